@@ -1,0 +1,126 @@
+#include "agents/AgentHandle.h"
+
+#include "agents/Agent.h"
+
+const AgentHandle AgentHandle::NullHandle;
+
+AgentHandle::AgentHandle(Agent* agent) : m_agent(agent) {
+    if (m_agent)
+        ++m_agent->referenceCount;
+}
+
+AgentHandle::AgentHandle(Agent& agent) {
+    if (!agent.garbaged) {
+        m_agent = &agent;
+        ++agent.referenceCount;
+    }
+}
+
+AgentHandle::AgentHandle(const AgentHandle& other) {
+    if (other.m_agent && !other.m_agent->garbaged) {
+        m_agent = other.m_agent;
+        ++m_agent->referenceCount;
+    }
+}
+
+AgentHandle& AgentHandle::operator=(const AgentHandle& other) {
+    Agent* incoming = other.m_agent;
+    if (incoming && incoming->garbaged)
+        incoming = nullptr;
+    if (incoming)
+        ++incoming->referenceCount;
+    if (m_agent) {
+        Agent* old = m_agent;
+        m_agent = nullptr;
+        if (--old->referenceCount == 0)
+            delete old;
+    }
+    m_agent = incoming;
+    return *this;
+}
+
+AgentHandle& AgentHandle::operator=(AgentHandle&& other) noexcept {
+    if (this == &other)
+        return *this;
+    Agent* incoming = other.m_agent;
+    other.m_agent = nullptr;
+    if (incoming && incoming->garbaged) {
+        if (--incoming->referenceCount == 0)
+            delete incoming;
+        incoming = nullptr;
+    }
+    if (m_agent) {
+        Agent* old = m_agent;
+        m_agent = nullptr;
+        if (--old->referenceCount == 0)
+            delete old;
+    }
+    m_agent = incoming;
+    return *this;
+}
+
+void AgentHandle::Release() {
+    Agent* old = m_agent;
+    m_agent = nullptr;
+    if (--old->referenceCount == 0)
+        delete old;
+}
+
+bool AgentHandle::IsValid() {
+    if (!m_agent)
+        return false;
+    if (m_agent->garbaged) {
+        Release();
+        return false;
+    }
+    return true;
+}
+
+bool AgentHandle::IsSimpleAgent() { return IsValid() && (m_agent->typeWord & 0x02); }
+bool AgentHandle::IsPointerAgent() { return IsValid() && (m_agent->typeWord & 0x04); }
+bool AgentHandle::IsCompoundAgent() { return IsValid() && (m_agent->typeWord & 0x08); }
+bool AgentHandle::IsVehicle() { return IsValid() && (m_agent->typeWord & 0x10); }
+bool AgentHandle::IsCreature() { return IsValid() && (m_agent->typeWord & 0x40); }
+
+Agent& AgentHandle::CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
+                                  const char* typeText) const {
+    if (!m_agent)
+        throw AgentHandleException(nullText);
+    if (m_agent->garbaged)
+        throw AgentHandleException(garbagedText);
+    if (!(m_agent->typeWord & typeBit))
+        throw AgentHandleException(typeText);
+    return *m_agent;
+}
+
+Agent& AgentHandle::GetAgent() const {
+    return CheckedAccess(0x01, "AHE0001: Attempt to access NULL handle", "AHE0002: Attempt to access garbaged handle",
+                         "AHE0003: Attempt to access incorrect type (raw agent expected)");
+}
+
+// The agent kinds are not built yet: the checked accessors of the kinds test
+// and report as their texts say, then hand back the agent as that kind once
+// the kinds exist. Until then no agent carries their type bits.
+PointerAgent& AgentHandle::GetPointerAgent() const {
+    CheckedAccess(0x04, "AHE0007: Attempt to access NULL handle", "AHE0008: Attempt to access garbaged handle",
+                  "AHE0009: Attempt to access incorrect type (pointer agent expected)");
+    throw AgentHandleException("AHE0009: Attempt to access incorrect type (pointer agent expected)");
+}
+
+CompoundAgent& AgentHandle::GetCompoundAgent() const {
+    CheckedAccess(0x08, "AHE0010: Attempt to access NULL handle", "AHE0011: Attempt to access garbaged handle",
+                  "AHE0012: Attempt to access incorrect type (compound agent expected)");
+    throw AgentHandleException("AHE0012: Attempt to access incorrect type (compound agent expected)");
+}
+
+Vehicle& AgentHandle::GetVehicle() const {
+    CheckedAccess(0x10, "AHE0013: Attempt to access NULL handle", "AHE0014: Attempt to access garbaged handle",
+                  "AHE0015: Attempt to access incorrect type (vehicle expected)");
+    throw AgentHandleException("AHE0015: Attempt to access incorrect type (vehicle expected)");
+}
+
+Creature& AgentHandle::GetCreature() const {
+    CheckedAccess(0x40, "AHE0019: Attempt to access NULL handle", "AHE0020: Attempt to access garbaged handle",
+                  "AHE0021: Attempt to access incorrect type (creature expected)");
+    throw AgentHandleException("AHE0021: Attempt to access incorrect type (creature expected)");
+}

@@ -1,0 +1,69 @@
+#pragma once
+// Reference-counted handle to an agent. The count lives in the agent; once
+// the agent is garbaged every handle reads as null as soon as it is copied,
+// assigned or tested, and the last release deletes the agent.
+#include "common/BasicException.h"
+
+class Agent;
+class Creature;
+class PointerAgent;
+class CompoundAgent;
+class Vehicle;
+class OmbrelianArchive;
+
+// Fixed "AHE" texts of the checked accessors.
+class AgentHandleException : public BasicException {
+public:
+    using BasicException::BasicException;
+};
+
+class AgentHandle {
+public:
+    AgentHandle() = default;
+    // Takes the pointer without the garbaged test (factories, archive reader).
+    explicit AgentHandle(Agent* agent);
+    // Null when the agent is garbaged.
+    explicit AgentHandle(Agent& agent);
+    AgentHandle(const AgentHandle& other);
+    AgentHandle(AgentHandle&& other) noexcept : m_agent(other.m_agent) { other.m_agent = nullptr; }
+    ~AgentHandle() { if (m_agent) Release(); }
+
+    AgentHandle& operator=(const AgentHandle& other);
+    AgentHandle& operator=(AgentHandle&& other) noexcept;
+
+    bool operator==(const AgentHandle& other) const { return m_agent == other.m_agent; }
+    bool operator!=(const AgentHandle& other) const { return m_agent != other.m_agent; }
+
+    // Each test releases and nulls a handle to a garbaged agent.
+    bool IsValid();
+    bool IsInvalid() { return !IsValid(); }
+    bool IsSimpleAgent();
+    bool IsPointerAgent();
+    bool IsCompoundAgent();
+    bool IsVehicle();
+    bool IsCreature();
+
+    // Checked access: throws AgentHandleException, never nulls the handle.
+    Agent& GetAgent() const;
+    PointerAgent& GetPointerAgent() const;
+    CompoundAgent& GetCompoundAgent() const;
+    Vehicle& GetVehicle() const;
+    Creature& GetCreature() const;
+
+    // The raw pointer, no test (may name a garbaged agent).
+    Agent* GetAgentPointer() const { return m_agent; }
+    bool IsNull() const { return m_agent == nullptr; }
+
+    // The one shared null handle that lookups return.
+    static const AgentHandle NullHandle;
+
+private:
+    void Release();
+    Agent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
+                         const char* typeText) const;
+
+    Agent* m_agent = nullptr;
+};
+
+OmbrelianArchive& WriteAgentHandle(OmbrelianArchive& archive, AgentHandle& handle);
+OmbrelianArchive& ReadAgentHandle(OmbrelianArchive& archive, AgentHandle& handle);
