@@ -1,0 +1,168 @@
+#include "common/LocalisedFileSearch.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+bool IsSeparator(char c) { return c == '/' || c == ':' || c == '\\'; }
+
+std::size_t AfterLastSeparator(const std::string& path) {
+    for (std::size_t i = path.size(); i > 0; --i)
+        if (IsSeparator(path[i - 1]))
+            return i;
+    return 0;
+}
+
+// The names of the files (not folders) of directory, sorted byte-wise, so
+// that nothing depends on the order in which the file system lists them.
+bool ListDirectoryFiles(const std::string& directory, std::vector<std::string>& names) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::directory_iterator it(directory.empty() ? fs::path(".") : fs::path(directory), error);
+    if (error)
+        return false;
+    for (const fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            return false;
+        std::error_code statError;
+        if (it->is_directory(statError))
+            continue;
+        names.push_back(it->path().filename().string());
+    }
+    if (error)
+        return false;
+    std::sort(names.begin(), names.end());
+    return true;
+}
+
+}  // namespace
+
+LocalisedFileSearch::FileRecord LocalisedFileSearch::SplitPath(const std::string& path) {
+    FileRecord record;
+    const std::size_t nameStart = AfterLastSeparator(path);
+    record.directory = path.substr(0, nameStart);
+    record.name = path.substr(nameStart);
+    const std::size_t dot = record.name.find('.');
+    const std::string stem = record.name.substr(0, dot);
+    if (dot != std::string::npos)
+        record.extension = record.name.substr(dot);
+    const std::size_t dash = stem.find('-');
+    record.base = stem.substr(0, dash);
+    if (dash != std::string::npos) {
+        const std::string rest = stem.substr(dash + 1);
+        const std::size_t dash2 = rest.find('-');
+        record.language = rest.substr(0, dash2);
+        if (dash2 != std::string::npos)
+            record.sublanguage = rest.substr(dash2 + 1);
+    }
+    return record;
+}
+
+bool LocalisedFileSearch::MatchesPattern(const std::string& name, const std::string& pattern) {
+    // Iterative wildcard match with backtracking to the last "*".
+    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
+            ++n;
+            ++p;
+        } else if (p < pattern.size() && pattern[p] == '*') {
+            starP = p++;
+            starN = n;
+        } else if (starP != std::string::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == '*')
+        ++p;
+    return p == pattern.size();
+}
+
+bool LocalisedFileSearch::ListFiles(const std::string& directory, std::vector<FileRecord>& records,
+                                    const std::string& pattern) {
+    // The pattern may carry a folder of its own in front of its wildcard part.
+    const std::string full = directory + pattern;
+    const std::size_t nameStart = AfterLastSeparator(full);
+    const std::string listed = full.substr(0, nameStart);
+    const std::string wildcard = full.substr(nameStart);
+
+    std::vector<std::string> names;
+    if (!ListDirectoryFiles(listed, names))
+        return false;
+    bool any = false;
+    for (const auto& name : names) {
+        if (!MatchesPattern(name, wildcard))
+            continue;
+        records.push_back(SplitPath(listed + name));
+        any = true;
+    }
+    return any;
+}
+
+bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& language,
+                                    std::vector<std::string>& names, const std::string& pattern) {
+    if (!directory.empty() && !IsSeparator(directory.back()))
+        directory += '/';
+    std::vector<FileRecord> records;
+    if (!ListFiles(directory, records, pattern))
+        return false;
+
+    std::vector<std::string> found;
+    for (const auto& record : records) {
+        std::string path = record.directory + record.base + record.extension;
+        if (std::find(found.begin(), found.end(), path) == found.end())
+            found.push_back(std::move(path));
+    }
+    for (auto& path : found) {
+        if (!ResolveVariant(path, language, pattern))
+            return false;
+        names.push_back(path);
+    }
+    return true;
+}
+
+bool LocalisedFileSearch::ResolveVariant(std::string& path, const std::string& language, const std::string& pattern) {
+    const std::size_t dash = language.find('-');
+    const std::string wantedLanguage = language.substr(0, dash);
+    const std::string wantedSublanguage = dash == std::string::npos ? std::string() : language.substr(dash + 1);
+    const FileRecord wanted = SplitPath(path);
+
+    std::vector<FileRecord> records;
+    if (!ListFiles(wanted.directory, records, pattern))
+        return false;
+
+    auto sameFile = [&](const FileRecord& r) {
+        return r.directory == wanted.directory && r.base == wanted.base && r.extension == wanted.extension;
+    };
+    const std::vector<bool (*)(const FileRecord&, const std::string&, const std::string&)> passes = {
+        [](const FileRecord& r, const std::string& l, const std::string& s) {
+            return r.language == l && r.sublanguage == s;
+        },
+        [](const FileRecord& r, const std::string& l, const std::string&) {
+            return r.language == l && r.sublanguage.empty();
+        },
+        [](const FileRecord& r, const std::string&, const std::string&) {
+            return r.language.empty() && r.sublanguage.empty();
+        },
+        [](const FileRecord& r, const std::string&, const std::string&) {
+            return r.language == "EN" && r.sublanguage.empty();
+        },
+        [](const FileRecord& r, const std::string&, const std::string&) { return r.language == "EN"; },
+        [](const FileRecord&, const std::string&, const std::string&) { return true; },
+    };
+    for (auto pass : passes) {
+        for (const auto& record : records) {
+            if (sameFile(record) && pass(record, wantedLanguage, wantedSublanguage)) {
+                // The listed name itself, so a name with an empty language part
+                // ("foo-.catalogue") still leads to the file that exists.
+                path = record.directory + record.name;
+                return true;
+            }
+        }
+    }
+    return false;
+}

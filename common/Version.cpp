@@ -1,0 +1,34 @@
+#include "common/Version.h"
+
+#include "platform/Time.h"
+#include "platform/UserName.h"
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kMajorVersion = 1;
+constexpr int kMinorVersion = 158;
+
+}  // namespace
+
+std::string GetEngineVersionString() {
+    return std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion);
+}
+
+std::string MakeTimeUserVersionLine() {
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const platform::SYSTEMTIME now = platform::GetLocalTime();
+    char time[64];
+    // The asctime form, without its final line end.
+    std::snprintf(time, sizeof time, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[now.wDayOfWeek % 7],
+                  kMonths[(now.wMonth + 11) % 12], now.wDay, now.wHour, now.wMinute, now.wSecond, now.wYear);
+    std::string line = time;
+    std::string user;
+    if (platform::GetUserName(user))
+        line += " - " + user;
+    line += " - " + GetEngineVersionString();
+    return line;
+}

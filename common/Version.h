@@ -1,0 +1,11 @@
+#pragma once
+// The engine version and the line of time, user and version that closes
+// every error text and opens the log.
+#include <string>
+
+// "1.158".
+std::string GetEngineVersionString();
+
+// For example "Sun Dec 12 14:03:09 1999 - alice - 1.158"; without the user
+// part when the user name cannot be read.
+std::string MakeTimeUserVersionLine();
