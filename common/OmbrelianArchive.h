@@ -1,0 +1,220 @@
+#pragma once
+// The engine's one serialisation format: a fixed 79-byte plain header, then
+// one zlib stream holding the version (12) and whatever the caller writes.
+// Reader and writer ask for exactly the same sequence of primitives; nothing
+// else frames the data.
+//
+// Archives come from other players and from damaged disks, so the reader
+// trusts nothing it reads: lengths and counts never size an allocation
+// (strings fill in pieces as the data arrives), object references are checked
+// against what has been read, and running out of data or a damaged stream is
+// an OmbrelianArchive::Exception, never a crash or a wait.
+#include <cstddef>
+#include <cstdint>
+#include <iosfwd>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "common/BasicException.h"
+#include "common/FloatRect.h"
+#include "common/IntRect.h"
+#include "common/PersistantObject.h"
+#include "common/SystemTime.h"
+#include "common/Vector2D.h"
+
+class PersistantObject;
+
+class OmbrelianArchive {
+public:
+    // Mode numbers of the constructor.
+    enum Mode { Save = 0, Load = 1 };
+
+    class Exception : public BasicException {
+    public:
+        using BasicException::BasicException;
+    };
+
+    static constexpr size_t kHeaderSize = 79;
+    static constexpr size_t kBufferSize = 16384;
+    // How deep objects may nest inside each other's data (write and read).
+    static constexpr int kMaxObjectNesting = 1024;
+
+    // The stream is binary, positioned at the archive's start, and must
+    // outlive the archive. Load reads and checks the header and the version
+    // (skipVersionCheck accepts any version); Save writes the header and the
+    // version. Throws Exception; a constructor that throws leaves no archive.
+    OmbrelianArchive(std::iostream& stream, int mode, bool skipVersionCheck = false);
+    OmbrelianArchive(std::istream& stream, int mode = Load, bool skipVersionCheck = false);
+    OmbrelianArchive(std::ostream& stream, int mode = Save, bool skipVersionCheck = false);
+    // Finishes quietly: a writer compresses what is staged and ends the
+    // stream. Call Finish first to hear about a failed write.
+    ~OmbrelianArchive();
+
+    OmbrelianArchive(const OmbrelianArchive&) = delete;
+    OmbrelianArchive& operator=(const OmbrelianArchive&) = delete;
+
+    // Writer: compresses what is staged, ends the zlib stream and flushes;
+    // throws Exception when the stream failed (disk full, closed stream).
+    // Reader: ends the inflater. Later calls do nothing.
+    void Finish();
+
+    bool IsSaving() const { return m_saving; }
+    bool IsLoading() const { return !m_saving; }
+    // The version read from the stream (12 when writing).
+    int GetFileVersion() const { return m_fileVersion; }
+    static int GetCurrentVersion() { return 12; }
+
+    // 0 normal, 1 other agents become null, 2 other agents stay the same
+    // agents. Set right after construction, before any object goes through.
+    void SetCloneMode(int mode);
+    int GetCloneMode() const { return m_cloneMode; }
+
+    // Set by a reader that rebuilds creature bodies itself; false at first.
+    void SetDeferBodyRebuild(bool defer) { m_deferBodyRebuild = defer; }
+    bool GetDeferBodyRebuild() const { return m_deferBodyRebuild; }
+
+    // 32-bit fields: integers, enumerations, floats (their IEEE bits), bools
+    // (0 or 1; any non-zero value reads as true).
+    void WriteInt32(int32_t value);
+    void WriteInt32(uint32_t value);
+    void WriteInt32(float value);
+    void WriteInt32(bool value);
+    void ReadInt32(int32_t& value);
+    void ReadInt32(uint32_t& value);
+    void ReadInt32(float& value);
+    void ReadInt32(bool& value);
+
+    void WriteInt16(int16_t value);
+    void WriteInt16(uint16_t value);
+    void ReadInt16(int16_t& value);
+    void ReadInt16(uint16_t& value);
+
+    // Bytes, characters and bools (0 or 1).
+    void WriteByte(unsigned char value);
+    void WriteByte(signed char value);
+    void WriteByte(char value);
+    void WriteByte(bool value);
+    void ReadByte(unsigned char& value);
+    void ReadByte(signed char& value);
+    void ReadByte(char& value);
+    void ReadByte(bool& value);
+
+    // int32 length, then the characters; no terminator.
+    void WriteString(const std::string& text);
+    void WriteCString(const char* text);
+    void ReadString(std::string& text);
+
+    void WriteSystemTime(const SYSTEMTIME& time);
+    void ReadSystemTime(SYSTEMTIME& time);
+    void WriteVector2D(const Vector2D& vector);
+    void ReadVector2D(Vector2D& vector);
+    void WriteFloatRect(const FloatRect& rect);
+    void ReadFloatRect(FloatRect& rect);
+    void WriteIntRect(const IntRect& rect);
+    void ReadIntRect(IntRect& rect);
+
+    // Exactly the given number of raw bytes, no length.
+    void WriteBytes(const void* data, size_t count);
+    void ReadBytes(void* data, size_t count);
+    // The same raw bytes into a vector that grows as the data arrives, so a
+    // count taken from the file never sizes an allocation by itself.
+    void ReadBytes(std::vector<unsigned char>& data, size_t count);
+
+    // Object references: null, an object already in this archive, or a new
+    // object with its class and its own data between "OBST" and "OBEN".
+    void WriteObject(const PersistantObject* object);
+    void ReadObject(PersistantObject*& object);
+
+    // Floats that later references may point at, and references to them.
+    void WriteFloatRefTarget(const float& value);
+    void WriteFloatRef(const float* pointer);
+    void ReadFloatRefTarget(float& value);
+    void ReadFloatRef(float*& pointer);
+
+    // Raises "OBQ0008" for an object read where another class was expected.
+    [[noreturn]] void ThrowWrongClass(const PersistantObject& object, const char* expected);
+
+    // Clone mode 2 names agents other than the clone root by their unique id.
+    // The agent code installs how an agent's id is found and how an id finds
+    // its live agent (null when it is gone). Without it no agent resolves.
+    struct AgentIdentity {
+        int (*uniqueIdOf)(const PersistantObject& agent) = nullptr;
+        PersistantObject* (*findByUniqueId)(int uniqueId) = nullptr;
+    };
+    static void SetAgentIdentity(const AgentIdentity& identity);
+
+    // The deflate level of new archives. The application installs the world's
+    // "engine_zlib_compression"; until then (or with none installed) 6.
+    using CompressionLevelProvider = int (*)();
+    static void SetCompressionLevelProvider(CompressionLevelProvider provider);
+    static int GetCompressionLevel();
+
+    // The fixed header text and its two final bytes.
+    static const char* HeaderText();
+
+private:
+    struct ZState;
+
+    void Construct(std::istream* in, std::ostream* out, int mode, bool skipVersionCheck);
+    void Release() noexcept;
+    void FinishWriting();
+    void CompressPlain(bool finish);
+    void WriteCompressed(size_t count);
+    void Refill();
+    size_t PlainAvailable() const { return m_plainEnd - m_plainPos; }
+    [[noreturn]] void Fail(const std::string& text) const;
+    [[noreturn]] void FailCatalogue(int index, const char* source) const;
+
+    std::istream* m_in = nullptr;
+    std::ostream* m_out = nullptr;
+    bool m_saving = false;
+    bool m_finished = false;
+    bool m_writeFailed = false;
+    int m_fileVersion = 12;
+    std::unique_ptr<ZState> m_z;
+
+    std::unique_ptr<unsigned char[]> m_compressed;
+    std::unique_ptr<unsigned char[]> m_plain;
+    size_t m_plainPos = 0;
+    size_t m_plainEnd = 0;  // writing: bytes staged; reading: bytes inflated
+    bool m_inputEnded = false;
+    bool m_zlibEnded = false;
+
+    // Writing.
+    std::map<const PersistantObject*, int32_t> m_objectIds;
+    std::map<std::string, int32_t> m_classIndices;
+    std::map<const float*, int32_t> m_floatIndices;
+    // Reading.
+    std::vector<PersistantObject*> m_objects;
+    std::vector<std::string> m_classNames;
+    std::vector<float*> m_floats;
+
+    int m_cloneMode = 0;
+    int m_agentCount = 0;
+    const PersistantObject* m_cloneRoot = nullptr;
+    int m_nesting = 0;
+    bool m_deferBodyRebuild = false;
+};
+
+// IntPoint: x then y, two int32.
+void WriteIntPoint(OmbrelianArchive& archive, const IntPoint& point);
+void ReadIntPoint(OmbrelianArchive& archive, IntPoint& point);
+
+// Reads an object reference into a pointer of the expected class. An object
+// of another class is an archive error ("OBQ0008").
+template <class T>
+void ReadObjectPointer(OmbrelianArchive& archive, T*& pointer) {
+    PersistantObject* object = nullptr;
+    archive.ReadObject(object);
+    if (!object) {
+        pointer = nullptr;
+        return;
+    }
+    T* typed = dynamic_cast<T*>(object);
+    if (!typed)
+        archive.ThrowWrongClass(*object, typeid(T).name());
+    pointer = typed;
+}
