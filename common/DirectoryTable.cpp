@@ -1,0 +1,96 @@
+#include "common/DirectoryTable.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+const char* const kValueNames[NUMBER_OF_DIRECTORIES] = {
+    "Main Directory",
+    "Sounds Directory",
+    "Images Directory",
+    "Genetics Directory",
+    "Body Data Directory",
+    "Overlay Data Directory",
+    "Backgrounds Directory",
+    "Catalogue Directory",
+    "Bootstrap Directory",
+    "Worlds Directory",
+    "Exported Rudedevav Directory",
+    "Resource Files Directory",
+    "Journal Directory",
+    "Creature Database Directory",
+};
+
+const std::string kEmpty;
+} // namespace
+
+const char* DirectoryTable::GetRegistryValueName(int index) {
+    if (index < 0 || index >= NUMBER_OF_DIRECTORIES)
+        return nullptr;
+    return kValueNames[index];
+}
+
+std::string DirectoryTable::GetFolderName(int index) {
+    const char* name = GetRegistryValueName(index);
+    if (!name)
+        return std::string();
+    std::string folder = name;
+    folder.erase(folder.size() - std::string(" Directory").size());
+    return folder;
+}
+
+void DirectoryTable::SetDirectory(int index, const std::string& path) {
+    if (index < 0 || index >= NUMBER_OF_DIRECTORIES)
+        return;
+    std::string stored = path;
+    if (!stored.empty() && stored.back() != '/')
+        stored += '/';
+    m_directories[static_cast<std::size_t>(index)] = std::move(stored);
+}
+
+const std::string& DirectoryTable::GetDirectory(int index) const {
+    if (index < 0 || index >= NUMBER_OF_DIRECTORIES)
+        return kEmpty;
+    return m_directories[static_cast<std::size_t>(index)];
+}
+
+void DirectoryTable::Clear() {
+    for (std::string& dir : m_directories)
+        dir.clear();
+    m_worldName.clear();
+}
+
+bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string& path,
+                                          bool create) const {
+    if (!HasWorld())
+        return false;
+    path = GetDirectory(WORLDS_DIR) + m_worldName + "/" + folder + "/";
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return true;
+    if (!create)
+        return false;
+    // One level only: the world's own folder must already exist.
+    return std::filesystem::create_directory(path, ec) && !ec;
+}
+
+bool DirectoryTable::GetWorldCopyOfDirectory(int index, std::string& path, bool create) const {
+    if (!HasWorld())
+        return false;
+    const std::string& dir = GetDirectory(index);
+    // The last folder name: the text between the last two separators.
+    if (dir.size() < 2)
+        return false;
+    std::size_t end = dir.size() - 1;
+    std::size_t start = dir.find_last_of('/', end - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    std::string folder = dir.substr(start, end - start);
+    if (folder.empty() || folder == "." || folder == "..")
+        return false;
+    return GetWorldSubdirectory(folder, path, create);
+}
+
+DirectoryTable& theDirectoryTable() {
+    static DirectoryTable table;
+    return table;
+}

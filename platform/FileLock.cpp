@@ -1,0 +1,58 @@
+#include "platform/FileLock.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileLock::FileLock(std::string path) : m_path(std::move(path)) {}
+
+FileLock::~FileLock() {
+    Unlock();
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool FileLock::OpenFile() {
+    if (m_fd >= 0)
+        return true;
+    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    return m_fd >= 0;
+}
+
+bool FileLock::Lock() {
+    if (m_locked)
+        return true;
+    if (!OpenFile())
+        return false;
+    int rc;
+    do {
+        rc = ::flock(m_fd, LOCK_EX);
+    } while (rc != 0 && errno == EINTR);
+    m_locked = rc == 0;
+    return m_locked;
+}
+
+bool FileLock::TryLock() {
+    if (m_locked)
+        return true;
+    if (!OpenFile())
+        return false;
+    int rc;
+    do {
+        rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+    } while (rc != 0 && errno == EINTR);
+    m_locked = rc == 0;
+    return m_locked;
+}
+
+void FileLock::Unlock() {
+    if (!m_locked)
+        return;
+    ::flock(m_fd, LOCK_UN);
+    m_locked = false;
+}
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#include "common/DirectoryTable.h"
+
+#include "FilesTempDir.h"
+
+#include <gtest/gtest.h>
+
+TEST(DirectoryTable, NamesAndStoredPaths) {
+    EXPECT_STREQ(DirectoryTable::GetRegistryValueName(MAIN_DIR), "Main Directory");
+    EXPECT_STREQ(DirectoryTable::GetRegistryValueName(EXPORTED_RUDEDEVAV_DIR), "Exported Rudedevav Directory");
+    EXPECT_STREQ(DirectoryTable::GetRegistryValueName(CREATURE_DATABASE_DIR), "Creature Database Directory");
+    EXPECT_EQ(DirectoryTable::GetRegistryValueName(-1), nullptr);
+    EXPECT_EQ(DirectoryTable::GetRegistryValueName(NUMBER_OF_DIRECTORIES), nullptr);
+    EXPECT_EQ(DirectoryTable::GetFolderName(BODY_DATA_DIR), "Body Data");
+
+    DirectoryTable table;
+    table.SetDirectory(IMAGES_DIR, "/g/Images");
+    table.SetDirectory(SOUNDS_DIR, "/g/Sounds/");
+    table.SetDirectory(99, "/ignored");
+    EXPECT_EQ(table.GetDirectory(IMAGES_DIR), "/g/Images/");
+    EXPECT_EQ(table.GetDirectory(SOUNDS_DIR), "/g/Sounds/");
+    EXPECT_EQ(table.GetDirectory(MAIN_DIR), "");
+    EXPECT_EQ(table.GetDirectory(-1), "");
+}
+
+TEST(DirectoryTable, WorldCopyOfADirectory) {
+    FilesTempDir tmp;
+    DirectoryTable table;
+    table.SetDirectory(WORLDS_DIR, tmp.dir() + "My Worlds");
+    table.SetDirectory(CATALOGUE_DIR, tmp.dir() + "game/Catalogue/");
+    table.SetDirectory(JOURNAL_DIR, tmp.dir() + "game/Journal/");
+    std::string path = "untouched";
+
+    // No world: no copy, and the path is left alone.
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, true));
+    EXPECT_EQ(path, "untouched");
+
+    table.SetWorldName("Startup");
+    const std::string worldDir = tmp.dir() + "My Worlds/Startup/";
+    // The world's own folder does not exist yet: the copy cannot be made,
+    // but the path stands.
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(JOURNAL_DIR, path, true));
+    EXPECT_EQ(path, worldDir + "Journal/");
+
+    std::filesystem::create_directories(worldDir);
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false));
+    EXPECT_EQ(path, worldDir + "Catalogue/");
+    EXPECT_FALSE(std::filesystem::exists(worldDir + "Catalogue"));
+    EXPECT_TRUE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, true));
+    EXPECT_TRUE(std::filesystem::is_directory(worldDir + "Catalogue"));
+    EXPECT_TRUE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false));
+
+    // A directory that is not set has no world copy.
+    path = "untouched";
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(SOUNDS_DIR, path, true));
+    EXPECT_EQ(path, "untouched");
+
+    table.SetWorldName("");
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false));
+}

@@ -1,0 +1,231 @@
+#include "platform/RegistryStore.h"
+
+#include "FilesTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using platform::RegistryStore;
+
+namespace {
+const std::string kKey = "Software\\Quenlore Technology\\Test";
+}
+
+TEST(RegistryStore, TextsRoundTripAndAreStoredEscapedOnOneLine) {
+    FilesTempDir tmp;
+    RegistryStore store(tmp / "user.reg");
+    const std::string cases[] = {
+        "",
+        "plain",
+        "back\\slash",
+        "a \"quoted\" word",
+        "two\nlines\n",
+        "\\n is not a line break",
+        "trailing backslash\\",
+        " spaces around = and ] ",
+        std::string(1000, 'x') + "end",
+        std::string("\xe9t\xe9 \x01 bytes", 12),
+    };
+    for (const std::string& text : cases) {
+        ASSERT_TRUE(store.WriteString(kKey, "Value", text)) << text;
+        std::string back = "unchanged";
+        ASSERT_TRUE(store.ReadString(kKey, "Value", back)) << text;
+        EXPECT_EQ(back, text);
+        // One section line and one value line, whatever the text holds.
+        std::string file = tmp.Read("user.reg");
+        EXPECT_EQ(std::count(file.begin(), file.end(), '\n'), 2) << file;
+    }
+
+    store.WriteString(kKey, "Esc \"name\"", "a\\b\"c\nd");
+    EXPECT_NE(tmp.Read("user.reg").find("\"Esc \\\"name\\\"\"=sz:a\\\\b\\\"c\\nd\n"), std::string::npos)
+        << tmp.Read("user.reg");
+    std::string back;
+    EXPECT_TRUE(store.ReadString(kKey, "Esc \"name\"", back));
+    EXPECT_EQ(back, "a\\b\"c\nd");
+}
+
+TEST(RegistryStore, FileLayoutOfNumbersAndSections) {
+    FilesTempDir tmp;
+    RegistryStore store(tmp / "machine.reg");
+    ASSERT_TRUE(store.WriteDword(kKey, "Display Type", 15));
+    ASSERT_TRUE(store.WriteString("Software\\Quenlore Technology\\Other\\", "Main Directory", "/games/x/"));
+    ASSERT_TRUE(store.WriteDword(kKey, "Big", 0xFFFFFFFFu));
+    EXPECT_EQ(tmp.Read("machine.reg"),
+              "[Software\\Quenlore Technology\\Test]\n"
+              "\"Display Type\"=dword:0000000f\n"
+              "\"Big\"=dword:ffffffff\n"
+              "\n"
+              "[Software\\Quenlore Technology\\Other]\n"
+              "\"Main Directory\"=sz:/games/x/\n");
+    std::uint32_t n = 0;
+    EXPECT_TRUE(store.ReadDword(kKey, "Big", n));
+    EXPECT_EQ(n, 0xFFFFFFFFu);
+}
+
+TEST(RegistryStore, ReadsHandWrittenStoreAndKeepsWhatItCannotParse) {
+    FilesTempDir tmp;
+    const std::string original =
+        "; written by hand\n"
+        "stray line before any section\n"
+        "[Software\\Quenlore Technology\\Test]\n"
+        "\"Upper\"=dword:0000002A\n"
+        "\"Short\"=dword:7\n"
+        "\"TooLong\"=dword:123456789\n"
+        "\"NotHex\"=dword:12g4\n"
+        "\"BadEscape\"=sz:C:\\games\n"
+        "\"NoType\"=hello\n"
+        "\"Unclosed=sz:x\n"
+        "garbage = 1\n"
+        "\"Kept\"=sz:old\n"
+        "\n"
+        "[Software\\Quenlore Technology\\Else]\n"
+        "\"Kept\"=sz:other section\n";
+    tmp.Write("user.reg", original);
+    RegistryStore store(tmp / "user.reg");
+
+    struct Expect { const char* name; std::optional<std::uint32_t> number; };
+    const Expect numbers[] = {
+        {"Upper", 42u}, {"upper", 42u}, {"Short", 7u},
+        {"TooLong", std::nullopt}, {"NotHex", std::nullopt}, {"Kept", std::nullopt},
+    };
+    for (const Expect& e : numbers) {
+        std::uint32_t n = 99;
+        EXPECT_EQ(store.ReadDword(kKey, e.name, n), e.number.has_value()) << e.name;
+        EXPECT_EQ(n, e.number.value_or(99)) << e.name;
+    }
+    std::string text = "default";
+    EXPECT_FALSE(store.ReadString(kKey, "BadEscape", text));
+    EXPECT_FALSE(store.ReadString(kKey, "NoType", text));
+    EXPECT_EQ(text, "default");
+    EXPECT_TRUE(store.ReadString("SOFTWARE\\quenlore technology\\test\\", "KEPT", text));
+    EXPECT_EQ(text, "old");
+
+    // A rewrite changes only the value written; every other line stays.
+    ASSERT_TRUE(store.WriteString(kKey, "Kept", "new"));
+    std::string expected = original;
+    expected.replace(expected.find("\"Kept\"=sz:old"), 13, "\"Kept\"=sz:new");
+    EXPECT_EQ(tmp.Read("user.reg"), expected);
+
+    // A new value joins its section ahead of the blank line that ends it.
+    ASSERT_TRUE(store.WriteDword(kKey, "Added", 1));
+    expected.insert(expected.find("\n\n[Software") + 1, "\"Added\"=dword:00000001\n");
+    EXPECT_EQ(tmp.Read("user.reg"), expected);
+}
+
+TEST(RegistryStore, ValueOfTheOtherTypeIsMissingAndWritingReplacesIt) {
+    FilesTempDir tmp;
+    RegistryStore store(tmp / "user.reg");
+    ASSERT_TRUE(store.WriteString(kKey, "Mixed", "5"));
+    std::uint32_t n = 3;
+    EXPECT_FALSE(store.ReadDword(kKey, "Mixed", n));
+    EXPECT_EQ(n, 3u);
+    ASSERT_TRUE(store.WriteDword(kKey, "Mixed", 5));
+    std::string s = "d";
+    EXPECT_FALSE(store.ReadString(kKey, "Mixed", s));
+    EXPECT_TRUE(store.ReadDword(kKey, "Mixed", n));
+    EXPECT_EQ(n, 5u);
+    EXPECT_EQ(tmp.Read("user.reg"), "[" + kKey + "]\n\"Mixed\"=dword:00000005\n");
+}
+
+TEST(RegistryStore, DuplicateValuesCollapseIntoTheOneWritten) {
+    FilesTempDir tmp;
+    tmp.Write("user.reg", "[" + kKey + "]\n\"A\"=sz:first\n\"a\"=sz:second\n[" + kKey + "]\n\"A\"=dword:1\n");
+    RegistryStore store(tmp / "user.reg");
+    std::string s;
+    ASSERT_TRUE(store.ReadString(kKey, "A", s));
+    EXPECT_EQ(s, "first");
+    ASSERT_TRUE(store.WriteString(kKey, "A", "only"));
+    EXPECT_EQ(tmp.Read("user.reg"), "[" + kKey + "]\n\"A\"=sz:only\n[" + kKey + "]\n");
+}
+
+TEST(RegistryStore, FailuresLeaveTheStoreAlone) {
+    FilesTempDir tmp;
+    // The store folder cannot be made: a file is in the way.
+    tmp.Write("blocker", "x");
+    RegistryStore blocked(tmp / "blocker/sub/user.reg");
+    EXPECT_FALSE(blocked.WriteDword(kKey, "A", 1));
+    std::uint32_t n = 0;
+    EXPECT_FALSE(blocked.ReadDword(kKey, "A", n));
+
+    // A store that cannot be read is never replaced by an empty one.
+    std::filesystem::create_directory(tmp.path() / "user.reg");
+    RegistryStore unreadable(tmp / "user.reg");
+    EXPECT_FALSE(unreadable.WriteDword(kKey, "A", 1));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "user.reg"));
+
+    // A key path is one line.
+    RegistryStore store(tmp / "machine.reg");
+    EXPECT_FALSE(store.WriteDword("Software\nEvil", "A", 1));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "machine.reg"));
+
+    // No temporary files are left behind.
+    ASSERT_TRUE(store.WriteDword(kKey, "A", 1));
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(tmp.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"blocker", "machine.reg", "machine.reg.lock", "user.reg", "user.reg.lock"}));
+}
+
+TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
+    FilesTempDir tmp;
+    const std::string path = tmp / "user.reg";
+    const int kWriters = 4, kValues = 40;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            RegistryStore store(path);
+            bool ok = true;
+            for (int i = 0; i < kValues; ++i)
+                ok = store.WriteDword(kKey, "w" + std::to_string(w) + "_" + std::to_string(i),
+                                      static_cast<std::uint32_t>(w * 1000 + i)) && ok;
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    RegistryStore store(path);
+    for (int w = 0; w < kWriters; ++w)
+        for (int i = 0; i < kValues; ++i) {
+            std::uint32_t n = 0;
+            ASSERT_TRUE(store.ReadDword(kKey, "w" + std::to_string(w) + "_" + std::to_string(i), n));
+            EXPECT_EQ(n, static_cast<std::uint32_t>(w * 1000 + i));
+        }
+}
+
+TEST(RegistryStore, FolderComesFromTheEnvironment) {
+    struct Saved {
+        const char* name; std::optional<std::string> value;
+        explicit Saved(const char* n) : name(n) {
+            if (const char* v = std::getenv(n)) value = v;
+        }
+        ~Saved() { if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name); }
+    } reg("OMB_REGISTRY_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
+
+    struct Case { const char* reg; const char* xdg; const char* home; const char* expected; };
+    const Case cases[] = {
+        {"/r", "/x", "/h", "/r"},
+        {nullptr, "/x", "/h", "/x/ombrelian"},
+        {"", "/x", "/h", "/x/ombrelian"},
+        {nullptr, "relative", "/h", "/h/.config/ombrelian"},
+        {nullptr, nullptr, "/h", "/h/.config/ombrelian"},
+    };
+    auto set = [](const char* name, const char* v) { v ? ::setenv(name, v, 1) : ::unsetenv(name); };
+    for (const Case& c : cases) {
+        set("OMB_REGISTRY_DIR", c.reg);
+        set("XDG_CONFIG_HOME", c.xdg);
+        set("HOME", c.home);
+        EXPECT_EQ(platform::RegistryStoreDirectory(), c.expected);
+    }
+}
