@@ -1,0 +1,535 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <sstream>
+#include <streambuf>
+
+#include "ArchiveTestClasses.h"
+#include "common/Catalogue.h"
+#include "common/ClassRegistry.h"
+#include "common/OmbrelianArchive.h"
+
+using namespace archive_test;
+
+namespace {
+
+const char kArchiveErrors[] =
+    "TAG \"archive_error\"\n"
+    "\"target written twice\"\n"
+    "\"unknown target index\"\n"
+    "\"cannot read\"\n"
+    "\"cannot save\"\n"
+    "\"cannot load\"\n"
+    "\"not a target\"\n"
+    "\"wrong version\"\n";
+
+class Archive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        theCatalogue().Clear();
+        std::istringstream text(kArchiveErrors);
+        theCatalogue().ReadStream(text, "archive-test.catalogue");
+    }
+    void TearDown() override {
+        DestroyAllTestObjects();
+        OmbrelianArchive::SetCompressionLevelProvider(nullptr);
+        OmbrelianArchive::SetAgentIdentity({});
+        theCatalogue().Clear();
+    }
+
+    // Writes with fn into a fresh archive and answers the whole archive.
+    template <class F>
+    static std::string Written(F fn) {
+        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+        {
+            OmbrelianArchive archive(stream, OmbrelianArchive::Save);
+            fn(archive);
+            archive.Finish();
+        }
+        return stream.str();
+    }
+
+    // The message of the exception that reading bytes with fn raises.
+    template <class F>
+    static std::string ReadError(const std::string& bytes, F fn) {
+        std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
+        try {
+            OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+            fn(archive);
+        } catch (const OmbrelianArchive::Exception& e) {
+            return e.what();
+        }
+        return "no error";
+    }
+};
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+}  // namespace
+
+TEST_F(Archive, EmptyArchiveIsHeaderAndVersionStreamAtEveryLevel) {
+    const std::string header = Header();
+    ASSERT_EQ(header.size(), 79u);
+    EXPECT_EQ(header.substr(0, 77), "Ombrelian Evolution Engine - Archived information file. zLib 1.13 compressed.");
+    EXPECT_EQ(header.substr(77), Bytes({0x1a, 0x04}));
+
+    const std::string version = Bytes({0x0c, 0, 0, 0});
+    for (int level : {6, 1, 9}) {
+        SCOPED_TRACE(level);
+        static int current;
+        current = level;
+        OmbrelianArchive::SetCompressionLevelProvider([] { return current; });
+        EXPECT_EQ(Written([](OmbrelianArchive&) {}), header + Compress(version, level));
+    }
+    // Without an installed level the archive compresses at 6.
+    OmbrelianArchive::SetCompressionLevelProvider(nullptr);
+    EXPECT_EQ(Written([](OmbrelianArchive&) {}), header + Compress(version, 6));
+    EXPECT_NE(Compress(version, 1), Compress(version, 6));
+}
+
+TEST_F(Archive, PrimitivesHaveTheirByteFormsAndReadBack) {
+    SYSTEMTIME time;
+    time.wYear = 1999, time.wMonth = 3, time.wDayOfWeek = 2, time.wDay = 2;
+    time.wHour = 13, time.wMinute = 4, time.wSecond = 5, time.wMilliseconds = 6;
+    FloatRect rect;
+    rect.left = 1.0f, rect.top = 2.0f, rect.right = 3.0f, rect.bottom = 4.0f;
+    const unsigned char raw[3] = {0xde, 0xad, 0x00};
+
+    const std::string archive = Written([&](OmbrelianArchive& a) {
+        a.WriteInt32(int32_t{-2});
+        a.WriteInt32(1.0f);
+        a.WriteInt32(true);
+        a.WriteInt16(int16_t{-3});
+        a.WriteByte('A');
+        a.WriteByte(true);
+        a.WriteString("");
+        a.WriteString("hi");
+        a.WriteCString("OBST");
+        a.WriteSystemTime(time);
+        a.WriteVector2D(Vector2D(0.5f, -1.0f));
+        a.WriteFloatRect(rect);
+        a.WriteIntRect(IntRect(5, 6, 7, 8));
+        WriteIntPoint(a, IntPoint(-1, 9));
+        a.WriteBytes(raw, sizeof raw);
+    });
+
+    std::string expected = I32(12) + I32(-2) + Bytes({0, 0, 0x80, 0x3f}) + I32(1) + Bytes({0xfd, 0xff}) + "A" +
+                           Bytes({1}) + Bytes({0, 0, 0, 0}) + Str("hi") + Str("OBST");
+    for (int v : {2, 2, 13, 6, 4, 3, 5, 1999})
+        expected += Bytes({v & 0xff, v >> 8});
+    expected += Bytes({0, 0, 0, 0x3f, 0, 0, 0x80, 0xbf});
+    expected += Bytes({0, 0, 0x80, 0x3f, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40, 0, 0, 0x80, 0x40});
+    expected += I32(5) + I32(6) + I32(7) + I32(8) + I32(-1) + I32(9) + Bytes({0xde, 0xad, 0x00});
+    EXPECT_EQ(BodyOf(archive), expected);
+
+    std::stringstream in(archive, std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load);
+    EXPECT_EQ(a.GetFileVersion(), 12);
+    int32_t i;
+    float f;
+    bool b;
+    int16_t s;
+    char c;
+    bool byteFlag;
+    std::string empty = "x", text, marker;
+    SYSTEMTIME readTime;
+    Vector2D vector;
+    FloatRect readRect;
+    IntRect intRect;
+    IntPoint point;
+    unsigned char readRaw[3];
+    a.ReadInt32(i);
+    a.ReadInt32(f);
+    a.ReadInt32(b);
+    a.ReadInt16(s);
+    a.ReadByte(c);
+    a.ReadByte(byteFlag);
+    a.ReadString(empty);
+    a.ReadString(text);
+    a.ReadString(marker);
+    a.ReadSystemTime(readTime);
+    a.ReadVector2D(vector);
+    a.ReadFloatRect(readRect);
+    a.ReadIntRect(intRect);
+    ReadIntPoint(a, point);
+    a.ReadBytes(readRaw, sizeof readRaw);
+    EXPECT_EQ(i, -2);
+    EXPECT_EQ(f, 1.0f);
+    EXPECT_TRUE(b);
+    EXPECT_EQ(s, -3);
+    EXPECT_EQ(c, 'A');
+    EXPECT_TRUE(byteFlag);
+    EXPECT_EQ(empty, "");
+    EXPECT_EQ(text, "hi");
+    EXPECT_EQ(marker, "OBST");
+    EXPECT_EQ(readTime, time);
+    EXPECT_EQ(vector, Vector2D(0.5f, -1.0f));
+    EXPECT_EQ(readRect, rect);
+    EXPECT_EQ(intRect, IntRect(5, 6, 7, 8));
+    EXPECT_EQ(point, IntPoint(-1, 9));
+    EXPECT_EQ(std::memcmp(readRaw, raw, 3), 0);
+    // Nothing more was written: the next read is refused, not waited for.
+    EXPECT_THROW(a.ReadInt32(i), OmbrelianArchive::Exception);
+}
+
+TEST_F(Archive, DataCrossingManyBuffersRoundTrips) {
+    // Pieces of odd sizes straddle the 16,384-byte staging buffers on both sides.
+    std::string big(100000, '\0');
+    for (size_t k = 0; k < big.size(); ++k)
+        big[k] = static_cast<char>((k * 7919u) >> 3);
+    const std::string archive = Written([&](OmbrelianArchive& a) {
+        for (int32_t k = 0; k < 20000; ++k)
+            a.WriteInt32(k);
+        a.WriteString(big);
+        a.WriteByte('z');
+    });
+    std::stringstream in(archive, std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load);
+    for (int32_t k = 0; k < 20000; ++k) {
+        int32_t v;
+        a.ReadInt32(v);
+        ASSERT_EQ(v, k);
+    }
+    std::string text;
+    a.ReadString(text);
+    EXPECT_EQ(text, big);
+    char z;
+    a.ReadByte(z);
+    EXPECT_EQ(z, 'z');
+}
+
+TEST_F(Archive, SharedAndCyclicObjectsAreStoredOnceAndRebuiltAsOneGraph) {
+    TestNode first, second;
+    first.value = 7;
+    first.text = "first";
+    second.value = 8;
+    first.links = {&first, &second, nullptr};  // itself, another, null
+    second.links = {&first};
+
+    const std::string archive = Written([&](OmbrelianArchive& a) {
+        a.WriteObject(&first);
+        a.WriteObject(&second);
+        a.WriteObject(&first);
+    });
+    // The class name is written once; later references are bare identifiers.
+    const std::string expected = I32(12) +
+                                 // first: id 0, class 0 by name, its data
+                                 I32(0) + I32(0) + Str("TestNode") + Str("OBST") + I32(7) + Str("first") + I32(3) +
+                                 I32(0) +                                   // itself
+                                 I32(1) + I32(0) + Str("OBST") + I32(8) + Str("") + I32(1) + I32(0) + Str("OBEN") +
+                                 I32(-2) + Str("OBEN") +
+                                 I32(1) + I32(0);  // second and first again
+    EXPECT_EQ(BodyOf(archive), expected);
+
+    std::stringstream in(archive, std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load);
+    TestNode *readFirst = nullptr, *readSecond = nullptr, *readAgain = nullptr;
+    ReadObjectPointer(a, readFirst);
+    ReadObjectPointer(a, readSecond);
+    ReadObjectPointer(a, readAgain);
+    ASSERT_NE(readFirst, nullptr);
+    EXPECT_EQ(readAgain, readFirst);
+    EXPECT_EQ(readFirst->value, 7);
+    EXPECT_EQ(readFirst->text, "first");
+    ASSERT_EQ(readFirst->links.size(), 3u);
+    EXPECT_EQ(readFirst->links[0], readFirst);
+    EXPECT_EQ(readFirst->links[1], readSecond);
+    EXPECT_EQ(readFirst->links[2], nullptr);
+    ASSERT_EQ(readSecond->links.size(), 1u);
+    EXPECT_EQ(readSecond->links[0], readFirst);
+
+    // Writing what was read gives the same bytes.
+    EXPECT_EQ(Written([&](OmbrelianArchive& out) {
+                  out.WriteObject(readFirst);
+                  out.WriteObject(readSecond);
+                  out.WriteObject(readAgain);
+              }),
+              archive);
+}
+
+TEST_F(Archive, FloatReferencesPointIntoTargetsReadEarlier) {
+    float targets[2] = {1.5f, 2.5f};
+    const std::string archive = Written([&](OmbrelianArchive& a) {
+        a.WriteFloatRefTarget(targets[0]);
+        a.WriteFloatRefTarget(targets[1]);
+        a.WriteFloatRef(&targets[1]);
+        a.WriteFloatRef(nullptr);
+        a.WriteFloatRef(&targets[0]);
+    });
+    EXPECT_EQ(BodyOf(archive).substr(12), I32(1) + I32(-1) + I32(0));
+
+    std::stringstream in(archive, std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load);
+    float read[2];
+    float *p1, *p2, *p3;
+    a.ReadFloatRefTarget(read[0]);
+    a.ReadFloatRefTarget(read[1]);
+    a.ReadFloatRef(p1);
+    a.ReadFloatRef(p2);
+    a.ReadFloatRef(p3);
+    EXPECT_EQ(p1, &read[1]);
+    EXPECT_EQ(p2, nullptr);
+    EXPECT_EQ(p3, &read[0]);
+    EXPECT_EQ(read[1], 2.5f);
+}
+
+TEST_F(Archive, FloatReferenceErrorsCarryTheCatalogueTexts) {
+    float target = 1.0f, stranger = 2.0f;
+    std::stringstream sink(std::ios::out | std::ios::in | std::ios::binary);
+    OmbrelianArchive out(sink, OmbrelianArchive::Save);
+    out.WriteFloatRefTarget(target);
+    try {
+        out.WriteFloatRefTarget(target);
+        ADD_FAILURE() << "a target written twice was accepted";
+    } catch (const OmbrelianArchive::Exception& e) {
+        EXPECT_STREQ(e.what(), "OmbrelianArchive::WriteFloatRef\n\ntarget written twice");
+    }
+    try {
+        out.WriteFloatRef(&stranger);
+        ADD_FAILURE() << "a reference to no target was accepted";
+    } catch (const OmbrelianArchive::Exception& e) {
+        EXPECT_STREQ(e.what(), "OmbrelianArchive::WriteFloatRef\n\nnot a target");
+    }
+
+    // An index equal to the number of targets read is out of range.
+    const std::string bytes = ArchiveOf(I32(12) + I32(0) + I32(1));
+    EXPECT_EQ(ReadError(bytes,
+                        [](OmbrelianArchive& a) {
+                            float value;
+                            float* pointer;
+                            a.ReadFloatRefTarget(value);
+                            a.ReadFloatRef(pointer);
+                        }),
+              "OmbrelianArchive::ReadFloatRef\n\nunknown target index");
+}
+
+TEST_F(Archive, CloneModesWriteTheRootOnceAndOtherAgentsByMode) {
+    TestAgent root, other;
+    root.value = 1;
+    other.value = 2;
+    root.links = {&root, &other};
+
+    // Mode 1: the root in full, -4 for itself, -2 for the other agent.
+    const std::string mode1 = Written([&](OmbrelianArchive& a) {
+        a.SetCloneMode(1);
+        a.WriteObject(&root);
+    });
+    EXPECT_EQ(BodyOf(mode1), I32(12) + I32(0) + I32(0) + Str("TestAgent") + Str("OBST") + I32(1) + Str("") + I32(2) +
+                                 I32(-4) + I32(-2) + Str("OBEN"));
+    {
+        std::stringstream in(mode1, std::ios::in | std::ios::binary);
+        OmbrelianArchive a(in, OmbrelianArchive::Load);
+        a.SetCloneMode(1);
+        TestAgent* copy = nullptr;
+        ReadObjectPointer(a, copy);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, &root);
+        EXPECT_EQ(copy->links[0], copy);
+        EXPECT_EQ(copy->links[1], nullptr);
+    }
+
+    // Mode 2: the other agent is named by its unique id and found again.
+    static TestAgent* known;
+    known = &other;
+    OmbrelianArchive::SetAgentIdentity(
+        {[](const PersistantObject& agent) { return static_cast<const TestAgent&>(agent).value * 100; },
+         [](int id) -> PersistantObject* { return id == 200 ? known : nullptr; }});
+    const std::string mode2 = Written([&](OmbrelianArchive& a) {
+        a.SetCloneMode(2);
+        a.WriteObject(&root);
+    });
+    const std::string tail = I32(-4) + I32(-3) + I32(200) + Str("OBEN");
+    const std::string body2 = BodyOf(mode2);
+    EXPECT_EQ(body2.substr(body2.size() - tail.size()), tail);
+    std::stringstream in(mode2, std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load);
+    a.SetCloneMode(2);
+    TestAgent* copy = nullptr;
+    ReadObjectPointer(a, copy);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->links[0], copy);
+    EXPECT_EQ(copy->links[1], &other);
+}
+
+TEST_F(Archive, DamagedOrHostileInputIsRefusedWithItsText) {
+    const std::string v = I32(12);
+    const std::string node = I32(0) + I32(0) + Str("TestNode") + Str("OBST");
+    const std::string good = ArchiveOf(v + node + I32(5) + Str("x") + I32(0) + Str("OBEN"));
+    const auto readNode = [](OmbrelianArchive& a) {
+        TestNode* n = nullptr;
+        ReadObjectPointer(a, n);
+    };
+    const auto readOther = [](OmbrelianArchive& a) {
+        TestOther* o = nullptr;
+        ReadObjectPointer(a, o);
+    };
+    const auto readString = [](OmbrelianArchive& a) {
+        std::string s;
+        a.ReadString(s);
+    };
+    const auto readTwo = [](OmbrelianArchive& a) {
+        PersistantObject* o;
+        a.ReadObject(o);
+        a.ReadObject(o);
+    };
+    std::string wrongHeader = good;
+    wrongHeader[10] = 'X';
+    std::string damaged = good;
+    damaged[damaged.size() - 2] ^= 0x55;  // the checksum
+
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::function<void(OmbrelianArchive&)> read;
+        std::string expected;  // the start of the message
+    };
+    const Case cases[] = {
+        {"good archive", good, readNode, "no error"},
+        {"wrong header", wrongHeader, readNode, "OBQ0002: Not a ombrelian archive"},
+        {"short header", Header().substr(0, 50), readNode, "OBQ0002: Not a ombrelian archive"},
+        {"empty stream", "", readNode, "OBQ0002: Not a ombrelian archive"},
+        {"version 11", ArchiveOf(I32(11)), readNode, "OmbrelianArchive::OmbrelianArchive\n\nwrong version"},
+        {"version 13", ArchiveOf(I32(13)), readNode, "OmbrelianArchive::OmbrelianArchive\n\nwrong version"},
+        {"no body", Header(), readNode, "OBQ0004"},
+        {"cut stream", good.substr(0, good.size() - 12), readNode, "OBQ0004"},
+        {"damaged stream", damaged, readNode, "OBQ0006"},
+        {"negative length", ArchiveOf(v + I32(-1)), readString, "OBQ0007"},
+        {"huge length", ArchiveOf(v + I32(0x7fffffff) + "abc"), readString, "OBQ0004"},
+        {"unknown class", ArchiveOf(v + I32(0) + I32(0) + Str("Nobody") + Str("OBST")), readNode, "OBQ0014"},
+        {"class index gap", ArchiveOf(v + I32(0) + I32(1) + Str("TestNode")), readNode, "OBQ0013"},
+        {"negative class index", ArchiveOf(v + I32(0) + I32(-7)), readNode, "OBQ0013"},
+        {"identifier ahead", ArchiveOf(v + I32(1)), readNode, "OBQ0012"},
+        {"other negative code", ArchiveOf(v + I32(-9)), readNode, "OBQ0012"},
+        {"agent id outside mode 2", ArchiveOf(v + I32(-3) + I32(0)), readNode, "OBQ0012"},
+        {"clone root outside clone mode", ArchiveOf(v + I32(-4)), readNode, "OBQ0012"},
+        {"wrong class", good, readOther, "OBQ0008: Archive holds an object of class TestNode where archive_test::TestOther"},
+        {"object list runs out", good, readTwo, "OBQ0004"},
+        {"huge link count", ArchiveOf(v + node + I32(5) + Str("") + I32(0x40000000) + I32(-2)), readNode, "OBQ0004"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ReadError(c.bytes, c.read).substr(0, c.expected.size()), c.expected);
+        DestroyAllTestObjects();
+    }
+}
+
+TEST_F(Archive, SkippingTheVersionCheckReadsOtherVersions) {
+    std::stringstream in(ArchiveOf(I32(13) + I32(4)), std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load, true);
+    EXPECT_EQ(a.GetFileVersion(), 13);
+    int32_t v;
+    a.ReadInt32(v);
+    EXPECT_EQ(v, 4);
+}
+
+TEST_F(Archive, ObjectsNestedBeyondTheLimitAreRefused) {
+    // A chain of objects each holding the next, one deeper than allowed.
+    std::string body = I32(12);
+    const int depth = OmbrelianArchive::kMaxObjectNesting + 1;
+    for (int k = 0; k < depth; ++k) {
+        body += I32(k) + I32(0);
+        if (k == 0)
+            body += Str("TestNode");
+        body += Str("OBST") + I32(k) + Str("") + I32(1);
+    }
+    body += I32(-2);
+    EXPECT_EQ(ReadError(ArchiveOf(body), [](OmbrelianArchive& a) {
+                  PersistantObject* o;
+                  a.ReadObject(o);
+              }).substr(0, 8),
+              "OBQ0011:");
+
+    std::vector<TestNode> chain(depth);
+    for (int k = 0; k + 1 < depth; ++k)
+        chain[k].links = {&chain[k + 1]};
+    std::stringstream sink(std::ios::out | std::ios::in | std::ios::binary);
+    OmbrelianArchive out(sink, OmbrelianArchive::Save);
+    EXPECT_THROW(out.WriteObject(&chain[0]), OmbrelianArchive::Exception);
+}
+
+namespace {
+// A stream buffer that takes a fixed number of bytes and then fails.
+class FullDisk : public std::streambuf {
+public:
+    explicit FullDisk(size_t room) : m_room(room) {}
+
+protected:
+    int_type overflow(int_type c) override {
+        if (m_room == 0)
+            return traits_type::eof();
+        --m_room;
+        return c;
+    }
+    std::streamsize xsputn(const char*, std::streamsize n) override {
+        std::streamsize taken = std::min<std::streamsize>(n, static_cast<std::streamsize>(m_room));
+        m_room -= static_cast<size_t>(taken);
+        return taken;
+    }
+
+private:
+    size_t m_room;
+};
+}  // namespace
+
+TEST_F(Archive, FinishReportsAWriteThatFailed) {
+    FullDisk disk(100);
+    std::ostream stream(&disk);
+    OmbrelianArchive archive(stream, OmbrelianArchive::Save);
+    std::string noise(50000, '\0');
+    for (size_t k = 0; k < noise.size(); ++k)
+        noise[k] = static_cast<char>(k * 2654435761u >> 13);
+    archive.WriteString(noise);
+    try {
+        archive.Finish();
+        ADD_FAILURE() << "a failed write was reported as success";
+    } catch (const OmbrelianArchive::Exception& e) {
+        EXPECT_STREQ(e.what(), "OBQ0005: Archive could not be written");
+    }
+    EXPECT_THROW(archive.WriteInt32(int32_t{1}), OmbrelianArchive::Exception);
+
+    // A destructor that finishes a failed write stays quiet.
+    FullDisk tiny(10);
+    std::ostream small(&tiny);
+    EXPECT_NO_THROW({ OmbrelianArchive quiet(small, OmbrelianArchive::Save); });
+}
+
+TEST(ClassRegistry, CreatesByExactNameNewestEntryFirst) {
+    PersistantObject* node = ClassRegistry::Create("TestNode");
+    ASSERT_NE(node, nullptr);
+    EXPECT_STREQ(node->GetClassName(), "TestNode");
+    delete node;
+    EXPECT_EQ(ClassRegistry::Create("testnode"), nullptr);
+    EXPECT_EQ(ClassRegistry::Create("TestNode "), nullptr);
+    EXPECT_EQ(ClassRegistry::Create(""), nullptr);
+
+    // A second registration under the same name wins.
+    EXPECT_EQ(ClassRegistry::Register("TestOtherTwice", [] { return static_cast<PersistantObject*>(new TestNode); }),
+              0);
+    EXPECT_EQ(ClassRegistry::Register("TestOtherTwice", [] { return static_cast<PersistantObject*>(new TestOther); }),
+              0);
+    PersistantObject* twice = ClassRegistry::Create("TestOtherTwice");
+    EXPECT_STREQ(twice->GetClassName(), "TestOther");
+    delete twice;
+}
+
+TEST(PersistantObject, BaseAnswersItsNameAndTouchesNoArchive) {
+    PersistantObject base;
+    EXPECT_STREQ(base.GetClassName(), "PersistantObject");
+    EXPECT_FALSE(base.IsAgent());
+    std::stringstream sink(std::ios::out | std::ios::in | std::ios::binary);
+    std::string before;
+    {
+        OmbrelianArchive archive(sink, OmbrelianArchive::Save);
+        EXPECT_TRUE(base.Write(archive));
+        archive.Finish();
+    }
+    EXPECT_EQ(BodyOf(sink.str()), I32(12));
+    std::stringstream in(sink.str(), std::ios::in | std::ios::binary);
+    OmbrelianArchive archive(in, OmbrelianArchive::Load);
+    EXPECT_TRUE(base.Read(archive));
+}
