@@ -1,0 +1,248 @@
+#include "common/FileFunctions.h"
+
+#include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool Exists(const std::string& path) {
+    std::error_code ec;
+    return fs::exists(fs::path(path), ec);
+}
+
+bool IsDirectory(const std::string& path) {
+    std::error_code ec;
+    return fs::is_directory(fs::path(path), ec);
+}
+
+// Every entry of a folder, "." and ".." included, sorted by name.
+bool ReadFolder(const std::string& folder, std::vector<DirectoryEntry>& entries) {
+    std::error_code ec;
+    fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec);
+    if (ec)
+        return false;
+    entries.clear();
+    entries.push_back({".", true});
+    entries.push_back({"..", true});
+    for (fs::directory_iterator end; it != end; it.increment(ec)) {
+        if (ec)
+            return false;
+        std::error_code typeEc;
+        entries.push_back({it->path().filename().string(), it->is_directory(typeEc)});
+    }
+    if (ec)
+        return false;
+    std::sort(entries.begin(), entries.end(),
+              [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+bool Match(const char* n, const char* p, bool ignoreCase) {
+    // Iterative match with one backtrack point for the last "*".
+    const char* star = nullptr;
+    const char* resume = nullptr;
+    while (*n) {
+        if (*p == '*') {
+            star = p++;
+            resume = n;
+        } else if (*p == '?' || (*p && (ignoreCase ? LowerAscii(*p) == LowerAscii(*n) : *p == *n))) {
+            ++p;
+            ++n;
+        } else if (star) {
+            p = star + 1;
+            n = ++resume;
+        } else {
+            return false;
+        }
+    }
+    while (*p == '*')
+        ++p;
+    return *p == '\0' || (p[0] == '.' && p[1] == '*' && p[2] == '\0');
+}
+
+} // namespace
+
+std::string ResolveFileNameCase(const std::string& path) {
+    if (path.empty() || Exists(path))
+        return path;
+    std::string resolved;
+    std::size_t start = 0;
+    if (path[0] == '/') {
+        resolved = "/";
+        start = 1;
+    }
+    while (start <= path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        std::string part = path.substr(start, end - start);
+        bool last = end == path.size();
+        if (!part.empty() && part != "." && part != ".." && !Exists(resolved + part)) {
+            std::vector<DirectoryEntry> entries;
+            if (!ReadFolder(resolved, entries))
+                return path;
+            auto it = std::find_if(entries.begin(), entries.end(),
+                                   [&](const DirectoryEntry& e) { return EqualNoCase(e.name, part); });
+            if (it == entries.end())
+                return path;
+            part = it->name;
+        }
+        resolved += part;
+        if (last)
+            break;
+        resolved += '/';
+        start = end + 1;
+    }
+    return resolved;
+}
+
+bool FileExists(const std::string& path) {
+    return !path.empty() && Exists(ResolveFileNameCase(path));
+}
+
+bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase) {
+    return Match(name.c_str(), pattern.c_str(), ignoreCase);
+}
+
+bool ListMatchingEntries(const std::string& directory, const std::string& pattern,
+                         std::vector<DirectoryEntry>& entries) {
+    std::string full = directory + pattern;
+    std::size_t slash = full.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : full.substr(0, slash + 1);
+    std::string namePattern = slash == std::string::npos ? full : full.substr(slash + 1);
+    std::vector<DirectoryEntry> all;
+    if (!ReadFolder(ResolveFileNameCase(folder), all))
+        return false;
+    entries.clear();
+    const bool single = namePattern.find_first_of("*?") == std::string::npos;
+    for (bool ignoreCase : {false, true}) {
+        for (const DirectoryEntry& e : all) {
+            if (Match(e.name.c_str(), namePattern.c_str(), ignoreCase)) {
+                entries.push_back(e);
+                if (single)
+                    return true;
+            }
+        }
+        if (!entries.empty())
+            break;
+    }
+    return true;
+}
+
+bool GetFilesInDirectory(const std::string& directory, std::vector<std::string>& names,
+                         const std::string& pattern) {
+    std::vector<DirectoryEntry> entries;
+    if (!ListMatchingEntries(directory, pattern, entries) || entries.empty())
+        return false;
+    for (const DirectoryEntry& e : entries)
+        if (!e.isDirectory)
+            names.push_back(e.name);
+    return true;
+}
+
+bool GetSubdirectories(const std::string& directory, std::vector<std::string>& names) {
+    std::vector<DirectoryEntry> entries;
+    if (!ListMatchingEntries(directory, "*", entries))
+        return false;
+    for (const DirectoryEntry& e : entries)
+        if (e.isDirectory && e.name[0] != '.')
+            names.push_back(e.name);
+    return true;
+}
+
+bool GetSubdirectoriesExcept(const std::string& directory, const std::vector<std::string>& excluded,
+                             std::vector<std::string>& names) {
+    std::vector<std::string> found;
+    bool ok = GetSubdirectories(directory, found);
+    for (std::string& name : found)
+        if (std::find(excluded.begin(), excluded.end(), name) == excluded.end())
+            names.push_back(std::move(name));
+    return ok;
+}
+
+bool DeleteDirectoryTree(const std::string& path) {
+    std::string target = path;
+    // Without its final "/" a link to a folder is removed, not followed.
+    while (target.size() > 1 && target.back() == '/')
+        target.pop_back();
+    bool ok = false;
+    std::error_code ec;
+    if (!target.empty() && target != "/" && fs::symlink_status(target, ec).type() != fs::file_type::not_found &&
+        !ec) {
+        fs::remove_all(target, ec);
+        ok = !ec;
+    }
+    if (!ok)
+        ErrorMessageHandler::Show("archive_error", 8, "World::Delete");
+    return ok;
+}
+
+bool IsValidTimeOfDay(const SYSTEMTIME& time) {
+    return time.wHour >= 1 && time.wHour <= 24 && time.wMinute <= 59 && time.wSecond <= 59 &&
+           time.wMilliseconds <= 999;
+}
+
+bool IsDateSet(const SYSTEMTIME& time) {
+    return time.wDay != 0 && time.wMonth != 0;
+}
+
+bool IsTimeOfDaySet(const SYSTEMTIME& time) {
+    return time.wHour != 0 || time.wMinute != 0 || time.wSecond != 0;
+}
+
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
+                               bool overPrefix) {
+    std::string name = overPrefix ? "over_" : "";
+    for (int i = 0; i < 4; ++i) {
+        char c = static_cast<char>((token >> (8 * i)) & 0xFF);
+        if (c == '\0')
+            break;
+        name += c;
+    }
+    name += '.';
+    name += extension.substr(0, 3);
+    if (directory == -1)
+        return name;
+    const DirectoryTable& table = theDirectoryTable();
+    std::string folder;
+    if (table.GetWorldCopyOfDirectory(directory, folder, false) && FileExists(folder + name))
+        return ResolveFileNameCase(folder + name);
+    return ResolveFileNameCase(table.GetDirectory(directory) + name);
+}
+
+std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant,
+                                const std::string& extension, int directory, bool overPrefix) {
+    auto token = [&](int sexDigit, int a, int v) {
+        return static_cast<std::uint32_t>(static_cast<unsigned char>('A' + part)) |
+               static_cast<std::uint32_t>(static_cast<unsigned char>('0' + sexDigit)) << 8 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>('0' + a)) << 16 |
+               static_cast<std::uint32_t>(static_cast<unsigned char>('a' + v)) << 24;
+    };
+    for (int g = genus; g >= 0; --g) {
+        const int sexDigits[2] = {g + 4 * (sex - 1), g + 4 - 4 * (sex - 1)};
+        for (int sexDigit : sexDigits)
+            for (int v = variant; v >= 0; --v)
+                for (int a = age; a >= 0; --a) {
+                    std::uint32_t t = token(sexDigit, a, v);
+                    std::string path = BuildTokenFilePath(t, extension, directory, overPrefix);
+                    if (FileExists(path))
+                        return t;
+                }
+    }
+    return 0;
+}

@@ -1,0 +1,137 @@
+#include "common/FilePath.h"
+
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "common/OmbrelianArchive.h"
+
+namespace {
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+std::string TokenName(std::uint32_t token, const std::string& extension) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        char c = static_cast<char>((token >> (8 * i)) & 0xFF);
+        if (c == '\0')
+            break;
+        name += c;
+    }
+    return name + "." + extension.substr(0, 3);
+}
+
+} // namespace
+
+FilePath::FilePath(const std::string& name, int directory, bool checkWorld, bool forceWorld)
+    : m_directory(directory), m_name(name) {
+    if (forceWorld) {
+        m_inWorld = true;
+    } else if (checkWorld) {
+        std::string path;
+        m_inWorld = FindInWorldDirectory(path, false);
+    }
+}
+
+FilePath::FilePath(std::uint32_t token, const std::string& extension, int directory)
+    : m_directory(directory), m_name(TokenName(token, extension)) {}
+
+std::string FilePath::GetFullPath() const {
+    if (m_directory == -1)
+        return ResolveFileNameCase(m_name);
+    if (m_inWorld) {
+        std::string path;
+        FindInWorldDirectory(path, false);
+        return path;
+    }
+    return ResolveFileNameCase(theDirectoryTable().GetDirectory(m_directory) + m_name);
+}
+
+void FilePath::Set(const std::string& name, int directory) {
+    m_name = name;
+    m_directory = directory;
+}
+
+void FilePath::SetExtension(const std::string& extension) {
+    std::size_t dot = m_name.find_last_of('.');
+    if (dot == std::string::npos)
+        m_name += "." + extension;
+    else
+        m_name = m_name.substr(0, dot + 1) + extension;
+}
+
+bool FilePath::FindInWorldDirectory(std::string& path, bool create) const {
+    std::string folder;
+    if (!theDirectoryTable().GetWorldCopyOfDirectory(m_directory, folder, create))
+        return false;
+    path = ResolveFileNameCase(folder + m_name);
+    if (FileExists(path))
+        return true;
+    if (m_directory == IMAGES_DIR) {
+        std::size_t dot = m_name.find_last_of('.');
+        std::string compressed = dot == std::string::npos ? "C16" : m_name.substr(0, dot + 1) + "C16";
+        std::string other = ResolveFileNameCase(folder + compressed);
+        if (FileExists(other)) {
+            path = other;
+            return true;
+        }
+    }
+    return false;
+}
+
+FilePath FilePath::AppendToName(const FilePath& path, const std::string& text) {
+    return FilePath(path.m_name + text, path.m_directory, true);
+}
+
+void FilePath::Write(OmbrelianArchive& archive) const {
+    archive.WriteInt32(m_directory);
+    archive.WriteString(m_name);
+    archive.WriteInt32(static_cast<std::int32_t>(m_inWorld ? 1 : 0));
+}
+
+void FilePath::Read(OmbrelianArchive& archive) {
+    std::int32_t directory = -1;
+    std::int32_t inWorld = 0;
+    std::string name;
+    archive.ReadInt32(directory);
+    archive.ReadString(name);
+    archive.ReadInt32(inWorld);
+    m_directory = directory;
+    m_name = std::move(name);
+    std::string path;
+    m_inWorld = FindInWorldDirectory(path, false);
+}
+
+OmbrelianArchive& operator<<(OmbrelianArchive& archive, const FilePath& path) {
+    path.Write(archive);
+    return archive;
+}
+
+OmbrelianArchive& operator>>(OmbrelianArchive& archive, FilePath& path) {
+    path.Read(archive);
+    return archive;
+}
+
+bool FilePathsEqual(const FilePath& a, const FilePath& b) {
+    if (a.GetDirectory() != b.GetDirectory() || a.IsInWorld() != b.IsInWorld())
+        return false;
+    return CompareNoCase(a.GetFileName().c_str(), b.GetFileName().c_str()) == 0 &&
+           a.GetFileName().size() == b.GetFileName().size();
+}
+
+bool FilePathsDiffer(const FilePath& a, const FilePath& b) {
+    return !FilePathsEqual(a, b);
+}
+
+int CompareNoCase(const char* a, const char* b) {
+    if (!a || !b)
+        return a == b ? 0 : (a ? 1 : -1);
+    for (;; ++a, ++b) {
+        unsigned char x = static_cast<unsigned char>(LowerAscii(*a));
+        unsigned char y = static_cast<unsigned char>(LowerAscii(*b));
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (x == '\0')
+            return 0;
+    }
+}
