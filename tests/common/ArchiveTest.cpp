@@ -167,7 +167,7 @@ TEST_F(Archive, PrimitivesHaveTheirByteFormsAndReadBack) {
     EXPECT_EQ(empty, "");
     EXPECT_EQ(text, "hi");
     EXPECT_EQ(marker, "OBST");
-    EXPECT_EQ(readTime, time);
+    EXPECT_EQ(std::memcmp(&readTime, &time, sizeof time), 0);
     EXPECT_EQ(vector, Vector2D(0.5f, -1.0f));
     EXPECT_EQ(readRect, rect);
     EXPECT_EQ(intRect, IntRect(5, 6, 7, 8));

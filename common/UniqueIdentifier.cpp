@@ -1,0 +1,85 @@
+#include "common/UniqueIdentifier.h"
+
+#include "common/MD5.h"
+#include "common/Random.h"
+#include "common/Version.h"
+#include "platform/RandomBytes.h"
+#include "platform/Time.h"
+
+namespace {
+
+UniqueIdentifierStateProvider& StateProvider() {
+    static UniqueIdentifierStateProvider provider = nullptr;
+    return provider;
+}
+
+// Numbers go in as their bytes in memory order.
+template <class T>
+void Feed(MD5Context& context, const T& value) {
+    MD5Update(context, &value, static_cast<int>(sizeof value));
+}
+
+void FeedText(MD5Context& context, const std::string& text) {
+    MD5Update(context, text.data(), static_cast<int>(text.size() > 0x7FFFFFFF ? 0x7FFFFFFF : text.size()));
+}
+
+}  // namespace
+
+void SetUniqueIdentifierStateProvider(UniqueIdentifierStateProvider provider) { StateProvider() = provider; }
+
+std::string FormatUniqueIdentifier(const unsigned char digest[16]) {
+    static const char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
+    std::string text;
+    for (int w = 0; w < 4; ++w) {
+        uint32_t word = uint32_t(digest[4 * w]) | uint32_t(digest[4 * w + 1]) << 8 |
+                        uint32_t(digest[4 * w + 2]) << 16 | uint32_t(digest[4 * w + 3]) << 24;
+        if (w > 0)
+            text.push_back('-');
+        for (int k = 0; k < 5; ++k) {
+            text.push_back(kAlphabet[word % 31]);
+            word >>= 5;
+        }
+    }
+    return text;
+}
+
+std::string GenerateUniqueIdentifier(const std::string& text1, const std::string& text2) {
+    MD5Context context;
+    MD5Init(context);
+
+    Feed(context, platform::timeGetTime());
+    FeedText(context, text1);
+    FeedText(context, text2);
+    FeedText(context, MakeTimeUserVersionLine());
+
+    UniqueIdentifierState state;
+    if (UniqueIdentifierStateProvider provider = StateProvider())
+        state = provider();
+    Feed(context, state.agentCount);
+    Feed(context, state.applicationTicks);
+    Feed(context, state.worldTicks);
+    Feed(context, state.mouseX);
+    Feed(context, state.mouseY);
+    Feed(context, state.mouseVelocityX);
+    Feed(context, state.mouseVelocityY);
+    Feed(context, state.tickRateFactor);
+
+    // 200 to 300 bytes of the shared generator; the bound is drawn afresh at
+    // every step.
+    for (int i = 0;; ++i) {
+        const int bound = 200 + static_cast<int>(RandomDraw(101));
+        if (i >= bound)
+            break;
+        const unsigned char byte = static_cast<unsigned char>(RandomStep() >> 24);
+        Feed(context, byte);
+    }
+
+    unsigned char uuid[16];
+    platform::UuidCreate(uuid);
+    MD5Update(context, uuid, 16);
+    Feed(context, static_cast<int64_t>(platform::QueryPerformanceCounter()));
+
+    unsigned char digest[16];
+    MD5Final(context, digest);
+    return FormatUniqueIdentifier(digest);
+}
