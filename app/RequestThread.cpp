@@ -1,0 +1,64 @@
+#include "app/RequestThread.h"
+
+#include <chrono>
+#include <future>
+
+#include "platform/MessageQueue.h"
+
+// What the listener and its owner share. A semaphore wait cannot also wait
+// for a quit event, so quitting is a flag and one extra signal of the
+// request event; the listener's wait resets the event after each wake.
+struct RequestThread::State {
+    HWND window = nullptr;
+    platform::NamedSemaphore* requestEvent = nullptr;
+    unsigned message = 0;
+    std::atomic<bool> quit {false};
+    std::promise<void> started;
+    std::promise<void> ended;
+};
+
+RequestThread::~RequestThread() {
+    Stop();
+}
+
+bool RequestThread::Start(HWND window, platform::NamedSemaphore* requestEvent, unsigned message) {
+    Stop();
+    myState = std::make_shared<State>();
+    myState->window = window;
+    myState->requestEvent = requestEvent;
+    myState->message = message;
+    if (!window || !requestEvent || !requestEvent->IsOpen())
+        return false;
+    std::future<void> started = myState->started.get_future();
+    try {
+        myThread = std::thread(Run, myState);
+    } catch (const std::system_error&) {
+        return false;
+    }
+    return started.wait_for(std::chrono::milliseconds(5000)) == std::future_status::ready;
+}
+
+void RequestThread::Run(std::shared_ptr<State> state) {
+    state->started.set_value();
+    for (;;) {
+        if (state->requestEvent->Wait(-1) != platform::WaitResult::Signalled || state->quit)
+            break;
+        platform::MainMessageQueue().Post(state->window, state->message, 0, 0);
+    }
+    state->ended.set_value();
+}
+
+void RequestThread::Stop() {
+    if (!myState)
+        return;
+    if (myThread.joinable()) {
+        std::future<void> ended = myState->ended.get_future();
+        myState->quit = true;
+        myState->requestEvent->Set();
+        if (ended.wait_for(std::chrono::milliseconds(10000)) == std::future_status::ready)
+            myThread.join();
+        else
+            myThread.detach();
+    }
+    myState.reset();
+}

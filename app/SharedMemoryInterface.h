@@ -1,0 +1,66 @@
+#pragma once
+// The engine's side of the request interface for outside tools: a block of
+// named shared memory ("GAME_mem"), the mutex that clients take in turn
+// ("GAME_mutex") and the two events ("GAME_request", "GAME_result").
+#include <cstdint>
+#include <string>
+
+#include "platform/NamedMutex.h"
+#include "platform/NamedSemaphore.h"
+#include "platform/SharedMemory.h"
+
+// The first 24 bytes of the block; the data area follows.
+struct SharedBlockHeader {
+    char signature[4];        // "zq9@"
+    std::int32_t processId;   // the engine's
+    std::int32_t resultCode;  // of the last reply: 0 success, 1 error
+    std::int32_t replyLength; // bytes from the data area's start, final zero included
+    std::int32_t dataSize;    // for the clients; the engine keeps its own copy
+    std::int32_t reserved;    // neither written nor read by the engine
+};
+static_assert(sizeof(SharedBlockHeader) == 24);
+
+class SharedMemoryInterface {
+public:
+    SharedMemoryInterface() = default;
+    ~SharedMemoryInterface();
+    SharedMemoryInterface(const SharedMemoryInterface&) = delete;
+    SharedMemoryInterface& operator=(const SharedMemoryInterface&) = delete;
+
+    // Makes the four objects, each new, owner-only, and the block's header.
+    // Objects left by an engine of this game whose process has ended are
+    // removed first (the caller holds the game's single-instance lock).
+    // False, with nothing left open, when any of them exists or cannot be
+    // made, or when the game name cannot form their names.
+    bool Create(const char* gameName, int dataSize);
+    // Stores the reply's length and result code and wakes the client.
+    void SendResult(int length, int resultCode);
+    // Unmaps and closes everything and removes the names this interface
+    // made. Safe to call more than once.
+    void Close();
+
+    SharedBlockHeader* GetBlock() const { return static_cast<SharedBlockHeader*>(myMemory.Address()); }
+    // The data area, and its size as this interface made it (the header's
+    // word is the clients' to read and is never trusted back).
+    char* GetData() const;
+    int GetDataSize() const { return myDataSize; }
+    platform::NamedSemaphore& GetRequestEvent() { return myRequestEvent; }
+    // Why the last Create failed.
+    const std::string& GetErrorText() const { return myErrorText; }
+
+    // Removes the objects of the game when its block names a process that
+    // has ended; true when they were removed.
+    static bool RemoveLeftovers(const std::string& gameName);
+
+private:
+    bool Fail(const std::string& text);
+
+    platform::NamedMutex myMutex;
+    platform::NamedSemaphore myRequestEvent;
+    platform::NamedSemaphore myResultEvent;
+    platform::SharedMemory myMemory;
+    std::string myNames[4];      // mutex, request, result, memory
+    bool myMade[4] = {};         // which names this interface made
+    int myDataSize = 0;
+    std::string myErrorText;
+};

@@ -1,0 +1,129 @@
+#include "skiv/RequestManager.h"
+
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <thread>
+
+#include "app/SharedMemoryInterface.h"
+#include "common/Catalogue.h"
+#include "common/ErrorMessageHandler.h"
+
+int RequestManager::ourRequestsBeingHandled = 0;
+
+RequestManager::ReplyStream::ReplyStream(char* data, std::size_t dataSize)
+    : std::ostream(nullptr), myBuffer(data, dataSize > 0 ? dataSize - 1 : 0) {
+    rdbuf(&myBuffer);
+}
+
+void RequestManager::ReplyStream::Rewind() {
+    myBuffer.Rewind();
+    clear();
+}
+
+std::size_t RequestManager::ReplyStream::Written() const {
+    return myBuffer.Written();
+}
+
+std::size_t RequestManager::ReplyStream::Terminate() {
+    flush();
+    *myBuffer.End() = '\0';
+    return myBuffer.Written() + 1;
+}
+
+namespace {
+
+bool EndsFirstLine(char c) {
+    return c == '\0' || c == '\r' || c == '\n';
+}
+
+// Leading digits with an optional sign, as atoi reads them, kept within int.
+int LeadingNumber(const std::string& word) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        negative = word[i++] == '-';
+    long long value = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+        value = std::min<long long>(value * 10 + (word[i] - '0'), static_cast<long long>(INT_MAX) + 1);
+    value = negative ? -value : std::min<long long>(value, INT_MAX);
+    return static_cast<int>(value);
+}
+
+}  // namespace
+
+void RequestManager::SplitRequest(const std::string& request, std::vector<std::string>& words, std::string& source) {
+    words.clear();
+    const char* p = request.c_str();
+    while (!EndsFirstLine(*p)) {
+        std::string& word = words.emplace_back();
+        while (!EndsFirstLine(*p) && *p != '\t' && *p != ' ')
+            word += *p++;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+    }
+    if (*p == '\r')
+        ++p;
+    if (*p == '\n')
+        ++p;
+    source = p;
+}
+
+void RequestManager::HandleIncoming(SharedMemoryInterface& interface) {
+    std::unique_ptr<ScriptRunner> runner = MakeRequestScriptRunner();
+    HandleIncoming(interface, *runner);
+}
+
+void RequestManager::HandleIncoming(SharedMemoryInterface& interface, ScriptRunner& runner) {
+    static const std::string kSource = "RequestManager::HandleIncoming";
+    if (ourRequestsBeingHandled > 0) {
+        ErrorMessageHandler::Show("script_error", 6, kSource);
+        return;
+    }
+    char* data = interface.GetData();
+    // Only the size this engine made is trusted, never the header's word.
+    const std::size_t dataSize = static_cast<std::size_t>(interface.GetDataSize());
+    if (!data || dataSize == 0)
+        return;
+    ++ourRequestsBeingHandled;
+    try {
+        // The request ends at its first zero byte or at the end of the area.
+        const std::string request(data, strnlen(data, dataSize));
+        std::vector<std::string> words;
+        std::string source;
+        SplitRequest(request, words, source);
+
+        ReplyStream reply(data, dataSize);
+        bool error = false;
+        // A first line without words is answered as an unknown word.
+        const std::string command = words.empty() ? std::string() : words[0];
+        if (command == "execute" || command == "iscr") {
+            error = !runner.Execute(source, reply);
+        } else if (command == "scrp") {
+            if (words.size() < 5) {
+                reply.Rewind();
+                reply << theCatalogue().Get("script_error", 5);
+                error = true;
+            } else {
+                error = !runner.Install(LeadingNumber(words[1]), LeadingNumber(words[2]), LeadingNumber(words[3]),
+                                        LeadingNumber(words[4]), source, reply);
+            }
+        }
+        const std::size_t length = reply.Terminate();
+        interface.SendResult(static_cast<int>(length), error ? 1 : 0);
+    } catch (const BasicException& e) {
+        data[0] = '\0';
+        interface.SendResult(0, 1);
+        --ourRequestsBeingHandled;
+        ErrorMessageHandler::ShowException(e, kSource);
+        return;
+    } catch (...) {
+        data[0] = '\0';
+        interface.SendResult(0, 1);
+        --ourRequestsBeingHandled;
+        ErrorMessageHandler::ShowText("NLE0005: Unknown exception caught in request manager", kSource);
+        return;
+    }
+    --ourRequestsBeingHandled;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}

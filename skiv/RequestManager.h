@@ -1,0 +1,72 @@
+#pragma once
+// Serves the requests of outside tools that arrive in the shared block: the
+// first line's words choose what is done with the script source after it,
+// and the reply is written back over the request.
+#include <cstddef>
+#include <memory>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+class SharedMemoryInterface;
+
+class RequestManager {
+public:
+    // An output stream over the block's data area. It holds at most one byte
+    // less than the area, so the final zero always fits inside it.
+    class ReplyStream : public std::ostream {
+    public:
+        ReplyStream(char* data, std::size_t dataSize);
+        // Discards everything written so far.
+        void Rewind();
+        // Bytes written since the last rewind (the final zero not counted).
+        std::size_t Written() const;
+        // Writes the final zero after the text; answers the reply's length,
+        // the zero included.
+        std::size_t Terminate();
+
+    private:
+        class Buffer : public std::streambuf {
+        public:
+            Buffer(char* data, std::size_t capacity) : myData(data), myCapacity(capacity) { Rewind(); }
+            void Rewind() { setp(myData, myData + myCapacity); }
+            std::size_t Written() const { return static_cast<std::size_t>(pptr() - pbase()); }
+            char* End() const { return pptr(); }
+
+        private:
+            char* myData;
+            std::size_t myCapacity;
+        };
+        Buffer myBuffer;
+    };
+
+    // Compiles and runs the scripts of requests, writing what the tool is
+    // to read into the reply stream.
+    class ScriptRunner {
+    public:
+        virtual ~ScriptRunner() = default;
+        // "execute" and "iscr": compiles the source and runs it at once; its
+        // output is the reply. False when the reply reports an error.
+        virtual bool Execute(const std::string& source, ReplyStream& reply) = 0;
+        // "scrp": compiles the source and installs it as the event script of
+        // the classifier. False when the reply reports an error.
+        virtual bool Install(int family, int genus, int species, int event, const std::string& source,
+                             ReplyStream& reply) = 0;
+    };
+
+    // Serves the request in the interface's block and sends the result.
+    static void HandleIncoming(SharedMemoryInterface& interface);
+    static void HandleIncoming(SharedMemoryInterface& interface, ScriptRunner& runner);
+
+    // The words of the request's first line, and the script source after it.
+    static void SplitRequest(const std::string& request, std::vector<std::string>& words, std::string& source);
+
+private:
+    // Requests being handled: 0, or 1 while one is (a second one arriving
+    // meanwhile, through the single-step wait, is refused).
+    static int ourRequestsBeingHandled;
+};
+
+// The runner the engine uses for requests.
+std::unique_ptr<RequestManager::ScriptRunner> MakeRequestScriptRunner();

@@ -1,0 +1,238 @@
+// The engine's side of the request interface: the named objects and their
+// block, leftovers of ended engines, and the listener thread.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "app/RequestThread.h"
+#include "app/SharedMemoryInterface.h"
+#include "platform/MessageQueue.h"
+#include "platform/NamedMutex.h"
+#include "platform/NamedSemaphore.h"
+#include "platform/SharedMemory.h"
+#include "platform/SharedMemoryNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string UniqueGame() {
+    static int counter = 0;
+    return "ombtest_" + std::to_string(getpid()) + "_ri_" + std::to_string(++counter);
+}
+
+// The files behind the game's four objects.
+std::vector<fs::path> ObjectFiles(const std::string& game) {
+    return {"/dev/shm/" + game + "_mem", "/dev/shm/" + game + "_mutex", "/dev/shm/sem." + game + "_request",
+            "/dev/shm/sem." + game + "_result"};
+}
+
+int CountObjects(const std::string& game) {
+    int n = 0;
+    for (const auto& file : ObjectFiles(game))
+        n += fs::exists(file);
+    return n;
+}
+
+int EndedProcessId() {
+    pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+}  // namespace
+
+TEST(SharedMemoryInterface, CreateMakesTheBlockAndCloseRemovesEverything) {
+    const std::string game = UniqueGame();
+    SharedMemoryInterface interface;
+    ASSERT_TRUE(interface.Create(game.c_str(), 1048576)) << interface.GetErrorText();
+    EXPECT_EQ(fs::file_size("/dev/shm/" + game + "_mem"), 1048600u);
+    for (const auto& file : ObjectFiles(game))
+        EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write)
+            << file;
+
+    const unsigned char* block = reinterpret_cast<const unsigned char*>(interface.GetBlock());
+    EXPECT_EQ(std::memcmp(block, "zq9@", 4), 0);
+    EXPECT_EQ(platform::ReadBlockWord(block, 4), getpid());
+    EXPECT_EQ(platform::ReadBlockWord(block, 8), 0);
+    EXPECT_EQ(platform::ReadBlockWord(block, 12), 0);
+    EXPECT_EQ(platform::ReadBlockWord(block, 16), 1048576);
+    EXPECT_EQ(platform::ReadBlockWord(block, 20), 0);
+    EXPECT_EQ(interface.GetData(), reinterpret_cast<const char*>(block) + 24);
+    EXPECT_EQ(interface.GetDataSize(), 1048576);
+
+    // The mutex was given up once the block was ready.
+    platform::NamedMutex mutex;
+    ASSERT_EQ(mutex.Open("/" + game + "_mutex"), platform::NamedObjectResult::Ok);
+    EXPECT_EQ(mutex.Lock(0), platform::LockResult::Acquired);
+    mutex.Close();
+
+    // SendResult stores both words and wakes the client.
+    platform::NamedSemaphore result;
+    ASSERT_EQ(result.Open("/" + game + "_result"), platform::NamedObjectResult::Ok);
+    interface.SendResult(17, 1);
+    EXPECT_EQ(platform::ReadBlockWord(block, 12), 17);
+    EXPECT_EQ(platform::ReadBlockWord(block, 8), 1);
+    EXPECT_EQ(result.Wait(1000), platform::WaitResult::Signalled);
+
+    interface.Close();
+    EXPECT_EQ(CountObjects(game), 0);
+    EXPECT_EQ(interface.GetBlock(), nullptr);
+    interface.Close();
+    interface.SendResult(1, 1);  // nothing to send to
+}
+
+TEST(SharedMemoryInterface, AnyExistingObjectFailsCreateAndIsLeftAlone) {
+    const std::string game = UniqueGame();
+    SharedMemoryInterface first;
+    ASSERT_TRUE(first.Create(game.c_str(), 64));
+    SharedMemoryInterface second;
+    EXPECT_FALSE(second.Create(game.c_str(), 64));
+    EXPECT_EQ(second.GetBlock(), nullptr);
+    second.Close();
+    // The running engine's objects are untouched by the failed attempt.
+    EXPECT_EQ(CountObjects(game), 4);
+    EXPECT_EQ(std::memcmp(first.GetBlock()->signature, "zq9@", 4), 0);
+    first.Close();
+
+    // Objects made by someone else, one kind at a time: each one alone
+    // fails Create, which removes nothing that it did not make.
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        std::function<void(const std::string&)> remove;
+    } cases[] = {
+        {"mutex", [](const std::string& n) { platform::NamedMutex m; m.Create(n + "_mutex", false); },
+         [](const std::string& n) { platform::NamedMutex::Unlink(n + "_mutex"); }},
+        {"request", [](const std::string& n) { platform::NamedSemaphore s; s.Create(n + "_request"); },
+         [](const std::string& n) { platform::NamedSemaphore::Unlink(n + "_request"); }},
+        {"result", [](const std::string& n) { platform::NamedSemaphore s; s.Create(n + "_result"); },
+         [](const std::string& n) { platform::NamedSemaphore::Unlink(n + "_result"); }},
+        {"memory without a header", [](const std::string& n) { platform::SharedMemory m; m.Create(n + "_mem", 64); },
+         [](const std::string& n) { platform::SharedMemory::Unlink(n + "_mem"); }},
+    };
+    for (const auto& c : cases) {
+        const std::string other = UniqueGame();
+        c.make("/" + other);
+        SharedMemoryInterface interface;
+        EXPECT_FALSE(interface.Create(other.c_str(), 64)) << c.what;
+        EXPECT_EQ(interface.GetBlock(), nullptr) << c.what;
+        EXPECT_EQ(CountObjects(other), 1) << c.what;
+        c.remove("/" + other);
+    }
+}
+
+TEST(SharedMemoryInterface, LeftoversOfAnEndedEngineAreRemoved) {
+    const std::string game = UniqueGame();
+    {
+        SharedMemoryInterface crashed;
+        ASSERT_TRUE(crashed.Create(game.c_str(), 64));
+        // Keep the names as a killed engine would: forget them unremoved.
+        crashed.GetBlock()->processId = getppid();  // alive: not a leftover
+        SharedMemoryInterface next;
+        EXPECT_FALSE(next.Create(game.c_str(), 64));
+        EXPECT_EQ(CountObjects(game), 4);
+
+        crashed.GetBlock()->processId = EndedProcessId();
+        SharedMemoryInterface replacement;
+        EXPECT_TRUE(replacement.Create(game.c_str(), 64)) << replacement.GetErrorText();
+        EXPECT_EQ(replacement.GetBlock()->processId, getpid());
+        // "crashed" now holds mappings of removed objects; its Close removes
+        // the names again, which are the replacement's. Close that first.
+        replacement.Close();
+    }
+    EXPECT_EQ(CountObjects(game), 0);
+}
+
+TEST(SharedMemoryInterface, RefusesGameNamesThatCannotNameItsObjects) {
+    const std::string tooLong(200, 'g');
+    for (const char* name : {"a/b", "", "/Demo", tooLong.c_str()}) {
+        SharedMemoryInterface interface;
+        EXPECT_FALSE(interface.Create(name, 64)) << name;
+        EXPECT_NE(interface.GetErrorText().find("game name"), std::string::npos) << name;
+        EXPECT_EQ(interface.GetBlock(), nullptr);
+    }
+    SharedMemoryInterface interface;
+    EXPECT_FALSE(interface.Create(nullptr, 64));
+    const std::string game = UniqueGame();
+    EXPECT_FALSE(interface.Create(game.c_str(), 0));
+    EXPECT_EQ(CountObjects(game), 0);
+}
+
+namespace {
+
+// A window handle for the listener to post to; the queue only stores it.
+HWND FakeWindow() {
+    static int marker;
+    return reinterpret_cast<HWND>(&marker);
+}
+
+int CountPosted(unsigned message) {
+    int n = 0;
+    platform::MSG msg;
+    while (platform::MainMessageQueue().Peek(msg, message, message, true)) {
+        EXPECT_EQ(msg.hwnd, FakeWindow());
+        EXPECT_EQ(msg.wParam, 0u);
+        EXPECT_EQ(msg.lParam, 0);
+        ++n;
+    }
+    return n;
+}
+
+constexpr unsigned kRequestMessage = WM_USER + 1;
+
+}  // namespace
+
+TEST(RequestThread, StartNeedsAWindowAndAnOpenEvent) {
+    const std::string game = UniqueGame();
+    SharedMemoryInterface interface;
+    ASSERT_TRUE(interface.Create(game.c_str(), 64));
+    RequestThread thread;
+    EXPECT_FALSE(thread.Start(nullptr, &interface.GetRequestEvent(), kRequestMessage));
+    EXPECT_FALSE(thread.Start(FakeWindow(), nullptr, kRequestMessage));
+    platform::NamedSemaphore closed;
+    EXPECT_FALSE(thread.Start(FakeWindow(), &closed, kRequestMessage));
+    thread.Stop();
+    thread.Stop();
+}
+
+TEST(RequestThread, PostsOneMessagePerWakeAndNothingAfterStop) {
+    platform::MainMessageQueue().Clear();
+    const std::string game = UniqueGame();
+    SharedMemoryInterface interface;
+    ASSERT_TRUE(interface.Create(game.c_str(), 64));
+    platform::NamedSemaphore client;
+    ASSERT_EQ(client.Open("/" + game + "_request"), platform::NamedObjectResult::Ok);
+
+    RequestThread thread;
+    ASSERT_TRUE(thread.Start(FakeWindow(), &interface.GetRequestEvent(), kRequestMessage));
+    for (int i = 0; i < 3; ++i) {
+        client.Set();
+        ASSERT_TRUE(platform::MainMessageQueue().WaitFor(std::chrono::seconds(5)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(CountPosted(kRequestMessage), 1);
+    }
+
+    const auto start = std::chrono::steady_clock::now();
+    thread.Stop();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(CountPosted(kRequestMessage), 0);  // the quit signal posts nothing
+    client.Set();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(CountPosted(kRequestMessage), 0);
+
+    // It can be started again, and the stale signal is a request like any.
+    ASSERT_TRUE(thread.Start(FakeWindow(), &interface.GetRequestEvent(), kRequestMessage));
+    ASSERT_TRUE(platform::MainMessageQueue().WaitFor(std::chrono::seconds(5)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(CountPosted(kRequestMessage), 1);
+    thread.Stop();
+}
