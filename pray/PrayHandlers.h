@@ -1,0 +1,44 @@
+#pragma once
+// Script handlers of the resource files: one table of fifteen sub-command handlers serves the PRAY command, integer function and string function.
+// Every handler takes the running machine and fetches its own operands
+// in the order of its row's parameter letters.
+#include <string>
+
+#include "agents/AgentHandle.h"
+#include "skiv/OpSpec.h"
+
+class SKIVMachine;
+class SKIVVar;
+
+class PrayHandlers {
+public:
+    // The dispatchers of the three PRAY rows
+    static void Command_PRAY(SKIVMachine& vm);
+    static int IntegerRV_PRAY(SKIVMachine& vm);
+    static void StringRV_PRAY(SKIVMachine& vm, std::string& result);
+
+    // PRAY commands
+    static void Command_REFR(SKIVMachine& vm);
+    static void Command_GARB(SKIVMachine& vm);
+
+    // PRAY integer functions
+    static int IntegerRV_COUN(SKIVMachine& vm);
+    static int IntegerRV_AGTI(SKIVMachine& vm);
+    static int IntegerRV_DEPS(SKIVMachine& vm);
+    static int IntegerRV_FILE(SKIVMachine& vm);
+    static int IntegerRV_TEST(SKIVMachine& vm);
+    static int IntegerRV_INJT(SKIVMachine& vm);
+    static int IntegerRV_SIZE(SKIVMachine& vm);
+    static int IntegerRV_EXPO(SKIVMachine& vm);
+    static int IntegerRV_IMPO(SKIVMachine& vm);
+    static int IntegerRV_MAKE(SKIVMachine& vm);
+
+    // PRAY string functions
+    static void StringRV_PREV(SKIVMachine& vm, std::string& result);
+    static void StringRV_NEXT(SKIVMachine& vm, std::string& result);
+    static void StringRV_AGTS(SKIVMachine& vm, std::string& result);
+
+    // Entries 0-1 the commands, 2-11 the integer functions, 12-14 the string
+    // functions, each kind in the order of its sub-table.
+    static const OpSpecHandlers SubCommandHandlers[15];
+};

@@ -1,0 +1,55 @@
+// The agent value functions. A row's position follows operand tag 6.
+// Rows are never reordered: compiled scripts carry their positions.
+#include "skiv/dictionary/Dictionary.h"
+
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/AgentHandlers.h"
+#include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/DebugHandlers.h"
+#include "skiv/handlers/DisplayHandlers.h"
+#include "skiv/handlers/PortHandlers.h"
+
+const OpSpec AgentRVTable[] = {
+    OpSpec("TARG", OpSpecHandlers::AgentRV(&SKIVMachine::AgentRV_TARG), "", "", categoryAgents,
+           ""),
+    OpSpec("OWNR", OpSpecHandlers::AgentRV(&SKIVMachine::AgentRV_OWNR), "", "", categoryAgents,
+           "Returns the agent who's virtual machine the script is running on.  Returns @#NULL@ for injected or install scripts."),
+    OpSpec("FROM", OpSpecHandlers::AgentRV(&SKIVMachine::AgentRV_FROM), "", "", categoryAgents,
+           "If we're processing a message, this is the @#OWNR@ who sent the message.  @#NULL@ if the message was sent from an injected script or an install script."),
+    OpSpec("_IT_", OpSpecHandlers::AgentRV(&SKIVMachine::AgentRV__IT_), "", "", categoryAgents,
+           "Returns the agent @#OWNR@'s attention was on <i>when the current script was entered</i>.  This is only valid if OWNR is a creature.  Compare @#IITT@."),
+    OpSpec("PNTR", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_PNTR), "", "", categoryAgents,
+           ""),
+    OpSpec("QUIB", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_QUIB), "", "", categoryRudedevav,
+           ""),
+    OpSpec("NULL", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_NULL), "", "", categoryAgents,
+           ""),
+    OpSpec("HELD", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_HELD), "", "", categoryAgents,
+           "Returns the item currently held by the target.  For vehicles this returns a random carried agent if carrying more than one.  Consider using @#EPAS@ instead."),
+    OpSpec("CARR", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_CARR), "", "", categoryAgents,
+           ""),
+    OpSpec("AGNT", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_AGNT), "i", "unique_id", categoryDebug,
+           "Given a unique identifier, returns the corresponding agent.  Returns @#NULL@ if the agent no longer exists.  @#UNID@ extracts the unique id.  NOTE: This should only be used for external programs to persistently refer to an agent. Variables can use @#SETA@ to store agent r-values directly for internal use."),
+    OpSpec("TRCK", OpSpecHandlers::AgentRV(&DisplayHandlers::AgentRV_TRCK), "", "", categoryCamera,
+           ""),
+    OpSpec("HOTS", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_HOTS), "", "", categoryInput,
+           ""),
+    OpSpec("TWIN", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_TWIN), "ai", "original agent_null", categoryAgents,
+           "Clones an agent, and returns the replica.  If agent_null is set to 1 the agents that this agent points to (in OVxx, or VAxx in its running script) are set to NULL in the clone.  If agent_null is 0, then the clone points to the same agents as the original.  When using agent_null 1, you might want to call @#STPT@ first so variables being used mid-script aren't cleared under the agent's nose."),
+    OpSpec("NCLS", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_NCLS), "aiii", "previous family genus species", categoryAgents,
+           "Finds the next agent in the agent list which also matches the given classifier.  If the previous agent doesn't exist or doesn't match the classifier then the first agent matching it is returned.  If none match the classifier, then @#NULL@ is returned."),
+    OpSpec("PCLS", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_PCLS), "aiii", "next family genus species", categoryAgents,
+           ""),
+    OpSpec("IITT", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_IITT), "", "", categoryAgents,
+           ""),
+    OpSpec("MTOC", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_MTOC), "s", "moniker", categoryGenetics,
+           ""),
+    OpSpec("MTOA", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_MTOA), "s", "moniker", categoryGenetics,
+           "Returns the agent which references the given moniker.  The moniker could be stored in any of the gene slots for that agent, including the special slot 0 for a creature.  If the moniker is not currently used in the game, then returns @#NULL@.  This command can be slow - use @#MTOC@ if possible."),
+    OpSpec("PRT:", OpSpecHandlers::AgentRV(&PortHandlers::AgentRV_PRT), 27, "subcommand", categoryNoNeedToDocument,
+           "X"),
+    OpSpec("HHLD", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_HHLD), "", "", categoryRudedevav,
+           ""),
+    OpSpec("TACK", OpSpecHandlers::AgentRV(&DebugHandlers::AgentRV_TACK), "", "", categoryDebug,
+           ""),
+};

@@ -1,0 +1,90 @@
+// The string value functions. A row's position follows operand tag 5.
+// Rows are never reordered: compiled scripts carry their positions.
+#include "skiv/dictionary/Dictionary.h"
+
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/AgentHandlers.h"
+#include "skiv/handlers/CompoundHandlers.h"
+#include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/DebugHandlers.h"
+#include "skiv/handlers/GeneralHandlers.h"
+#include "skiv/handlers/HistoryHandlers.h"
+#include "skiv/handlers/MapHandlers.h"
+#include "skiv/handlers/PortHandlers.h"
+#include "skiv/handlers/SoundHandlers.h"
+#include "pray/PrayHandlers.h"
+
+const OpSpec StringRVTable[] = {
+    OpSpec("VTOS", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_VTOS), "d", "value", categoryVariables,
+           ""),
+    OpSpec("SORC", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_SORC), "iiii", "family genus species event", categoryScripts,
+           ""),
+    OpSpec("BKGD", OpSpecHandlers::StringRV(&MapHandlers::StringRV_BKGD), "i", "metaroom_id", categoryCamera,
+           ""),
+    OpSpec("READ", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_READ), "si", "catalogue_tag offset", categoryVariables,
+           "Returns a string from the catalogue.  This is used for localisation.  offset 0 is the first string after the TAG command in the catalogue file.  See also @#REAN@ and @#WILD@."),
+    OpSpec("SUBS", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_SUBS), "sii", "value start count", categoryVariables,
+           "Slices up a string, returing the substring starting at position start, with length count.  String indices begin at 1."),
+    OpSpec("FACE", OpSpecHandlers::StringRV(&CreatureHandlers::StringRV_FACE), "", "", categoryRudedevav,
+           ""),
+    OpSpec("BUTY", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_BUTY), "", "", categoryNoNeedToDocument,
+           "X"),
+    OpSpec("RMSC", OpSpecHandlers::StringRV(&SoundHandlers::StringRV_RMSC), "ii", "x y", categorySounds,
+           ""),
+    OpSpec("MMSC", OpSpecHandlers::StringRV(&SoundHandlers::StringRV_MMSC), "ii", "x y", categorySounds,
+           ""),
+    OpSpec("PTXT", OpSpecHandlers::StringRV(&CompoundHandlers::StringRV_PTXT), "", "", categoryCompounds,
+           ""),
+    OpSpec("DBG#", OpSpecHandlers::StringRV(&DebugHandlers::StringRV_DBGHash), "i", "variable", categoryDebug,
+           "Dumps debug information for the virtual machine of target.  Whatever the type of the variable, a string is output.<p>Variable can be:<br> -1 : Whether in INST or not<br> -2 : Whether in LOCK or not<br> -3 : Current TARG of virtual machine<br> -4 : OWNR - should be the same as our outer TARG<br> -5 : FROM - who sent the message which is being run<br> -6 : IT - if a Creature, where their attention was<br> -7 : PART - part number being worked on for compound agents<br> -8 : _P1_ - first parameter of message, if in a message<br> -9 : _P2_ - second parameter of message, if in a mesesage<br> 0 to 99 : Local variables VA00 to VA99"),
+    OpSpec("DBGA", OpSpecHandlers::StringRV(&DebugHandlers::StringRV_DBGA), "i", "variable", categoryDebug,
+           "Dumps debug information for target.  Whatever the type of the variable, a string is output.<p>Variable can be:<br>0 to 99 : agent variables OV00 to OV99<br>-1 : Counter for timer tick"),
+    OpSpec("WILD", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_WILD), "iiisi", "family genus species tag_stub offset", categoryAgents,
+           "Searches for a catalogue tag based on the given classifier, and returns the string at the given offset.  See also @#READ@.  As an example, with a tag_stub of \"Agent Help\" and a classifier 3 7 11 it would first look for the tag \"Agent Help 3 7 11\".  If that wasn't present, it would go through the wildcards, eventually trying \"Agent Help 0 0 0\", and throwing an error if even that isn't there."),
+    OpSpec("CATX", OpSpecHandlers::StringRV(&CreatureHandlers::StringRV_CATX), "i", "category_id", categoryAgents,
+           "Returns the name of the given category.  For example, \"toy\" or \"bad bug\".  The catalogue tag \"Agent Categories\" stores these.  If the id is out of range, CATX returns an empty string."),
+    OpSpec("WRLD", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_WRLD), "i", "world_index", categoryWorld,
+           "Returns the name of the world specified by world_index which must be in the range 0 to (@#NWLD@-1)."),
+    OpSpec("SKIV", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_SKIV), "iimmsiiv", "inline state_trans p1 p2 commands throws catches report", categoryScripts,
+           ""),
+    OpSpec("RATE", OpSpecHandlers::StringRV(&MapHandlers::StringRV_RATE), "ii", "room_type ca_index", categoryMap,
+           ""),
+    OpSpec("EMID", OpSpecHandlers::StringRV(&MapHandlers::StringRV_EMID), "", "", categoryMap,
+           ""),
+    OpSpec("ERID", OpSpecHandlers::StringRV(&MapHandlers::StringRV_ERID), "i", "metaroom_id", categoryMap,
+           "Returns a string containing all the room ids in the specified metaroom separated by spaces.  Returns all rooms in the world if metaroom_id is -1."),
+    OpSpec("RLOC", OpSpecHandlers::StringRV(&MapHandlers::StringRV_RLOC), "i", "room_id", categoryMap,
+           "Returns the location of the specified room as a string formated as follows: xLeft xRight yLeftCeiling yRightCeiling yLeftFloor yRightFloor."),
+    OpSpec("MLOC", OpSpecHandlers::StringRV(&MapHandlers::StringRV_MLOC), "i", "metaroom_id", categoryMap,
+           "Returns the location of the specified metaroom as a string formated as follows: x y width height."),
+    OpSpec("BKDS", OpSpecHandlers::StringRV(&MapHandlers::StringRV_BKDS), "i", "metaroom_id", categoryMap,
+           ""),
+    OpSpec("PRAY", OpSpecHandlers::StringRV(&PrayHandlers::StringRV_PRAY), 19, "subcommand", categoryNoNeedToDocument,
+           "X"),
+    OpSpec("WNAM", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_WNAM), "", "", categoryWorld,
+           ""),
+    OpSpec("GNAM", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_GNAM), "", "", categoryVariables,
+           ""),
+    OpSpec("PSWD", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_PSWD), "i", "worldIndex", categoryWorld,
+           ""),
+    OpSpec("GTOS", OpSpecHandlers::StringRV(&CreatureHandlers::StringRV_GTOS), "i", "slot", categoryGenetics,
+           ""),
+    OpSpec("WUID", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_WUID), "", "", categoryWorld,
+           ""),
+    OpSpec("HIST", OpSpecHandlers::StringRV(&HistoryHandlers::StringRV_HIST), 24, "subcommand", categoryNoNeedToDocument,
+           "X"),
+    OpSpec("VOIS", OpSpecHandlers::StringRV(&AgentHandlers::StringRV_VOIS), "", "", categorySounds,
+           ""),
+    OpSpec("RTIF", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_RTIF), "is", "real_time format", categoryTime,
+           ""),
+    OpSpec("PRT:", OpSpecHandlers::StringRV(&PortHandlers::StringRV_PRT), 26, "subcommand", categoryNoNeedToDocument,
+           "X"),
+    OpSpec("INNL", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_INNL), "", "", categoryFiles,
+           ""),
+    OpSpec("GAMN", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_GAMN), "s", "previous", categoryVariables,
+           "Enumerates through game variable names.  Pass in an empty string to find the first one, and then the previous one to find the next.  Empty string is returned at the end."),
+    OpSpec("FVWM", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_FVWM), "s", "name", categoryFiles,
+           ""),
+    OpSpec("HAND", OpSpecHandlers::StringRV(&AgentHandlers::StringRV_HAND), "", "", categoryAgents,
+           ""),
+};

@@ -1,0 +1,38 @@
+// The handlers of this family whose subsystem is not built yet: each raises
+// a script run error naming its row. A handler moves out of this file
+// when it is built.
+#include "skiv/handlers/HistoryHandlers.h"
+#include "skiv/handlers/PendingHandlers.h"
+
+OMB_PENDING_INTEGER_RV(HistoryHandlers, OOWW, "OOWW")
+OMB_PENDING_COMMAND(HistoryHandlers, EVNT, "HIST EVNT")
+OMB_PENDING_COMMAND(HistoryHandlers, UTXT, "HIST UTXT")
+OMB_PENDING_COMMAND(HistoryHandlers, NAME, "HIST NAME")
+OMB_PENDING_COMMAND(HistoryHandlers, WIPE, "HIST WIPE")
+OMB_PENDING_COMMAND(HistoryHandlers, FOTO, "HIST FOTO")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, COUN, "HIST COUN")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, TYPE, "HIST TYPE")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, WTIK, "HIST WTIK")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, TAGE, "HIST TAGE")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, RTIM, "HIST RTIM")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, CAGE, "HIST CAGE")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, GEND, "HIST GEND")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, GNUS, "HIST GNUS")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, VARI, "HIST VARI")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, FIND, "HIST FIND")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, FINR, "HIST FINR")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, SEAN, "HIST SEAN")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, TIME, "HIST TIME")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, YEAR, "HIST YEAR")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, DATE, "HIST DATE")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, MUTE, "HIST MUTE")
+OMB_PENDING_INTEGER_RV(HistoryHandlers, CROS, "HIST CROS")
+OMB_PENDING_STRING_RV(HistoryHandlers, MON1, "HIST MON1")
+OMB_PENDING_STRING_RV(HistoryHandlers, MON2, "HIST MON2")
+OMB_PENDING_STRING_RV(HistoryHandlers, UTXT, "HIST UTXT")
+OMB_PENDING_STRING_RV(HistoryHandlers, WNAM, "HIST WNAM")
+OMB_PENDING_STRING_RV(HistoryHandlers, WUID, "HIST WUID")
+OMB_PENDING_STRING_RV(HistoryHandlers, NAME, "HIST NAME")
+OMB_PENDING_STRING_RV(HistoryHandlers, NEXT, "HIST NEXT")
+OMB_PENDING_STRING_RV(HistoryHandlers, PREV, "HIST PREV")
+OMB_PENDING_STRING_RV(HistoryHandlers, FOTO, "HIST FOTO")
