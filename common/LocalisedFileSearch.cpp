@@ -1,8 +1,8 @@
 #include "common/LocalisedFileSearch.h"
 
+#include "common/FileFunctions.h"
+
 #include <algorithm>
-#include <filesystem>
-#include <system_error>
 
 namespace {
 
@@ -13,28 +13,6 @@ std::size_t AfterLastSeparator(const std::string& path) {
         if (IsSeparator(path[i - 1]))
             return i;
     return 0;
-}
-
-// The names of the files (not folders) of directory, sorted byte-wise, so
-// that nothing depends on the order in which the file system lists them.
-bool ListDirectoryFiles(const std::string& directory, std::vector<std::string>& names) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::directory_iterator it(directory.empty() ? fs::path(".") : fs::path(directory), error);
-    if (error)
-        return false;
-    for (const fs::directory_iterator end; it != end; it.increment(error)) {
-        if (error)
-            return false;
-        std::error_code statError;
-        if (it->is_directory(statError))
-            continue;
-        names.push_back(it->path().filename().string());
-    }
-    if (error)
-        return false;
-    std::sort(names.begin(), names.end());
-    return true;
 }
 
 }  // namespace
@@ -60,28 +38,6 @@ LocalisedFileSearch::FileRecord LocalisedFileSearch::SplitPath(const std::string
     return record;
 }
 
-bool LocalisedFileSearch::MatchesPattern(const std::string& name, const std::string& pattern) {
-    // Iterative wildcard match with backtracking to the last "*".
-    std::size_t n = 0, p = 0, starP = std::string::npos, starN = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || pattern[p] == name[n])) {
-            ++n;
-            ++p;
-        } else if (p < pattern.size() && pattern[p] == '*') {
-            starP = p++;
-            starN = n;
-        } else if (starP != std::string::npos) {
-            p = starP + 1;
-            n = ++starN;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*')
-        ++p;
-    return p == pattern.size();
-}
-
 bool LocalisedFileSearch::ListFiles(const std::string& directory, std::vector<FileRecord>& records,
                                     const std::string& pattern) {
     // The pattern may carry a folder of its own in front of its wildcard part.
@@ -90,14 +46,16 @@ bool LocalisedFileSearch::ListFiles(const std::string& directory, std::vector<Fi
     const std::string listed = full.substr(0, nameStart);
     const std::string wildcard = full.substr(nameStart);
 
-    std::vector<std::string> names;
-    if (!ListDirectoryFiles(listed, names))
+    // The common listing: sorted by name byte-wise; names matching the
+    // pattern exactly, or when there are none, those matching it ignoring case.
+    std::vector<DirectoryEntry> entries;
+    if (!ListMatchingEntries(listed, wildcard, entries))
         return false;
     bool any = false;
-    for (const auto& name : names) {
-        if (!MatchesPattern(name, wildcard))
+    for (const auto& entry : entries) {
+        if (entry.isDirectory)
             continue;
-        records.push_back(SplitPath(listed + name));
+        records.push_back(SplitPath(listed + entry.name));
         any = true;
     }
     return any;

@@ -38,7 +38,4 @@ public:
     // of the best variant present in its directory.
     static bool ResolveVariant(std::string& path, const std::string& language, const std::string& pattern);
 
-    // Wildcard match of a file name: "*" any run, "?" any one byte; exact bytes
-    // otherwise.
-    static bool MatchesPattern(const std::string& name, const std::string& pattern);
 };
