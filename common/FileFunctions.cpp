@@ -94,12 +94,14 @@ std::string ResolveFileNameCase(const std::string& path) {
         bool last = end == path.size();
         if (!part.empty() && part != "." && part != ".." && !Exists(resolved + part)) {
             std::vector<DirectoryEntry> entries;
-            if (!ReadFolder(resolved, entries))
-                return path;
-            auto it = std::find_if(entries.begin(), entries.end(),
-                                   [&](const DirectoryEntry& e) { return EqualNoCase(e.name, part); });
+            auto it = entries.end();
+            if (ReadFolder(resolved, entries))
+                it = std::find_if(entries.begin(), entries.end(),
+                                  [&](const DirectoryEntry& e) { return EqualNoCase(e.name, part); });
+            // Nothing of that name: the rest is kept as given (a file or
+            // folder still to be made keeps its case).
             if (it == entries.end())
-                return path;
+                return resolved + path.substr(start);
             part = it->name;
         }
         resolved += part;

@@ -14,8 +14,9 @@
 #include <string>
 #include <vector>
 
-// path itself when it exists (or nothing matches); otherwise the path with
-// each missing component replaced by its first case variant.
+// path itself when it exists; otherwise the path with each missing component
+// replaced by its first case variant, up to the first component that has
+// none, from which on the path is kept as given.
 std::string ResolveFileNameCase(const std::string& path);
 
 // The path (exactly, or as a case variant) names an existing file or folder.

@@ -1,0 +1,226 @@
+#include "common/DirectoryScanner.h"
+#include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FileFunctions.h"
+#include "common/FlightRecorder.h"
+
+#include "FilesTempDir.h"
+#include "FilesTestCatalogue.h"
+
+#include <gtest/gtest.h>
+
+using Names = std::vector<std::string>;
+
+TEST(FileFunctions, CaseInsensitiveFallback) {
+    FilesTempDir tmp;
+    tmp.Write("Images/foo.c16", "");
+    tmp.Write("Images/Bar.C16", "");
+    tmp.Write("Images/bar.c16", "");
+    tmp.Write("Images/BAZ.s16", "");
+    tmp.Write("Images/baz.S16", "");
+    const std::string d = tmp.dir();
+    struct Case { std::string asked; std::string found; bool exists; };
+    const Case cases[] = {
+        {"Images/foo.c16", "Images/foo.c16", true},    // exact
+        {"Images/foo.C16", "Images/foo.c16", true},    // a script's upper-case extension
+        {"images/FOO.c16", "Images/foo.c16", true},    // folders too
+        {"Images/bar.c16", "Images/bar.c16", true},    // the exact name wins over a variant
+        {"Images/BAR.c16", "Images/Bar.C16", true},    // else the first variant in byte order
+        {"Images/baz.s16", "Images/BAZ.s16", true},
+        {"Images/none.c16", "Images/none.c16", false}, // nothing: kept as asked
+        {"IMAGES/New.txt", "Images/New.txt", false},   // a new file keeps its case in the found folder
+        {"Missing/X/y", "Missing/X/y", false},
+        {"Images/", "Images/", true},
+        {"IMAGES/", "Images/", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ResolveFileNameCase(d + c.asked), d + c.found) << c.asked;
+        EXPECT_EQ(FileExists(d + c.asked), c.exists) << c.asked;
+    }
+    EXPECT_FALSE(FileExists(""));
+}
+
+TEST(FileFunctions, WildcardMatching) {
+    struct Case { const char* name; const char* pattern; bool ignoreCase; bool match; };
+    const Case cases[] = {
+        {"a.skv", "*", false, true},
+        {"a.skv", "*.skv", false, true},
+        {"a.SKV", "*.skv", false, false},
+        {"a.SKV", "*.skv", true, true},
+        {"abc", "a?c", false, true},
+        {"ac", "a?c", false, false},
+        {"a.b.skv", "*.skv", false, true},
+        {"skv", "*.skv", false, false},
+        {"x.skvx", "*.skv", false, false},
+        {"aXbXc", "a*b*c", false, true},
+        {"aXbX", "a*b*c", false, false},
+        {"noext", "*.*", false, true},
+        {"foo", "foo.*", false, true},
+        {"foo.c16", "foo.*", false, true},
+        {"", "*", false, true},
+        {"", "?", false, false},
+        {"\xe9t\xe9", "\xc9*", true, false},  // only ASCII letters fold
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(MatchesWildcard(c.name, c.pattern, c.ignoreCase), c.match) << c.name << " ~ " << c.pattern;
+}
+
+TEST(FileFunctions, ListingsAreSortedByteWiseAndFilterAsAsked) {
+    FilesTempDir tmp;
+    // Made in an order that is not the sorted one.
+    for (const char* name : {"b.skv", "\xe9.skv", "Z.skv", "a.SKV", "_.skv", "a.skv", "B.txt"})
+        tmp.Write(std::string("d/") + name, "");
+    for (const char* name : {"sub2", "Sub1", ".hidden", "a folder"})
+        std::filesystem::create_directories(tmp.path() / "d" / name);
+    const std::string d = tmp.dir() + "d/";
+
+    Names names = {"kept"};
+    EXPECT_TRUE(GetFilesInDirectory(d, names, "*"));
+    EXPECT_EQ(names, (Names{"kept", "B.txt", "Z.skv", "_.skv", "a.SKV", "a.skv", "b.skv", "\xe9.skv"}));
+
+    struct Case { const char* pattern; bool result; Names files; };
+    const Case cases[] = {
+        {"*.skv", true, {"Z.skv", "_.skv", "a.skv", "b.skv", "\xe9.skv"}},  // exact matches only
+        {"*.TXT", true, {"B.txt"}},                                           // none exact: any case
+        {"A.SKV", true, {"a.SKV"}},                                           // one name: its first variant
+        {"a.skv", true, {"a.skv"}},
+        {"*.xyz", false, {}},
+        {"s*", true, {}},         // only folders match
+        {"SUB2/*", true, {}},     // the folder is found ignoring case; it is empty
+        {"nowhere/*", false, {}},
+    };
+    for (const Case& c : cases) {
+        Names got;
+        EXPECT_EQ(GetFilesInDirectory(d, got, c.pattern), c.result) << c.pattern;
+        EXPECT_EQ(got, c.files) << c.pattern;
+    }
+
+    Names subs;
+    EXPECT_TRUE(GetSubdirectories(d, subs));
+    EXPECT_EQ(subs, (Names{"Sub1", "a folder", "sub2"}));
+    subs.clear();
+    EXPECT_TRUE(GetSubdirectoriesExcept(d, {"sub1", "a folder"}, subs));
+    EXPECT_EQ(subs, (Names{"Sub1", "sub2"}));
+    subs.clear();
+    EXPECT_TRUE(GetSubdirectories(d + "sub2/", subs));  // only "." and ".."
+    EXPECT_TRUE(subs.empty());
+    EXPECT_FALSE(GetSubdirectories(d + "nowhere/", subs));
+
+    std::vector<std::string> walked;
+    DirectoryScanner scanner(d + "s*");
+    for (const char* p = scanner.GetNextPath(); p; p = scanner.GetNextPath())
+        walked.push_back(p);
+    EXPECT_EQ(walked, (Names{d + "sub2"}));
+    EXPECT_EQ(scanner.GetNextPath(), nullptr);
+
+    walked.clear();
+    DirectoryScanner all(d + "sub2/*");
+    for (const char* p = all.GetNextPath(); p; p = all.GetNextPath())
+        walked.push_back(p);
+    EXPECT_EQ(walked, (Names{d + "sub2/.", d + "sub2/.."}));
+    DirectoryScanner none(d + "nowhere/*");
+    EXPECT_EQ(none.GetNextPath(), nullptr);
+}
+
+TEST(FileFunctions, DeleteDirectoryTree) {
+    FilesTempDir tmp;
+    LoadFilesTestCatalogue();
+    std::vector<std::string> shown;
+    theErrorMessageHandler().SetDialog([&](const std::string& title, const std::string& text) {
+        shown.push_back(title + "|" + text.substr(0, text.find('\n')));
+        return ErrorMessageHandler::Continue;
+    });
+    theFlightRecorder().SetCategories(0);
+
+    tmp.Write("world/a/b/c.txt", "x");
+    tmp.Write("outside/keep.txt", "keep");
+    std::filesystem::create_directory_symlink(tmp.path() / "outside", tmp.path() / "world/link");
+    EXPECT_TRUE(DeleteDirectoryTree(tmp.dir() + "world/"));
+    EXPECT_FALSE(std::filesystem::exists(tmp.path() / "world"));
+    EXPECT_EQ(tmp.Read("outside/keep.txt"), "keep");  // a link is removed, not followed
+    EXPECT_TRUE(shown.empty());
+
+    EXPECT_FALSE(DeleteDirectoryTree(tmp.dir() + "world"));
+    EXPECT_FALSE(DeleteDirectoryTree(""));
+    EXPECT_FALSE(DeleteDirectoryTree("/"));
+    EXPECT_EQ(shown, (Names(3, "World::Delete|folder not deleted")));
+
+    theFlightRecorder().SetCategories(-1);
+    theErrorMessageHandler().SetDialog(nullptr);
+    theCatalogue().Clear();
+}
+
+TEST(FileFunctions, TimeChecks) {
+    struct Case { std::uint16_t h, m, s, ms; bool valid, timeSet; };
+    const Case cases[] = {
+        {0, 30, 0, 0, false, true},
+        {24, 0, 0, 0, true, true},
+        {1, 0, 0, 0, true, true},
+        {25, 0, 0, 0, false, true},
+        {12, 59, 59, 999, true, true},
+        {12, 60, 0, 0, false, true},
+        {12, 0, 60, 0, false, true},
+        {12, 0, 0, 1000, false, true},
+        {0, 0, 0, 5, false, false},
+    };
+    for (const Case& c : cases) {
+        SYSTEMTIME t;
+        t.wHour = c.h, t.wMinute = c.m, t.wSecond = c.s, t.wMilliseconds = c.ms;
+        EXPECT_EQ(IsValidTimeOfDay(t), c.valid) << c.h << ":" << c.m;
+        EXPECT_EQ(IsTimeOfDaySet(t), c.timeSet) << c.h << ":" << c.m;
+    }
+    SYSTEMTIME date;
+    EXPECT_FALSE(IsDateSet(date));
+    date.wDay = 3;
+    EXPECT_FALSE(IsDateSet(date));
+    date.wMonth = 1;
+    EXPECT_TRUE(IsDateSet(date));
+}
+
+namespace {
+std::uint32_t Token(const char* four) {
+    return static_cast<std::uint32_t>(static_cast<unsigned char>(four[0])) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(four[1])) << 8 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(four[2])) << 16 |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(four[3])) << 24;
+}
+} // namespace
+
+TEST(FileFunctions, TokenFilesAndTheNearestBodyPart) {
+    FilesTempDir tmp;
+    DirectoryTable& table = theDirectoryTable();
+    table.Clear();
+    table.SetDirectory(BODY_DATA_DIR, tmp.dir() + "Body Data");
+    table.SetDirectory(OVERLAY_DATA_DIR, tmp.dir() + "Overlay Data");
+    table.SetDirectory(WORLDS_DIR, tmp.dir() + "Worlds");
+    std::filesystem::create_directories(tmp.path() / "Body Data");
+    std::filesystem::create_directories(tmp.path() / "Worlds/Home/Body Data");
+
+    EXPECT_EQ(BuildTokenFilePath(Token("a04c"), "c16x", -1, false), "a04c.c16");
+    EXPECT_EQ(BuildTokenFilePath(Token("a04c"), "c16", -1, true), "over_a04c.c16");
+    EXPECT_EQ(BuildTokenFilePath(0, "c16", -1, false), ".c16");
+    EXPECT_EQ(BuildTokenFilePath(Token("a04c"), "c16", OVERLAY_DATA_DIR, true),
+              tmp.dir() + "Overlay Data/over_a04c.c16");
+
+    // Part 0 (A), genus 0, sex 1 asks for variant 2 (c), age 3: only the
+    // variant 0, age 0 file of the other sex (digit 4) exists.
+    tmp.Write("Body Data/A40a.att", "");
+    EXPECT_EQ(FindBodyPartToken(0, 0, 1, 3, 2, "att", BODY_DATA_DIR, false), Token("A40a"));
+    // Sex 2's own digit is genus + 4 and is searched before the other sex,
+    // whatever variant it has; a lower genus comes last.
+    tmp.Write("Body Data/B22b.att", "");
+    tmp.Write("Body Data/B61a.att", "");
+    tmp.Write("Body Data/b02B.ATT", "");  // found through its case variant
+    EXPECT_EQ(FindBodyPartToken(1, 2, 2, 2, 1, "att", BODY_DATA_DIR, false), Token("B61a"));
+    EXPECT_EQ(FindBodyPartToken(1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false), Token("B02b"));
+    EXPECT_EQ(FindBodyPartToken(3, 3, 1, 3, 3, "att", BODY_DATA_DIR, false), 0u);
+
+    // The world's copy is preferred once a world is loaded.
+    table.SetWorldName("Home");
+    tmp.Write("Worlds/Home/Body Data/A40a.att", "");
+    EXPECT_EQ(BuildTokenFilePath(Token("A40a"), "att", BODY_DATA_DIR, false),
+              tmp.dir() + "Worlds/Home/Body Data/A40a.att");
+    EXPECT_EQ(BuildTokenFilePath(Token("B02b"), "att", BODY_DATA_DIR, false), tmp.dir() + "Body Data/b02B.ATT");
+    EXPECT_EQ(BuildTokenFilePath(Token("C00a"), "att", BODY_DATA_DIR, false), tmp.dir() + "Body Data/C00a.att");
+    table.Clear();
+}

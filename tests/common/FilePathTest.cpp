@@ -1,0 +1,150 @@
+#include "common/FilePath.h"
+
+#include "common/DirectoryTable.h"
+#include "common/OmbrelianArchive.h"
+
+#include "FilesTempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+// A game with its Images and Sounds directories and a world "Home" that has
+// its own copy of Images.
+struct FilePathTest : ::testing::Test {
+    void SetUp() override {
+        table.Clear();
+        table.SetDirectory(IMAGES_DIR, tmp.dir() + "game/Images");
+        table.SetDirectory(SOUNDS_DIR, tmp.dir() + "game/Sounds/");
+        table.SetDirectory(WORLDS_DIR, tmp.dir() + "Worlds/");
+        tmp.Write("game/Images/both.s16", "game");
+        tmp.Write("game/Images/game.s16", "game");
+        tmp.Write("Worlds/Home/Images/both.s16", "world");
+        tmp.Write("Worlds/Home/Images/Only.C16", "world");
+        tmp.Write("Worlds/Home/Images/Mixed.S16", "world");
+        tmp.Write("Worlds/Away/Images/away.s16", "away");
+        table.SetWorldName("Home");
+    }
+    void TearDown() override { table.Clear(); }
+    FilesTempDir tmp;
+    DirectoryTable& table = theDirectoryTable();
+    std::string game = tmp.dir() + "game/Images/";
+    std::string home = tmp.dir() + "Worlds/Home/Images/";
+};
+} // namespace
+
+TEST_F(FilePathTest, ResolvesIntoTheWorldCopyFirst) {
+    struct Case { const char* name; bool check, force; bool inWorld; std::string full; };
+    const Case cases[] = {
+        {"both.s16", true, false, true, home + "both.s16"},
+        {"both.s16", false, false, false, game + "both.s16"},
+        {"game.s16", true, false, false, game + "game.s16"},
+        {"new.s16", true, false, false, game + "new.s16"},
+        {"new.s16", false, true, true, home + "new.s16"},       // forced: the world's folder and the name
+        {"only.s16", true, false, true, home + "Only.C16"},     // Images also takes the C16 file
+        {"MIXED.s16", true, false, true, home + "Mixed.S16"},   // found ignoring case
+        {"GAME.S16", true, false, false, game + "game.s16"},
+    };
+    for (const Case& c : cases) {
+        FilePath p(c.name, IMAGES_DIR, c.check, c.force);
+        EXPECT_EQ(p.IsInWorld(), c.inWorld) << c.name;
+        EXPECT_EQ(p.GetFullPath(), c.full) << c.name;
+        EXPECT_EQ(p.GetFileName(), c.name);
+    }
+
+    // The C16 alternative is for Images only.
+    tmp.Write("Worlds/Home/Sounds/beep.C16", "");
+    EXPECT_FALSE(FilePath("beep.wav", SOUNDS_DIR).IsInWorld());
+
+    // A complete path is used as it is (apart from letter case).
+    EXPECT_EQ(FilePath(tmp.dir() + "GAME/images/Both.S16", -1).GetFullPath(), game + "both.s16");
+
+    // A path in the world follows the world loaded at the time it is used.
+    FilePath both("both.s16", IMAGES_DIR);
+    table.SetWorldName("Away");
+    EXPECT_EQ(both.GetFullPath(), tmp.dir() + "Worlds/Away/Images/both.s16");
+    table.SetWorldName("");
+    EXPECT_EQ(both.GetFullPath(), "");
+    EXPECT_FALSE(FilePath("both.s16", IMAGES_DIR).IsInWorld());
+}
+
+TEST_F(FilePathTest, FindInWorldDirectoryAndAppendToName) {
+    std::string path = "unchanged";
+    FilePath sound("x.wav", SOUNDS_DIR, false);
+    EXPECT_FALSE(sound.FindInWorldDirectory(path, false));  // the world has no Sounds copy
+    EXPECT_EQ(path, "unchanged");
+    EXPECT_FALSE(sound.FindInWorldDirectory(path, true));   // now it has, but not the file
+    EXPECT_EQ(path, tmp.dir() + "Worlds/Home/Sounds/x.wav");
+    EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "Worlds/Home/Sounds"));
+
+    FilePath font("both", IMAGES_DIR);
+    EXPECT_FALSE(font.IsInWorld());
+    FilePath sprite = FilePath::AppendToName(font, ".s16");
+    EXPECT_EQ(sprite.GetFileName(), "both.s16");
+    EXPECT_EQ(sprite.GetDirectory(), IMAGES_DIR);
+    EXPECT_TRUE(sprite.IsInWorld());
+    EXPECT_FALSE(FilePath::AppendToName(font, ".c16").IsInWorld());
+}
+
+TEST(FilePath, NamesExtensionsAndComparisons) {
+    struct Ext { const char* name; const char* ext; const char* result; };
+    const Ext exts[] = {
+        {"abc", "s16", "abc.s16"}, {"abc.c16", "s16", "abc.s16"}, {"a.b.c16", "s16", "a.b.s16"}, {"abc.", "s16", "abc.s16"},
+    };
+    for (const Ext& e : exts) {
+        FilePath p(e.name, -1, false);
+        p.SetExtension(e.ext);
+        EXPECT_EQ(p.GetFileName(), e.result);
+    }
+    FilePath token(0x61333042u, "c16x", 4);  // "B03a"
+    EXPECT_EQ(token.GetFileName(), "B03a.c16");
+    EXPECT_FALSE(token.IsInWorld());
+
+    FilePath a("Foo.S16", 2, false), b("foo.s16", 2, false), c("foo.s16", 3, false), d("foo.s16", 2, false, true),
+        e("foo.s1", 2, false);
+    EXPECT_TRUE(FilePathsEqual(a, b));
+    EXPECT_FALSE(FilePathsDiffer(a, b));
+    EXPECT_TRUE(FilePathsDiffer(a, c));
+    EXPECT_TRUE(FilePathsDiffer(a, d));
+    EXPECT_TRUE(FilePathsDiffer(a, e));
+    b.Set("other", 3);
+    EXPECT_EQ(b.GetDirectory(), 3);
+    EXPECT_EQ(b.GetFileName(), "other");
+
+    struct Cmp { const char* a; const char* b; int result; };
+    const Cmp cmps[] = {
+        {"abc", "ABC", 0}, {"abc", "abd", -1}, {"B", "a", 1}, {"ab", "abc", -1}, {"abc", "ab", 1},
+        {nullptr, "", -1}, {"", nullptr, 1}, {nullptr, nullptr, 0}, {"_", "a", -1}, {"_", "A", -1},
+    };
+    for (const Cmp& c : cmps)
+        EXPECT_EQ(CompareNoCase(c.a, c.b), c.result) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");
+}
+
+TEST_F(FilePathTest, ArchiveFormRecomputesTheWorldMark) {
+    FilePath inWorld("both.s16", IMAGES_DIR);
+    FilePath notInWorld("Only.s16", IMAGES_DIR, false);
+    FilePath complete("/abs/x", -1, false, true);
+    ASSERT_TRUE(inWorld.IsInWorld());
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        OmbrelianArchive archive(stream, OmbrelianArchive::Save);
+        archive << inWorld << notInWorld << complete;
+        archive.Finish();
+    }
+    // Between saving and loading the world's copy of both.s16 goes away.
+    std::filesystem::remove(tmp.path() / "Worlds/Home/Images/both.s16");
+    stream.seekg(0);
+    OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+    FilePath a, b, c;
+    archive >> a >> b >> c;
+    EXPECT_EQ(a.GetFileName(), "both.s16");
+    EXPECT_EQ(a.GetDirectory(), IMAGES_DIR);
+    EXPECT_FALSE(a.IsInWorld());
+    EXPECT_EQ(a.GetFullPath(), game + "both.s16");
+    EXPECT_TRUE(b.IsInWorld());
+    EXPECT_EQ(b.GetFullPath(), home + "Only.C16");
+    EXPECT_EQ(c.GetDirectory(), -1);
+    EXPECT_EQ(c.GetFileName(), "/abs/x");
+    EXPECT_FALSE(c.IsInWorld());
+}
