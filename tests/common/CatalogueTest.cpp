@@ -279,3 +279,19 @@ TEST(TextTokenizer, SplitsTokensAndCountsLines) {
         EXPECT_EQ(tokenizer.GetLineCount(), c.lines) << c.input;
     }
 }
+
+// Every kept input of the catalogue fuzzer (seeds and any that ever crashed
+// the reader) ends in a catalogue or a Catalogue::Err.
+TEST(Catalogue, KeptFuzzInputsAreReadOrRefused) {
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(OMB_FIXTURES_DIR "/fuzz/catalogue")) {
+        Catalogue catalogue;
+        try {
+            catalogue.ReadFile(entry.path().string());
+        } catch (const Catalogue::Err& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Catalogue Error: CLE00", 0), 0u);
+        }
+        ++files;
+    }
+    EXPECT_GE(files, 4);
+}
