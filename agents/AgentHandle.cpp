@@ -1,6 +1,7 @@
 #include "agents/AgentHandle.h"
 
 #include "agents/Agent.h"
+#include "common/OmbrelianArchive.h"
 
 const AgentHandle AgentHandle::NullHandle;
 
@@ -123,4 +124,28 @@ Creature& AgentHandle::GetCreature() const {
     CheckedAccess(0x40, "AHE0019: Attempt to access NULL handle", "AHE0020: Attempt to access garbaged handle",
                   "AHE0021: Attempt to access incorrect type (creature expected)");
     throw AgentHandleException("AHE0021: Attempt to access incorrect type (creature expected)");
+}
+
+OmbrelianArchive& WriteAgentHandle(OmbrelianArchive& archive, AgentHandle& handle) {
+    if (handle.IsValid())
+        archive.WriteObject(handle.GetAgentPointer());
+    else
+        archive.WriteObject(nullptr);
+    return archive;
+}
+
+OmbrelianArchive& ReadAgentHandle(OmbrelianArchive& archive, AgentHandle& handle) {
+    PersistantObject* object = nullptr;
+    archive.ReadObject(object);
+    // Only agents may stand behind a handle: another class read here is an
+    // archive error rather than a cast to the wrong type.
+    Agent* agent = nullptr;
+    if (object) {
+        agent = dynamic_cast<Agent*>(object);
+        if (!agent)
+            archive.ThrowWrongClass(*object, "Agent");
+    }
+    AgentHandle temporary(agent);
+    handle = temporary;
+    return archive;
 }

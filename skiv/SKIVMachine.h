@@ -3,6 +3,7 @@
 // the instruction budget, blocking and run errors. Dispatch goes through
 // static tables built once from the command dictionary.
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "agents/AgentHandle.h"
 #include "common/BasicException.h"
+#include "common/PersistantObject.h"
 #include "skiv/OpSpec.h"
 #include "skiv/SKIVVar.h"
 
@@ -20,7 +22,7 @@ class Camera;
 class Creature;
 class OmbrelianArchive;
 
-class SKIVMachine {
+class SKIVMachine : public PersistantObject {
 public:
     // The run-time error of a script; its text is the formatted message.
     class RunError : public BasicException {
@@ -37,12 +39,134 @@ public:
 
     enum RunState { stateStopped = 0, stateRunning = 1, stateBlocked = 2 };
 
+    // Instructions run in one call before the frozen-script question.
+    static constexpr int kFrozenScriptInstructions = 1000000;
+
     SKIVMachine();
-    virtual ~SKIVMachine();
+    ~SKIVMachine() override;
     SKIVMachine(const SKIVMachine&) = delete;
     SKIVMachine& operator=(const SKIVMachine&) = delete;
 
+    const char* GetClassName() const override { return "SKIVMachine"; }
+    bool Write(OmbrelianArchive& archive) const override;
+    bool Read(OmbrelianArchive& archive) override;
+
+    // Builds the dispatch vectors from tables 0-5 of the dictionary; once,
+    // after the dictionary is registered.
+    static void InitialiseHandlerTables();
+    static bool HandlerTablesReady() { return !ourCommandHandlers.empty(); }
+    static const std::vector<std::string>& GetCommandNames() { return ourCommandNames; }
+
+    // Life cycle and running.
+    void StartScriptExecuting(MacroScript* script, const AgentHandle& owner, const AgentHandle& from,
+                              const SKIVVar& p1, const SKIVVar& p2);
     void StopScriptExecuting();
+    // Runs up to budget instructions (-1 unlimited); true when no script is
+    // running afterwards.
+    bool UpdateVM(int budget);
+    void Block();
+    void Unblock() { myRunState = stateRunning; }
+    void CopyBasicState(SKIVMachine& other);
+
+    std::ostream* SetOutputStream(std::ostream* stream, bool owned);
+    std::ostream* GetOutputStream() const { return myOutputStream; }
+    void SetInputStream(std::istream* stream);
+    std::istream* GetInputStream() const { return myInputStream; }
+
+    int GetRunState() const { return myRunState; }
+    bool IsRunning() const { return myRunState != stateStopped; }
+    MacroScript* GetScript() const { return myScript; }
+    bool GetLock() const { return myLock; }
+    void SetLock(bool lock) { myLock = lock; }
+    bool GetInst() const { return myInst; }
+    void SetInst(bool inst) { myInst = inst; }
+    int GetBudget() const { return myBudget; }
+    int GetPart() const { return myPart; }
+    void SetPart(int part) { myPart = part; }
+    Camera* GetCamera() const { return myCamera; }
+    void SetCamera(Camera* camera) { myCamera = camera; }
+    uint16_t GetOpcode() const { return myOpcode; }
+
+    // Registers.
+    AgentHandle GetTarg() const { return myTarg; }
+    AgentHandle GetOwner() const { return myOwner; }
+    AgentHandle GetFrom() const { return myFrom; }
+    AgentHandle GetIt() const { return myIt; }
+    void SetTarg(const AgentHandle& targ) { myTarg = targ; }
+    // The handles themselves, for tests that must not copy (validity tests).
+    AgentHandle& TargSlot() { return myTarg; }
+    AgentHandle& OwnerSlot() { return myOwner; }
+    // TARG as a creature: InvalidAgentHandle 7 when null or dead, 62 when not a creature.
+    Creature& GetCreatureTarg();
+    AgentHandle GetAgentByUniqueID(int id);
+    SKIVVar& GetLocalVariable(int number) { return myLocalVariables[number]; }
+    SKIVVar& GetP1() { return myP1; }
+    SKIVVar& GetP2() { return myP2; }
+    uint16_t GetCurrentIndex() const { return myCurrentIndex; }
+
+    // The two stacks; popping an empty stack is a run error.
+    void PushInteger(int32_t value) { myIntegerStack.push_back(value); }
+    int32_t PopInteger() {
+        if (myIntegerStack.empty())
+            ThrowEmptyStack();
+        int32_t value = myIntegerStack.back();
+        myIntegerStack.pop_back();
+        return value;
+    }
+    const std::vector<int32_t>& GetIntegerStack() const { return myIntegerStack; }
+    void PushAgent(const AgentHandle& agent) { myAgentStack.push_back(agent); }
+    AgentHandle PopAgent();
+    const std::vector<AgentHandle>& GetAgentStack() const { return myAgentStack; }
+
+    // The code stream at the instruction pointer. Reads past the end of the
+    // code are run errors.
+    int GetInstructionPointer() const { return myIP; }
+    void SetInstructionPointer(int ip) { myIP = ip; }
+    int GetCurrentInstruction() const { return myCurrentInstruction; }
+    uint16_t ReadOp() {
+        CheckRead(2);
+        uint16_t value;
+        std::memcpy(&value, myCode + myIP, 2);
+        myIP += 2;
+        return value;
+    }
+    int32_t ReadInteger() {
+        CheckRead(4);
+        int32_t value;
+        std::memcpy(&value, myCode + myIP, 4);
+        myIP += 4;
+        return value;
+    }
+    float ReadFloat() {
+        CheckRead(4);
+        float value;
+        std::memcpy(&value, myCode + myIP, 4);
+        myIP += 4;
+        return value;
+    }
+    void ReadString(std::string& out);
+
+    // Operand fetchers: each reads one operand and moves past it, calling
+    // the functions it names on the way.
+    int FetchIntegerRV();
+    float FetchFloatRV();
+    void FetchNumericRV(int& integerValue, float& floatValue, bool& isInteger);
+    void FetchStringRV(std::string& out);
+    AgentHandle FetchAgentRV();
+    SKIVVar* FetchVariable() {
+        uint16_t index = ReadOp();
+        if (index < kLocalVariableCount && ourDirectLocalVariables)
+            return &myLocalVariables[index];
+        return CallVariableHandler(index);
+    }
+    SKIVVar FetchGenericRV();
+    const unsigned char* FetchRawData(int count, int size);
+    bool EvaluateCondition();
+
+    // Writes the running script's classifier with its event.
+    void WriteScriptClassifier(std::ostream& stream) const;
+    // Writes the source excerpt around the current instruction.
+    void WriteCurrentSourceExcerpt(std::ostream& stream) const;
 
     // Handlers: the machine's own rows.
     static void Command_TARG(SKIVMachine& vm);
@@ -56,27 +180,97 @@ public:
     static SKIVVar* Variable_P1_(SKIVMachine& vm);
     static SKIVVar* Variable_P2_(SKIVMachine& vm);
 
-    // Registers, for handlers.
-    AgentHandle GetTarg() const { return myTarg; }
-    AgentHandle GetOwner() const { return myOwner; }
-    AgentHandle GetFrom() const { return myFrom; }
-    AgentHandle GetIt() const { return myIt; }
-    void SetTarg(const AgentHandle& targ) { myTarg = targ; }
-    uint16_t GetCurrentIndex() const { return myCurrentIndex; }
+    // The frozen-script question (Abort, Retry or Ignore). The application
+    // installs the one that shows a message box; without one the answer is
+    // Abort. Answers: 0 Abort, 1 Retry, 2 Ignore.
+    enum FrozenAnswer { frozenAbort = 0, frozenRetry = 1, frozenIgnore = 2 };
+    using FrozenScriptQuestion = int (*)();
+    static void SetFrozenScriptQuestion(FrozenScriptQuestion question) { ourFrozenScriptQuestion = question; }
 
+    // The single-stepped agent and its wait. The application installs both;
+    // without them no agent is single-stepped.
+    using DebugTrackedAgentGetter = Agent* (*)();
+    using DebugStepWaiter = void (*)();
+    static void SetDebugStepHooks(DebugTrackedAgentGetter tracked, DebugStepWaiter wait) {
+        ourDebugTrackedAgent = tracked;
+        ourWaitForDebugStep = wait;
+    }
+
+    static constexpr int kLocalVariableCount = 100;
+
+private:
+    void CheckRead(int bytes) const {
+        if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + static_cast<uint64_t>(bytes) >
+            static_cast<uint64_t>(myCodeLength))
+            ThrowCodeOutOfRange();
+    }
+    [[noreturn]] void ThrowCodeOutOfRange() const;
+    [[noreturn]] static void ThrowEmptyStack();
+    int RunLoop(int budget);
+    void AskAboutFrozenScript(int& counter);
+    SKIVVar* CallVariableHandler(uint16_t index);
+    int CallIntegerHandler(uint16_t index);
+    float CallFloatHandler(uint16_t index);
+    void CallStringHandler(uint16_t index, std::string& out);
+    AgentHandle CallAgentHandler(uint16_t index);
+    SKIVVar* NumericVariable(SKIVVar* variable);
+
+    std::ostream* myOutputStream = nullptr;
+    std::istream* myInputStream = nullptr;
+    bool myOutputOwned = false;
+    MacroScript* myScript = nullptr;
+    const unsigned char* myCode = nullptr;
+    int myCodeLength = 0;
+    int myIP = 0;
+    int myCurrentInstruction = 0;
+    int myRunState = stateStopped;
+    uint16_t myOpcode = 0;
+    std::vector<int32_t> myIntegerStack;
+    std::vector<AgentHandle> myAgentStack;
+    bool myInst = false;
+    int myBudget = 0;
+    bool myLock = false;
+    Camera* myCamera = nullptr;
     AgentHandle myTarg;
     AgentHandle myOwner;
     AgentHandle myFrom;
     AgentHandle myIt;
-    bool myLock = false;
+    int myPart = 0;
     SKIVVar myP1;
     SKIVVar myP2;
-    SKIVVar myLocalVariables[100];
+    SKIVVar myLocalVariables[kLocalVariableCount];
     uint16_t myCurrentIndex = 0;
+
+    static std::vector<CommandHandler> ourCommandHandlers;
+    static std::vector<std::string> ourCommandNames;
+    static std::vector<IntegerRVHandler> ourIntegerRVHandlers;
+    static std::vector<VariableHandler> ourVariableHandlers;
+    static std::vector<FloatRVHandler> ourFloatRVHandlers;
+    static std::vector<StringRVHandler> ourStringRVHandlers;
+    static std::vector<AgentRVHandler> ourAgentRVHandlers;
+    // Names of tables 1-5, for the text of a missing handler.
+    static std::vector<std::string> ourValueNames[6];
+    // VA00-VA99 sit at positions 0-99 of the variables table with the
+    // machine's own handler, so their fetch skips the call.
+    static bool ourDirectLocalVariables;
+    static FrozenScriptQuestion ourFrozenScriptQuestion;
+    static DebugTrackedAgentGetter ourDebugTrackedAgent;
+    static DebugStepWaiter ourWaitForDebugStep;
+
+    friend class SKIVMachineTestAccess;
 };
 
+// Writes the excerpt of source around position: at most 20 characters
+// before it and 50 in all, "{@}" at the position.
+void WriteSourceExcerpt(std::ostream& stream, int position, const std::string& source);
+
+// Float to integer, rounded to nearest with halves to the even neighbour.
+// NaN, infinities and values outside the integer range give the most
+// negative integer, as the processor's own conversion does.
+int RoundFloatToInteger(float value);
+
 // Argument of a run-error text, formatted by the checked formatter.
-using RunErrorArgument = std::variant<long long, double, std::string>;
+using RunErrorArgument = std::variant<int, long long, double, std::string>;
 
 // Throws RunError with message index of catalogue tag "skiv" formatted with
 // the arguments; never returns.
@@ -88,6 +282,8 @@ template <typename T>
 RunErrorArgument ToRunErrorArgument(const T& value) {
     if constexpr (std::is_floating_point_v<T>) {
         return RunErrorArgument(static_cast<double>(value));
+    } else if constexpr (std::is_integral_v<T> && sizeof(T) <= sizeof(int) && std::is_signed_v<T>) {
+        return RunErrorArgument(static_cast<int>(value));
     } else if constexpr (std::is_integral_v<T> || std::is_enum_v<T>) {
         return RunErrorArgument(static_cast<long long>(value));
     } else {

@@ -3,6 +3,8 @@
 #include <istream>
 #include <ostream>
 
+#include "common/OmbrelianArchive.h"
+
 const SKIVVar theZeroSKIVVar;
 
 SKIVVar::SKIVVar(const SKIVVar& other) : m_stale(other.m_stale), m_type(other.m_type) {
@@ -137,5 +139,61 @@ bool SKIVVar::ReadText(std::istream& stream) {
     return true;
 }
 
-bool SKIVVar::Write(OmbrelianArchive&) const { return true; }
-bool SKIVVar::Read(OmbrelianArchive&) { return false; }
+bool SKIVVar::Write(OmbrelianArchive& archive) const {
+    archive.WriteInt32(static_cast<int32_t>(m_type));
+    switch (m_type) {
+    case typeInteger:
+    case typeFloat:
+        archive.WriteInt32(static_cast<int32_t>(m_value.integer));
+        break;
+    case typeString:
+        archive.WriteString(*m_value.string);
+        break;
+    case typeAgent: {
+        // A copy, so that a dead agent is written as null without touching
+        // this variable.
+        AgentHandle agent = m_agent;
+        WriteAgentHandle(archive, agent);
+        break;
+    }
+    default:
+        break;
+    }
+    archive.WriteInt32(static_cast<int32_t>(m_stale ? 1 : 0));
+    return true;
+}
+
+bool SKIVVar::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < 3)
+        return false;
+    int32_t type = 0;
+    archive.ReadInt32(type);
+    switch (type) {
+    case typeInteger:
+    case typeFloat: {
+        int32_t bits = 0;
+        archive.ReadInt32(bits);
+        Set(type, &bits);
+        break;
+    }
+    case typeString: {
+        std::string text;
+        archive.ReadString(text);
+        Set(typeString, &text);
+        break;
+    }
+    case typeAgent: {
+        AgentHandle agent;
+        ReadAgentHandle(archive, agent);
+        Set(typeAgent, nullptr);
+        m_agent = agent;
+        break;
+    }
+    default:
+        break;
+    }
+    int32_t stale = 0;
+    archive.ReadInt32(stale);
+    m_stale = stale != 0;
+    return true;
+}

@@ -1,0 +1,141 @@
+// Flow control: blocks, loops, enumerations and subroutines. They move the
+// instruction pointer and keep their bookkeeping on the machine's stacks.
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "agents/Classifier.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/GeneralHandlers.h"
+
+void GeneralHandlers::Command_DOIF(SKIVMachine& vm) {
+    int target = vm.ReadInteger();
+    if (!vm.EvaluateCondition())
+        vm.SetInstructionPointer(target);
+}
+
+void GeneralHandlers::Command_ELIF(SKIVMachine& vm) { Command_DOIF(vm); }
+
+void GeneralHandlers::Command_ELSE(SKIVMachine& vm) { vm.ReadInteger(); }
+
+namespace {
+
+// Steps 2-5 of an enumeration over a list of agents.
+void StartEnumeration(SKIVMachine& vm, int target, const std::vector<AgentHandle>& agents) {
+    int count = 0;
+    for (const AgentHandle& agent : agents) {
+        vm.PushAgent(agent);
+        ++count;
+    }
+    vm.PushInteger(count);
+    vm.PushInteger(vm.GetInstructionPointer());
+    vm.SetInstructionPointer(target);
+}
+
+}  // namespace
+
+void GeneralHandlers::Command_ENUM(SKIVMachine& vm) {
+    int target = vm.ReadInteger();
+    int family = vm.FetchIntegerRV();
+    int genus = vm.FetchIntegerRV();
+    int species = vm.FetchIntegerRV();
+    std::vector<AgentHandle> agents;
+    theAgentManager().FindAgentsByClassifier(agents, Classifier(family, genus, species, 0));
+    StartEnumeration(vm, target, agents);
+}
+
+namespace {
+
+// The viewer of ESEE and ETCH: OWNR, else TARG; 7 when neither is valid.
+AgentHandle EnumerationViewer(SKIVMachine& vm) {
+    AgentHandle& owner = vm.OwnerSlot();
+    if (owner.IsValid())
+        return owner;
+    AgentHandle& targ = vm.TargSlot();
+    if (targ.IsValid())
+        return targ;
+    ThrowInvalidAgentHandle(7);
+}
+
+}  // namespace
+
+void GeneralHandlers::Command_ESEE(SKIVMachine& vm) {
+    AgentHandle viewer = EnumerationViewer(vm);
+    int target = vm.ReadInteger();
+    int family = vm.FetchIntegerRV();
+    int genus = vm.FetchIntegerRV();
+    int species = vm.FetchIntegerRV();
+    std::vector<AgentHandle> agents;
+    theAgentManager().FindAgentsSeenBy(viewer, agents, Classifier(family, genus, species, 0));
+    StartEnumeration(vm, target, agents);
+}
+
+void GeneralHandlers::Command_ETCH(SKIVMachine& vm) {
+    AgentHandle viewer = EnumerationViewer(vm);
+    int target = vm.ReadInteger();
+    int family = vm.FetchIntegerRV();
+    int genus = vm.FetchIntegerRV();
+    int species = vm.FetchIntegerRV();
+    std::vector<AgentHandle> agents;
+    theAgentManager().FindAgentsTouching(viewer, agents, Classifier(family, genus, species, 0));
+    StartEnumeration(vm, target, agents);
+}
+
+void GeneralHandlers::Command_NEXT(SKIVMachine& vm) {
+    int body = vm.PopInteger();
+    int count = vm.PopInteger();
+    if (count >= 1) {
+        vm.SetTarg(vm.PopAgent());
+        vm.PushInteger(count - 1);
+        vm.PushInteger(body);
+        vm.SetInstructionPointer(body);
+    } else {
+        vm.SetTarg(vm.GetOwner());
+    }
+}
+
+void GeneralHandlers::Command_REPS(SKIVMachine& vm) {
+    int count = vm.FetchIntegerRV();
+    if (count <= 0)
+        ThrowRunError(81);
+    vm.PushInteger(vm.GetInstructionPointer());
+    vm.PushInteger(count);
+}
+
+void GeneralHandlers::Command_REPE(SKIVMachine& vm) {
+    int count = vm.PopInteger();
+    int body = vm.PopInteger();
+    if (count != 1) {
+        vm.PushInteger(body);
+        vm.PushInteger(count - 1);
+        vm.SetInstructionPointer(body);
+    }
+}
+
+void GeneralHandlers::Command_LOOP(SKIVMachine& vm) { vm.PushInteger(vm.GetInstructionPointer()); }
+
+void GeneralHandlers::Command_UNTL(SKIVMachine& vm) {
+    int body = vm.PopInteger();
+    if (!vm.EvaluateCondition()) {
+        vm.PushInteger(body);
+        vm.SetInstructionPointer(body);
+    }
+}
+
+void GeneralHandlers::Command_EVER(SKIVMachine& vm) {
+    int body = vm.PopInteger();
+    vm.PushInteger(body);
+    vm.SetInstructionPointer(body);
+}
+
+// STOP, and SUBR reached in the normal flow.
+void GeneralHandlers::Command_STOP(SKIVMachine& vm) { vm.StopScriptExecuting(); }
+
+void GeneralHandlers::Command_GOTO(SKIVMachine& vm) { vm.SetInstructionPointer(vm.ReadInteger()); }
+
+void GeneralHandlers::Command_GSUB(SKIVMachine& vm) {
+    int target = vm.ReadInteger();
+    vm.PushInteger(vm.GetInstructionPointer());
+    vm.SetInstructionPointer(target);
+}
+
+void GeneralHandlers::Command_RETN(SKIVMachine& vm) { vm.SetInstructionPointer(vm.PopInteger()); }
