@@ -25,11 +25,6 @@ bool Exists(const std::string& path) {
     return fs::exists(fs::path(path), ec);
 }
 
-bool IsDirectory(const std::string& path) {
-    std::error_code ec;
-    return fs::is_directory(fs::path(path), ec);
-}
-
 // Every entry of a folder, "." and ".." included, sorted by name.
 bool ReadFolder(const std::string& folder, std::vector<DirectoryEntry>& entries) {
     std::error_code ec;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 TEST(FileSystem, DiskFreeSpaceOfThePathItself) {
     FilesTempDir tmp;
     std::uint64_t bytes = 0;
