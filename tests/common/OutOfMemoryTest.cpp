@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <new>
+#include <string>
+#include <sstream>
+
+#include "common/OutOfMemory.h"
+
+namespace {
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace
+
+TEST(OutOfMemoryDeathTest, LogsAndEndsWithTheOutOfMemoryText) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("omb-oom-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+    std::filesystem::create_directories(dir);
+
+    // The default text, then the one that replaces it once the catalogue is read.
+    EXPECT_STREQ(GetOutOfMemoryText(), "Out of memory launching Ombrelian 3");
+    EXPECT_EXIT(
+        {
+            std::filesystem::current_path(dir);
+            SetOutOfMemoryFullScreenExit([] { std::fputs("left-full-screen\n", stderr); });
+            SetOutOfMemoryText("No more memory");
+            // What operator new calls when an allocation fails.
+            std::set_new_handler(OutOfMemoryHandler);
+            std::get_new_handler()();
+        },
+        ::testing::ExitedWithCode(1), "left-full-screen[^@]*No more memory");
+    EXPECT_NE(ReadFile(dir / "ombrelian_engine_logfile.txt").find("Memory allocation failed"), std::string::npos);
+    std::filesystem::remove_all(dir);
+}
