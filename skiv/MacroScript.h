@@ -1,0 +1,66 @@
+#pragma once
+// One compiled script: its byte code, the classifier it is installed under,
+// its source and source map, and a lock count that keeps it in place while
+// machines run it. Saved worlds store it with its source and compile it
+// afresh when they are read.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "agents/Classifier.h"
+#include "common/BasicException.h"
+#include "common/PersistantObject.h"
+
+class DebugInfo;
+
+class MacroScript : public PersistantObject {
+public:
+    // A code reader asked for bytes beyond the end of the code.
+    class CodeOverrun : public BasicException {
+    public:
+        using BasicException::BasicException;
+    };
+
+    // An empty script, for the archive.
+    MacroScript();
+    // Copies length bytes of code and takes ownership of debugInfo.
+    MacroScript(const unsigned char* code, int length, DebugInfo* debugInfo);
+    ~MacroScript() override;
+    MacroScript(const MacroScript&) = delete;
+    MacroScript& operator=(const MacroScript&) = delete;
+
+    const char* GetClassName() const override { return "MacroScript"; }
+    bool Write(OmbrelianArchive& archive) const override;
+    bool Read(OmbrelianArchive& archive) override;
+
+    void Lock() { ++myLockCount; }
+    void Unlock() { --myLockCount; }
+    bool IsLocked() const { return myLockCount > 0; }
+    int GetLockCount() const { return myLockCount; }
+
+    const Classifier& GetClassifier() const { return myClassifier; }
+    void SetClassifier(const Classifier& classifier) { myClassifier = classifier; }
+    const unsigned char* GetCode() const { return myCode.get(); }
+    int GetCodeLength() const { return myCodeLength; }
+    DebugInfo* GetDebugInfo() const { return myDebugInfo; }
+
+    // Code readers: each reads at the cursor and moves it past what it read.
+    // Reading beyond the end of the code throws CodeOverrun and leaves the
+    // cursor alone.
+    std::int32_t ReadInteger(int& cursor) const;
+    float ReadFloat(int& cursor) const;
+    std::uint16_t ReadOp(int& cursor) const;
+    // The characters up to the zero byte; the cursor moves by the length
+    // plus one, rounded up to even.
+    void ReadString(int& cursor, std::string& out) const;
+
+private:
+    void ReplaceCode(const unsigned char* code, int length);
+    [[noreturn]] void ThrowOverrun(const char* reader, int cursor) const;
+
+    Classifier myClassifier;
+    std::unique_ptr<unsigned char[]> myCode;
+    int myCodeLength = 0;
+    DebugInfo* myDebugInfo = nullptr;
+    int myLockCount = 0;
+};
