@@ -26,6 +26,8 @@ void AgentManager::FindAgentsSeenBy(const AgentHandle&, std::vector<AgentHandle>
 
 void AgentManager::FindAgentsTouching(const AgentHandle&, std::vector<AgentHandle>&, const Classifier&) {}
 
+void AgentManager::ExecuteScriptOnAllAgents(int, const AgentHandle&, const SKIVVar&, const SKIVVar&) {}
+
 void AgentManager::AddAgent(const AgentHandle& agent, const Classifier& classifier) {
     AgentHandle handle = agent;
     if (!handle.IsValid())

@@ -26,6 +26,10 @@ public:
     void FindAgentsSeenBy(const AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern);
     void FindAgentsTouching(const AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern);
 
+    // Runs the event script on every running agent (the stand-in's agents
+    // run no scripts yet, so nothing happens).
+    void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+
     // Adds an agent to the manager's list (with its classifier) and gives
     // it the next unique id.
     void AddAgent(const AgentHandle& agent, const Classifier& classifier);

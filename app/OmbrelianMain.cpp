@@ -1,7 +1,230 @@
-// Stand-in entry: the application shell replaces this with the real start-up.
-#include <cstdio>
+#include "app/OmbrelianMain.h"
 
-int OmbrelianMain(int, char**) {
-    std::fprintf(stderr, "ombrelian: the application shell is not built yet\n");
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "app/App.h"
+#include "app/MainWindow.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FlightRecorder.h"
+#include "platform/Signals.h"
+#include "platform/Time.h"
+#include "platform/Window.h"
+
+namespace {
+
+// The ticker thread runs while this is set; the program waits for it at its
+// very end, so that nothing it touches is destroyed under it.
+std::atomic<bool> g_tickerAlive{false};
+std::thread g_ticker;
+
+AgentHandle& DebugTrackedAgent() {
+    static AgentHandle agent;
+    return agent;
+}
+
+void TickerThreadMain() {
+    ShellFlags& flags = theShellFlags();
+    flags.tickerPaused = false;
+    flags.tickerRunning = true;
+    while (flags.tickerRunning) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(theApp().IsFastestTicks() ? 1 : 50));
+        if (flags.tickerPaused) {
+            if (HWND window = theMainWindow()) platform::MainMessageQueue().Post(window, WM_USER + 2);
+        } else {
+            PostTickMessage();
+        }
+    }
+    flags.tickerPaused = false;
+    flags.tickerRunning = false;
+    g_tickerAlive = false;
+}
+
+MessagePump::Hooks MainLoopHooks() {
+    MessagePump::Hooks hooks;
+    hooks.dispatch = [](const platform::MSG& message) { platform::DispatchMessage(message); };
+    hooks.tick = [] {
+        theApp().UpdateApp();
+        theApp().GetInputManager().FlushEventBuffer();
+    };
+    hooks.terminate = [] { platform::SystemWindow::Destroy(theMainWindow()); };
+    hooks.repostRequest = [] { platform::MainMessageQueue().Post(theMainWindow(), WM_USER + 1); };
+    return hooks;
+}
+
+}  // namespace
+
+ShellFlags& theShellFlags() {
+    // Never destroyed: the ticker may read it while the program ends.
+    static ShellFlags* flags = new ShellFlags();
+    return *flags;
+}
+
+MessagePump::MessagePump(platform::MessageQueue& queue, ShellFlags& flags, Hooks hooks)
+    : m_queue(queue), m_flags(flags), m_hooks(std::move(hooks)) {}
+
+void MessagePump::PumpMessages(unsigned first, unsigned last, bool justOne) {
+    while (!m_flags.loopQuit) {
+        platform::MSG message;
+        if (!m_queue.Peek(message, first, last, true)) return;
+        if (message.message == WM_QUIT) {
+            m_flags.loopQuit = true;
+        } else if (message.message != WM_USER) {
+            if (m_hooks.dispatch) m_hooks.dispatch(message);
+        } else if (m_flags.processingEnabled) {
+            // A tick taken while processing is disabled is dropped and
+            // leaves tick pending set.
+            m_flags.tickPending = false;
+            if (!m_flags.inTick) {
+                m_flags.inTick = true;
+                if (m_hooks.tick) m_hooks.tick();
+                m_flags.inTick = false;
+            }
+        }
+        if (justOne) return;
+    }
+}
+
+void MessagePump::RunPass() {
+    if (m_flags.requestDeferred) {
+        if (m_hooks.repostRequest) m_hooks.repostRequest();
+        m_flags.requestDeferred = false;
+    }
+    PumpMessages(0x0000, 0x03FF, false);
+    PumpMessages(0x0400, 0x0400, true);
+    PumpMessages(0x0402, 0x0402, false);
+    PumpMessages(0x0401, 0x0401, false);
+    PumpMessages(0x0403, 0x7FFF, false);
+    PumpMessages(0x8000, 0xFFFFFFFFu, false);
+    if (m_flags.terminate) {
+        theFlightRecorder().Log(FlightRecorder::SystemTrace, "OurTerminate is happening...\n");
+        if (m_hooks.terminate) m_hooks.terminate();
+    }
+}
+
+void MessagePump::Run() {
+    while (!m_flags.loopQuit) {
+        m_queue.Wait();
+        for (;;) {
+            if (m_flags.loopQuit) return;
+            platform::MSG message;
+            if (!m_queue.Peek(message, 0, 0, false)) break;
+            RunPass();
+        }
+    }
+}
+
+void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle) {
+    if (flags.inTick) {
+        flags.requestDeferred = true;
+        return;
+    }
+    flags.inTick = true;
+    handle();
+    flags.inTick = false;
+}
+
+void PumpMessages(unsigned first, unsigned last, bool justOne) {
+    MessagePump(platform::MainMessageQueue(), theShellFlags(), MainLoopHooks()).PumpMessages(first, last, justOne);
+}
+
+bool PostTickMessage() {
+    HWND window = theMainWindow();
+    if (!window) return false;
+    if (theShellFlags().tickPending.exchange(true)) return false;
+    platform::MainMessageQueue().Post(window, WM_USER);
+    return true;
+}
+
+bool SetCunningTickerThread(bool run) {
+    ShellFlags& flags = theShellFlags();
+    if (!flags.tickerRunning) {
+        bool created = true;
+        try {
+            if (g_ticker.joinable()) g_ticker.join();
+            g_tickerAlive = true;
+            g_ticker = std::thread(TickerThreadMain);
+        } catch (const std::system_error&) {
+            created = false;
+            g_tickerAlive = false;
+        }
+        flags.tickerRunning = created;
+        if (!created) {
+            ErrorMessageHandler::Show("window_error", 6, "SetCunningTickerThread");
+            return false;
+        }
+    }
+    flags.tickerPaused = !run;
+    return true;
+}
+
+bool IsTickerRunning() {
+    const ShellFlags& flags = theShellFlags();
+    return flags.tickerRunning && !flags.tickerPaused;
+}
+
+void SignalQuit() {
+    theFlightRecorder().Log(FlightRecorder::SystemTrace, "Quit has been signalled...\n");
+    theShellFlags().terminate = true;
+}
+
+void SetDebugTrackedAgent(const AgentHandle& agent) {
+    DebugTrackedAgent() = agent;
+    theShellFlags().waitingForStep = false;
+}
+
+AgentHandle GetDebugTrackedAgent() { return DebugTrackedAgent(); }
+
+void WaitForDebugStep() {
+    ShellFlags& flags = theShellFlags();
+    platform::MessageQueue& queue = platform::MainMessageQueue();
+    flags.waitingForStep = true;
+    do {
+        // Nothing else is handled meanwhile: no painting, ticks or input.
+        queue.WaitFor(std::chrono::milliseconds(1));
+        platform::MSG message;
+        if (queue.Peek(message, WM_USER + 1, WM_USER + 1, true)) {
+            theApp().HandleIncomingRequest(theSharedMemoryInterface());
+        } else if (queue.Peek(message, WM_KEYDOWN, WM_KEYDOWN, true)) {
+            if (message.wParam == static_cast<std::uintptr_t>(VK_PAUSE)) SetDebugTrackedAgent(AgentHandle());
+        }
+    } while (flags.waitingForStep);
+}
+
+std::int64_t ReadPerformanceCounter() { return platform::QueryPerformanceCounter(); }
+
+std::int64_t ReadPerformanceFrequency() { return platform::QueryPerformanceFrequency(); }
+
+int GetRealTime() { return static_cast<int>(platform::SecondsSince1970()); }
+
+int OmbrelianMain(int argc, char** argv) {
+    // Before any other thread starts: the signals are taken by one thread.
+    platform::InstallSignalHandling();
+    ShellFlags& flags = theShellFlags();
+    flags.processingEnabled = true;
+    theErrorMessageHandler().SetQuitHandler(SignalQuit);
+
+    try {
+        std::string commandLine;
+        for (int i = 1; i < argc; ++i) {
+            if (i > 1) commandLine += ' ';
+            commandLine += argv[i];
+        }
+        if (!theApp().ProcessCommandLine(commandLine)) return 0;
+        if (!InitInstance()) return 0;
+        flags.loopQuit = false;
+        MessagePump(platform::MainMessageQueue(), flags, MainLoopHooks()).Run();
+    } catch (const BasicException& e) {
+        ErrorMessageHandler::ShowException(e, "WinMain");
+    } catch (...) {
+        ErrorMessageHandler::ShowText("NLE0004: Unknown exception caught in initialisation or main loop", "WinMain");
+    }
+    theFlightRecorder().Log(FlightRecorder::SystemTrace, "Message Loop has terminated.");
+
+    // The ticker ends after its current sleep once its running flag is
+    // cleared; wait for it so that it never outlives the objects it reads.
+    flags.tickerRunning = false;
+    if (g_ticker.joinable()) g_ticker.join();
     return 1;
 }

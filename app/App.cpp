@@ -1,0 +1,299 @@
+#include "app/App.h"
+
+#include <filesystem>
+
+#include "app/OmbrelianMain.h"
+#include "common/Catalogue.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FlightRecorder.h"
+#include "common/Random.h"
+#include "common/Registry.h"
+#include "creature/SensoryFaculty.h"
+#include "creature/brain/ActionScriptMappings.h"
+#include "display/MainCamera.h"
+#include "display/SharedGallery.h"
+#include "platform/FileSystem.h"
+#include "platform/MessageBox.h"
+#include "platform/Time.h"
+#include "pray/PrayManager.h"
+#include "skiv/SKIVDescription.h"
+#include "skiv/SKIVMachine.h"
+#include "sound/MusicManager.h"
+#include "sound/SoundManager.h"
+#include "world/World.h"
+
+namespace {
+
+SYSTEMTIME ToSystemTime(const platform::SYSTEMTIME& t) {
+    SYSTEMTIME out;
+    out.wYear = t.wYear;
+    out.wMonth = t.wMonth;
+    out.wDayOfWeek = t.wDayOfWeek;
+    out.wDay = t.wDay;
+    out.wHour = t.wHour;
+    out.wMinute = t.wMinute;
+    out.wSecond = t.wSecond;
+    out.wMilliseconds = t.wMilliseconds;
+    return out;
+}
+
+std::string ReadUserString(const char* name, const char* defaultValue) {
+    std::string value = defaultValue;
+    theRegistry().GetString(theRegistry().GetGameKeyPath(), name, value, HKEY_CURRENT_USER);
+    return value;
+}
+
+std::uint32_t ReadUserDword(const char* name, std::uint32_t defaultValue) {
+    std::uint32_t value = defaultValue;
+    theRegistry().GetDword(theRegistry().GetGameKeyPath(), name, value, HKEY_CURRENT_USER);
+    return value;
+}
+
+}  // namespace
+
+App& theApp() {
+    static App app;
+    return app;
+}
+
+App::App() : m_clock([] { return ToSystemTime(platform::GetLocalTime()); }) {}
+
+App::~App() {
+    delete m_world;
+    delete m_prayManager;
+}
+
+bool App::ProcessCommandLine(const std::string& commandLine) {
+    static const std::string prefix = "--autokill ";
+    std::string rest = commandLine;
+    if (rest.compare(0, prefix.size(), prefix) == 0) {
+        m_autokill = true;
+        rest.erase(0, prefix.size());
+    }
+    if (!rest.empty()) {
+        m_gameName = rest;
+        return true;
+    }
+    ErrorMessageHandler::ShowText(
+        "NLE0007: You must specify a game name in the command line.\n"
+        "For example, Demo or Lantern Bay\n"
+        "\n"
+        "For soak tests, specify --autokill before the game name\n"
+        "to kill agents which generate run time errors.",
+        "App::ProcessCommandLine");
+    return false;
+}
+
+bool App::GetDirectories() {
+    Registry& registry = theRegistry();
+    const std::string key = registry.GetGameKeyPath();
+    DirectoryTable& table = theDirectoryTable();
+    for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index) {
+        const char* valueName = DirectoryTable::GetRegistryValueName(index);
+        std::string path;
+        registry.GetString(key, valueName, path, HKEY_LOCAL_MACHINE);
+        if (path.empty()) {
+            ErrorMessageHandler::ShowText("NLE0001: There is no registry entry for the following:\nHKEY_LOCAL_MACHINE\\%s\\%s",
+                                          "App::GetDirectories", key, valueName);
+            return false;
+        }
+        if (path.back() != '/') path += '/';
+        std::error_code error;
+        if (!std::filesystem::is_directory(path, error)) {
+            ErrorMessageHandler::ShowText(
+                "NLE0002: The following directory doesn't exist:\n%s\nMake sure the registry entry is correct!",
+                "App::GetDirectories", path);
+            return false;
+        }
+        table.SetDirectory(index, path);
+    }
+    return true;
+}
+
+const char* App::GetDirectory(int index) const { return theDirectoryTable().GetDirectory(index).c_str(); }
+
+bool App::TakeSingleInstanceMutex() { return m_instanceLock.Take(m_gameName + "_unique"); }
+
+bool App::CheckDriveSpace(const std::string& path, bool isSystem) {
+    if (path.size() < 1) return true;
+    const std::uint32_t required =
+        isSystem ? ReadUserDword("DiskSpaceCheckSystem", 78643200u) : ReadUserDword("DiskSpaceCheck", 33554432u);
+    std::uint64_t freeBytes = 0;
+    if (!platform::GetDiskFreeSpace(path, freeBytes)) return true;
+    return freeBytes >= required;
+}
+
+bool App::CheckFreeDiskSpace() {
+    if (!CheckDriveSpace("/", true)) return false;
+    for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index)
+        if (!CheckDriveSpace(GetDirectory(index), false)) return false;
+    return true;
+}
+
+bool App::Init(HWND window) {
+    m_mainWindow = window;
+
+    // The lock comes first: the files removed below may belong to a running
+    // engine of the same game.
+    while (!TakeSingleInstanceMutex()) {
+        platform::MessageBoxRequest box;
+        box.caption = m_gameName;
+        box.text = theCatalogue().Get("app_error", 0);
+        box.icon = platform::MessageBoxIcon::Warning;
+        box.buttons = {{platform::DialogAnswer::Retry, "&Retry", true, false},
+                       {platform::DialogAnswer::Cancel, "Cancel", false, true}};
+        if (ShowLoggedMessageBox(box) != platform::DialogAnswer::Retry) return false;
+    }
+    SharedGallery::DeleteCreatureGalleryFiles();
+
+    if (!CheckFreeDiskSpace()) {
+        platform::MessageBoxRequest box;
+        box.caption = m_gameName;
+        box.text = theCatalogue().Get("app_insufficient_disk_space", 0);
+        box.icon = platform::MessageBoxIcon::Warning;
+        box.buttons = {{platform::DialogAnswer::Yes, "&Yes", true, false},
+                       {platform::DialogAnswer::No, "&No", false, true}};
+        if (ShowLoggedMessageBox(box) != platform::DialogAnswer::Yes) return false;
+    }
+
+    SKIVDescription::RegisterTables();
+    const std::string syntaxPath = std::string(GetDirectory(MAIN_DIR)) + "skiv.syntax";
+    if (!SKIVDescription::SaveSyntax(syntaxPath)) ErrorMessageHandler::Show("app_error", 1, "App::Init", syntaxPath);
+    if (!SKIVMachine::HandlerTablesReady()) SKIVMachine::InitialiseHandlerTables();
+
+    m_startTime = m_clock();
+
+    const std::string language = ReadUserString("Language", "en");
+    theFlightRecorder().SetCategories(static_cast<std::int32_t>(ReadUserDword("FlightRecorderMask", 1)));
+
+    delete m_prayManager;
+    m_prayManager = new PrayManager(language);
+    m_prayManager->AddDir(GetDirectory(RESOURCE_FILES_DIR));
+    m_prayManager->AddDir(GetDirectory(EXPORTED_RUDEDEVAV_DIR));
+
+    SeedRandomGenerators(static_cast<std::uint32_t>(platform::SecondsSince1970()) + platform::timeGetTime());
+
+    SetUpDisplay();
+    theMainCamera().EnableRendering();
+    CreateProgressBar();
+    SwitchWorld("Startup");
+    ReadGameVariableSettings();
+    SetUpSound();
+    InitLocalisation();
+    return true;
+}
+
+void App::SetUpDisplay() {
+    Registry& registry = theRegistry();
+    bool fullScreen = true;
+    registry.GetBool(registry.GetGameKeyPath(), "FullScreen", fullScreen, HKEY_CURRENT_USER);
+    const std::string background = ReadUserString("Default Background", "GreatOutdoors");
+    MainCamera& camera = theMainCamera();
+    if (camera.Create(0, 0, fullScreen, m_mainWindow, background, 0, 0)) {
+        camera.CreateMapImage();
+        camera.HideMapImage();
+    } else {
+        camera.DisableRendering();
+    }
+}
+
+void App::SetUpSound() {
+    try {
+        theSoundManager = new SoundManager();
+        theSoundManager->SetMaxCacheSize(2048);
+    } catch (const BasicException& e) {
+        theSoundManager = nullptr;
+        theMusicSoundManager = nullptr;
+        ErrorMessageHandler::ShowException(e, "App::SetUpSound");
+        return;
+    }
+    if (m_useMidiMusic) return;
+    try {
+        theMusicSoundManager = new SoundManager();
+        theMusicSoundManager->SetMaxCacheSize(1024);
+    } catch (const SoundManager::SoundException& e) {
+        theMusicSoundManager = nullptr;
+        ErrorMessageHandler::ShowException(e, "App::SetUpSound");
+        return;
+    }
+    theMusicManager = new MusicManager();
+    if (!theMusicManager->LoadScrambled()) {
+        delete theMusicManager;
+        theMusicManager = nullptr;
+    } else {
+        theMusicManager->SetEnabled(true);
+    }
+}
+
+bool App::InitLocalisation() {
+    Catalogue& catalogue = theCatalogue();
+    catalogue.Clear();
+    const std::string language = ReadUserString("Language", "en");
+    try {
+        catalogue.ReadDirectory(GetDirectory(CATALOGUE_DIR), language);
+    } catch (const Catalogue::Err& e) {
+        ErrorMessageHandler::ShowException(e, "App::InitLocalisation");
+        return false;
+    }
+    if (!SensoryFaculty::SetupStaticVariablesFromCatalogue()) return false;
+    LoadActionScriptMappings();
+    if (catalogue.TagPresent("Pray System File Extensions") && m_prayManager) {
+        std::vector<std::string>& extensions = m_prayManager->GetExtensions();
+        extensions.clear();
+        m_prayManager->GarbageCollect(true);
+        const int first = catalogue.GetTagFirstId("Pray System File Extensions");
+        const int count = catalogue.GetTagCount("Pray System File Extensions");
+        for (int i = 0; i < count; ++i) extensions.push_back(catalogue.GetStringById(first + i));
+        m_prayManager->RescanFolders();
+    }
+    ReadWorldCatalogue();
+    return true;
+}
+
+bool App::ReadWorldCatalogue() {
+    const std::string language = ReadUserString("Language", "en");
+    std::string path;
+    if (!GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false)) return true;
+    try {
+        theCatalogue().ReadDirectory(path, language);
+    } catch (const Catalogue::Err& e) {
+        ErrorMessageHandler::ShowException(e, "App::InitLocalisation");
+        return false;
+    }
+    return true;
+}
+
+bool App::GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const {
+    if (!m_world) return false;
+    return theDirectoryTable().GetWorldSubdirectory(folder, path, create);
+}
+
+bool App::GetWorldCopyOfDirectory(int index, std::string& path, bool create) const {
+    if (!m_world) return false;
+    return theDirectoryTable().GetWorldCopyOfDirectory(index, path, create);
+}
+
+bool App::CreateWorldDirectory(const std::string& worldName) {
+    std::error_code error;
+    return std::filesystem::create_directory(std::string(GetDirectory(WORLDS_DIR)) + worldName, error);
+}
+
+void App::SwitchWorld(std::string worldName) {
+    delete m_world;
+    m_world = nullptr;
+    theDirectoryTable().SetWorldName("");
+    m_world = new World();
+    m_world->Init();
+    if (m_world->Load(worldName, false)) return;
+    delete m_world;
+    m_world = new World();
+    m_world->Init();
+    m_world->Load(worldName, true);
+}
+
+void App::AdoptWorld(World* world) {
+    if (world == m_world) return;
+    delete m_world;
+    m_world = world;
+    theDirectoryTable().SetWorldName(world ? world->GetWorldName() : "");
+}

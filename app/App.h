@@ -1,0 +1,192 @@
+#pragma once
+// The application object: everything that lives as long as the program (the
+// game directories and name, the world, the resource manager, the input
+// queue, the settings taken from the world's game variables), the requests
+// that scripts and keys leave for the next tick, and the tick statistics.
+// App::Init starts the application when the main window is made; UpdateApp
+// is one tick; ShutDown ends it in order.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/InputManager.h"
+#include "common/DirectoryTable.h"
+#include "common/SystemTime.h"
+#include "platform/InstanceLock.h"
+#include "platform/WindowMessages.h"
+
+class World;
+class PrayManager;
+class SharedMemoryInterface;
+
+class App {
+public:
+    App();
+    ~App();
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
+
+    // Start-up and directories.
+    bool ProcessCommandLine(const std::string& commandLine);
+    bool GetDirectories();
+    bool Init(HWND window);
+    const char* GetDirectory(int index) const;
+    std::string GetGameName() const { return m_gameName; }
+    bool GetWorldCopyOfDirectory(int index, std::string& path, bool create) const;
+    bool GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const;
+    bool CreateWorldDirectory(const std::string& worldName);
+    void SwitchWorld(std::string worldName);
+    bool InitLocalisation();
+    bool ReadWorldCatalogue();
+    void SetUpDisplay();
+    void SetUpSound();
+    bool TakeSingleInstanceMutex();
+    bool CheckFreeDiskSpace();
+    bool CheckDriveSpace(const std::string& path, bool isSystem);
+
+    // The tick.
+    void UpdateApp();
+    void HandleIncomingRequest(SharedMemoryInterface& interface);
+    void HandleInput();
+    void UpdateTimedEvents();
+    // The timed events at a given local time (the tick passes the clock's).
+    void UpdateTimedEvents(const SYSTEMTIME& now);
+    void ShutDown();
+
+    // Requests for the next tick.
+    void RequestSave() { m_saveRequested = true; }
+    void RequestLoad(const std::string& worldName) { m_worldToLoad = worldName; }
+    void RequestQuit() { m_quitRequested = true; }
+    void RequestFullScreenToggle() { m_fullScreenToggleRequested = true; }
+    // Taken by the window procedure: true once per request.
+    bool TakeFullScreenToggleRequest();
+    void RequestWindowMovedTwice() { m_windowMovedTwice = true; }
+    void SignalWindowResized() { m_windowResizedTwice = true; }
+    void SignalDisplayError() { m_displayErrorPending = true; }
+    void OnWindowResized();
+    void OnWindowMoved();
+    void ToggleFullScreen();
+    void CycleDisplayMode();
+
+    // Settings.
+    bool AreDebugKeysEnabled();
+    bool AreShiftedDebugKeysEnabled();
+    int GetZlibCompressionLevel();
+    void ReadGameVariableSettings();
+    void RefreshGameVariableSettings();
+    int SetWolfFlags(int andMask, int eorMask);
+    int GetWolfFlags() const;
+    float GetTickRateFactor() const;
+    void SetPassword(const std::string& password);
+    std::string GetPassword() const { return m_worldPassword; }
+    bool TakePasswordChanged();
+
+    // Date and time texts of the timed events ("d\m\y" or "h:m:s").
+    static bool ParseDateOrTime(SYSTEMTIME& out, const std::string& text);
+    void ComputeQuitTime();
+
+    // The progress indicator.
+    bool CreateProgressBar();
+    void StartProgressBar(int index);
+    void SetProgressBarSteps(int steps);
+    void UpdateProgressBar();
+    void EndProgressBar();
+
+    // What the rest of the engine reads.
+    World* GetWorld() const { return m_world; }
+    World& GetWorldRef() const { return *m_world; }
+    PrayManager* GetPrayManager() const { return m_prayManager; }
+    InputManager& GetInputManager() { return m_input; }
+    HWND GetMainWindow() const { return m_mainWindow; }
+    int GetTickCount() const { return m_tickCount; }
+    int GetTickInterval() const { return m_tickInterval; }
+    bool IsAutoKill() const { return m_autokill; }
+    bool IsRenderingOn() const { return m_renderingOn; }
+    bool IsFastestTicks() const { return m_fastestTicks; }
+    bool GetSkeletonDoubleSpeed() const { return m_skeletonDoubleSpeed; }
+    bool GetAttentionHighlight() const { return m_attentionHighlight; }
+    int GetPermissionHighlight() const { return m_permissionHighlight; }
+    int GetPlaneForLines() const { return m_planeForLines; }
+    int GetCreaturePickupStatus() const { return m_creaturePickupStatus; }
+    bool GetPlayAllSoundsAtMaximum() const { return m_playAllSoundsAtMaximum; }
+    bool GetUseMidiMusic() const { return m_useMidiMusic; }
+    bool AreTimedEventsOn() const { return m_timedEventsOn; }
+    float GetPortLineWarnDistance() const { return m_portLineWarnDistance; }
+    float GetPortLineSnapDistance() const { return m_portLineSnapDistance; }
+    const SYSTEMTIME& GetStartTime() const { return m_startTime; }
+    const SYSTEMTIME& GetQuitTime() const { return m_quitTime; }
+    const SYSTEMTIME& GetGameLength() const { return m_gameLength; }
+    const SYSTEMTIME& GetBirthDate() const { return m_birthDate; }
+    const SYSTEMTIME& GetEffectiveQuitTime() const { return m_effectiveQuitTime; }
+    bool HoldsSingleInstanceLock() const { return m_instanceLock.IsHeld(); }
+
+    // SCOL's mask and step strings (the main camera reads them).
+    int scrollMask = 15;
+    std::vector<std::uint8_t> scrollSteps1{1, 2, 4, 8, 16, 32, 64};
+    std::vector<std::uint8_t> scrollSteps2{0, 1, 2, 4, 8, 16, 32};
+
+    // The world this object owns from now on (a world made elsewhere, as by
+    // the in-process tools and tests); the old one is deleted.
+    void AdoptWorld(World* world);
+    // The local clock that the timed events read (tests give a fake one).
+    void SetClock(std::function<SYSTEMTIME()> clock) { m_clock = std::move(clock); }
+
+private:
+    void UpdateCountdown(int targetMinute, bool& quitNow, const SYSTEMTIME& now, bool& chemicalsApplied);
+
+    bool m_saveRequested = false;
+    std::string m_worldToLoad;
+    bool m_quitRequested = false;
+    bool m_fullScreenToggleRequested = false;
+    bool m_windowResizedOnce = false;
+    bool m_windowMovedOnce = false;
+    bool m_displayErrorPending = false;
+    bool m_windowResizedTwice = false;
+    bool m_windowMovedTwice = false;
+    bool m_skeletonDoubleSpeed = false;
+    bool m_attentionHighlight = false;
+    int m_permissionHighlight = 0;
+    int m_planeForLines = 9998;
+    int m_creaturePickupStatus = 0;
+    bool m_useMidiMusic = false;
+    HWND m_mainWindow = nullptr;
+    platform::InstanceLock m_instanceLock;
+    bool m_timedEventsOn = false;
+    SYSTEMTIME m_quitTime;
+    SYSTEMTIME m_gameLength;
+    SYSTEMTIME m_startTime;
+    SYSTEMTIME m_birthDate;
+    SYSTEMTIME m_effectiveQuitTime;
+    World* m_world = nullptr;
+    PrayManager* m_prayManager = nullptr;
+    InputManager m_input;
+    std::string m_gameName;
+    int m_tickCount = 0;
+    void* m_progressIndicator = nullptr;  // the indicator's image, once the display can make one
+    bool m_playAllSoundsAtMaximum = false;
+    bool m_autokill = false;
+    std::vector<int> m_tickDurations = std::vector<int>(10, 45);
+    int m_tickDurationIndex = 0;
+    std::string m_worldPassword;
+    bool m_passwordChanged = false;
+    bool m_renderingOn = true;
+    bool m_refreshAtEndOfTick = false;
+    std::atomic<bool> m_fastestTicks{false};  // read by the ticker thread
+    float m_portLineWarnDistance = 600.0f;
+    float m_portLineSnapDistance = 800.0f;
+    std::uint32_t m_lastTickStart = 0;
+    int m_tickInterval = -1;
+
+    // The countdown of the timed events, for the run of the program.
+    int m_countdownStage = 0;
+    bool m_countdownFinished = false;
+    bool m_quitChemicalsApplied = false;
+    int m_displayModeCycle = 0;
+    std::function<SYSTEMTIME()> m_clock;
+};
+
+// The application object of the program.
+App& theApp();

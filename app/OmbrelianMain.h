@@ -1,0 +1,78 @@
+#pragma once
+// The program's spine in time: the entry point, the prioritised message loop
+// that turns the ticker's messages into ticks, the ticker thread, the quit
+// signal, the single-step wait of the script debugger and the timing helpers.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "agents/AgentHandle.h"
+#include "platform/MessageQueue.h"
+
+// The flags the main thread, the ticker and the window procedure share.
+struct ShellFlags {
+    std::atomic<bool> processingEnabled{false};
+    std::atomic<bool> loopQuit{false};
+    std::atomic<bool> terminate{false};
+    std::atomic<bool> inTick{false};
+    std::atomic<bool> tickPending{false};
+    std::atomic<bool> requestDeferred{false};
+    std::atomic<bool> tickerRunning{false};
+    std::atomic<bool> tickerPaused{false};
+    std::atomic<bool> waitingForStep{false};
+};
+
+ShellFlags& theShellFlags();
+
+// The message loop over a queue: the pump priorities, one tick per pass,
+// deferred requests re-posted, and the window destroyed once terminate is
+// set. The program's loop runs over the main queue with the main window;
+// tests give their own queue, dispatcher and tick.
+class MessagePump {
+public:
+    struct Hooks {
+        std::function<void(const platform::MSG&)> dispatch;  // hands a message to its window
+        std::function<void()> tick;                          // one tick and its end
+        std::function<void()> terminate;                     // destroys the main window
+        std::function<void()> repostRequest;                 // posts WM_USER+1 to the main window
+    };
+
+    MessagePump(platform::MessageQueue& queue, ShellFlags& flags, Hooks hooks);
+
+    // Takes and handles the queued messages in [first, last]; with justOne
+    // it stops after the first.
+    void PumpMessages(unsigned first, unsigned last, bool justOne);
+    // Steps 3 to 5 of a loop pass: the deferred request, the six pumps and
+    // the terminate check.
+    void RunPass();
+    // Runs until WM_QUIT has been taken.
+    void Run();
+
+private:
+    platform::MessageQueue& m_queue;
+    ShellFlags& m_flags;
+    Hooks m_hooks;
+};
+
+// WM_USER+1 as the window procedure handles it: inside a tick the request is
+// deferred to the next loop pass; otherwise it is handled at once.
+void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle);
+
+// The entry point: the command line is the words after the program's name
+// joined by single blanks.
+int OmbrelianMain(int argc, char** argv);
+
+void PumpMessages(unsigned first, unsigned last, bool justOne);
+bool PostTickMessage();
+bool SetCunningTickerThread(bool run);
+bool IsTickerRunning();
+void SignalQuit();
+void SetDebugTrackedAgent(const AgentHandle& agent);
+AgentHandle GetDebugTrackedAgent();
+void WaitForDebugStep();
+
+// 0 when unavailable.
+std::int64_t ReadPerformanceCounter();
+std::int64_t ReadPerformanceFrequency();
+// Seconds since 1 January 1970 (UTC).
+int GetRealTime();

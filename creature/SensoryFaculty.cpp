@@ -1,0 +1,3 @@
+#include "creature/SensoryFaculty.h"
+
+bool SensoryFaculty::SetupStaticVariablesFromCatalogue() { return true; }

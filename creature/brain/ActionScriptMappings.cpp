@@ -1,0 +1,3 @@
+#include "creature/brain/ActionScriptMappings.h"
+
+void LoadActionScriptMappings() {}

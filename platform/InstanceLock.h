@@ -1,0 +1,31 @@
+#pragma once
+// The single-instance lock of a game: an exclusive lock on the file NAME in
+// $XDG_RUNTIME_DIR (else the system's temporary directory), owner-only. The
+// system drops the lock when the process dies, so a crashed engine never
+// blocks the next start.
+#include <string>
+
+namespace platform {
+
+class InstanceLock {
+public:
+    InstanceLock() = default;
+    ~InstanceLock();
+    InstanceLock(const InstanceLock&) = delete;
+    InstanceLock& operator=(const InstanceLock&) = delete;
+
+    // Takes the lock of that name without waiting; false when another
+    // process (or another lock object) holds it or the file cannot be opened.
+    bool Take(const std::string& name);
+    void Release();
+    bool IsHeld() const { return m_fd >= 0; }
+
+    // The lock file's path for a name ("/" in the name becomes "_", so the
+    // file always lies in the lock directory).
+    static std::string PathFor(const std::string& name);
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace platform

@@ -1,0 +1,86 @@
+#include "platform/MessageQueue.h"
+
+namespace platform {
+
+void MessageQueue::Post(HWND hwnd, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_messages.push_back(MSG{hwnd, message, wParam, lParam});
+    }
+    m_posted.notify_all();
+}
+
+void MessageQueue::PostQuit(int exitCode) {
+    Post(nullptr, WM_QUIT, static_cast<std::uintptr_t>(exitCode), 0);
+}
+
+void MessageQueue::RunPump() {
+    std::function<void()> pump;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_pump || m_pumping || std::this_thread::get_id() != m_pumpThread) return;
+        pump = m_pump;
+        m_pumping = true;
+    }
+    pump();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pumping = false;
+}
+
+bool MessageQueue::Peek(MSG& out, unsigned first, unsigned last, bool remove) {
+    RunPump();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
+        if (!InRange(it->message, first, last)) continue;
+        out = *it;
+        if (remove) m_messages.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void MessageQueue::Wait() {
+    while (!WaitFor(std::chrono::milliseconds(1000))) {
+    }
+}
+
+bool MessageQueue::WaitFor(std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        RunPump();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (!m_messages.empty()) return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) return false;
+        // With an event pump the system's events arrive only when it runs,
+        // so the wait is cut into short slices.
+        const bool pumped = m_pump && std::this_thread::get_id() == m_pumpThread;
+        auto slice = deadline - now;
+        if (pumped && slice > std::chrono::milliseconds(4)) slice = std::chrono::milliseconds(4);
+        m_posted.wait_for(lock, slice, [this] { return !m_messages.empty(); });
+        if (!m_messages.empty()) return true;
+    }
+}
+
+std::size_t MessageQueue::Count() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_messages.size();
+}
+
+void MessageQueue::Clear() {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.clear();
+}
+
+void MessageQueue::SetEventPump(std::function<void()> pump) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pump = std::move(pump);
+    m_pumpThread = std::this_thread::get_id();
+}
+
+MessageQueue& MainMessageQueue() {
+    static MessageQueue queue;
+    return queue;
+}
+
+}  // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+// The message queue of the main window. Any thread may post to it; only the
+// main thread takes messages out. The window layer feeds it with the system's
+// input and window events through an event pump that runs on the main thread
+// whenever the queue is looked at.
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/WindowMessages.h"
+
+namespace platform {
+
+struct MSG {
+    HWND hwnd = nullptr;
+    unsigned message = 0;
+    std::uintptr_t wParam = 0;
+    std::intptr_t lParam = 0;
+};
+
+class MessageQueue {
+public:
+    MessageQueue() = default;
+    MessageQueue(const MessageQueue&) = delete;
+    MessageQueue& operator=(const MessageQueue&) = delete;
+
+    // Appends a message; wakes a waiting main thread. Any thread.
+    void Post(HWND hwnd, unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+    // Appends WM_QUIT with the exit code as its wParam.
+    void PostQuit(int exitCode);
+
+    // Finds the oldest message whose number lies in [first, last] (both 0:
+    // any message), copies it and, with remove, takes it out.
+    bool Peek(MSG& out, unsigned first, unsigned last, bool remove);
+
+    // Returns once a message is queued.
+    void Wait();
+    // Returns once a message is queued (true) or the time has passed (false).
+    bool WaitFor(std::chrono::milliseconds timeout);
+
+    std::size_t Count() const;
+    void Clear();
+
+    // The pump brings the system's events into the queue. It is called only
+    // on the thread that installs it.
+    void SetEventPump(std::function<void()> pump);
+
+private:
+    void RunPump();
+    static bool InRange(unsigned message, unsigned first, unsigned last) {
+        return (first == 0 && last == 0) || (message >= first && message <= last);
+    }
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_posted;
+    std::deque<MSG> m_messages;
+    std::function<void()> m_pump;
+    std::thread::id m_pumpThread;
+    bool m_pumping = false;
+};
+
+// The queue of the process's main window.
+MessageQueue& MainMessageQueue();
+
+}  // namespace platform

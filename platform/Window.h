@@ -1,0 +1,88 @@
+#pragma once
+// The engine's one window over SDL: created hidden, shown by the display,
+// windowed or full screen. Its procedure receives the messages that the main
+// loop dispatches and those sent to it directly (WM_CREATE, WM_DESTROY).
+// Headless (SDL_VIDEODRIVER=dummy) everything works the same, unseen.
+#include <cstdint>
+#include <string>
+
+#include "platform/MessageQueue.h"
+#include "platform/WindowMessages.h"
+
+namespace platform {
+
+using WindowProcedure = std::intptr_t (*)(HWND, unsigned, std::uintptr_t, std::intptr_t);
+
+// Starts the window system (video and events) once; false when it cannot
+// start. Later calls answer the first call's result.
+bool StartWindowSystem();
+
+class SystemWindow {
+public:
+    // Makes the hidden window with a client area of the given size, installs
+    // the event pump on the main queue and sends WM_CREATE. Null when the
+    // window cannot be made, when WM_CREATE answers -1 or when the procedure
+    // destroyed the window during WM_CREATE.
+    static HWND Create(const std::string& title, int clientWidth, int clientHeight, WindowProcedure procedure);
+    // Sends WM_DESTROY and frees the window. Safe on null and while the
+    // window is being created.
+    static void Destroy(HWND window);
+    // True while the window exists (not yet destroyed).
+    static bool IsWindow(HWND window);
+
+    std::intptr_t Send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
+
+    void SetTitle(const std::string& title);
+    std::string GetTitle() const;
+
+    void Show();
+    void SetFullScreen(bool fullScreen);
+    bool IsFullScreen() const { return m_fullScreen; }
+    void SetClientSize(int width, int height);
+    void GetClientSize(int& width, int& height) const;
+    // The whole window in screen coordinates.
+    void GetWindowRect(int& left, int& top, int& right, int& bottom) const;
+    void MoveTo(int left, int top);
+    void ClientToScreen(int& x, int& y) const;
+    void BringToForeground();
+    bool IsForeground() const;
+    bool HasMouseCapture() const;
+    // Moves the system cursor to a client point.
+    void WarpMouse(int x, int y);
+    void SetCursorVisible(bool visible);
+
+    // Shows a frame of 16-bit pixels (RGB 565, or RGB 555 when rgb565 is
+    // false) at the top left of the client area; the rest is black.
+    bool Present(const std::uint16_t* pixels, int width, int height, int pitchBytes, bool rgb565);
+
+private:
+    SystemWindow() = default;
+    ~SystemWindow();
+    void PumpEvents();
+
+    struct Impl;
+    Impl* m_impl = nullptr;
+    WindowProcedure m_procedure = nullptr;
+    bool m_fullScreen = false;
+    bool m_destroying = false;
+    bool m_creating = false;
+    bool m_destroyedWhileCreating = false;
+};
+
+// What the system does with a message the procedure leaves alone.
+std::intptr_t DefWindowProc(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
+// Hands a message to its window's procedure (or to the main window's when
+// the message names none). Messages for a destroyed window are dropped.
+std::intptr_t DispatchMessage(const MSG& message);
+// The main window (the last one created and not yet destroyed), or null.
+HWND GetMainWindow();
+
+// Whether a key (virtual-key code; 1, 2 and 4 are the mouse buttons) is held
+// now, as the system reports it.
+bool IsSystemKeyDown(int virtualKey);
+
+// The virtual-key code of an SDL key code with its modifiers (0 when there is
+// none): for example Ctrl+Pause is VK_CANCEL, as Ctrl+Break.
+int VirtualKeyFromSdlKey(int sdlKey, unsigned modifiers);
+
+}  // namespace platform

@@ -1,0 +1,8 @@
+#include "sound/SoundManager.h"
+
+SoundManager* theSoundManager = nullptr;
+SoundManager* theMusicSoundManager = nullptr;
+
+SoundManager::SoundManager() = default;
+
+SoundManager::~SoundManager() = default;

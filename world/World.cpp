@@ -1,0 +1,78 @@
+#include "world/World.h"
+
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+
+World::World() = default;
+
+World::~World() = default;
+
+void World::Init() {
+    m_loadStarted = false;
+    m_name.clear();
+    m_birthdayBannerActivated = false;
+    m_minutesPerDay = 20;
+    m_daysPerSeason = 3;
+    m_seasonsPerYear = 4;
+    m_daysPerYear = 12;
+    m_worldTick = 0;
+    m_paused = false;
+    struct IntegerDefault {
+        const char* name;
+        int value;
+    };
+    for (const IntegerDefault& d : {IntegerDefault{"engine_debug_keys", 1}, IntegerDefault{"engine_full_screen_toggle", 1},
+                                    IntegerDefault{"engine_dumb_rudedevav", 0}, IntegerDefault{"engine_zlib_compression", 6}}) {
+        GetGameVariable(d.name).SetInteger(d.value);
+    }
+    GetGameVariable("engine_multiple_birth_first_chance").SetFloat(0.0f);
+    GetGameVariable("engine_multiple_birth_subsequent_chance").SetFloat(0.0f);
+    GetGameVariable("engine_multiple_birth_maximum").SetInteger(1);
+    GetGameVariable("engine_multiple_birth_identical_chance").SetFloat(0.5f);
+    GetGameVariable("engine_synchronous_learning").SetInteger(0);
+    GetGameVariable("engine_distance_before_port_line_warns").SetFloat(600.0f);
+    GetGameVariable("engine_distance_before_port_line_snaps").SetFloat(800.0f);
+}
+
+bool World::Load(const std::string& name, bool fromBackup) {
+    if (m_loadStarted) return false;
+    m_loadStarted = true;
+    m_name = name;
+    theDirectoryTable().SetWorldName(name);
+    theApp().InitLocalisation();
+    theApp().SignalWindowResized();
+    ReadEngineSettings();
+    return true;
+}
+
+void World::Save() {}
+
+void World::Update() {
+    if (m_paused) return;
+    // The step that would reach the largest value starts again at 0.
+    m_worldTick = m_worldTick == 0xFFFFFFFEu ? 0 : m_worldTick + 1;
+}
+
+void World::ReadEngineSettings() {
+    if (theApp().TakePasswordChanged()) m_password = theApp().GetPassword();
+    theApp().ReadGameVariableSettings();
+}
+
+SKIVVar& World::GetGameVariable(const std::string& name) { return m_gameVariables[name]; }
+
+void World::NextMetaRoom() {}
+void World::PreviousMetaRoom() {}
+
+void World::ActivateBirthdayBanner() {
+    if (m_birthdayBannerActivated) return;
+    m_birthdayBannerActivated = true;
+}
+
+void World::ActivateCountdownClock(bool, int pose) { m_countdownPose = pose; }
+
+void World::SetCountdownClockPose(int pose) {
+    if (pose != m_countdownPose) m_countdownPose = pose;
+}
+
+void World::SendCountdownClockMessage() {}
+void World::ApplyQuitTimeChemicals() {}
