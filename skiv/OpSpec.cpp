@@ -1,5 +1,9 @@
 #include "skiv/OpSpec.h"
 
+#include <cstdint>
+
+#include "common/OmbrelianArchive.h"
+
 namespace {
 
 struct TableWords {
@@ -44,4 +48,16 @@ std::string OpSpec::GetTableName() const {
 std::string OpSpec::GetReturnTypeName() const {
     const TableWords* words = WordsOf(m_tableId);
     return words ? words->returnType : "unknown";
+}
+
+void OpSpec::Write(OmbrelianArchive& archive) const {
+    archive.WriteInt32(static_cast<int32_t>(m_id));
+    archive.WriteString(m_name);
+    archive.WriteString(m_parameterLetters);
+    archive.WriteInt32(static_cast<int32_t>(m_flowKind));
+    archive.WriteInt32(static_cast<int32_t>(m_subTableId));
+    archive.WriteString(m_parameterNames);
+    archive.WriteInt32(static_cast<int32_t>(m_category));
+    archive.WriteString(m_helpText);
+    archive.WriteInt32(static_cast<int32_t>(m_tableId));
 }

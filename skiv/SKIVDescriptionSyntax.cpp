@@ -1,0 +1,36 @@
+// The syntax file "skiv.syntax": the whole dictionary for outside tools
+// (script editors), written at every start.
+#include <fstream>
+
+#include "common/OmbrelianArchive.h"
+#include "skiv/SKIVDescription.h"
+
+bool SKIVDescription::SaveSyntax(const std::string& path) {
+    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
+    if (!file)
+        return false;
+    const SKIVDescription& description = Instance();
+    try {
+        OmbrelianArchive archive(file, OmbrelianArchive::Save);
+        archive.WriteInt32(static_cast<int32_t>(SyntaxFileVersion));
+        archive.WriteString(description.myVersion);
+        archive.WriteInt32(static_cast<int32_t>(description.myCategoryNames.size()));
+        for (const std::string& name : description.myCategoryNames)
+            archive.WriteString(name);
+        archive.WriteInt32(static_cast<int32_t>(description.myEventNames.size()));
+        for (const std::string& name : description.myEventNames)
+            archive.WriteString(name);
+        archive.WriteInt32(static_cast<int32_t>(description.myTables.size()));
+        for (const auto& table : description.myTables) {
+            archive.WriteInt32(static_cast<int32_t>(table.size()));
+            for (const OpSpec& record : table)
+                record.Write(archive);
+        }
+        // A file that could not be completed (disk full) is a failure too.
+        archive.Finish();
+    } catch (const OmbrelianArchive::Exception&) {
+        return false;
+    }
+    file.close();
+    return !file.fail();
+}
