@@ -362,7 +362,7 @@ void OmbrelianArchive::WriteFloatRef(const float* pointer) {
 
 // Inflates the next plain bytes: until the plain buffer is full, the zlib
 // stream ends or the input runs out. Nothing at all to deliver is an error.
-void OmbrelianArchive::Refill() {
+void OmbrelianArchive::Refill(bool endAllowed) {
     if (m_saving || m_finished)
         Fail("OBQ0009: Archive is not open for reading");
     z_stream& z = m_z->stream;
@@ -395,8 +395,19 @@ void OmbrelianArchive::Refill() {
         }
     }
     m_plainEnd = kBufferSize - z.avail_out;
-    if (m_plainEnd == 0)
+    if (m_plainEnd == 0 && !(endAllowed && m_zlibEnded))
         Fail("OBQ0004: Archive data ends early");
+}
+
+bool OmbrelianArchive::AtEnd() {
+    if (m_saving)
+        return false;
+    while (PlainAvailable() == 0) {
+        if (m_zlibEnded)
+            return true;
+        Refill(true);
+    }
+    return false;
 }
 
 void OmbrelianArchive::ReadBytes(void* data, size_t count) {

@@ -116,6 +116,10 @@ public:
     void WriteIntRect(const IntRect& rect);
     void ReadIntRect(IntRect& rect);
 
+    // Reader: true when every byte of the compressed stream has been read.
+    // A stream that stops before its end, or is damaged, throws instead.
+    bool AtEnd();
+
     // Exactly the given number of raw bytes, no length.
     void WriteBytes(const void* data, size_t count);
     void ReadBytes(void* data, size_t count);
@@ -163,7 +167,7 @@ private:
     void FinishWriting();
     void CompressPlain(bool finish);
     void WriteCompressed(size_t count);
-    void Refill();
+    void Refill(bool endAllowed = false);
     size_t PlainAvailable() const { return m_plainEnd - m_plainPos; }
     [[noreturn]] void Fail(const std::string& text) const;
     [[noreturn]] void FailCatalogue(int index, const char* source) const;

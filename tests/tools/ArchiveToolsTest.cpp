@@ -1,0 +1,93 @@
+// The archive, digest, identifier and fault subcommands of ombtool, run as
+// the separate program they are.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "common/OmbrelianArchive.h"
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+};
+
+class OmbtoolArchive : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_dir = std::filesystem::temp_directory_path() /
+                ("omb-archive-tool-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::create_directories(m_dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_dir); }
+
+    ToolRun Ombtool(const std::string& arguments) {
+        const std::filesystem::path out = m_dir / "out.txt";
+        const std::string command =
+            std::string(OMB_BIN_DIR) + "/ombtool " + arguments + " >" + out.string() + " 2>&1";
+        const int status = std::system(command.c_str());
+        std::ifstream in(out);
+        std::stringstream text;
+        text << in.rdbuf();
+        return {(status >> 8) & 0xff, text.str()};
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& bytes) {
+        const std::filesystem::path path = m_dir / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+
+    std::filesystem::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(OmbtoolArchive, DumpPrintsTheInflatedStreamOrTheArchiveError) {
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        OmbrelianArchive archive(stream, OmbrelianArchive::Save);
+        archive.WriteString("ab");
+        archive.WriteByte('\xff');
+    }
+    const std::string good = stream.str();
+    ToolRun run = Ombtool("archive dump " + WriteFile("good", good));
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "0c000000020000006162ff\n");
+
+    run = Ombtool("archive dump " + WriteFile("cut", good.substr(0, good.size() - 5)));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(0, 8), "OBQ0004:");
+
+    run = Ombtool("archive dump " + WriteFile("text", "hello"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "OBQ0002: Not a ombrelian archive\n");
+
+    EXPECT_EQ(Ombtool("archive list x").status, 2);
+}
+
+TEST_F(OmbtoolArchive, DigestAndIdentifier) {
+    ToolRun run = Ombtool("md5 abc");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "900150983cd24fb0d6963f7d28e17f72\n");
+    const ToolRun first = Ombtool("uid"), second = Ombtool("uid");
+    EXPECT_EQ(first.out.size(), 24u);
+    EXPECT_NE(first.out, second.out);
+}
+
+TEST_F(OmbtoolArchive, FaultPrintsTheTranslatedException) {
+    const ToolRun run = Ombtool("fault null-read");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out.substr(0, 50), "CSE0001: Caught C-style structured exception at 0x");
+    EXPECT_NE(run.out.find("EXCEPTION_ACCESS_VIOLATION"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("Attempt was to read from address 0x00000000"), std::string::npos) << run.out;
+    const ToolRun divide = Ombtool("fault divide");
+    EXPECT_EQ(divide.status, 1);
+    EXPECT_NE(divide.out.find("EXCEPTION_INT_DIVIDE_BY_ZERO"), std::string::npos) << divide.out;
+    EXPECT_EQ(Ombtool("fault sideways").status, 2);
+}
