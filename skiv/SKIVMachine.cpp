@@ -8,6 +8,10 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "app/OmbrelianMain.h"
+#include "common/ErrorMessageHandler.h"
+#include "display/MainCamera.h"
+#include "platform/MessageBox.h"
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -28,8 +32,6 @@ std::vector<AgentRVHandler> SKIVMachine::ourAgentRVHandlers;
 std::vector<std::string> SKIVMachine::ourValueNames[6];
 bool SKIVMachine::ourDirectLocalVariables = false;
 SKIVMachine::FrozenScriptQuestion SKIVMachine::ourFrozenScriptQuestion = nullptr;
-SKIVMachine::DebugTrackedAgentGetter SKIVMachine::ourDebugTrackedAgent = nullptr;
-SKIVMachine::DebugStepWaiter SKIVMachine::ourWaitForDebugStep = nullptr;
 
 namespace {
 
@@ -317,10 +319,10 @@ int SKIVMachine::RunLoop(int budget) {
         if (myOpcode >= commandCount)
             ThrowFixedRunError("Unknown command number " + std::to_string(myOpcode) + " in script code");
         commands[myOpcode](*this);
-        if (ourDebugTrackedAgent && !myOwner.IsNull()) {
-            Agent* tracked = ourDebugTrackedAgent();
-            if (tracked && tracked == myOwner.GetAgentPointer() && myOwner.IsValid() && ourWaitForDebugStep)
-                ourWaitForDebugStep();
+        if (!myOwner.IsNull()) {
+            AgentHandle tracked = GetDebugTrackedAgent();
+            if (!tracked.IsNull() && tracked == myOwner && myOwner.IsValid())
+                WaitForDebugStep();
         }
         if (myBudget > 0 && !myInst)
             --myBudget;
@@ -332,8 +334,33 @@ int SKIVMachine::RunLoop(int budget) {
     return counter;
 }
 
+namespace {
+
+// The system-modal Abort/Retry/Ignore box over a display made fit for it;
+// headless it answers Abort, so a runaway script ends with its run error.
+int AskFrozenScriptQuestion() {
+    platform::MessageBoxRequest request;
+    request.caption = "SKIVMachine::UpdateVM";
+    request.text = theCatalogue().Get("skiv_user_abort_frozen_script", 0);
+    request.icon = platform::MessageBoxIcon::Warning;
+    request.buttons = {{platform::DialogAnswer::Abort, "&Abort", true, false},
+                       {platform::DialogAnswer::Retry, "&Retry", false, false},
+                       {platform::DialogAnswer::Ignore, "&Ignore", false, true}};
+    request.headlessAnswer = platform::DialogAnswer::Abort;
+    theMainCamera().PrepareForMessageBox();
+    platform::DialogAnswer answer = ShowLoggedMessageBox(request);
+    theMainCamera().EndMessageBox();
+    if (answer == platform::DialogAnswer::Retry)
+        return SKIVMachine::frozenRetry;
+    if (answer == platform::DialogAnswer::Ignore)
+        return SKIVMachine::frozenIgnore;
+    return SKIVMachine::frozenAbort;
+}
+
+}  // namespace
+
 void SKIVMachine::AskAboutFrozenScript(int& counter) {
-    int answer = ourFrozenScriptQuestion ? ourFrozenScriptQuestion() : frozenAbort;
+    int answer = ourFrozenScriptQuestion ? ourFrozenScriptQuestion() : AskFrozenScriptQuestion();
     if (answer == frozenRetry)
         counter = 0;
     else if (answer != frozenIgnore)

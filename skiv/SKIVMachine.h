@@ -180,21 +180,11 @@ public:
     static SKIVVar* Variable_P1_(SKIVMachine& vm);
     static SKIVVar* Variable_P2_(SKIVMachine& vm);
 
-    // The frozen-script question (Abort, Retry or Ignore). The application
-    // installs the one that shows a message box; without one the answer is
-    // Abort. Answers: 0 Abort, 1 Retry, 2 Ignore.
+    // The frozen-script question: a message box (headless: Abort) unless a
+    // test puts its own answerer in place (null restores the box).
     enum FrozenAnswer { frozenAbort = 0, frozenRetry = 1, frozenIgnore = 2 };
     using FrozenScriptQuestion = int (*)();
     static void SetFrozenScriptQuestion(FrozenScriptQuestion question) { ourFrozenScriptQuestion = question; }
-
-    // The single-stepped agent and its wait. The application installs both;
-    // without them no agent is single-stepped.
-    using DebugTrackedAgentGetter = Agent* (*)();
-    using DebugStepWaiter = void (*)();
-    static void SetDebugStepHooks(DebugTrackedAgentGetter tracked, DebugStepWaiter wait) {
-        ourDebugTrackedAgent = tracked;
-        ourWaitForDebugStep = wait;
-    }
 
     static constexpr int kLocalVariableCount = 100;
 
@@ -254,8 +244,6 @@ private:
     // machine's own handler, so their fetch skips the call.
     static bool ourDirectLocalVariables;
     static FrozenScriptQuestion ourFrozenScriptQuestion;
-    static DebugTrackedAgentGetter ourDebugTrackedAgent;
-    static DebugStepWaiter ourWaitForDebugStep;
 
     friend class SKIVMachineTestAccess;
 };

@@ -60,6 +60,17 @@ void World::ReadEngineSettings() {
 
 SKIVVar& World::GetGameVariable(const std::string& name) { return m_gameVariables[name]; }
 
+std::string World::GetNextGameVariableName(const std::string& name) const {
+    if (name.empty())
+        return m_gameVariables.empty() ? std::string() : m_gameVariables.begin()->first;
+    auto it = m_gameVariables.find(name);
+    if (it == m_gameVariables.end() || ++it == m_gameVariables.end())
+        return std::string();
+    return it->first;
+}
+
+void World::DeleteGameVariable(const std::string& name) { m_gameVariables.erase(name); }
+
 void World::NextMetaRoom() {}
 void World::PreviousMetaRoom() {}
 

@@ -35,6 +35,11 @@ public:
     // The game variable of that name, made as the integer 0 when missing.
     SKIVVar& GetGameVariable(const std::string& name);
     const std::map<std::string, SKIVVar>& GetGameVariables() const { return m_gameVariables; }
+    // The first name when name is empty, else the name after it; empty at
+    // the end or for a name that is not present.
+    std::string GetNextGameVariableName(const std::string& name) const;
+    // Erases the game variable when present.
+    void DeleteGameVariable(const std::string& name);
 
     std::string GetWorldName() const { return m_name; }
     bool IsStartupWorld() const { return m_name == "Startup"; }

@@ -4,7 +4,6 @@
 #include "skiv/handlers/GeneralHandlers.h"
 #include "skiv/handlers/PendingHandlers.h"
 
-OMB_PENDING_COMMAND(GeneralHandlers, DELG, "DELG")
 OMB_PENDING_COMMAND(GeneralHandlers, SCRX, "SCRX")
 OMB_PENDING_COMMAND(GeneralHandlers, SAVE, "SAVE")
 OMB_PENDING_COMMAND(GeneralHandlers, LOAD, "LOAD")
@@ -41,7 +40,6 @@ OMB_PENDING_INTEGER_RV(GeneralHandlers, SCOL, "SCOL")
 OMB_PENDING_INTEGER_RV(GeneralHandlers, SORQ, "SORQ")
 OMB_PENDING_INTEGER_RV(GeneralHandlers, MSEC, "MSEC")
 OMB_PENDING_INTEGER_RV(GeneralHandlers, WNTI, "WNTI")
-OMB_PENDING_VARIABLE(GeneralHandlers, GAME, "GAME")
 OMB_PENDING_FLOAT_RV(GeneralHandlers, MOVX, "MOVX")
 OMB_PENDING_FLOAT_RV(GeneralHandlers, MOVY, "MOVY")
 OMB_PENDING_FLOAT_RV(GeneralHandlers, PACE, "PACE")
@@ -56,7 +54,6 @@ OMB_PENDING_STRING_RV(GeneralHandlers, PSWD, "PSWD")
 OMB_PENDING_STRING_RV(GeneralHandlers, WUID, "WUID")
 OMB_PENDING_STRING_RV(GeneralHandlers, RTIF, "RTIF")
 OMB_PENDING_STRING_RV(GeneralHandlers, INNL, "INNL")
-OMB_PENDING_STRING_RV(GeneralHandlers, GAMN, "GAMN")
 OMB_PENDING_STRING_RV(GeneralHandlers, FVWM, "FVWM")
 OMB_PENDING_COMMAND(GeneralHandlers, ROOT, "GIDS ROOT")
 OMB_PENDING_COMMAND(GeneralHandlers, FMLY, "GIDS FMLY")

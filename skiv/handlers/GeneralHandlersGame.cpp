@@ -1,0 +1,37 @@
+// The world's game variables: GAME names one by a string, GAMN walks their
+// names in order, DELG deletes one.
+#include <string>
+
+#include "app/App.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/GeneralHandlers.h"
+#include "world/World.h"
+
+namespace {
+
+World& CurrentWorld() {
+    World* world = theApp().GetWorld();
+    if (!world)
+        throw SKIVMachine::RunError("No world is loaded");
+    return *world;
+}
+
+}  // namespace
+
+SKIVVar* GeneralHandlers::Variable_GAME(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    return &CurrentWorld().GetGameVariable(name);
+}
+
+void GeneralHandlers::StringRV_GAMN(SKIVMachine& vm, std::string& result) {
+    std::string previous;
+    vm.FetchStringRV(previous);
+    result = CurrentWorld().GetNextGameVariableName(previous);
+}
+
+void GeneralHandlers::Command_DELG(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    CurrentWorld().DeleteGameVariable(name);
+}
