@@ -614,7 +614,7 @@ const OpSpec VariableTable[] = {
     OpSpec("VELY", OpSpecHandlers::Variable(&AgentHandlers::Variable_VELY), "", "", categoryMotion,
            "Vertical velocity in pixels per tick - floating point."),
     OpSpec("GAME", OpSpecHandlers::Variable(&GeneralHandlers::Variable_GAME), "s", "variable_name", categoryVariables,
-           ""),
+           "A game variable is a global variable, referenced by name.<blockquote>SETV GAME \"pi\" 3.142</blockquote>Game variables are stored as part of the world and are saved with it.  Using a game variable that does not exist creates it.  Agents, integers, floats and strings can all be stored in them.  Their names are case sensitive.<p>By convention names begin with a prefix: \"engine_\" for the variables the engine itself reads, and one prefix for the content of each product built on the engine.  Please follow these conventions.  Use @#DELG@ to delete a game variable.  The engine's own are listed in the @#Game Variables@ table."),
     OpSpec("_P1_", OpSpecHandlers::Variable(&SKIVMachine::Variable_P1_), "", "", categoryVariables,
            "Returns the first parameter sent to a script."),
     OpSpec("_P2_", OpSpecHandlers::Variable(&SKIVMachine::Variable_P2_), "", "", categoryVariables,

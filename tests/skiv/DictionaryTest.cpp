@@ -334,7 +334,7 @@ TEST_F(DictionaryTest, RowsStillLackingHelpText) {
     std::string list;
     for (const auto& row : lacking)
         list += row + " ";
-    const size_t kMostLacking = 268;
+    const size_t kMostLacking = 91;
     EXPECT_LE(lacking.size(), kMostLacking) << list;
     if (!lacking.empty())
         std::printf("rows still lacking a help text (%zu): %s\n", lacking.size(), list.c_str());
