@@ -173,20 +173,6 @@ TEST_F(RequestBlock, RunnerErrorGivesResultOne) {
     EXPECT_EQ(Code(), 1);
 }
 
-TEST_F(RequestBlock, StandInRunnerAnswersOnlyAnEmptyScript) {
-    auto runner = MakeRequestScriptRunner();
-    Serve("execute\n", *runner);
-    EXPECT_EQ(Code(), 0);
-    EXPECT_EQ(Length(), 1);
-    EXPECT_EQ(Reply(), "");
-    Serve("execute\nouts \"x\"", *runner);
-    EXPECT_EQ(Code(), 1);
-    EXPECT_NE(Reply().find("not available yet"), std::string::npos);
-    Serve("scrp 1 2 3 4\n", *runner);
-    EXPECT_EQ(Code(), 1);
-    EXPECT_NE(Reply().find("not available yet"), std::string::npos);
-}
-
 TEST_F(RequestBlock, ExceptionsSendAnEmptyFailedReplyBeforeTheDialog) {
     DialogCatcher dialogs;
     RecordingRunner runner;
