@@ -321,23 +321,11 @@ TEST_F(DictionaryTest, VersionCategoriesAndEventNames) {
     EXPECT_EQ(named, 85);
 }
 
-// Every row gets a help text of its own; the rows still lacking one are
-// listed, and their number may only go down.
-TEST_F(DictionaryTest, RowsStillLackingHelpText) {
-    std::vector<std::string> lacking;
+TEST_F(DictionaryTest, NoRowHasAnEmptyHelpText) {
     for (int t = 0; t < SKIVDescription::TableCount; ++t) {
-        for (const OpSpec& row : SKIVDescription::GetTable(t)) {
-            if (row.GetHelpText().empty())
-                lacking.push_back(std::to_string(t) + ":" + row.GetName());
-        }
+        for (const OpSpec& row : SKIVDescription::GetTable(t))
+            EXPECT_FALSE(row.GetHelpText().empty()) << "table " << t << " row " << row.GetName();
     }
-    std::string list;
-    for (const auto& row : lacking)
-        list += row + " ";
-    const size_t kMostLacking = 91;
-    EXPECT_LE(lacking.size(), kMostLacking) << list;
-    if (!lacking.empty())
-        std::printf("rows still lacking a help text (%zu): %s\n", lacking.size(), list.c_str());
 }
 
 // Handlers of subsystems not built yet raise a run error naming their row; the
