@@ -1,0 +1,184 @@
+#pragma once
+// Reads one untrusted input through the archive reader. Shared by the fuzz
+// target and the test that reads every kept input.
+//
+// Input: byte 0 chooses the form (bit 0 set: the rest is a whole archive
+// stream; clear: the rest is the plain body, which is compressed behind the
+// header here) and the clone mode (bits 1-2). The body then drives a loop of
+// reads: one operation byte, then that operation's data.
+#include <zlib.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "agents/Classifier.h"
+#include "common/ClassRegistry.h"
+#include "common/OmbrelianArchive.h"
+#include "common/PersistantObject.h"
+
+namespace archive_fuzz {
+
+// Every object of the harness's classes, so that what a refused read leaves
+// behind is freed.
+inline std::set<PersistantObject*>& Live() {
+    static std::set<PersistantObject*> live;
+    return live;
+}
+
+class FuzzNode : public PersistantObject {
+public:
+    FuzzNode() { Live().insert(this); }
+    ~FuzzNode() override { Live().erase(this); }
+    const char* GetClassName() const override { return "FuzzNode"; }
+    bool Read(OmbrelianArchive& archive) override {
+        if (archive.GetFileVersion() < 3)
+            return false;
+        archive.ReadInt32(value);
+        archive.ReadString(text);
+        int32_t count = 0;
+        archive.ReadInt32(count);
+        for (int32_t i = 0; i < count; ++i) {
+            PersistantObject* link = nullptr;
+            archive.ReadObject(link);
+            links.push_back(link);
+        }
+        archive.ReadFloatRefTarget(target);
+        archive.ReadFloatRef(reference);
+        return true;
+    }
+
+    int32_t value = 0;
+    std::string text;
+    std::vector<PersistantObject*> links;
+    float target = 0.0f;
+    float* reference = nullptr;
+};
+
+class FuzzAgent : public FuzzNode {
+public:
+    const char* GetClassName() const override { return "FuzzAgent"; }
+    bool IsAgent() const override { return true; }
+};
+
+// Classifiers made by the reader, tracked like the others.
+class FuzzClassifier : public Classifier {
+public:
+    FuzzClassifier() { Live().insert(this); }
+    ~FuzzClassifier() override { Live().erase(this); }
+};
+
+inline void RegisterClasses() {
+    // Registered on first use, after every static registration, so that the
+    // tracked classifier is the newest entry under its name.
+    static const int registered = [] {
+        ClassRegistry::Register("FuzzNode", []() -> PersistantObject* { return new FuzzNode; });
+        ClassRegistry::Register("FuzzAgent", []() -> PersistantObject* { return new FuzzAgent; });
+        ClassRegistry::Register("Classifier", []() -> PersistantObject* { return new FuzzClassifier; });
+        // Clone mode 2 names other agents by id; none of them exists here.
+        OmbrelianArchive::SetAgentIdentity({nullptr, [](int) -> PersistantObject* { return nullptr; }});
+        return 0;
+    }();
+    (void)registered;
+}
+
+inline std::string ArchiveAround(const unsigned char* body, size_t size) {
+    uLongf compressedSize = compressBound(size);
+    std::string compressed(compressedSize, '\0');
+    compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize, body, size, 6);
+    compressed.resize(compressedSize);
+    return std::string(OmbrelianArchive::HeaderText(), OmbrelianArchive::kHeaderSize) + compressed;
+}
+
+inline void ReadOperations(OmbrelianArchive& archive) {
+    std::deque<float> targets;  // stable addresses for float targets
+    for (int step = 0; step < 100000 && !archive.AtEnd(); ++step) {
+        unsigned char operation = 0;
+        archive.ReadByte(operation);
+        switch (operation % 8) {
+        case 0: {
+            PersistantObject* object = nullptr;
+            archive.ReadObject(object);
+            break;
+        }
+        case 1: {
+            FuzzNode* node = nullptr;
+            ReadObjectPointer(archive, node);
+            break;
+        }
+        case 2: {
+            Classifier* classifier = nullptr;
+            ReadObjectPointer(archive, classifier);
+            break;
+        }
+        case 3: {
+            std::string text;
+            archive.ReadString(text);
+            break;
+        }
+        case 4:
+            targets.emplace_back();
+            archive.ReadFloatRefTarget(targets.back());
+            break;
+        case 5: {
+            float* pointer = nullptr;
+            archive.ReadFloatRef(pointer);
+            break;
+        }
+        case 6: {
+            int32_t count = 0;
+            archive.ReadInt32(count);
+            std::vector<unsigned char> bytes;
+            archive.ReadBytes(bytes, count < 0 ? 0 : static_cast<size_t>(count));
+            break;
+        }
+        default: {
+            SYSTEMTIME time;
+            Vector2D vector;
+            FloatRect floatRect;
+            IntRect intRect;
+            IntPoint point;
+            int16_t small;
+            archive.ReadSystemTime(time);
+            archive.ReadVector2D(vector);
+            archive.ReadFloatRect(floatRect);
+            archive.ReadIntRect(intRect);
+            ReadIntPoint(archive, point);
+            archive.ReadInt16(small);
+            break;
+        }
+        }
+    }
+}
+
+// Answers the exception text of a refused input ("" when it was read).
+inline std::string ReadInput(const unsigned char* data, size_t size) {
+    RegisterClasses();
+    std::string refusal;
+    if (size == 0)
+        return refusal;
+    const unsigned char form = data[0];
+    const std::string bytes = (form & 1) ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
+                                         : ArchiveAround(data + 1, size - 1);
+    {
+        std::istringstream stream(bytes, std::ios::in | std::ios::binary);
+        try {
+            OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+            archive.SetCloneMode((form >> 1) & 3);
+            ReadOperations(archive);
+        } catch (const BasicException& e) {
+            refusal = e.what();
+            if (refusal.empty())
+                refusal = "refused";
+        }
+    }
+    while (!Live().empty())
+        delete *Live().begin();
+    return refusal;
+}
+
+}  // namespace archive_fuzz
