@@ -1,6 +1,6 @@
 #pragma once
-// Stand-in: lacks the map, agents and pointer, the scriptorium, the message
-// queue, creature histories, calendar queries, saving and loading archives,
+// Stand-in: lacks the map, agents and pointer, the message queue, creature
+// histories, calendar queries, saving and loading archives,
 // the bootstrap installer, music choice and the tuk_ agents (their messages
 // do nothing yet). It keeps a name, the game variables and the world tick.
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <string>
 
 #include "skiv/SKIVVar.h"
+#include "skiv/Scriptorium.h"
 
 class World {
 public:
@@ -41,6 +42,8 @@ public:
     // Erases the game variable when present.
     void DeleteGameVariable(const std::string& name);
 
+    Scriptorium& GetScriptorium() { return m_scriptorium; }
+
     std::string GetWorldName() const { return m_name; }
     bool IsStartupWorld() const { return m_name == "Startup"; }
     std::uint32_t GetWorldTick() const { return m_worldTick; }
@@ -59,6 +62,7 @@ public:
     virtual void ApplyQuitTimeChemicals();
 
 private:
+    Scriptorium m_scriptorium;
     std::string m_name;
     std::map<std::string, SKIVVar> m_gameVariables;
     std::uint32_t m_worldTick = 0;
