@@ -1,0 +1,100 @@
+// ombtool run, run as a program: requests served in-process, replies one
+// after another, the last result code as the exit status.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RunCommand : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::random_device rd;
+        std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
+        do
+            m_dir = fs::temp_directory_path() / ("omb_machine_run_" + std::to_string(gen()));
+        while (!fs::create_directory(m_dir));
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(m_dir, ec);
+    }
+
+    void Write(const std::string& name, const std::string& content) {
+        std::ofstream(m_dir / name, std::ios::binary) << content;
+    }
+    std::string Read(const std::string& name) {
+        std::ifstream in(m_dir / name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    struct Result {
+        int status;
+        std::string out, err;
+    };
+    // Runs the tool headless with the arguments (none holds a quote) in the
+    // test's folder.
+    Result Run(const std::string& args) {
+        const std::string command = "cd '" + m_dir.string() +
+                                    "' && SDL_VIDEODRIVER=dummy OMB_DIALOG_ANSWERS= '" + OMB_BIN_DIR +
+                                    "/ombtool' run " + args + " >out.txt 2>err.txt";
+        const int raw = std::system(command.c_str());
+        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        return {status, Read("out.txt"), Read("err.txt")};
+    }
+
+    fs::path m_dir;
+};
+
+}  // namespace
+
+TEST_F(RunCommand, RepliesFollowEachOtherAndTheLastCodeIsTheStatus) {
+    Write("ok.txt", "execute\noutv 7 outs \" \" outv 7.0");
+    Write("game.txt", "iscr\r\nsetv game \"run_test\" 3 addv game \"run_test\" 1 outv game \"run_test\"");
+    Write("fails.txt", "execute\nouts \"partial\" divv va00 0");
+    Result result = Run("ok.txt game.txt fails.txt");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out.substr(0, 11), "7 7.000000" "4");
+    EXPECT_NE(result.out.find(" [outs \"partial\" {@}divv va00 0]"), std::string::npos) << result.out;
+
+    result = Run("fails.txt ok.txt");
+    EXPECT_EQ(result.status, 0);
+
+    // Unknown first words do nothing and succeed.
+    Write("unknown.txt", "EXECUTE\nouts \"x\"");
+    result = Run("unknown.txt");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "");
+}
+
+TEST_F(RunCommand, RunawayScriptEndsHeadlessAndCompileErrorsAreReported) {
+    Write("ever.txt", "execute\nloop ever");
+    Result result = Run("ever.txt");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find(" [loop {@}ever]"), std::string::npos) << result.out;
+    EXPECT_NE(result.err.find("SKIVMachine::UpdateVM"), std::string::npos) << result.err;
+
+    Write("bad.txt", "execute\nouts \"a\" frob");
+    result = Run("bad.txt");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_NE(result.out.find("\n [outs \"a\" {@}frob]"), std::string::npos) << result.out;
+}
+
+TEST_F(RunCommand, StandardInputAndUsage) {
+    Write("in.txt", "execute\nouts \"from stdin\"");
+    Result result = Run("< in.txt");
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, "from stdin");
+
+    result = Run("--catalogue");
+    EXPECT_EQ(result.status, 2);
+    result = Run("missing.txt");
+    EXPECT_EQ(result.status, 1);
+}
