@@ -100,8 +100,7 @@ TEST_F(DictionaryTest, RowsAreWellFormed) {
             int named = static_cast<int>(std::count_if(letters.begin(), letters.end(), [](char c) { return c != '-'; }));
             EXPECT_EQ(CountWords(row.GetParameterNames()), named);
             EXPECT_EQ(letters.find_first_not_of("-#*abcdfimsv"), std::string::npos);
-            if (letters.find('-') != std::string::npos)
-                EXPECT_EQ(letters.find('-'), 0u);
+            EXPECT_TRUE(letters.find('-') == std::string::npos || letters.find('-') == 0u) << letters;
             EXPECT_GE(row.GetCategory(), 0);
             EXPECT_LE(row.GetCategory(), 21) << "no row is \"Not Implemented\"";
         }
@@ -118,8 +117,9 @@ TEST_F(DictionaryTest, FlowRowsAndTheCommandsTheCompilerEmits) {
     }
     for (int t = 0; t < SKIVDescription::TableCount; ++t) {
         for (const OpSpec& row : SKIVDescription::GetTable(t)) {
-            if (t != 0 || row.GetId() >= 16)
+            if (t != 0 || row.GetId() >= 16) {
                 EXPECT_EQ(row.GetFlowKind(), 0) << row.GetName();
+            }
         }
     }
     EXPECT_EQ(Row(0, 16).GetName(), "GOTO");
@@ -177,10 +177,11 @@ TEST_F(DictionaryTest, EachRowFillsOnlyTheHandlerSlotOfItsTable) {
     for (int t = 0; t < SKIVDescription::TableCount; ++t) {
         for (const OpSpec& row : SKIVDescription::GetTable(t)) {
             std::vector<int> slots = FilledSlots(row.GetHandlers());
-            if (t <= 5)
+            if (t <= 5) {
                 EXPECT_EQ(slots, std::vector<int>{t}) << "table " << t << " row " << row.GetName();
-            else
+            } else {
                 EXPECT_TRUE(slots.empty()) << "second word " << row.GetName() << " carries a handler";
+            }
         }
     }
     // The machine's own rows and the shared variable handlers.
@@ -393,7 +394,7 @@ TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
     std::string list;
     for (const auto& row : waiting)
         list += row + " ";
-    const size_t kMostWaiting = 669;
+    const size_t kMostWaiting = 666;
     EXPECT_LE(waiting.size(), kMostWaiting) << list;
     std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
 }
@@ -444,10 +445,11 @@ TEST_F(DictionaryTest, DocumentationTablesOfTheEngine) {
     EXPECT_EQ(scripts->rows[1], (DocumentationRow{"Number", "Name", "Description"}));
     int separators = 0;
     for (int i = 2; i < scripts->rowCount; ++i) {
-        if (scripts->rows[i].empty())
+        if (scripts->rows[i].empty()) {
             ++separators;
-        else
+        } else {
             EXPECT_EQ(scripts->rows[i].size(), 3u) << i;
+        }
     }
     EXPECT_EQ(separators, 7);
     const DocumentationTableEntry* variables = FindDocumentationTable("Game Variables");
