@@ -8,6 +8,7 @@
 #include <cxxabi.h>
 #include <istream>
 #include <ostream>
+#include <string_view>
 
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
@@ -323,12 +324,12 @@ void OmbrelianArchive::WriteObject(const PersistantObject* object) {
     WriteInt32(id);
 
     const char* className = object->GetClassName();
-    auto classEntry = m_classIndices.find(className);
+    auto classEntry = m_classIndices.find(std::string_view(className ? className : ""));
     if (classEntry != m_classIndices.end()) {
         WriteInt32(classEntry->second);
     } else {
         int32_t index = static_cast<int32_t>(m_classIndices.size());
-        m_classIndices.emplace(className, index);
+        m_classIndices.emplace(className ? className : "", index);
         WriteInt32(index);
         WriteCString(className);
     }

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <unordered_map>
 #include <vector>
 
 #include "common/BasicException.h"
@@ -188,9 +189,10 @@ private:
     bool m_zlibEnded = false;
 
     // Writing.
-    std::map<const PersistantObject*, int32_t> m_objectIds;
-    std::map<std::string, int32_t> m_classIndices;
-    std::map<const float*, int32_t> m_floatIndices;
+    // Hashed: a saved world holds hundreds of thousands of objects.
+    std::unordered_map<const PersistantObject*, int32_t> m_objectIds;
+    std::map<std::string, int32_t, std::less<>> m_classIndices;
+    std::unordered_map<const float*, int32_t> m_floatIndices;
     // Reading.
     std::vector<PersistantObject*> m_objects;
     std::vector<std::string> m_classNames;

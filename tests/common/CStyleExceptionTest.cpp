@@ -134,6 +134,7 @@ TEST(FaultTranslation, WorksInAWorkerThreadThatInstallsIt) {
     EXPECT_NE(text.find("Attempt was to read from address 0x00000000"), std::string::npos) << text;
 }
 
+#if !defined(__clang__)
 namespace {
 struct CountOnExit {
     int& count;
@@ -141,12 +142,14 @@ struct CountOnExit {
 };
 
 // The trapping load lies inside the cleanup region of a local object.
-__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadWithCleanup(volatile int* volatile where,
+__attribute__((noinline, no_sanitize("address", "undefined"))) int ReadWithCleanup(volatile int* where,
                                                                                   int& destroyed) {
     CountOnExit guard{destroyed};
-    return *where;
+    volatile int* volatile at = where;
+    return *at;
 }
 }  // namespace
+#endif
 
 TEST(FaultTranslation, UnwindingRunsTheDestructorsOfTheFaultingFunction) {
 #if defined(__clang__)
