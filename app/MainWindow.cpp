@@ -10,6 +10,7 @@
 #include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
+#include "common/OutOfMemory.h"
 #include "common/Registry.h"
 #include "common/Version.h"
 #include "display/DisplayEngine.h"
@@ -243,7 +244,7 @@ bool InitInstance() {
     registry.GetString(registry.GetGameKeyPath(), "LanguageCLibrary", locale, HKEY_CURRENT_USER);
     std::setlocale(LC_TIME, locale.c_str());
     if (!app.InitLocalisation()) return false;
-    // (The out-of-memory text comes from the catalogue from here on.)
+    SetOutOfMemoryText(theCatalogue().Get("memory_out", 0));
     if (!platform::StartWindowSystem()) {
         ErrorMessageHandler::Show("window_error", 0, "InitInstance");
         return false;

@@ -1,13 +1,17 @@
 #include "app/OmbrelianMain.h"
 
 #include <chrono>
+#include <new>
 #include <string>
 #include <thread>
 
 #include "app/App.h"
 #include "app/MainWindow.h"
+#include "common/CStyleException.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
+#include "common/OutOfMemory.h"
+#include "display/DisplayEngine.h"
 #include "platform/Signals.h"
 #include "platform/Time.h"
 #include "platform/Window.h"
@@ -25,6 +29,7 @@ AgentHandle& DebugTrackedAgent() {
 }
 
 void TickerThreadMain() {
+    InstallStructuredExceptionTranslator();
     ShellFlags& flags = theShellFlags();
     flags.tickerPaused = false;
     flags.tickerRunning = true;
@@ -199,10 +204,13 @@ std::int64_t ReadPerformanceFrequency() { return platform::QueryPerformanceFrequ
 int GetRealTime() { return static_cast<int>(platform::SecondsSince1970()); }
 
 int OmbrelianMain(int argc, char** argv) {
+    std::set_new_handler(OutOfMemoryHandler);
+    SetOutOfMemoryFullScreenExit([] { theDisplayEngine().SuspendFullScreen(); });
     // Before any other thread starts: the signals are taken by one thread.
     platform::InstallSignalHandling();
     ShellFlags& flags = theShellFlags();
     flags.processingEnabled = true;
+    InstallStructuredExceptionTranslator();
     theErrorMessageHandler().SetQuitHandler(SignalQuit);
 
     try {

@@ -1,0 +1,43 @@
+#include "app/RuntimeErrorDialog.h"
+
+#include "common/Catalogue.h"
+#include "display/MainCamera.h"
+#include "platform/MessageBox.h"
+
+void RuntimeErrorDialog::SetText(const std::string& message) {
+    m_text.clear();
+    for (char c : message) {
+        if (c == '\n') m_text += '\r';
+        m_text += c;
+    }
+}
+
+int RuntimeErrorDialog::Show() {
+    Catalogue& catalogue = theCatalogue();
+    platform::MessageBoxRequest request;
+    request.caption = catalogue.Get("system_title", 0);
+    // The platform's box shows plain line ends.
+    for (char c : m_text)
+        if (c != '\r') request.text += c;
+    if (m_checkBoxEnabled) request.text += std::string("\n\n[") + (m_checked ? "x" : " ") + "] " + catalogue.Get("runtime_error", 3);
+    request.icon = platform::MessageBoxIcon::Error;
+    // Left to right as the dialog places them.
+    request.buttons = {
+        {platform::DialogAnswer::Ok, catalogue.Get("runtime_error", 8), true, false},
+        {platform::DialogAnswer::Abort, catalogue.Get("runtime_error", 2), false, false},
+        {platform::DialogAnswer::No, catalogue.Get("runtime_error", 1), false, false},
+        {platform::DialogAnswer::Continue, catalogue.Get("runtime_error", 0), false, true},
+        {platform::DialogAnswer::Quit, catalogue.Get("runtime_error", 6), false, false},
+    };
+    request.headlessAnswer = platform::DialogAnswer::Continue;
+    theMainCamera().PrepareForMessageBox();
+    const platform::DialogAnswer answer = platform::ShowMessageBox(request);
+    theMainCamera().EndMessageBox();
+    switch (answer) {
+        case platform::DialogAnswer::No: return 2;
+        case platform::DialogAnswer::Abort: return 3;
+        case platform::DialogAnswer::Quit: return 4;
+        case platform::DialogAnswer::Ok: return 5;
+        default: return 1;
+    }
+}

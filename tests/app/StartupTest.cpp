@@ -1,0 +1,264 @@
+// The engine program from the command line to an orderly shutdown: start-up
+// errors, the log of a SIGTERM shutdown, the settings written back, and the
+// single-instance lock of a game.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "AppTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kFolders[] = {"Main", "Sounds", "Images", "Genetics", "Body Data", "Overlay Data", "Backgrounds",
+                                "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav", "Resource Files",
+                                "Journal", "Creature Database"};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// A copy of the demo game under a game name unique to this test process,
+// with registry stores and a lock directory of its own.
+class Game {
+public:
+    explicit Game(const std::string& label) {
+        name = "Omb" + label + std::to_string(getpid());
+        root = apptest::MakeTempDir("startup-" + label);
+        fs::create_directories(root / "reg");
+        fs::create_directories(root / "run");
+        for (const char* folder : kFolders) fs::create_directories(root / "game" / folder);
+        fs::copy(apptest::DemoCatalogueDir(), root / "game/Catalogue", fs::copy_options::recursive);
+    }
+
+    // The directory values of the game; skipped or replaced as asked.
+    void WriteMachineStore(const std::string& skip = "", const std::string& missingFolder = "") {
+        std::ofstream reg(root / "reg/machine.reg", std::ios::trunc);
+        reg << "[Software\\Quenlore Technology\\" << name << "]\n";
+        for (const char* folder : kFolders) {
+            if (skip == folder) continue;
+            const fs::path path = missingFolder == folder ? root / "nowhere" : root / "game" / folder;
+            reg << '"' << folder << " Directory\"=sz:" << path.string() << "\n";
+        }
+    }
+    void WriteUserValue(const std::string& line) {
+        std::ofstream(root / "reg/user.reg", std::ios::app) << "[Software\\Quenlore Technology\\" << name << "]\n"
+                                                            << line << "\n";
+    }
+
+    // Starts the engine with these arguments; output goes to a file.
+    pid_t Start(const std::vector<std::string>& args, const std::string& answers = "") {
+        const fs::path out = root / ("out" + std::to_string(++runs));
+        outputs.push_back(out);
+        std::vector<std::string> env = {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
+                                        "XDG_RUNTIME_DIR=" + (root / "run").string(),
+                                        "SDL_VIDEODRIVER=dummy",
+                                        "SDL_AUDIODRIVER=dummy",
+                                        "HOME=" + root.string(),
+                                        "OMB_DIALOG_ANSWERS=" + answers};
+        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
+            if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
+        const std::string program = std::string(OMB_BIN_DIR) + "/ombrelian";
+        const std::string cwd = (root / "game/Main").string();
+        pid_t child = fork();
+        if (child == 0) {
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            std::vector<char*> envp;
+            for (std::string& e : env) envp.push_back(e.data());
+            envp.push_back(nullptr);
+            const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) {
+                dup2(fd, 1);
+                dup2(fd, 2);
+            }
+            if (chdir(cwd.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
+            _exit(126);
+        }
+        return child;
+    }
+
+    // The exit status, or -1 when the process did not end in time (it is
+    // then killed).
+    static int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                return -1;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    int Run(const std::vector<std::string>& args, const std::string& answers = "") {
+        return Wait(Start(args, answers));
+    }
+
+    // Waits until the engine has written its log, that is, it has started.
+    bool WaitForLog(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (Log().find(text) != std::string::npos) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+
+    std::string Output(int run) const { return ReadFile(outputs.at(static_cast<std::size_t>(run))); }
+    std::string Log() const { return ReadFile(root / "game/Main/ombrelian_engine_logfile.txt"); }
+    std::string UserStore() const { return ReadFile(root / "reg/user.reg"); }
+
+    std::string name;
+    fs::path root;
+
+private:
+    int runs = 0;
+    std::vector<fs::path> outputs;
+};
+
+// The positions of the lines in the text, in order; npos for a missing one.
+std::vector<std::size_t> Positions(const std::string& text, const std::vector<std::string>& lines) {
+    std::vector<std::size_t> at;
+    std::size_t from = 0;
+    for (const std::string& line : lines) {
+        const std::size_t found = text.find(line, from);
+        at.push_back(found);
+        if (found != std::string::npos) from = found + line.size();
+    }
+    return at;
+}
+
+TEST(EngineStartUp, CommandLineAndDirectoryErrorsEndWithExitZero) {
+    Game game("Errors");
+    EXPECT_EQ(game.Run({}), 0);
+    EXPECT_NE(game.Output(0).find("NLE0007: You must specify a game name in the command line.\n"), std::string::npos)
+        << game.Output(0);
+    EXPECT_EQ(game.Run({"--autokill "}), 0);  // the prefix with nothing after it
+    EXPECT_NE(game.Output(1).find("NLE0007"), std::string::npos);
+
+    EXPECT_EQ(game.Run({game.name}), 0);
+    EXPECT_NE(game.Output(2).find("NLE0001: There is no registry entry for the following:\nHKEY_LOCAL_MACHINE\\"
+                                  "Software\\Quenlore Technology\\" +
+                                  game.name + "\\Main Directory"),
+              std::string::npos)
+        << game.Output(2);
+
+    game.WriteMachineStore("", "Journal");
+    EXPECT_EQ(game.Run({game.name}), 0);
+    EXPECT_NE(game.Output(3).find("NLE0002: The following directory doesn't exist:\n" + (game.root / "nowhere").string() +
+                                  "/\nMake sure the registry entry is correct!"),
+              std::string::npos)
+        << game.Output(3);
+    // Nothing got as far as the syntax file or the lock's file.
+    EXPECT_FALSE(fs::exists(game.root / "game/Main/skiv.syntax"));
+    EXPECT_TRUE(fs::is_empty(game.root / "run"));
+}
+
+TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
+    Game game("Term");
+    game.WriteMachineStore();
+    game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
+    const pid_t engine = game.Start({game.name});
+    // The engine writes its syntax file during start-up; wait for the ticks.
+    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_EQ(kill(engine, SIGTERM), 0);
+    EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
+
+    const std::string log = game.Log();
+    const std::vector<std::string> order = {"LOG STARTED ",          "Quit has been signalled...",
+                                            "OurTerminate is happening...", "Doshutdown...",
+                                            "App Shutting down...",  "TheApp has shutdown...",
+                                            "PostQuitMessage...",    "Message Loop has terminated.",
+                                            "LOG ENDED "};
+    const std::vector<std::size_t> at = Positions(log, order);
+    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_NE(at[i], std::string::npos) << order[i] << "\n" << log;
+
+    const std::string store = game.UserStore();
+    for (const std::string& value : std::vector<std::string>{"\"Language\"=sz:en", "\"LanguageCLibrary\"=sz:english", "\"DiskSpaceCheck\"=dword:02000000",
+                              "\"DiskSpaceCheckSystem\"=dword:04b00000", "\"Default Background\"=sz:GreatOutdoors",
+                              "\"FullScreen\"=dword:", "\"WindowLeft\"=dword:", "\"Default Game\"=sz:" + game.name})
+        EXPECT_NE(store.find(value), std::string::npos) << value << "\n" << store;
+    EXPECT_TRUE(fs::exists(game.root / "game/Main/skiv.syntax"));
+}
+
+TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFiles) {
+    Game game("Twice");
+    game.WriteMachineStore();
+    game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
+    Game other("Other");
+    other.WriteMachineStore();
+
+    const pid_t first = game.Start({game.name});
+    ASSERT_TRUE(fs::exists(game.root / "game/Main"));
+    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A creature-gallery file of the running engine.
+    const fs::path gallery = game.root / "game/Creature Database/baby.creaturegallery";
+    std::ofstream(gallery) << "pixels";
+
+    EXPECT_EQ(game.Run({game.name}), 0);
+    const std::string second = game.Output(1);
+    const std::vector<std::size_t> at = Positions(second, {"This game is already running.", "Answer: cancel",
+                                                          "Dialog: InitInstance", "The main window could not be created."});
+    for (std::size_t position : at) EXPECT_NE(position, std::string::npos) << second;
+    EXPECT_TRUE(fs::exists(gallery));
+    EXPECT_EQ(kill(first, 0), 0);  // still running
+
+    // Another game starts beside it.
+    const pid_t beside = other.Start({other.name});
+    for (int i = 0; i < 200 && !fs::exists(other.root / "game/Main/skiv.syntax"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(kill(beside, 0), 0);
+    kill(beside, SIGTERM);
+    EXPECT_EQ(Game::Wait(beside), 1) << other.Output(0);
+
+    kill(first, SIGTERM);
+    EXPECT_EQ(Game::Wait(first), 1) << game.Output(0);
+    // The first engine cleans its own files up at its end.
+    EXPECT_FALSE(fs::exists(gallery));
+    EXPECT_NE(game.Log().find("Message Loop has terminated."), std::string::npos);
+}
+
+TEST(EngineStartUp, CtrlBreakAnsweredOkQuitsAndCancelPlaysOn) {
+    Game game("Break");
+    game.WriteMachineStore();
+    game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
+    const pid_t engine = game.Start({game.name}, "cancel,ok");
+    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    kill(engine, SIGINT);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(kill(engine, 0), 0) << "Cancel plays on";
+    kill(engine, SIGINT);
+    EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
+    const std::string output = game.Output(0);
+    EXPECT_NE(output.find("Dialog: MainWindowProc"), std::string::npos) << output;
+    EXPECT_NE(game.Log().find("Quit has been signalled..."), std::string::npos);
+}
+
+}  // namespace
