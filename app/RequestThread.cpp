@@ -3,6 +3,7 @@
 #include <chrono>
 #include <future>
 
+#include "common/CStyleException.h"
 #include "platform/MessageQueue.h"
 
 // What the listener and its owner share. A semaphore wait cannot also wait
@@ -39,6 +40,7 @@ bool RequestThread::Start(HWND window, platform::NamedSemaphore* requestEvent, u
 }
 
 void RequestThread::Run(std::shared_ptr<State> state) {
+    InstallStructuredExceptionTranslator();
     state->started.set_value();
     for (;;) {
         if (state->requestEvent->Wait(-1) != platform::WaitResult::Signalled || state->quit)

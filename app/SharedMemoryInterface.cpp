@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "common/FlightRecorder.h"
 #include "platform/SharedMemoryNames.h"
 
 static_assert(std::endian::native == std::endian::little, "the block's words are little-endian int32");
@@ -34,6 +35,8 @@ char* SharedMemoryInterface::GetData() const {
 bool SharedMemoryInterface::Fail(const std::string& text) {
     Close();
     myErrorText = text;
+    // The start-up dialog's text is general; the log says which object failed.
+    theFlightRecorder().Log(FlightRecorder::Errors, "SharedMemoryInterface::Create: %s", text);
     return false;
 }
 

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -274,10 +275,10 @@ TEST(RequestManagerClients, ClientsAreAnsweredOneAfterAnother) {
     ASSERT_TRUE(interface.Create(game.c_str(), 1048576));
     std::atomic<bool> stop {false};
     std::thread server([&] {
-        auto runner = MakeRequestScriptRunner();
+        RecordingRunner runner;  // an empty reply to every script
         while (!stop)
             if (interface.GetRequestEvent().Wait(20) == platform::WaitResult::Signalled)
-                RequestManager::HandleIncoming(interface, *runner);
+                RequestManager::HandleIncoming(interface, runner);
     });
 
     platform::RequestOutcome empty = platform::SendRequest(game, "execute\n", 10000);
