@@ -4,6 +4,7 @@
 // that gives them meaning, as static tables of text rows, and register
 // themselves before start-up. The HTML documentation lists them after the
 // commands; the dictionary takes the event names from "Script Numbers".
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -33,3 +34,9 @@ bool CompareDocumentationTables(const DocumentationTableEntry& a, const Document
 
 // The registered table of that title, or null.
 const DocumentationTableEntry* FindDocumentationTable(const std::string& title);
+
+// The HTML page's parts for the tables, in title order (the registry is
+// sorted in place): the index of links, all tables, and one table.
+void WriteDocumentationTableIndex(std::ostream& out);
+void WriteDocumentationTables(std::ostream& out);
+void WriteDocumentationTable(std::ostream& out, const DocumentationRow* rows, int rowCount);

@@ -4,6 +4,7 @@
 // 4 string functions, 5 agent functions, 6-27 the second words of two-word
 // commands), the engine version text, the 23 category names and the 256
 // event names. Empty until RegisterTables runs at start-up, read-only after.
+#include <iosfwd>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +66,10 @@ public:
     // The full names of the rows whose help contains the text (APRO).
     static std::string Apropos(const std::string& text);
 
+    // The language documentation as one HTML page: the rows alphabetically
+    // or by category, then the documentation tables.
+    static void WriteHTMLDocumentation(std::ostream& out, bool alphabetical);
+
     static int GetTableCount();
     // The table of that id; an empty one for an id outside the dictionary.
     static const std::vector<OpSpec>& GetTable(int tableId);
@@ -89,3 +94,7 @@ bool CompareOpSpecTables(const OpSpec& a, const OpSpec& b);
 bool CompareOpSpecNames(const OpSpec& a, const OpSpec& b);
 // By category; equal categories by CompareOpSpecNames.
 bool CompareOpSpecCategories(const OpSpec& a, const OpSpec& b);
+
+// Turns the markers of a help text or table cell into HTML in place:
+// "@#NAME@" a link to NAME, "@Name@" an anchor named Name.
+void MakeHTMLLinks(std::string& text);

@@ -4,9 +4,6 @@
 #include "skiv/handlers/DebugHandlers.h"
 #include "skiv/handlers/PendingHandlers.h"
 
-OMB_PENDING_COMMAND(DebugHandlers, MANN, "MANN")
-OMB_PENDING_COMMAND(DebugHandlers, HELP, "HELP")
-OMB_PENDING_COMMAND(DebugHandlers, APRO, "APRO")
 OMB_PENDING_COMMAND(DebugHandlers, MEMX, "MEMX")
 OMB_PENDING_INTEGER_RV(DebugHandlers, PAWS, "PAWS")
 OMB_PENDING_INTEGER_RV(DebugHandlers, CODF, "CODF")
@@ -27,7 +24,6 @@ OMB_PENDING_COMMAND(DebugHandlers, OUTV, "DBG: OUTV")
 OMB_PENDING_COMMAND(DebugHandlers, OUTS, "DBG: OUTS")
 OMB_PENDING_COMMAND(DebugHandlers, PROF, "DBG: PROF")
 OMB_PENDING_COMMAND(DebugHandlers, CPRO, "DBG: CPRO")
-OMB_PENDING_COMMAND(DebugHandlers, HTML, "DBG: HTML")
 OMB_PENDING_COMMAND(DebugHandlers, ASRT, "DBG: ASRT")
 OMB_PENDING_COMMAND(DebugHandlers, WTIK, "DBG: WTIK")
 OMB_PENDING_COMMAND(DebugHandlers, TACK, "DBG: TACK")
