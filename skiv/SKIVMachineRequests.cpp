@@ -4,10 +4,14 @@
 #include <memory>
 #include <string>
 
+#include "app/App.h"
+#include "common/Catalogue.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/RequestManager.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/Scriptorium.h"
+#include "world/World.h"
 
 namespace {
 
@@ -40,10 +44,31 @@ public:
         return succeeded;
     }
 
-    // Installing event scripts comes with the scriptorium.
-    bool Install(int, int, int, int, const std::string&, RequestManager::ReplyStream& reply) override {
-        reply.Rewind();
-        reply << "Installing scripts from outside tools is not available yet: the scriptorium is not built.";
+    // "scrp": the compiled script becomes the event script of the
+    // classifier in the world's scriptorium, unless the one there is running.
+    bool Install(int family, int genus, int species, int event, const std::string& source,
+                 RequestManager::ReplyStream& reply) override {
+        Orderiser orderiser;
+        std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
+        if (!script) {
+            reply.Rewind();
+            reply << orderiser.GetErrorText() << "\n";
+            WriteSourceExcerpt(reply, orderiser.GetErrorPosition(), source);
+            return false;
+        }
+        World* world = theApp().GetWorld();
+        if (!world)
+            throw BasicException("RequestManager::HandleIncoming: no world to install the script in");
+        const Classifier classifier(family, genus, species, event);
+        script->SetClassifier(classifier);
+        if (world->GetScriptorium().InstallScript(script.get())) {
+            script.release();
+            reply << theCatalogue().Get("script_error", 0);
+            return true;
+        }
+        reply << theCatalogue().Get("script_error", 1);
+        classifier.Dump(reply, true);
+        reply << theCatalogue().Get("script_error", 2);
         return false;
     }
 };

@@ -1,0 +1,168 @@
+// Reading the machine's input stream, and the journal files that FILE
+// attaches as its output and input streams. Failures to open, read, write
+// or delete a file never stop a script: they show in the stream's state.
+#include <filesystem>
+#include <fstream>
+#include <istream>
+#include <ostream>
+#include <sstream>
+#include <string>
+#include <system_error>
+
+#include "app/App.h"
+#include "common/DirectoryScanner.h"
+#include "common/DirectoryTable.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/GeneralHandlers.h"
+
+namespace {
+
+std::istream& InputStream(SKIVMachine& vm) {
+    std::istream* in = vm.GetInputStream();
+    if (!in)
+        ThrowRunError(97);
+    return *in;
+}
+
+// Characters that may not stand in a file name become underscores.
+std::string FileNameFrom(std::string name) {
+    for (char& c : name) {
+        switch (c) {
+        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            c = '_';
+            break;
+        default:
+            break;
+        }
+    }
+    return name;
+}
+
+// The journal directory an operand selects: 0 the world's copy, anything
+// else the main one. Empty when it is not known.
+std::string JournalDirectory(int directory) {
+    if (directory == 0) {
+        std::string path;
+        if (!theApp().GetWorldCopyOfDirectory(JOURNAL_DIR, path, true))
+            return std::string();
+        return path;
+    }
+    return theApp().GetDirectory(JOURNAL_DIR);
+}
+
+// The path of a journal file, always inside its directory; empty when the
+// name (after the file-name rule) could only reach the directory itself or
+// its parent, or when the directory is not known.
+std::string JournalFilePath(int directory, const std::string& name) {
+    const std::string converted = FileNameFrom(name);
+    if (converted.empty() || converted == "." || converted == "..")
+        return std::string();
+    const std::string folder = JournalDirectory(directory);
+    if (folder.empty())
+        return std::string();
+    return folder + converted;
+}
+
+}  // namespace
+
+int GeneralHandlers::IntegerRV_INNI(SKIVMachine& vm) {
+    std::istream& in = InputStream(vm);
+    int value = 0;
+    if (!(in >> value))
+        return 0;
+    return value;
+}
+
+float GeneralHandlers::FloatRV_INNF(SKIVMachine& vm) {
+    std::istream& in = InputStream(vm);
+    float value = 0.0f;
+    if (!(in >> value))
+        return 0.0f;
+    return value;
+}
+
+void GeneralHandlers::StringRV_INNL(SKIVMachine& vm, std::string& result) {
+    std::istream& in = InputStream(vm);
+    result.clear();
+    std::getline(in, result);
+}
+
+int GeneralHandlers::IntegerRV_INOK(SKIVMachine& vm) { return InputStream(vm).good() ? 1 : 0; }
+
+void GeneralHandlers::StringRV_FVWM(SKIVMachine& vm, std::string& result) {
+    std::string name;
+    vm.FetchStringRV(name);
+    result = FileNameFrom(std::move(name));
+}
+
+void GeneralHandlers::Command_OOPE(SKIVMachine& vm) {
+    const int directory = vm.FetchIntegerRV();
+    std::string name;
+    vm.FetchStringRV(name);
+    const int append = vm.FetchIntegerRV();
+    auto* file = new std::ofstream;
+    const std::string path = JournalFilePath(directory, name);
+    if (path.empty())
+        file->setstate(std::ios::failbit);
+    else
+        file->open(path, std::ios::out | std::ios::binary | (append == 1 ? std::ios::app : std::ios::trunc));
+    vm.SetOutputStream(file, true);
+}
+
+void GeneralHandlers::Command_OCLO(SKIVMachine& vm) { vm.SetOutputStream(nullptr, false); }
+
+void GeneralHandlers::Command_OFLU(SKIVMachine& vm) {
+    std::ostream* out = vm.GetOutputStream();
+    if (!out)
+        ThrowRunError(94);
+    out->flush();
+}
+
+void GeneralHandlers::Command_IOPE(SKIVMachine& vm) {
+    const int directory = vm.FetchIntegerRV();
+    std::string name;
+    vm.FetchStringRV(name);
+    auto* file = new std::ifstream;
+    const std::string path = JournalFilePath(directory, name);
+    if (path.empty())
+        file->setstate(std::ios::failbit);
+    else
+        file->open(path, std::ios::in | std::ios::binary);
+    vm.SetInputStream(file);
+}
+
+void GeneralHandlers::Command_ICLO(SKIVMachine& vm) { vm.SetInputStream(nullptr); }
+
+void GeneralHandlers::Command_JDEL(SKIVMachine& vm) {
+    const int directory = vm.FetchIntegerRV();
+    std::string name;
+    vm.FetchStringRV(name);
+    const std::string path = JournalFilePath(directory, name);
+    if (path.empty())
+        return;
+    // Files only: a folder of that name is left alone.
+    std::error_code error;
+    if (std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+        return;
+    std::filesystem::remove(path, error);
+}
+
+void GeneralHandlers::Command_GLOB(SKIVMachine& vm) {
+    const int directory = vm.FetchIntegerRV();
+    std::string filespec;
+    vm.FetchStringRV(filespec);
+    // The filespec keeps its wildcards and folders; only an unknown journal
+    // directory lists nothing (rather than the current directory).
+    const std::string folder = JournalDirectory(directory);
+    std::string paths;
+    int count = 0;
+    if (!folder.empty()) {
+        DirectoryScanner scanner(folder + filespec);
+        while (const char* path = scanner.GetNextPath()) {
+            paths += path;
+            paths += '\n';
+            ++count;
+        }
+    }
+    vm.SetInputStream(new std::istringstream(std::to_string(count) + "\n" + paths));
+}

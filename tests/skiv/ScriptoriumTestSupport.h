@@ -1,0 +1,96 @@
+#pragma once
+// A fresh world for the tests of installed scripts, journals and the
+// bootstrap installer: the application adopts a new world named "TestWorld"
+// whose game directories (Journal, Worlds, Bootstrap) lie in a temporary
+// folder of this process. The directory table and world are put back after.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "MachineTestSupport.h"
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "world/World.h"
+
+namespace scriptorium_test {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::random_device rd;
+        std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
+        for (;;) {
+            myPath = std::filesystem::temp_directory_path() / ("omb_scriptorium_" + std::to_string(gen()));
+            if (std::filesystem::create_directory(myPath))
+                break;
+        }
+    }
+    ~TempFolder() {
+        std::error_code error;
+        std::filesystem::remove_all(myPath, error);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    // The folder as the engine holds directories: ending in "/".
+    std::string Dir(const std::string& sub = std::string()) const {
+        return (sub.empty() ? myPath.string() : (myPath / sub).string()) + "/";
+    }
+    void Write(const std::string& name, const std::string& content) const {
+        const std::filesystem::path path = myPath / name;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+    }
+    std::string Read(const std::string& name) const {
+        std::ifstream in(myPath / name, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(myPath / name); }
+    const std::filesystem::path& Path() const { return myPath; }
+
+private:
+    std::filesystem::path myPath;
+};
+
+class WorldTest : public machine_test::ScriptTest {
+protected:
+    void SetUp() override {
+        mySavedDirectories = theDirectoryTable();
+        theDirectoryTable().Clear();
+        for (const char* folder : {"Journal", "Worlds/TestWorld", "Bootstrap"})
+            std::filesystem::create_directories(temp.Path() / folder);
+        theDirectoryTable().SetDirectory(JOURNAL_DIR, temp.Dir("Journal"));
+        theDirectoryTable().SetDirectory(WORLDS_DIR, temp.Dir("Worlds"));
+        theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, temp.Dir("Bootstrap"));
+        theApp().AdoptWorld(new World);
+        theDirectoryTable().SetWorldName("TestWorld");
+    }
+    void TearDown() override {
+        theApp().AdoptWorld(nullptr);
+        theDirectoryTable() = mySavedDirectories;
+    }
+
+    static Scriptorium& Scripts() { return theApp().GetWorldRef().GetScriptorium(); }
+
+    // Compiles source and installs it under the classifier.
+    static void Install(int f, int g, int s, int e, const std::string& source) {
+        Orderiser orderiser;
+        MacroScript* script = orderiser.Compile(source.c_str());
+        ASSERT_TRUE(script) << orderiser.GetErrorText();
+        script->SetClassifier(Classifier(f, g, s, e));
+        ASSERT_TRUE(Scripts().InstallScript(script));
+    }
+
+    TempFolder temp;
+
+private:
+    DirectoryTable mySavedDirectories;
+};
+
+}  // namespace scriptorium_test
