@@ -440,8 +440,15 @@ bool IsSystemKeyDown(int virtualKey) {
     }
     int count = 0;
     const Uint8* state = SDL_GetKeyboardState(&count);
-    if (!state) return false;
-    for (SDL_Scancode code : ScancodesOf(virtualKey))
+    if (!state || virtualKey < 0 || virtualKey > 255) return false;
+    // The scan codes of a key are looked up once.
+    static std::vector<SDL_Scancode> codes[256];
+    static bool known[256] = {};
+    if (!known[virtualKey]) {
+        codes[virtualKey] = ScancodesOf(virtualKey);
+        known[virtualKey] = true;
+    }
+    for (SDL_Scancode code : codes[virtualKey])
         if (code < count && state[code]) return true;
     return false;
 }

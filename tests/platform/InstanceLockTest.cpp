@@ -1,0 +1,50 @@
+// The single-instance lock of a game: one holder at a time, an owner-only
+// file inside the lock directory, free again once released.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/InstanceLock.h"
+
+namespace {
+
+TEST(InstanceLock, OneHolderPerNameUntilReleasedAndTheFileIsOwnerOnly) {
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = saved ? saved : "";
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("omb-lock-" + std::to_string(getpid()));
+    std::filesystem::create_directories(dir);
+    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+
+    platform::InstanceLock first, second, other;
+    ASSERT_TRUE(first.Take("Garden_unique"));
+    EXPECT_FALSE(second.Take("Garden_unique"));
+    EXPECT_TRUE(other.Take("Pond_unique"));
+    struct stat info {};
+    ASSERT_EQ(stat((dir / "Garden_unique").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+
+    first.Release();
+    EXPECT_FALSE(first.IsHeld());
+    EXPECT_TRUE(second.Take("Garden_unique"));
+
+    // A name cannot lead the file out of the lock directory.
+    EXPECT_EQ(platform::InstanceLock::PathFor("../x/y_unique"), (dir / ".._x_y_unique").string());
+    // Without a runtime directory the lock lies in the temporary directory.
+    setenv("XDG_RUNTIME_DIR", "", 1);
+    EXPECT_EQ(platform::InstanceLock::PathFor("G_unique").rfind(std::filesystem::temp_directory_path().string(), 0), 0u);
+    second.Release();
+    other.Release();
+    std::filesystem::remove_all(dir);
+    if (saved)
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        unsetenv("XDG_RUNTIME_DIR");
+}
+
+}  // namespace
