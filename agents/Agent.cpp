@@ -8,7 +8,9 @@ PersistantObject* MakeAgent() { return new Agent; }
 const int agentRegistration = ClassRegistry::Register("Agent", MakeAgent);
 }  // namespace
 
-Agent::Agent() : selfHandle(this) {}
+// The own handle is made in the body: the reference count is declared after
+// it and would otherwise be reset once the handle has counted itself.
+Agent::Agent() { selfHandle = AgentHandle(this); }
 
 Agent::~Agent() = default;
 

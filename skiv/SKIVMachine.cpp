@@ -308,24 +308,35 @@ bool SKIVMachine::UpdateVM(int budget) {
 }
 
 int SKIVMachine::RunLoop(int budget) {
+    // The budget is counted in a local; the member keeps the budget given,
+    // which is what Block asks (-1: no budget), and gets the rest at the end.
     myBudget = budget;
     int counter = 0;
     const size_t commandCount = ourCommandHandlers.size();
     const CommandHandler* commands = ourCommandHandlers.data();
-    while (myBudget == -1 || myBudget > 0) {
+    // The single-stepped agent, looked at again after every step granted.
+    Agent* tracked = myOwner.IsNull() ? nullptr : GetDebugTrackedAgent().GetAgentPointer();
+    struct BudgetKeeper {
+        SKIVMachine& machine;
+        int& budget;
+        ~BudgetKeeper() { machine.myBudget = budget; }
+    } keeper{*this, budget};
+    while (budget == -1 || budget > 0) {
         myCurrentInstruction = myIP;
-        if (myRunState == stateRunning)
-            myOpcode = ReadOp();
-        if (myOpcode >= commandCount)
-            ThrowFixedRunError("Unknown command number " + std::to_string(myOpcode) + " in script code");
-        commands[myOpcode](*this);
-        if (!myOwner.IsNull()) {
-            AgentHandle tracked = GetDebugTrackedAgent();
-            if (!tracked.IsNull() && tracked == myOwner && myOwner.IsValid())
-                WaitForDebugStep();
+        uint16_t opcode = myOpcode;
+        if (myRunState == stateRunning) {
+            opcode = ReadOp();
+            myOpcode = opcode;
         }
-        if (myBudget > 0 && !myInst)
-            --myBudget;
+        if (opcode >= commandCount)
+            ThrowFixedRunError("Unknown command number " + std::to_string(opcode) + " in script code");
+        commands[opcode](*this);
+        if (tracked && tracked == myOwner.GetAgentPointer() && myOwner.IsValid()) {
+            WaitForDebugStep();
+            tracked = GetDebugTrackedAgent().GetAgentPointer();
+        }
+        if (budget > 0 && !myInst)
+            --budget;
         if (myRunState != stateRunning)
             break;
         if (++counter == kFrozenScriptInstructions)
@@ -417,10 +428,39 @@ void SKIVMachine::ReadString(std::string& out) {
     myIP += static_cast<int>((length + 2) & ~size_t(1));
 }
 
-// A stale variable reads as integer 0 once it is read as a number.
-SKIVVar* SKIVMachine::NumericVariable(SKIVVar* variable) {
+// A numeric variable operand (tag 3): the machine's own VA variables are
+// read directly, any other through its virtual Get. A stale variable reads as
+// integer 0 once it is read as a number. False for a string or an agent.
+bool SKIVMachine::FetchNumericVariable(int& integerValue, float& floatValue, bool& isInteger) {
+    uint16_t index = ReadOp();
+    if (index < kLocalVariableCount && ourDirectLocalVariables) {
+        SKIVVar& variable = myLocalVariables[index];
+        variable.PlainClearIfStale();
+        if (variable.GetType() == SKIVVar::typeInteger) {
+            integerValue = variable.GetInteger();
+            isInteger = true;
+            return true;
+        }
+        if (variable.GetType() == SKIVVar::typeFloat) {
+            floatValue = variable.GetFloat();
+            isInteger = false;
+            return true;
+        }
+        return false;
+    }
+    SKIVVar* variable = CallVariableHandler(index);
     variable->ClearIfStale();
-    return variable;
+    if (variable->GetType() == SKIVVar::typeInteger) {
+        variable->Get(SKIVVar::typeInteger, &integerValue);
+        isInteger = true;
+        return true;
+    }
+    if (variable->GetType() == SKIVVar::typeFloat) {
+        variable->Get(SKIVVar::typeFloat, &floatValue);
+        isInteger = false;
+        return true;
+    }
+    return false;
 }
 
 int SKIVMachine::FetchIntegerRV() {
@@ -428,16 +468,11 @@ int SKIVMachine::FetchIntegerRV() {
     case 0: return ReadInteger();
     case 1: return RoundFloatToInteger(ReadFloat());
     case 3: {
-        SKIVVar* variable = NumericVariable(FetchVariable());
-        if (variable->GetType() == SKIVVar::typeInteger || variable->GetType() == SKIVVar::typeFloat) {
-            int32_t raw;
-            variable->Get(SKIVVar::typeInteger, &raw);
-            if (variable->GetType() == SKIVVar::typeInteger)
-                return raw;
-            float value;
-            variable->Get(SKIVVar::typeFloat, &value);
-            return RoundFloatToInteger(value);
-        }
+        int integerValue = 0;
+        float floatValue = 0.0f;
+        bool isInteger = true;
+        if (FetchNumericVariable(integerValue, floatValue, isInteger))
+            return isInteger ? integerValue : RoundFloatToInteger(floatValue);
         break;
     }
     case 4: return CallIntegerHandler(ReadOp());
@@ -452,17 +487,11 @@ float SKIVMachine::FetchFloatRV() {
     case 0: return static_cast<float>(ReadInteger());
     case 1: return ReadFloat();
     case 3: {
-        SKIVVar* variable = NumericVariable(FetchVariable());
-        if (variable->GetType() == SKIVVar::typeInteger) {
-            int32_t value;
-            variable->Get(SKIVVar::typeInteger, &value);
-            return static_cast<float>(value);
-        }
-        if (variable->GetType() == SKIVVar::typeFloat) {
-            float value;
-            variable->Get(SKIVVar::typeFloat, &value);
-            return value;
-        }
+        int integerValue = 0;
+        float floatValue = 0.0f;
+        bool isInteger = true;
+        if (FetchNumericVariable(integerValue, floatValue, isInteger))
+            return isInteger ? static_cast<float>(integerValue) : floatValue;
         break;
     }
     case 4: return static_cast<float>(CallIntegerHandler(ReadOp()));
@@ -472,7 +501,7 @@ float SKIVMachine::FetchFloatRV() {
     ThrowRunError(28);
 }
 
-void SKIVMachine::FetchNumericRV(int& integerValue, float& floatValue, bool& isInteger) {
+void SKIVMachine::FetchNumericRVSlow(int& integerValue, float& floatValue, bool& isInteger) {
     switch (ReadOp()) {
     case 0:
         integerValue = ReadInteger();
@@ -482,20 +511,10 @@ void SKIVMachine::FetchNumericRV(int& integerValue, float& floatValue, bool& isI
         floatValue = ReadFloat();
         isInteger = false;
         return;
-    case 3: {
-        SKIVVar* variable = NumericVariable(FetchVariable());
-        if (variable->GetType() == SKIVVar::typeInteger) {
-            variable->Get(SKIVVar::typeInteger, &integerValue);
-            isInteger = true;
+    case 3:
+        if (FetchNumericVariable(integerValue, floatValue, isInteger))
             return;
-        }
-        if (variable->GetType() == SKIVVar::typeFloat) {
-            variable->Get(SKIVVar::typeFloat, &floatValue);
-            isInteger = false;
-            return;
-        }
         break;
-    }
     case 4:
         integerValue = CallIntegerHandler(ReadOp());
         isInteger = true;
@@ -646,8 +665,19 @@ bool SKIVMachine::EvaluateCondition() {
             if (tag == 3) {
                 myIP += 2;
                 variable = FetchVariable();
-                if (variable->IsStale() || variable->GetType() == SKIVVar::typeInteger ||
-                    variable->GetType() == SKIVVar::typeFloat) {
+                if (IsOwnLocalVariable(variable)) {
+                    // The machine's own variables are read without virtual calls.
+                    variable->PlainClearIfStale();
+                    if (variable->GetType() == SKIVVar::typeInteger) {
+                        leftInteger = variable->GetInteger();
+                        variable = nullptr;
+                    } else if (variable->GetType() == SKIVVar::typeFloat) {
+                        leftFloat = variable->GetFloat();
+                        leftIsInteger = false;
+                        variable = nullptr;
+                    }
+                } else if (variable->IsStale() || variable->GetType() == SKIVVar::typeInteger ||
+                           variable->GetType() == SKIVVar::typeFloat) {
                     variable->ClearIfStale();
                     leftIsInteger = variable->GetType() == SKIVVar::typeInteger;
                     if (leftIsInteger)

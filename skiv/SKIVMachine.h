@@ -4,6 +4,7 @@
 // static tables built once from the command dictionary.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <iosfwd>
 #include <string>
@@ -150,9 +151,43 @@ public:
     // the functions it names on the way.
     int FetchIntegerRV();
     float FetchFloatRV();
-    void FetchNumericRV(int& integerValue, float& floatValue, bool& isInteger);
+    void FetchNumericRV(int& integerValue, float& floatValue, bool& isInteger) {
+        // Literals, the commonest operands, without a call.
+        if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + 6u <= static_cast<uint64_t>(myCodeLength) &&
+            myCode[myIP + 1] == 0) {
+            if (myCode[myIP] == 0) {
+                std::memcpy(&integerValue, myCode + myIP + 2, 4);
+                myIP += 6;
+                isInteger = true;
+                return;
+            }
+            if (myCode[myIP] == 1) {
+                std::memcpy(&floatValue, myCode + myIP + 2, 4);
+                myIP += 6;
+                isInteger = false;
+                return;
+            }
+        }
+        FetchNumericRVSlow(integerValue, floatValue, isInteger);
+    }
     void FetchStringRV(std::string& out);
     AgentHandle FetchAgentRV();
+    // Whether the variable is one of this machine's VA variables, which are
+    // plain values (no bound variable class) that handlers may store into
+    // without the virtual Set.
+    bool IsOwnLocalVariable(const SKIVVar* variable) const {
+        return !std::less<const SKIVVar*>()(variable, myLocalVariables) &&
+               std::less<const SKIVVar*>()(variable, myLocalVariables + kLocalVariableCount);
+    }
+    // The last count entries of the integer stack, bottom first; a run error
+    // when there are fewer.
+    int32_t* PeekIntegers(size_t count) {
+        if (myIntegerStack.size() < count)
+            ThrowEmptyStack();
+        return myIntegerStack.data() + (myIntegerStack.size() - count);
+    }
+    void DropIntegers(size_t count) { myIntegerStack.resize(myIntegerStack.size() - count); }
+
     SKIVVar* FetchVariable() {
         uint16_t index = ReadOp();
         if (index < kLocalVariableCount && ourDirectLocalVariables)
@@ -203,7 +238,8 @@ private:
     float CallFloatHandler(uint16_t index);
     void CallStringHandler(uint16_t index, std::string& out);
     AgentHandle CallAgentHandler(uint16_t index);
-    SKIVVar* NumericVariable(SKIVVar* variable);
+    bool FetchNumericVariable(int& integerValue, float& floatValue, bool& isInteger);
+    void FetchNumericRVSlow(int& integerValue, float& floatValue, bool& isInteger);
 
     std::ostream* myOutputStream = nullptr;
     std::istream* myInputStream = nullptr;

@@ -78,6 +78,15 @@ void SKIVVar::Set(int type, const void* value) {
     }
 }
 
+void SKIVVar::ReleaseValue() {
+    if (m_type == typeString)
+        delete m_value.string;
+    else if (m_type == typeAgent)
+        m_agent = AgentHandle();
+    m_value.integer = 0;
+    m_type = typeInteger;
+}
+
 void SKIVVar::Get(int, void* out) const {
     if (m_type == typeString)
         *static_cast<std::string**>(out) = m_value.string;

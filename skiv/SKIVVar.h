@@ -60,7 +60,37 @@ public:
         if (m_stale) { int zero = 0; Set(typeInteger, &zero); m_stale = false; }
     }
 
+    // The same stores without the virtual Set, for variables known to be of
+    // this class itself (the machine's own VA variables): the hot path of
+    // script arithmetic.
+    void PlainClearIfStale() {
+        if (m_stale)
+            PlainSetInteger(0);
+    }
+    void PlainSetInteger(int32_t value) {
+        if (m_type > typeFloat)
+            ReleaseValue();
+        m_value.integer = value;
+        m_type = typeInteger;
+        m_stale = false;
+    }
+    void PlainSetFloat(float value) {
+        if (m_type > typeFloat)
+            ReleaseValue();
+        m_value.floating = value;
+        m_type = typeFloat;
+        m_stale = false;
+    }
+    // Appends to the held string in place; the variable holds a string.
+    void PlainAppendString(const std::string& text) {
+        m_value.string->append(text);
+        m_stale = false;
+    }
+
 protected:
+    // Frees a held string or lets go of a held agent.
+    void ReleaseValue();
+
     bool m_stale = false;
     int32_t m_type = typeInteger;
     union {

@@ -1,5 +1,6 @@
 // Flow control: blocks, loops, enumerations and subroutines. They move the
 // instruction pointer and keep their bookkeeping on the machine's stacks.
+#include <cstdint>
 #include <vector>
 
 #include "agents/AgentManager.h"
@@ -101,31 +102,32 @@ void GeneralHandlers::Command_REPS(SKIVMachine& vm) {
     vm.PushInteger(count);
 }
 
+// Pops the body address and the count, and unless the count was 1 pushes
+// them back with the count less one: done in place on the stack.
 void GeneralHandlers::Command_REPE(SKIVMachine& vm) {
-    int count = vm.PopInteger();
-    int body = vm.PopInteger();
-    if (count != 1) {
-        vm.PushInteger(body);
-        vm.PushInteger(count - 1);
-        vm.SetInstructionPointer(body);
+    int32_t* entries = vm.PeekIntegers(2);  // body address, count
+    if (entries[1] == 1) {
+        vm.DropIntegers(2);
+        return;
     }
+    entries[1] = static_cast<int32_t>(static_cast<uint32_t>(entries[1]) - 1u);
+    vm.SetInstructionPointer(entries[0]);
 }
 
 void GeneralHandlers::Command_LOOP(SKIVMachine& vm) { vm.PushInteger(vm.GetInstructionPointer()); }
 
+// Pops the body address and evaluates the condition; when it is false the
+// address goes back and the loop goes on. The address stays in place on the
+// stack meanwhile (the condition cannot reach the stack).
 void GeneralHandlers::Command_UNTL(SKIVMachine& vm) {
-    int body = vm.PopInteger();
-    if (!vm.EvaluateCondition()) {
-        vm.PushInteger(body);
+    int body = *vm.PeekIntegers(1);
+    if (vm.EvaluateCondition())
+        vm.DropIntegers(1);
+    else
         vm.SetInstructionPointer(body);
-    }
 }
 
-void GeneralHandlers::Command_EVER(SKIVMachine& vm) {
-    int body = vm.PopInteger();
-    vm.PushInteger(body);
-    vm.SetInstructionPointer(body);
-}
+void GeneralHandlers::Command_EVER(SKIVMachine& vm) { vm.SetInstructionPointer(*vm.PeekIntegers(1)); }
 
 // STOP, and SUBR reached in the normal flow.
 void GeneralHandlers::Command_STOP(SKIVMachine& vm) { vm.StopScriptExecuting(); }

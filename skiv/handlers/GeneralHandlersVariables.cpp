@@ -46,47 +46,80 @@ int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32
 
 enum class Operation { Add, Subtract, Multiply, Divide };
 
-void Arithmetic(SKIVMachine& vm, Operation operation) {
-    SKIVVar& variable = *vm.FetchVariable();
-    // A stale variable is integer 0 from the moment it is read.
-    variable.ClearIfStale();
-    int operandInteger = 0;
-    float operandFloat = 0.0f;
-    bool operandIsInteger = true;
-    vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
-    Number left = ReadVariableNumber(variable, 28);
-
-    if (operation == Operation::Divide) {
+// The result of var (op) operand by the kind rules: two integers give a
+// wrapped integer, anything with a float a float. Division by zero and the
+// one integer quotient that does not fit are run error 12.
+template <Operation operation>
+inline Number Compute(const Number& left, int operandInteger, float operandFloat, bool operandIsInteger) {
+    if constexpr (operation == Operation::Divide) {
         if (operandIsInteger ? operandInteger == 0 : operandFloat == 0.0f)
             ThrowRunError(12);
     }
-
     Number result;
     if (left.isInteger && operandIsInteger) {
-        switch (operation) {
-        case Operation::Add: result.integer = WrapAdd(left.integer, operandInteger); break;
-        case Operation::Subtract: result.integer = WrapSub(left.integer, operandInteger); break;
-        case Operation::Multiply: result.integer = WrapMul(left.integer, operandInteger); break;
-        case Operation::Divide:
-            // The one quotient that does not fit: a run error like division by 0.
+        if constexpr (operation == Operation::Add)
+            result.integer = WrapAdd(left.integer, operandInteger);
+        else if constexpr (operation == Operation::Subtract)
+            result.integer = WrapSub(left.integer, operandInteger);
+        else if constexpr (operation == Operation::Multiply)
+            result.integer = WrapMul(left.integer, operandInteger);
+        else {
             if (left.integer == std::numeric_limits<int32_t>::min() && operandInteger == -1)
                 ThrowRunError(12);
             result.integer = left.integer / operandInteger;
-            break;
         }
-    } else {
-        float a = left.isInteger ? static_cast<float>(left.integer) : left.floating;
-        float b = operandIsInteger ? static_cast<float>(operandInteger) : operandFloat;
-        result.isInteger = false;
-        switch (operation) {
-        case Operation::Add: result.floating = a + b; break;
-        case Operation::Subtract: result.floating = a - b; break;
-        case Operation::Multiply: result.floating = a * b; break;
-        case Operation::Divide: result.floating = a / b; break;
-        }
+        return result;
     }
-    StoreNumber(variable, result);
+    float a = left.isInteger ? static_cast<float>(left.integer) : left.floating;
+    float b = operandIsInteger ? static_cast<float>(operandInteger) : operandFloat;
+    result.isInteger = false;
+    if constexpr (operation == Operation::Add)
+        result.floating = a + b;
+    else if constexpr (operation == Operation::Subtract)
+        result.floating = a - b;
+    else if constexpr (operation == Operation::Multiply)
+        result.floating = a * b;
+    else
+        result.floating = a / b;
+    return result;
 }
+
+template <Operation operation>
+void Arithmetic(SKIVMachine& vm) {
+    SKIVVar& variable = *vm.FetchVariable();
+    int operandInteger = 0;
+    float operandFloat = 0.0f;
+    bool operandIsInteger = true;
+    if (vm.IsOwnLocalVariable(&variable)) {
+        // The machine's own variables are plain values: no virtual calls.
+        variable.PlainClearIfStale();
+        vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
+        Number left;
+        if (variable.GetType() == SKIVVar::typeInteger)
+            left.integer = variable.GetInteger();
+        else if (variable.GetType() == SKIVVar::typeFloat) {
+            left.floating = variable.GetFloat();
+            left.isInteger = false;
+        } else {
+            ThrowRunError(28);
+        }
+        Number result = Compute<operation>(left, operandInteger, operandFloat, operandIsInteger);
+        if (result.isInteger)
+            variable.PlainSetInteger(result.integer);
+        else
+            variable.PlainSetFloat(result.floating);
+        return;
+    }
+    // A stale variable is integer 0 from the moment it is read.
+    variable.ClearIfStale();
+    vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
+    Number left = ReadVariableNumber(variable, 28);
+    StoreNumber(variable, Compute<operation>(left, operandInteger, operandFloat, operandIsInteger));
+}
+
+}  // namespace
+
+namespace {
 
 // The integer a variable must hold for MODV, ANDV and ORRV (16 otherwise).
 int32_t VariableInteger(SKIVVar& variable) {
@@ -106,6 +139,13 @@ void GeneralHandlers::Command_SETV(SKIVMachine& vm) {
     int integerValue = 0;
     vm.FetchNumericRV(integerValue, number.floating, number.isInteger);
     number.integer = integerValue;
+    if (vm.IsOwnLocalVariable(&variable)) {
+        if (number.isInteger)
+            variable.PlainSetInteger(number.integer);
+        else
+            variable.PlainSetFloat(number.floating);
+        return;
+    }
     StoreNumber(variable, number);
 }
 
@@ -131,15 +171,15 @@ void GeneralHandlers::Command_ADDS(SKIVMachine& vm) {
     // The operand may have changed the variable (a function with side effects).
     if (variable.IsStale() || variable.GetType() != SKIVVar::typeString)
         ThrowRunError(18);
-    std::string text = variable.GetString();
-    text += append;
-    variable.SetString(text);
+    // A string is held only by variables that take strings, so the append
+    // can happen in place.
+    variable.PlainAppendString(append);
 }
 
-void GeneralHandlers::Command_ADDV(SKIVMachine& vm) { Arithmetic(vm, Operation::Add); }
-void GeneralHandlers::Command_SUBV(SKIVMachine& vm) { Arithmetic(vm, Operation::Subtract); }
-void GeneralHandlers::Command_MULV(SKIVMachine& vm) { Arithmetic(vm, Operation::Multiply); }
-void GeneralHandlers::Command_DIVV(SKIVMachine& vm) { Arithmetic(vm, Operation::Divide); }
+void GeneralHandlers::Command_ADDV(SKIVMachine& vm) { Arithmetic<Operation::Add>(vm); }
+void GeneralHandlers::Command_SUBV(SKIVMachine& vm) { Arithmetic<Operation::Subtract>(vm); }
+void GeneralHandlers::Command_MULV(SKIVMachine& vm) { Arithmetic<Operation::Multiply>(vm); }
+void GeneralHandlers::Command_DIVV(SKIVMachine& vm) { Arithmetic<Operation::Divide>(vm); }
 
 void GeneralHandlers::Command_MODV(SKIVMachine& vm) {
     SKIVVar& variable = *vm.FetchVariable();
