@@ -1,0 +1,104 @@
+// Agent handles over the stand-in agent: counting, the garbaged rule, the
+// checked accessors' texts and the archive form.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "agents/Agent.h"
+#include "agents/AgentHandle.h"
+#include "common/OmbrelianArchive.h"
+
+namespace {
+
+// Counts deletions of the agents it makes.
+struct CountedAgent : Agent {
+    explicit CountedAgent(int& deleted) : deleted(deleted) {}
+    ~CountedAgent() override { ++deleted; }
+    int& deleted;
+};
+
+TEST(AgentHandle, CountsAndDeletesWithTheLastHandle) {
+    int deleted = 0;
+    Agent* agent = new CountedAgent(deleted);
+    EXPECT_EQ(agent->referenceCount, 1) << "the agent's own handle";
+    {
+        AgentHandle a(agent);
+        AgentHandle b = a;
+        EXPECT_EQ(agent->referenceCount, 3);
+        b = b;  // self-assignment of a live agent changes nothing
+        EXPECT_EQ(agent->referenceCount, 3);
+        EXPECT_TRUE(a == b);
+        agent->Kill();
+        EXPECT_EQ(agent->referenceCount, 2);
+        EXPECT_EQ(deleted, 0);
+        // A copy of a garbaged agent's handle is null; the source keeps it.
+        AgentHandle c = a;
+        EXPECT_TRUE(c.IsNull());
+        EXPECT_FALSE(a.IsNull());
+        EXPECT_TRUE(a != c);
+        EXPECT_FALSE(a.IsValid());
+        EXPECT_TRUE(a.IsNull());
+        EXPECT_EQ(deleted, 0);
+        b = AgentHandle();
+    }
+    EXPECT_EQ(deleted, 1);
+}
+
+TEST(AgentHandle, CheckedAccessReportsItsFixedTexts) {
+    AgentHandle null;
+    try {
+        null.GetAgent();
+        FAIL();
+    } catch (const AgentHandleException& error) {
+        EXPECT_STREQ(error.what(), "AHE0001: Attempt to access NULL handle");
+    }
+    Agent* agent = new Agent;
+    AgentHandle handle(agent);
+    EXPECT_EQ(&handle.GetAgent(), agent);
+    EXPECT_FALSE(handle.IsCreature());
+    try {
+        handle.GetCreature();
+        FAIL();
+    } catch (const AgentHandleException& error) {
+        EXPECT_STREQ(error.what(), "AHE0021: Attempt to access incorrect type (creature expected)");
+    }
+    agent->Kill();
+    try {
+        handle.GetAgent();
+        FAIL();
+    } catch (const AgentHandleException& error) {
+        EXPECT_STREQ(error.what(), "AHE0002: Attempt to access garbaged handle");
+    }
+}
+
+TEST(AgentHandle, ArchiveWritesDeadAgentsAsNull) {
+    Agent* live = new Agent;
+    live->uniqueId = 77;
+    Agent* dead = new Agent;
+    AgentHandle liveHandle(live), deadHandle(dead), again(live);
+    dead->Kill();
+    std::stringstream stream;
+    {
+        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
+        WriteAgentHandle(archive, liveHandle);
+        WriteAgentHandle(archive, deadHandle);
+        WriteAgentHandle(archive, again);
+        archive.Finish();
+    }
+    EXPECT_TRUE(deadHandle.IsNull());
+    AgentHandle a, b, c;
+    {
+        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
+        ReadAgentHandle(archive, a);
+        ReadAgentHandle(archive, b);
+        ReadAgentHandle(archive, c);
+    }
+    ASSERT_TRUE(a.IsValid());
+    EXPECT_EQ(a.GetAgent().uniqueId, 77);
+    EXPECT_TRUE(b.IsNull());
+    EXPECT_TRUE(a == c);
+    a.GetAgent().Kill();
+    live->Kill();
+}
+
+}  // namespace
