@@ -339,7 +339,9 @@ int SKIVMachine::RunLoop(int budget) {
             --budget;
         if (myRunState != stateRunning)
             break;
-        if (++counter == kFrozenScriptInstructions)
+        // After Ignore the count stops: the question does not come again in
+        // this call, and the counter cannot run past its range.
+        if (counter >= 0 && ++counter == kFrozenScriptInstructions)
             AskAboutFrozenScript(counter);
     }
     return counter;
@@ -374,7 +376,9 @@ void SKIVMachine::AskAboutFrozenScript(int& counter) {
     int answer = ourFrozenScriptQuestion ? ourFrozenScriptQuestion() : AskFrozenScriptQuestion();
     if (answer == frozenRetry)
         counter = 0;
-    else if (answer != frozenIgnore)
+    else if (answer == frozenIgnore)
+        counter = -1;
+    else
         ThrowRunError(101);
 }
 

@@ -1,0 +1,227 @@
+// The instruction budget, INST, blocking, the frozen-script question,
+// stopping, copying state, enumerations over agents and the archive form.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "MachineTestSupport.h"
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "common/OmbrelianArchive.h"
+
+namespace {
+
+using machine_test::RunResult;
+using machine_test::ScriptRun;
+
+class MachineBudget : public machine_test::ScriptTest {};
+
+TEST_F(MachineBudget, BudgetCountsInstructionsUnlessInstIsOn) {
+    ScriptRun run("outs \"a\" outs \"b\" outs \"c\" inst outs \"d\" outs \"e\" outs \"f\" slow outs \"g\" outs \"h\"");
+    run.Start();
+    RunResult result = run.Update(0);
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(result.output, "");
+    result = run.Update(2);
+    EXPECT_EQ(result.output, "ab");
+    // INST: the rest runs until SLOW, after which the budget counts again.
+    // SLOW itself takes the last instruction of the budget.
+    result = run.Update(2);
+    EXPECT_EQ(result.output, "abcdef");
+    EXPECT_FALSE(result.finished);
+    result = run.Update(5);
+    EXPECT_EQ(result.output, "abcdefgh");
+    EXPECT_TRUE(result.finished);
+}
+
+TEST_F(MachineBudget, WaitBlocksForItsUpdatesAndResumesInTheSameUpdate) {
+    ScriptRun run("inst outs \"a\" wait 2 outs \"b\" outs \"c\" outs \"d\"");
+    run.Start();
+    RunResult result = run.Update(5);
+    EXPECT_EQ(result.output, "a");
+    EXPECT_EQ(run.machine.GetRunState(), SKIVMachine::stateBlocked);
+    EXPECT_FALSE(run.machine.GetInst()) << "blocking clears INST";
+    EXPECT_EQ(run.Update(5).output, "a");
+    // The second update after the wait ends it and goes on, without INST.
+    result = run.Update(2);
+    EXPECT_EQ(result.output, "ab");
+    EXPECT_EQ(run.machine.GetIntegerStack().size(), 0u);
+
+    for (const char* ticks : {"0", "-3", "1"}) {
+        ScriptRun once(std::string("wait ") + ticks + " outs \"x\"");
+        once.Start();
+        EXPECT_EQ(once.Update(5).output, "") << ticks;
+        EXPECT_EQ(once.Update(5).output, "x") << ticks;
+    }
+}
+
+int ourQuestions = 0;
+int ourAnswer = SKIVMachine::frozenAbort;
+int ourVa00AtQuestion = 0;
+SKIVMachine* ourAskedMachine = nullptr;
+int CountingQuestion() {
+    ++ourQuestions;
+    ourVa00AtQuestion = ourAskedMachine->GetLocalVariable(0).GetInteger();
+    if (ourQuestions >= 3)
+        return SKIVMachine::frozenAbort;
+    return ourAnswer;
+}
+
+TEST_F(MachineBudget, FrozenScriptIsAskedAfterExactlyAMillionInstructions) {
+    struct Restore {
+        ~Restore() { SKIVMachine::SetFrozenScriptQuestion(nullptr); }
+    } restore;
+    SKIVMachine::SetFrozenScriptQuestion(CountingQuestion);
+    const struct {
+        int answer;
+        int questions;
+    } cases[] = {{SKIVMachine::frozenAbort, 1}, {SKIVMachine::frozenRetry, 3}, {SKIVMachine::frozenIgnore, 1}};
+    for (const auto& c : cases) {
+        ourQuestions = 0;
+        ourAnswer = c.answer;
+        // LOOP, then ADDV and EVER in turn: after 1,000,000 instructions
+        // VA00 has been added to 500,000 times.
+        ScriptRun run(c.answer == SKIVMachine::frozenIgnore
+                          ? "loop addv va00 1 untl va00 = 1500000"
+                          : "loop addv va00 1 ever");
+        ourAskedMachine = &run.machine;
+        run.Start();
+        RunResult result = run.Update(-1);
+        EXPECT_EQ(ourQuestions, c.questions) << c.answer;
+        if (c.answer == SKIVMachine::frozenIgnore) {
+            EXPECT_TRUE(result.finished);
+            EXPECT_TRUE(run.machine.GetLocalVariable(0).IsStale()) << "stopped";
+        } else {
+            EXPECT_TRUE(result.failed);
+            EXPECT_EQ(result.error, SkivText(101));
+        }
+        EXPECT_EQ(ourVa00AtQuestion, c.answer == SKIVMachine::frozenRetry ? 1500000 : 500000);
+    }
+    // With a budget the count starts afresh at every update.
+    ourQuestions = 0;
+    ourAnswer = SKIVMachine::frozenAbort;
+    ScriptRun sliced("inst loop addv va00 1 ever");
+    sliced.Start();
+    sliced.Update(999999);
+    EXPECT_EQ(ourQuestions, 1) << "INST lets the loop run on in one update";
+}
+
+TEST_F(MachineBudget, StoppingResetsRegistersAndMarksLocalsStale) {
+    Agent* agent = new Agent;
+    AgentHandle owner(agent);
+    ScriptRun run("sets va00 \"text\" seta va01 ownr setv va02 2.5 lock stop");
+    run.Start(owner);
+    EXPECT_TRUE(run.machine.GetTarg() == owner);
+    EXPECT_EQ(agent->referenceCount, 4);  // its own, ours, OWNR and TARG
+    RunResult result = run.Update(-1);
+    EXPECT_TRUE(result.finished);
+    EXPECT_FALSE(run.machine.GetLock());
+    EXPECT_TRUE(run.machine.GetOwner().IsNull());
+    EXPECT_TRUE(run.machine.GetTarg().IsNull());
+    EXPECT_TRUE(run.machine.GetLocalVariable(0).IsStale());
+    EXPECT_TRUE(run.machine.GetLocalVariable(2).IsStale());
+    // The agent variable let go of its agent at once.
+    EXPECT_FALSE(run.machine.GetLocalVariable(1).IsStale());
+    EXPECT_EQ(run.machine.GetLocalVariable(1).GetType(), SKIVVar::typeInteger);
+    EXPECT_EQ(agent->referenceCount, 2);
+    EXPECT_FALSE(run.Script()->IsLocked());
+
+    // A later script reads the stale string as integer 0.
+    ScriptRun next("outv va00");
+    next.Start();
+    agent->Kill();
+}
+
+TEST_F(MachineBudget, KilledOwnerRunsNothing) {
+    Agent* agent = new Agent;
+    AgentHandle owner(agent);
+    ScriptRun run("outs \"x\"");
+    run.Start(owner);
+    agent->toBeKilled = true;
+    RunResult result = run.Update(-1);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(run.machine.GetRunState(), SKIVMachine::stateRunning);
+    run.machine.StopScriptExecuting();
+    agent->Kill();
+}
+
+TEST_F(MachineBudget, EnumerationVisitsTheLastListedAgentFirst) {
+    theAgentManager().Clear();
+    Agent* agents[3];
+    for (int i = 0; i < 3; ++i) {
+        agents[i] = new Agent;
+        theAgentManager().AddAgent(AgentHandle(agents[i]), Classifier(2, 3, 4, 0));
+    }
+    Agent* other = new Agent;
+    theAgentManager().AddAgent(AgentHandle(other), Classifier(9, 9, 9, 0));
+    Agent* owner = new Agent;
+    AgentHandle ownerHandle(owner);
+    // _P1_ holds the third listed agent and _P2_ the first.
+    ScriptRun run("enum 2 0 4 doif targ = _p1_ outs \"3\" elif targ = _p2_ outs \"1\" else outs \"2\" endi next "
+                  "doif targ = ownr outs \"owner\" endi");
+    SKIVVar third, first;
+    third.SetAgent(AgentHandle(agents[2]));
+    first.SetAgent(AgentHandle(agents[0]));
+    run.machine.StartScriptExecuting(run.Script(), ownerHandle, AgentHandle(), third, first);
+    RunResult result = run.Update(-1);
+    ASSERT_FALSE(result.failed) << result.error;
+    EXPECT_EQ(result.output, "321owner");
+    theAgentManager().Clear();
+    for (Agent* agent : agents)
+        agent->Kill();
+    other->Kill();
+    owner->Kill();
+}
+
+TEST_F(MachineBudget, CopyBasicStateCopiesPartTargAndLocals) {
+    ScriptRun source("stop");
+    source.machine.SetPart(3);
+    source.machine.GetLocalVariable(0).SetString("shared");
+    source.machine.GetLocalVariable(1).SetFloat(1.5f);
+    source.machine.GetLocalVariable(2).SetInteger(9);
+    source.machine.GetLocalVariable(2).SetStale(true);
+    SKIVMachine target;
+    target.GetLocalVariable(2).SetInteger(4);
+    source.machine.CopyBasicState(target);
+    EXPECT_EQ(target.GetPart(), 3);
+    EXPECT_EQ(target.GetLocalVariable(0).GetString(), "shared");
+    EXPECT_FLOAT_EQ(target.GetLocalVariable(1).GetFloat(), 1.5f);
+    EXPECT_EQ(target.GetLocalVariable(2).GetInteger(), 0) << "a stale variable copies as integer 0";
+    EXPECT_FALSE(target.GetLocalVariable(2).IsStale());
+}
+
+TEST_F(MachineBudget, ArchivedBlockedMachineResumesWhereItWaited) {
+    ScriptRun run("setv va00 5 sets va01 \"kept\" reps 2 outs \"r\" repe wait 3 outs va01 outv va00");
+    run.Start();
+    RunResult result = run.Update(50);
+    ASSERT_EQ(run.machine.GetRunState(), SKIVMachine::stateBlocked) << result.error;
+
+    std::stringstream stream;
+    {
+        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
+        archive.WriteObject(&run.machine);
+        archive.Finish();
+    }
+    run.machine.StopScriptExecuting();
+
+    PersistantObject* object = nullptr;
+    {
+        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
+        archive.ReadObject(object);
+    }
+    std::unique_ptr<SKIVMachine> machine(dynamic_cast<SKIVMachine*>(object));
+    ASSERT_TRUE(machine);
+    ASSERT_EQ(machine->GetRunState(), SKIVMachine::stateBlocked);
+    std::unique_ptr<MacroScript> script(machine->GetScript());
+    std::ostringstream output;
+    machine->SetOutputStream(&output, false);
+    EXPECT_FALSE(machine->UpdateVM(5));
+    EXPECT_FALSE(machine->UpdateVM(5));
+    EXPECT_TRUE(machine->UpdateVM(5));
+    EXPECT_EQ(output.str(), "kept5");
+    machine.reset();
+}
+
+}  // namespace
