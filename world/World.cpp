@@ -2,6 +2,11 @@
 
 #include "app/App.h"
 #include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "skiv/SkvInstaller.h"
+
+#include <algorithm>
+#include <vector>
 
 World::World() = default;
 
@@ -39,6 +44,16 @@ bool World::Load(const std::string& name, bool fromBackup) {
     m_loadStarted = true;
     m_name = name;
     theDirectoryTable().SetWorldName(name);
+    // No archive is read yet, so every world is new and runs the bootstrap
+    // scripts: Startup its switcher folder, any other world the rest.
+    if (IsStartupWorld()) {
+        SkvInstaller installer;
+    } else if (const std::string bootstrap = theApp().GetDirectory(BOOTSTRAP_DIR); !bootstrap.empty()) {
+        std::vector<std::string> folders;
+        GetSubdirectoriesExcept(bootstrap, {"000 Switcher"}, folders);
+        std::sort(folders.begin(), folders.end());
+        SkvInstaller installer(folders);
+    }
     theApp().InitLocalisation();
     theApp().SignalWindowResized();
     ReadEngineSettings();

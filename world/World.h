@@ -1,7 +1,7 @@
 #pragma once
 // Stand-in: lacks the map, agents and pointer, the message queue, creature
-// histories, calendar queries, saving and loading archives,
-// the bootstrap installer, music choice and the tuk_ agents (their messages
+// histories, calendar queries, saving and loading archives, the record of
+// bootstrap folders run, music choice and the tuk_ agents (their messages
 // do nothing yet). It keeps a name, the game variables and the world tick.
 #include <cstdint>
 #include <map>

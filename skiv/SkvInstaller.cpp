@@ -1,0 +1,266 @@
+#include "skiv/SkvInstaller.h"
+
+#include <algorithm>
+#include <climits>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FileFunctions.h"
+#include "common/FilePath.h"
+#include "skiv/MacroScript.h"
+#include "skiv/Orderiser.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/Scriptorium.h"
+#include "world/World.h"
+
+namespace {
+
+const char* const kSwitcherFolder = "000 Switcher";
+
+bool BeginsWith(const std::string& line, const char* word) { return line.compare(0, std::char_traits<char>::length(word), word) == 0; }
+
+// The next line after the white space before it, read whole whatever its
+// length; false when no line is left. A CR before the line feed is dropped,
+// so files with either line end read alike.
+bool ReadLine(std::istream& stream, std::string& line) {
+    SkipWhiteSpace(stream);
+    if (stream.peek() == std::char_traits<char>::eof())
+        return false;
+    std::getline(stream, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+// Leading digits with an optional sign; 0 for a missing or malformed number.
+int NumberFrom(const std::string& word) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
+        negative = word[i++] == '-';
+    long long value = 0;
+    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
+        value = std::min<long long>(value * 10 + (word[i] - '0'), static_cast<long long>(INT_MAX) + 1);
+    value = negative ? -value : std::min<long long>(value, INT_MAX);
+    return static_cast<int>(value);
+}
+
+Scriptorium& WorldScriptorium() {
+    World* world = theApp().GetWorld();
+    if (!world)
+        throw BasicException("SkvInstaller: there is no world to install scripts in");
+    return world->GetScriptorium();
+}
+
+std::string WithSlash(std::string path) {
+    if (!path.empty() && path.back() != '/')
+        path += '/';
+    return path;
+}
+
+}  // namespace
+
+void SkipWhiteSpace(std::istream& stream) {
+    for (;;) {
+        const int c = stream.peek();
+        if (c != '\t' && c != '\n' && c != '\r' && c != ' ')
+            return;
+        stream.get();
+    }
+}
+
+SkvInstaller::SkvInstaller() {
+    const std::string bootstrap = theApp().GetDirectory(BOOTSTRAP_DIR);
+    // An unset directory would make the paths relative to wherever the
+    // engine runs.
+    if (bootstrap.empty())
+        return;
+    const std::string switcher = bootstrap + kSwitcherFolder + "/";
+    AddFolder(FileExists(switcher) ? switcher : bootstrap);
+}
+
+SkvInstaller::SkvInstaller(const std::vector<std::string>& folders) {
+    if (folders.empty())
+        return;
+    const std::string bootstrap = WithSlash(FilePath("", BOOTSTRAP_DIR).GetFullPath());
+    if (bootstrap.empty())
+        return;
+    std::vector<std::string> sorted;
+    GetSubdirectories(bootstrap, sorted);
+    std::sort(sorted.begin(), sorted.end());
+    // The switcher belongs to the Startup world; it goes by its name, not by
+    // sorting first.
+    sorted.erase(std::remove(sorted.begin(), sorted.end(), kSwitcherFolder), sorted.end());
+    auto first = std::find(sorted.begin(), sorted.end(), folders.front());
+    sorted.erase(sorted.begin(), first);
+
+    SetUpProgress(bootstrap, folders);
+    for (const std::string& folder : sorted) {
+        // Only the folders asked for: the others the world has already run.
+        if (std::find(folders.begin(), folders.end(), folder) != folders.end())
+            AddFolder(bootstrap + folder + "/");
+    }
+    theApp().EndProgressBar();
+}
+
+SkvInstaller::SkvInstaller(const std::string& path) {
+    if (!path.empty())
+        AddFile(path, false);
+}
+
+void SkvInstaller::SetUpProgress(const std::string& bootstrapPath, const std::vector<std::string>& folders) {
+    theApp().StartProgressBar(2);
+    std::size_t steps = 0;
+    for (const std::string& folder : folders) {
+        std::vector<std::string> files;
+        GetFilesInDirectory(bootstrapPath + folder + "/", files, "*");
+        steps += files.size();
+    }
+    theApp().SetProgressBarSteps(static_cast<int>(std::min<std::size_t>(steps, INT_MAX)));
+}
+
+void SkvInstaller::AddFolder(const std::string& folderPath) {
+    std::vector<std::string> names;
+    GetFilesInDirectory(folderPath, names, "*");
+    std::sort(names.begin(), names.end());
+    for (const std::string& name : names) {
+        theApp().UpdateProgressBar();
+        if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".skv") == 0)
+            AddFile(folderPath + name, false);
+    }
+}
+
+bool SkvInstaller::AddFile(const std::string& path, bool skipInstallScripts) {
+    std::ifstream file(path, std::ios::in | std::ios::binary);
+    if (!file.is_open())
+        return false;
+    myFileName = path;
+    struct ClearName {
+        std::string& name;
+        ~ClearName() { name.clear(); }
+    } clearName{myFileName};
+    return InstallFromStream(file, skipInstallScripts);
+}
+
+bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScripts) {
+    // Each file starts afresh: nothing left over from a file that failed
+    // is compiled or run with this one.
+    myText.clear();
+    myInstallScripts.clear();
+
+    std::string line;
+    bool haveLine = ReadLine(stream, line);
+    while (haveLine) {
+        if (BeginsWith(line, "scrp")) {
+            std::istringstream words(line);
+            std::string word, numbers[4];
+            words >> word >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3];
+            const Classifier classifier(NumberFrom(numbers[0]), NumberFrom(numbers[1]), NumberFrom(numbers[2]),
+                                        NumberFrom(numbers[3]));
+            while (ReadLine(stream, line) && !BeginsWith(line, "endm")) {
+                if (!BeginsWith(line, "*"))
+                    myText += line + " ";
+            }
+            if (!AddScript(classifier)) {
+                myText.clear();
+                return false;
+            }
+            haveLine = ReadLine(stream, line);
+        } else if (BeginsWith(line, "rscr")) {
+            break;
+        } else if (BeginsWith(line, "iscr") || BeginsWith(line, "*")) {
+            haveLine = ReadLine(stream, line);
+        } else {
+            // An install section.
+            if (!BeginsWith(line, "endm"))
+                myText += line + " ";
+            bool atEnd = false;
+            while (!BeginsWith(line, "endm") && !BeginsWith(line, "scrp") && !BeginsWith(line, "rscr")) {
+                if (!ReadLine(stream, line)) {
+                    atEnd = true;
+                    break;
+                }
+                if (!BeginsWith(line, "endm") && !BeginsWith(line, "scrp") && !BeginsWith(line, "*") &&
+                    !BeginsWith(line, "rscr"))
+                    myText += line + " ";
+            }
+            if (!skipInstallScripts)
+                myInstallScripts.push_back(myText);
+            myText.clear();
+            if (atEnd)
+                haveLine = false;
+            else if (!BeginsWith(line, "scrp") && !BeginsWith(line, "rscr"))
+                haveLine = ReadLine(stream, line);
+        }
+    }
+    return ExecuteScripts();
+}
+
+bool SkvInstaller::AddScript(const Classifier& classifier) {
+    Orderiser orderiser;
+    std::unique_ptr<MacroScript> script(orderiser.Compile(myText.c_str()));
+    if (script) {
+        script->SetClassifier(classifier);
+        if (WorldScriptorium().InstallScript(script.get()))
+            script.release();
+        myText.clear();
+        return true;
+    }
+    std::ostringstream message;
+    if (!myFileName.empty())
+        message << myFileName << "\n";
+    classifier.Dump(message, true);
+    // A classifier without a name in the catalogue still reports the
+    // compiler's error.
+    try {
+        std::ostringstream name;
+        classifier.DumpAgentName(name);
+        message << name.str();
+    } catch (const BasicException&) {
+    }
+    message << "\n" << orderiser.GetErrorText() << "\n";
+    WriteSourceExcerpt(message, orderiser.GetErrorPosition(), myText);
+    ErrorMessageHandler::Show("script_error", 4, "SkvInstaller::AddScript", message.str());
+    return false;
+}
+
+bool SkvInstaller::ExecuteScripts() {
+    SKIVMachine machine;
+    bool succeeded = true;
+    for (const std::string& text : myInstallScripts) {
+        Orderiser orderiser;
+        std::unique_ptr<MacroScript> script(orderiser.Compile(text.c_str()));
+        if (!script) {
+            std::ostringstream message;
+            if (!myFileName.empty())
+                message << myFileName << "\n";
+            message << orderiser.GetErrorText() << "\n";
+            WriteSourceExcerpt(message, orderiser.GetErrorPosition(), text);
+            ErrorMessageHandler::Show("script_error", 4, "SkvInstaller::ExecuteScripts", message.str());
+            succeeded = false;
+            break;
+        }
+        try {
+            machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+            machine.UpdateVM(-1);
+        } catch (const BasicException& error) {
+            std::ostringstream message;
+            if (!myFileName.empty())
+                message << myFileName << "\n";
+            message << error.message();
+            machine.WriteCurrentSourceExcerpt(message);
+            message << "\n";
+            machine.StopScriptExecuting();
+            ErrorMessageHandler::Show("script_error", 4, "SkvInstaller::ExecuteScripts", message.str());
+        }
+        machine.StopScriptExecuting();
+    }
+    // Emptied after every pass, also one cut short, so that no install
+    // script runs twice.
+    myInstallScripts.clear();
+    return succeeded;
+}
