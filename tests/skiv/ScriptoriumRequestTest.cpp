@@ -2,7 +2,11 @@
 // scripts of later requests find them again by source and by fall-back.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "ScriptoriumTestSupport.h"
@@ -79,6 +83,27 @@ TEST_F(ScriptRequests, RefusalsAndErrors) {
     EXPECT_EQ(reply.text, ScriptError(1) + "2 3 4 9" + ScriptError(2));
     EXPECT_EQ(Scripts().FindScriptExact(Classifier(2, 3, 4, 9)), running);
     machine.StopScriptExecuting();
+}
+
+// "ombtool run --bootstrap DIR" installs DIR as a new Startup world does
+// before it serves the requests.
+TEST_F(ScriptRequests, OmbtoolRunInstallsTheBootstrapDirectoryFirst) {
+    const std::filesystem::path tool = std::filesystem::path(OMB_BIN_DIR) / "ombtool";
+    ASSERT_TRUE(std::filesystem::exists(tool));
+    temp.Write("request.txt", "execute\ngids root outs \"|\" outv sorq 2 3 4 5");
+    temp.Write("plain/top.skv", "scrp 9 1 1 1\nendm\n");
+    auto run = [&](const std::string& bootstrap, std::string& output) {
+        const std::string command = "\"" + tool.string() + "\" run --bootstrap \"" + bootstrap + "\" \"" +
+                                    temp.Dir() + "request.txt\" >\"" + temp.Dir() + "out.txt\" 2>/dev/null";
+        const int status = std::system(command.c_str());
+        output = temp.Read("out.txt");
+        return status == -1 ? -1 : (status >> 8) & 0xFF;
+    };
+    std::string output;
+    EXPECT_EQ(run(OMB_FIXTURES_DIR "/bootstrap", output), 0);
+    EXPECT_EQ(output, "1 |0");  // the switcher folder alone
+    EXPECT_EQ(run(temp.Dir("plain"), output), 0);
+    EXPECT_EQ(output, "9 |0");  // no switcher folder: the directory itself
 }
 
 }  // namespace

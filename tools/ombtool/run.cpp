@@ -22,6 +22,7 @@
 #include "skiv/RequestManager.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/SkvInstaller.h"
 #include "tools/ombtool/Subcommand.h"
 #include "world/World.h"
 
@@ -33,7 +34,7 @@ namespace fs = std::filesystem;
 
 int Run(const std::vector<std::string>& args);
 
-const Subcommand kRun{"run", "run [--catalogue DIR] [FILE...]", Run};
+const Subcommand kRun{"run", "run [--catalogue DIR] [--bootstrap DIR] [FILE...]", Run};
 const SubcommandRegistrar registrar(kRun);
 
 // The engine's data area for replies.
@@ -135,12 +136,17 @@ int Serve(const std::string& requestText, RequestManager::ScriptRunner& runner) 
 
 int Run(const std::vector<std::string>& args) {
     std::string catalogueDirectory;
+    std::string bootstrapDirectory;
     std::vector<std::string> files;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--catalogue") {
             if (i + 1 >= args.size() || !catalogueDirectory.empty())
                 return UsageError(kRun);
             catalogueDirectory = args[++i];
+        } else if (args[i] == "--bootstrap") {
+            if (i + 1 >= args.size() || !bootstrapDirectory.empty())
+                return UsageError(kRun);
+            bootstrapDirectory = args[++i];
         } else if (!args[i].empty() && args[i][0] == '-' && args[i] != "-") {
             return UsageError(kRun);
         } else {
@@ -169,6 +175,8 @@ int Run(const std::vector<std::string>& args) {
         }
         directories.SetDirectory(index, path.string());
     }
+    if (!bootstrapDirectory.empty())
+        directories.SetDirectory(BOOTSTRAP_DIR, bootstrapDirectory);
     if (catalogueDirectory.empty())
         catalogueDirectory = (game / DirectoryTable::GetFolderName(CATALOGUE_DIR)).string();
 
@@ -181,6 +189,10 @@ int Run(const std::vector<std::string>& args) {
         World* world = new World;
         world->Init();
         theApp().AdoptWorld(world);
+        // As a new Startup world installs it: the "000 Switcher" folder, or
+        // the directory itself when it has none.
+        if (!bootstrapDirectory.empty())
+            SkvInstaller installer;
     } catch (const BasicException& error) {
         std::fprintf(stderr, "ombtool run: %s\n", error.what());
         return kReportedError;
