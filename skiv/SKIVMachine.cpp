@@ -263,12 +263,28 @@ void SKIVMachine::StopScriptExecuting() {
     myP1.SetInteger(0);
     myP2.SetInteger(0);
     myPart = 0;
-    for (SKIVVar& variable : myLocalVariables) {
-        if (variable.IsStale() || variable.GetType() != SKIVVar::typeAgent)
-            variable.SetStale(true);
-        else
-            variable.SetInteger(0);
+    // Each VA variable used since the last stop: marked stale, or, holding an
+    // agent, set to integer 0 at once. The others are stale already, except
+    // those reset from an agent, which stay marked to be made stale next time.
+    uint64_t stillUsed[2] = {0, 0};
+    for (int word = 0; word < 2; ++word) {
+        uint64_t bits = myUsedLocals[word];
+        while (bits) {
+            int number = word * 64 + std::countr_zero(bits);
+            bits &= bits - 1;
+            if (number >= kLocalVariableCount)
+                break;
+            SKIVVar& variable = myLocalVariables[number];
+            if (variable.IsStale() || variable.GetType() != SKIVVar::typeAgent) {
+                variable.SetStale(true);
+            } else {
+                variable.SetInteger(0);
+                stillUsed[word] |= uint64_t{1} << (number & 63);
+            }
+        }
     }
+    myUsedLocals[0] = stillUsed[0];
+    myUsedLocals[1] = stillUsed[1];
     myIP = 0;
 }
 
@@ -383,6 +399,8 @@ void SKIVMachine::AskAboutFrozenScript(int& counter) {
 }
 
 void SKIVMachine::CopyBasicState(SKIVMachine& other) {
+    MarkAllLocalsUsed();
+    other.MarkAllLocalsUsed();
     other.myPart = myPart;
     other.myTarg = myTarg;
     for (int i = 0; i < kLocalVariableCount; ++i) {
@@ -438,6 +456,7 @@ void SKIVMachine::ReadString(std::string& out) {
 bool SKIVMachine::FetchNumericVariable(int& integerValue, float& floatValue, bool& isInteger) {
     uint16_t index = ReadOp();
     if (index < kLocalVariableCount && ourDirectLocalVariables) {
+        MarkLocalUsed(index);
         SKIVVar& variable = myLocalVariables[index];
         variable.PlainClearIfStale();
         if (variable.GetType() == SKIVVar::typeInteger) {
@@ -799,6 +818,7 @@ AgentHandle SKIVMachine::AgentRV__IT_(SKIVMachine& vm) { return vm.myIt; }
 SKIVVar* SKIVMachine::Variable_VAxx(SKIVMachine& vm) {
     if (vm.myCurrentIndex >= kLocalVariableCount)
         ThrowFixedRunError("Unknown local variable number " + std::to_string(vm.myCurrentIndex));
+    vm.MarkLocalUsed(vm.myCurrentIndex);
     return &vm.myLocalVariables[vm.myCurrentIndex];
 }
 SKIVVar* SKIVMachine::Variable_P1_(SKIVMachine& vm) { return &vm.myP1; }
@@ -888,6 +908,7 @@ bool SKIVMachine::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(count);
     if (count < 0 || count > kLocalVariableCount)
         return false;
+    MarkAllLocalsUsed();
     for (int32_t i = 0; i < count; ++i) {
         if (!myLocalVariables[i].Read(archive))
             return false;

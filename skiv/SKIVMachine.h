@@ -100,7 +100,12 @@ public:
     // TARG as a creature: InvalidAgentHandle 7 when null or dead, 62 when not a creature.
     Creature& GetCreatureTarg();
     AgentHandle GetAgentByUniqueID(int id);
-    SKIVVar& GetLocalVariable(int number) { return myLocalVariables[number]; }
+    // A VA variable to read or write (it counts as used by the script).
+    SKIVVar& GetLocalVariable(int number) {
+        MarkLocalUsed(number);
+        return myLocalVariables[number];
+    }
+    const SKIVVar& GetLocalVariable(int number) const { return myLocalVariables[number]; }
     SKIVVar& GetP1() { return myP1; }
     SKIVVar& GetP2() { return myP2; }
     uint16_t GetCurrentIndex() const { return myCurrentIndex; }
@@ -190,8 +195,10 @@ public:
 
     SKIVVar* FetchVariable() {
         uint16_t index = ReadOp();
-        if (index < kLocalVariableCount && ourDirectLocalVariables)
+        if (index < kLocalVariableCount && ourDirectLocalVariables) {
+            MarkLocalUsed(index);
             return &myLocalVariables[index];
+        }
         return CallVariableHandler(index);
     }
     SKIVVar FetchGenericRV();
@@ -224,6 +231,12 @@ public:
     static constexpr int kLocalVariableCount = 100;
 
 private:
+    // VA variables handed out since the last stop: only these can need the
+    // stop's reset, so stopping touches only what a script used (event
+    // scripts start and stop every tick on thousands of agents).
+    void MarkLocalUsed(int number) { myUsedLocals[number >> 6] |= uint64_t{1} << (number & 63); }
+    void MarkAllLocalsUsed() { myUsedLocals[0] = myUsedLocals[1] = ~uint64_t{0}; }
+
     void CheckRead(int bytes) const {
         if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + static_cast<uint64_t>(bytes) >
             static_cast<uint64_t>(myCodeLength))
@@ -266,6 +279,7 @@ private:
     SKIVVar myP2;
     SKIVVar myLocalVariables[kLocalVariableCount];
     uint16_t myCurrentIndex = 0;
+    uint64_t myUsedLocals[2] = {~uint64_t{0}, ~uint64_t{0}};
 
     static std::vector<CommandHandler> ourCommandHandlers;
     static std::vector<std::string> ourCommandNames;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "MachineTestSupport.h"
 #include "agents/Agent.h"
@@ -119,17 +120,24 @@ TEST_F(MachineBudget, StoppingResetsRegistersAndMarksLocalsStale) {
     EXPECT_FALSE(run.machine.GetLock());
     EXPECT_TRUE(run.machine.GetOwner().IsNull());
     EXPECT_TRUE(run.machine.GetTarg().IsNull());
-    EXPECT_TRUE(run.machine.GetLocalVariable(0).IsStale());
-    EXPECT_TRUE(run.machine.GetLocalVariable(2).IsStale());
+    EXPECT_TRUE(std::as_const(run.machine).GetLocalVariable(0).IsStale());
+    EXPECT_TRUE(std::as_const(run.machine).GetLocalVariable(2).IsStale());
     // The agent variable let go of its agent at once.
-    EXPECT_FALSE(run.machine.GetLocalVariable(1).IsStale());
-    EXPECT_EQ(run.machine.GetLocalVariable(1).GetType(), SKIVVar::typeInteger);
+    EXPECT_FALSE(std::as_const(run.machine).GetLocalVariable(1).IsStale());
+    EXPECT_EQ(std::as_const(run.machine).GetLocalVariable(1).GetType(), SKIVVar::typeInteger);
     EXPECT_EQ(agent->referenceCount, 2);
     EXPECT_FALSE(run.Script()->IsLocked());
 
-    // A later script reads the stale string as integer 0.
-    ScriptRun next("outv va00");
-    next.Start();
+    // The next stop marks it stale like the rest, even when the next script
+    // leaves it alone; a stale variable read as a number is integer 0 again
+    // and is marked stale again at the stop after.
+    std::unique_ptr<MacroScript> next(Orderiser().Compile("outv va00"));
+    run.machine.StartScriptExecuting(next.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+    result = run.Update(-1);
+    EXPECT_EQ(result.output, "0");
+    EXPECT_TRUE(std::as_const(run.machine).GetLocalVariable(1).IsStale());
+    EXPECT_TRUE(std::as_const(run.machine).GetLocalVariable(0).IsStale());
+    EXPECT_TRUE(std::as_const(run.machine).GetLocalVariable(2).IsStale());
     agent->Kill();
 }
 
