@@ -103,6 +103,7 @@ TEST_F(MachineBudget, FrozenScriptIsAskedAfterExactlyAMillionInstructions) {
     ourQuestions = 0;
     ourAnswer = SKIVMachine::frozenAbort;
     ScriptRun sliced("inst loop addv va00 1 ever");
+    ourAskedMachine = &sliced.machine;
     sliced.Start();
     sliced.Update(999999);
     EXPECT_EQ(ourQuestions, 1) << "INST lets the loop run on in one update";
