@@ -1,7 +1,7 @@
 #include "common/Catalogue.h"
 #include "common/LocalisedFileSearch.h"
 #include "common/TextTokenizer.h"
-#include "ServicesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace {
 
 // The message of the Catalogue::Err that reading content as one file raises,
 // or "" when it reads cleanly.
-std::string ReadError(Catalogue& catalogue, const ServicesTempDir& dir, const std::string& content) {
+std::string ReadError(Catalogue& catalogue, const TempDir& dir, const std::string& content) {
     dir.Write("t.catalogue", content);
     try {
         catalogue.ReadFile(dir / "t.catalogue");
@@ -37,7 +37,7 @@ std::string ErrorOf(F&& f) {
 }  // namespace
 
 TEST(Catalogue, ReadsTagsArraysAndLooseStrings) {
-    ServicesTempDir dir;
+    TempDir dir;
     Catalogue catalogue;
     ASSERT_EQ(ReadError(catalogue, dir,
                         "\"loose\"\n"
@@ -66,7 +66,7 @@ TEST(Catalogue, ReadsTagsArraysAndLooseStrings) {
 }
 
 TEST(Catalogue, ReadingErrorsGiveTheExactTexts) {
-    ServicesTempDir dir;
+    TempDir dir;
     const std::string path = dir / "t.catalogue";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"TAG \"a\"\n\"x\"\n12\n", "CLE0014: Unexpected number (in \"" + path + "\", line 2)"},
@@ -98,7 +98,7 @@ TEST(Catalogue, ReadingErrorsGiveTheExactTexts) {
 }
 
 TEST(Catalogue, LookupErrorsGiveTheExactTexts) {
-    ServicesTempDir dir;
+    TempDir dir;
     Catalogue catalogue;
     // "half" stays at -1: the file stops with an error inside it.
     ASSERT_EQ(ReadError(catalogue, dir, "TAG \"three\"\n\"a\" \"b\" \"c\"\nTAG \"empty\"\n"), "");
@@ -128,7 +128,7 @@ TEST(Catalogue, LongErrorTextsAreCut) {
 }
 
 TEST(Catalogue, IdsKeepGrowingAndTagsCannotBeRedefined) {
-    ServicesTempDir dir;
+    TempDir dir;
     dir.Write("game/a.catalogue", "TAG \"shared\"\n\"game\"\n");
     dir.Write("world/b.catalogue", "TAG \"own\"\n\"world\"\nTAG \"shared\"\n\"world\"\n");
     Catalogue catalogue;
@@ -148,7 +148,7 @@ TEST(Catalogue, IdsKeepGrowingAndTagsCannotBeRedefined) {
 }
 
 TEST(Catalogue, DirectoryErrors) {
-    ServicesTempDir dir;
+    TempDir dir;
     dir.Write("empty/readme.txt", "not a catalogue");
     Catalogue catalogue;
     for (const std::string& d : {dir / "empty", dir / "missing"})
@@ -162,7 +162,7 @@ TEST(Catalogue, DirectoryErrors) {
 }
 
 TEST(Catalogue, ClassifierTagsFromMostSpecific) {
-    ServicesTempDir dir;
+    TempDir dir;
     dir.Write("c/x.catalogue", "TAG \"Agent Help 2 15 0\"\n\"genus\"\nTAG \"Agent Help 2 0 0\"\n\"family\"\n"
                                "TAG \"Agent Help 2 15 7\"\n\"species\"\n");
     theCatalogue().Clear();
@@ -176,7 +176,7 @@ TEST(Catalogue, ClassifierTagsFromMostSpecific) {
 }
 
 TEST(LocalisedFileSearch, ChoosesTheLanguageVariantOfEachBase) {
-    ServicesTempDir dir;
+    TempDir dir;
     struct Case {
         std::vector<std::string> files;
         std::string language;
@@ -221,7 +221,7 @@ TEST(LocalisedFileSearch, ChoosesTheLanguageVariantOfEachBase) {
 }
 
 TEST(LocalisedFileSearch, ReadsOnlyTheChosenVariants) {
-    ServicesTempDir dir;
+    TempDir dir;
     dir.Write("c/a-en.catalogue", "TAG \"a\"\n\"english\"\n");
     dir.Write("c/a-de.catalogue", "TAG \"a\"\n\"deutsch\"\n");
     dir.Write("c/b.catalogue", "TAG \"b\"\n\"plain\"\n");

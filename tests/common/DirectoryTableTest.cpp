@@ -1,6 +1,6 @@
 #include "common/DirectoryTable.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ TEST(DirectoryTable, NamesAndStoredPaths) {
 }
 
 TEST(DirectoryTable, WorldCopyOfADirectory) {
-    FilesTempDir tmp;
+    TempDir tmp;
     DirectoryTable table;
     table.SetDirectory(WORLDS_DIR, tmp.dir() + "My Worlds");
     table.SetDirectory(CATALOGUE_DIR, tmp.dir() + "game/Catalogue/");

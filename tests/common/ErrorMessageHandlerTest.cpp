@@ -1,7 +1,7 @@
 #include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
-#include "ServicesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ protected:
         theCatalogue().ReadDirectory(dir / "c", "en");
     }
     void TearDown() override { theCatalogue().Clear(); }
-    ServicesTempDir dir;
+    TempDir dir;
 };
 
 }  // namespace
@@ -51,7 +51,7 @@ TEST_F(ErrorMessageHandlerTest, DialogTextEndsWithAnEmptyLineAndTheTimeLine) {
 // of the first line it writes: the one test that reads it back does all its
 // logging in its own directory.
 TEST_F(ErrorMessageHandlerTest, ShowLogsTheMessageAndTheAnswerAndActsOnIt) {
-    ServicesTempDir cwd(true);
+    TempDir cwd(true);
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("OMB_DIALOG_ANSWERS", "continue,quit", 1);
     platform::ResetDialogAnswers();

@@ -4,7 +4,7 @@
 #include "common/FileFunctions.h"
 #include "common/FlightRecorder.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 #include "FilesTestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 using Names = std::vector<std::string>;
 
 TEST(FileFunctions, CaseInsensitiveFallback) {
-    FilesTempDir tmp;
+    TempDir tmp;
     tmp.Write("Images/foo.c16", "");
     tmp.Write("Images/Bar.C16", "");
     tmp.Write("Images/bar.c16", "");
@@ -66,7 +66,7 @@ TEST(FileFunctions, WildcardMatching) {
 }
 
 TEST(FileFunctions, ListingsAreSortedByteWiseAndFilterAsAsked) {
-    FilesTempDir tmp;
+    TempDir tmp;
     // Made in an order that is not the sorted one.
     for (const char* name : {"b.skv", "\xe9.skv", "Z.skv", "a.SKV", "_.skv", "a.skv", "B.txt"})
         tmp.Write(std::string("d/") + name, "");
@@ -123,7 +123,7 @@ TEST(FileFunctions, ListingsAreSortedByteWiseAndFilterAsAsked) {
 }
 
 TEST(FileFunctions, DeleteDirectoryTree) {
-    FilesTempDir tmp;
+    TempDir tmp;
     LoadFilesTestCatalogue();
     std::vector<std::string> shown;
     theErrorMessageHandler().SetDialog([&](const std::string& title, const std::string& text) {
@@ -187,7 +187,7 @@ std::uint32_t Token(const char* four) {
 } // namespace
 
 TEST(FileFunctions, TokenFilesAndTheNearestBodyPart) {
-    FilesTempDir tmp;
+    TempDir tmp;
     DirectoryTable& table = theDirectoryTable();
     table.Clear();
     table.SetDirectory(BODY_DATA_DIR, tmp.dir() + "Body Data");

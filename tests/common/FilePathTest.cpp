@@ -3,7 +3,7 @@
 #include "common/DirectoryTable.h"
 #include "common/OmbrelianArchive.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ struct FilePathTest : ::testing::Test {
         table.SetWorldName("Home");
     }
     void TearDown() override { table.Clear(); }
-    FilesTempDir tmp;
+    TempDir tmp;
     DirectoryTable& table = theDirectoryTable();
     std::string game = tmp.dir() + "game/Images/";
     std::string home = tmp.dir() + "Worlds/Home/Images/";

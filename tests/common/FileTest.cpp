@@ -1,6 +1,6 @@
 #include "common/File.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 #include "FilesTestCatalogue.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@ namespace {
 struct FileTest : ::testing::Test {
     void SetUp() override { LoadFilesTestCatalogue(); }
     void TearDown() override { theCatalogue().Clear(); }
-    FilesTempDir tmp;
+    TempDir tmp;
 };
 
 // The exception's number and message, or 0 and "" when nothing was thrown.

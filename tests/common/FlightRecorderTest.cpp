@@ -1,6 +1,6 @@
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
-#include "ServicesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ std::vector<std::string> Lines(const std::string& text) {
 }  // namespace
 
 TEST(FlightRecorder, WritesHeaderLinesAndFooterAroundOneRun) {
-    ServicesTempDir dir(true);
+    TempDir dir(true);
     {
         FlightRecorder recorder;
         // Every category until the mask is set.
@@ -52,7 +52,7 @@ TEST(FlightRecorder, WritesHeaderLinesAndFooterAroundOneRun) {
 }
 
 TEST(FlightRecorder, NothingLoggedLeavesNoFileAndRunsAppend) {
-    ServicesTempDir dir(true);
+    TempDir dir(true);
     {
         FlightRecorder recorder;
         recorder.SetCategories(1);
@@ -71,7 +71,7 @@ TEST(FlightRecorder, NothingLoggedLeavesNoFileAndRunsAppend) {
 }
 
 TEST(FlightRecorder, LongLinesAreCut) {
-    ServicesTempDir dir(true);
+    TempDir dir(true);
     {
         FlightRecorder recorder;
         recorder.Log(1, "%s", std::string(2000, 'x'));
@@ -80,7 +80,7 @@ TEST(FlightRecorder, LongLinesAreCut) {
 }
 
 TEST(FlightRecorder, UnwritablePlaceLogsNothingAndTriesAgain) {
-    ServicesTempDir dir(true);
+    TempDir dir(true);
     std::filesystem::create_directory(kLogName);  // a folder where the file should be
     FlightRecorder recorder;
     recorder.Log(1, "lost");

@@ -1,6 +1,6 @@
 #include "common/Registry.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 
 namespace {
 struct RegistryFixture : ::testing::Test {
-    FilesTempDir tmp;
+    TempDir tmp;
     Registry registry{tmp.dir()};
     std::string key = [this] { registry.SetGameName("Test"); return registry.GetGameKeyPath(); }();
 };
@@ -108,7 +108,7 @@ TEST_F(RegistryFixture, EnginesWritingSideBySideLoseNothing) {
 }
 
 TEST(Registry, WithoutAFixedFolderFollowsTheEnvironment) {
-    FilesTempDir a, b;
+    TempDir a, b;
     const char* old = std::getenv("OMB_REGISTRY_DIR");
     std::string saved = old ? old : "";
     Registry r;

@@ -1,6 +1,6 @@
 #include "platform/FileLock.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 TEST(FileLock, ExcludesOtherHoldersUntilReleased) {
-    FilesTempDir tmp;
+    TempDir tmp;
     const std::string path = tmp / "game_unique";
     platform::FileLock first(path), second(path);
     ASSERT_TRUE(first.TryLock());
@@ -31,7 +31,7 @@ TEST(FileLock, ExcludesOtherHoldersUntilReleased) {
 }
 
 TEST(FileLock, ReleasedWhenTheHolderGoes) {
-    FilesTempDir tmp;
+    TempDir tmp;
     const std::string path = tmp / "lock";
     {
         platform::FileLock held(path);

@@ -1,13 +1,13 @@
 #include "platform/FileSystem.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
 TEST(FileSystem, DiskFreeSpaceOfThePathItself) {
-    FilesTempDir tmp;
+    TempDir tmp;
     std::uint64_t bytes = 0;
     EXPECT_TRUE(platform::GetDiskFreeSpace(tmp.dir(), bytes));
     std::uint64_t again = 0;
@@ -16,7 +16,7 @@ TEST(FileSystem, DiskFreeSpaceOfThePathItself) {
 }
 
 TEST(FileSystem, OpenModes) {
-    FilesTempDir tmp;
+    TempDir tmp;
     int error = 0;
     EXPECT_EQ(platform::OpenFile(tmp / "none", true, false, platform::FileOpenMode::OpenExisting, error),
               platform::kInvalidFileHandle);

@@ -1,6 +1,6 @@
 #include "platform/RegistryStore.h"
 
-#include "FilesTempDir.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ const std::string kKey = "Software\\Quenlore Technology\\Test";
 }
 
 TEST(RegistryStore, TextsRoundTripAndAreStoredEscapedOnOneLine) {
-    FilesTempDir tmp;
+    TempDir tmp;
     RegistryStore store(tmp / "user.reg");
     const std::string cases[] = {
         "",
@@ -50,7 +50,7 @@ TEST(RegistryStore, TextsRoundTripAndAreStoredEscapedOnOneLine) {
 }
 
 TEST(RegistryStore, FileLayoutOfNumbersAndSections) {
-    FilesTempDir tmp;
+    TempDir tmp;
     RegistryStore store(tmp / "machine.reg");
     ASSERT_TRUE(store.WriteDword(kKey, "Display Type", 15));
     ASSERT_TRUE(store.WriteString("Software\\Quenlore Technology\\Other\\", "Main Directory", "/games/x/"));
@@ -68,7 +68,7 @@ TEST(RegistryStore, FileLayoutOfNumbersAndSections) {
 }
 
 TEST(RegistryStore, ReadsHandWrittenStoreAndKeepsWhatItCannotParse) {
-    FilesTempDir tmp;
+    TempDir tmp;
     const std::string original =
         "; written by hand\n"
         "stray line before any section\n"
@@ -118,7 +118,7 @@ TEST(RegistryStore, ReadsHandWrittenStoreAndKeepsWhatItCannotParse) {
 }
 
 TEST(RegistryStore, ValueOfTheOtherTypeIsMissingAndWritingReplacesIt) {
-    FilesTempDir tmp;
+    TempDir tmp;
     RegistryStore store(tmp / "user.reg");
     ASSERT_TRUE(store.WriteString(kKey, "Mixed", "5"));
     std::uint32_t n = 3;
@@ -133,7 +133,7 @@ TEST(RegistryStore, ValueOfTheOtherTypeIsMissingAndWritingReplacesIt) {
 }
 
 TEST(RegistryStore, DuplicateValuesCollapseIntoTheOneWritten) {
-    FilesTempDir tmp;
+    TempDir tmp;
     tmp.Write("user.reg", "[" + kKey + "]\n\"A\"=sz:first\n\"a\"=sz:second\n[" + kKey + "]\n\"A\"=dword:1\n");
     RegistryStore store(tmp / "user.reg");
     std::string s;
@@ -144,7 +144,7 @@ TEST(RegistryStore, DuplicateValuesCollapseIntoTheOneWritten) {
 }
 
 TEST(RegistryStore, FailuresLeaveTheStoreAlone) {
-    FilesTempDir tmp;
+    TempDir tmp;
     // The store folder cannot be made: a file is in the way.
     tmp.Write("blocker", "x");
     RegistryStore blocked(tmp / "blocker/sub/user.reg");
@@ -173,7 +173,7 @@ TEST(RegistryStore, FailuresLeaveTheStoreAlone) {
 }
 
 TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
-    FilesTempDir tmp;
+    TempDir tmp;
     const std::string path = tmp / "user.reg";
     const int kWriters = 4, kValues = 40;
     std::vector<pid_t> children;
