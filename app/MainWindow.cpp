@@ -26,27 +26,13 @@ std::atomic<HWND> g_mainWindow{nullptr};
 bool g_windowMoved = false;
 bool g_windowResized = false;
 
-// The error dialogs, owned by the main window: the display leaves full
-// screen around them.
+// The error dialog, owned by the main window: the display leaves full screen
+// around it.
 int ShowErrorDialog(const std::string& title, const std::string& text) {
-    platform::MessageBoxRequest request;
-    request.caption = title;
-    request.text = text;
-    request.icon = platform::MessageBoxIcon::Error;
-    request.buttons = {
-        {platform::DialogAnswer::Continue, "&Continue", true, true},
-        {platform::DialogAnswer::Quit, "&Quit", false, false},
-        {platform::DialogAnswer::Abort, "Brutal &Abort", false, false},
-    };
-    request.headlessAnswer = platform::DialogAnswer::Continue;
     theMainCamera().PrepareForMessageBox();
-    const platform::DialogAnswer answer = platform::ShowMessageBox(request);
+    const int answer = ErrorMessageHandler::ShowStandardDialog(title, text);
     theMainCamera().EndMessageBox();
-    switch (answer) {
-        case platform::DialogAnswer::Quit: return ErrorMessageHandler::Quit;
-        case platform::DialogAnswer::Abort: return ErrorMessageHandler::BrutalAbort;
-        default: return ErrorMessageHandler::Continue;
-    }
+    return answer;
 }
 
 void ShowControlBreakBox() {

@@ -6,9 +6,12 @@
 
 #include <cstdlib>
 
-namespace {
+ErrorMessageHandler& theErrorMessageHandler() {
+    static ErrorMessageHandler handler;
+    return handler;
+}
 
-int ShowPlatformErrorDialog(const std::string& title, const std::string& text) {
+int ErrorMessageHandler::ShowStandardDialog(const std::string& title, const std::string& text) {
     platform::MessageBoxRequest request;
     request.caption = title;
     request.text = text;
@@ -24,13 +27,6 @@ int ShowPlatformErrorDialog(const std::string& title, const std::string& text) {
     case platform::DialogAnswer::Abort: return ErrorMessageHandler::BrutalAbort;
     default: return ErrorMessageHandler::Continue;
     }
-}
-
-}  // namespace
-
-ErrorMessageHandler& theErrorMessageHandler() {
-    static ErrorMessageHandler handler;
-    return handler;
 }
 
 std::string ErrorMessageHandler::FormatCatalogueText(const std::string& tag, int index,
@@ -61,7 +57,7 @@ int ErrorMessageHandler::ShowErrorMessage(const std::string& message, const std:
 
     theFlightRecorder().Log(FlightRecorder::Errors, "Error in: %s", source);
     theFlightRecorder().Log(FlightRecorder::Errors, "%s", text);
-    const int answer = handler.m_dialog ? handler.m_dialog(source, text) : ShowPlatformErrorDialog(source, text);
+    const int answer = handler.m_dialog ? handler.m_dialog(source, text) : ShowStandardDialog(source, text);
 
     switch (answer) {
     case Quit:

@@ -62,6 +62,10 @@ public:
     // Catalogue string (tag, index) formatted with args (at most 4,095 bytes).
     static std::string FormatCatalogueText(const std::string& tag, int index, std::span<const FormatArg> args);
 
+    // The platform box with the three buttons, answered as above; the main
+    // window's dialog wraps it with what the display needs around a box.
+    static int ShowStandardDialog(const std::string& title, const std::string& text);
+
     // The dialog that shows error messages (the main window's, once it exists).
     void SetDialog(Dialog dialog) { m_dialog = std::move(dialog); }
     // What the "&Quit" answer does: asks the program to shut down in order.
