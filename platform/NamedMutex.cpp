@@ -92,14 +92,7 @@ LockResult NamedMutex::Lock(int timeoutMs) {
     if (timeoutMs < 0) {
         rc = pthread_mutex_lock(mutex);
     } else {
-        timespec deadline {};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += timeoutMs / 1000;
-        deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
+        const timespec deadline = MonotonicDeadline(timeoutMs);
         rc = pthread_mutex_clocklock(mutex, CLOCK_MONOTONIC, &deadline);
     }
     if (rc == 0) {

@@ -80,14 +80,7 @@ WaitResult NamedSemaphore::Wait(int timeoutMs) {
             rc = sem_wait(Sem(m_semaphore));
         while (rc != 0 && errno == EINTR);
     } else {
-        timespec deadline {};
-        clock_gettime(CLOCK_MONOTONIC, &deadline);
-        deadline.tv_sec += timeoutMs / 1000;
-        deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
-        if (deadline.tv_nsec >= 1000000000L) {
-            deadline.tv_sec += 1;
-            deadline.tv_nsec -= 1000000000L;
-        }
+        const timespec deadline = MonotonicDeadline(timeoutMs);
         do
             rc = sem_clockwait(Sem(m_semaphore), CLOCK_MONOTONIC, &deadline);
         while (rc != 0 && errno == EINTR);

@@ -15,6 +15,18 @@ std::string SystemErrorText() {
     return std::strerror(errno);
 }
 
+timespec MonotonicDeadline(int timeoutMs) {
+    timespec deadline {};
+    clock_gettime(CLOCK_MONOTONIC, &deadline);
+    deadline.tv_sec += timeoutMs / 1000;
+    deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
+    if (deadline.tv_nsec >= 1000000000L) {
+        deadline.tv_sec += 1;
+        deadline.tv_nsec -= 1000000000L;
+    }
+    return deadline;
+}
+
 SharedMemory::~SharedMemory() {
     Close();
 }

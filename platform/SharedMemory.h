@@ -2,6 +2,7 @@
 // Named shared memory (a POSIX shared-memory object mapped whole) and the
 // process checks that go with it.
 #include <cstddef>
+#include <ctime>
 #include <string>
 
 namespace platform {
@@ -45,6 +46,10 @@ int CurrentProcessId();
 // True only when no live process has this id (an id of 0 or below names no
 // process; a zombie counts as ended).
 bool ProcessHasEnded(int processId);
+
+// The moment timeoutMs (at least 0) from now on the monotonic clock, as the
+// timed waits of the named objects take it.
+timespec MonotonicDeadline(int timeoutMs);
 
 // The text of the current errno, for error messages.
 std::string SystemErrorText();
