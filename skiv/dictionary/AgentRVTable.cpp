@@ -39,7 +39,7 @@ const OpSpec AgentRVTable[] = {
     OpSpec("NCLS", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_NCLS), "aiii", "previous family genus species", categoryAgents,
            "Finds the next agent in the agent list which also matches the given classifier.  If the previous agent doesn't exist or doesn't match the classifier then the first agent matching it is returned.  If none match the classifier, then @#NULL@ is returned."),
     OpSpec("PCLS", OpSpecHandlers::AgentRV(&AgentHandlers::AgentRV_PCLS), "aiii", "next family genus species", categoryAgents,
-           "Finds the previous agent in the agent list which also matches the given classifier.  If the next agent doesn't exist or doesn't match the classifier then the last agent matching it is returned.  If none match the classifier, then @#NULL@ is returned.  Compare @#NCLS@."),
+           "Finds the previous agent in the agent list before next which matches the given classifier, wrapping round to the last match before the first, as @#NCLS@ finds the next.  If next is @#NULL@ or doesn't match the classifier, the last agent matching it is returned; if none match, @#NULL@ is returned."),
     OpSpec("IITT", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_IITT), "", "", categoryAgents,
            "Returns the agent that the target creature's attention is on now.  Compare @#_IT_@."),
     OpSpec("MTOC", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_MTOC), "s", "moniker", categoryGenetics,
