@@ -24,6 +24,10 @@ OmbrelianArchive::CompressionLevelProvider& LevelProvider() {
     return provider;
 }
 
+// Readers open on this thread. A plain pointer, so that objects destroyed
+// during the program's exit never meet a destroyed list.
+thread_local OmbrelianArchive* t_openReaders = nullptr;
+
 OmbrelianArchive::AgentIdentity& Identity() {
     static OmbrelianArchive::AgentIdentity identity;
     return identity;
@@ -106,6 +110,9 @@ void OmbrelianArchive::Construct(std::istream* in, std::ostream* out, int mode, 
             if (inflateInit(&m_z->stream) != Z_OK)
                 throw Exception("OBQ0001: zlib failed to initialise");
             m_z->started = true;
+            m_nextReader = t_openReaders;
+            t_openReaders = this;
+            m_listedReader = true;
             char header[kHeaderSize];
             m_in->read(header, kHeaderSize);
             if (static_cast<size_t>(m_in->gcount()) != kHeaderSize ||
@@ -141,7 +148,32 @@ void OmbrelianArchive::Release() noexcept {
             inflateEnd(&m_z->stream);
         m_z->started = false;
     }
+    if (m_listedReader) {
+        for (OmbrelianArchive** link = &t_openReaders; *link; link = &(*link)->m_nextReader) {
+            if (*link == this) {
+                *link = m_nextReader;
+                break;
+            }
+        }
+        m_listedReader = false;
+    }
+    // A finished reader hands out no more objects.
+    m_objects.clear();
+    m_objectIndices.clear();
+    m_cloneRoot = nullptr;
     m_finished = true;
+}
+
+void OmbrelianArchive::ObjectDestroyed(const PersistantObject* object) noexcept {
+    for (OmbrelianArchive* reader = t_openReaders; reader; reader = reader->m_nextReader) {
+        auto found = reader->m_objectIndices.find(object);
+        if (found != reader->m_objectIndices.end()) {
+            reader->m_objects[found->second] = nullptr;
+            reader->m_objectIndices.erase(found);
+        }
+        if (reader->m_cloneRoot == object)
+            reader->m_cloneRoot = nullptr;
+    }
 }
 
 void OmbrelianArchive::Finish() {
@@ -572,6 +604,8 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
     }
     if (code >= 0 && static_cast<size_t>(code) < m_objects.size()) {
         object = m_objects[static_cast<size_t>(code)];
+        if (!object)
+            Fail("OBQ0015: Archive refers to an object that was freed while reading");
         return;
     }
     if (code < 0 || static_cast<size_t>(code) != m_objects.size())
@@ -598,6 +632,7 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
     }
     // Entered before its data, so references back to it resolve.
     m_objects.push_back(made);
+    m_objectIndices.emplace(made, m_objects.size() - 1);
     object = made;
 
     std::string marker;

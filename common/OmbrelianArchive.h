@@ -139,6 +139,12 @@ public:
     void ReadFloatRefTarget(float& value);
     void ReadFloatRef(float*& pointer);
 
+    // Called by every persistent object's destructor: a reader that frees an
+    // object it was given (replacing it by one of its own) leaves the archive
+    // no dangling entry, and a later reference to that object is an archive
+    // error rather than a pointer to freed memory.
+    static void ObjectDestroyed(const PersistantObject* object) noexcept;
+
     // Raises "OBQ0008" for an object read where another class was expected.
     [[noreturn]] void ThrowWrongClass(const PersistantObject& object, const char* expected);
 
@@ -194,7 +200,8 @@ private:
     std::map<std::string, int32_t, std::less<>> m_classIndices;
     std::unordered_map<const float*, int32_t> m_floatIndices;
     // Reading.
-    std::vector<PersistantObject*> m_objects;
+    std::vector<PersistantObject*> m_objects;  // null once freed
+    std::unordered_map<const PersistantObject*, size_t> m_objectIndices;
     std::vector<std::string> m_classNames;
     std::vector<float*> m_floats;
 
@@ -203,6 +210,9 @@ private:
     const PersistantObject* m_cloneRoot = nullptr;
     int m_nesting = 0;
     bool m_deferBodyRebuild = false;
+    // The open readers of this thread, newest first, told of freed objects.
+    OmbrelianArchive* m_nextReader = nullptr;
+    bool m_listedReader = false;
 };
 
 // IntPoint: x then y, two int32.

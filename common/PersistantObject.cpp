@@ -1,8 +1,10 @@
 #include "common/PersistantObject.h"
 
+#include "common/OmbrelianArchive.h"
+
 const char* PersistantObject::GetClassName() const { return "PersistantObject"; }
 
-PersistantObject::~PersistantObject() = default;
+PersistantObject::~PersistantObject() { OmbrelianArchive::ObjectDestroyed(this); }
 
 bool PersistantObject::IsAgent() const { return false; }
 

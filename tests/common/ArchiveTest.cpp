@@ -418,6 +418,29 @@ TEST_F(Archive, DamagedOrHostileInputIsRefusedWithItsText) {
     }
 }
 
+// A reader may free an object it was given (to put one of its own in its
+// place); a damaged archive that refers to it again must not hand out the
+// freed object.
+TEST_F(Archive, ReferencesToObjectsFreedWhileReadingAreRefused) {
+    const std::string v = I32(12);
+    const std::string node = I32(0) + I32(0) + Str("TestNode") + Str("OBST") + I32(5) + Str("x") + I32(0) + Str("OBEN");
+    const std::string agent = I32(0) + I32(0) + Str("TestAgent") + Str("OBST") + I32(5) + Str("x") + I32(0) + Str("OBEN");
+    const auto readFreeAndReadAgain = [](OmbrelianArchive& a) {
+        PersistantObject* first = nullptr;
+        a.ReadObject(first);
+        delete first;
+        PersistantObject* again = nullptr;
+        a.ReadObject(again);
+    };
+    EXPECT_EQ(ReadError(ArchiveOf(v + node + I32(0)), readFreeAndReadAgain).substr(0, 7), "OBQ0015");
+
+    // The clone root freed: a later reference to it is refused the same way.
+    std::stringstream stream(ArchiveOf(v + agent + I32(-4)), std::ios::in | std::ios::binary);
+    OmbrelianArchive a(stream, OmbrelianArchive::Load);
+    a.SetCloneMode(1);
+    EXPECT_THROW(readFreeAndReadAgain(a), OmbrelianArchive::Exception);
+}
+
 TEST_F(Archive, SkippingTheVersionCheckReadsOtherVersions) {
     std::stringstream in(ArchiveOf(I32(13) + I32(4)), std::ios::in | std::ios::binary);
     OmbrelianArchive a(in, OmbrelianArchive::Load, true);
