@@ -22,27 +22,18 @@ bool FileLock::OpenFile() {
     return m_fd >= 0;
 }
 
-bool FileLock::Lock() {
-    if (m_locked)
-        return true;
-    if (!OpenFile())
-        return false;
-    int rc;
-    do {
-        rc = ::flock(m_fd, LOCK_EX);
-    } while (rc != 0 && errno == EINTR);
-    m_locked = rc == 0;
-    return m_locked;
-}
+bool FileLock::Lock() { return Acquire(true); }
 
-bool FileLock::TryLock() {
+bool FileLock::TryLock() { return Acquire(false); }
+
+bool FileLock::Acquire(bool wait) {
     if (m_locked)
         return true;
     if (!OpenFile())
         return false;
     int rc;
     do {
-        rc = ::flock(m_fd, LOCK_EX | LOCK_NB);
+        rc = ::flock(m_fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB);
     } while (rc != 0 && errno == EINTR);
     m_locked = rc == 0;
     return m_locked;

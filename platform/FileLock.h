@@ -24,6 +24,8 @@ public:
 
 private:
     bool OpenFile();
+    // Takes the exclusive lock; with wait false, only when it is free.
+    bool Acquire(bool wait);
     std::string m_path;
     int m_fd = -1;
     bool m_locked = false;
