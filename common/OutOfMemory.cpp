@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "common/FlightRecorder.h"
 #include "platform/MessageBox.h"
@@ -11,6 +12,9 @@ namespace {
 
 char g_text[1024] = "Out of memory launching Ombrelian 3";
 void (*g_leaveFullScreen)() = nullptr;
+// Set while this thread runs the handler: an allocation that fails inside it
+// calls the handler again, which must not start over.
+thread_local bool t_handling = false;
 
 }  // namespace
 
@@ -25,6 +29,11 @@ const char* GetOutOfMemoryText() { return g_text; }
 void SetOutOfMemoryFullScreenExit(void (*leaveFullScreen)()) { g_leaveFullScreen = leaveFullScreen; }
 
 void OutOfMemoryHandler() {
+    // Called again from inside the logging or the full-screen exit: fail that
+    // allocation, which sends the first call straight on to the end.
+    if (t_handling)
+        throw std::bad_alloc();
+    t_handling = true;
     // A failure in either step goes straight on to the end.
     try {
         theFlightRecorder().Log(FlightRecorder::Errors, "Memory allocation failed\n");

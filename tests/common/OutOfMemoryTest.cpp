@@ -41,5 +41,20 @@ TEST(OutOfMemoryDeathTest, LogsAndEndsWithTheOutOfMemoryText) {
         },
         ::testing::ExitedWithCode(1), "left-full-screen[^@]*No more memory");
     EXPECT_NE(ReadFile(dir / "ombrelian_engine_logfile.txt").find("Memory allocation failed"), std::string::npos);
+
+    // Running out again while leaving full screen (operator new calls the
+    // handler again) goes straight on to the end instead of starting over.
+    EXPECT_EXIT(
+        {
+            std::filesystem::current_path(dir);
+            SetOutOfMemoryFullScreenExit([] {
+                std::fputs("leaving-full-screen\n", stderr);
+                std::get_new_handler()();
+            });
+            SetOutOfMemoryText("Still no memory");
+            std::set_new_handler(OutOfMemoryHandler);
+            std::get_new_handler()();
+        },
+        ::testing::ExitedWithCode(1), "^leaving-full-screen\n[^@]*Still no memory");
     std::filesystem::remove_all(dir);
 }
