@@ -46,6 +46,40 @@ enum Error {
 enum BlockKind { blockDoif = 1, blockEnum = 5, blockReps = 9, blockLoop = 11 };
 }  // namespace
 
+// The word operands of each kind: the tables searched, in order, with the
+// tag each one gives; the literals taken; and the errors for a malformed
+// token and for anything else.
+struct Orderiser::ValueRule {
+    struct Search {
+        int table;
+        Tag tag;
+    };
+    Search order[5];
+    int searches;
+    bool integers, floats, strings;
+    int malformedError;
+    int error;
+};
+
+namespace {
+using Rule = Orderiser::ValueRule;
+constexpr Rule::Search kFloatFn{SKIVDescription::tableFloatRVs, tagFloatRV};
+constexpr Rule::Search kIntegerFn{SKIVDescription::tableIntegerRVs, tagIntegerRV};
+constexpr Rule::Search kStringFn{SKIVDescription::tableStringRVs, tagStringRV};
+constexpr Rule::Search kAgentFn{SKIVDescription::tableAgentRVs, tagAgentRV};
+constexpr Rule::Search kVariable{SKIVDescription::tableVariables, tagVariable};
+
+constexpr Rule kNumericRule{{kFloatFn, kIntegerFn, kVariable}, 3, true, true, false, errorNumberExpected,
+                            errorNumberExpected};
+constexpr Rule kStringRule{{kStringFn, kVariable}, 2, false, false, true, errorMalformed, errorStringExpected};
+constexpr Rule kAgentRule{{kAgentFn, kVariable}, 2, false, false, false, errorMalformed, errorAgentExpected};
+constexpr Rule kAnythingRule{{kFloatFn, kIntegerFn, kStringFn, kAgentFn, kVariable}, 5, true, true, true,
+                             errorNumberExpected, errorNumberExpected};
+// The left side of a comparison, and the right side after a variable.
+constexpr Rule kFreeRule{{kIntegerFn, kFloatFn, kStringFn, kAgentFn, kVariable}, 5, true, true, true, errorMalformed,
+                         errorConditionOperand};
+}  // namespace
+
 Orderiser::Orderiser() = default;
 
 Orderiser::~Orderiser() { delete myDebugInfo; }
@@ -60,6 +94,12 @@ MacroScript* Orderiser::Compile(const char* source) {
     myCode.Clear();
     myBlockCounter = 0;
     myNesting = 0;
+    // A new compilation forgets what the dictionary answered before (the
+    // tables may have been registered again in between).
+    if (myMemo.empty() || ++myCompilation == 0) {
+        myMemo.assign(kMemoSlots, LookupMemo{});
+        myCompilation = 1;
+    }
     delete myDebugInfo;
     myDebugInfo = new DebugInfo(source);
 
@@ -85,7 +125,7 @@ void Orderiser::CompileScript() {
         }
         if (kind == ScriptLexer::tokenMalformed)
             Fail(errorMalformed);
-        const OpSpec* record = SKIVDescription::FindCommand(myLexer.GetToken());
+        const OpSpec* record = Find(SKIVDescription::tableCommands);
         if (!record)
             Fail(errorUnknownCommand);
         myDebugInfo->AddMapping(static_cast<std::int32_t>(myCode.Length()), myLexer.GetTokenOffset());
@@ -106,14 +146,12 @@ void Orderiser::CompileRecord(const OpSpec& record) {
     const int flow = record.GetFlowKind();
     switch (flow) {
     case flowDOIF:
-        myBlocks.push_back({blockDoif, myCode.Length(), "_block_" + std::to_string(myBlockCounter++)});
+        OpenBlock(blockDoif, "_block_" + std::to_string(myBlockCounter++));
         break;
     case flowELIF:
     case flowELSE: {
-        if (myBlocks.empty())
-            Fail(errorNoOpenBlock);
+        Block& block = InnermostBlock(0, 0);
         // The branch before this one ends with a jump to the block's end.
-        Block& block = myBlocks.back();
         myCode.AppendU16(kOpcodeGOTO);
         myReferences.push_back({block.label, myCode.Length(), myLexer.GetTokenOffset()});
         myCode.AppendU32(0);
@@ -122,41 +160,30 @@ void Orderiser::CompileRecord(const OpSpec& record) {
         break;
     }
     case flowENDI:
-        if (myBlocks.empty())
-            Fail(errorNoOpenBlock);
-        myCode.PatchU32(myBlocks.back().codeOffset + 2, static_cast<std::uint32_t>(myCode.Length()));
+        myCode.PatchU32(InnermostBlock(0, 0).codeOffset + 2, static_cast<std::uint32_t>(myCode.Length()));
         break;
     case flowENUM:
     case flowESEE:
     case flowETCH:
     case flowEPAS:
     case flowECON:
-        myBlocks.push_back({blockEnum, myCode.Length(), std::string()});
+        OpenBlock(blockEnum);
         break;
     case flowNEXT:
-        if (myBlocks.empty())
-            Fail(errorNoOpenBlock);
-        if (myBlocks.back().kind != blockEnum)
-            Fail(errorNextNotEnum);
+        InnermostBlock(blockEnum, errorNextNotEnum);
         break;
     case flowREPS:
-        myBlocks.push_back({blockReps, myCode.Length(), std::string()});
+        OpenBlock(blockReps);
         break;
     case flowREPE:
-        if (myBlocks.empty())
-            Fail(errorNoOpenBlock);
-        if (myBlocks.back().kind != blockReps)
-            Fail(errorRepeNotReps);
+        InnermostBlock(blockReps, errorRepeNotReps);
         break;
     case flowLOOP:
-        myBlocks.push_back({blockLoop, myCode.Length(), std::string()});
+        OpenBlock(blockLoop);
         break;
     case flowUNTL:
     case flowEVER:
-        if (myBlocks.empty())
-            Fail(errorNoOpenBlock);
-        if (myBlocks.back().kind != blockLoop)
-            Fail(errorUntlNotLoop);
+        InnermostBlock(blockLoop, errorUntlNotLoop);
         break;
     default:
         break;
@@ -199,15 +226,32 @@ void Orderiser::CompileNested(const OpSpec& record) {
     --myNesting;
 }
 
-void Orderiser::CompileTagged(int tag, const OpSpec& record) {
-    myCode.AppendU16(static_cast<std::uint16_t>(tag));
-    CompileNested(record);
-}
-
-const OpSpec* Orderiser::Find(const OpSpec* (*finder)(std::string_view)) const {
+const OpSpec* Orderiser::Find(int table) {
     if (myNesting >= kMaxNesting)
         return nullptr;
-    return finder(myLexer.GetToken());
+    const std::string& name = myLexer.GetToken();
+    if (name.size() != 4)
+        return SKIVDescription::FindInTable(name, table);
+    std::uint32_t key = 0;
+    for (char c : name) {
+        unsigned char folded = static_cast<unsigned char>(c);
+        if (folded >= 'A' && folded <= 'Z')
+            folded = static_cast<unsigned char>(folded - 'A' + 'a');
+        key = key << 8 | folded;
+    }
+    static_assert(kMemoSlots == 256, "the slot is the top byte of the hash");
+    LookupMemo& memo = myMemo[(key * 2654435761u) >> 24];
+    if (memo.compilation != myCompilation || memo.key != key) {
+        memo.compilation = myCompilation;
+        memo.key = key;
+        memo.known = 0;
+    }
+    const std::uint8_t bit = static_cast<std::uint8_t>(1u << table);
+    if (!(memo.known & bit)) {
+        memo.found[table] = SKIVDescription::FindInTable(name, table);
+        memo.known |= bit;
+    }
+    return memo.found[table];
 }
 
 void Orderiser::CompileOperand(char letter, const OpSpec& record) {
@@ -231,23 +275,23 @@ void Orderiser::CompileOperand(char letter, const OpSpec& record) {
         break;
     }
     case 'a':
-        CompileAgent();
+        CompileValue(kAgentRule);
         break;
     case 's':
-        CompileString();
+        CompileValue(kStringRule);
         break;
     case 'd':
     case 'f':
     case 'i':
-        CompileNumeric();
+        CompileValue(kNumericRule);
         break;
     case 'm':
-        CompileAnything();
+        CompileValue(kAnythingRule);
         break;
     case 'v': {
         const OpSpec* variable = nullptr;
         if (myLexer.NextToken() == ScriptLexer::tokenWord)
-            variable = Find(SKIVDescription::FindVariable);
+            variable = Find(SKIVDescription::tableVariables);
         if (!variable)
             Fail(errorVariableExpected);
         CompileNested(*variable);
@@ -264,151 +308,62 @@ void Orderiser::CompileOperand(char letter, const OpSpec& record) {
     }
 }
 
-void Orderiser::CompileNumeric() {
-    switch (myLexer.NextToken()) {
-    case ScriptLexer::tokenWord:
-        if (const OpSpec* r = Find(SKIVDescription::FindFloatRV))
-            return CompileTagged(tagFloatRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindIntegerRV))
-            return CompileTagged(tagIntegerRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindVariable))
-            return CompileTagged(tagVariable, *r);
-        break;
-    case ScriptLexer::tokenFloat:
-        myCode.AppendU16(tagFloatLiteral);
-        myCode.AppendFloat(myLexer.GetFloatValue());
-        return;
-    case ScriptLexer::tokenInteger:
-        myCode.AppendU16(tagIntegerLiteral);
-        myCode.AppendI32(myLexer.GetIntegerValue());
-        return;
-    default:
-        break;
-    }
-    Fail(errorNumberExpected);
-}
-
-void Orderiser::CompileString() {
+int Orderiser::CompileValue(const ValueRule& rule) {
     switch (myLexer.NextToken()) {
     case ScriptLexer::tokenMalformed:
-        Fail(errorMalformed);
+        Fail(rule.malformedError);
     case ScriptLexer::tokenWord:
-        if (const OpSpec* r = Find(SKIVDescription::FindStringRV))
-            return CompileTagged(tagStringRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindVariable))
-            return CompileTagged(tagVariable, *r);
-        break;
-    case ScriptLexer::tokenString:
-        myCode.AppendU16(tagStringLiteral);
-        myCode.AppendString(myLexer.GetToken());
-        return;
-    default:
-        break;
-    }
-    Fail(errorStringExpected);
-}
-
-void Orderiser::CompileAgent() {
-    switch (myLexer.NextToken()) {
-    case ScriptLexer::tokenMalformed:
-        Fail(errorMalformed);
-    case ScriptLexer::tokenWord:
-        if (const OpSpec* r = Find(SKIVDescription::FindAgentRV))
-            return CompileTagged(tagAgentRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindVariable))
-            return CompileTagged(tagVariable, *r);
-        break;
-    default:
-        break;
-    }
-    Fail(errorAgentExpected);
-}
-
-void Orderiser::CompileAnything() {
-    switch (myLexer.NextToken()) {
-    case ScriptLexer::tokenWord:
-        if (const OpSpec* r = Find(SKIVDescription::FindFloatRV))
-            return CompileTagged(tagFloatRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindIntegerRV))
-            return CompileTagged(tagIntegerRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindStringRV))
-            return CompileTagged(tagStringRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindAgentRV))
-            return CompileTagged(tagAgentRV, *r);
-        if (const OpSpec* r = Find(SKIVDescription::FindVariable))
-            return CompileTagged(tagVariable, *r);
+        for (int i = 0; i < rule.searches; ++i) {
+            if (const OpSpec* record = Find(rule.order[i].table)) {
+                myCode.AppendU16(rule.order[i].tag);
+                CompileNested(*record);
+                return rule.order[i].tag;
+            }
+        }
         break;
     case ScriptLexer::tokenInteger:
-        myCode.AppendU16(tagIntegerLiteral);
-        myCode.AppendI32(myLexer.GetIntegerValue());
-        return;
-    case ScriptLexer::tokenFloat:
-        myCode.AppendU16(tagFloatLiteral);
-        myCode.AppendFloat(myLexer.GetFloatValue());
-        return;
-    case ScriptLexer::tokenString:
-        myCode.AppendU16(tagStringLiteral);
-        myCode.AppendString(myLexer.GetToken());
-        return;
-    default:
-        break;
-    }
-    Fail(errorNumberExpected);
-}
-
-int Orderiser::CompileFreeOperand() {
-    switch (myLexer.NextToken()) {
-    case ScriptLexer::tokenMalformed:
-        Fail(errorMalformed);
-    case ScriptLexer::tokenWord:
-        if (const OpSpec* r = Find(SKIVDescription::FindIntegerRV))
-            return CompileTagged(tagIntegerRV, *r), tagIntegerRV;
-        if (const OpSpec* r = Find(SKIVDescription::FindFloatRV))
-            return CompileTagged(tagFloatRV, *r), tagFloatRV;
-        if (const OpSpec* r = Find(SKIVDescription::FindStringRV))
-            return CompileTagged(tagStringRV, *r), tagStringRV;
-        if (const OpSpec* r = Find(SKIVDescription::FindAgentRV))
-            return CompileTagged(tagAgentRV, *r), tagAgentRV;
-        if (const OpSpec* r = Find(SKIVDescription::FindVariable))
-            return CompileTagged(tagVariable, *r), tagVariable;
-        break;
-    case ScriptLexer::tokenInteger:
+        if (!rule.integers)
+            break;
         myCode.AppendU16(tagIntegerLiteral);
         myCode.AppendI32(myLexer.GetIntegerValue());
         return tagIntegerLiteral;
     case ScriptLexer::tokenFloat:
+        if (!rule.floats)
+            break;
         myCode.AppendU16(tagFloatLiteral);
         myCode.AppendFloat(myLexer.GetFloatValue());
         return tagFloatLiteral;
     case ScriptLexer::tokenString:
+        if (!rule.strings)
+            break;
         myCode.AppendU16(tagStringLiteral);
         myCode.AppendString(myLexer.GetToken());
         return tagStringLiteral;
     default:
         break;
     }
-    Fail(errorConditionOperand);
+    Fail(rule.error);
 }
 
 void Orderiser::CompileCondition() {
     for (;;) {
-        const int left = CompileFreeOperand();
+        const int left = CompileValue(kFreeRule);
         if (myLexer.NextToken() != ScriptLexer::tokenComparison)
             Fail(errorComparisonExpected);
         myCode.AppendU16(static_cast<std::uint16_t>(myLexer.GetIntegerValue()));
         switch (left) {
         case tagStringLiteral:
         case tagStringRV:
-            CompileString();
+            CompileValue(kStringRule);
             break;
         case tagVariable:
-            CompileFreeOperand();
+            CompileValue(kFreeRule);
             break;
         case tagAgentRV:
-            CompileAgent();
+            CompileValue(kAgentRule);
             break;
         default:
-            CompileNumeric();
+            CompileValue(kNumericRule);
             break;
         }
         if (myLexer.NextToken() == ScriptLexer::tokenConnector) {
@@ -443,12 +398,20 @@ void Orderiser::CompileByteString() {
         myCode.AppendByte(0);
 }
 
-void Orderiser::CloseBlock(int kind) {
+void Orderiser::OpenBlock(int kind, std::string label) {
+    myBlocks.push_back({kind, myCode.Length(), std::move(label)});
+}
+
+Orderiser::Block& Orderiser::InnermostBlock(int kind, int error) {
     if (myBlocks.empty())
         Fail(errorNoOpenBlock);
-    if (myBlocks.back().kind != kind)
-        Fail(errorEndiNotDoif);
-    std::string label = std::move(myBlocks.back().label);
+    if (kind != 0 && myBlocks.back().kind != kind)
+        Fail(error);
+    return myBlocks.back();
+}
+
+void Orderiser::CloseBlock(int kind) {
+    std::string label = std::move(InnermostBlock(kind, errorEndiNotDoif).label);
     myBlocks.pop_back();
     if (!label.empty())
         DefineLabel(label, myCode.Length());

@@ -35,6 +35,9 @@ public:
     // recursion bounded on any input).
     static constexpr int kMaxNesting = 256;
 
+    // How one kind of value operand is compiled (defined with the compiler).
+    struct ValueRule;
+
 private:
     struct Block {
         int kind;
@@ -52,22 +55,21 @@ private:
     void CompileScript();
     void CompileRecord(const OpSpec& record);
     void CompileOperand(char letter, const OpSpec& record);
-    void CompileNumeric();
-    void CompileString();
-    void CompileAgent();
-    void CompileAnything();
+    // A tagged operand by the rule's search order and literals; answers the
+    // tag written.
+    int CompileValue(const ValueRule& rule);
     void CompileByteString();
     void CompileCondition();
-    // The left side of a comparison (and the right side after a variable);
-    // answers the tag written.
-    int CompileFreeOperand();
-    // Writes the tag and compiles the record after it.
-    void CompileTagged(int tag, const OpSpec& record);
     // A record inside an operand (function, variable, sub-command).
     void CompileNested(const OpSpec& record);
-    // Looks the current token up with finder; null when nesting is too deep.
-    const OpSpec* Find(const OpSpec* (*finder)(std::string_view)) const;
+    // Looks the current token up in one of the tables 0-5; null when nesting
+    // is too deep.
+    const OpSpec* Find(int table);
 
+    void OpenBlock(int kind, std::string label = std::string());
+    // The innermost open block: error 12 when there is none, the given
+    // error when kind is not 0 and the block is of another kind.
+    Block& InnermostBlock(int kind, int error);
     void CloseBlock(int kind);
     void DefineLabel(const std::string& name, std::size_t offset);
 
@@ -84,6 +86,20 @@ private:
     std::vector<Block> myBlocks;
     std::map<std::string, std::size_t> myLabels;
     std::vector<LabelReference> myReferences;
+
+    // Answers of the dictionary during one compilation. Every name in the
+    // dictionary has four characters, so a four-character token, folded to
+    // lower case, is the key; a word usually fails through a few tables
+    // before it is found, and a script uses the same words again and again.
+    struct LookupMemo {
+        std::uint32_t key = 0;
+        std::uint32_t compilation = 0;  // the entry is valid for this one only
+        std::uint8_t known = 0;         // bit t: found[t] holds table t's answer
+        const OpSpec* found[6] = {};
+    };
+    static constexpr std::size_t kMemoSlots = 256;
+    std::vector<LookupMemo> myMemo;
+    std::uint32_t myCompilation = 0;
     std::string myErrorText;
     int myErrorPosition = -1;
 };
