@@ -259,13 +259,17 @@ int ScriptLexer::ReadComparison() {
 }
 
 int ScriptLexer::ReadWord() {
+    const char* start = m_cursor;
     for (;;) {
         unsigned char c = static_cast<unsigned char>(*m_cursor);
         if (c == '\0' || IsBlank(c) || c == '<' || c == '=' || c == '>')
             break;
-        m_token += static_cast<char>(c);
         ++m_cursor;
     }
+    m_token.assign(start, m_cursor);
+    // Comparison words and connectors have two or three letters.
+    if (m_token.size() > 3)
+        return tokenWord;
     static const char* const comparisons[] = {"eq", "ne", "gt", "lt", "ge", "le"};
     for (int i = 0; i < 6; ++i) {
         if (EqualsIgnoringCase(m_token, comparisons[i])) {
