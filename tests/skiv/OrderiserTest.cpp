@@ -148,6 +148,9 @@ TEST_F(OrderiserTest, OperandLayouts) {
         {"setv va00 2.5", Bytes().u16(Command("SETV")).u16(0).u16(1).f32(2.5f).u16(stop)},
         // A name that is a command and a function is the function inside an operand.
         {"setv va00 attr", Bytes().u16(Command("SETV")).u16(0).u16(4).u16(IntegerRV("ATTR")).u16(stop)},
+        // ... and the same word, in any case, is the command again at the next statement.
+        {"attr ATTR Attr 1",
+         Bytes().u16(Command("ATTR")).u16(4).u16(IntegerRV("ATTR")).u16(Command("ATTR")).u16(0).u32(1).u16(stop)},
         // Numeric operands look for a float function first, functions nest.
         {"setv va00 itof ftoi 1.5",
          Bytes().u16(Command("SETV")).u16(0).u16(7).u16(FloatRV("ITOF")).u16(4).u16(IntegerRV("FTOI")).u16(1).f32(1.5f).u16(stop)},
@@ -162,6 +165,11 @@ TEST_F(OrderiserTest, OperandLayouts) {
          Bytes().u16(11).u16(12).u16(0).u32(1).u16(1).u16(0).u32(2).u16(1)
              .u16(2).raw({'a', 0}).u16(2).u16(3).u16(0).u16(2)
              .u16(6).u16(AgentRV("OWNR")).u16(2).u16(6).u16(AgentRV("NULL")).u16(0).u16(stop)},
+        // Any token's text at the start of a statement is looked up as a command.
+        {"\"stop\"", Bytes().u16(stop).u16(stop)},
+        // A variable on the left takes any value on the right.
+        {"doif va00 = \"x\" endi",
+         Bytes().u16(0).u32(18).u16(3).u16(0).u16(1).u16(2).raw({'x', 0}).u16(0).u16(3).u16(stop)},
         // Labels: a forward GOTO carries the offset after the SUBR opcode.
         {"goto there subr there", Bytes().u16(16).u32(8).u16(14).u16(stop)},
         {"subr back gsub back", Bytes().u16(14).u16(18).u32(2).u16(stop)},
@@ -239,6 +247,40 @@ TEST_F(OrderiserTest, CompileErrors) {
         {"string left takes string right", "doif \"a\" = 1 endi", 11, "A string was expected. (at \"1\")"},
         {"block open at the end", "doif 1 = 1", 10, "A block is still open at the end of the script. (at \"\")"},
         {"else inside a loop refers to no label", "reps 1 else repe", 7, "The label  is not defined. (at \"\")"},
+        // A number at the start of a statement is looked up by its text.
+        {"number at a command", "5", 0, "Unknown command. (at \"5\")"},
+        // A malformed token is error 0 where a string, an agent or a
+        // condition operand is read, but not where a number is read.
+        {"malformed agent operand", "targ \"x", 5, "The token is malformed. (at \"x\")"},
+        {"malformed condition operand", "doif 1.2.3 = 1", 5, "The token is malformed. (at \"1.2\")"},
+        {"malformed right operand", "doif va00 = 1.2.3", 12, "The token is malformed. (at \"1.2\")"},
+        {"malformed number operand", "setv va00 1.2.3", 10, "A number was expected. (at \"1.2\")"},
+        {"malformed value of any kind", "setv va00 type \"x", 15, "A number was expected. (at \"x\")"},
+        {"bracket where any value is needed", "setv va00 type [", 15, "A number was expected. (at \"\")"},
+        // Each closing or continuing command with nothing open.
+        {"elif with no block", "elif 1 = 1", 0, "There is no open block here. (at \"elif\")"},
+        {"else with no block", "stop else", 5, "There is no open block here. (at \"else\")"},
+        {"next with no block", "next", 0, "There is no open block here. (at \"next\")"},
+        {"repe with no block", "repe", 0, "There is no open block here. (at \"repe\")"},
+        {"untl with no block", "untl 1 = 1", 0, "There is no open block here. (at \"untl\")"},
+        {"ever with no block", "ever", 0, "There is no open block here. (at \"ever\")"},
+        {"ever closing reps", "loop reps 1 ever", 12, "UNTL or EVER has no open LOOP block. (at \"ever\")"},
+        {"endi closing a loop", "doif 1 = 1 loop endi", 16, "ENDI does not close a DOIF block. (at \"endi\")"},
+        {"next closing a doif", "enum 1 2 3 doif 1 = 1 next", 22, "NEXT has no open enumeration block. (at \"next\")"},
+        // A block label is defined when its ENDI closes it.
+        {"block label clashing with a subr label", "subr _block_0 doif 1 = 1 endi", 25,
+         "The label is defined twice. (at \"endi\")"},
+        {"gsub to an undefined label", "gsub away", 5, "The label away is not defined. (at \"\")"},
+        {"first undefined reference is reported", "goto b\ngoto a", 5, "The label b is not defined. (at \"\")"},
+        {"open block reported before undefined labels", "goto x loop", 11,
+         "A block is still open at the end of the script. (at \"\")"},
+        {"label after subr must be a word", "subr 5", 5, "A label name was expected. (at \"5\")"},
+        {"sub-command must be a word", "mesg 5", 5, "A sub-command was expected. (at \"5\")"},
+        {"variable must be a word", "setv 5 1", 5, "A variable was expected. (at \"5\")"},
+        {"condition ends without a comparison", "doif 1", 6, "A comparison was expected. (at \"\")"},
+        {"float in a byte string", "anim [1 1.5]", 8, "\"]\" was expected. (at \"1.5\")"},
+        {"agent left takes an agent right", "doif ownr = 1 endi", 12, "An agent was expected. (at \"1\")"},
+        {"number left takes a number right", "doif 1 = \"x\" endi", 9, "A number was expected. (at \"x\")"},
     };
     for (const ErrorCase& c : cases) {
         std::unique_ptr<MacroScript> script(orderiser.Compile(c.source));
