@@ -32,6 +32,9 @@ std::string ReadLog() {
 TEST(ErrorDialog, ContinueGoesOnAndQuitSignalsAnOrderlyQuit) {
     theErrorMessageHandler().SetQuitHandler(SignalQuit);
     theFlightRecorder().SetCategories(17);
+    // The log file is shared with whatever ran in this directory before:
+    // only what this test writes is looked at.
+    const std::size_t before = ReadLog().size();
     theShellFlags().terminate = false;
     Answer("continue,quit");
 
@@ -41,7 +44,7 @@ TEST(ErrorDialog, ContinueGoesOnAndQuitSignalsAnOrderlyQuit) {
     EXPECT_TRUE(theShellFlags().terminate);
     theShellFlags().terminate = false;
 
-    const std::string log = ReadLog();
+    const std::string log = ReadLog().substr(before);
     const auto first = log.find("Error in: Test::First");
     const auto cont = log.find("Action: Continue");
     const auto second = log.find("Error in: Test::Second");
