@@ -98,8 +98,13 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
     // short archive ends with the archive's error, not a huge allocation.
     std::vector<unsigned char> storedCode;
     archive.ReadBytes(storedCode, static_cast<std::size_t>(length));
-    DebugInfo* storedInfo = nullptr;
-    ReadObjectPointer(archive, storedInfo);
+    DebugInfo* storedPointer = nullptr;
+    ReadObjectPointer(archive, storedPointer);
+    // The object read is freed here in every case, the script keeping a
+    // copy when it needs one: a damaged archive may name the same object
+    // for a second script, which then gets the archive's error instead of
+    // a share in this script's DebugInfo.
+    std::unique_ptr<DebugInfo> storedInfo(storedPointer);
 
     myLockCount = lockCount;
     delete myDebugInfo;
@@ -113,7 +118,6 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
     if (fresh) {
         // The stored code is never run: the code of the dictionary that
         // reads the world replaces it.
-        delete storedInfo;
         myCode = std::move(fresh->myCode);
         myCodeLength = fresh->myCodeLength;
         myDebugInfo = fresh->myDebugInfo;
@@ -124,7 +128,7 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
         // checks every read against the code length) and say why.
         ReplaceCode(storedCode.data(), length);
         std::string why = storedInfo ? orderiser.GetErrorText() : std::string("the script has no source");
-        myDebugInfo = storedInfo ? storedInfo : new DebugInfo;
+        myDebugInfo = storedInfo ? new DebugInfo(*storedInfo) : new DebugInfo;
         theFlightRecorder().Log(FlightRecorder::Errors,
                                 "MacroScript::Read: the script %u %u %u %u could not be compiled again and keeps "
                                 "its stored code: %s",

@@ -246,13 +246,55 @@ TEST_F(MacroScriptTest, HostileStoredFieldsAreRefusedBeforeAllocating) {
         std::string bytes = Save(StoredScript(c.write));
         // The archive keeps no owner for the objects it made before a read
         // failed; they are not this test's to free.
-        LeakCheckOff noLeakCheck;
+        [[maybe_unused]] LeakCheckOff noLeakCheck;
         try {
             Load(bytes);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const OmbrelianArchive::Exception& e) {
             EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << c.name << ": " << e.what();
         }
+    }
+}
+
+// A damaged archive in which a second script names the first one's source
+// object: neither script may end up sharing (and later freeing twice) one
+// DebugInfo, whether the first script's source still compiles or not.
+TEST_F(MacroScriptTest, SecondScriptNamingTheFirstOnesSourceIsRefused) {
+    for (const char* source : {"frob 5", "setv va00 1"}) {
+        SCOPED_TRACE(source);
+        const unsigned char code[] = {17, 0};
+        MacroScript first(code, 2, new DebugInfo(source));
+        StoredScript second([&](OmbrelianArchive& a) {
+            a.WriteInt32(std::int32_t{0});
+            Classifier().Write(a);
+            a.WriteInt32(std::int32_t{0});
+            a.WriteInt32(std::int32_t{2});
+            a.WriteBytes(code, 2);
+            a.WriteObject(first.GetDebugInfo());  // a reference back to the first script's
+        });
+        std::ostringstream out(std::ios::binary);
+        {
+            OmbrelianArchive archive(out, OmbrelianArchive::Save);
+            archive.WriteObject(&first);
+            archive.WriteObject(&second);
+            archive.Finish();
+        }
+        std::istringstream in(out.str(), std::ios::binary);
+        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+        MacroScript* one = nullptr;
+        ReadObjectPointer(archive, one);
+        std::unique_ptr<MacroScript> keepOne(one);
+        ASSERT_TRUE(one);
+        [[maybe_unused]] LeakCheckOff noLeakCheck;  // the half-read second script has no owner
+        MacroScript* two = nullptr;
+        try {
+            ReadObjectPointer(archive, two);
+            ADD_FAILURE() << "the second script was read";
+            delete two;
+        } catch (const OmbrelianArchive::Exception& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, 7), "OBQ0015") << e.what();
+        }
+        EXPECT_EQ(one->GetDebugInfo()->GetSource(), source);
     }
 }
 
