@@ -203,7 +203,7 @@ std::string RegistryStoreDirectory() {
     const char* dir = std::getenv("OMB_REGISTRY_DIR");
     if (dir && *dir)
         return dir;
-    // The base directory specification ignores a relative XDG_CONFIG_HOME.
+    // The XDG base-directory rules ignore a relative XDG_CONFIG_HOME.
     const char* config = std::getenv("XDG_CONFIG_HOME");
     if (config && config[0] == '/')
         return std::string(config) + "/ombrelian";
