@@ -50,17 +50,41 @@ std::string JournalDirectory(int directory) {
     return theApp().GetDirectory(JOURNAL_DIR);
 }
 
+// True when path, followed through any links, lies inside folder: a link in the journal directory that points elsewhere is treated
+// like a file that cannot be opened.
+bool ResolvesInside(const std::string& folder, const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(folder, error);
+    if (error)
+        return false;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    if (error)
+        return false;
+    // Compared element by element: a folder named like the journal one with
+    // more letters is not inside it.
+    auto b = base.begin(), r = resolved.begin();
+    for (; b != base.end() && !b->empty(); ++b, ++r) {
+        if (r == resolved.end() || *r != *b)
+            return false;
+    }
+    return r != resolved.end() && !r->empty();
+}
+
 // The path of a journal file, always inside its directory; empty when the
-// name (after the file-name rule) could only reach the directory itself or
-// its parent, or when the directory is not known.
+// name (after the file-name rule) could only reach the directory itself, its
+// parent or beyond, when it holds a zero byte (which would cut the name the
+// system sees short), or when the directory is not known.
 std::string JournalFilePath(int directory, const std::string& name) {
     const std::string converted = FileNameFrom(name);
-    if (converted.empty() || converted == "." || converted == "..")
+    if (converted.empty() || converted == "." || converted == ".." || converted.find('\0') != std::string::npos)
         return std::string();
     const std::string folder = JournalDirectory(directory);
     if (folder.empty())
         return std::string();
-    return folder + converted;
+    const std::string path = folder + converted;
+    if (!ResolvesInside(folder, path))
+        return std::string();
+    return path;
 }
 
 }  // namespace

@@ -114,6 +114,53 @@ TEST_F(Journals, NamesNeverReachOutsideTheJournalDirectory) {
     EXPECT_FALSE(temp.Exists("tmp"));
 }
 
+// Names that could only reach outside through the file system itself: a
+// link in the journal directory pointing out, a zero byte that would cut the
+// name short, a name too long for the file system. None opens, none deletes.
+TEST_F(Journals, LinksZeroBytesAndOverlongNamesStayInside) {
+    temp.Write("outside.txt", "keep");
+    temp.Write("Journal/inner.txt", "inner");
+    std::filesystem::create_symlink(temp.Path() / "outside.txt", temp.Path() / "Journal" / "out.txt");
+    std::filesystem::create_directory_symlink(temp.Path(), temp.Path() / "Journal" / "up");
+    std::filesystem::create_symlink(temp.Path() / "Journal" / "inner.txt", temp.Path() / "Journal" / "in.txt");
+
+    // A script can put a zero byte into a string only with CHAR.
+    const auto zeroAt = [](const std::string& text, int position) {
+        return "sets va00 \"" + text + "\" char va00 " + std::to_string(position) + " 0 ";
+    };
+    struct Case {
+        std::string setup;    // script run before each use of the name
+        std::string operand;  // the name as the FILE commands fetch it
+        const char* read;     // IOPE then INOK and INNL; "0" when nothing opens
+    } cases[] = {
+        {"", "\"out.txt\"", "0"},
+        {"", "\"up\"", "0"},
+        {"", "\"a/../../outside.txt\"", "1new"},  // the slashes become underscores: a file inside
+        {zeroAt("..x", 3), "va00", "0"},          // ".." followed by a zero byte
+        {zeroAt(".x", 2), "va00", "0"},
+        {zeroAt("inner.txtx", 10), "va00", "0"},  // a zero byte would open another name
+        {"", "\"" + std::string(5000, 'n') + "\"", "0"},
+        {"", "\"in.txt\"", "1new"},               // a link that stays inside is an ordinary file
+    };
+    for (const Case& c : cases) {
+        const std::string label = c.setup + c.operand.substr(0, 40);
+        // OCLO leaves the script without an output stream, so reading back
+        // is a script of its own.
+        RunResult r = RunScript(c.setup + "file oope 1 " + c.operand + " 0 outs \"new\" file oclo");
+        ASSERT_TRUE(r.finished) << label << ": " << r.error;
+        r = RunScript(c.setup + "file iope 1 " + c.operand + " outv inok outs innl file iclo file jdel 1 " +
+                      c.operand);
+        ASSERT_TRUE(r.finished) << label << ": " << r.error;
+        EXPECT_EQ(r.output, c.read) << label;
+        EXPECT_EQ(temp.Read("outside.txt"), "keep") << label;
+        EXPECT_TRUE(temp.Exists("Journal")) << label;
+    }
+    EXPECT_FALSE(temp.Exists("Journal/a_.._.._outside.txt"));
+    // JDEL through the inside link removed the link, never its target.
+    EXPECT_FALSE(std::filesystem::is_symlink(temp.Path() / "Journal" / "in.txt"));
+    EXPECT_EQ(temp.Read("Journal/inner.txt"), "new");
+}
+
 TEST_F(Journals, FvwmReplacesTheNineCharacters) {
     RunResult r = RunScript("outs fvwm \"a?b*c\" outs \"|\" outs fvwm \"q\\\"*/:<>?\\\\|.txt\"");
     EXPECT_EQ(Outcome(r), "a_b_c|q_________.txt");
