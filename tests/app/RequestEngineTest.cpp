@@ -259,6 +259,21 @@ TEST_F(RequestEngine, ManyRequestsInARowAndFromFourClientsAtOnce) {
     EXPECT_EQ(right, 1000);
 }
 
+// The Startup world ran the demo's switcher folder at start-up; scrp
+// requests install event scripts that later requests find again.
+TEST_F(RequestEngine, BootstrapAndInstalledScripts) {
+    ToolResult result = RunRequestTool(*demo, "execute\noutv game \"demo_switcher_runs\" outs sorc 1 1 0 1000");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "1outs \"The demo's switcher is installed.\" ");
+
+    result = RunRequestTool(*demo, "scrp 2 3 0 9\nouts \"hello\"");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, DemoText("script_error", 0));
+    result = RunRequestTool(*demo, "execute\nouts sorc 2 3 0 9 outv sorq 2 3 7 9 outv sorq 2 4 0 9");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "outs \"hello\"10");
+}
+
 TEST(RequestEngineRestart, AKilledEngineIsReplacedAndAStoppedOneLeavesNothing) {
     DemoGame demo(UniqueGame("Restart"));
     pid_t first = demo.Start();

@@ -191,35 +191,58 @@ TEST_F(SkvInstallerTest, SwitcherFolderOrTheWholeDirectory) {
     EXPECT_FALSE(Installed(12, 0, 0, 1));
 }
 
-TEST_F(SkvInstallerTest, ANewWorldInstallsItsBootstrapFolders) {
+// Loading a world reads the catalogue again, and the language from the
+// registry, which stays in this test's folder.
+class NewWorlds : public SkvInstallerTest {
+protected:
+    void SetUp() override {
+        SkvInstallerTest::SetUp();
+        theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
+        const char* old = std::getenv("OMB_REGISTRY_DIR");
+        myHadRegistry = old != nullptr;
+        mySavedRegistry = old ? old : "";
+        setenv("OMB_REGISTRY_DIR", temp.Dir("registry").c_str(), 1);
+    }
+    void TearDown() override {
+        myHadRegistry ? setenv("OMB_REGISTRY_DIR", mySavedRegistry.c_str(), 1) : unsetenv("OMB_REGISTRY_DIR");
+        SkvInstallerTest::TearDown();
+    }
+    // A new world of that name, loaded as the application loads one.
+    static void LoadNewWorld(const std::string& name) {
+        theApp().AdoptWorld(new World);
+        theApp().GetWorldRef().Init();
+        ASSERT_TRUE(theApp().GetWorldRef().Load(name, false));
+    }
+
+private:
+    std::string mySavedRegistry;
+    bool myHadRegistry = false;
+};
+
+TEST_F(NewWorlds, StartupRunsTheSwitcherAndOtherWorldsTheRest) {
     UseFixtureTree();
-    // Loading a world reads the catalogue again, and the language from the
-    // registry, which stays in this test's folder.
-    theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
-    struct RegistryHere {
-        std::string saved;
-        bool had;
-        explicit RegistryHere(const std::string& dir) {
-            const char* old = std::getenv("OMB_REGISTRY_DIR");
-            had = old != nullptr;
-            saved = old ? old : "";
-            setenv("OMB_REGISTRY_DIR", dir.c_str(), 1);
-        }
-        ~RegistryHere() { had ? setenv("OMB_REGISTRY_DIR", saved.c_str(), 1) : unsetenv("OMB_REGISTRY_DIR"); }
-    } registry(temp.Dir("registry"));
-    theApp().AdoptWorld(new World);
-    theApp().GetWorldRef().Init();
-    ASSERT_TRUE(theApp().GetWorldRef().Load("Startup", false));
+    LoadNewWorld("Startup");
     EXPECT_TRUE(Installed(1, 1, 1, 1));
     EXPECT_FALSE(Installed(2, 3, 4, 5));
 
-    theApp().AdoptWorld(new World);
-    theApp().GetWorldRef().Init();
-    ASSERT_TRUE(theApp().GetWorldRef().Load("Elsewhere", false));
+    LoadNewWorld("Elsewhere");
     EXPECT_FALSE(Installed(1, 1, 1, 1));
     EXPECT_TRUE(Installed(2, 3, 4, 5));
     EXPECT_TRUE(Installed(6, 6, 6, 6));
     EXPECT_TRUE(Installed(8, 8, 8, 8));
+}
+
+// The demo game's own bootstrap folders compile and run: its switcher in the
+// Startup world, its other folder in any other world.
+TEST_F(NewWorlds, TheDemoGameBootstrap) {
+    theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, OMB_SOURCE_DIR "/content/demo/Bootstrap/");
+    const std::string installed = " gids root gids fmly 1 gids gnus 1 1 gids spcs 1 1 0";
+    LoadNewWorld("Startup");
+    EXPECT_EQ(RunScript("outv game \"demo_switcher_runs\" outs game \"demo_world\"" + installed).output,
+              "1Startup1 1 0 1000 ");
+    LoadNewWorld("Elsewhere");
+    EXPECT_EQ(RunScript("outv game \"demo_world_scripts\"" + installed).output, "11 1 0 1001 ");
+    EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
 }  // namespace
