@@ -245,6 +245,9 @@ bool SkvInstaller::ExecuteScripts() {
             break;
         }
         try {
+            // A file an earlier install script left open is closed: each one
+            // starts without an output stream.
+            machine.SetOutputStream(nullptr, false);
             machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
             machine.UpdateVM(-1);
         } catch (const BasicException& error) {

@@ -76,6 +76,11 @@ TEST_F(SkvInstallerTest, FileFormat) {
 
     // A lone "endm" is an empty install script; no dialog for any of this.
     EXPECT_TRUE(Install("endm\n"));
+
+    // Every install script starts without an output stream, also after one
+    // that left its file open.
+    EXPECT_TRUE(Install("file oope 1 \"open.txt\" 0 outs \"first\"\nendm\nouts \" second\"\n"));
+    EXPECT_EQ(temp.Read("Journal/open.txt"), "first");
     EXPECT_TRUE(shown.empty());
 }
 
