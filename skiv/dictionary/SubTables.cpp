@@ -41,9 +41,9 @@ const OpSpec UrgeSubTable[] = {
     OpSpec(0, "SHOU", "fif", "noun_stim verb_id verb_stim", categoryRudedevav,
            "Urge all rudedevav who can hear @#OWNR@ to perform the verb_id action on @#OWNR@.  Stimuli can range from -1 to 1, ranging from discourage to encourage."),
     OpSpec(1, "SIGN", "fif", "noun_stim verb_id verb_stim", categoryRudedevav,
-           "Urge all rudedevav who can see @#OWNR@ to perform the verb_id action on @#OWNR@.  Stimuli can range from -1 to 1, ranging from discourage to encourage."),
+           "Urge all rudedevav who can see @#TARG@ to perform the verb_id action on it.  Stimuli can range from -1 to 1, ranging from discourage to encourage; the script must have an @#OWNR@."),
     OpSpec(2, "TACT", "fif", "noun_stim verb_id verb_stim", categoryRudedevav,
-           "Urge all rudedevav who are touching @#OWNR@ to perform the verb_id action on @#OWNR@.  Stimuli can range from -1 to 1, ranging from discourage to encourage."),
+           "Urge all rudedevav who are touching @#TARG@ to perform the verb_id action on it.  Stimuli can range from -1 to 1, ranging from discourage to encourage; the script must have an @#OWNR@."),
     OpSpec(3, "WRIT", "aifif", "creature noun_id noun_stim verb_id verb_stim", categoryRudedevav,
            "Urge a specific creature to perform a specific action on a specific noun.  A stimulus greater than 1 will <i>force</i> the Creature to perform an action, or to set its attention (mind control!).  Use an id -1 and stim greater than 1 to unforce it."),
 };
@@ -97,7 +97,7 @@ const OpSpec PrtCommandSubTable[] = {
     OpSpec(4, "JOIN", "aiai", "source_agent output_id dest_agent input_id", categoryPorts,
            "Connect an output port on the source agent to an input port on the destination. An input may only be connected to one output at at time, but an output may feed any number of inputs."),
     OpSpec(5, "SEND", "im", "id data", categoryPorts,
-           "Sends a signal carrying the data value from the target's output port with the given id to every input port connected to it.  Each receiving agent gets the message of its input port, with the data in @#_P1_@."),
+           "Sends a signal carrying the data value from the target's output port with the given id to every input port connected to it.  Each receiving agent gets the message of its input port, with the data in @#_P1_@.  A port that does not exist is a run error."),
     OpSpec(6, "BANG", "i", "bang_strength", categoryPorts,
            "Breaks connections randomly with other machines (as if the machine had been 'banged'. Use a bang_strength of 100 to disconnect all ports, 50 to disconnect about half etc."),
     OpSpec(7, "KRAK", "aii", "agent in_or_out port_index", categoryPorts,
@@ -127,7 +127,7 @@ const OpSpec DbgSubTable[] = {
     OpSpec(0, "PAWS", "", "", categoryDebug,
            "This pauses everything in the game. No game driven ticks will occur until a @#DBG: PLAY@ command is issued, so this command is only useful for debugging.  Use @#PAUS@ for pausing of specific agents, which you can use to implement a pause button."),
     OpSpec(1, "PLAY", "", "", categoryDebug,
-           "Undoes @#DBG: PAWS@: game driven ticks run again."),
+           "Undoes @#DBG: PAWS@: game driven ticks run again, and single-stepping with @#DBG: TACK@ ends."),
     OpSpec(2, "TOCK", "", "", categoryDebug,
            "Forces one tick to run, even while the game is paused with @#DBG: PAWS@, to step through the world."),
     OpSpec(3, "FLSH", "", "", categoryDebug,
@@ -209,9 +209,9 @@ const OpSpec PrayIntegerRVSubTable[] = {
 // PrayStringRVSubTable, second words of the PRAY string function.
 const OpSpec PrayStringRVSubTable[] = {
     OpSpec(0, "PREV", "ss", "resource_type last_known", categoryResources,
-           "Returns the name of the chunk of the given type before last_known, going backwards through the chunks of that type.  If last_known is not a chunk of that type, the last one is returned.  Compare @#PRAY NEXT@."),
+           "Returns the name of the chunk of the given type before last_known, going backwards through the chunks of that type and wrapping round from the first to the last.  If last_known is not a chunk of that type, the last one is returned; with no chunks of that type, an empty string.  Compare @#PRAY NEXT@."),
     OpSpec(1, "NEXT", "ss", "resource_type last_known", categoryResources,
-           "Returns the name of the chunk of the given type after last_known, going forwards through the chunks of that type.  If last_known is not a chunk of that type, the first one is returned.  Compare @#PRAY PREV@."),
+           "Returns the name of the chunk of the given type after last_known, going forwards through the chunks of that type and wrapping round from the last to the first.  If last_known is not a chunk of that type, the first one is returned; with no chunks of that type, an empty string.  Compare @#PRAY PREV@."),
     OpSpec(2, "AGTS", "sss", "resource_name string_tag default_value", categoryResources,
            "Returns the value of a string tag of the named chunk, or default_value if the chunk has no such tag; a name that no chunk has is a run error.  Compare @#PRAY AGTI@, which reads integer tags."),
 };
@@ -221,9 +221,9 @@ const OpSpec GeneSubTable[] = {
     OpSpec(0, "CROS", "aiaiaiiiii", "child_agent child_slot mum_agent mum_slot dad_agent dad_slot mum_chance_of_mutation mum_degree_of_mutation dad_chance_of_mutation dad_degree_of_mutation.", categoryGenetics,
            "Crosses two genomes with mutation, and fills in a child geneme slot.  Mutation variables may be in the range of 0 to 255."),
     OpSpec(1, "MOVE", "aiai", "dest_agent dest_slot source_agent source_slot", categoryGenetics,
-           "Moves a genome from one gene slot to another, clearing the source slot."),
+           "Moves a genome from one gene slot to another, clearing the source slot.  Slots below 1 are a run error, so a creature's own genome in slot 0 cannot be moved."),
     OpSpec(2, "KILL", "ai", "agent slot", categoryGenetics,
-           "Clears a gene slot of the given agent."),
+           "Clears a gene slot of the given agent, handing its genome file to the world's list of files no longer needed.  Slots below 1 are a run error."),
     OpSpec(3, "LOAD", "ais", "agent slot gene_file", categoryGenetics,
            "Loads an engineered gene file into a slot.  Slot 0 is a special slot used only for rudedevav, and contains the moniker they express.  Only the @#NEW: CREA@ command fills it in.  Other slot numbers are used in pregnant rudedevav, in eggs, or to temporarily store a genome before expressing it with @#NEW: CREA@.  You can use them as general purpose genome stores.<p>The gene file can have any name, and is loaded from the main genetics file.  A new moniker is generated, and a copy of the gene file put in the world directory. You can use * and ? wildcards in the name, and a random matching file will be used.<p>You can also load monikered files from the world genetics directory with this command.  If so, the file is copied and a new moniker generated.  Wildcards are matched first in the main genetics directory, and only if none match is the world genetics directory searched."),
     OpSpec(4, "CLON", "aiai", "dest_agent dest_slot source_agent source_slot", categoryGenetics,
@@ -237,7 +237,7 @@ const OpSpec FileSubTable[] = {
     OpSpec(1, "OCLO", "", "", categoryFiles,
            "Closes the output file set with @#FILE OOPE@ and detaches it from the output stream."),
     OpSpec(2, "OFLU", "", "", categoryFiles,
-           "Flushes the output stream, writing what is buffered to the file."),
+           "Flushes the output stream, writing what is buffered to the file.  Without an output stream it is a run error."),
     OpSpec(3, "IOPE", "is", "directory filename", categoryFiles,
            "Sets the file for the input stream of the current virtual machine.  Directory is 0 for the current world's journal directory, or 1 for the main journal directory.  Use @#INOK@, @#INNL@, @#INNI@ and @#INNF@ to read from it."),
     OpSpec(4, "ICLO", "", "", categoryFiles,
@@ -259,7 +259,7 @@ const OpSpec HistCommandSubTable[] = {
     OpSpec(3, "WIPE", "s", "moniker", categoryHistory,
            "Purges the history of the given moniker.  This only works when no gene slot refers to the genome, and the creature is fully dead or exported."),
     OpSpec(4, "FOTO", "sis", "moniker event_no new_value", categoryHistory,
-           "Sets the photograph file name of a life event of the moniker.  Use an empty string to clear it."),
+           "Sets the photograph file name of a life event of the moniker; use an empty string to clear it.  An old photograph that is still in use is a run error."),
 };
 
 // HistIntegerRVSubTable, second words of the HIST integer function.
@@ -275,7 +275,7 @@ const OpSpec HistIntegerRVSubTable[] = {
     OpSpec(4, "RTIM", "si", "moniker event_no", categoryHistory,
            "Returns the real time at which the life event happened, in seconds since midnight, 1 January 1970 UTC.  @#RTIF@ formats it."),
     OpSpec(5, "CAGE", "si", "moniker event_no", categoryHistory,
-           "Returns the life stage of the creature when the life event happened."),
+           "Returns the life stage of the creature when the life event happened, or -1 if it had none then."),
     OpSpec(6, "GEND", "s", "moniker", categoryHistory,
            "Returns the sex that the creature with the given moniker has or had.  1 for male, 2 for female.  If the creature hasn't been born yet, returns -1."),
     OpSpec(7, "GNUS", "s", "moniker", categoryHistory,
@@ -329,7 +329,7 @@ const OpSpec PrtIntegerRVSubTable[] = {
     OpSpec(1, "OTOT", "", "", categoryPorts,
            "Returns the number of output ports of the target.  This assumes the ports are numbered sequentially from 0."),
     OpSpec(2, "FROM", "i", "inputport", categoryPorts,
-           "Returns the index of the output port that feeds the given input port of the target.  A negative value is an error: the input port does not exist or is not connected."),
+           "Returns the index of the output port that feeds the given input port of the target.  A negative value says why there is none: -1 no such input port, -2 not connected, -3 the feeding agent is gone, -4 its output port was not found."),
 };
 
 // PrtStringRVSubTable, second words of the PRT: string function.
