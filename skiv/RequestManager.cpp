@@ -37,8 +37,9 @@ bool EndsFirstLine(char c) {
     return c == '\0' || c == '\r' || c == '\n';
 }
 
-// Leading digits with an optional sign, as atoi reads them, kept within int.
-int LeadingNumber(const std::string& word) {
+}  // namespace
+
+int RequestManager::LeadingNumber(const std::string& word) {
     std::size_t i = 0;
     bool negative = false;
     if (i < word.size() && (word[i] == '+' || word[i] == '-'))
@@ -49,8 +50,6 @@ int LeadingNumber(const std::string& word) {
     value = negative ? -value : std::min<long long>(value, INT_MAX);
     return static_cast<int>(value);
 }
-
-}  // namespace
 
 void RequestManager::SplitRequest(const std::string& request, std::vector<std::string>& words, std::string& source) {
     words.clear();
@@ -67,6 +66,26 @@ void RequestManager::SplitRequest(const std::string& request, std::vector<std::s
     if (*p == '\n')
         ++p;
     source = p;
+}
+
+bool RequestManager::Answer(const std::string& request, ReplyStream& reply, ScriptRunner& runner) {
+    std::vector<std::string> words;
+    std::string source;
+    SplitRequest(request, words, source);
+    // A first line without words is answered as an unknown word.
+    const std::string command = words.empty() ? std::string() : words[0];
+    if (command == "execute" || command == "iscr")
+        return !runner.Execute(source, reply);
+    if (command == "scrp") {
+        if (words.size() < 5) {
+            reply.Rewind();
+            reply << theCatalogue().Get("script_error", 5);
+            return true;
+        }
+        return !runner.Install(LeadingNumber(words[1]), LeadingNumber(words[2]), LeadingNumber(words[3]),
+                               LeadingNumber(words[4]), source, reply);
+    }
+    return false;
 }
 
 void RequestManager::HandleIncoming(SharedMemoryInterface& interface) {
@@ -89,26 +108,8 @@ void RequestManager::HandleIncoming(SharedMemoryInterface& interface, ScriptRunn
     try {
         // The request ends at its first zero byte or at the end of the area.
         const std::string request(data, strnlen(data, dataSize));
-        std::vector<std::string> words;
-        std::string source;
-        SplitRequest(request, words, source);
-
         ReplyStream reply(data, dataSize);
-        bool error = false;
-        // A first line without words is answered as an unknown word.
-        const std::string command = words.empty() ? std::string() : words[0];
-        if (command == "execute" || command == "iscr") {
-            error = !runner.Execute(source, reply);
-        } else if (command == "scrp") {
-            if (words.size() < 5) {
-                reply.Rewind();
-                reply << theCatalogue().Get("script_error", 5);
-                error = true;
-            } else {
-                error = !runner.Install(LeadingNumber(words[1]), LeadingNumber(words[2]), LeadingNumber(words[3]),
-                                        LeadingNumber(words[4]), source, reply);
-            }
-        }
+        const bool error = Answer(request, reply, runner);
         const std::size_t length = reply.Terminate();
         interface.SendResult(static_cast<int>(length), error ? 1 : 0);
     } catch (const BasicException& e) {

@@ -61,6 +61,12 @@ public:
 
     // The words of the request's first line, and the script source after it.
     static void SplitRequest(const std::string& request, std::vector<std::string>& words, std::string& source);
+    // Does what the request's first word asks and writes the reply text
+    // (without its final zero); true when the reply reports an error.
+    static bool Answer(const std::string& request, ReplyStream& reply, ScriptRunner& runner);
+    // A number word of a request or script file: leading digits with an
+    // optional sign, 0 when there are none, kept within int.
+    static int LeadingNumber(const std::string& word);
 
 private:
     // Requests being handled: 0, or 1 while one is (a second one arriving

@@ -13,6 +13,7 @@
 #include "common/FilePath.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
+#include "skiv/RequestManager.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/Scriptorium.h"
 #include "world/World.h"
@@ -34,19 +35,6 @@ bool ReadLine(std::istream& stream, std::string& line) {
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return true;
-}
-
-// Leading digits with an optional sign; 0 for a missing or malformed number.
-int NumberFrom(const std::string& word) {
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < word.size() && (word[i] == '+' || word[i] == '-'))
-        negative = word[i++] == '-';
-    long long value = 0;
-    for (; i < word.size() && word[i] >= '0' && word[i] <= '9'; ++i)
-        value = std::min<long long>(value * 10 + (word[i] - '0'), static_cast<long long>(INT_MAX) + 1);
-    value = negative ? -value : std::min<long long>(value, INT_MAX);
-    return static_cast<int>(value);
 }
 
 Scriptorium& WorldScriptorium() {
@@ -159,8 +147,10 @@ bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScrip
             std::istringstream words(line);
             std::string word, numbers[4];
             words >> word >> numbers[0] >> numbers[1] >> numbers[2] >> numbers[3];
-            const Classifier classifier(NumberFrom(numbers[0]), NumberFrom(numbers[1]), NumberFrom(numbers[2]),
-                                        NumberFrom(numbers[3]));
+            // A missing or malformed number counts as 0, as in a request.
+            const Classifier classifier(
+                RequestManager::LeadingNumber(numbers[0]), RequestManager::LeadingNumber(numbers[1]),
+                RequestManager::LeadingNumber(numbers[2]), RequestManager::LeadingNumber(numbers[3]));
             while (ReadLine(stream, line) && !BeginsWith(line, "endm")) {
                 if (!BeginsWith(line, "*"))
                     myText += line + " ";

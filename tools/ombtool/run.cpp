@@ -103,26 +103,8 @@ int Serve(const std::string& requestText, RequestManager::ScriptRunner& runner) 
     const std::string request(requestText.c_str());
     int code = 0;
     try {
-        std::vector<std::string> words;
-        std::string source;
-        RequestManager::SplitRequest(request, words, source);
         RequestManager::ReplyStream reply(area.data(), area.size());
-        const std::string command = words.empty() ? std::string() : words[0];
-        if (command == "execute" || command == "iscr") {
-            code = runner.Execute(source, reply) ? 0 : 1;
-        } else if (command == "scrp") {
-            if (words.size() < 5) {
-                reply.Rewind();
-                reply << theCatalogue().Get("script_error", 5);
-                code = 1;
-            } else {
-                auto number = [](const std::string& word) { return std::atoi(word.c_str()); };
-                code = runner.Install(number(words[1]), number(words[2]), number(words[3]), number(words[4]), source,
-                                      reply)
-                           ? 0
-                           : 1;
-            }
-        }
+        code = RequestManager::Answer(request, reply, runner) ? 1 : 0;
         std::size_t length = reply.Terminate();
         if (length > 0)
             std::fwrite(area.data(), 1, length - 1, stdout);
