@@ -22,6 +22,7 @@ class MacroScript;
 class Camera;
 class Creature;
 class OmbrelianArchive;
+class Agent;
 
 class SKIVMachine : public PersistantObject {
 public:
@@ -245,7 +246,35 @@ private:
     [[noreturn]] void ThrowCodeOutOfRange() const;
     [[noreturn]] static void ThrowEmptyStack();
     int RunLoop(int budget);
-    void AskAboutFrozenScript(int& counter);
+    // The run loop's bookkeeping between the instructions performed in place.
+    struct LoopState {
+        int budget;
+        int counter;
+        int fuel;            // down to the next instruction that needs the whole step
+        int fuelAtSettling;  // fuel when the budget and count were last brought up to date
+        Agent* tracked;      // the single-stepped agent
+    };
+    bool WholeStep(LoopState& loop, uint32_t ip, uint32_t current, uint16_t opcode, int fuel, bool callHandler);
+    [[noreturn]] void EndOfCode(LoopState& loop, uint32_t ip, uint32_t current, int fuel);
+    // The commonest commands in their commonest forms (own VA variables and
+    // literals), performed by the run loop in place with the instruction
+    // pointer held in a register. Each returns false, having changed
+    // nothing, when the instruction is not in that form; the loop then calls
+    // the handler. length is the code length; ip is just after the opcode.
+    template <int operation>
+    bool InlineArithmetic(const unsigned char* code, uint64_t length, uint32_t& ip);
+    bool InlineSetNumber(const unsigned char* code, uint64_t length, uint32_t& ip);
+    bool InlineRepeatEnd(uint32_t& ip);
+    bool InlineLoopEnd(const unsigned char* code, uint64_t length, uint32_t& ip);
+    bool InlineIf(const unsigned char* code, uint64_t length, uint32_t& ip);
+    bool InlineSubroutine(const unsigned char* code, uint64_t length, uint32_t& ip);
+    bool InlineReturn(uint32_t& ip);
+    bool InlineNumber(const unsigned char* code, uint64_t length, uint32_t& at, int& integerValue,
+                      float& floatValue, bool& isInteger);
+    bool InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at, bool& result);
+    // The question after a million instructions: the new count (0 after
+    // Retry, -1 after Ignore); Abort is run error 101.
+    int AskAboutFrozenScript();
     SKIVVar* CallVariableHandler(uint16_t index);
     int CallIntegerHandler(uint16_t index);
     float CallFloatHandler(uint16_t index);
@@ -288,6 +317,9 @@ private:
     static std::vector<FloatRVHandler> ourFloatRVHandlers;
     static std::vector<StringRVHandler> ourStringRVHandlers;
     static std::vector<AgentRVHandler> ourAgentRVHandlers;
+    // Per opcode (all 65,536 of them): which of the commonest commands the
+    // run loop performs in place; 0 calls the handler.
+    static uint8_t ourInlineCommands[65536];
     // Names of tables 1-5, for the text of a missing handler.
     static std::vector<std::string> ourValueNames[6];
     // VA00-VA99 sit at positions 0-99 of the variables table with the

@@ -1,0 +1,128 @@
+#pragma once
+// Arithmetic on script variables by the kind rules, shared by the
+// arithmetic handlers and the machine's run loop, which performs the
+// commonest forms in place.
+#include <cstdint>
+#include <limits>
+
+#include "skiv/SKIVMachine.h"
+#include "skiv/SKIVVar.h"
+
+#if defined(__GNUC__)
+#define OMB_HOT_INLINE inline __attribute__((always_inline))
+#else
+#define OMB_HOT_INLINE inline
+#endif
+
+namespace skiv_arithmetic {
+
+// The number a variable holds, read for arithmetic: a stale variable becomes
+// integer 0 first; a string or agent is run error 28.
+struct Number {
+    int32_t integer = 0;
+    float floating = 0.0f;
+    bool isInteger = true;
+};
+
+inline Number ReadVariableNumber(SKIVVar& variable, int errorForOtherKinds) {
+    variable.ClearIfStale();
+    Number number;
+    if (variable.GetType() == SKIVVar::typeInteger) {
+        variable.Get(SKIVVar::typeInteger, &number.integer);
+    } else if (variable.GetType() == SKIVVar::typeFloat) {
+        variable.Get(SKIVVar::typeFloat, &number.floating);
+        number.isInteger = false;
+    } else {
+        ThrowRunError(errorForOtherKinds);
+    }
+    return number;
+}
+
+inline void StoreNumber(SKIVVar& variable, const Number& number) {
+    if (number.isInteger)
+        variable.SetInteger(number.integer);
+    else
+        variable.SetFloat(number.floating);
+}
+
+// Two's-complement arithmetic that wraps, computed without signed overflow.
+inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
+inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
+inline int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+
+enum class Operation { Add, Subtract, Multiply, Divide };
+
+// The result of var (op) operand by the kind rules: two integers give a
+// wrapped integer, anything with a float a float. Division by zero and the
+// one integer quotient that does not fit are run error 12.
+template <Operation operation>
+OMB_HOT_INLINE Number Compute(const Number& left, int operandInteger, float operandFloat, bool operandIsInteger) {
+    if constexpr (operation == Operation::Divide) {
+        if (operandIsInteger ? operandInteger == 0 : operandFloat == 0.0f)
+            ThrowRunError(12);
+    }
+    Number result;
+    if (left.isInteger && operandIsInteger) {
+        if constexpr (operation == Operation::Add)
+            result.integer = WrapAdd(left.integer, operandInteger);
+        else if constexpr (operation == Operation::Subtract)
+            result.integer = WrapSub(left.integer, operandInteger);
+        else if constexpr (operation == Operation::Multiply)
+            result.integer = WrapMul(left.integer, operandInteger);
+        else {
+            if (left.integer == std::numeric_limits<int32_t>::min() && operandInteger == -1)
+                ThrowRunError(12);
+            result.integer = left.integer / operandInteger;
+        }
+        return result;
+    }
+    float a = left.isInteger ? static_cast<float>(left.integer) : left.floating;
+    float b = operandIsInteger ? static_cast<float>(operandInteger) : operandFloat;
+    result.isInteger = false;
+    if constexpr (operation == Operation::Add)
+        result.floating = a + b;
+    else if constexpr (operation == Operation::Subtract)
+        result.floating = a - b;
+    else if constexpr (operation == Operation::Multiply)
+        result.floating = a * b;
+    else
+        result.floating = a / b;
+    return result;
+}
+
+template <Operation operation>
+OMB_HOT_INLINE void Arithmetic(SKIVMachine& vm) {
+    SKIVVar& variable = *vm.FetchVariable();
+    int operandInteger = 0;
+    float operandFloat = 0.0f;
+    bool operandIsInteger = true;
+    if (vm.IsOwnLocalVariable(&variable)) {
+        // The machine's own variables are plain values: no virtual calls.
+        variable.PlainClearIfStale();
+        vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
+        Number left;
+        if (variable.GetType() == SKIVVar::typeInteger)
+            left.integer = variable.GetInteger();
+        else if (variable.GetType() == SKIVVar::typeFloat) {
+            left.floating = variable.GetFloat();
+            left.isInteger = false;
+        } else {
+            ThrowRunError(28);
+        }
+        Number result = Compute<operation>(left, operandInteger, operandFloat, operandIsInteger);
+        if (result.isInteger)
+            variable.PlainSetInteger(result.integer);
+        else
+            variable.PlainSetFloat(result.floating);
+        return;
+    }
+    // A stale variable is integer 0 from the moment it is read.
+    variable.ClearIfStale();
+    vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
+    Number left = ReadVariableNumber(variable, 28);
+    StoreNumber(variable, Compute<operation>(left, operandInteger, operandFloat, operandIsInteger));
+}
+
+
+}  // namespace skiv_arithmetic

@@ -1,0 +1,143 @@
+// The run loop performs the commonest commands in place; these cases sit on
+// the edges between that and the handlers: stale variables left by an
+// earlier script, a variable used as its own operand, mixed kinds, the
+// budget and INST counted across commands done in place, errors right after
+// them, and the frozen-script count over a loop done wholly in place.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "MachineTestSupport.h"
+
+namespace {
+
+using machine_test::RunResult;
+using machine_test::ScriptRun;
+
+class MachineInPlace : public machine_test::ScriptTest {};
+
+struct TwoScripts {
+    const char* first;   // run to its end first, leaving its VA variables stale
+    const char* second;  // then run on the same machine
+    const char* expected;
+};
+
+TEST_F(MachineInPlace, StaleVariablesOfTheLastScriptReadAsZero) {
+    const TwoScripts cases[] = {
+        {"setv va00 5", "addv va00 1 outv va00", "1"},
+        {"setv va00 2.5", "addv va00 1 outv va00", "1"},
+        {"setv va00 2.5", "mulv va00 1.5 outv va00", "0.000000"},
+        {"sets va00 \"text\"", "subv va00 2 outv va00", "-2"},
+        {"setv va00 5", "addv va00 va00 outv va00", "0"},
+        {"setv va01 5", "setv va00 3 addv va00 va01 outv va00", "3"},
+        {"setv va00 5", "doif va00 = 0 outs \"zero\" endi", "zero"},
+        {"setv va00 5", "loop addv va00 1 untl va00 = 2 outv va00", "2"},
+        {"sets va00 \"text\"", "setv va00 4 outv va00", "4"},
+    };
+    for (const TwoScripts& c : cases) {
+        Orderiser orderiser;
+        std::unique_ptr<MacroScript> second(orderiser.Compile(c.second));
+        ASSERT_TRUE(second) << c.second;
+        ScriptRun run(c.first);
+        run.Start();
+        ASSERT_TRUE(run.Update(-1).finished) << c.first;
+        run.machine.StartScriptExecuting(second.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+        RunResult result = run.Update(-1);
+        EXPECT_FALSE(result.failed) << c.second << ": " << result.error;
+        EXPECT_EQ(result.output, c.expected) << c.first << " / " << c.second;
+    }
+}
+
+TEST_F(MachineInPlace, MixedKindsAndOwnOperands) {
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"setv va00 1 addv va00 va00 outv va00", "2"},
+        {"setv va00 2 setv va01 0.5 mulv va00 va01 outv va00", "1.000000"},
+        {"setv va00 0.5 setv va01 3 addv va00 va01 outv va00", "3.500000"},
+        {"setv va00 1.5 subv va00 2 outv va00", "-0.500000"},
+        {"setv va00 va01 outv va00", "0"},
+        {"setv va01 2.5 setv va00 va01 outv va00", "2.500000"},
+        {"setv va00 3 doif va00 > 2.5 outs \"gt\" endi", "gt"},
+        {"setv va00 2.5 doif 2 < va00 outs \"lt\" endi", "lt"},
+        {"setv va00 16777217 setv va01 16777216 doif va00 <> va01 outs \"ne\" endi", "ne"},
+        {"setv va00 1 doif va00 = 1 outs \"a\" elif va00 = 1 outs \"b\" endi", "a"},
+        {"setv va00 2 doif va00 = 1 outs \"a\" elif va00 = 2 outs \"b\" endi", "b"},
+        {"reps 3 gsub s repe outv va00 stop subr s addv va00 2 retn", "6"},
+        {"setv va00 0 loop addv va00 1 untl va00 >= 4 outv va00", "4"},
+    };
+    for (const auto& c : cases) {
+        RunResult result = machine_test::RunScript(c.source);
+        ASSERT_TRUE(result.compiled) << c.source << ": " << result.error;
+        EXPECT_FALSE(result.failed) << c.source << ": " << result.error;
+        EXPECT_EQ(result.output, c.expected) << c.source;
+    }
+}
+
+TEST_F(MachineInPlace, BudgetAndInstCountCommandsDoneInPlace) {
+    ScriptRun run("setv va00 0 addv va00 1 addv va00 1 addv va00 1 addv va00 1 outv va00");
+    run.Start();
+    run.Update(2);
+    EXPECT_EQ(run.machine.GetLocalVariable(0).GetInteger(), 1);
+    run.Update(2);
+    EXPECT_EQ(run.machine.GetLocalVariable(0).GetInteger(), 3);
+    EXPECT_EQ(run.Update(2).output, "4");
+
+    // With INST the loop runs through in one update; SLOW and what follows
+    // take the budget again.
+    ScriptRun inst("inst setv va00 0 reps 10 addv va00 1 repe slow outv va00 outs \"!\"");
+    inst.Start();
+    RunResult result = inst.Update(2);
+    EXPECT_EQ(result.output, "10");
+    EXPECT_FALSE(result.finished);
+    EXPECT_EQ(inst.Update(1).output, "10!");
+}
+
+TEST_F(MachineInPlace, ErrorAfterCommandsDoneInPlaceKeepsBudgetAndPosition) {
+    ScriptRun run("setv va00 1 addv va00 2 divv va00 0");
+    run.Start();
+    RunResult result = run.Update(10);
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.error, SkivText(12));
+    EXPECT_EQ(result.excerpt, " ...  va00 1 addv va00 2 {@}divv va00 0]");
+    EXPECT_EQ(run.machine.GetBudget(), 8) << "two instructions were done before the failing one";
+    EXPECT_EQ(run.machine.GetLocalVariable(0).GetInteger(), 3);
+
+    // RETN with nothing on the stack goes to its handler's run error.
+    RunResult empty = machine_test::RunScript("outs \"a\" retn");
+    EXPECT_TRUE(empty.failed);
+    EXPECT_EQ(empty.excerpt, " [outs \"a\" {@}retn]");
+}
+
+int ourQuestions = 0;
+SKIVMachine* ourAskedMachine = nullptr;
+int ourVa00AtQuestion = 0;
+int AbortQuestion() {
+    ++ourQuestions;
+    ourVa00AtQuestion = ourAskedMachine->GetLocalVariable(0).GetInteger();
+    return SKIVMachine::frozenAbort;
+}
+
+TEST_F(MachineInPlace, FrozenScriptCountIncludesCommandsDoneInPlace) {
+    struct Restore {
+        ~Restore() { SKIVMachine::SetFrozenScriptQuestion(nullptr); }
+    } restore;
+    SKIVMachine::SetFrozenScriptQuestion(AbortQuestion);
+    // LOOP, then ADDV and UNTL in turn, both done in place: the question
+    // comes after the millionth instruction, an ADDV, with VA00 added to
+    // 500,000 times.
+    ScriptRun run("loop addv va00 1 untl va00 < 0");
+    ourAskedMachine = &run.machine;
+    ourQuestions = 0;
+    run.Start();
+    RunResult result = run.Update(-1);
+    EXPECT_EQ(ourQuestions, 1);
+    EXPECT_EQ(ourVa00AtQuestion, 500000);
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.error, SkivText(101));
+    EXPECT_EQ(result.excerpt, " [loop {@}addv va00 1 untl va00 < 0]");
+}
+
+}  // namespace
