@@ -148,7 +148,9 @@ void GeneralHandlers::Command_IOPE(SKIVMachine& vm) {
     vm.FetchStringRV(name);
     auto* file = new std::ifstream;
     const std::string path = JournalFilePath(directory, name);
-    if (path.empty())
+    // The system opens a folder for reading too; it is no file to read.
+    std::error_code error;
+    if (path.empty() || std::filesystem::is_directory(path, error))
         file->setstate(std::ios::failbit);
     else
         file->open(path, std::ios::in | std::ios::binary);

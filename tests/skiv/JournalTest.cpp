@@ -44,6 +44,10 @@ TEST_F(Journals, WriteCloseThenReadBackLineByLine) {
 TEST_F(Journals, MissingFilesAndMissingStreams) {
     RunResult r = RunScript("file iope 1 \"nothing.txt\" outv inok outv inni");
     EXPECT_EQ(Outcome(r), "00");
+    // A folder is no file to read, though the system would open it.
+    temp.Write("Journal/folder/inner.txt", "x");
+    r = RunScript("file iope 1 \"folder\" outv inok");
+    EXPECT_EQ(Outcome(r), "0");
 
     struct Case {
         const char* script;
