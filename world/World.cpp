@@ -44,6 +44,10 @@ bool World::Load(const std::string& name, bool fromBackup) {
     m_loadStarted = true;
     m_name = name;
     theDirectoryTable().SetWorldName(name);
+    // The world's folder comes first (an existing one is fine): the bootstrap
+    // scripts may write into the world's copies of the game directories.
+    if (*theApp().GetDirectory(WORLDS_DIR))
+        theApp().CreateWorldDirectory(name);
     // No archive is read yet, so every world is new and runs the bootstrap
     // scripts: Startup its switcher folder, any other world the rest.
     if (IsStartupWorld()) {

@@ -237,6 +237,17 @@ TEST_F(NewWorlds, StartupRunsTheSwitcherAndOtherWorldsTheRest) {
     EXPECT_TRUE(Installed(8, 8, 8, 8));
 }
 
+// A new world's folder exists before its bootstrap scripts run, so they can
+// write to the world's own journal directory.
+TEST_F(NewWorlds, InstallScriptsWriteToTheNewWorldsJournal) {
+    temp.Write("Bootstrap/000 Switcher/a.skv", "file oope 0 \"ran.txt\" 0 outs \"startup\" file oclo\n");
+    temp.Write("Bootstrap/Other/b.skv", "file oope 0 \"ran.txt\" 0 outs \"other\" file oclo\n");
+    LoadNewWorld("Startup");
+    EXPECT_EQ(temp.Read("Worlds/Startup/Journal/ran.txt"), "startup");
+    LoadNewWorld("Elsewhere");
+    EXPECT_EQ(temp.Read("Worlds/Elsewhere/Journal/ran.txt"), "other");
+}
+
 // The demo game's own bootstrap folders compile and run: its switcher in the
 // Startup world, its other folder in any other world.
 TEST_F(NewWorlds, TheDemoGameBootstrap) {
