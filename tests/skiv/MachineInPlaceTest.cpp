@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 
 #include "MachineTestSupport.h"
@@ -109,6 +110,37 @@ TEST_F(MachineInPlace, ErrorAfterCommandsDoneInPlaceKeepsBudgetAndPosition) {
     RunResult empty = machine_test::RunScript("outs \"a\" retn");
     EXPECT_TRUE(empty.failed);
     EXPECT_EQ(empty.excerpt, " [outs \"a\" {@}retn]");
+}
+
+TEST_F(MachineInPlace, FailingArithmeticLeavesTheVariableAsItWas) {
+    const struct {
+        const char* source;
+        int message;
+        const char* left;  // VA00 afterwards, as OUTV or OUTS would write it
+    } cases[] = {
+        {"setv va00 5 divv va00 0", 12, "5"},
+        {"setv va00 5 divv va00 0.0", 12, "5"},
+        {"setv va00 2.5 modv va00 0", 16, "2.500000"},
+        {"sets va00 \"text\" addv va00 1", 28, "text"},
+        {"sets va00 \"text\" mulv va00 2.0", 28, "text"},
+        {"sets va00 \"text\" setv va01 va00", 28, "text"},
+    };
+    for (const auto& c : cases) {
+        ScriptRun run(c.source);
+        run.Start();
+        RunResult result = run.Update(-1);
+        ASSERT_TRUE(result.failed) << c.source;
+        EXPECT_EQ(result.error, SkivText(c.message)) << c.source;
+        const SKIVVar& variable = run.machine.GetLocalVariable(0);
+        std::ostringstream left;
+        if (variable.GetType() == SKIVVar::typeString)
+            left << variable.GetString();
+        else if (variable.GetType() == SKIVVar::typeFloat)
+            left << std::to_string(variable.GetFloat());
+        else
+            left << variable.GetInteger();
+        EXPECT_EQ(left.str(), c.left) << c.source;
+    }
 }
 
 int ourQuestions = 0;

@@ -60,6 +60,9 @@ const ErrorCase kErrors[] = {
     {"outs subs \"hello\" 2147483647 2147483647", 34, nullptr},
     {"outv sqrt -1", 112, nullptr},
     {"wait 1", 6, nullptr},
+    // With neither OWNR nor TARG there is no viewer.
+    {"esee 0 0 0 next", 7, nullptr},
+    {"etch 0 0 0 next", 7, nullptr},
     // Our own errors: an empty stack is a run error, never a crash.
     {"retn", -1, "stack is empty"},
     // A jump into a block finds the stack without the block's entries.
