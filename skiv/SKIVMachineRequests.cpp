@@ -15,18 +15,27 @@
 
 namespace {
 
+// The compiled script, or null with the reply holding the compiler's error
+// and the source around it.
+std::unique_ptr<MacroScript> CompileForReply(Orderiser& orderiser, const std::string& source,
+                                             RequestManager::ReplyStream& reply) {
+    std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
+    if (!script) {
+        reply.Rewind();
+        reply << orderiser.GetErrorText() << "\n";
+        WriteSourceExcerpt(reply, orderiser.GetErrorPosition(), source);
+    }
+    return script;
+}
+
 class MachineScriptRunner : public RequestManager::ScriptRunner {
 public:
     bool Execute(const std::string& source, RequestManager::ReplyStream& reply) override {
         Orderiser orderiser;
         SKIVMachine machine;
-        std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
-        if (!script) {
-            reply.Rewind();
-            reply << orderiser.GetErrorText() << "\n";
-            WriteSourceExcerpt(reply, orderiser.GetErrorPosition(), source);
+        std::unique_ptr<MacroScript> script = CompileForReply(orderiser, source, reply);
+        if (!script)
             return false;
-        }
         bool succeeded = true;
         machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
         machine.SetOutputStream(&reply, false);
@@ -49,13 +58,9 @@ public:
     bool Install(int family, int genus, int species, int event, const std::string& source,
                  RequestManager::ReplyStream& reply) override {
         Orderiser orderiser;
-        std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
-        if (!script) {
-            reply.Rewind();
-            reply << orderiser.GetErrorText() << "\n";
-            WriteSourceExcerpt(reply, orderiser.GetErrorPosition(), source);
+        std::unique_ptr<MacroScript> script = CompileForReply(orderiser, source, reply);
+        if (!script)
             return false;
-        }
         World* world = theApp().GetWorld();
         if (!world)
             throw BasicException("RequestManager::HandleIncoming: no world to install the script in");
