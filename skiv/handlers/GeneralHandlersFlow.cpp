@@ -32,16 +32,25 @@ void StartEnumeration(SKIVMachine& vm, int target, const std::vector<AgentHandle
     vm.SetInstructionPointer(target);
 }
 
-}  // namespace
-
-void GeneralHandlers::Command_ENUM(SKIVMachine& vm) {
+// ENUM, ESEE and ETCH: the loop's end and the family, genus and species are
+// read, then find gathers the agents that match them.
+template <class Find>
+void EnumerateMatching(SKIVMachine& vm, Find find) {
     int target = vm.ReadInteger();
     int family = vm.FetchIntegerRV();
     int genus = vm.FetchIntegerRV();
     int species = vm.FetchIntegerRV();
     std::vector<AgentHandle> agents;
-    theAgentManager().FindAgentsByClassifier(agents, Classifier(family, genus, species, 0));
+    find(agents, Classifier(family, genus, species, 0));
     StartEnumeration(vm, target, agents);
+}
+
+}  // namespace
+
+void GeneralHandlers::Command_ENUM(SKIVMachine& vm) {
+    EnumerateMatching(vm, [](std::vector<AgentHandle>& agents, const Classifier& pattern) {
+        theAgentManager().FindAgentsByClassifier(agents, pattern);
+    });
 }
 
 namespace {
@@ -61,24 +70,16 @@ AgentHandle EnumerationViewer(SKIVMachine& vm) {
 
 void GeneralHandlers::Command_ESEE(SKIVMachine& vm) {
     AgentHandle viewer = EnumerationViewer(vm);
-    int target = vm.ReadInteger();
-    int family = vm.FetchIntegerRV();
-    int genus = vm.FetchIntegerRV();
-    int species = vm.FetchIntegerRV();
-    std::vector<AgentHandle> agents;
-    theAgentManager().FindAgentsSeenBy(viewer, agents, Classifier(family, genus, species, 0));
-    StartEnumeration(vm, target, agents);
+    EnumerateMatching(vm, [&viewer](std::vector<AgentHandle>& agents, const Classifier& pattern) {
+        theAgentManager().FindAgentsSeenBy(viewer, agents, pattern);
+    });
 }
 
 void GeneralHandlers::Command_ETCH(SKIVMachine& vm) {
     AgentHandle viewer = EnumerationViewer(vm);
-    int target = vm.ReadInteger();
-    int family = vm.FetchIntegerRV();
-    int genus = vm.FetchIntegerRV();
-    int species = vm.FetchIntegerRV();
-    std::vector<AgentHandle> agents;
-    theAgentManager().FindAgentsTouching(viewer, agents, Classifier(family, genus, species, 0));
-    StartEnumeration(vm, target, agents);
+    EnumerateMatching(vm, [&viewer](std::vector<AgentHandle>& agents, const Classifier& pattern) {
+        theAgentManager().FindAgentsTouching(viewer, agents, pattern);
+    });
 }
 
 void GeneralHandlers::Command_NEXT(SKIVMachine& vm) {
