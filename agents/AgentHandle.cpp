@@ -101,29 +101,32 @@ Agent& AgentHandle::GetAgent() const {
 
 // The agent kinds are not built yet: the checked accessors of the kinds test
 // and report as their texts say, then hand back the agent as that kind once
-// the kinds exist. Until then no agent carries their type bits.
+// the kinds exist. Until then no agent carries their type bits, so every
+// access ends in the first text that applies.
+void AgentHandle::CheckedKindAccess(int typeBit, const char* nullText, const char* garbagedText,
+                                    const char* typeText) const {
+    CheckedAccess(typeBit, nullText, garbagedText, typeText);
+    throw AgentHandleException(typeText);
+}
+
 PointerAgent& AgentHandle::GetPointerAgent() const {
-    CheckedAccess(0x04, "AHE0007: Attempt to access NULL handle", "AHE0008: Attempt to access garbaged handle",
-                  "AHE0009: Attempt to access incorrect type (pointer agent expected)");
-    throw AgentHandleException("AHE0009: Attempt to access incorrect type (pointer agent expected)");
+    CheckedKindAccess(0x04, "AHE0007: Attempt to access NULL handle", "AHE0008: Attempt to access garbaged handle",
+                      "AHE0009: Attempt to access incorrect type (pointer agent expected)");
 }
 
 CompoundAgent& AgentHandle::GetCompoundAgent() const {
-    CheckedAccess(0x08, "AHE0010: Attempt to access NULL handle", "AHE0011: Attempt to access garbaged handle",
-                  "AHE0012: Attempt to access incorrect type (compound agent expected)");
-    throw AgentHandleException("AHE0012: Attempt to access incorrect type (compound agent expected)");
+    CheckedKindAccess(0x08, "AHE0010: Attempt to access NULL handle", "AHE0011: Attempt to access garbaged handle",
+                      "AHE0012: Attempt to access incorrect type (compound agent expected)");
 }
 
 Vehicle& AgentHandle::GetVehicle() const {
-    CheckedAccess(0x10, "AHE0013: Attempt to access NULL handle", "AHE0014: Attempt to access garbaged handle",
-                  "AHE0015: Attempt to access incorrect type (vehicle expected)");
-    throw AgentHandleException("AHE0015: Attempt to access incorrect type (vehicle expected)");
+    CheckedKindAccess(0x10, "AHE0013: Attempt to access NULL handle", "AHE0014: Attempt to access garbaged handle",
+                      "AHE0015: Attempt to access incorrect type (vehicle expected)");
 }
 
 Creature& AgentHandle::GetCreature() const {
-    CheckedAccess(0x40, "AHE0019: Attempt to access NULL handle", "AHE0020: Attempt to access garbaged handle",
-                  "AHE0021: Attempt to access incorrect type (creature expected)");
-    throw AgentHandleException("AHE0021: Attempt to access incorrect type (creature expected)");
+    CheckedKindAccess(0x40, "AHE0019: Attempt to access NULL handle", "AHE0020: Attempt to access garbaged handle",
+                      "AHE0021: Attempt to access incorrect type (creature expected)");
 }
 
 OmbrelianArchive& WriteAgentHandle(OmbrelianArchive& archive, AgentHandle& handle) {

@@ -61,6 +61,8 @@ private:
     void Release();
     Agent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
                          const char* typeText) const;
+    [[noreturn]] void CheckedKindAccess(int typeBit, const char* nullText, const char* garbagedText,
+                                        const char* typeText) const;
 
     Agent* m_agent = nullptr;
 };
