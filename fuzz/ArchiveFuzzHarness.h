@@ -6,13 +6,10 @@
 // stream; clear: the rest is the plain body, which is compressed behind the
 // header here) and the clone mode (bits 1-2). The body then drives a loop of
 // reads: one operation byte, then that operation's data.
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +17,7 @@
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "common/PersistantObject.h"
+#include "fuzz/ArchiveFuzzSupport.h"
 
 namespace archive_fuzz {
 
@@ -30,10 +28,8 @@ inline std::set<PersistantObject*>& Live() {
     return live;
 }
 
-class FuzzNode : public PersistantObject {
+class FuzzNode : public archive_fuzz_support::Tracked<PersistantObject, Live> {
 public:
-    FuzzNode() { Live().insert(this); }
-    ~FuzzNode() override { Live().erase(this); }
     const char* GetClassName() const override { return "FuzzNode"; }
     bool Read(OmbrelianArchive& archive) override {
         if (archive.GetFileVersion() < 3)
@@ -66,11 +62,7 @@ public:
 };
 
 // Classifiers made by the reader, tracked like the others.
-class FuzzClassifier : public Classifier {
-public:
-    FuzzClassifier() { Live().insert(this); }
-    ~FuzzClassifier() override { Live().erase(this); }
-};
+using FuzzClassifier = archive_fuzz_support::Tracked<Classifier, Live>;
 
 inline void RegisterClasses() {
     // Registered on first use, after every static registration, so that the
@@ -84,14 +76,6 @@ inline void RegisterClasses() {
         return 0;
     }();
     (void)registered;
-}
-
-inline std::string ArchiveAround(const unsigned char* body, size_t size) {
-    uLongf compressedSize = compressBound(size);
-    std::string compressed(compressedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize, body, size, 6);
-    compressed.resize(compressedSize);
-    return std::string(OmbrelianArchive::HeaderText(), OmbrelianArchive::kHeaderSize) + compressed;
 }
 
 inline void ReadOperations(OmbrelianArchive& archive) {
@@ -162,20 +146,11 @@ inline std::string ReadInput(const unsigned char* data, size_t size) {
     if (size == 0)
         return refusal;
     const unsigned char form = data[0];
-    const std::string bytes = (form & 1) ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                         : ArchiveAround(data + 1, size - 1);
-    {
-        std::istringstream stream(bytes, std::ios::in | std::ios::binary);
-        try {
-            OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-            archive.SetCloneMode((form >> 1) & 3);
-            ReadOperations(archive);
-        } catch (const BasicException& e) {
-            refusal = e.what();
-            if (refusal.empty())
-                refusal = "refused";
-        }
-    }
+    const std::string bytes = archive_fuzz_support::StreamOf(data, size, form & 1);
+    refusal = archive_fuzz_support::RefusalOf(bytes, [form](OmbrelianArchive& archive) {
+        archive.SetCloneMode((form >> 1) & 3);
+        ReadOperations(archive);
+    });
     while (!Live().empty())
         delete *Live().begin();
     return refusal;

@@ -10,8 +10,6 @@
 // 3 a machine's own data (no object framing). A machine that reads is
 // written back and asked for its source excerpt, so that damaged positions
 // and stacks meet the writer too.
-#include <zlib.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <set>
@@ -22,6 +20,7 @@
 #include "agents/Agent.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
+#include "fuzz/ArchiveFuzzSupport.h"
 #include "skiv/MacroScript.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
@@ -36,23 +35,9 @@ inline std::set<PersistantObject*>& Live() {
     return live;
 }
 
-class TrackedAgent : public Agent {
-public:
-    TrackedAgent() { Live().insert(this); }
-    ~TrackedAgent() override { Live().erase(this); }
-};
-
-class TrackedMachine : public SKIVMachine {
-public:
-    TrackedMachine() { Live().insert(this); }
-    ~TrackedMachine() override { Live().erase(this); }
-};
-
-class TrackedScript : public MacroScript {
-public:
-    TrackedScript() { Live().insert(this); }
-    ~TrackedScript() override { Live().erase(this); }
-};
+using TrackedAgent = archive_fuzz_support::Tracked<Agent, Live>;
+using TrackedMachine = archive_fuzz_support::Tracked<SKIVMachine, Live>;
+using TrackedScript = archive_fuzz_support::Tracked<MacroScript, Live>;
 
 inline void Prepare() {
     // Registered on first use, after every static registration, so that the
@@ -66,14 +51,6 @@ inline void Prepare() {
         return 0;
     }();
     (void)prepared;
-}
-
-inline std::string ArchiveAround(const unsigned char* body, size_t size) {
-    uLongf compressedSize = compressBound(size);
-    std::string compressed(compressedSize, '\0');
-    compress2(reinterpret_cast<Bytef*>(compressed.data()), &compressedSize, body, size, 6);
-    compressed.resize(compressedSize);
-    return std::string(OmbrelianArchive::HeaderText(), OmbrelianArchive::kHeaderSize) + compressed;
 }
 
 // A machine that has read: written back, and its excerpt taken.
@@ -159,20 +136,11 @@ inline std::string ReadInput(const unsigned char* data, size_t size) {
     if (size == 0)
         return refusal;
     const unsigned char form = data[0];
-    const std::string bytes = (form & 4) ? std::string(reinterpret_cast<const char*>(data + 1), size - 1)
-                                         : ArchiveAround(data + 1, size - 1);
+    const std::string bytes = archive_fuzz_support::StreamOf(data, size, form & 4);
     const std::set<PersistantObject*> before = Live();
-    {
-        std::istringstream stream(bytes, std::ios::in | std::ios::binary);
-        try {
-            OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-            ReadItems(archive, form & 3);
-        } catch (const BasicException& e) {
-            refusal = e.what();
-            if (refusal.empty())
-                refusal = "refused";
-        }
-    }
+    refusal = archive_fuzz_support::RefusalOf(bytes, [form](OmbrelianArchive& archive) {
+        ReadItems(archive, form & 3);
+    });
     FreeMadeSince(before);
     return refusal;
 }
