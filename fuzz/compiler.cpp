@@ -6,10 +6,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <sstream>
 #include <string>
 
-#include "common/Catalogue.h"
+#include "fuzz/CompilerTexts.h"
 #include "skiv/ByteCode.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
@@ -18,18 +17,9 @@
 
 namespace {
 
-// Error texts with conversions, so that the formatting runs as in the engine.
-const char* const kCatalogue =
-    "TAG \"orderiser\"\n"
-    "\"m0\" \"m1\" \"m2\" \"m3\" \"m4\" \"m5\" \"m6\" \"m7\" \"m8\" \"m9\"\n"
-    "\"%s (at \\\"%s\\\")\"\n"
-    "\"The label %s is not defined.\"\n"
-    "\"m12\" \"m13\" \"m14\" \"m15\" \"m16\" \"m17\" \"m18\" \"m19\" \"m20\" \"m21\"\n";
-
 void SetUp() {
     SKIVDescription::RegisterTables();
-    std::istringstream stream(kCatalogue);
-    theCatalogue().ReadStream(stream, "fuzz.catalogue");
+    fuzz_texts::ReadCompilerTexts();
 }
 
 void Check(bool condition) {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "app/App.h"
-#include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
+#include "fuzz/CompilerTexts.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/Scriptorium.h"
@@ -21,20 +21,12 @@
 
 namespace {
 
-const char* const kCatalogue =
-    "TAG \"orderiser\"\n"
-    "\"m0\" \"m1\" \"m2\" \"m3\" \"m4\" \"m5\" \"m6\" \"m7\" \"m8\" \"m9\"\n"
-    "\"%s (at \\\"%s\\\")\"\n"
-    "\"The label %s is not defined.\"\n"
-    "\"m12\" \"m13\" \"m14\" \"m15\" \"m16\" \"m17\" \"m18\" \"m19\" \"m20\" \"m21\"\n"
-    "TAG \"script_error\"\n"
-    "\"s0\" \"s1\" \"s2\" \"s3\" \"Not compiled:\\n%s\" \"s5\" \"s6\"\n";
-
 void SetUp() {
     SKIVDescription::RegisterTables();
     SKIVMachine::InitialiseHandlerTables();
-    std::istringstream stream(kCatalogue);
-    theCatalogue().ReadStream(stream, "fuzz.catalogue");
+    fuzz_texts::ReadCompilerTexts(
+        "TAG \"script_error\"\n"
+        "\"s0\" \"s1\" \"s2\" \"s3\" \"Not compiled:\\n%s\" \"s5\" \"s6\"\n");
     theErrorMessageHandler().SetDialog([](const std::string&, const std::string&) {
         return int(ErrorMessageHandler::Continue);
     });
