@@ -6,7 +6,6 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "platform/NamedSemaphore.h"
 #include "platform/SharedMemory.h"
 #include "platform/SharedMemoryNames.h"
+#include "support/EndedProcess.h"
 
 namespace fs = std::filesystem;
 
@@ -38,14 +38,6 @@ int CountObjects(const std::string& game) {
     for (const auto& file : ObjectFiles(game))
         n += fs::exists(file);
     return n;
-}
-
-int EndedProcessId() {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
 }
 
 }  // namespace

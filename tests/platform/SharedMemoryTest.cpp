@@ -19,6 +19,7 @@
 #include "platform/RequestClient.h"
 #include "platform/SharedMemory.h"
 #include "platform/SharedMemoryNames.h"
+#include "support/EndedProcess.h"
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
@@ -39,14 +40,6 @@ std::string Name(const std::string& game, const char* suffix) {
 
 std::filesystem::perms ModeOf(const std::string& devShmFile) {
     return std::filesystem::status("/dev/shm/" + devShmFile).permissions();
-}
-
-int EndedProcessId() {
-    pid_t child = fork();
-    if (child == 0)
-        _exit(0);
-    waitpid(child, nullptr, 0);
-    return child;
 }
 
 long long MsSince(Clock::time_point start) {
