@@ -30,12 +30,8 @@ AgentHandle& AgentHandle::operator=(const AgentHandle& other) {
         incoming = nullptr;
     if (incoming)
         ++incoming->referenceCount;
-    if (m_agent) {
-        Agent* old = m_agent;
-        m_agent = nullptr;
-        if (--old->referenceCount == 0)
-            delete old;
-    }
+    if (m_agent)
+        Release();
     m_agent = incoming;
     return *this;
 }
@@ -50,12 +46,8 @@ AgentHandle& AgentHandle::operator=(AgentHandle&& other) noexcept {
             delete incoming;
         incoming = nullptr;
     }
-    if (m_agent) {
-        Agent* old = m_agent;
-        m_agent = nullptr;
-        if (--old->referenceCount == 0)
-            delete old;
-    }
+    if (m_agent)
+        Release();
     m_agent = incoming;
     return *this;
 }
