@@ -130,27 +130,9 @@ public:
     int GetInstructionPointer() const { return myIP; }
     void SetInstructionPointer(int ip) { myIP = ip; }
     int GetCurrentInstruction() const { return myCurrentInstruction; }
-    uint16_t ReadOp() {
-        CheckRead(2);
-        uint16_t value;
-        std::memcpy(&value, myCode + myIP, 2);
-        myIP += 2;
-        return value;
-    }
-    int32_t ReadInteger() {
-        CheckRead(4);
-        int32_t value;
-        std::memcpy(&value, myCode + myIP, 4);
-        myIP += 4;
-        return value;
-    }
-    float ReadFloat() {
-        CheckRead(4);
-        float value;
-        std::memcpy(&value, myCode + myIP, 4);
-        myIP += 4;
-        return value;
-    }
+    uint16_t ReadOp() { return ReadCodeValue<uint16_t>(); }
+    int32_t ReadInteger() { return ReadCodeValue<int32_t>(); }
+    float ReadFloat() { return ReadCodeValue<float>(); }
     void ReadString(std::string& out);
 
     // Operand fetchers: each reads one operand and moves past it, calling
@@ -242,6 +224,15 @@ private:
         if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + static_cast<uint64_t>(bytes) >
             static_cast<uint64_t>(myCodeLength))
             ThrowCodeOutOfRange();
+    }
+    // The value at the instruction pointer, which then steps past it.
+    template <class T>
+    T ReadCodeValue() {
+        CheckRead(static_cast<int>(sizeof(T)));
+        T value;
+        std::memcpy(&value, myCode + myIP, sizeof(T));
+        myIP += static_cast<int>(sizeof(T));
+        return value;
     }
     [[noreturn]] void ThrowCodeOutOfRange() const;
     [[noreturn]] static void ThrowEmptyStack();
