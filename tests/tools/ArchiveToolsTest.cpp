@@ -2,13 +2,12 @@
 // the separate program they are.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "common/OmbrelianArchive.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -19,17 +18,9 @@ struct ToolRun {
 
 class OmbtoolArchive : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_dir = std::filesystem::temp_directory_path() /
-                ("omb-archive-tool-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-        std::filesystem::create_directories(m_dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(m_dir); }
-
     ToolRun Ombtool(const std::string& arguments) {
-        const std::filesystem::path out = m_dir / "out.txt";
-        const std::string command =
-            std::string(OMB_BIN_DIR) + "/ombtool " + arguments + " >" + out.string() + " 2>&1";
+        const std::string out = m_dir / "out.txt";
+        const std::string command = std::string(OMB_BIN_DIR) + "/ombtool " + arguments + " >" + out + " 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(out);
         std::stringstream text;
@@ -38,12 +29,11 @@ protected:
     }
 
     std::string WriteFile(const std::string& name, const std::string& bytes) {
-        const std::filesystem::path path = m_dir / name;
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path.string();
+        m_dir.Write(name, bytes);
+        return m_dir / name;
     }
 
-    std::filesystem::path m_dir;
+    TempDir m_dir;
 };
 
 }  // namespace

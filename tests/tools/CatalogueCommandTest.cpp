@@ -3,10 +3,10 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <sys/wait.h>
+
+#include "support/TempDir.h"
 
 namespace {
 
@@ -14,27 +14,8 @@ namespace fs = std::filesystem;
 
 class CatalogueCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
-        do
-            m_dir = fs::temp_directory_path() / ("omb_services_tool_" + std::to_string(gen()));
-        while (!fs::create_directory(m_dir));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    void Write(const std::string& name, const std::string& content) {
-        fs::create_directories((m_dir / name).parent_path());
-        std::ofstream(m_dir / name, std::ios::binary) << content;
-    }
-    std::string Read(const std::string& name) {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-    std::string Path(const std::string& name) { return (m_dir / name).string(); }
+    void Write(const std::string& name, const std::string& content) { m_dir.Write(name, content); }
+    std::string Path(const std::string& name) { return m_dir / name; }
 
     struct Result {
         int status;
@@ -42,14 +23,14 @@ protected:
     };
     // Runs the tool with the arguments (none holds a quote) in the test's folder.
     Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.string() + "' && '" + OMB_BIN_DIR + "/ombtool' catalogue " + args +
-                                    " >out.txt 2>err.txt";
+        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' catalogue " +
+                                    args + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, Read("out.txt"), Read("err.txt")};
+        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
     }
 
-    fs::path m_dir;
+    TempDir m_dir;
 };
 
 }  // namespace

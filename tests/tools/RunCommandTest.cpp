@@ -3,37 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <string>
 #include <sys/wait.h>
 
-namespace {
+#include "support/TempDir.h"
 
-namespace fs = std::filesystem;
+namespace {
 
 class RunCommand : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::random_device rd;
-        std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
-        do
-            m_dir = fs::temp_directory_path() / ("omb_machine_run_" + std::to_string(gen()));
-        while (!fs::create_directory(m_dir));
-    }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(m_dir, ec);
-    }
-
-    void Write(const std::string& name, const std::string& content) {
-        std::ofstream(m_dir / name, std::ios::binary) << content;
-    }
-    std::string Read(const std::string& name) {
-        std::ifstream in(m_dir / name, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    void Write(const std::string& name, const std::string& content) { m_dir.Write(name, content); }
 
     struct Result {
         int status;
@@ -42,15 +21,15 @@ protected:
     // Runs the tool headless with the arguments (none holds a quote) in the
     // test's folder.
     Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.string() +
+        const std::string command = "cd '" + m_dir.path().string() +
                                     "' && SDL_VIDEODRIVER=dummy OMB_DIALOG_ANSWERS= '" + OMB_BIN_DIR +
                                     "/ombtool' run " + args + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
         const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, Read("out.txt"), Read("err.txt")};
+        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
     }
 
-    fs::path m_dir;
+    TempDir m_dir;
 };
 
 }  // namespace
