@@ -6,7 +6,7 @@
 #include "common/TextFormat.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
-#include "skiv/OpSpec.h"
+#include "skiv/OpDescription.h"
 #include "skiv/SKIVDescription.h"
 
 using namespace ByteCode;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "skiv/OpSpec.h"
+#include "skiv/OpDescription.h"
 
 class SKIVDescription {
 public:

@@ -15,7 +15,7 @@
 #include "agents/AgentHandle.h"
 #include "common/BasicException.h"
 #include "common/PersistantObject.h"
-#include "skiv/OpSpec.h"
+#include "skiv/OpDescription.h"
 #include "skiv/SKIVVar.h"
 
 class MacroScript;

@@ -2,7 +2,7 @@
 // The SKIV dictionary as static data: 28 tables of rows, registered under
 // their table ids by SKIVDescription::RegisterTables, and the 23 category
 // names. The sizes below are part of the compiled form of scripts.
-#include "skiv/OpSpec.h"
+#include "skiv/OpDescription.h"
 
 // Index into CategoryNames, for documentation only.
 enum DictionaryCategory {

@@ -1,4 +1,4 @@
-#include "skiv/OpSpec.h"
+#include "skiv/OpDescription.h"
 
 #include <cstdint>
 
