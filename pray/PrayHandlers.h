@@ -5,7 +5,7 @@
 #include <string>
 
 #include "agents/AgentHandle.h"
-#include "skiv/OpSpec.h"
+#include "skiv/OpDescription.h"
 
 class SKIVMachine;
 class SKIVVar;
