@@ -1,5 +1,7 @@
 #include "common/FileFunctions.h"
 
+#include "common/AsciiCase.h"
+
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 
@@ -10,15 +12,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
-}
 
 bool Exists(const std::string& path) {
     std::error_code ec;
@@ -92,7 +85,7 @@ std::string ResolveFileNameCase(const std::string& path) {
             auto it = entries.end();
             if (ReadFolder(resolved, entries))
                 it = std::find_if(entries.begin(), entries.end(),
-                                  [&](const DirectoryEntry& e) { return EqualNoCase(e.name, part); });
+                                  [&](const DirectoryEntry& e) { return EqualNoCaseAscii(e.name, part); });
             // Nothing of that name: the rest is kept as given (a file or
             // folder still to be made keeps its case).
             if (it == entries.end())

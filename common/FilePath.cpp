@@ -1,14 +1,12 @@
 #include "common/FilePath.h"
 
+#include "common/AsciiCase.h"
+
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
 
 namespace {
-
-char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 std::string TokenName(std::uint32_t token, const std::string& extension) {
     std::string name;

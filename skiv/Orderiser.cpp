@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "common/AsciiCase.h"
 #include "common/Catalogue.h"
 #include "common/TextFormat.h"
 #include "skiv/DebugInfo.h"
@@ -234,10 +235,7 @@ const OpSpec* Orderiser::Find(int table) {
         return SKIVDescription::FindInTable(name, table);
     std::uint32_t key = 0;
     for (char c : name) {
-        unsigned char folded = static_cast<unsigned char>(c);
-        if (folded >= 'A' && folded <= 'Z')
-            folded = static_cast<unsigned char>(folded - 'A' + 'a');
-        key = key << 8 | folded;
+        key = key << 8 | static_cast<unsigned char>(LowerAscii(c));
     }
     static_assert(kMemoSlots == 256, "the slot is the top byte of the hash");
     LookupMemo& memo = myMemo[(key * 2654435761u) >> 24];

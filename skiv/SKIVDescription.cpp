@@ -1,24 +1,12 @@
 #include "skiv/SKIVDescription.h"
 
+#include "common/AsciiCase.h"
+
 #include <algorithm>
 #include <cctype>
 #include <sstream>
 
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    }
-    return true;
-}
 
 std::string LowerCase(std::string text) {
     for (char& c : text)
@@ -62,7 +50,7 @@ const OpSpec* SKIVDescription::FindInTable(std::string_view name, int tableId) {
     if (tableId < 0 || tableId >= static_cast<int>(tables.size()))
         return nullptr;
     for (const OpSpec& record : tables[tableId]) {
-        if (EqualIgnoringAsciiCase(record.GetName(), name))
+        if (EqualNoCaseAscii(record.GetName(), name))
             return &record;
     }
     return nullptr;
@@ -154,7 +142,7 @@ std::string SKIVDescription::GetHelp(const std::string& name) {
     std::string result;
     bool first = true;
     for (const OpSpec& record : records) {
-        if (!EqualIgnoringAsciiCase(record.GetFullName(), name))
+        if (!EqualNoCaseAscii(record.GetFullName(), name))
             continue;
         if (!first)
             result += "\n\n";

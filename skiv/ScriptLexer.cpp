@@ -1,5 +1,7 @@
 #include "skiv/ScriptLexer.h"
 
+#include "common/AsciiCase.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -12,20 +14,6 @@ bool IsBlank(unsigned char c) {
 }
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
-
-bool EqualsIgnoringCase(const std::string& word, const char* lower) {
-    std::size_t n = std::strlen(lower);
-    if (word.size() != n)
-        return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        unsigned char c = static_cast<unsigned char>(word[i]);
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<unsigned char>(c - 'A' + 'a');
-        if (c != static_cast<unsigned char>(lower[i]))
-            return false;
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -272,16 +260,16 @@ int ScriptLexer::ReadWord() {
         return tokenWord;
     static const char* const comparisons[] = {"eq", "ne", "gt", "lt", "ge", "le"};
     for (int i = 0; i < 6; ++i) {
-        if (EqualsIgnoringCase(m_token, comparisons[i])) {
+        if (EqualNoCaseAscii(m_token, comparisons[i])) {
             m_integerValue = i + 1;
             return tokenComparison;
         }
     }
-    if (EqualsIgnoringCase(m_token, "and")) {
+    if (EqualNoCaseAscii(m_token, "and")) {
         m_integerValue = 1;
         return tokenConnector;
     }
-    if (EqualsIgnoringCase(m_token, "or")) {
+    if (EqualNoCaseAscii(m_token, "or")) {
         m_integerValue = 2;
         return tokenConnector;
     }
