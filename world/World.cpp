@@ -106,3 +106,21 @@ void World::SetCountdownClockPose(int pose) {
 
 void World::SendCountdownClockMessage() {}
 void World::ApplyQuitTimeChemicals() {}
+
+void World::MarkFileForAttic(const FilePath& file) {
+    for (const FilePath& known : m_filesForAttic)
+        if (FilePathsEqual(known, file))
+            return;
+    m_filesForAttic.push_back(file);
+}
+
+bool World::MarkFileForBasement(const FilePath& file) {
+    for (const FilePath& known : m_filesForAttic)
+        if (FilePathsEqual(known, file))
+            return false;
+    for (const FilePath& known : m_filesForBasement)
+        if (FilePathsEqual(known, file))
+            return true;
+    m_filesForBasement.push_back(file);
+    return true;
+}

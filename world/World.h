@@ -2,13 +2,18 @@
 // Stand-in: lacks the map, agents and pointer, the message queue, creature
 // histories, calendar queries, saving and loading archives, the record of
 // bootstrap folders run, music choice and the tuk_ agents (their messages
-// do nothing yet). It keeps a name, the game variables and the world tick.
+// do nothing yet), and the moving of attic and basement files at loading.
+// It keeps a name, the game variables, the world tick, the creature
+// histories and the lists of files marked for the attic and the basement.
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
+#include "common/FilePath.h"
 #include "skiv/SKIVVar.h"
 #include "skiv/Scriptorium.h"
+#include "world/HistoryStore.h"
 
 class World {
 public:
@@ -43,6 +48,15 @@ public:
     void DeleteGameVariable(const std::string& name);
 
     Scriptorium& GetScriptorium() { return m_scriptorium; }
+    HistoryStore& GetHistoryStore() { return m_historyStore; }
+
+    // A file the world no longer needs (a genome slot emptied or refilled).
+    void MarkFileForAttic(const FilePath& file);
+    // A file newly made by this world, unless it is marked for the attic;
+    // false then.
+    bool MarkFileForBasement(const FilePath& file);
+    const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic; }
+    const std::vector<FilePath>& GetFilesForBasement() const { return m_filesForBasement; }
 
     std::string GetWorldName() const { return m_name; }
     bool IsStartupWorld() const { return m_name == "Startup"; }
@@ -63,6 +77,9 @@ public:
 
 private:
     Scriptorium m_scriptorium;
+    HistoryStore m_historyStore;
+    std::vector<FilePath> m_filesForAttic;
+    std::vector<FilePath> m_filesForBasement;
     std::string m_name;
     std::map<std::string, SKIVVar> m_gameVariables;
     std::uint32_t m_worldTick = 0;

@@ -1,0 +1,209 @@
+#include "creature/Genome.h"
+
+#include "common/Catalogue.h"
+#include "common/ClassRegistry.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/File.h"
+#include "common/FileFunctions.h"
+#include "creature/GenomeStore.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+PersistantObject* MakeGenome() { return new Genome; }
+const int registration = ClassRegistry::Register("Genome", MakeGenome);
+
+constexpr char kMagic[] = "dna3";
+constexpr char kGeneMarker[] = "gene";
+constexpr char kEndMarker[] = "gend";
+
+// Numbers carried by GenomeException, one per place that raises it.
+constexpr std::uint16_t kOpenFailedNumber = 1;
+constexpr std::uint16_t kOldFormatNumber = 2;
+constexpr std::uint16_t kWriteFailedNumber = 3;
+
+// Type and subtype of the organ gene, a candidate at every life stage.
+constexpr int kOrganType = 3;
+constexpr int kOrganSubtype = 0;
+constexpr int kMaxType = 3;
+constexpr int kMaxVariant = 8;
+
+}  // namespace
+
+GenomeInitFailedException::GenomeInitFailedException(int index, const char* name)
+    : m_message(ErrorMessageHandler::Format("genome_error", 3, "GenomeInitFailedException",
+                                            std::string(theCatalogue().Get("genome_error", index)),
+                                            std::string(name ? name : ""))) {}
+
+Genome::Genome() = default;
+
+Genome::Genome(const std::string& path, int sex, std::uint8_t lifeStage, int variant, const std::string& moniker)
+    : m_moniker(moniker), m_sex(sex), m_variant(variant), m_lifeStage(lifeStage) {
+    Load(path);
+}
+
+Genome::Genome(GenomeStore& store, int slot, int sex, std::uint8_t lifeStage, int variant)
+    : m_moniker(store.GetMoniker(slot)), m_sex(sex), m_variant(variant), m_lifeStage(lifeStage) {
+    if (!m_moniker.empty())
+        Load(GetGenomeFilePath(m_moniker));
+}
+
+Genome::~Genome() = default;
+
+const char* Genome::GetClassName() const { return "Genome"; }
+
+void Genome::Load(const std::string& path) {
+    std::ifstream in(ResolveFileNameCase(path), std::ios::binary);
+    if (path.empty() || !in)
+        throw GenomeException(ErrorMessageHandler::Format("genome_error", 0, "Genome::Genome", path),
+                              kOpenFailedNumber);
+    std::vector<std::uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad())
+        throw GenomeException(ErrorMessageHandler::Format("genome_error", 0, "Genome::Genome", path),
+                              kOpenFailedNumber);
+    if (content.size() < kMarkerSize || std::memcmp(content.data(), kMagic, kMarkerSize) != 0)
+        throw GenomeException(ErrorMessageHandler::Format("genome_old_dna", 0, "Genome::Genome", path),
+                              kOldFormatNumber);
+    content.erase(content.begin(), content.begin() + kMarkerSize);
+    m_bytes = std::move(content);
+    m_length = m_bytes.size();
+    Reset();
+}
+
+void Genome::Write(const std::string& path) const {
+    try {
+        File file;
+        file.CreateEmpty(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+        const auto length = static_cast<std::int32_t>(m_length);
+        if (file.Write(kMagic, kMarkerSize) != static_cast<std::int32_t>(kMarkerSize) ||
+            file.Write(m_bytes.data(), length) != length)
+            throw File::FileException("short write", 0);
+        file.Close();
+    } catch (const File::FileException&) {
+        throw GenomeException(ErrorMessageHandler::Format("genome_error", 2, "Genome::Write", path),
+                              kWriteFailedNumber);
+    }
+}
+
+void Genome::Reset() {
+    m_cursor = 0;
+    m_atEnd = false;
+    m_switchOnValue = 255;
+}
+
+bool Genome::IsGeneAt(std::size_t pos) const {
+    return pos + kMarkerSize <= m_length && std::memcmp(&m_bytes[pos], kGeneMarker, kMarkerSize) == 0;
+}
+
+bool Genome::IsEndAt(std::size_t pos) const {
+    return pos + kMarkerSize > m_length || std::memcmp(&m_bytes[pos], kEndMarker, kMarkerSize) == 0;
+}
+
+std::size_t Genome::FindMarkerFrom(std::size_t pos) const {
+    for (; pos + kMarkerSize <= m_length; ++pos) {
+        if (m_bytes[pos] == 'g' && m_bytes[pos + 1] == 'e' && m_bytes[pos + 2] == 'n' &&
+            (m_bytes[pos + 3] == 'e' || m_bytes[pos + 3] == 'd'))
+            return pos;
+    }
+    return m_length;
+}
+
+int Genome::ReadByte(int min, int max) {
+    int value = 0;
+    if (m_cursor < m_length)
+        value = m_bytes[m_cursor++];
+    if (max < min)  // a reader's fault; answer something in no range's way
+        return min;
+    if (value < min || value > max)
+        value = min + value % (max - min + 1);
+    return value;
+}
+
+int Genome::ReadToken() {
+    std::uint32_t token = 0;
+    for (int shift = 0; shift < 32; shift += 8)
+        token |= static_cast<std::uint32_t>(ReadByte(0, 255)) << shift;
+    return static_cast<int>(token);
+}
+
+bool Genome::FindNextGeneMarker() {
+    std::size_t pos = FindMarkerFrom(m_cursor);
+    if (IsGeneAt(pos)) {
+        m_atEnd = false;
+        m_cursor = pos + kMarkerSize;
+        return true;
+    }
+    m_atEnd = true;
+    m_cursor = pos;
+    return false;
+}
+
+bool Genome::IsSwitchedOn(int switchOn, SwitchOnMode mode) const {
+    switch (mode) {
+    case SwitchOnAtStage:
+        return switchOn == m_lifeStage;
+    case SwitchOnStageZeroOnly:
+        return m_lifeStage == 0;
+    case SwitchOnByStage:
+        return switchOn <= m_lifeStage;
+    case SwitchOnAny:
+    default:
+        return true;
+    }
+}
+
+bool Genome::FindNextGene(int type, int subtype, int subtypeCount, SwitchOnMode mode, int stopType,
+                          int stopSubtype, int stopType2) {
+    const std::size_t start = m_cursor;
+    while (FindNextGeneMarker()) {
+        const int t = ReadByte(0, kMaxType);
+        const int s = ReadByte(0, subtypeCount - 1);
+        ReadByte(0, 255);  // id
+        ReadByte(0, 255);  // generation
+        m_switchOnValue = static_cast<std::uint8_t>(ReadByte(0, 255));
+        const int flags = ReadByte(0, 255);
+        ReadByte(0, 255);  // mutability
+        const int v = ReadByte(0, kMaxVariant);
+
+        const bool organ = t == kOrganType && s == kOrganSubtype;
+        if (!organ && !IsSwitchedOn(m_switchOnValue, mode))
+            continue;
+        if (flags & GeneFlagDormant)
+            continue;
+        if ((flags & (GeneFlagMale | GeneFlagFemale)) &&
+            !(((flags & GeneFlagMale) && m_sex == 1) || ((flags & GeneFlagFemale) && m_sex == 2)))
+            continue;
+        if (v != 0 && v != m_variant)
+            continue;
+
+        if (t == stopType2 || (t == stopType && (stopSubtype == -1 || s == stopSubtype))) {
+            m_cursor = start;
+            return false;
+        }
+        if (t == type && s == subtype)
+            return true;
+    }
+    return false;
+}
+
+std::uint8_t Genome::GetGeneGeneration() const {
+    constexpr std::size_t kBack = kHeaderSize - kGenerationOffset;
+    return m_cursor >= kBack ? ByteAt(m_cursor - kBack) : 0;
+}
+
+std::uint8_t Genome::GetGenus() {
+    Reset();
+    const std::uint8_t genus = ByteAt(kGenusOffset);
+    Reset();
+    return genus;
+}
+
+void Genome::ClearParentMonikers() {
+    Reset();
+    for (std::size_t offset : {kMumMonikerOffset, kDadMonikerOffset})
+        if (offset < m_length)
+            m_bytes[offset] = 0;
+}

@@ -1,0 +1,81 @@
+#pragma once
+// An agent's numbered slots of genome monikers. A moniker is the unique name
+// of a genome, whose file is moniker + ".gen" in the world's copy of the
+// genetics directory. Genome files are never rewritten: every operation that
+// makes a genome writes it under a fresh moniker, hands the file to the
+// world's bookkeeping and records how it was made in the creature histories.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class FilePath;
+class Genome;
+class OmbrelianArchive;
+
+class GenomeStore {
+public:
+    // Life events recorded by the store.
+    enum GenesisEvent {
+        kConceived = 0,
+        kSpliced = 1,
+        kEngineered = 2,
+        kBecamePregnant = 8,
+        kImpregnated = 9,
+        kCloned = 14,
+        kCloneSource = 15,
+    };
+
+    // "" for an empty slot, a negative one or one past the end.
+    std::string GetMoniker(int slot) const;
+    // False for a negative slot. The slot's old genome is released first;
+    // the store grows with empty slots as needed.
+    bool SetMoniker(int slot, const std::string& moniker);
+    // Empties the slot, marking its genome file for the attic.
+    void ClearSlot(int slot);
+    void ClearAll();
+    // Takes the moniker of the source's slot (no file bookkeeping).
+    bool MoveSlotFrom(int slot, GenomeStore& source, int sourceSlot);
+    int GetSlotCount() const { return static_cast<int>(m_monikers.size()); }
+
+    // A genome file of the game's genetics directory (else the world's copy)
+    // matching pattern + ".gen", picked at random, made a new genome.
+    bool LoadEngineeredFile(int slot, const std::string& pattern);
+    // A copy of source's genome under a new moniker of the same generation.
+    bool CloneGenome(int slot, const std::string& source);
+    // The child of two slots' genomes.
+    bool Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore, int dadSlot,
+                   std::uint8_t mumChance, std::uint8_t mumDegree, std::uint8_t dadChance, std::uint8_t dadDegree,
+                   bool conception);
+    // The sibling's genes again under a new moniker of these parents.
+    bool IdenticalTwin(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore, int dadSlot,
+                       const std::string& sibling);
+    // Every slot's genome cloned under a new moniker.
+    void CloneAll();
+
+    // Archive form: slot count, then each moniker.
+    void Write(OmbrelianArchive& archive) const;
+    void Read(OmbrelianArchive& archive);
+
+    // A new moniker of these parents whose file does not exist yet.
+    static std::string NewMoniker(const std::string& mum, const std::string& dad, int genus);
+    // Generation, "-", four characters from the catalogue, "-", unique text.
+    static std::string GenerateMoniker(const std::string& mum, const std::string& dad, int genus);
+    // The number a moniker begins with; 0 when none.
+    static int GetGeneration(const std::string& moniker);
+
+private:
+    static void RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2,
+                                    int type);
+    // Names the genome with a new moniker, writes it and records the file.
+    static std::string WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad);
+
+    std::vector<std::string> m_monikers;
+};
+
+// The moniker's genome file in the world's copy of the genetics directory
+// (made when missing); "" for an empty moniker, one holding a path separator,
+// or when there is no world.
+std::string GetGenomeFilePath(const std::string& moniker);
+// The moniker's file as the world's file bookkeeping receives it.
+FilePath MakeGenomeFilePath(const std::string& moniker);
+bool GenomeFileExists(const std::string& moniker);
