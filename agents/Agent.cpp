@@ -1,29 +1,97 @@
 #include "agents/Agent.h"
 
+#include <cmath>
+
+#include "app/App.h"
 #include "common/ClassRegistry.h"
+#include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
 
 namespace {
 PersistantObject* MakeAgent() { return new Agent; }
 const int agentRegistration = ClassRegistry::Register("Agent", MakeAgent);
+
+// The colour of the permission-highlight cross.
+constexpr int kPermissionRed = 30;
+constexpr int kPermissionGreen = 255;
+constexpr int kPermissionBlue = 255;
+// The controlled sound is brought up to date every this many updates.
+constexpr int kSoundUpdatePeriod = 5;
 }  // namespace
 
-// The own handle is made in the body: the reference count is declared after
-// it and would otherwise be reset once the handle has counted itself.
-Agent::Agent() { selfHandle = AgentHandle(this); }
+int Agent::ourObjectCount = 0;
 
-Agent::~Agent() = default;
+Agent::Agent() {
+    ++ourObjectCount;
+    velocityXVariable.Bind(&velocity.x, &atRest);
+    velocityYVariable.Bind(&velocity.y, &atRest);
+    Guarded([this] { InitialiseFields(); }, "NLE0013: Unknown exception caught in agent constructor");
+}
 
-void Agent::Kill() {
-    if (garbaged)
-        return;
-    garbaged = true;
-    running = false;
-    typeWord = 0;
-    machine.StopScriptExecuting();
-    // "self" releases the agent's own count on leaving; the agent may be
-    // deleted then, so nothing touches members afterwards.
-    AgentHandle self = std::move(selfHandle);
+Agent::~Agent() { --ourObjectCount; }
+
+void Agent::InitialiseFields() {
+    highlightShown = false;
+    highlightRed = highlightGreen = highlightBlue = 0;
+    controlledSoundChannel = -1;
+    controlledSound = 0;
+    controlledSoundLooping = 0;
+    for (SKIVVar& variable : objectVariables)
+        variable.SetInteger(0);
+    running = true;
+    updateCount = 0;
+    lineStipplePhase = 0;
+    inputMask = 0;
+    timerCount = 0;
+    timerPeriod = 0;
+    attributes = 0;
+    permissions = 0;
+    movementStatus = movementAutonomous;
+    garbaged = false;
+    toBeKilled = false;
+    velocity = Vector2D();
+    position = Vector2D(kUnplacedCoordinate, kUnplacedCoordinate);
+    floatOffset = Vector2D(kUnplacedCoordinate, kUnplacedCoordinate);
+    elasticity = 100;
+    friction = 100;
+    frictionFactor = 0.0f;
+    elasticityFactor = 1.0f;
+    aeroFactor = 1.0f;
+    aerodynamics = 0;
+    permeability = 50;
+    gravity = 0.3f;
+    atRest = false;
+    lastWallHit = -1;
+    clickAction = 0;
+    clickCycleIndex = -1;
+    clickMessages[0] = clickMessages[1] = clickMessages[2] = 0;
+    emissionIndex = -1;
+    emissionAmount = 0.0f;
+    emissionNavigable = false;
+    appliedEmissionIndex = -1;
+    appliedEmissionRoom = -1;
+    appliedEmissionAmount = 0.0f;
+    appliedEmissionNavigable = false;
+    emissionState = 0;
+    unplaced = true;
+    range = 500.0f;
+    transparencyAware = true;
+    lastWidth = lastHeight = -1.0f;
+    width = height = 0.0f;
+    linesDrawn = false;
+    mirrored = false;
+    profileTime = 0;
+    profileCount = 0;
+    // The own handle counts the agent's first reference.
+    selfHandle = AgentHandle(this);
+}
+
+void Agent::InitialisePickupTables() {
+    const int count = ImageCountOf(GetPrincipalImage());
+    for (int i = 0; i < count; ++i) {
+        pickupHandles.emplace_back(-1.0f, -1.0f);
+        pickupPoints.emplace_back(-1.0f, -1.0f);
+    }
 }
 
 bool Agent::Write(OmbrelianArchive& archive) const {
@@ -44,4 +112,101 @@ bool Agent::Read(OmbrelianArchive& archive) {
             return false;
     }
     return true;
+}
+
+void Agent::Kill() {
+    if (garbaged)
+        return;
+    // Taking a navigable emission back out of its room, the world's queued
+    // messages, carrying and floating links, the genome store, the floating
+    // list of the camera, the ports and the controlled sound come with their
+    // own code; none of them can be in use before it exists.
+    BreakLinksToOtherAgents();
+    for (SKIVVar& variable : objectVariables)
+        variable.SetInteger(0);
+    running = false;
+    machine.StopScriptExecuting();
+    DeleteImage();
+    typeWord = 0;
+    garbaged = true;
+    // The own reference goes last: it may be the agent's last one.
+    AgentHandle self = std::move(selfHandle);
+}
+
+void Agent::HandleMovement() {
+    switch (movementStatus) {
+    case movementAutonomous: HandleMovementWhenAutonomous(); break;
+    case movementFloating: HandleMovementWhenFloating(); break;
+    case movementInVehicle: HandleMovementWhenInVehicle(); break;
+    case movementCarried: HandleMovementWhenCarried(); break;
+    default: break;
+    }
+}
+
+void Agent::Update() {
+    if (linesDrawn) {
+        ResetLines();
+        linesDrawn = false;
+    }
+    updateCount = static_cast<int>(static_cast<uint32_t>(updateCount) + 1u);
+    // (Every fifth update brings the controlled sound up to date once
+    // agent sounds exist.)
+    static_cast<void>(kSoundUpdatePeriod);
+    if (!unplaced)
+        HandleMovement();
+    // (The CA emission step comes with the emission.)
+
+    if (!unplaced && (attributes & 64) && movementStatus == movementAutonomous && lastWidth > 0.0f &&
+        lastHeight > 0.0f && !(typeWord & agentTypeCreature) && (width != lastWidth || height != lastHeight) &&
+        !TestCurrentLocation(false)) {
+        const std::string text =
+            ErrorMessageHandler::Format("invalid_map_error", 0, "Agent::Update", RoundFloatToInteger(lastWidth),
+                                        RoundFloatToInteger(lastHeight), RoundFloatToInteger(width),
+                                        RoundFloatToInteger(height));
+        HandleRunError(SKIVMachine::RunError(text));
+    }
+    lastWidth = width;
+    lastHeight = height;
+
+    if (inputMask != 0 && (theApp().GetInputManager().GetEventTypes() & inputMask))
+        HandleInputEvents();
+    UpdatePorts();
+
+    if (permissions != 0 && (theApp().GetPermissionHighlight() & permissions)) {
+        const int left = static_cast<int>(position.x);
+        const int top = static_cast<int>(position.y);
+        const int right = static_cast<int>(position.x + width);
+        const int bottom = static_cast<int>(position.y + height);
+        DrawLine(left, top, right, bottom, kPermissionRed, kPermissionGreen, kPermissionBlue, 0, 0, 0);
+        DrawLine(right, top, left, bottom, kPermissionRed, kPermissionGreen, kPermissionBlue, 0, 0, 0);
+        linesDrawn = true;
+    }
+    if (highlightShown) {
+        const int left = static_cast<int>(position.x);
+        const int top = static_cast<int>(position.y);
+        const int right = static_cast<int>(position.x + width);
+        const int bottom = static_cast<int>(position.y + height);
+        const int r = highlightRed & 0xFF, g = highlightGreen & 0xFF, b = highlightBlue & 0xFF;
+        DrawLine(left, top, right, top, r, g, b, 0, 0, 0);
+        DrawLine(left, top, left, bottom, r, g, b, 0, 0, 0);
+        DrawLine(left, bottom, right, bottom, r, g, b, 0, 0, 0);
+        DrawLine(right, top, right, bottom, r, g, b, 0, 0, 0);
+        linesDrawn = true;
+    }
+
+    try {
+        if (timerPeriod > 0 && ++timerCount >= timerPeriod) {
+            ExecuteScriptForEvent(9, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+            timerCount = 0;
+        }
+        if (running)
+            machine.UpdateVM(kInstructionsPerUpdate);
+    } catch (const SKIVMachine::InvalidAgentHandle& error) {
+        HandleInvalidAgentHandle(error);
+    } catch (const SKIVMachine::RunError& error) {
+        HandleRunError(error);
+    } catch (const BasicException& error) {
+        running = false;
+        ErrorMessageHandler::ShowException(error, "Agent::Update");
+    }
 }

@@ -1,40 +1,271 @@
 #pragma once
-// Stand-in agent; still lacks physics, images, ports, messages, event scripts,
-// the agent kinds and most of its archive form. Holds what the script
-// machine relies on: the killed flags, the unique id, OV variables and its
-// own machine.
+// Still lacks the voice, the ports, the genome store, physics and movement,
+// messages, senses, carrying, floating, sounds and the full archive form:
+// their virtual slots are hooks that do nothing or answer false/null.
+//
+// The base of every object in the world: identity, its own script machine
+// and variables, timer, input mask, position, size, image and the
+// bookkeeping of handles and killing.
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "agents/AgentHandle.h"
+#include "agents/Classifier.h"
+#include "agents/VelocityVariable.h"
+#include "common/FloatRect.h"
 #include "common/PersistantObject.h"
+#include "common/Vector2D.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
 
+class EntityImage;
+class FilePath;
+
+// The type word of every agent.
+enum AgentTypeFlags : int {
+    agentTypeAgent = 0x01,
+    agentTypeSimple = 0x02,
+    agentTypePointer = 0x04,
+    agentTypeCompound = 0x08,
+    agentTypeVehicle = 0x10,
+    agentTypeSkeleton = 0x20,
+    agentTypeCreature = 0x40,
+};
+
+// How an agent moves each tick.
+enum MovementStatus : int {
+    movementAutonomous = 0,
+    movementMouseDriven = 1,
+    movementFloating = 2,
+    movementInVehicle = 3,
+    movementCarried = 4,
+};
+
+// What a script start answered.
+enum ScriptStartResult : int { scriptStarted = 0, scriptMissing = 1, scriptMachineBusy = 2 };
+
 class Agent : public PersistantObject {
 public:
+    static constexpr int kObjectVariableCount = 100;
+    static constexpr float kUnplacedCoordinate = -10000.0f;
+    static constexpr uint32_t kSignature = 3141592654u;
+    // Instructions of the agent's own script run in each update.
+    static constexpr int kInstructionsPerUpdate = 5;
+
     Agent();
     ~Agent() override;
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;
 
+    // Slots 0-4.
     const char* GetClassName() const override { return "Agent"; }
     bool IsAgent() const override { return true; }
-    // The stand-in stores its unique id and OV variables only.
+    // Until the whole archive form exists, the unique id and the object
+    // variables are stored.
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
 
-    // Marks the agent garbaged, stops its script and gives back its own
-    // handle; the agent is deleted when the last handle lets go.
-    void Kill();
+    // Slots 5-68, in slot order.
+    virtual void Speak(const std::string& text) {}
+    virtual uint32_t GetSignature() const { return kSignature; }
+    virtual void SetCameraShyness(bool shy);
+    virtual EntityImage* GetEntityImage() { return image; }
+    virtual void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
+                          int stippleOff, int stipplePhase) {}
+    virtual void ResetLines() {}
+    virtual AgentHandle GetCarried() { return carried; }
+    virtual void Kill();
+    virtual void BreakLinksToOtherAgents() {}
+    virtual void MoveBy(float dx, float dy) {}
+    virtual void MoveTo(float x, float y) {}
+    virtual bool TestMoveTo(float x, float y, bool forced) { return false; }
+    virtual bool TestMoveBy(float dx, float dy, bool forced) { return false; }
+    virtual bool TestCurrentLocation(bool forced) { return true; }
+    virtual bool IsValidInRoomSystem() { return false; }
+    virtual float GetDistanceToObstacle(int direction) { return 0.0f; }
+    virtual bool MoveToSafePlace(const Vector2D& point) { return false; }
+    virtual bool MoveToSafePlaceGivenCurrentLocation() { return false; }
+    virtual bool IsVisible(int scope);
+    virtual void Hide();
+    virtual void Show();
+    virtual bool HitTest(const Vector2D& point) { return false; }
+    virtual Vector2D GetPickupPoint(int pose, bool relative) { return Vector2D(); }
+    virtual int GetPlaneForCarriedAgent() { return 0; }
+    virtual Vector2D GetPickupHandle(int pose) { return Vector2D(); }
+    virtual EntityImage* GetPrincipalImage() { return image; }
+    virtual int GetPlane(int part) { return 0; }
+    virtual void Tint(const uint16_t* table, int part) {}
+    virtual void SetPlane(int plane, int part) {}
+    virtual int GetNormalPlane(int part) { return 0; }
+    virtual void ChangePhysicalPlane(int plane) {}
+    virtual int ClickAction(int x, int y) { return -1; }
+    virtual Vector2D GetFootPoint() { return Vector2D(position.x + width * 0.5f, position.y + height); }
+    virtual void UpdateFloatingPosition() {}
+    virtual bool SetAnimation(const uint8_t* frames, int count, int part) { return true; }
+    virtual bool SetFrameRate(uint8_t rate, int part) { return true; }
+    virtual bool IsAnimationOver(int part) { return true; }
+    virtual bool SetPose(int pose, int part) { return true; }
+    virtual int GetPose(int part) { return 0; }
+    virtual bool SetBaseImage(int base, int part) { return true; }
+    virtual int GetBaseImage(int part) { return -1; }
+    virtual bool ValidatePart(int part) { return true; }
+    virtual void Update();
+    virtual bool CanSee(const AgentHandle& other) { return false; }
+    virtual bool IntersectsRect(const FloatRect& rect) { return false; }
+    virtual void ChangeGallery(const FilePath& file, int firstImage, int part);
+    virtual void SetTransparencyAwareness(bool on, int part) { transparencyAware = on; }
+    virtual void HandleMovementWhenAutonomous() {}
+    virtual void HandleMovementWhenFloating() {}
+    virtual void HandleMovementWhenInVehicle() {}
+    virtual void HandleMovementWhenCarried() {}
+    virtual bool CanStartCarrying(const AgentHandle& other) { return false; }
+    virtual void StartCarrying(const AgentHandle& other) {}
+    virtual void StopCarrying(const AgentHandle& other) {}
+    virtual void HandleActivate1(const AgentHandle& from) {}
+    virtual void HandleActivate2(const AgentHandle& from) {}
+    virtual void HandleDeactivate(const AgentHandle& from) {}
+    virtual void HandlePickup(const AgentHandle& from) {}
+    virtual void HandleDrop(const AgentHandle& from) {}
+    virtual void HandleHit(const AgentHandle& from) {}
+    virtual void HandleEat(const AgentHandle& from) {}
+    virtual void HandleUI(const AgentHandle& from) {}
+    virtual void HandleStartHoldHands(const AgentHandle& from) {}
+    virtual void HandleStopHoldHands(const AgentHandle& from) {}
 
+    // Sets every scalar member to its default and takes the own handle.
+    void InitialiseFields();
+    // One unset entry per image of the principal image's range.
+    void InitialisePickupTables();
+
+    // The movement of the current movement status.
+    void HandleMovement();
+    // Port activity, connection checks and port lines (no ports yet).
+    void UpdatePorts() {}
+
+    // Event scripts. Both answer a ScriptStartResult.
+    int ExecuteScriptForClassifier(const Classifier& classifier, const AgentHandle& from, const SKIVVar& p1,
+                                   const SKIVVar& p2);
+    int ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+    // Scripts 73-79 for this tick's input events in the input mask.
+    void HandleInputEvents();
+    // The report, the log, and the dialog or the autokill.
+    void HandleRunError(const SKIVMachine::RunError& error);
+    // A script used a null or dead agent: the agent's exception script 255
+    // runs in its place, or the error is handled as any other.
+    void HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& error);
+
+    // Click messages.
+    void SetClickAction(int message);
+    void SetClickCycle(int first, int second, int third);
+    void AdvanceClickCycle();
+    void StepBackClickCycle();
+
+    // Mirrors the image and keeps the flag.
+    void SetMirrored(bool on);
+    // Tells the image whether it is shy, from the Camera Shy attribute.
+    void ApplyCameraShyness();
+
+    AgentHandle GetCarrier() { return carrier; }
+    int GetLastWallHit() const { return lastWallHit; }
+
+    // Number of agent objects in existence (constructed, not yet deleted).
+    static int GetObjectCount() { return ourObjectCount; }
+
+    // Members, in declared order.
     std::string constructionError;
+    bool highlightShown = false;
+    int highlightRed = 0;
+    int highlightGreen = 0;
+    int highlightBlue = 0;
+    int controlledSoundChannel = -1;
+    int controlledSound = 0;
+    int controlledSoundLooping = 0;
     AgentHandle selfHandle;
-    SKIVVar objectVariables[100];
+    SKIVVar objectVariables[kObjectVariableCount];
     bool running = true;
+    int updateCount = 0;
+    int lineStipplePhase = 0;
+    int inputMask = 0;
     SKIVMachine machine;
+    std::vector<Vector2D> pickupHandles;
+    std::vector<Vector2D> pickupPoints;
+    EntityImage* image = nullptr;
+    Classifier classifier;
+    int timerCount = 0;
+    int timerPeriod = 0;
+    int attributes = 0;
+    int permissions = 0;
+    int movementStatus = movementAutonomous;
     int uniqueId = 0;
+    AgentHandle carrier;
+    AgentHandle carried;
     bool garbaged = false;
     bool toBeKilled = false;
+    VelocityVariable velocityXVariable;
+    VelocityVariable velocityYVariable;
+    Vector2D velocity;
+    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
+    Vector2D floatOffset{kUnplacedCoordinate, kUnplacedCoordinate};
+    AgentHandle floatAnchor;
+    std::vector<AgentHandle> floatingAgents;
+    int elasticity = 100;
+    int friction = 100;
+    float frictionFactor = 0.0f;
+    float elasticityFactor = 1.0f;
+    float aeroFactor = 1.0f;
+    int aerodynamics = 0;
+    int permeability = 50;
+    float gravity = 0.3f;
+    bool atRest = false;
+    int lastWallHit = -1;
+    int clickAction = 0;
+    int clickCycleIndex = -1;
+    int clickMessages[3] = {0, 0, 0};
+    int emissionIndex = -1;
+    float emissionAmount = 0.0f;
+    bool emissionNavigable = false;
+    int appliedEmissionIndex = -1;
+    int appliedEmissionRoom = -1;
+    float appliedEmissionAmount = 0.0f;
+    bool appliedEmissionNavigable = false;
+    int emissionState = 0;
+    bool unplaced = true;
+    float range = 500.0f;
+    bool transparencyAware = true;
+    float lastWidth = -1.0f;
+    float lastHeight = -1.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool linesDrawn = false;
+    bool mirrored = false;
     int referenceCount = 0;
-    int typeWord = 1;
+    int typeWord = agentTypeAgent;
+    int64_t profileTime = 0;
+    int profileCount = 0;
+
+protected:
+    // Deletes the image (Kill).
+    void DeleteImage();
+    // The number of images of an image's range; 0 without an image.
+    static int ImageCountOf(EntityImage* image);
+    // The constructor's guard: runs the body, keeping a failure's text.
+    template <class Body>
+    void Guarded(Body body, const char* unknownText);
+
+private:
+    static int ourObjectCount;
 };
+
+template <class Body>
+void Agent::Guarded(Body body, const char* unknownText) {
+    try {
+        body();
+    } catch (const BasicException& error) {
+        constructionError = error.what();
+    } catch (...) {
+        constructionError = unknownText;
+    }
+    if (!constructionError.empty())
+        typeWord = 0;
+}

@@ -1,39 +1,159 @@
+// The registry: unique ids, creation, registration and killing.
 #include "agents/AgentManager.h"
 
+#include <algorithm>
+#include <limits>
+#include <sstream>
+
 #include "agents/Agent.h"
+#include "agents/SimpleAgent.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FilePath.h"
+#include "common/Random.h"
 
 AgentManager& theAgentManager() {
     static AgentManager manager;
     return manager;
 }
 
-AgentHandle AgentManager::FindAgentByUniqueId(int id) {
-    for (Entry& entry : myAgents) {
-        if (entry.agent.IsValid() && entry.agent.GetAgentPointer()->uniqueId == id)
-            return entry.agent;
-    }
-    return AgentHandle();
+AgentManager::AgentManager() { std::fill(std::begin(myCACategories), std::end(myCACategories), -1); }
+
+AgentManager::~AgentManager() = default;
+
+int AgentManager::NextUniqueId() {
+    // After a wrap, ids of agents still registered are passed over.
+    do {
+        myLastUniqueId = myLastUniqueId == std::numeric_limits<int>::max() ? 1 : myLastUniqueId + 1;
+    } while (myAgentsById.count(myLastUniqueId) != 0);
+    return myLastUniqueId;
 }
 
-void AgentManager::FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern) {
-    for (Entry& entry : myAgents) {
-        if (entry.agent.IsValid() && entry.classifier.Matches(pattern))
-            agents.push_back(entry.agent);
+void AgentManager::IndexAgent(const AgentHandle& agent, int id) {
+    myAgents.push_front(agent);
+    myAgentsById[id] = myAgents.begin();
+    const Classifier key = agent.GetAgentPointer()->classifier;
+    myClassifierEntriesById[id] = myAgentsByClassifier.emplace(key, agent);
+}
+
+AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery,
+                                            int imageCount, int firstImage, int plane) {
+    static const char* const source = "AgentManager::CreateSimpleAgent";
+    try {
+        const int id = NextUniqueId();
+        AgentHandle agent(new SimpleAgent(family, genus, species, id, gallery, imageCount, firstImage, plane, false));
+        Agent& built = *agent.GetAgentPointer();
+        if (built.constructionError.empty()) {
+            IndexAgent(agent, id);
+            return agent;
+        }
+        std::ostringstream report;
+        report << "Simple Agent:\n"
+               << "Family: " << family << " Genus: " << genus << " Species: " << species << '\n'
+               << "Gallery: " << gallery.GetFileName() << " First Image: " << firstImage
+               << " Image Count: " << imageCount << '\n'
+               << "Created in plane: " << plane << '\n'
+               << built.constructionError;
+        built.Kill();
+        ErrorMessageHandler::ShowText("%s", source, report.str());
+        return agent;
+    } catch (const BasicException& error) {
+        // An image that fails outside the agent's own guard.
+        ErrorMessageHandler::ShowException(error, source);
+        return AgentHandle::NullHandle;
     }
 }
 
-void AgentManager::FindAgentsSeenBy(const AgentHandle&, std::vector<AgentHandle>&, const Classifier&) {}
-
-void AgentManager::FindAgentsTouching(const AgentHandle&, std::vector<AgentHandle>&, const Classifier&) {}
-
-void AgentManager::ExecuteScriptOnAllAgents(int, const AgentHandle&, const SKIVVar&, const SKIVVar&) {}
-
-void AgentManager::AddAgent(const AgentHandle& agent, const Classifier& classifier) {
-    AgentHandle handle = agent;
-    if (!handle.IsValid())
+void AgentManager::RegisterAgent(AgentHandle& agent) {
+    if (!agent.IsValid())
         return;
-    handle.GetAgentPointer()->uniqueId = myNextUniqueId++;
-    myAgents.push_back(Entry{handle, classifier});
+    const int id = NextUniqueId();
+    IndexAgent(agent, id);
+    agent.GetAgentPointer()->uniqueId = id;
+    if (agent.IsCreature())
+        myCreatures.push_back(agent);
 }
 
-void AgentManager::Clear() { myAgents.clear(); }
+void AgentManager::RegisterCreature(AgentHandle& creature) {
+    if (!creature.IsCreature())
+        return;
+    myCreatures.push_back(creature);
+    IndexAgent(creature, creature.GetAgentPointer()->uniqueId);
+}
+
+void AgentManager::KillAgent(AgentHandle& agent) {
+    if (agent.IsInvalid())
+        return;
+    Agent& dying = *agent.GetAgentPointer();
+    if (agent.IsCreature()) {
+        auto creature = std::find(myCreatures.begin(), myCreatures.end(), agent);
+        if (creature != myCreatures.end())
+            myCreatures.erase(creature);
+        // (The world's selected creature is let go of here once the world
+        // keeps one.)
+    }
+    // An agent that was never registered has no index entries to take out.
+    const auto byId = myAgentsById.find(dying.uniqueId);
+    const auto classifierEntry = myClassifierEntriesById.find(dying.uniqueId);
+    if (classifierEntry != myClassifierEntriesById.end()) {
+        myAgentsByClassifier.erase(classifierEntry->second);
+        myClassifierEntriesById.erase(classifierEntry);
+    }
+    const bool listed = byId != myAgentsById.end() && *byId->second == agent;
+    if (listed)
+        myRemovals.push_back(byId);
+    dying.Kill();
+    if (listed)
+        *byId->second = AgentHandle();
+}
+
+void AgentManager::KillAllAgents() {
+    for (AgentHandle& entry : myAgents) {
+        AgentHandle agent = entry;
+        if (agent.IsValid() && !agent.IsPointerAgent())
+            KillAgent(agent);
+    }
+    for (AgentHandle& entry : myAgents) {
+        AgentHandle agent = entry;
+        if (agent.IsValid())
+            KillAgent(agent);
+    }
+    RemoveKilledAgents();
+}
+
+void AgentManager::RemoveKilledAgents() {
+    for (IdIndex::iterator entry : myRemovals) {
+        myAgents.erase(entry->second);
+        myAgentsById.erase(entry);
+    }
+    myRemovals.clear();
+}
+
+int AgentManager::ChooseCreaturePlane(AgentHandle& creature) {
+    int candidate = 0;
+    // Bounded: with every window taken the last draw is used.
+    for (int draw = 0; draw < kCreaturePlaneDraws; ++draw) {
+        candidate = kLowestCreaturePlane + RandomInt(0, kCreaturePlaneSpread - 1);
+        bool free = true;
+        for (AgentHandle& other : myCreatures) {
+            if (other == creature)
+                continue;
+            AgentHandle held = other;
+            if (!held.IsValid())
+                continue;
+            const int plane = held.GetAgentPointer()->GetPlane(0);
+            if (plane >= candidate && plane <= candidate + kCreaturePlaneWindow) {
+                free = false;
+                break;
+            }
+        }
+        if (free)
+            break;
+    }
+    return candidate;
+}
+
+AgentHandle AgentManager::GetCreatureByIndex(unsigned index) {
+    if (index >= myCreatures.size())
+        return AgentHandle::NullHandle;
+    return myCreatures[index];
+}

@@ -1,48 +1,118 @@
 #pragma once
-// Stand-in agent manager; still lacks agent creation, the per-tick pass,
-// messages, killing and persistence. It answers the searches that scripts
-// make, over the agents added to it.
+// Still lacks the factories of compound agents, vehicles, the pointer and
+// creatures, and the archive form of the registry.
+//
+// The one registry of every agent in the world: unique ids, creation,
+// killing, the per-tick pass, broadcast scripts, the searches and the table
+// that ties CA channels to agent categories.
+#include <cstdint>
+#include <list>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "agents/AgentHandle.h"
 #include "agents/Classifier.h"
+#include "common/FloatRect.h"
+#include "common/Vector2D.h"
+#include "skiv/SKIVVar.h"
 
-class SKIVVar;
+class FilePath;
 
 class AgentManager {
 public:
-    AgentManager() = default;
+    static constexpr int kCAChannelCount = 20;
+    // Bounds on the drawing planes of creatures.
+    static constexpr int kLowestCreaturePlane = 1000;
+    static constexpr int kCreaturePlaneSpread = 2001;
+    static constexpr int kCreaturePlaneWindow = 8;
+    static constexpr int kCreaturePlaneDraws = 1000;
+
+    AgentManager();
+    virtual ~AgentManager();
     AgentManager(const AgentManager&) = delete;
     AgentManager& operator=(const AgentManager&) = delete;
 
-    // The live agent with that unique id; null when there is none.
-    AgentHandle FindAgentByUniqueId(int id);
-    // Appends every live agent whose classifier matches the pattern (0 in
-    // family, genus or species matches anything; the event is ignored).
-    void FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern);
-    // The matching agents that the viewer can see, and those whose bounding
-    // box overlaps the viewer's. The stand-in's agents have no senses or
-    // places, so both lists stay empty.
-    void FindAgentsSeenBy(const AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern);
-    void FindAgentsTouching(const AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern);
+    // Creation and registration.
+    AgentHandle CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery, int imageCount,
+                                  int firstImage, int plane);
+    void RegisterAgent(AgentHandle& agent);
+    void RegisterCreature(AgentHandle& creature);
+    void KillAgent(AgentHandle& agent);
+    void KillAllAgents();
+    int ChooseCreaturePlane(AgentHandle& creature);
+    AgentHandle GetCreatureByIndex(unsigned index);
+    size_t GetCreatureCount() const { return myCreatures.size(); }
 
-    // Runs the event script on every running agent (the stand-in's agents
-    // run no scripts yet, so nothing happens).
+    // The per-tick pass and broadcast scripts.
+    void UpdateAllAgents();
     void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+    void QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
 
-    // Adds an agent to the manager's list (with its classifier) and gives
-    // it the next unique id.
-    void AddAgent(const AgentHandle& agent, const Classifier& classifier);
-    // Drops every agent from the list.
-    void Clear();
+    // Searches.
+    AgentHandle FindAgentByUniqueId(int id);
+    void FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern);
+    void FindAgentsTouching(std::vector<AgentHandle>& agents, const Classifier& pattern, const FloatRect& rect);
+    void FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern);
+    AgentHandle FindNextAgent(AgentHandle& current, const Classifier& pattern);
+    AgentHandle FindPreviousAgent(AgentHandle& current, const Classifier& pattern);
+    AgentHandle FindAgentAt(const Vector2D& point, AgentHandle& exclude, int attributeMask, int attributeValue);
+    AgentHandle FindCreatureAt(AgentHandle& exclude, const Vector2D& point);
+    AgentHandle FindNonPointerAgentAt(AgentHandle& exclude, const Vector2D& point);
+
+    // CA channels and agent categories. A channel outside 0-19 is refused
+    // (false, -1).
+    bool SetCategoryForCA(int channel, const Classifier& classifier);
+    int GetCategoryForCA(int channel) const;
+    int FindCAForCategory(int category) const;
+
+    // The profiler's totals.
+    int GetProfiledUpdateCount() const { return myProfiledUpdateCount; }
+    double GetProfiledTickRateSum() const { return myProfiledTickRateSum; }
+    // Zeroes the totals and every agent's own.
+    void ClearProfile();
+
+    int GetLastUniqueId() const { return myLastUniqueId; }
+    void SetLastUniqueId(int id) { myLastUniqueId = id; }
+    // Number of entries of the agent list, killed ones awaiting removal
+    // included.
+    size_t GetListedCount() const { return myAgents.size(); }
 
 private:
-    struct Entry {
-        AgentHandle agent;
-        Classifier classifier;
+    using AgentList = std::list<AgentHandle>;
+    using IdIndex = std::map<int, AgentList::iterator>;
+    using ClassifierIndex = std::multimap<Classifier, AgentHandle>;
+
+    struct PendingScriptCall {
+        int event;
+        AgentHandle from;
+        SKIVVar p1;
+        SKIVVar p2;
     };
-    std::vector<Entry> myAgents;
-    int myNextUniqueId = 1;
+
+    // The next id; ids still registered are skipped after the counter wraps.
+    int NextUniqueId();
+    // Enters the agent into the four indexes under the id.
+    void IndexAgent(const AgentHandle& agent, int id);
+    // Unlinks the list entries of the agents killed since the last removal.
+    void RemoveKilledAgents();
+    // The classifier matches in the order the search gives them.
+    void CollectMatches(std::vector<AgentHandle>& agents, const Classifier& pattern);
+    // Highest plane among the candidates that pass test; first found on ties.
+    template <class Candidates, class Test>
+    AgentHandle FindHighestAt(Candidates& candidates, Test test);
+
+    std::list<PendingScriptCall> myPendingScriptCalls;
+    AgentList myAgents;
+    IdIndex myAgentsById;
+    ClassifierIndex myAgentsByClassifier;
+    std::map<int, ClassifierIndex::iterator> myClassifierEntriesById;
+    std::vector<AgentHandle> myCreatures;
+    std::vector<IdIndex::iterator> myRemovals;
+    int myCACategories[kCAChannelCount];
+    int myLastUniqueId = 1;
+    int myProfiledUpdateCount = 0;
+    double myProfiledTickRateSum = 0.0;
 };
 
 // The one agent manager, built on first use.

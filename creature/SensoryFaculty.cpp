@@ -1,3 +1,25 @@
 #include "creature/SensoryFaculty.h"
 
+#include <sstream>
+
+#include "agents/Classifier.h"
+#include "common/Catalogue.h"
+
 bool SensoryFaculty::SetupStaticVariablesFromCatalogue() { return true; }
+
+int SensoryFaculty::GetCategoryOfClassifier(const Classifier& classifier) {
+    const Catalogue& catalogue = theCatalogue();
+    const char* const tag = "Agent Classifiers";
+    if (!catalogue.TagPresent(tag))
+        return kUnclassifiedCategory;
+    const int count = catalogue.GetTagCount(tag);
+    for (int index = 0; index < count; ++index) {
+        std::istringstream entry(catalogue.Get(tag, index));
+        uint32_t family = 0, genus = 0, species = 0;
+        if (!(entry >> family >> genus >> species))
+            continue;
+        if (classifier.Matches(Classifier(family, genus, species, 0)))
+            return index;
+    }
+    return kUnclassifiedCategory;
+}

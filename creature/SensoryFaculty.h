@@ -1,9 +1,19 @@
 #pragma once
 // Stand-in: lacks the sensory faculty itself; the catalogue hook answers
-// true until the agent categories and classifiers are read here.
+// true until the agent categories and classifiers are read here, and the
+// category of a classifier is looked up in the catalogue at each call.
+class Classifier;
+
 class SensoryFaculty {
 public:
+    static constexpr int kUnclassifiedCategory = 39;
+
     // Reads the agent category names and classifiers from the catalogue;
     // false stops the loading of the catalogue.
     static bool SetupStaticVariablesFromCatalogue();
+
+    // The index of the first "Agent Classifiers" entry ("family genus
+    // species", 0 matching anything) that matches the classifier; 39 when
+    // none does or the tag is missing.
+    static int GetCategoryOfClassifier(const Classifier& classifier);
 };

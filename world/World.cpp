@@ -1,5 +1,5 @@
 #include "world/World.h"
-
+#include "agents/AgentManager.h"
 #include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
@@ -67,6 +67,7 @@ bool World::Load(const std::string& name, bool fromBackup) {
 void World::Save() {}
 
 void World::Update() {
+    theAgentManager().UpdateAllAgents();
     if (m_paused) return;
     // The step that would reach the largest value starts again at 0.
     m_worldTick = m_worldTick == 0xFFFFFFFEu ? 0 : m_worldTick + 1;

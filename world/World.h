@@ -1,10 +1,11 @@
 #pragma once
-// Stand-in: lacks the map, agents and pointer, the message queue, creature
+// Stand-in: lacks the map, the pointer, the message queue, creature
 // histories, calendar queries, saving and loading archives, the record of
 // bootstrap folders run, music choice and the tuk_ agents (their messages
 // do nothing yet), and the moving of attic and basement files at loading.
 // It keeps a name, the game variables, the world tick, the creature
-// histories and the lists of files marked for the attic and the basement.
+// histories and the lists of files marked for the attic and the basement,
+// and its update runs the agents' pass before the world tick advances.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -32,7 +33,8 @@ public:
     bool Load(const std::string& name, bool fromBackup);
     // Saving is not built yet: nothing is written.
     void Save();
-    // One world tick: the world tick advances unless the world is paused.
+    // One world tick: the agents' pass, then the world tick advances unless
+    // the world is paused.
     void Update();
     // The world password and the application's settings from the game
     // variables.
@@ -61,6 +63,7 @@ public:
     std::string GetWorldName() const { return m_name; }
     bool IsStartupWorld() const { return m_name == "Startup"; }
     std::uint32_t GetWorldTick() const { return m_worldTick; }
+    void SetWorldTick(std::uint32_t tick) { m_worldTick = tick; }
     bool IsPaused() const { return m_paused; }
     void SetPaused(bool paused) { m_paused = paused; }
     const std::string& GetPassword() const { return m_password; }

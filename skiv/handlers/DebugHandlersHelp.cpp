@@ -6,18 +6,9 @@
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/DebugHandlers.h"
+#include "skiv/handlers/DebugHandlersSupport.h"
 
-namespace {
-
-// The machine's output stream; "skiv" 94 when it has none.
-std::ostream& OutputStream(SKIVMachine& vm) {
-    std::ostream* stream = vm.GetOutputStream();
-    if (stream == nullptr)
-        ThrowRunError(94);
-    return *stream;
-}
-
-}  // namespace
+using debug_handlers::OutputStream;
 
 void DebugHandlers::Command_HELP(SKIVMachine& vm) {
     std::ostream& out = OutputStream(vm);

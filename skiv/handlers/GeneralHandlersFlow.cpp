@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/Classifier.h"
 #include "skiv/SKIVMachine.h"
@@ -78,7 +79,13 @@ void GeneralHandlers::Command_ESEE(SKIVMachine& vm) {
 void GeneralHandlers::Command_ETCH(SKIVMachine& vm) {
     AgentHandle viewer = EnumerationViewer(vm);
     EnumerateMatching(vm, [&viewer](std::vector<AgentHandle>& agents, const Classifier& pattern) {
-        theAgentManager().FindAgentsTouching(viewer, agents, pattern);
+        const Agent& seer = *viewer.GetAgentPointer();
+        FloatRect rect;
+        rect.left = seer.position.x;
+        rect.top = seer.position.y;
+        rect.right = seer.position.x + seer.width;
+        rect.bottom = seer.position.y + seer.height;
+        theAgentManager().FindAgentsTouching(agents, pattern, rect);
     });
 }
 

@@ -394,7 +394,7 @@ TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
     std::string list;
     for (const auto& row : waiting)
         list += row + " ";
-    const size_t kMostWaiting = 666;
+    const size_t kMostWaiting = 373;
     EXPECT_LE(waiting.size(), kMostWaiting) << list;
     std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
 }
@@ -408,11 +408,11 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     std::string result;
     const Case cases[] = {
         {[&] { PortHandlers::Command_JOIN(vm); }, "PRT: JOIN is not available yet"},
-        {[&] { AgentHandlers::Command_GALL(vm); }, "GALL is not available yet"},
-        {[&] { AgentHandlers::Variable_OVxx(vm); }, "OVxx is not available yet"},
+        {[&] { AgentHandlers::Command_MVTO(vm); }, "MVTO is not available yet"},
+        {[&] { AgentHandlers::Variable_VELX(vm); }, "VELX is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::StringRV_AGTS(vm, result); }, "PRAY AGTS is not available yet"},
-        {[&] { DebugHandlers::AgentRV_TACK(vm); }, "TACK is not available yet"},
+        {[&] { GeneralHandlers::IntegerRV_YEAR(vm); }, "YEAR is not available yet"},
     };
     for (const Case& c : cases) {
         try {

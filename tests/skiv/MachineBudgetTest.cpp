@@ -157,17 +157,22 @@ TEST_F(MachineBudget, KilledOwnerRunsNothing) {
 }
 
 TEST_F(MachineBudget, EnumerationVisitsTheLastListedAgentFirst) {
-    theAgentManager().Clear();
+    theAgentManager().KillAllAgents();
     Agent* agents[3];
     for (int i = 0; i < 3; ++i) {
         agents[i] = new Agent;
-        theAgentManager().AddAgent(AgentHandle(agents[i]), Classifier(2, 3, 4, 0));
+        agents[i]->classifier = Classifier(2, 3, 4, 0);
+        AgentHandle handle(agents[i]);
+        theAgentManager().RegisterAgent(handle);
     }
     Agent* other = new Agent;
-    theAgentManager().AddAgent(AgentHandle(other), Classifier(9, 9, 9, 0));
+    other->classifier = Classifier(9, 9, 9, 0);
+    AgentHandle otherHandle(other);
+    theAgentManager().RegisterAgent(otherHandle);
     Agent* owner = new Agent;
     AgentHandle ownerHandle(owner);
-    // _P1_ holds the third listed agent and _P2_ the first.
+    // The list runs from the newest agent to the oldest: _P1_ holds the
+    // first listed (newest) agent and _P2_ the last listed (oldest).
     ScriptRun run("enum 2 0 4 doif targ = _p1_ outs \"3\" elif targ = _p2_ outs \"1\" else outs \"2\" endi next "
                   "doif targ = ownr outs \"owner\" endi");
     SKIVVar third, first;
@@ -176,11 +181,8 @@ TEST_F(MachineBudget, EnumerationVisitsTheLastListedAgentFirst) {
     run.machine.StartScriptExecuting(run.Script(), ownerHandle, AgentHandle(), third, first);
     RunResult result = run.Update(-1);
     ASSERT_FALSE(result.failed) << result.error;
-    EXPECT_EQ(result.output, "321owner");
-    theAgentManager().Clear();
-    for (Agent* agent : agents)
-        agent->Kill();
-    other->Kill();
+    EXPECT_EQ(result.output, "123owner");
+    theAgentManager().KillAllAgents();
     owner->Kill();
 }
 

@@ -1,0 +1,257 @@
+// The per-tick pass over the agents, broadcast scripts, the searches and
+// the CA category table.
+#include <algorithm>
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "app/OmbrelianMain.h"
+#include "common/ErrorMessageHandler.h"
+#include "creature/SensoryFaculty.h"
+
+namespace {
+
+// The removal step runs however the walk ends.
+template <class Remove>
+struct RemovalAtEnd {
+    Remove remove;
+    ~RemovalAtEnd() { remove(); }
+};
+template <class Remove>
+RemovalAtEnd(Remove) -> RemovalAtEnd<Remove>;
+
+constexpr uint32_t kFamilyBits = 0xFF;
+constexpr uint32_t kGenusBits = 0xFF;
+constexpr uint32_t kSpeciesBits = 0xFFFF;
+constexpr uint32_t kEventBits = 0xFFFF;
+
+}  // namespace
+
+void AgentManager::UpdateAllAgents() {
+    std::list<PendingScriptCall> calls;
+    calls.swap(myPendingScriptCalls);
+    for (const PendingScriptCall& call : calls)
+        ExecuteScriptOnAllAgents(call.event, call.from, call.p1, call.p2);
+    calls.clear();
+
+    AgentHandle agent;
+    {
+        RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
+        for (AgentHandle& entry : myAgents) {
+            agent = entry;
+            if (!agent.IsValid())
+                continue;
+            Agent& current = *agent.GetAgentPointer();
+            if (!current.running)
+                continue;
+            const int64_t start = ReadPerformanceCounter();
+            if (!current.toBeKilled) {
+                // An error out of the steps before the scripts must not end
+                // the pass: the agent is stopped as its own guard stops it.
+                try {
+                    current.Update();
+                } catch (const BasicException& error) {
+                    current.running = false;
+                    ErrorMessageHandler::ShowException(error, "Agent::Update");
+                }
+            }
+            if (!current.garbaged) {
+                current.profileTime += ReadPerformanceCounter() - start;
+                ++current.profileCount;
+            }
+            if (current.toBeKilled)
+                KillAgent(agent);
+        }
+        ++myProfiledUpdateCount;
+        myProfiledTickRateSum += theApp().GetTickRateFactor();
+    }
+}
+
+void AgentManager::ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1,
+                                            const SKIVVar& p2) {
+    RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
+    AgentHandle agent;
+    for (AgentHandle& entry : myAgents) {
+        agent = entry;
+        if (!agent.IsValid())
+            continue;
+        Agent& current = *agent.GetAgentPointer();
+        if (current.running && !current.toBeKilled)
+            current.ExecuteScriptForEvent(event, from, p1, p2);
+        if (current.toBeKilled)
+            KillAgent(agent);
+    }
+}
+
+void AgentManager::QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
+    myPendingScriptCalls.push_back(PendingScriptCall{event, from, p1, p2});
+}
+
+AgentHandle AgentManager::FindAgentByUniqueId(int id) {
+    const auto found = myAgentsById.find(id);
+    if (found == myAgentsById.end())
+        return AgentHandle::NullHandle;
+    AgentHandle agent = *found->second;
+    if (!agent.IsValid())
+        return AgentHandle::NullHandle;
+    return agent;
+}
+
+void AgentManager::FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern) {
+    const uint32_t family = pattern.Family(), genus = pattern.Genus(), species = pattern.Species();
+    if ((family == 0 && (genus != 0 || species != 0)) || (genus == 0 && species != 0)) {
+        // A zero before a non-zero field: the index cannot serve it.
+        for (AgentHandle& entry : myAgents) {
+            AgentHandle agent = entry;
+            if (agent.IsValid() && agent.GetAgentPointer()->classifier.Matches(pattern, true, true, true, false))
+                agents.push_back(agent);
+        }
+        return;
+    }
+    auto start = myAgentsByClassifier.lower_bound(pattern);
+    if (start == myAgentsByClassifier.end())
+        return;
+    ClassifierIndex::iterator end;
+    if ((family & kFamilyBits) == 0)
+        end = myAgentsByClassifier.end();
+    else if ((genus & kGenusBits) == 0)
+        end = myAgentsByClassifier.lower_bound(Classifier(family + 1, genus, species, pattern.Event()));
+    else if ((species & kSpeciesBits) == 0)
+        end = myAgentsByClassifier.lower_bound(Classifier(family, genus + 1, species, pattern.Event()));
+    else
+        end = myAgentsByClassifier.upper_bound(pattern);
+    for (auto it = start; it != end; ++it) {
+        AgentHandle agent = it->second;
+        if (agent.IsValid())
+            agents.push_back(agent);
+    }
+}
+
+void AgentManager::CollectMatches(std::vector<AgentHandle>& agents, const Classifier& pattern) {
+    FindAgentsByClassifier(agents, pattern);
+}
+
+void AgentManager::FindAgentsTouching(std::vector<AgentHandle>& agents, const Classifier& pattern,
+                                      const FloatRect& rect) {
+    std::vector<AgentHandle> matches;
+    CollectMatches(matches, pattern);
+    for (AgentHandle& agent : matches) {
+        if (agent.IsValid() && agent.GetAgentPointer()->IntersectsRect(rect))
+            agents.push_back(agent);
+    }
+}
+
+void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle>& agents,
+                                    const Classifier& pattern) {
+    Agent& seer = viewer.GetAgent();
+    const size_t first = agents.size();
+    CollectMatches(agents, pattern);
+    agents.erase(std::remove_if(agents.begin() + static_cast<std::ptrdiff_t>(first), agents.end(),
+                                [&seer](const AgentHandle& other) { return !seer.CanSee(other); }),
+                 agents.end());
+}
+
+AgentHandle AgentManager::FindNextAgent(AgentHandle& current, const Classifier& pattern) {
+    std::vector<AgentHandle> matches;
+    CollectMatches(matches, pattern);
+    if (matches.empty())
+        return AgentHandle::NullHandle;
+    const auto found = std::find(matches.begin(), matches.end(), current);
+    if (found == matches.end() || found + 1 == matches.end())
+        return matches.front();
+    return *(found + 1);
+}
+
+AgentHandle AgentManager::FindPreviousAgent(AgentHandle& current, const Classifier& pattern) {
+    std::vector<AgentHandle> matches;
+    CollectMatches(matches, pattern);
+    if (matches.empty())
+        return AgentHandle::NullHandle;
+    const auto found = std::find(matches.begin(), matches.end(), current);
+    if (found == matches.end())
+        return matches.front();
+    if (found == matches.begin())
+        return matches.back();
+    return *(found - 1);
+}
+
+template <class Candidates, class Test>
+AgentHandle AgentManager::FindHighestAt(Candidates& candidates, Test test) {
+    AgentHandle best;
+    int bestPlane = -1;
+    for (AgentHandle& entry : candidates) {
+        AgentHandle agent = entry;
+        if (!agent.IsValid() || !test(agent))
+            continue;
+        const int plane = agent.GetAgentPointer()->GetPlane(0);
+        if (plane > bestPlane) {
+            bestPlane = plane;
+            best = agent;
+        }
+    }
+    return best;
+}
+
+AgentHandle AgentManager::FindAgentAt(const Vector2D& point, AgentHandle& exclude, int attributeMask,
+                                      int attributeValue) {
+    return FindHighestAt(myAgents, [&](AgentHandle& agent) {
+        Agent& candidate = *agent.GetAgentPointer();
+        return agent != exclude && (candidate.attributes & attributeMask) == attributeValue &&
+               candidate.HitTest(point);
+    });
+}
+
+AgentHandle AgentManager::FindCreatureAt(AgentHandle& exclude, const Vector2D& point) {
+    return FindHighestAt(myCreatures, [&](AgentHandle& agent) {
+        Agent& candidate = *agent.GetAgentPointer();
+        const Vector2D& at = candidate.position;
+        return agent != exclude && at.x <= point.x && point.x <= at.x + candidate.width && at.y <= point.y &&
+               point.y <= at.y + candidate.height && candidate.HitTest(point);
+    });
+}
+
+AgentHandle AgentManager::FindNonPointerAgentAt(AgentHandle& exclude, const Vector2D& point) {
+    return FindHighestAt(myAgents, [&](AgentHandle& agent) {
+        return !agent.IsPointerAgent() && agent != exclude && agent.GetAgentPointer()->HitTest(point);
+    });
+}
+
+bool AgentManager::SetCategoryForCA(int channel, const Classifier& classifier) {
+    // Channels past the table are refused like negative ones.
+    if (channel < 0 || channel >= kCAChannelCount)
+        return false;
+    if ((classifier.Family() & kFamilyBits) == 0 && (classifier.Genus() & kGenusBits) == 0 &&
+        (classifier.Species() & kSpeciesBits) == 0 && (classifier.Event() & kEventBits) == 0)
+        return false;
+    const int category = SensoryFaculty::GetCategoryOfClassifier(classifier);
+    // (A category already on another navigable channel is refused once the
+    // map tells which channels are navigable; until then none is.)
+    myCACategories[channel] = category;
+    return true;
+}
+
+int AgentManager::GetCategoryForCA(int channel) const {
+    if (channel < 0 || channel >= kCAChannelCount)
+        return -1;
+    return myCACategories[channel];
+}
+
+int AgentManager::FindCAForCategory(int category) const {
+    for (int channel = 0; channel < kCAChannelCount; ++channel) {
+        if (myCACategories[channel] == category)
+            return channel;
+    }
+    return -1;
+}
+
+void AgentManager::ClearProfile() {
+    for (AgentHandle& entry : myAgents) {
+        AgentHandle agent = entry;
+        if (agent.IsValid()) {
+            agent.GetAgentPointer()->profileTime = 0;
+            agent.GetAgentPointer()->profileCount = 0;
+        }
+    }
+    myProfiledUpdateCount = 0;
+    myProfiledTickRateSum = 0.0;
+}

@@ -1,0 +1,197 @@
+// How an agent starts its event scripts, raises its input-event scripts and
+// click messages, and what happens when one of its scripts fails.
+#include <sstream>
+
+#include "agents/Agent.h"
+#include "app/App.h"
+#include "app/OmbrelianMain.h"
+#include "app/RuntimeErrorDialog.h"
+#include "common/Catalogue.h"
+#include "common/FlightRecorder.h"
+#include "common/Version.h"
+#include "skiv/MacroScript.h"
+#include "skiv/Scriptorium.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kTimerEvent = 9;
+constexpr int kAgentExceptionEvent = 255;
+constexpr int kClickCycleLength = 3;
+
+// The input-event script of each event type, by the type's bit number.
+constexpr int kFirstInputEventScript = 73;
+
+// Catalogue entries of the run-error report and log.
+constexpr int kReportAgent = 4;
+constexpr int kReportUniqueId = 5;
+constexpr int kReportScript = 7;
+constexpr int kLogRunError = 0;
+constexpr int kLogAutokill = 5;
+
+enum RunErrorChoice { choiceIgnore = 1, choicePause = 2, choiceKill = 3, choicePauseGame = 4, choiceStop = 5 };
+// The log entry of each choice, by choice number.
+constexpr int kChoiceLogEntry[] = {0, 4, 1, 2, 3, 6};
+
+void LogRunError(int entry) { theFlightRecorder().Log(FlightRecorder::Errors, "%s", theCatalogue().Get("runtime_error_log", entry)); }
+
+}  // namespace
+
+int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentHandle& from, const SKIVVar& p1,
+                                      const SKIVVar& p2) {
+    const uint32_t event = classifier.Event();
+    if (machine.IsRunning()) {
+        if (event == kTimerEvent)
+            return scriptMachineBusy;
+        if (event != kAgentExceptionEvent && machine.GetLock())
+            return scriptMachineBusy;
+    }
+    World* world = theApp().GetWorld();
+    MacroScript* script = world ? world->GetScriptorium().FindScript(classifier) : nullptr;
+    if (!script)
+        return scriptMissing;
+    machine.StartScriptExecuting(script, selfHandle, from, p1, p2);
+    try {
+        machine.UpdateVM(1);
+    } catch (const SKIVMachine::InvalidAgentHandle& error) {
+        HandleInvalidAgentHandle(error);
+    } catch (const SKIVMachine::RunError& error) {
+        HandleRunError(error);
+    }
+    return scriptStarted;
+}
+
+int Agent::ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
+    Classifier wanted(classifier.Family(), classifier.Genus(), classifier.Species(), 0);
+    wanted.SetEvent(static_cast<uint32_t>(event));
+    return ExecuteScriptForClassifier(wanted, from, p1, p2);
+}
+
+void Agent::HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& error) {
+    const MacroScript* failed = machine.GetScript();
+    const int failedEvent = failed ? static_cast<int>(failed->GetClassifier().Event()) : -1;
+    if (failedEvent == kAgentExceptionEvent) {
+        HandleRunError(error);
+        return;
+    }
+    SKIVVar eventNumber;
+    eventNumber.SetInteger(failedEvent);
+    SKIVVar text;
+    text.SetString(error.what());
+    Classifier exceptionScript(classifier.Family(), classifier.Genus(), classifier.Species(), 0);
+    exceptionScript.SetEvent(kAgentExceptionEvent);
+    if (ExecuteScriptForClassifier(exceptionScript, selfHandle, eventNumber, text) != scriptStarted)
+        HandleRunError(error);
+}
+
+void Agent::HandleInputEvents() {
+    InputManager& input = theApp().GetInputManager();
+    const int count = input.GetEventCount();
+    for (int i = 0; i < count; ++i) {
+        const InputEvent event = input.GetEvent(i);
+        if (!(event.type & inputMask))
+            continue;
+        int bit = 0;
+        while (bit < 7 && event.type != (1 << bit))
+            ++bit;
+        if (bit == 7)
+            continue;
+        SKIVVar p1, p2;
+        switch (event.type) {
+        case InputEvent::eventMouseMove:
+            // The view's world origin is added once the main camera has a view.
+            p1.SetInteger(event.value1);
+            p2.SetInteger(event.value2);
+            break;
+        case InputEvent::eventMouseDown:
+        case InputEvent::eventMouseUp:
+        case InputEvent::eventMouseWheel: p1.SetInteger(event.value3); break;
+        default: p1.SetInteger(event.value1); break;
+        }
+        ExecuteScriptForEvent(kFirstInputEventScript + bit, AgentHandle(), p1, p2);
+    }
+}
+
+void Agent::SetClickAction(int message) {
+    clickCycleIndex = -1;
+    clickAction = message;
+}
+
+void Agent::SetClickCycle(int first, int second, int third) {
+    clickMessages[0] = first;
+    clickMessages[1] = second;
+    clickMessages[2] = third;
+    clickCycleIndex = 0;
+}
+
+void Agent::AdvanceClickCycle() {
+    if (clickCycleIndex == -1)
+        return;
+    // A cycle of three -1 gives -1 after one round instead of looping.
+    for (int tries = 0; tries < kClickCycleLength; ++tries) {
+        clickAction = clickMessages[clickCycleIndex];
+        clickCycleIndex = clickCycleIndex >= kClickCycleLength - 1 ? 0 : clickCycleIndex + 1;
+        if (clickAction != -1)
+            return;
+    }
+}
+
+void Agent::StepBackClickCycle() {
+    if (clickCycleIndex == -1)
+        return;
+    clickCycleIndex = clickCycleIndex <= 0 ? kClickCycleLength - 1 : clickCycleIndex - 1;
+}
+
+void Agent::HandleRunError(const SKIVMachine::RunError& error) {
+    const bool hasScript = machine.IsRunning();
+    Catalogue& catalogue = theCatalogue();
+    std::ostringstream report;
+    report << catalogue.Get("runtime_error", kReportAgent);
+    classifier.Dump(report);
+    classifier.DumpAgentName(report);
+    report << ' ';
+    if (hasScript) {
+        report << catalogue.Get("runtime_error", kReportScript) << ' ';
+        machine.WriteScriptClassifier(report);
+        report << ' ';
+    }
+    report << catalogue.Get("runtime_error", kReportUniqueId) << ' ' << uniqueId << ' ';
+    report << '\n' << error.what();
+    if (hasScript) {
+        report << '\n';
+        machine.WriteCurrentSourceExcerpt(report);
+    }
+    report << "\n\n" << MakeTimeUserVersionLine();
+
+    LogRunError(kLogRunError);
+    theFlightRecorder().Log(FlightRecorder::Errors, "%s", report.str());
+
+    int choice;
+    if (theApp().IsAutoKill()) {
+        LogRunError(kLogAutokill);
+        choice = choiceKill;
+    } else {
+        RuntimeErrorDialog dialog;
+        dialog.SetText(report.str());
+        dialog.EnableCheckBox(hasScript);
+        choice = dialog.Show();
+        // (Centring the main camera on the agent when the check box was
+        // ticked comes with the camera's view.)
+        if (choice < choiceIgnore || choice > choiceStop)
+            choice = choiceIgnore;
+        LogRunError(kChoiceLogEntry[choice]);
+    }
+
+    switch (choice) {
+    case choicePause: running = false; break;
+    case choiceKill:
+        if (!(typeWord & agentTypePointer)) {
+            toBeKilled = true;
+            machine.StopScriptExecuting();
+        }
+        break;
+    case choicePauseGame: SetCunningTickerThread(false); break;
+    case choiceStop: machine.StopScriptExecuting(); break;
+    default: break;
+    }
+}

@@ -1,0 +1,49 @@
+#include "agents/SimpleAgent.h"
+
+#include "common/ClassRegistry.h"
+#include "common/FilePath.h"
+
+namespace {
+PersistantObject* MakeSimpleAgent() { return new SimpleAgent; }
+const int simpleAgentRegistration = ClassRegistry::Register("SimpleAgent", MakeSimpleAgent);
+}  // namespace
+
+SimpleAgent::SimpleAgent() {
+    if (constructionError.empty())
+        typeWord = agentTypeAgent | agentTypeSimple;
+}
+
+SimpleAgent::SimpleAgent(int family, int genus, int species, int uniqueIdentifier, const FilePath& spriteFile,
+                         int imageCount, int firstImage, int plane, bool cloned) {
+    Guarded(
+        [&] {
+            classifier = Classifier(static_cast<uint32_t>(family), static_cast<uint32_t>(genus),
+                                    static_cast<uint32_t>(species), 0);
+            uniqueId = uniqueIdentifier;
+            typeWord = agentTypeAgent | agentTypeSimple;
+            myNormalPlane = 0;
+            CreateImage(spriteFile, imageCount, firstImage, plane, cloned);
+            myNormalPlane = plane;
+            InitialisePickupTables();
+            TakeSizeFromImage();
+        },
+        "NLE0008: Unknown exception caught in simple agent constructor");
+}
+
+SimpleAgent::~SimpleAgent() = default;
+
+void SimpleAgent::SetPlane(int plane, int part) {
+    myNormalPlane = plane;
+    ChangePhysicalPlane(plane);
+}
+
+int SimpleAgent::ClickAction(int x, int y) {
+    AdvanceClickCycle();
+    return clickAction;
+}
+
+void SimpleAgent::Update() {
+    Agent::Update();
+    AnimateImage();
+    TakeSizeFromImage();
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The ordinary scripted object of the world: an agent drawn with one image
+// cut from one sprite file. (Tinting and the archive form come later.)
+#include "agents/Agent.h"
+
+class FilePath;
+
+class SimpleAgent : public Agent {
+public:
+    // For the class registry: no image until the agent is read.
+    SimpleAgent();
+    // A cloned agent draws on a private copy of its sprites.
+    SimpleAgent(int family, int genus, int species, int uniqueIdentifier, const FilePath& spriteFile, int imageCount,
+                int firstImage, int plane, bool cloned);
+    ~SimpleAgent() override;
+
+    const char* GetClassName() const override { return "SimpleAgent"; }
+
+    void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
+                  int stipplePhase) override;
+    void ResetLines() override;
+    void MoveTo(float x, float y) override;
+    int GetPlane(int part) override;
+    void SetPlane(int plane, int part) override;
+    int GetNormalPlane(int part) override { return myNormalPlane; }
+    void ChangePhysicalPlane(int plane) override;
+    int ClickAction(int x, int y) override;
+    bool SetAnimation(const uint8_t* frames, int count, int part) override;
+    bool SetFrameRate(uint8_t rate, int part) override;
+    bool IsAnimationOver(int part) override;
+    bool SetPose(int pose, int part) override;
+    int GetPose(int part) override;
+    bool SetBaseImage(int base, int part) override;
+    int GetBaseImage(int part) override;
+    void Update() override;
+
+private:
+    // Makes the image at the agent's rounded position (steps 3 and 4 of
+    // construction).
+    void CreateImage(const FilePath& spriteFile, int imageCount, int firstImage, int plane, bool cloned);
+    // Width and height from the image's current size.
+    void TakeSizeFromImage();
+    // One animation step of the image.
+    void AnimateImage();
+
+    int myNormalPlane = 0;
+};

@@ -1,0 +1,19 @@
+#pragma once
+// What the debug handlers share: the machine's output stream.
+#include <ostream>
+
+#include "skiv/SKIVMachine.h"
+
+namespace debug_handlers {
+
+constexpr int kNoOutputStream = 94;
+
+// The machine's output stream; "skiv" 94 when it has none.
+inline std::ostream& OutputStream(SKIVMachine& vm) {
+    std::ostream* stream = vm.GetOutputStream();
+    if (stream == nullptr)
+        ThrowRunError(kNoOutputStream);
+    return *stream;
+}
+
+}  // namespace debug_handlers
