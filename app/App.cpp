@@ -144,7 +144,7 @@ bool App::Init(HWND window) {
                        {platform::DialogAnswer::Cancel, "Cancel", false, true}};
         if (ShowLoggedMessageBox(box) != platform::DialogAnswer::Retry) return false;
     }
-    SharedGallery::DeleteCreatureGalleryFiles();
+    theSharedGallery().DeleteCreatureGalleryFiles();
 
     if (!CheckFreeDiskSpace()) {
         platform::MessageBoxRequest box;

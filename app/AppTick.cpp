@@ -405,7 +405,7 @@ void App::ShutDown() {
     // Shared files belong to the engine that holds the lock: a start-up
     // that never took it leaves them to that engine.
     if (m_instanceLock.IsHeld()) {
-        SharedGallery::CleanUp();
+        theSharedGallery().CleanUp();
         m_instanceLock.Release();
     }
     log.Log(FlightRecorder::SystemTrace, "TheApp has shutdown...\n");

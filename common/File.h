@@ -68,6 +68,8 @@ public:
     std::int32_t GetPosition() const { return m_position; }
     std::int32_t GetSize() const { return m_size; }
     const std::string& GetName() const { return m_name; }
+    // The platform file handle (for mapping the file); -1 when closed.
+    int GetHandle() const { return m_handle; }
 
 private:
     std::int32_t OpenWithMode(const std::string& name, std::uint32_t desiredAccess, int mode,

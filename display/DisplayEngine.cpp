@@ -28,6 +28,7 @@ bool DisplayEngine::Start(HWND window, bool fullScreen) {
     m_running = true;
     m_started = true;
     ClearBuffers();
+    CheckPixelFormat();
     FlipScreen();
     return true;
 }
@@ -63,11 +64,6 @@ void DisplayEngine::FlipScreen() {
 }
 
 void DisplayEngine::ClearBuffers() { std::fill(m_buffer.begin(), m_buffer.end(), std::uint16_t{0}); }
-
-bool DisplayEngine::GetPixelFormat(int& format) {
-    format = 2;
-    return true;
-}
 
 bool DisplayEngine::ToggleFullScreen() {
     if (!platform::SystemWindow::IsWindow(m_window)) return false;

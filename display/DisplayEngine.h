@@ -1,9 +1,10 @@
 #pragma once
-// Stand-in: lacks sprite drawing, galleries, backgrounds, the draw list, the
-// fast-drawing objects, display modes, tints and the progress bar's picture.
+// Stand-in: lacks sprite drawing, backgrounds, the draw list, the
+// fast-drawing objects, display modes and the progress bar's picture.
 // It shows the main window with an 800x600 client area (windowed or full
 // screen), keeps a draw buffer of that size in RGB 565 and presents it.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "common/IntRect.h"
@@ -31,8 +32,23 @@ public:
     std::uint16_t* GetDrawBuffer() { return m_buffer.empty() ? nullptr : m_buffer.data(); }
     int GetSurfaceWidth() const { return m_width; }
     int GetSurfaceHeight() const { return m_height; }
-    // 1 = RGB 555, 2 = RGB 565.
+    // The display's pixel format (1 = RGB 555, 2 = RGB 565); true when it
+    // is one of the two.
     bool GetPixelFormat(int& format);
+
+    // Sprite files are kept in the display's pixel format: when "Display
+    // Type" records another, every sprite file of the Images, Backgrounds
+    // and Overlay Data directories is rewritten. False when the display's
+    // format is unusable.
+    bool CheckPixelFormat();
+    // Converts every sprite file of the directory to the display's format.
+    void ConvertDirectory(const std::string& directory);
+    // Converts one sprite file to format by way of tempFile, which replaces
+    // it when the conversion succeeded. The file is checked whole first; a
+    // file that cannot be read or is refused stays as it was (false).
+    bool ConvertSpriteFile(const std::string& file, const std::string& tempFile, int format);
+    // "Conversion Data": the file being converted, or "".
+    bool SetConversionData(const std::string& value);
 
     bool ToggleFullScreen();
     void SuspendFullScreen();
@@ -59,6 +75,7 @@ private:
     int m_width = 800;
     int m_height = 600;
     std::vector<std::uint16_t> m_buffer;
+    int m_pixelFormat = 2;
     IntRect m_windowRect{0, 0, 806, 625};
     bool m_progressActive = false;
     int m_progressSteps = 0;

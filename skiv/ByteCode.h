@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/LittleEndian.h"
+
 namespace ByteCode {
 
 // Opcodes the compiler writes by itself (positions in the command table).
@@ -55,29 +57,16 @@ enum FlowKind : int {
 };
 
 // Raw little-endian access at any offset. The caller has checked the bounds.
-inline std::uint16_t GetU16(const unsigned char* at) {
-    return static_cast<std::uint16_t>(at[0] | (at[1] << 8));
-}
-inline std::uint32_t GetU32(const unsigned char* at) {
-    return std::uint32_t(at[0]) | std::uint32_t(at[1]) << 8 | std::uint32_t(at[2]) << 16 |
-           std::uint32_t(at[3]) << 24;
-}
+using ::GetU16;
+using ::GetU32;
+using ::PutU16;
+using ::PutU32;
 inline std::int32_t GetI32(const unsigned char* at) { return static_cast<std::int32_t>(GetU32(at)); }
 inline float GetFloat(const unsigned char* at) {
     std::uint32_t bits = GetU32(at);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
-}
-inline void PutU16(unsigned char* at, std::uint16_t value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-}
-inline void PutU32(unsigned char* at, std::uint32_t value) {
-    at[0] = static_cast<unsigned char>(value);
-    at[1] = static_cast<unsigned char>(value >> 8);
-    at[2] = static_cast<unsigned char>(value >> 16);
-    at[3] = static_cast<unsigned char>(value >> 24);
 }
 
 // Bytes a string of n characters takes: the characters, the zero byte, and

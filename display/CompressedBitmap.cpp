@@ -1,0 +1,141 @@
+#include "display/CompressedBitmap.h"
+
+#include <cstring>
+
+#include "common/LittleEndian.h"
+#include "display/MemoryMappedFile.h"
+#include "display/SpriteFileFormat.h"
+
+CompressedBitmap::CompressedBitmap() = default;
+
+CompressedBitmap::~CompressedBitmap() = default;
+
+std::size_t CompressedBitmap::LineBytes(const std::uint16_t* line) {
+    const std::uint16_t* at = line;
+    for (std::uint16_t tag = *at++; tag != 0; tag = *at++)
+        if (tag & 1) at += tag >> 1;
+    return static_cast<std::size_t>(at - line) * 2;
+}
+
+const std::uint16_t* CompressedBitmap::EndWord() const {
+    if (m_linePointers.empty()) return m_pixels;
+    const std::uint16_t* last = m_linePointers.back();
+    return last + LineBytes(last) / 2;
+}
+
+std::size_t CompressedBitmap::GetEncodedSize() const {
+    if (!m_pixels) return 0;
+    std::size_t bytes = 2;  // the end word
+    for (const std::uint16_t* line : m_linePointers) bytes += LineBytes(line);
+    return bytes;
+}
+
+void CompressedBitmap::RemapColours(const std::uint16_t* table) {
+    for (std::uint16_t* line : m_linePointers) {
+        std::uint16_t* at = line;
+        for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
+            if (!(tag & 1)) continue;
+            for (std::uint16_t* end = at + (tag >> 1); at < end; ++at) *at = table[*at];
+        }
+    }
+}
+
+void CompressedBitmap::ConvertPixelFormat(int from, int to) {
+    for (std::uint16_t* line : m_linePointers) {
+        std::uint16_t* at = line;
+        for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
+            if (!(tag & 1)) continue;
+            ConvertPixels(at, tag >> 1, from, to);
+            at += tag >> 1;
+        }
+    }
+}
+
+void CompressedBitmap::AttachToMappedFile(MemoryMappedFile& file) {
+    file.Seek(static_cast<std::int32_t>(m_offset), MemoryMappedFile::FromStart);
+    AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
+}
+
+void CompressedBitmap::AttachToMemory(std::uint8_t*& cursor) {
+    AttachPixels(reinterpret_cast<std::uint16_t*>(cursor + (m_offset & ~std::uint32_t{1})));
+}
+
+void CompressedBitmap::WriteToFile(File&) {}
+
+int CompressedBitmap::WritePixelsToMappedFile(MemoryMappedFile& file) {
+    if (!m_pixels) return 0;
+    std::size_t written = 0;
+    for (const std::uint16_t* line : m_linePointers) {
+        const std::size_t bytes = LineBytes(line);
+        file.WriteBytes(line, static_cast<std::uint32_t>(bytes));
+        written += bytes;
+    }
+    file.WriteBytes(EndWord(), 2);
+    return static_cast<int>(written + 2);
+}
+
+int CompressedBitmap::WritePixelsToMemory(std::uint16_t*&) { return 0; }
+
+bool CompressedBitmap::IsPixelTransparent(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || m_linePointers.empty() ||
+        static_cast<std::size_t>(y) >= m_linePointers.size())
+        return true;
+    const std::uint16_t* at = m_linePointers[static_cast<std::size_t>(y)];
+    for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
+        const int run = tag >> 1;
+        if (x < run) return !(tag & 1);
+        x -= run;
+        if (tag & 1) at += run;
+    }
+    return true;
+}
+
+void CompressedBitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
+    const std::uint32_t start = file.GetCursor();
+    m_offset = file.ReadU32();
+    m_width = file.ReadU16();
+    m_height = file.ReadU16();
+    m_linePointers.clear();
+    m_lineOffsets.clear();
+    auto lineAt = [&file](std::uint32_t offset) { return reinterpret_cast<std::uint16_t*>(file.GetData() + offset); };
+    if (m_height > 0) m_linePointers.push_back(lineAt(m_offset));
+    for (int line = 1; line < m_height; ++line) {
+        const std::uint32_t offset = file.ReadU32();
+        m_lineOffsets.push_back(offset);
+        m_linePointers.push_back(lineAt(offset));
+    }
+    file.Seek(static_cast<std::int32_t>(start + RunLengthHeaderSize(static_cast<std::uint16_t>(m_height))),
+              MemoryMappedFile::FromStart);
+}
+
+const std::uint16_t* CompressedBitmap::GetLine(int line) const {
+    if (line < 0 || static_cast<std::size_t>(line) >= m_linePointers.size()) return nullptr;
+    return m_linePointers[static_cast<std::size_t>(line)];
+}
+
+void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
+    file.Seek(static_cast<std::int32_t>(m_offset), MemoryMappedFile::FromStart);
+    if (m_linePointers.empty()) AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
+    else AttachPixels(m_linePointers.front());
+    std::vector<std::uint16_t> copy(GetEncodedSize() / 2);
+    std::vector<std::size_t> starts;
+    std::size_t at = 0;
+    for (const std::uint16_t* line : m_linePointers) {
+        const std::size_t words = LineBytes(line) / 2;
+        std::memcpy(copy.data() + at, line, words * 2);
+        starts.push_back(at);
+        at += words;
+    }
+    copy[at] = *EndWord();
+    TakeOwnedPixels(std::move(copy));
+    for (std::size_t i = 0; i < starts.size(); ++i) m_linePointers[i] = m_pixels + starts[i];
+}
+
+void CompressedBitmap::SetOffset(std::uint32_t newOffset) {
+    m_offset = newOffset;
+    std::uint32_t at = newOffset;
+    for (std::size_t line = 0; line + 1 < m_linePointers.size(); ++line) {
+        at += static_cast<std::uint32_t>(LineBytes(m_linePointers[line]));
+        m_lineOffsets[line] = at;
+    }
+}

@@ -1,0 +1,57 @@
+#pragma once
+// A run-length sprite: its encoded lines (u16 tags: 0 ends a line, an odd
+// tag t is followed by t >> 1 pixels, an even tag skips t >> 1 pixels) as
+// they lie in a mapped file or in a copy of its own, with a pointer to the
+// start of each line and the file offsets of lines 1 onward.
+#include <cstdint>
+#include <vector>
+
+#include "display/Bitmap.h"
+
+class CompressedBitmap : public Bitmap {
+public:
+    CompressedBitmap();
+    ~CompressedBitmap() override;
+
+    // Only the pixel words of coloured runs.
+    void RemapColours(const std::uint16_t* table) override;
+    // Moves the cursor to the sprite's offset; the pixels are the data there.
+    void AttachToMappedFile(MemoryMappedFile& file) override;
+    // The data at base + offset (bit 0 cleared); the cursor stays.
+    void AttachToMemory(std::uint8_t*& cursor) override;
+    void WriteToFile(File& file) override;
+    void ConvertPixelFormat(int from, int to) override;
+    // Writes every line's tags and pixel words, each line's end tag and the
+    // end word (checked); the bytes written.
+    int WritePixelsToMappedFile(MemoryMappedFile& file) override;
+    int WritePixelsToMemory(std::uint16_t*& cursor) override;
+    bool IsPixelTransparent(int x, int y) const override;
+    // Reads the whole run-length header at the cursor and points the lines
+    // into the mapping; the cursor ends just after the header. The file has
+    // been checked (CheckSpriteFile).
+    void ReadHeaderFromMappedFile(MemoryMappedFile& file) override;
+
+    // Start of that line's encoded data; null outside the table.
+    const std::uint16_t* GetLine(int line) const;
+    // Copies the encoded lines and the end word out of the mapping into a
+    // buffer of its own, lines one after another, and points the lines there.
+    void CopyDataFromMappedFile(MemoryMappedFile& file);
+    // Moves the sprite to newOffset: its lines are placed one after another
+    // from there, as WritePixelsToMappedFile writes them.
+    void SetOffset(std::uint32_t newOffset);
+    // Bytes WritePixelsToMappedFile writes.
+    std::size_t GetEncodedSize() const;
+
+    const std::vector<std::uint32_t>& GetLineOffsets() const { return m_lineOffsets; }
+    std::size_t GetLineCount() const { return m_linePointers.size(); }
+
+private:
+    // Bytes of the line from its first tag through its end tag (the line has
+    // been checked).
+    static std::size_t LineBytes(const std::uint16_t* line);
+    // Where the end word lies: after the last line, or at the data start.
+    const std::uint16_t* EndWord() const;
+
+    std::vector<std::uint16_t*> m_linePointers;
+    std::vector<std::uint32_t> m_lineOffsets;
+};

@@ -1,0 +1,188 @@
+#include "display/CreatureGallery.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/DirectoryTable.h"
+#include "common/File.h"
+#include "common/FilePath.h"
+#include "common/LittleEndian.h"
+#include "display/CompressedGallery.h"
+#include "display/SharedGallery.h"
+#include "display/SpriteFileFormat.h"
+
+namespace {
+
+constexpr int kDefaultTemplateSizeMB = 6;
+constexpr int kSmallestTemplateSizeMB = 1;
+constexpr int kLargestTemplateSizeMB = 64;
+constexpr std::uint32_t kCompositeFlags = kSpriteFlag565 | kSpriteFlagRunLength;
+// The composite image starts after the slot's identifier and next-slot offset.
+constexpr std::uint32_t kImageStart = 8;
+constexpr std::uint32_t kSlotPrologue = 14;  // identifier, next slot, flags, count
+constexpr std::uint32_t kMaxSprites = 65535;
+constexpr const char* kFileSuffix = ".creaturegallery";
+
+// Throw sites.
+enum Site { kBadMoniker = 1, kCannotCreate = 2, kCannotMap = 3, kBadComposite = 4 };
+
+bool IsPlainName(const std::string& moniker) {
+    return !moniker.empty() && std::all_of(moniker.begin(), moniker.end(), [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+    });
+}
+
+} // namespace
+
+CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker) {
+    if (!IsPlainName(moniker))
+        throw CreatureGalleryException("The moniker \"" + moniker + "\" cannot name a creature gallery file",
+                                       kBadMoniker);
+    m_slotCount = 1;
+    m_templateSizeMB = templateSizeMB == 0 ? kDefaultTemplateSizeMB
+                                           : std::clamp(templateSizeMB, kSmallestTemplateSizeMB, kLargestTemplateSizeMB);
+    m_slotSize = m_templateSizeMB << 20;
+    m_fileSize = m_slotSize * m_slotCount;
+    m_path = theDirectoryTable().GetDirectory(CREATURE_DATABASE_DIR) + moniker + kFileSuffix;
+
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+    try {
+        File file;
+        file.CreateEmpty(m_path, GENERIC_READ | GENERIC_WRITE, 0);
+        unsigned char one[4];
+        PutU32(one, 1);
+        if (file.Write(one, 4) != 4) throw CreatureGalleryException("The creature gallery file " + m_path + " could not be written", kCannotCreate);
+        file.Close();
+    } catch (const BasicException& e) {
+        if (dynamic_cast<const CreatureGalleryException*>(&e)) throw;
+        throw CreatureGalleryException(e.message(), kCannotCreate);
+    }
+    try {
+        m_file.Open(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                    static_cast<std::uint32_t>(m_fileSize));
+    } catch (const BasicException& e) {
+        std::filesystem::remove(m_path, ignored);
+        throw CreatureGalleryException(e.message(), kCannotMap);
+    }
+    for (int k = 1; static_cast<std::int64_t>(k - 1) * m_slotSize < m_fileSize; ++k) {
+        m_file.Seek((k - 1) * m_slotSize, MemoryMappedFile::FromStart);
+        m_file.WriteU32(0);
+        m_file.WriteU32(static_cast<std::uint32_t>(k * m_slotSize));
+    }
+}
+
+CreatureGallery::~CreatureGallery() {
+    m_file.Close();
+    if (m_result) theSharedGallery().ReleaseCreatureGallery(m_result);
+    std::error_code ignored;
+    std::filesystem::remove(m_path, ignored);
+}
+
+std::uint32_t CreatureGallery::FindSlot(std::uint32_t identifier) {
+    std::uint32_t slot = 0;
+    while (slot < static_cast<std::uint32_t>(m_fileSize) && m_fileSize - slot >= 8) {
+        m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
+        if (m_file.ReadU32() == identifier) return slot;
+        const std::uint32_t next = m_file.ReadU32();
+        if (next <= slot) break;  // a chain that does not move on ends here
+        slot = next;
+    }
+    return static_cast<std::uint32_t>(m_fileSize);
+}
+
+bool CreatureGallery::Fits(std::uint64_t count) const {
+    const std::uint64_t slotEnd = std::uint64_t{m_slotStart} + static_cast<std::uint64_t>(m_slotSize);
+    return m_file.GetCursor() + count <= slotEnd;
+}
+
+Gallery* CreatureGallery::Fail() {
+    m_buildState = Done;
+    return nullptr;
+}
+
+bool CreatureGallery::WritePartHeaders(CompressedGallery& part, bool countThem) {
+    for (int i = 0; i < part.GetCount(); ++i) {
+        CompressedBitmap* sprite = part.GetCompressedBitmap(i);
+        if (!sprite) continue;
+        const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
+        if (!Fits(size) || (countThem && static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites)) return false;
+        sprite->WriteHeaderToMappedFile(m_file);
+        for (std::uint32_t offset : sprite->GetLineOffsets()) m_file.WriteU32(offset);
+        if (countThem) {
+            m_bytesWritten += static_cast<int>(size);
+            ++m_spriteCount;
+        }
+    }
+    return true;
+}
+
+Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int partCount, int* firstIndices,
+                                    CompressedGallery** parts) {
+    if (partCount < 0 || (partCount > 0 && (!parts || !firstIndices))) return Fail();
+    switch (m_buildState) {
+    case Begin: {
+        const std::uint32_t slot = FindSlot(0);
+        if (slot >= static_cast<std::uint32_t>(m_fileSize)) return Fail();
+        m_slotStart = slot;
+        m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
+        m_file.WriteU32(static_cast<std::uint32_t>(identifier));
+        m_file.Seek(4, MemoryMappedFile::FromCursor);
+        m_file.WriteU32(kCompositeFlags);
+        m_countField = m_file.GetCursor();
+        m_file.Seek(2, MemoryMappedFile::FromCursor);
+        m_headerEnd = m_file.GetCursor();
+        m_bytesWritten = static_cast<int>(kSlotPrologue);
+        m_spriteCount = 0;
+        m_partIndex = 0;
+        m_buildState = PartHeaders;
+        return nullptr;
+    }
+    case PartHeaders:
+        if (m_partIndex >= partCount) {
+            m_partIndex = 0;
+            m_buildState = PixelData;
+            return nullptr;
+        }
+        firstIndices[m_partIndex] = m_spriteCount;
+        if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex], true)) return Fail();
+        ++m_partIndex;
+        return nullptr;
+    case PixelData:
+        for (int p = 0; p < partCount; ++p) {
+            if (!parts[p]) continue;
+            for (int i = 0; i < parts[p]->GetCount(); ++i) {
+                CompressedBitmap* sprite = parts[p]->GetCompressedBitmap(i);
+                if (!sprite) continue;
+                if (!Fits(sprite->GetEncodedSize())) return Fail();
+                sprite->SetOffset(m_file.GetCursor() - m_slotStart - kImageStart);
+                m_bytesWritten += sprite->WritePixelsToMappedFile(m_file);
+            }
+        }
+        m_buildState = PartHeadersAgain;
+        return nullptr;
+    case PartHeadersAgain:
+        if (m_partIndex == 0) m_file.Seek(static_cast<std::int32_t>(m_headerEnd), MemoryMappedFile::FromStart);
+        if (m_partIndex >= partCount) {
+            m_partIndex = 0;
+            m_buildState = Finish;
+            return nullptr;
+        }
+        if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex], false)) return Fail();
+        ++m_partIndex;
+        return nullptr;
+    case Finish: {
+        m_file.Seek(static_cast<std::int32_t>(m_countField), MemoryMappedFile::FromStart);
+        m_file.WriteU16(static_cast<std::uint16_t>(m_spriteCount));
+        m_buildState = Done;
+        try {
+            m_result = new CompressedGallery(FilePath(name + ".C16", IMAGES_DIR), m_file.GetMapping(), 0,
+                                             m_slotStart + kImageStart, static_cast<std::uint32_t>(m_bytesWritten));
+        } catch (const BasicException& e) {
+            throw CreatureGalleryException(e.message(), kBadComposite);
+        }
+        return m_result;
+    }
+    default: return nullptr;
+    }
+}

@@ -1,0 +1,134 @@
+// The display engine's pixel format and the one-time conversion of sprite
+// files to it.
+#include "display/DisplayEngine.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "app/ProgressDialog.h"
+#include "common/Catalogue.h"
+#include "common/DirectoryTable.h"
+#include "common/File.h"
+#include "common/FileFunctions.h"
+#include "common/FilePath.h"
+#include "common/LittleEndian.h"
+#include "common/Registry.h"
+#include "display/SharedGallery.h"
+#include "display/SpriteFileFormat.h"
+#include "platform/DisplayFormat.h"
+
+namespace {
+
+constexpr const char* kDisplayTypeValue = "Display Type";
+constexpr const char* kConversionDataValue = "Conversion Data";
+constexpr int kProgressTextIndex = 8;
+
+// The temporary name for a directory entry, "" when the entry is skipped:
+// only the spellings .S16/.s16, .C16/.c16 and .BLK/.blk/.Blk are converted.
+std::string TemporaryNameInDirectory(const std::string& directory, const std::string& name) {
+    if (name == "." || name == ".." || name == "tmp.blk" || name == "tmp.s16" || name == "tmp.c16") return "";
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos) return "";
+    const std::string extension = name.substr(dot);
+    if (extension == ".S16" || extension == ".s16") return directory + "tmp.s16";
+    if (extension == ".C16" || extension == ".c16") return directory + "tmp.c16";
+    if (extension == ".BLK" || extension == ".blk" || extension == ".Blk") return directory + "tmp.blk";
+    return "";
+}
+
+// The whole file, or false when it cannot be opened or read.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    try {
+        File file(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        bytes.resize(static_cast<std::size_t>(file.GetSize()));
+        return file.Read(bytes.data(), file.GetSize()) == file.GetSize();
+    } catch (const File::FileException&) {
+        return false;
+    }
+}
+
+} // namespace
+
+bool DisplayEngine::GetPixelFormat(int& format) {
+    const int display = platform::GetDisplayPixelFormat();
+    if (display != platform::kDisplayFormat555 && display != platform::kDisplayFormat565) return false;
+    m_pixelFormat = display;
+    format = display;
+    return true;
+}
+
+bool DisplayEngine::CheckPixelFormat() {
+    int format = 0;
+    if (!GetPixelFormat(format)) return false;
+    Registry& registry = theRegistry();
+    const std::string key = registry.GetGameKeyPath();
+    std::uint32_t recorded = 0;
+    registry.GetDword(key, kDisplayTypeValue, recorded, HKEY_LOCAL_MACHINE);
+    if (recorded == 0) recorded = kPixelFormat565;
+    if (recorded != static_cast<std::uint32_t>(format)) {
+        for (int directory : {IMAGES_DIR, BACKGROUNDS_DIR, OVERLAY_DATA_DIR}) {
+            const std::string& path = theDirectoryTable().GetDirectory(directory);
+            if (!path.empty()) ConvertDirectory(path);
+        }
+    }
+    registry.SetDword(key, kDisplayTypeValue, static_cast<std::uint32_t>(format), HKEY_LOCAL_MACHINE);
+    return true;
+}
+
+void DisplayEngine::ConvertDirectory(const std::string& directory) {
+    const std::string text = theCatalogue().Get("display_engine", kProgressTextIndex);
+    ProgressDialog progress(m_window);
+    progress.SetText(text + directory);
+    std::vector<DirectoryEntry> entries;
+    ListMatchingEntries(directory, "*", entries);
+    progress.SetRange(static_cast<int>(entries.size()));
+    int format = kPixelFormat565;
+    GetPixelFormat(format);
+    for (const DirectoryEntry& entry : entries) {
+        progress.Step();
+        if (entry.isDirectory) continue;
+        const std::string temporary = TemporaryNameInDirectory(directory, entry.name);
+        if (!temporary.empty()) ConvertSpriteFile(directory + entry.name, temporary, format);
+    }
+}
+
+bool DisplayEngine::ConvertSpriteFile(const std::string& file, const std::string& tempFile, int format) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(file, bytes) || bytes.size() < 4) return false;
+    const std::uint32_t flags = GetU32(bytes.data());
+    if (PixelFormatOfFlags(flags) == format || (format != kPixelFormat555 && format != kPixelFormat565)) return true;
+    // Nothing is written for a file the readers would refuse.
+    if (!CheckSpriteFile(SpriteFileKindOf(file), bytes.data(), bytes.size()).IsUsable()) return false;
+
+    std::error_code error;
+    std::filesystem::copy_file(file, tempFile, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) {
+        std::filesystem::remove(tempFile, error);
+        return false;
+    }
+    SetConversionData(file);
+    bool converted = false;
+    try {
+        converted = theSharedGallery().ConvertGallery(FilePath(tempFile, -1), format);
+    } catch (const BasicException&) {
+        converted = false;
+    }
+    // The converted copy replaces the file by rename, so a gallery that still
+    // maps the old file keeps what it mapped; on failure the file stays.
+    if (!converted) {
+        std::filesystem::remove(tempFile, error);
+        return false;
+    }
+    std::filesystem::rename(tempFile, file, error);
+    if (error) {
+        std::filesystem::remove(tempFile, error);
+        return false;
+    }
+    SetConversionData("");
+    return true;
+}
+
+bool DisplayEngine::SetConversionData(const std::string& value) {
+    Registry& registry = theRegistry();
+    return registry.SetString(registry.GetGameKeyPath(), kConversionDataValue, value, HKEY_LOCAL_MACHINE);
+}

@@ -1,0 +1,136 @@
+#include "display/MemoryMappedFile.h"
+
+#include <cstring>
+
+#include "common/ErrorMessageHandler.h"
+#include "common/LittleEndian.h"
+
+namespace {
+
+platform::ViewAccess ViewAccessFor(std::uint32_t desiredAccess) {
+    return (desiredAccess & GENERIC_WRITE) ? platform::ViewAccess::SharedWrite : platform::ViewAccess::PrivateWrite;
+}
+
+MemoryMappedFile::MemoryMappedFileException ViewFailure(const char* source, int error, std::uint16_t number) {
+    return MemoryMappedFile::MemoryMappedFileException(
+        ErrorMessageHandler::Format("file_error", 5, source, platform::SystemErrorText(error)), number);
+}
+
+} // namespace
+
+MemoryMappedFile::MemoryMappedFile() = default;
+
+MemoryMappedFile::MemoryMappedFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode)
+    : m_file(name, desiredAccess, shareMode) {
+    Open(name, desiredAccess, shareMode, 0);
+}
+
+MemoryMappedFile::MemoryMappedFile(const platform::MappingHandle& mapping, std::uint32_t offsetHigh,
+                                   std::uint32_t offset, std::uint32_t length, std::uint32_t desiredAccess,
+                                   std::uint32_t granularity) {
+    const std::uint64_t start = (std::uint64_t{offsetHigh} << 32) | offset;
+    const std::uint64_t slack = granularity ? start % granularity : 0;
+    int error = EINVAL;
+    void* view = nullptr;
+    if (mapping && length > slack)
+        view = platform::MapView(*mapping, start - slack, length, ViewAccessFor(desiredAccess), error);
+    if (!view) throw ViewFailure("MemoryMappedFile::MemoryMappedFile", error, 235);
+    m_mapping = mapping;
+    m_viewBase = view;
+    m_viewLength = length;
+    m_data = static_cast<std::uint8_t*>(view) + slack;
+    m_size = static_cast<std::uint32_t>(length - slack);
+}
+
+MemoryMappedFile::~MemoryMappedFile() { Close(); }
+
+void MemoryMappedFile::Open(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode,
+                            std::uint32_t length) {
+    Close();
+    try {
+        m_file.Create(name, desiredAccess, shareMode);
+    } catch (const File::FileException&) {
+    }
+    if (!m_file.IsOpen())
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        146);
+    const std::uint32_t size = length ? length : static_cast<std::uint32_t>(m_file.GetSize());
+    const bool writable = (desiredAccess & GENERIC_WRITE) != 0;
+    int error = 0;
+    platform::MappingHandle mapping = platform::CreateFileMapping(m_file.GetHandle(), size, writable, error);
+    if (!mapping) {
+        m_file.Close();
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        103);
+    }
+    void* view = platform::MapView(*mapping, 0, size, ViewAccessFor(desiredAccess), error);
+    if (!view) {
+        m_file.Close();
+        throw ViewFailure("MemoryMappedFile::Open", error, 135);
+    }
+    m_mapping = std::move(mapping);
+    m_viewBase = view;
+    m_viewLength = size;
+    m_data = static_cast<std::uint8_t*>(view);
+    m_size = size;
+    m_cursor = 0;
+}
+
+void MemoryMappedFile::Close() {
+    platform::UnmapView(m_viewBase, m_viewLength);
+    m_viewBase = nullptr;
+    m_viewLength = 0;
+    m_data = nullptr;
+    m_mapping.reset();
+    m_size = 0;
+    m_cursor = 0;
+    m_file.Close();
+}
+
+void MemoryMappedFile::Seek(std::int32_t distance, int origin) {
+    std::int64_t target;
+    switch (origin) {
+    case FromStart: target = distance; break;
+    case FromCursor: target = std::int64_t{m_cursor} + distance; break;
+    case FromEnd: target = std::int64_t{m_size} - distance; break;
+    default: return;
+    }
+    if (target >= 0 && target <= std::int64_t{m_size}) m_cursor = static_cast<std::uint32_t>(target);
+}
+
+void MemoryMappedFile::Require(std::uint32_t count) const {
+    if (!m_data || count > m_size - m_cursor)
+        throw MemoryMappedFileException("MemoryMappedFile: access past the end of the mapping", 0);
+}
+
+std::uint16_t MemoryMappedFile::ReadU16() {
+    Require(2);
+    const std::uint16_t value = GetU16(m_data + m_cursor);
+    m_cursor += 2;
+    return value;
+}
+
+std::uint32_t MemoryMappedFile::ReadU32() {
+    Require(4);
+    const std::uint32_t value = GetU32(m_data + m_cursor);
+    m_cursor += 4;
+    return value;
+}
+
+void MemoryMappedFile::WriteU16(std::uint16_t value) {
+    Require(2);
+    PutU16(m_data + m_cursor, value);
+    m_cursor += 2;
+}
+
+void MemoryMappedFile::WriteU32(std::uint32_t value) {
+    Require(4);
+    PutU32(m_data + m_cursor, value);
+    m_cursor += 4;
+}
+
+void MemoryMappedFile::WriteBytes(const void* bytes, std::uint32_t count) {
+    Require(count);
+    if (count) std::memmove(m_data + m_cursor, bytes, count);
+    m_cursor += count;
+}

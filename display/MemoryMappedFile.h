@@ -1,0 +1,78 @@
+#pragma once
+// A whole file, or a window of an existing mapping, mapped into memory with
+// a cursor. Readers use the bytes at GetData() + GetCursor() in place and
+// move the cursor themselves or with Seek. A file opened without
+// GENERIC_WRITE is mapped copy-on-write: its bytes may be changed in memory
+// (tinting, conversion of a copy) but the file itself never is.
+#include <cstdint>
+#include <string>
+
+#include "common/BasicException.h"
+#include "common/File.h"
+#include "platform/MemoryMap.h"
+
+class MemoryMappedFile {
+public:
+    class MemoryMappedFileException : public BasicException {
+    public:
+        MemoryMappedFileException(std::string message, std::uint16_t number)
+            : BasicException(std::move(message)), m_number(number) {}
+        std::uint16_t GetNumber() const { return m_number; }
+
+    private:
+        std::uint16_t m_number;
+    };
+
+    // Seek origins.
+    enum Origin { FromStart = 0, FromCursor = 1, FromEnd = 2 };
+
+    MemoryMappedFile();
+    // Opens the existing file (File::FileException when it cannot), then maps
+    // all of it.
+    MemoryMappedFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode);
+    // A window of length bytes at offset of an existing mapping, with no file
+    // of its own. The view starts at offset rounded down to granularity.
+    MemoryMappedFile(const platform::MappingHandle& mapping, std::uint32_t offsetHigh, std::uint32_t offset,
+                     std::uint32_t length, std::uint32_t desiredAccess,
+                     std::uint32_t granularity = platform::GetAllocationGranularity());
+    virtual ~MemoryMappedFile();
+    MemoryMappedFile(const MemoryMappedFile&) = delete;
+    MemoryMappedFile& operator=(const MemoryMappedFile&) = delete;
+
+    // Maps the file (created when missing); length 0 maps the file's size, a
+    // larger length extends a writable file. Closes what was open first.
+    void Open(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode, std::uint32_t length);
+    void Close();
+    // Moves the cursor; a target outside 0 .. size leaves it where it was.
+    void Seek(std::int32_t distance, int origin);
+
+    bool IsOpen() const { return m_viewBase != nullptr; }
+    std::uint8_t* GetData() const { return m_data; }
+    const void* GetViewBase() const { return m_viewBase; }
+    std::uint32_t GetSize() const { return m_size; }
+    std::uint32_t GetCursor() const { return m_cursor; }
+    std::uint32_t GetRemaining() const { return m_size - m_cursor; }
+    std::uint8_t* AtCursor() const { return m_data + m_cursor; }
+    // The mapping, for windows onto it.
+    const platform::MappingHandle& GetMapping() const { return m_mapping; }
+
+    // Reads and writes at the cursor and moves it on. Each checks that the
+    // bytes lie inside the mapping and throws MemoryMappedFileException
+    // (a clear text of ours, number 0) otherwise.
+    std::uint16_t ReadU16();
+    std::uint32_t ReadU32();
+    void WriteU16(std::uint16_t value);
+    void WriteU32(std::uint32_t value);
+    void WriteBytes(const void* bytes, std::uint32_t count);
+
+private:
+    void Require(std::uint32_t count) const;
+
+    platform::MappingHandle m_mapping;
+    std::uint8_t* m_data = nullptr;
+    void* m_viewBase = nullptr;
+    std::size_t m_viewLength = 0;
+    File m_file;
+    std::uint32_t m_size = 0;
+    std::uint32_t m_cursor = 0;
+};

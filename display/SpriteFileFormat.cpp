@@ -1,0 +1,144 @@
+#include "display/SpriteFileFormat.h"
+
+#include "common/LittleEndian.h"
+
+SpriteFileKind SpriteFileKindOf(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || dot + 1 >= path.size()) return SpriteFileKind::Unknown;
+    switch (path[dot + 1]) {
+    case 's': case 'S': return SpriteFileKind::Plain;
+    case 'c': case 'C': return SpriteFileKind::RunLength;
+    case 'b': case 'B': return SpriteFileKind::Tiles;
+    default: return SpriteFileKind::Unknown;
+    }
+}
+
+std::uint16_t ConvertPixel(std::uint16_t p, int from, int to) {
+    std::uint16_t q;
+    if (from == kPixelFormat555 && to == kPixelFormat565) {
+        q = static_cast<std::uint16_t>((((p >> 10) & 0x1F) << 11) | (((p >> 4) & 0x3F) << 5) | (p & 0x1F));
+        if (q == 0 && p != 0) q = kDarkestGrey565;
+    } else if (from == kPixelFormat565 && to == kPixelFormat555) {
+        q = static_cast<std::uint16_t>((((p >> 11) & 0x1F) << 10) | (((p >> 6) & 0x1F) << 5) | (p & 0x1F));
+        if (q == 0 && p != 0) q = kDarkestGrey555;
+    } else {
+        q = p;
+    }
+    return q;
+}
+
+void ConvertPixels(std::uint16_t* pixels, std::size_t count, int from, int to) {
+    if (!((from == kPixelFormat555 && to == kPixelFormat565) || (from == kPixelFormat565 && to == kPixelFormat555)))
+        return;
+    for (std::size_t i = 0; i < count; ++i) pixels[i] = ConvertPixel(pixels[i], from, to);
+}
+
+std::string OldRunLengthFormatText(const std::string& fullPath) {
+    return fullPath +
+           "\n\nThis file is using the old compressed file format.\nYou need Tobrin's sprite builder!";
+}
+
+std::size_t MeasureRunLengthLine(const std::uint8_t* line, const std::uint8_t* end, std::uint32_t width) {
+    const std::uint8_t* at = line;
+    std::uint64_t covered = 0;
+    for (;;) {
+        if (end - at < 2) return 0;
+        const std::uint16_t tag = GetU16(at);
+        at += 2;
+        if (tag == 0) return static_cast<std::size_t>(at - line);
+        const std::uint32_t run = tag >> 1;
+        covered += run;
+        if (covered > width) return 0;
+        if (tag & 1) {
+            if (static_cast<std::uint64_t>(end - at) < std::uint64_t{run} * 2) return 0;
+            at += std::size_t{run} * 2;
+        }
+    }
+}
+
+namespace {
+
+SpriteFileVerdict Damaged(std::string reason) { return {SpriteFileCheck::Damaged, std::move(reason)}; }
+
+std::string Sprite(std::size_t i) { return "sprite " + std::to_string(i); }
+
+// Plain sprites or tiles: headers of 8 bytes from headerStart, pixels after
+// them one sprite after another.
+SpriteFileVerdict CheckPlainSprites(const std::uint8_t* data, std::size_t size, std::size_t headerStart,
+                                    std::size_t count, bool tiles) {
+    const std::uint64_t headersEnd = headerStart + std::uint64_t{count} * kSpriteHeaderSize;
+    if (headersEnd > size) return Damaged("the sprite headers run past the end of the file");
+    std::uint64_t position = headersEnd;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* header = data + headerStart + i * kSpriteHeaderSize;
+        const std::uint16_t width = GetU16(header + 4);
+        const std::uint16_t height = GetU16(header + 6);
+        if (tiles && (width != kTileSize || height != kTileSize))
+            return Damaged("tile " + std::to_string(i) + " is " + std::to_string(width) + "x" +
+                           std::to_string(height) + ", not 128x128");
+        position += std::uint64_t{width} * height * 2;
+        if (position > size) return Damaged("the pixel data of " + Sprite(i) + " runs past the end of the file");
+    }
+    return {};
+}
+
+SpriteFileVerdict CheckRunLengthSprites(const std::uint8_t* data, std::size_t size) {
+    const std::size_t count = GetU16(data + 4);
+    const std::uint8_t* end = data + size;
+    std::size_t header = kPlainHeaderSize;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (size - header < kSpriteHeaderSize) return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
+        const std::uint32_t width = GetU16(data + header + 4);
+        const std::uint16_t height = GetU16(data + header + 6);
+        const std::size_t headerSize = RunLengthHeaderSize(height);
+        if (size - header < headerSize) return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
+        std::size_t lineEnd = 0;
+        for (std::uint32_t line = 0; line < height || (height == 0 && line == 0); ++line) {
+            const std::uint32_t offset =
+                line == 0 ? GetU32(data + header) : GetU32(data + header + kSpriteHeaderSize + (line - 1) * kLineOffsetSize);
+            if (offset >= size || (offset & 1))
+                return Damaged("a line offset of " + Sprite(i) + " lies outside the file");
+            if (height == 0) {
+                lineEnd = offset;
+                break;
+            }
+            const std::size_t length = MeasureRunLengthLine(data + offset, end, width);
+            if (length == 0)
+                return Damaged("line " + std::to_string(line) + " of " + Sprite(i) +
+                               " has no end tag inside the file or a run wider than the sprite");
+            lineEnd = offset + length;
+        }
+        if (size - lineEnd < 2) return Damaged("the end word of " + Sprite(i) + " lies outside the file");
+        header += headerSize;
+    }
+    return {};
+}
+
+} // namespace
+
+SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data, std::size_t size) {
+    switch (kind) {
+    case SpriteFileKind::Plain: {
+        if (size < kPlainHeaderSize) return Damaged("the file is shorter than its header");
+        if (GetU32(data) & kSpriteFlagRunLength) return {SpriteFileCheck::PlainFlaggedRunLength, "the file is flagged run-length"};
+        return CheckPlainSprites(data, size, kPlainHeaderSize, GetU16(data + 4), false);
+    }
+    case SpriteFileKind::RunLength: {
+        if (size < 4) return Damaged("the file is shorter than its header");
+        if (!(GetU32(data) & kSpriteFlagRunLength)) return {SpriteFileCheck::OldRunLengthFormat, "the file uses the old run-length layout"};
+        if (size < kPlainHeaderSize) return Damaged("the file is shorter than its header");
+        return CheckRunLengthSprites(data, size);
+    }
+    case SpriteFileKind::Tiles: {
+        if (size < kTileFileHeaderSize) return Damaged("the file is shorter than its header");
+        const std::uint32_t columns = GetU16(data + 4);
+        const std::uint32_t rows = GetU16(data + 6);
+        const std::uint32_t count = GetU16(data + 8);
+        if (columns == 0 || rows == 0) return Damaged("the background has no column or no row of tiles");
+        if (count != columns * rows) return Damaged("the tile count is not columns times rows");
+        return CheckPlainSprites(data, size, kTileFileHeaderSize, count, true);
+    }
+    case SpriteFileKind::Unknown: break;
+    }
+    return Damaged("the file is not a sprite file");
+}

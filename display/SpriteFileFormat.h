@@ -1,0 +1,74 @@
+#pragma once
+// The three sprite file layouts (.s16 plain sprites, .c16 run-length
+// sprites, .blk background tiles): their constants, the pixel format
+// conversion and the check that a file's counts, sizes and offsets fit the
+// bytes it has. Every reader checks a file here before it walks it, so that
+// a damaged file is refused rather than read past its end.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Bits of the flags word that starts every sprite file.
+inline constexpr std::uint32_t kSpriteFlag565 = 1;
+inline constexpr std::uint32_t kSpriteFlagRunLength = 2;
+
+// Pixel formats of the display engine.
+inline constexpr int kPixelFormat555 = 1;
+inline constexpr int kPixelFormat565 = 2;
+
+// The darkest visible grey, which stands for a visible pixel that would
+// otherwise convert to the transparent 0.
+inline constexpr std::uint16_t kDarkestGrey565 = 0x0821;
+inline constexpr std::uint16_t kDarkestGrey555 = 0x0421;
+
+inline constexpr int kTileSize = 128;
+inline constexpr std::size_t kPlainHeaderSize = 6;       // flags, count
+inline constexpr std::size_t kTileFileHeaderSize = 10;   // flags, width, height, count
+inline constexpr std::size_t kSpriteHeaderSize = 8;      // offset, width, height
+inline constexpr std::size_t kLineOffsetSize = 4;
+
+enum class SpriteFileKind { Unknown, Plain, RunLength, Tiles };
+
+// The kind named by the letter after the last "." of path ('s', 'c', 'b'
+// in either case); Unknown without a "." or for any other letter.
+SpriteFileKind SpriteFileKindOf(const std::string& path);
+
+// The pixel format a flags word says (1 = 555, 2 = 565).
+inline int PixelFormatOfFlags(std::uint32_t flags) { return (flags & kSpriteFlag565) ? kPixelFormat565 : kPixelFormat555; }
+
+// One pixel from format from to format to (1 = 555, 2 = 565); any other
+// pair leaves it as it is. A visible pixel never becomes 0.
+std::uint16_t ConvertPixel(std::uint16_t pixel, int from, int to);
+void ConvertPixels(std::uint16_t* pixels, std::size_t count, int from, int to);
+
+// Size of a run-length sprite's header for a sprite of that height.
+inline std::size_t RunLengthHeaderSize(std::uint16_t height) {
+    return kSpriteHeaderSize + (height > 1 ? kLineOffsetSize * (height - 1u) : 0u);
+}
+
+// The outcome of checking a file: OldRunLengthFormat is a run-length file
+// without the run-length flag; PlainFlaggedRunLength a plain file with it.
+enum class SpriteFileCheck { Usable, Damaged, OldRunLengthFormat, PlainFlaggedRunLength };
+
+struct SpriteFileVerdict {
+    SpriteFileCheck result = SpriteFileCheck::Usable;
+    std::string reason;  // what is wrong, for Damaged
+    bool IsUsable() const { return result == SpriteFileCheck::Usable; }
+};
+
+// Checks a whole file image of the kind: headers inside the file; plain
+// sprite and tile pixels following the headers one sprite after another
+// inside the file; tiles 128x128 with at least one column and one row and
+// as many tiles as columns times rows; run-length lines at even offsets
+// inside the file, each ending with its end tag inside the file with no run
+// passing the sprite's width, and the end word after the last line.
+SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data, std::size_t size);
+
+// Walks one run-length line from its first tag: the number of bytes up to
+// and including its end tag, or 0 when the line runs past end or passes
+// width. The line starts at an even offset from data.
+std::size_t MeasureRunLengthLine(const std::uint8_t* line, const std::uint8_t* end, std::uint32_t width);
+
+// The message box text for a run-length file in the old layout.
+std::string OldRunLengthFormatText(const std::string& fullPath);
+inline constexpr const char* kOldRunLengthFormatCaption = "CompressedGallery::InitBitmaps";

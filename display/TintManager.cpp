@@ -1,0 +1,155 @@
+#include "display/TintManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include <zlib.h>
+
+#include "common/ClassRegistry.h"
+#include "common/OmbrelianArchive.h"
+#include "display/DisplayEngine.h"
+#include "display/SpriteFileFormat.h"
+
+namespace {
+
+PersistantObject* MakeTintManager() { return new TintManager; }
+const int registration = ClassRegistry::Register("TintManager", MakeTintManager);
+
+constexpr int kOldestArchiveVersion = 3;
+constexpr std::int32_t kTagSettingsOnly = 1;
+constexpr std::int32_t kTagCompressedTable = 2;
+constexpr std::size_t kTableBytes = TintManager::kEntries * 2;
+constexpr std::size_t kCompressedLimit = 262144;
+constexpr std::uint32_t kLast555Entry = 32767;
+
+std::int32_t Clamp255(std::int32_t value) { return std::clamp(value, 0, 255); }
+
+// value * weight summed in 32-bit two's complement with wrap-around, then an
+// arithmetic shift right by 7.
+std::int32_t Mix(std::uint32_t weightA, std::int32_t a, std::uint32_t weightB, std::int32_t b) {
+    const std::uint32_t sum = weightA * static_cast<std::uint32_t>(a) + weightB * static_cast<std::uint32_t>(b);
+    return static_cast<std::int32_t>(sum) >> 7;
+}
+
+} // namespace
+
+TintManager::TintManager() : m_table(kEntries) { std::iota(m_table.begin(), m_table.end(), std::uint16_t{0}); }
+
+TintManager::~TintManager() = default;
+
+const char* TintManager::GetClassName() const { return "TintManager"; }
+
+void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int swap) {
+    int format = kPixelFormat565;
+    theDisplayEngine().GetPixelFormat(format);
+    BuildTintTable(red, green, blue, rotation, swap, format);
+}
+
+void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int swap, int pixelFormat) {
+    m_red = static_cast<std::uint8_t>(red);
+    m_green = static_cast<std::uint8_t>(green);
+    m_blue = static_cast<std::uint8_t>(blue);
+    m_rotation = static_cast<std::uint8_t>(rotation);
+    m_swap = static_cast<std::uint8_t>(swap);
+    if (m_red == kNeutral && m_green == kNeutral && m_blue == kNeutral && m_rotation == kNeutral &&
+        m_swap == kNeutral) {
+        std::iota(m_table.begin(), m_table.end(), std::uint16_t{0});
+        return;
+    }
+    const bool is565 = pixelFormat == kPixelFormat565;
+    const std::int32_t dr = m_red - kNeutral, dg = m_green - kNeutral, db = m_blue - kNeutral;
+    const std::uint16_t rot = static_cast<std::uint16_t>(std::abs(m_rotation - kNeutral));
+    const std::uint16_t rotInv = static_cast<std::uint16_t>(127 - rot);
+    const std::uint16_t sw = static_cast<std::uint16_t>(std::abs(m_swap - kNeutral));
+    const std::uint16_t swInv = static_cast<std::uint16_t>(127 - sw);
+    const bool rotateBack = m_rotation < kNeutral;
+    m_table[0] = 0;
+    const std::uint32_t last = is565 ? TintManager::kEntries - 1 : kLast555Entry;
+    for (std::uint32_t i = 1; i <= last; ++i) {
+        const std::int32_t r8 = static_cast<std::int32_t>(is565 ? (i >> 8) & 255 : (i >> 7) & 255);
+        const std::int32_t g8 = static_cast<std::int32_t>(is565 ? (i >> 3) & 255 : (i >> 2) & 255);
+        const std::int32_t b8 = static_cast<std::int32_t>((i << 3) & 255);
+        const std::int32_t r = Clamp255(r8 + dr), g = Clamp255(g8 + dg), b = Clamp255(b8 + db);
+        std::int32_t r1, g1, b1;
+        if (rotateBack) {
+            r1 = Mix(rotInv, r, rot, b);
+            g1 = Mix(rot, r, rotInv, g);
+            b1 = Mix(rot, g, rotInv, b);
+        } else {
+            r1 = Mix(rotInv, r, rot, g);
+            g1 = Mix(rotInv, g, rot, b);
+            b1 = Mix(rot, r, rotInv, b);
+        }
+        const std::int32_t r2 = Clamp255(Mix(swInv, r1, sw, b1));
+        const std::int32_t b2 = Clamp255(Mix(sw, r1, swInv, b1));
+        const std::int32_t g2 = Clamp255(g1);
+        std::uint32_t packed = is565 ? ((r2 >> 3) << 11) | ((g2 >> 2) << 5) | (b2 >> 3)
+                                     : ((r2 >> 3) << 10) | ((g2 >> 3) << 5) | (b2 >> 3);
+        if (packed == 0) packed = 1;
+        m_table[i] = static_cast<std::uint16_t>(packed);
+    }
+}
+
+void TintManager::RebuildFromSettings() { BuildTintTable(m_red, m_green, m_blue, m_rotation, m_swap); }
+
+bool TintManager::Write(OmbrelianArchive& archive) const {
+    std::vector<Bytef> compressed(kCompressedLimit);
+    uLongf length = static_cast<uLongf>(compressed.size());
+    const int result = compress(compressed.data(), &length, reinterpret_cast<const Bytef*>(m_table.data()),
+                                static_cast<uLong>(kTableBytes));
+    if (result != Z_OK) {
+        archive.WriteInt32(kTagSettingsOnly);
+    } else {
+        archive.WriteInt32(kTagCompressedTable);
+        archive.WriteInt32(static_cast<std::int32_t>(length));
+        archive.WriteBytes(compressed.data(), length);
+    }
+    archive.WriteByte(m_red);
+    archive.WriteByte(m_green);
+    archive.WriteByte(m_blue);
+    archive.WriteByte(m_rotation);
+    archive.WriteByte(m_swap);
+    return true;
+}
+
+bool TintManager::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < kOldestArchiveVersion) return false;
+    std::int32_t tag = 0;
+    archive.ReadInt32(tag);
+    auto readSettings = [&] {
+        archive.ReadByte(m_red);
+        archive.ReadByte(m_green);
+        archive.ReadByte(m_blue);
+        archive.ReadByte(m_rotation);
+        archive.ReadByte(m_swap);
+    };
+    if (tag == kTagCompressedTable) {
+        std::int32_t length = 0;
+        archive.ReadInt32(length);
+        const bool lengthUsable = length >= 0 && static_cast<std::size_t>(length) <= kCompressedLimit;
+        std::vector<unsigned char> compressed;
+        if (lengthUsable) archive.ReadBytes(compressed, static_cast<std::size_t>(length));
+        readSettings();
+        std::vector<std::uint16_t> table(kEntries);
+        uLongf size = static_cast<uLongf>(kTableBytes);
+        if (lengthUsable &&
+            uncompress(reinterpret_cast<Bytef*>(table.data()), &size, compressed.data(),
+                       static_cast<uLong>(compressed.size())) == Z_OK &&
+            size == kTableBytes)
+            m_table = std::move(table);
+        else
+            RebuildFromSettings();
+        return true;
+    }
+    if (tag == kTagSettingsOnly) {
+        readSettings();
+        RebuildFromSettings();
+        return true;
+    }
+    return false;
+}
+
+void WriteTintManager(OmbrelianArchive& archive, TintManager& tint) { tint.Write(archive); }
+
+void ReadTintManager(OmbrelianArchive& archive, TintManager& tint) { tint.Read(archive); }

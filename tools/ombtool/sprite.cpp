@@ -1,0 +1,195 @@
+// ombtool sprite dump FILE: the sprites of a sprite file as text, read with
+// the engine's checked readers (the kind from the letter after the last
+// "."), converting nothing.
+// ombtool sprite convert FILE 555|565: rewrites the file in that pixel
+// format in place, by way of a temporary file beside it.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "common/Catalogue.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/LittleEndian.h"
+#include "display/CompressedBitmap.h"
+#include "display/DisplayEngine.h"
+#include "display/MemoryMappedFile.h"
+#include "display/SpriteFileFormat.h"
+#include "tools/ombtool/Subcommand.h"
+
+namespace ombtool {
+
+static int RunSprite(const std::vector<std::string>& args);
+static const Subcommand kSprite{"sprite", "sprite dump FILE | sprite convert FILE 555|565", RunSprite};
+static SubcommandRegistrar spriteCommand(kSprite);
+
+namespace {
+
+// The demo game's catalogue beside the source tree the program was built in
+// (build/bin/ombtool), for the readers' error texts.
+void LoadDemoCatalogue() {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::path program = fs::read_symlink("/proc/self/exe", error);
+    const fs::path directory = program.parent_path().parent_path().parent_path() / "content" / "demo" / "Catalogue";
+    theCatalogue().Clear();
+    try {
+        theCatalogue().ReadDirectory(directory.string(), "en");
+    } catch (const BasicException&) {
+    }
+}
+
+// A sprite file mapped and checked whole; the error text when refused.
+struct CheckedFile {
+    MemoryMappedFile file;
+    SpriteFileKind kind = SpriteFileKind::Unknown;
+    std::string error;
+};
+
+// The reader's text for a refused file.
+std::string RefusalText(const std::string& path, const SpriteFileVerdict& verdict) {
+    const std::array<FormatArg, 1> args{FormatArg(path)};
+    switch (verdict.result) {
+    case SpriteFileCheck::OldRunLengthFormat: return OldRunLengthFormatText(path);
+    case SpriteFileCheck::PlainFlaggedRunLength: return ErrorMessageHandler::FormatCatalogueText("gallery_error", 2, args);
+    default: return ErrorMessageHandler::FormatCatalogueText("display_engine", 1, args) + "\n" + verdict.reason;
+    }
+}
+
+void OpenChecked(const std::string& path, CheckedFile& checked) {
+    checked.kind = SpriteFileKindOf(path);
+    if (checked.kind == SpriteFileKind::Unknown) {
+        checked.error = path + " is not a sprite file: its name does not end in .s16, .c16 or .blk";
+        return;
+    }
+    try {
+        checked.file.Open(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+    } catch (const BasicException& e) {
+        checked.error = e.message();
+        return;
+    }
+    const SpriteFileVerdict verdict = CheckSpriteFile(checked.kind, checked.file.GetData(), checked.file.GetSize());
+    if (!verdict.IsUsable()) checked.error = RefusalText(path, verdict);
+}
+
+void AppendPixelRows(std::string& out, const std::uint16_t* pixels, int width, int height) {
+    char word[8];
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            std::snprintf(word, sizeof word, x ? " %04x" : "%04x", pixels[static_cast<std::size_t>(y) * width + x]);
+            out += word;
+        }
+        out += '\n';
+    }
+}
+
+// Plain sprites or tiles: headers at the cursor, pixels one after another.
+void DumpPlain(MemoryMappedFile& file, int count, std::string& out) {
+    std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
+    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
+    for (std::size_t i = 0; i < sprites.size(); ++i) {
+        sprites[i].AttachToMappedFile(file);
+        out += std::to_string(i) + " " + std::to_string(sprites[i].GetWidth()) + "x" +
+               std::to_string(sprites[i].GetHeight()) + "\n";
+        AppendPixelRows(out, sprites[i].GetPixels(), sprites[i].GetWidth(), sprites[i].GetHeight());
+    }
+}
+
+void DumpRunLength(MemoryMappedFile& file, int count, std::string& out) {
+    for (int i = 0; i < count; ++i) {
+        CompressedBitmap sprite;
+        sprite.ReadHeaderFromMappedFile(file);
+        const int width = sprite.GetWidth(), height = sprite.GetHeight();
+        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * height, 0);
+        for (int y = 0; y < height; ++y) {
+            std::uint16_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+            int x = 0;
+            const std::uint16_t* at = sprite.GetLine(y);
+            for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
+                const int run = tag >> 1;
+                if (tag & 1)
+                    for (int k = 0; k < run; ++k) row[x + k] = *at++;
+                x += run;
+            }
+        }
+        out += std::to_string(i) + " " + std::to_string(width) + "x" + std::to_string(height) + "\n";
+        AppendPixelRows(out, pixels.data(), width, height);
+    }
+}
+
+int Dump(const std::string& path) {
+    CheckedFile checked;
+    OpenChecked(path, checked);
+    if (!checked.error.empty()) {
+        std::fprintf(stderr, "%s\n", checked.error.c_str());
+        return kReportedError;
+    }
+    MemoryMappedFile& file = checked.file;
+    const std::uint32_t flags = file.ReadU32();
+    const char* format = PixelFormatOfFlags(flags) == kPixelFormat565 ? "565" : "555";
+    std::string out;
+    switch (checked.kind) {
+    case SpriteFileKind::Plain: {
+        const int count = file.ReadU16();
+        out = std::string("s16 ") + format + " " + std::to_string(count) + "\n";
+        DumpPlain(file, count, out);
+        break;
+    }
+    case SpriteFileKind::Tiles: {
+        const int columns = file.ReadU16(), rows = file.ReadU16(), count = file.ReadU16();
+        out = std::string("blk ") + format + " " + std::to_string(count) + " " + std::to_string(columns) + " " +
+              std::to_string(rows) + "\n";
+        DumpPlain(file, count, out);
+        break;
+    }
+    default: {
+        const int count = file.ReadU16();
+        out = std::string("c16 ") + format + " " + std::to_string(count) + "\n";
+        DumpRunLength(file, count, out);
+        break;
+    }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return kOk;
+}
+
+int Convert(const std::string& path, const std::string& formatName) {
+    int format = 0;
+    if (formatName == "555") format = kPixelFormat555;
+    else if (formatName == "565") format = kPixelFormat565;
+    else return UsageError(kSprite);
+    {
+        CheckedFile checked;
+        OpenChecked(path, checked);
+        if (!checked.error.empty()) {
+            std::fprintf(stderr, "%s\n", checked.error.c_str());
+            return kReportedError;
+        }
+    }
+    const char* suffix = ".tmp.s16";
+    if (SpriteFileKindOf(path) == SpriteFileKind::RunLength) suffix = ".tmp.c16";
+    else if (SpriteFileKindOf(path) == SpriteFileKind::Tiles) suffix = ".tmp.blk";
+    if (!theDisplayEngine().ConvertSpriteFile(path, path + suffix, format)) {
+        std::fprintf(stderr, "%s could not be converted\n", path.c_str());
+        return kReportedError;
+    }
+    return kOk;
+}
+
+} // namespace
+
+static int RunSprite(const std::vector<std::string>& args) {
+    if (args.size() == 2 && args[0] == "dump") {
+        LoadDemoCatalogue();
+        return Dump(args[1]);
+    }
+    if (args.size() == 3 && args[0] == "convert") {
+        LoadDemoCatalogue();
+        return Convert(args[1], args[2]);
+    }
+    return UsageError(kSprite);
+}
+
+}  // namespace ombtool
