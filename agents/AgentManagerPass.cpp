@@ -37,14 +37,26 @@ void AgentManager::UpdateAllAgents() {
     AgentHandle agent;
     {
         RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
+        // One counter read per agent: the end of one agent's update is the
+        // start of the next one's, the walk between them being a few
+        // instructions. After a skipped or killed agent the counter is read
+        // again.
+        int64_t start = 0;
+        bool startKnown = false;
         for (AgentHandle& entry : myAgents) {
             agent = entry;
-            if (!agent.IsValid())
+            if (!agent.IsValid()) {
+                startKnown = false;
                 continue;
+            }
             Agent& current = *agent.GetAgentPointer();
-            if (!current.running)
+            if (!current.running) {
+                startKnown = false;
                 continue;
-            const int64_t start = ReadPerformanceCounter();
+            }
+            if (!startKnown)
+                start = ReadPerformanceCounter();
+            startKnown = false;
             if (!current.toBeKilled) {
                 // An error out of the steps before the scripts must not end
                 // the pass: the agent is stopped as its own guard stops it.
@@ -56,8 +68,11 @@ void AgentManager::UpdateAllAgents() {
                 }
             }
             if (!current.garbaged) {
-                current.profileTime += ReadPerformanceCounter() - start;
+                const int64_t end = ReadPerformanceCounter();
+                current.profileTime += end - start;
                 ++current.profileCount;
+                start = end;
+                startKnown = !current.toBeKilled;
             }
             if (current.toBeKilled)
                 KillAgent(agent);

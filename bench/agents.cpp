@@ -1,0 +1,148 @@
+// The agents' per-tick pass beside the bare loop of script machines it is
+// built on. Every agent is an unplaced simple agent with TICK 1 and a timer
+// script of five instructions, so the script starts and runs to its end in
+// each tick; the bare loop starts the same script on as many machines and
+// runs UpdateVM(5) on each. Both report ticks per second and the heap
+// allocations made per tick (counted by this program's operator new).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "agents/SimpleAgent.h"
+#include "app/App.h"
+#include "skiv/MacroScript.h"
+#include "skiv/Orderiser.h"
+#include "skiv/SKIVDescription.h"
+#include "skiv/SKIVMachine.h"
+#include "world/World.h"
+
+namespace {
+
+std::atomic<long long> ourAllocations{0};
+
+const char* const kTimerScript = "setv va00 va01 addv va00 1 mulv va00 3 setv va01 va00 stop";
+const Classifier kKind(2, 5, 100, 0);
+constexpr int kTimerEvent = 9;
+
+void PrepareWorld() {
+    static bool prepared = false;
+    if (prepared)
+        return;
+    prepared = true;
+    SKIVDescription::RegisterTables();
+    SKIVMachine::InitialiseHandlerTables();
+    theApp().AdoptWorld(new World);
+    Orderiser orderiser;
+    MacroScript* script = orderiser.Compile(kTimerScript);
+    if (!script) {
+        std::fprintf(stderr, "bench_agents: %s\n", orderiser.GetErrorText().c_str());
+        std::exit(1);
+    }
+    Classifier key = kKind;
+    key.SetEvent(kTimerEvent);
+    script->SetClassifier(key);
+    theApp().GetWorldRef().GetScriptorium().InstallScript(script);
+}
+
+void ReportTicks(benchmark::State& state, long long allocations) {
+    state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                            benchmark::Counter::kIsRate);
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+}
+
+void BM_Pass(benchmark::State& state) {
+    PrepareWorld();
+    const int count = static_cast<int>(state.range(0));
+    AgentManager& manager = theAgentManager();
+    for (int i = 0; i < count; ++i) {
+        SimpleAgent* agent = new SimpleAgent;
+        agent->classifier = kKind;
+        agent->timerPeriod = 1;
+        AgentHandle handle(agent);
+        manager.RegisterAgent(handle);
+    }
+    manager.UpdateAllAgents();  // the machines' stacks reach their size
+    const long long before = ourAllocations.load();
+    for (auto _ : state)
+        manager.UpdateAllAgents();
+    ReportTicks(state, ourAllocations.load() - before);
+    manager.KillAllAgents();
+}
+
+void BM_BareMachines(benchmark::State& state) {
+    PrepareWorld();
+    const int count = static_cast<int>(state.range(0));
+    Classifier key = kKind;
+    key.SetEvent(kTimerEvent);
+    MacroScript* script = theApp().GetWorldRef().GetScriptorium().FindScript(key);
+    std::vector<std::unique_ptr<SKIVMachine>> machines;
+    for (int i = 0; i < count; ++i)
+        machines.emplace_back(new SKIVMachine);
+    const long long before = ourAllocations.load();
+    for (auto _ : state) {
+        for (auto& machine : machines) {
+            machine->StartScriptExecuting(script, AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+            machine->UpdateVM(Agent::kInstructionsPerUpdate);
+        }
+    }
+    ReportTicks(state, ourAllocations.load() - before);
+}
+
+BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_BareMachines)->Arg(1000)->Arg(10000);
+
+// The usual table, then the ratios the pass is held to.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            auto counter = run.counters.find("ticks_per_second");
+            if (counter != run.counters.end())
+                myTicks[run.benchmark_name()] = counter->second.value;
+        }
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const double pass1k = myTicks["BM_Pass/1000"], pass10k = myTicks["BM_Pass/10000"];
+        const double bare1k = myTicks["BM_BareMachines/1000"], bare10k = myTicks["BM_BareMachines/10000"];
+        if (pass1k > 0 && pass10k > 0 && bare1k > 0 && bare10k > 0) {
+            std::printf("\npass / bare loop (time per tick): %.2f at 1,000 agents, %.2f at 10,000\n",
+                        bare1k / pass1k, bare10k / pass10k);
+            std::printf("pass at 10,000 / pass at 1,000 (time per tick): %.2f\n", pass1k / pass10k);
+        }
+    }
+
+private:
+    std::map<std::string, double> myTicks;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++ourAllocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
