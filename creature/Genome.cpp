@@ -70,6 +70,7 @@ void Genome::Load(const std::string& path) {
     content.erase(content.begin(), content.begin() + kMarkerSize);
     m_bytes = std::move(content);
     m_length = m_bytes.size();
+    BytesChanged();
     Reset();
 }
 
@@ -203,6 +204,7 @@ std::uint8_t Genome::GetGenus() {
 
 void Genome::ClearParentMonikers() {
     Reset();
+    BytesChanged();
     for (std::size_t offset : {kMumMonikerOffset, kDadMonikerOffset})
         if (offset < m_length)
             m_bytes[offset] = 0;

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class GenomeStore;
@@ -181,6 +182,12 @@ private:
     // "gend", or fewer than 4 bytes left: the end of the genes.
     bool IsEndAt(std::size_t pos) const;
     std::uint8_t ByteAt(std::size_t pos) const { return pos < m_length ? m_bytes[pos] : 0; }
+    int KeyAt(std::size_t pos) const;
+    // Where SeekGeneByKey finds each key: the genes it would compare, from
+    // the first on, sorted by key and then by position; made on the first
+    // search and forgotten whenever a byte changes.
+    void IndexGeneKeys();
+    void BytesChanged() { m_keyIndexValid = false; }
 
     std::vector<std::uint8_t> m_bytes;
     std::size_t m_length = 0;
@@ -195,4 +202,7 @@ private:
     std::uint8_t m_switchOnValue = 255;
     int m_pointMutationCount = 0;
     int m_crossoverCount = 0;
+    std::vector<std::pair<int, std::size_t>> m_keyIndex;
+    std::size_t m_keyScanEnd = 0;  // where a search for a missing key stops
+    bool m_keyIndexValid = false;
 };

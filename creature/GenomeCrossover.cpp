@@ -44,6 +44,7 @@ void Genome::CreateByCrossover(const std::string& moniker, Genome& mum, Genome& 
     const std::size_t limit = m_length >= kMarkerSize ? m_length - kMarkerSize : 0;
     const std::pair<std::size_t, const std::string*> parents[] = {{kMumMonikerOffset, &mum.GetMoniker()},
                                                                    {kDadMonikerOffset, &dad.GetMoniker()}};
+    BytesChanged();
     for (const auto& [offset, name] : parents) {
         for (std::size_t i = 0; i < kParentMonikerSize && offset + i < limit; ++i)
             m_bytes[offset + i] = i < name->size() ? static_cast<std::uint8_t>((*name)[i]) : 0;
@@ -55,6 +56,7 @@ void Genome::CrossGenes(Genome& a, Genome& b, std::uint8_t aChance, std::uint8_t
     const std::size_t total = a.m_length + b.m_length;
     m_bytes.assign(total + kSpareRoom, 0);
     m_length = 0;
+    BytesChanged();
     a.Reset();
     b.Reset();
     Reset();
@@ -92,8 +94,10 @@ void Genome::CrossGenes(Genome& a, Genome& b, std::uint8_t aChance, std::uint8_t
         if (RandomInt(1, 2) == kDuplicate) {
             Genome& old = *partner;
             if (old.ByteAt(old.m_cursor + kFlagsOffset) & GeneFlagDuplicable) {
-                if (old.m_cursor + kGenerationOffset < old.m_length)
+                if (old.m_cursor + kGenerationOffset < old.m_length) {
                     ++old.m_bytes[old.m_cursor + kGenerationOffset];
+                    old.BytesChanged();
+                }
                 CopyGene(old, otherChance, otherDegree);
             }
         } else if (source->ByteAt(source->m_cursor + kFlagsOffset) & GeneFlagCuttable) {
@@ -125,8 +129,8 @@ void Genome::CopyGene(Genome& parent, std::uint8_t chance, std::uint8_t degree) 
     if (!(flags & GeneFlagMutable)) {
         // Nothing of it can change and nothing is drawn: copy it whole (a
         // header cut by the end of the parent reads as zero bytes).
-        std::memcpy(&m_bytes[m_cursor], &parent.m_bytes[start], stored);
-        std::fill_n(&m_bytes[m_cursor + stored], length - stored, 0);
+        std::memcpy(m_bytes.data() + m_cursor, parent.m_bytes.data() + start, stored);
+        std::fill_n(m_bytes.data() + m_cursor + stored, length - stored, 0);
         m_cursor += length;
         parent.m_cursor = end;
         return;
@@ -166,26 +170,48 @@ void Genome::CopyByteWithMutation(Genome& parent, bool isMutable, std::uint8_t m
     m_bytes[m_cursor++] = b;
 }
 
-int Genome::GetGeneKey() const {
-    return ByteAt(m_cursor + kTypeOffset) * 65536 + ByteAt(m_cursor + kSubtypeOffset) * 256 +
-           ByteAt(m_cursor + kIdOffset);
+int Genome::KeyAt(std::size_t pos) const {
+    return ByteAt(pos + kTypeOffset) * 65536 + ByteAt(pos + kSubtypeOffset) * 256 + ByteAt(pos + kIdOffset);
 }
+
+int Genome::GetGeneKey() const { return KeyAt(m_cursor); }
 
 bool Genome::SkipGene() {
     m_cursor = FindMarkerFrom(std::min(m_cursor + 1, m_length));
     return IsGeneAt(m_cursor);
 }
 
-bool Genome::SeekGeneByKey(int key) {
-    Reset();
-    for (;;) {
-        if (IsEndAt(m_cursor))
-            return false;
-        if (GetGeneKey() == key)
-            return true;
-        if (!SkipGene())
-            return false;
+void Genome::IndexGeneKeys() {
+    // The genes a search from the start compares: the first position, then
+    // each one SkipGene reaches, up to the end.
+    m_keyIndex.clear();
+    std::size_t pos = 0;
+    while (!IsEndAt(pos)) {
+        m_keyIndex.emplace_back(KeyAt(pos), pos);
+        pos = FindMarkerFrom(std::min(pos + 1, m_length));
+        if (!IsGeneAt(pos))
+            break;
     }
+    m_keyScanEnd = pos;
+    std::stable_sort(m_keyIndex.begin(), m_keyIndex.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_keyIndexValid = true;
+}
+
+bool Genome::SeekGeneByKey(int key) {
+    // Every switch of the crossover searches its partner from the start;
+    // the index gives the same first match without scanning again.
+    Reset();
+    if (!m_keyIndexValid)
+        IndexGeneKeys();
+    auto found = std::lower_bound(m_keyIndex.begin(), m_keyIndex.end(), key,
+                                  [](const auto& entry, int k) { return entry.first < k; });
+    if (found == m_keyIndex.end() || found->first != key) {
+        m_cursor = m_keyScanEnd;
+        return false;
+    }
+    m_cursor = found->second;
+    return true;
 }
 
 void Genome::CloseGenome() {

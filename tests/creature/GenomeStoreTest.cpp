@@ -1,0 +1,173 @@
+// The genome store's slots, its archive form, moniker paths and the file
+// bookkeeping it hands to the world. (Whole operations with their life
+// events are shown through ombtool genome store in the tools tests.)
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/OmbrelianArchive.h"
+#include "common/Random.h"
+#include "creature/GenomeStore.h"
+#include "creature/GenomeTestSupport.h"
+#include "world/World.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// A world named "w" in a fresh Worlds folder, with the game's genetics
+// directory beside it.
+class GenomeStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        genometest::LoadDemoCatalogue();
+        m_saved = theDirectoryTable();
+        theDirectoryTable().SetDirectory(GENETICS_DIR, m_dir / "Genetics");
+        theDirectoryTable().SetDirectory(WORLDS_DIR, m_dir / "Worlds");
+        std::filesystem::create_directories(m_dir.path() / "Genetics");
+        std::filesystem::create_directories(m_dir.path() / "Worlds" / "w");
+        World* world = new World;
+        world->Init();
+        theApp().AdoptWorld(world);
+        theDirectoryTable().SetWorldName("w");
+    }
+    void TearDown() override {
+        theApp().AdoptWorld(nullptr);
+        theDirectoryTable() = m_saved;
+    }
+    World& TheWorld() { return *theApp().GetWorld(); }
+    std::string WorldGenetics() { return m_dir / "Worlds/w/Genetics/"; }
+
+    TempDir m_dir;
+    DirectoryTable m_saved;
+};
+
+TEST_F(GenomeStoreTest, SlotsGrowAndAnswerEmptyOutsideThem) {
+    GenomeStore store;
+    EXPECT_EQ(store.GetMoniker(-1), "");
+    EXPECT_EQ(store.GetMoniker(0), "");
+    EXPECT_FALSE(store.SetMoniker(-1, "m"));
+    EXPECT_EQ(store.GetSlotCount(), 0);
+    ASSERT_TRUE(store.SetMoniker(1, "one"));
+    ASSERT_TRUE(store.SetMoniker(7, "seven"));
+    EXPECT_EQ(store.GetSlotCount(), 8);
+    for (int slot = 2; slot < 7; ++slot)
+        EXPECT_EQ(store.GetMoniker(slot), "");
+    EXPECT_EQ(store.GetMoniker(7), "seven");
+    EXPECT_EQ(store.GetMoniker(8), "");
+}
+
+TEST_F(GenomeStoreTest, EmptyingOrRefillingASlotMarksItsFileForTheAttic) {
+    GenomeStore store, other;
+    store.SetMoniker(0, "a");
+    store.SetMoniker(0, "b");  // releases a
+    store.ClearSlot(0);        // releases b
+    store.ClearSlot(0);        // nothing left
+    store.SetMoniker(2, "c");
+    // Moving marks nothing; the source slot is emptied.
+    ASSERT_TRUE(other.MoveSlotFrom(0, store, 2));
+    EXPECT_EQ(other.GetMoniker(0), "c");
+    EXPECT_EQ(store.GetMoniker(2), "");
+    ASSERT_TRUE(other.MoveSlotFrom(0, other, 0));
+    EXPECT_EQ(other.GetMoniker(0), "c");
+    // Moving an empty slot empties the target.
+    ASSERT_TRUE(other.MoveSlotFrom(0, store, 5));
+    EXPECT_EQ(other.GetMoniker(0), "");
+    // A refused move leaves the moniker with its source.
+    store.SetMoniker(0, "e");
+    EXPECT_FALSE(other.MoveSlotFrom(-1, store, 0));
+    EXPECT_EQ(store.GetMoniker(0), "e");
+
+    std::vector<std::string> names;
+    for (const FilePath& path : TheWorld().GetFilesForAttic()) {
+        EXPECT_EQ(path.GetDirectory(), GENETICS_DIR);
+        names.push_back(path.GetFileName());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"a.gen", "b.gen", "c.gen"}));
+    // A file marked for the attic is not taken into the basement.
+    EXPECT_FALSE(TheWorld().MarkFileForBasement(MakeGenomeFilePath("a")));
+    EXPECT_TRUE(TheWorld().MarkFileForBasement(MakeGenomeFilePath("d")));
+}
+
+TEST_F(GenomeStoreTest, ArchiveFormReplacesTheWholeStore) {
+    GenomeStore written;
+    written.SetMoniker(0, "first");
+    written.SetMoniker(2, "third");
+    std::ostringstream stream;
+    {
+        OmbrelianArchive out(stream, OmbrelianArchive::Save);
+        written.Write(out);
+        out.Finish();
+    }
+    GenomeStore read;
+    for (int slot = 0; slot < 6; ++slot)
+        read.SetMoniker(slot, "old");
+    std::istringstream saved(stream.str());
+    OmbrelianArchive in(saved, OmbrelianArchive::Load);
+    read.Read(in);
+    EXPECT_EQ(read.GetSlotCount(), 3);
+    EXPECT_EQ(read.GetMoniker(0), "first");
+    EXPECT_EQ(read.GetMoniker(1), "");
+    EXPECT_EQ(read.GetMoniker(2), "third");
+}
+
+TEST_F(GenomeStoreTest, MonikerFilesStayInTheWorldsGenetics) {
+    EXPECT_EQ(GetGenomeFilePath("001-abcd-x"), WorldGenetics() + "001-abcd-x.gen");
+    for (const char* bad : {"", "../escape", "a/b", "..\\escape"})
+        EXPECT_EQ(GetGenomeFilePath(bad), "") << bad;
+    EXPECT_FALSE(GenomeFileExists("../Genetics/x"));
+    theDirectoryTable().SetWorldName("");
+    EXPECT_EQ(GetGenomeFilePath("001-abcd-x"), "");
+}
+
+TEST_F(GenomeStoreTest, GenerationsAndWords) {
+    struct Case {
+        const char* moniker;
+        int generation;
+    };
+    const Case cases[] = {{"006-reed-x", 6}, {"1234-reed-x", 1234}, {"reed", 0}, {"", 0}, {"-5-x", 0},
+                          {"99999999999999999999-x", 2147483646}};
+    for (const Case& c : cases)
+        EXPECT_EQ(GenomeStore::GetGeneration(c.moniker), c.generation) << c.moniker;
+
+    struct Made {
+        const char *mum, *dad;
+        const char* prefix;
+    };
+    const Made made[] = {{"", "", "001-"}, {"002-a", "005-b", "006-"}, {"006-a", "", "006-"}, {"", "003-b", "004-"},
+                         {"1200-a", "", "1200-"}};
+    for (const Made& m : made) {
+        const std::string moniker = GenomeStore::GenerateMoniker(m.mum, m.dad, 1);
+        EXPECT_EQ(moniker.substr(0, std::strlen(m.prefix)), m.prefix) << moniker;
+        EXPECT_EQ(moniker.size(), std::strlen(m.prefix) + 5 + 23) << moniker;
+        const std::string word = moniker.substr(std::strlen(m.prefix), 4);
+        EXPECT_TRUE(word == "gale" || word == "hail" || word == "mist" || word == "rime") << moniker;
+    }
+    theCatalogue().Clear();
+    EXPECT_THROW(GenomeStore::GenerateMoniker("", "", 0), Catalogue::Err);
+}
+
+TEST_F(GenomeStoreTest, FailuresChangeNothing) {
+    GeneWriter g;
+    g.Genus(0).Gene({.type = 1}, {1});
+    g.WriteTo(m_dir.path() / "Genetics" / "e.gen");
+    GenomeStore store;
+    EXPECT_FALSE(store.LoadEngineeredFile(0, "missing"));
+    EXPECT_FALSE(store.CloneGenome(0, ""));
+    EXPECT_FALSE(store.CloneGenome(0, "no-such-moniker"));
+    EXPECT_FALSE(store.Crossover(0, store, 0, store, 1, 0, 0, 0, 0, true));
+    EXPECT_FALSE(store.IdenticalTwin(0, store, 0, store, 1, "x"));
+    EXPECT_EQ(store.GetSlotCount(), 0);
+    // A negative slot: the file is made but no slot holds it.
+    EXPECT_FALSE(store.LoadEngineeredFile(-1, "e"));
+    EXPECT_EQ(store.GetSlotCount(), 0);
+
+    // A damaged engineered file reaches the caller.
+    std::ofstream(m_dir.path() / "Genetics" / "bad.gen") << "dna2";
+    EXPECT_THROW(store.LoadEngineeredFile(0, "bad"), Genome::GenomeException);
+    EXPECT_EQ(store.GetMoniker(0), "");
+}
+
+}  // namespace
