@@ -1,7 +1,8 @@
 #pragma once
 // The gallery of a background's tiles (.blk): 128x128 sprites numbered down
 // each column first, used in place in the mapped file.
-#include <map>
+#include <algorithm>
+#include <vector>
 
 #include "display/Gallery.h"
 #include "display/MemoryMappedFile.h"
@@ -20,12 +21,21 @@ public:
 
     int GetWidthInTiles() const { return m_widthInTiles; }
     int GetHeightInTiles() const { return m_heightInTiles; }
-    // Tiles drawn in the current frame, kept by the background.
-    std::map<int, bool>& GetDrawnTiles() { return m_drawnTiles; }
+    // The tiles drawn in the current frame, kept by the background so that
+    // a tile is drawn at most once a frame: a bit per tile.
+    void ClearDrawnTiles() { std::fill(m_drawnTiles.begin(), m_drawnTiles.end(), false); }
+    // Marks a tile (0 .. count - 1) drawn; false when it already was.
+    bool MarkTileDrawn(int index) {
+        if (m_drawnTiles.size() != static_cast<std::size_t>(m_count))
+            m_drawnTiles.assign(static_cast<std::size_t>(m_count), false);
+        if (index < 0 || index >= m_count || m_drawnTiles[static_cast<std::size_t>(index)]) return false;
+        m_drawnTiles[static_cast<std::size_t>(index)] = true;
+        return true;
+    }
 
 private:
     std::int32_t m_widthInTiles = 0;
     std::int32_t m_heightInTiles = 0;
     MemoryMappedFile m_file;
-    std::map<int, bool> m_drawnTiles;
+    std::vector<bool> m_drawnTiles;
 };

@@ -1,0 +1,66 @@
+// One frame of a camera, drawn by the processor into the draw buffer (or a
+// remote view's surface), and its presentation.
+#include "display/Background.h"
+#include "display/CameraDrawList.h"
+#include "display/DisplayEngine.h"
+#include "display/DisplayGeometry.h"
+#include "display/FastDrawingObject.h"
+
+using display::kTileRowBytes;
+
+void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, int fullRedraw, bool noFlip,
+                              platform::Surface* target) {
+    if (!m_running) return;
+    for (FastDrawingObject* object : m_shownObjects) object->PreDraw();
+
+    const DrawingTarget kept = m_target;
+    if (!target) {
+        if (!LockBackBuffer()) {
+            UnlockBackBuffer();
+            RestoreAllSurfaces();
+            return;
+        }
+        m_target.clip = m_displayRect;
+    } else {
+        UnlockBackBuffer();
+        std::uint16_t* pixels = target->Lock();
+        if (!pixels) return;
+        m_target.pixels = pixels;
+        m_target.pitch = target->GetPitch();
+        m_target.tileRowStep = target->GetPitch() * 2 - kTileRowBytes;
+        m_target.clip = IntRect(0, 0, target->GetWidth(), target->GetHeight());
+    }
+
+    if (background && drawList) background->Draw(fullRedraw != 0, drawList->GetPreviousDirtyCells());
+    if (drawList) drawList->Draw();
+
+    if (!target) {
+        UnlockBackBuffer();
+    } else {
+        target->Unlock();
+        m_target = kept;
+        m_target.clip = m_displayRect;
+    }
+    m_target.pixels = nullptr;
+
+    for (FastDrawingObject* object : m_shownObjects) object->PostDraw(drawList);
+    if (!noFlip) FlipScreen();
+}
+
+void DisplayEngine::FlipScreen() {
+    if (!m_running || !m_primary || !m_drawBuffer) return;
+    const platform::SurfaceRect whole{0, 0, m_displayRect.right, m_displayRect.bottom};
+    if (m_fullScreen && m_back) {
+        // The finished frame goes to the back buffer, which then becomes the
+        // shown one.
+        if (!m_back->Blit(whole, *m_drawBuffer, whole, false)) {
+            RestoreAllSurfaces();
+            return;
+        }
+        m_primary.swap(m_back);
+    } else if (!m_primary->Blit(whole, *m_drawBuffer, whole, false)) {
+        m_primary->Restore();
+        return;
+    }
+    m_device.Present(*m_primary);
+}

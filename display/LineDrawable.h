@@ -1,0 +1,40 @@
+#pragma once
+// A straight line between two world points that a script drew for an
+// agent, in the main camera's draw list. A line wholly outside the main view
+// when it is made stays invalid: never listed, never drawn.
+#include <cstdint>
+
+#include "display/DrawableObject.h"
+
+class LineDrawable : public DrawableObject {
+public:
+    LineDrawable(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                 std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane);
+    // Leaves the draw list (as every drawable does).
+    ~LineDrawable() override = default;
+
+    void Draw() override;
+    void DrawMirrored() override {}
+    bool Intersects(const IntRect& rect) override;
+    IntPoint& GetPosition(IntPoint& out) override;
+    void SetScreenPosition(int x, int y) override { m_screenPosition = IntPoint(x, y); }
+    void UpdateBounds() override;
+
+    bool IsValid() const { return m_valid; }
+    // A new plane: the line goes to the end of that plane's list, when valid.
+    void ChangePlane(int plane);
+
+private:
+    bool Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+               std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane);
+    // The world ends clipped to the main view and turned into screen
+    // coordinates; false when nothing of the line is in view.
+    bool ScreenEnds(int& x1, int& y1, int& x2, int& y2) const;
+
+    int m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
+    int m_screenX1 = 0, m_screenY1 = 0, m_screenX2 = 0, m_screenY2 = 0;
+    std::uint8_t m_red = 0, m_green = 0, m_blue = 0;
+    std::uint8_t m_stippleOn = 0, m_stippleOff = 0;
+    unsigned m_stipplePhase = 0;
+    bool m_valid = false;
+};

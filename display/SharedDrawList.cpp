@@ -1,0 +1,33 @@
+#include "display/SharedDrawList.h"
+
+#include "display/DrawableObject.h"
+
+SharedDrawList& theSharedDrawList() {
+    // Never destroyed: drawables held by other statics (the main camera)
+    // leave it during exit.
+    static SharedDrawList* list = new SharedDrawList;
+    return *list;
+}
+
+bool SharedDrawList::Add(DrawableObject* drawable) {
+    if (!drawable || m_index.count(drawable)) return false;
+    Plane& plane = m_planes[drawable->GetPlane()];
+    plane.push_back(drawable);
+    m_index.emplace(drawable, Entry{drawable->GetPlane(), std::prev(plane.end())});
+    return true;
+}
+
+bool SharedDrawList::Remove(DrawableObject* drawable) {
+    const auto found = m_index.find(drawable);
+    if (found == m_index.end()) return false;
+    m_planes[found->second.plane].erase(found->second.at);
+    m_index.erase(found);
+    return true;
+}
+
+bool SharedDrawList::Contains(const DrawableObject* drawable) const { return m_index.count(drawable) != 0; }
+
+void SharedDrawList::Clear() {
+    m_planes.clear();
+    m_index.clear();
+}

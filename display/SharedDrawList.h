@@ -1,0 +1,40 @@
+#pragma once
+// The one draw list of the program: drawables by plane, in insertion order
+// within a plane, with an index for removal. Every camera draws from it.
+#include <cstddef>
+#include <list>
+#include <map>
+#include <unordered_map>
+
+class DrawableObject;
+
+class SharedDrawList {
+public:
+    using Plane = std::list<DrawableObject*>;
+
+    // Appends to the end of the drawable's plane; false when it is listed
+    // already.
+    bool Add(DrawableObject* drawable);
+    // False when it is not listed. An emptied plane stays.
+    bool Remove(DrawableObject* drawable);
+    bool Contains(const DrawableObject* drawable) const;
+    std::size_t Size() const { return m_index.size(); }
+    const std::map<int, Plane>& GetPlanes() const { return m_planes; }
+    void Clear();
+
+    // Whether the drawables' bounds were refreshed in this tick: the first
+    // frame of a tick refreshes every drawable, later ones only cameras.
+    bool AreBoundsUpdated() const { return m_boundsUpdated; }
+    void SetBoundsUpdated(bool updated) { m_boundsUpdated = updated; }
+
+private:
+    struct Entry {
+        int plane;
+        Plane::iterator at;
+    };
+    std::map<int, Plane> m_planes;
+    std::unordered_map<const DrawableObject*, Entry> m_index;
+    bool m_boundsUpdated = false;
+};
+
+SharedDrawList& theSharedDrawList();

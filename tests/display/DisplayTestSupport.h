@@ -1,0 +1,92 @@
+#pragma once
+// Shared by the display tests: a headless window with the display engine
+// started on it, a folder of game directories for sprite files, and small
+// bitmaps made in memory.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "common/DirectoryTable.h"
+#include "common/Registry.h"
+#include "display/Bitmap.h"
+#include "display/DisplayEngine.h"
+#include "display/SharedDrawList.h"
+#include "display/SharedGallery.h"
+#include "platform/Surface.h"
+#include "platform/Window.h"
+#include "support/SpriteWriter.h"
+#include "support/TempDir.h"
+
+namespace displaytest {
+
+inline std::intptr_t QuietProcedure(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    return platform::DefWindowProc(window, message, wParam, lParam);
+}
+
+// Game directories (Images, Backgrounds) in a fresh folder, the registry in
+// it too, and a hidden window of 800x600 client pixels. The engine is
+// started by the test, so that it can choose the mode.
+class DisplayFixture {
+public:
+    DisplayFixture() {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("OMB_REGISTRY_DIR", m_dir.dir().c_str(), 1);
+        unsetenv("OMB_DISPLAY_FORMAT");
+        theRegistry().SetGameName("DisplayTest");
+        theDirectoryTable().SetDirectory(IMAGES_DIR, m_dir.dir() + "Images");
+        theDirectoryTable().SetDirectory(BACKGROUNDS_DIR, m_dir.dir() + "Backgrounds");
+        platform::SurfaceFaults::Reset();
+        m_window = platform::SystemWindow::Create("display test", 800, 600, QuietProcedure);
+    }
+    ~DisplayFixture() {
+        theDisplayEngine().ShutDown();
+        platform::SurfaceFaults::Reset();
+        theSharedDrawList().Clear();
+        theSharedGallery().CleanUp();
+        platform::SystemWindow::Destroy(m_window);
+        theDirectoryTable().Clear();
+    }
+    DisplayFixture(const DisplayFixture&) = delete;
+    DisplayFixture& operator=(const DisplayFixture&) = delete;
+
+    HWND Window() const { return m_window; }
+    const TempDir& Dir() const { return m_dir; }
+    // Writes a sprite file into a game directory folder ("Images", ...).
+    std::string Write(const std::string& folder, const std::string& name, const std::string& bytes) const {
+        m_dir.Write(folder + "/" + name, bytes);
+        return m_dir / (folder + "/" + name);
+    }
+
+private:
+    TempDir m_dir;
+    HWND m_window = nullptr;
+};
+
+// A bitmap of its own pixels.
+inline void Fill(Bitmap& bitmap, const sprite_writer::Image& image) {
+    bitmap.CreateOwnedPixels(image.width, image.height);
+    std::copy(image.pixels.begin(), image.pixels.end(), bitmap.GetPixels());
+}
+
+// A drawing target over a buffer of width x height pixels with a pitch.
+struct Canvas {
+    Canvas(int width, int height, int pitch, std::uint16_t fill = 0)
+        : pixels(static_cast<std::size_t>(pitch) * height, fill), pitch(pitch) {
+        target.pixels = pixels.data();
+        target.pitch = pitch;
+        target.tileRowStep = pitch * 2 - 256;
+        target.clip = IntRect(0, 0, width, height);
+    }
+    std::uint16_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * pitch + x]; }
+    // Points the display engine's drawing target here for the test's pixel
+    // routines; cleared by Release.
+    void Bind() { theDisplayEngine().GetDrawingTarget() = target; }
+    static void Release() { theDisplayEngine().GetDrawingTarget() = DrawingTarget{}; }
+
+    std::vector<std::uint16_t> pixels;
+    int pitch;
+    DrawingTarget target;
+};
+
+}  // namespace displaytest
