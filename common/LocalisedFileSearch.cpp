@@ -3,6 +3,7 @@
 #include "common/FileFunctions.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -61,41 +62,18 @@ bool LocalisedFileSearch::ListFiles(const std::string& directory, std::vector<Fi
     return any;
 }
 
-bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& language,
-                                    std::vector<std::string>& names, const std::string& pattern) {
-    if (!directory.empty() && !IsSeparator(directory.back()))
-        directory += '/';
-    std::vector<FileRecord> records;
-    if (!ListFiles(directory, records, pattern))
-        return false;
+namespace {
 
-    std::vector<std::string> found;
-    for (const auto& record : records) {
-        std::string path = record.directory + record.base + record.extension;
-        if (std::find(found.begin(), found.end(), path) == found.end())
-            found.push_back(std::move(path));
-    }
-    for (auto& path : found) {
-        if (!ResolveVariant(path, language, pattern))
-            return false;
-        names.push_back(path);
-    }
-    return true;
-}
-
-bool LocalisedFileSearch::ResolveVariant(std::string& path, const std::string& language, const std::string& pattern) {
+// The variant to take of one file's variants (records of one directory,
+// base and extension, in listing order) for the language: the exact
+// language and sublanguage, the language alone, no language, "EN", any "EN"
+// variant, else the first. Null when there are none.
+const LocalisedFileSearch::FileRecord* ChooseVariant(const std::vector<const LocalisedFileSearch::FileRecord*>& variants,
+                                                     const std::string& language) {
+    using FileRecord = LocalisedFileSearch::FileRecord;
     const std::size_t dash = language.find('-');
     const std::string wantedLanguage = language.substr(0, dash);
     const std::string wantedSublanguage = dash == std::string::npos ? std::string() : language.substr(dash + 1);
-    const FileRecord wanted = SplitPath(path);
-
-    std::vector<FileRecord> records;
-    if (!ListFiles(wanted.directory, records, pattern))
-        return false;
-
-    auto sameFile = [&](const FileRecord& r) {
-        return r.directory == wanted.directory && r.base == wanted.base && r.extension == wanted.extension;
-    };
     const std::vector<bool (*)(const FileRecord&, const std::string&, const std::string&)> passes = {
         [](const FileRecord& r, const std::string& l, const std::string& s) {
             return r.language == l && r.sublanguage == s;
@@ -113,14 +91,56 @@ bool LocalisedFileSearch::ResolveVariant(std::string& path, const std::string& l
         [](const FileRecord&, const std::string&, const std::string&) { return true; },
     };
     for (auto pass : passes) {
-        for (const auto& record : records) {
-            if (sameFile(record) && pass(record, wantedLanguage, wantedSublanguage)) {
-                // The listed name itself, so a name with an empty language part
-                // ("foo-.catalogue") still leads to the file that exists.
-                path = record.directory + record.name;
-                return true;
-            }
+        for (const FileRecord* record : variants) {
+            if (pass(*record, wantedLanguage, wantedSublanguage))
+                return record;
         }
     }
-    return false;
+    return nullptr;
+}
+
+}  // namespace
+
+bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& language,
+                                    std::vector<std::string>& names, const std::string& pattern) {
+    if (!directory.empty() && !IsSeparator(directory.back()))
+        directory += '/';
+    std::vector<FileRecord> records;
+    if (!ListFiles(directory, records, pattern))
+        return false;
+
+    // The variants of each file, files in the order of their first variant.
+    std::vector<std::vector<const FileRecord*>> files;
+    std::map<std::string, std::size_t> fileIndex;
+    for (const auto& record : records) {
+        const auto [at, added] =
+            fileIndex.try_emplace(record.directory + record.base + record.extension, files.size());
+        if (added)
+            files.emplace_back();
+        files[at->second].push_back(&record);
+    }
+    for (const auto& variants : files) {
+        const FileRecord* chosen = ChooseVariant(variants, language);
+        // The listed name itself, so a name with an empty language part
+        // ("foo-.catalogue") still leads to the file that exists.
+        names.push_back(chosen->directory + chosen->name);
+    }
+    return true;
+}
+
+bool LocalisedFileSearch::ResolveVariant(std::string& path, const std::string& language, const std::string& pattern) {
+    const FileRecord wanted = SplitPath(path);
+    std::vector<FileRecord> records;
+    if (!ListFiles(wanted.directory, records, pattern))
+        return false;
+    std::vector<const FileRecord*> variants;
+    for (const auto& record : records) {
+        if (record.directory == wanted.directory && record.base == wanted.base && record.extension == wanted.extension)
+            variants.push_back(&record);
+    }
+    const FileRecord* chosen = ChooseVariant(variants, language);
+    if (!chosen)
+        return false;
+    path = chosen->directory + chosen->name;
+    return true;
 }

@@ -1,9 +1,149 @@
 #include "pray/PrayManager.h"
 
+#include "common/LocalisedFileSearch.h"
+#include "pray/PrayChunkAppender.h"
+#include "pray/PrayChunkLoader.h"
+#include "pray/PrayFileScanner.h"
+
+#include <cstring>
+
+using namespace PrayFormat;
+
+namespace {
+
+std::uint32_t TypeKey(const char* type) {
+    std::uint32_t key;
+    std::memcpy(&key, type, sizeof key);
+    return key;
+}
+
+// One header walked in the file being scanned.
+struct ScannedHeader {
+    std::int32_t offset;
+    ChunkHeader header;
+};
+
+}  // namespace
+
 PrayManager::PrayManager(const std::string& language) : m_language(language) {}
 
 PrayManager::~PrayManager() = default;
 
-void PrayManager::GarbageCollect(bool) {}
+void PrayManager::ForgetIndex() {
+    m_index.clear();
+    m_files.clear();
+    m_namesByType.clear();
+    m_namesByTypeReady = false;
+}
 
-void PrayManager::RescanFolders() {}
+void PrayManager::RescanFolders() {
+    ForgetIndex();
+    GarbageCollect(true);
+    for (const std::string& extension : m_extensions) {
+        for (const std::string& directory : m_directories) {
+            std::vector<std::string> paths;
+            LocalisedFileSearch::FindFiles(directory, m_language, paths, "*." + extension);
+            for (const std::string& path : paths)
+                ScanFile(path);
+        }
+    }
+}
+
+void PrayManager::ScanFile(const std::string& path) {
+    // The file's records are merged only once the whole walk succeeded.
+    constexpr std::size_t kUsualChunksPerFile = 16;
+    std::vector<ScannedHeader> walked;
+    walked.reserve(kUsualChunksPerFile);
+    const PrayScanResult result = WalkPrayFile(
+        path, [&walked](std::int32_t offset, const ChunkHeader& header) { walked.push_back({offset, header}); });
+    if (result != PrayScanResult::Walked || walked.empty())
+        return;
+
+    const auto file = static_cast<std::int32_t>(m_files.size());
+    m_files.push_back(path);
+    m_namesByTypeReady = false;
+    for (const ScannedHeader& scanned : walked) {
+        const std::string_view name = scanned.header.Name();
+        IndexEntry entry{file, scanned.offset, scanned.header.Flags(), {}};
+        std::memcpy(entry.type, scanned.header.bytes, kTypeSize);
+        auto at = m_index.lower_bound(name);
+        if (at != m_index.end() && at->first == name)
+            at->second = entry;
+        else
+            m_index.emplace_hint(at, std::string(name), entry);
+    }
+}
+
+void PrayManager::GarbageCollect(bool force) {
+    if (force) {
+        m_cache.clear();
+        return;
+    }
+    std::erase_if(m_cache, [](const auto& cached) { return cached.second->GetReferenceCount() == 1; });
+}
+
+const PrayManager::IndexEntry* PrayManager::FindIndexed(std::string_view name) const {
+    const auto at = m_index.find(name);
+    return at == m_index.end() ? nullptr : &at->second;
+}
+
+int PrayManager::GetChunkStatus(const std::string& name) const {
+    if (m_cache.find(name) != m_cache.end())
+        return kCached;
+    const IndexEntry* entry = FindIndexed(name);
+    if (!entry)
+        return kAbsent;
+    return (entry->flags & kCompressedFlag) ? kOnDiskCompressed : kOnDisk;
+}
+
+std::string PrayManager::GetChunkParentFile(const std::string& name) const {
+    if (GetChunkStatus(name) == kAbsent)
+        throw PrayErrors::ChunkNotFoundForParentFile(name);
+    const IndexEntry* entry = FindIndexed(name);
+    return entry ? m_files[entry->file] : std::string();
+}
+
+std::int32_t PrayManager::GetChunkSize(const std::string& name) const {
+    if (const auto cached = m_cache.find(name); cached != m_cache.end())
+        return cached->second->GetSize();
+    const IndexEntry* entry = FindIndexed(name);
+    if (!entry)
+        throw PrayErrors::ChunkNotFound(name);
+    return PrayChunkLoader::ReadSize(m_files[entry->file], entry->offset, name);
+}
+
+PrayChunkPtr PrayManager::GetChunk(const std::string& name) {
+    if (const auto cached = m_cache.find(name); cached != m_cache.end())
+        return cached->second;
+    const IndexEntry* entry = FindIndexed(name);
+    if (!entry)
+        throw PrayErrors::ChunkNotFound(name);
+    PrayChunkPtr chunk(PrayChunkLoader::Load(m_files[entry->file], entry->offset, name, this).release());
+    m_cache.insert_or_assign(name, chunk);
+    return chunk;
+}
+
+void PrayManager::GetChunksOfType(const std::string& type, std::vector<std::string>& names) const {
+    names.clear();
+    if (type.size() != kTypeSize)
+        return;
+    if (!m_namesByTypeReady) {
+        m_namesByType.clear();
+        for (const auto& [name, entry] : m_index)
+            m_namesByType[TypeKey(entry.type)].push_back(&name);
+        m_namesByTypeReady = true;
+    }
+    const auto found = m_namesByType.find(TypeKey(type.data()));
+    if (found == m_namesByType.end())
+        return;
+    names.reserve(found->second.size());
+    for (const std::string* name : found->second)
+        names.push_back(*name);
+}
+
+void PrayManager::AddChunkToFile(const std::string& name, const std::string& type, const std::string& path,
+                                 std::int32_t size, const void* data, bool compress) {
+    if (GetChunkStatus(name) != kAbsent)
+        throw PrayErrors::ChunkExists(name);
+    PrayChunkAppender::Append(name, type, path, size, data, compress);
+}

@@ -1,11 +1,25 @@
 #pragma once
-// Stand-in: lacks reading resource files, the chunk index and cache and
-// installing from them; it keeps its language, directories and extensions.
+// Knows every chunk of every resource file in its directories and hands out
+// their data. A rescan rebuilds the index (chunk name to file, header offset,
+// flags and type) from the files on disk; loaded chunks stay in a cache,
+// shared with callers by reference count, until garbage collection drops
+// those that only the cache holds. Chunks are appended to files here too;
+// the index sees them after the next rescan.
+#include <cstdint>
+#include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
+
+#include "pray/PrayChunk.h"
+#include "pray/PrayException.h"
 
 class PrayManager {
 public:
+    // What GetChunkStatus answers.
+    enum ChunkStatus : int { kAbsent = 0, kCached = 1, kOnDisk = 2, kOnDiskCompressed = 3 };
+
     explicit PrayManager(const std::string& language);
     ~PrayManager();
     PrayManager(const PrayManager&) = delete;
@@ -13,17 +27,56 @@ public:
 
     void AddDir(const std::string& directory) { m_directories.push_back(directory); }
     const std::vector<std::string>& GetDirs() const { return m_directories; }
-    // The resource files' extensions, which the catalogue sets.
+    // The resource files' extensions, without the dot, which the catalogue sets.
     std::vector<std::string>& GetExtensions() { return m_extensions; }
     const std::string& GetLanguage() const { return m_language; }
 
-    // With force, drops every cached chunk.
-    void GarbageCollect(bool force);
-    // Rebuilds the chunk index over every directory and extension.
+    // Rebuilds the index from every extension (in order) in every directory
+    // (in order): of two files holding one name, the later one scanned wins.
     void RescanFolders();
+    // Merges the chunks of one resource file into the index, its chunks
+    // winning over those already known. A file that cannot be opened, lacks
+    // the signature or holds a negative stored size adds nothing.
+    void ScanFile(const std::string& path);
+    // force: empties the cache (callers' handles stay valid). Otherwise drops
+    // only the chunks that nobody but the cache holds.
+    void GarbageCollect(bool force);
+
+    int GetChunkStatus(const std::string& name) const;
+    std::string GetChunkParentFile(const std::string& name) const;
+    // The uncompressed size, from the cache or the chunk's header.
+    std::int32_t GetChunkSize(const std::string& name) const;
+    // The chunk's data, loaded once and then shared from the cache.
+    PrayChunkPtr GetChunk(const std::string& name);
+    // The names of the indexed chunks of exactly this type, in name order.
+    void GetChunksOfType(const std::string& type, std::vector<std::string>& names) const;
+    // Appends a new chunk to the file at path (see PrayChunkAppender); a name
+    // that is cached or indexed anywhere is refused.
+    void AddChunkToFile(const std::string& name, const std::string& type, const std::string& path,
+                        std::int32_t size, const void* data, bool compress);
 
 private:
+    struct IndexEntry {
+        std::int32_t file;    // into m_files
+        std::int32_t offset;  // of the chunk's header
+        std::int32_t flags;
+        char type[4];
+    };
+    // Byte order of names, as std::string compares them.
+    using Index = std::map<std::string, IndexEntry, std::less<>>;
+
+    const IndexEntry* FindIndexed(std::string_view name) const;
+    void ForgetIndex();
+
     std::string m_language;
     std::vector<std::string> m_directories;
+    std::map<std::string, PrayChunkPtr, std::less<>> m_cache;
+    Index m_index;
+    std::vector<std::string> m_files;  // the paths the index refers to
     std::vector<std::string> m_extensions;
+
+    // The index's names by type, in name order; built on the first
+    // GetChunksOfType after the index changed.
+    mutable std::unordered_map<std::uint32_t, std::vector<const std::string*>> m_namesByType;
+    mutable bool m_namesByTypeReady = false;
 };

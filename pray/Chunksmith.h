@@ -1,0 +1,53 @@
+#pragma once
+// Builds resource-file chunks from PRAY source: a quoted language string,
+// then items. `inline TYPE "name" "file"` makes a chunk of a file's bytes;
+// `group TYPE "name"` followed by "key" value pairs (a number, a quoted
+// string, or @ "file" for a file's bytes as text) makes a chunk holding a
+// tag block. "(-" and "-)" enclose comments. Every chunk is appended,
+// compressed, to the output file. The whole build runs in the constructor
+// and never throws: it reports line by line into its log and sets success.
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "common/TextTokenizer.h"
+#include "pray/StringIntGroup.h"
+
+class PrayManager;
+
+class Chunksmith {
+public:
+    // Data files named in the source by a relative path are looked for in
+    // baseFolder (the current directory when it is empty); messages quote
+    // them as written.
+    Chunksmith(const std::string& sourcePath, const std::string& outputPath, const std::string& baseFolder = "");
+
+    bool success = false;
+    std::string logText;  // everything written to the log, once the build ended
+
+    // Skips "(-" ... "-)" comments at the current token; false (with its
+    // log line) when the source ends or breaks inside one.
+    bool SkipComments(int& kind, std::string& token, TextTokenizer& tokenizer);
+    // True when got is expected; otherwise writes the expectation error.
+    bool Expect(int got, const std::string& token, int expected, std::int32_t line);
+    static const char* TokenTypeName(int kind);
+
+private:
+    bool Build(const std::string& sourcePath);
+    bool NextToken(int& kind, std::string& token, TextTokenizer& tokenizer);
+    bool ReadTypeAndName(int& kind, std::string& token, TextTokenizer& tokenizer);
+    bool ReadInline(int& kind, std::string& token, TextTokenizer& tokenizer);
+    bool ReadTag(int& kind, std::string& token, TextTokenizer& tokenizer);
+    bool FinishGroup();
+    bool ReadDataFile(const std::string& path, std::string& content);
+    std::string Locate(const std::string& path) const;
+
+    std::ostringstream m_log;
+    std::string m_outputPath;
+    std::string m_baseFolder;
+    std::istream* m_source = nullptr;
+    PrayManager* m_manager = nullptr;
+    StringIntGroup m_group;
+    std::string m_chunkType;
+    std::string m_chunkName;
+};

@@ -1,0 +1,91 @@
+#include "pray/PrayChunkAppender.h"
+
+#include "common/BasicException.h"
+#include "pray/PrayException.h"
+#include "pray/PrayFileFormat.h"
+#include "pray/PrayFileHandle.h"
+
+#include <filesystem>
+#include <memory>
+#include <system_error>
+
+#include <zlib.h>
+
+using namespace PrayFormat;
+
+namespace {
+
+// Opens an existing resource file for appending, after checking its
+// signature; answers its length before the append.
+std::int64_t OpenExisting(PrayFileHandle& file, const std::string& path, const std::string& shownPath) {
+    if (!file.OpenForReading(path, PrayFileHandle::Buffering::Buffered))
+        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, shownPath);
+    char signature[kSignatureSize];
+    if (file.Read(signature, kSignatureSize) != kSignatureSize)
+        throw PrayErrors::AppendRefused(PrayErrors::kNotAPrayFile, shownPath);
+    if (std::string_view(signature, kSignatureSize) != kSignature)
+        throw PrayErrors::AppendRefused(PrayErrors::kNotLikeAPrayFile, shownPath);
+    const std::int64_t length = file.Length();
+    if (length < 0 || !file.OpenForWriting(path, "ab"))
+        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, shownPath);
+    return length;
+}
+
+// Cuts a file whose append failed half-way back to its old length, so that
+// a reader never meets a torn chunk.
+void RestoreLength(const std::string& path, std::int64_t length) {
+    std::error_code ec;
+    std::filesystem::resize_file(path, static_cast<std::uintmax_t>(length), ec);
+}
+
+}  // namespace
+
+namespace PrayChunkAppender {
+
+void Append(const std::string& name, const std::string& type, const std::string& givenPath, std::int32_t size,
+            const void* data, bool compress) {
+    if (size < 0)
+        throw BasicException("PrayManager::AddChunkToFile - negative chunk size for " + name);
+    // Only a regular file is appended to: a folder, a device or a pipe is
+    // refused before anything opens it.
+    const std::string path = PrayFileHandle::Resolve(givenPath);
+    if (PrayFileHandle::IsOtherThanRegularFile(path))
+        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, givenPath);
+
+    PrayFileHandle file;
+    std::int64_t oldLength = 0;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        oldLength = OpenExisting(file, path, givenPath);
+    } else {
+        if (!file.OpenForWriting(path, "wb") || !file.Write(kSignature.data(), kSignatureSize))
+            throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, givenPath);
+        oldLength = kSignatureSize;
+    }
+
+    const unsigned char* stored = static_cast<const unsigned char*>(data);
+    std::int32_t storedSize = size;
+    std::unique_ptr<unsigned char[]> packed;
+    if (compress) {
+        // compressBound covers incompressible data, which grows a little.
+        uLongf packedSize = compressBound(static_cast<uLong>(size));
+        packed.reset(new unsigned char[packedSize]);
+        if (::compress(packed.get(), &packedSize, stored, static_cast<uLong>(size)) != Z_OK ||
+            packedSize > static_cast<uLongf>(INT32_MAX)) {
+            file.Close();
+            throw PrayErrors::CompressFailed();
+        }
+        stored = packed.get();
+        storedSize = static_cast<std::int32_t>(packedSize);
+    }
+
+    const ChunkHeader header =
+        ChunkHeader::Make(type, name, storedSize, size, compress ? kCompressedFlag : 0);
+    const bool written = file.Write(header.bytes, kHeaderSize) && file.Write(stored, storedSize);
+    if (!file.Close() || !written) {
+        RestoreLength(path, oldLength);
+        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, givenPath);
+    }
+}
+
+}  // namespace PrayChunkAppender
