@@ -28,9 +28,6 @@ struct GenomeArgs {
 // A whole decimal number.
 bool ParseInt(const std::string& text, int& value);
 
-// The demo game's catalogue beside the source tree the program was built in.
-std::string DemoCatalogueDirectory();
-
 // ombtool genome store; kUsage for bad usage.
 int RunGenomeStore(const GenomeArgs& args);
 

@@ -15,6 +15,7 @@
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/SKIVDescription.h"
+#include "tools/ombtool/DemoData.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -23,21 +24,6 @@ static int Compile(const std::vector<std::string>& args);
 
 static const Subcommand theCompileCommand = {"compile", "compile [--catalogue DIR] FILE", Compile};
 static SubcommandRegistrar compileCommand(theCompileCommand);
-
-// The demo game's catalogue: beside the source tree the program was built
-// in (build/bin/ombtool), else under the current directory.
-static std::string DemoCatalogueDirectory() {
-    namespace fs = std::filesystem;
-    const fs::path relative = fs::path("content") / "demo" / "Catalogue";
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        fs::path candidate = program.parent_path().parent_path().parent_path() / relative;
-        if (fs::is_directory(candidate, error))
-            return candidate.string();
-    }
-    return relative.string();
-}
 
 static int Compile(const std::vector<std::string>& args) {
     std::string catalogueDirectory;

@@ -6,6 +6,7 @@
 //   cross --seed S [...] MUM DAD OUT   a child of two genomes
 //   store [--seed S] MAIN WORLD OP...  operations of one genome store
 #include "tools/ombtool/GenomeCommand.h"
+#include "tools/ombtool/DemoData.h"
 
 #include "common/BasicException.h"
 #include "common/Catalogue.h"
@@ -15,7 +16,6 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 namespace ombtool {
 
@@ -211,19 +211,6 @@ bool GenomeArgs::OnlyOptions(std::initializer_list<const char*> allowed) const {
             return false;
     }
     return true;
-}
-
-std::string DemoCatalogueDirectory() {
-    namespace fs = std::filesystem;
-    const fs::path relative = fs::path("content") / "demo" / "Catalogue";
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        fs::path candidate = program.parent_path().parent_path().parent_path() / relative;
-        if (fs::is_directory(candidate, error))
-            return candidate.string();
-    }
-    return relative.string();
 }
 
 }  // namespace ombtool
