@@ -88,8 +88,12 @@ bool Bitmap::Read(OmbrelianArchive& archive) {
 
 void Bitmap::RemapColours(const std::uint16_t* table) {
     if (!m_pixels) return;
+    // The table never overlaps the pixels; saying so lets the loop keep
+    // lookups in flight.
+    std::uint16_t* __restrict pixels = m_pixels;
+    const std::uint16_t* __restrict lookup = table;
     const std::size_t n = GetPixelCount();
-    for (std::size_t i = 0; i < n; ++i) m_pixels[i] = table[m_pixels[i]];
+    for (std::size_t i = 0; i < n; ++i) pixels[i] = lookup[pixels[i]];
 }
 
 void Bitmap::AttachToMappedFile(MemoryMappedFile& file) {

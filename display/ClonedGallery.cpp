@@ -45,6 +45,20 @@ bool ReadSpriteHeader(File& file, SpriteHeader& header) {
     return ReadU32(file, header.offset) && ReadU16(file, header.width) && ReadU16(file, header.height);
 }
 
+// The whole file passes the layout's check (a run-length file is read as
+// such whatever its flags say), so that no size in it allocates more than
+// the file can fill.
+bool IsReadableAs(File& file, bool runLength) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.GetSize()));
+    const bool whole = file.Read(bytes.data(), file.GetSize()) == file.GetSize();
+    file.SeekToStart();
+    if (!whole) return false;
+    if (runLength && bytes.size() >= 4) bytes[0] |= kSpriteFlagRunLength;
+    if (!runLength && bytes.size() >= 4) bytes[0] &= static_cast<std::uint8_t>(~kSpriteFlagRunLength);
+    return CheckSpriteFile(runLength ? SpriteFileKind::RunLength : SpriteFileKind::Plain, bytes.data(), bytes.size())
+        .IsUsable();
+}
+
 } // namespace
 
 const int ClonedGallery::registration = ClassRegistry::Register("ClonedGallery", ClonedGallery::Make);
@@ -70,11 +84,12 @@ bool ClonedGallery::InitBitmaps() {
     std::uint32_t flags = 0;
     ReadU32(file, flags);
     file.SeekToStart();
-    if (flags & kSpriteFlagRunLength) return ReadRunLengthSprites(file);
-    const SpriteFileKind kind = SpriteFileKindOf(fullPath);
-    if (fullPath.rfind('.') == std::string::npos) return false;
-    if (kind == SpriteFileKind::RunLength) return ReadRunLengthSprites(file);
-    return ReadPlainSprites(file);
+    const bool runLength = (flags & kSpriteFlagRunLength) ||
+                           (fullPath.rfind('.') != std::string::npos &&
+                            SpriteFileKindOf(fullPath) == SpriteFileKind::RunLength);
+    if (!runLength && fullPath.rfind('.') == std::string::npos) return false;
+    if (!IsReadableAs(file, runLength)) return false;
+    return runLength ? ReadRunLengthSprites(file) : ReadPlainSprites(file);
 }
 
 void ClonedGallery::MatchDisplayFormat() {

@@ -27,10 +27,34 @@ std::uint16_t ConvertPixel(std::uint16_t p, int from, int to) {
     return q;
 }
 
+namespace {
+
+// Applies convert to every pixel, in blocks of a fixed size that the
+// compiler runs several pixels at a time.
+template <class Convert>
+void ConvertInBlocks(std::uint16_t* pixels, std::size_t count, Convert convert) {
+    constexpr std::size_t kBlock = 16;
+    std::size_t i = 0;
+    for (; i + kBlock <= count; i += kBlock)
+        for (std::size_t k = 0; k < kBlock; ++k) pixels[i + k] = convert(pixels[i + k]);
+    for (; i < count; ++i) pixels[i] = convert(pixels[i]);
+}
+
+} // namespace
+
+// The same rules as ConvertPixel, without branches.
 void ConvertPixels(std::uint16_t* pixels, std::size_t count, int from, int to) {
-    if (!((from == kPixelFormat555 && to == kPixelFormat565) || (from == kPixelFormat565 && to == kPixelFormat555)))
-        return;
-    for (std::size_t i = 0; i < count; ++i) pixels[i] = ConvertPixel(pixels[i], from, to);
+    if (from == kPixelFormat555 && to == kPixelFormat565) {
+        ConvertInBlocks(pixels, count, [](std::uint16_t p) {
+            const std::uint16_t q = static_cast<std::uint16_t>(((p & 0x7C00) << 1) | ((p << 1) & 0x07E0) | (p & 0x1F));
+            return static_cast<std::uint16_t>(q | ((q == 0) & (p != 0) ? kDarkestGrey565 : 0));
+        });
+    } else if (from == kPixelFormat565 && to == kPixelFormat555) {
+        ConvertInBlocks(pixels, count, [](std::uint16_t p) {
+            const std::uint16_t q = static_cast<std::uint16_t>(((p >> 1) & 0x7FE0) | (p & 0x1F));
+            return static_cast<std::uint16_t>(q | ((q == 0) & (p != 0) ? kDarkestGrey555 : 0));
+        });
+    }
 }
 
 std::string OldRunLengthFormatText(const std::string& fullPath) {
@@ -92,6 +116,8 @@ SpriteFileVerdict CheckRunLengthSprites(const std::uint8_t* data, std::size_t si
         const std::uint16_t height = GetU16(data + header + 6);
         const std::size_t headerSize = RunLengthHeaderSize(height);
         if (size - header < headerSize) return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
+        if (std::uint64_t{width} * height > kMaxRunLengthSpritePixels)
+            return Damaged(Sprite(i) + " is larger than " + std::to_string(kMaxRunLengthSpritePixels) + " pixels");
         std::size_t lineEnd = 0;
         for (std::uint32_t line = 0; line < height || (height == 0 && line == 0); ++line) {
             const std::uint32_t offset =

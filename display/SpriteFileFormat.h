@@ -26,6 +26,10 @@ inline constexpr std::size_t kPlainHeaderSize = 6;       // flags, count
 inline constexpr std::size_t kTileFileHeaderSize = 10;   // flags, width, height, count
 inline constexpr std::size_t kSpriteHeaderSize = 8;      // offset, width, height
 inline constexpr std::size_t kLineOffsetSize = 4;
+// The largest run-length sprite read, in pixels. Run-length lines may share
+// their data, so a small file could otherwise ask for gigabytes when its
+// sprites are decoded.
+inline constexpr std::uint64_t kMaxRunLengthSpritePixels = 4096 * 4096;
 
 enum class SpriteFileKind { Unknown, Plain, RunLength, Tiles };
 
@@ -61,7 +65,8 @@ struct SpriteFileVerdict {
 // inside the file; tiles 128x128 with at least one column and one row and
 // as many tiles as columns times rows; run-length lines at even offsets
 // inside the file, each ending with its end tag inside the file with no run
-// passing the sprite's width, and the end word after the last line.
+// passing the sprite's width, the end word after the last line, and no
+// run-length sprite larger than kMaxRunLengthSpritePixels.
 SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data, std::size_t size);
 
 // Walks one run-length line from its first tag: the number of bytes up to

@@ -1,0 +1,103 @@
+// Bringing sprite files to the display's pixel format: one file by way of a
+// temporary copy, and every sprite file of the three directories when the
+// engine starts on a display other than the one recorded.
+#include <gtest/gtest.h>
+
+#include "SpriteTestSupport.h"
+#include "display/DisplayEngine.h"
+#include "platform/Window.h"
+
+namespace sw = sprite_writer;
+
+namespace {
+
+class ConversionTest : public SpriteTest {
+protected:
+    // The string value, "missing" when there is none (reading writes none).
+    std::string ConversionData() {
+        std::string value = "missing";
+        Registry& registry = theRegistry();
+        registry.GetString(registry.GetGameKeyPath(), "Conversion Data", value, HKEY_LOCAL_MACHINE);
+        return value;
+    }
+    std::uint32_t DisplayType() {
+        std::uint32_t value = 12345;
+        Registry& registry = theRegistry();
+        registry.GetDword(registry.GetGameKeyPath(), "Display Type", value, HKEY_LOCAL_MACHINE);
+        return value;
+    }
+};
+
+const std::string k555 = sw::MakeS16(0, {sw::Filled(3, 3, 0x4210)});
+const std::string k565 = sw::MakeS16(1, {sw::Filled(3, 3, 0x8430)});
+
+} // namespace
+
+TEST_F(ConversionTest, OneFileIsConvertedByWayOfItsTemporaryCopy) {
+    DisplayEngine& engine = theDisplayEngine();
+    const std::string file = Put(IMAGES_DIR, "a.s16", k555);
+    const std::string temporary = m_dir / "Images/a.s16.tmp.s16";
+    EXPECT_TRUE(engine.ConvertSpriteFile(file, temporary, 2));
+    EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), k565);
+    EXPECT_FALSE(m_dir.Exists("Images/a.s16.tmp.s16"));
+    EXPECT_EQ(ConversionData(), "");
+
+    // Already in the format: nothing is copied and the registry untouched.
+    theRegistry().SetString(theRegistry().GetGameKeyPath(), "Conversion Data", "mark", HKEY_LOCAL_MACHINE);
+    EXPECT_TRUE(engine.ConvertSpriteFile(file, temporary, 2));
+    EXPECT_EQ(ConversionData(), "mark");
+    EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), k565);
+
+    // Refused or unreadable files stay as they were, byte for byte.
+    const std::string cut = k555.substr(0, k555.size() - 1);
+    const std::string damaged = Put(IMAGES_DIR, "cut.s16", cut);
+    EXPECT_FALSE(engine.ConvertSpriteFile(damaged, temporary, 2));
+    EXPECT_EQ(Get(IMAGES_DIR, "cut.s16"), cut);
+    EXPECT_FALSE(engine.ConvertSpriteFile(Put(IMAGES_DIR, "tiny.s16", "\x00\x00"), temporary, 2));
+    EXPECT_FALSE(engine.ConvertSpriteFile(m_dir / "Images/missing.s16", temporary, 2));
+    EXPECT_FALSE(m_dir.Exists("Images/a.s16.tmp.s16"));
+    EXPECT_EQ(ConversionData(), "mark");
+}
+
+TEST_F(ConversionTest, StartingOnAnotherDisplayConvertsTheSpriteDirectoriesOnce) {
+    const std::string runLength555 = sw::MakeC16(0, {sw::Image{3, 1, {0, 0x7FFF, 0x4210}}});
+    const std::string tiles555 = sw::MakeBlk(0, 1, 1, {sw::Filled(128, 128, 0x4210)});
+    Put(IMAGES_DIR, "a.S16", k555);
+    Put(IMAGES_DIR, "z.c16", runLength555);
+    Put(BACKGROUNDS_DIR, "b.blk", tiles555);
+    Put(BACKGROUNDS_DIR, "c.BLk", tiles555);
+    Put(OVERLAY_DATA_DIR, "d.S16x", k555);
+    Put(OVERLAY_DATA_DIR, "e.s16", "");
+    Put(OVERLAY_DATA_DIR, "tmp.c16", runLength555);
+    Put(OVERLAY_DATA_DIR, "noextension", k555);
+    Registry& registry = theRegistry();
+    registry.SetDword(registry.GetGameKeyPath(), "Display Type", 1, HKEY_LOCAL_MACHINE);
+
+    ASSERT_TRUE(platform::StartWindowSystem());
+    HWND window = platform::SystemWindow::Create("conversion", 800, 600, [](HWND, unsigned, std::uintptr_t,
+                                                                          std::intptr_t) -> std::intptr_t { return 0; });
+    ASSERT_NE(window, nullptr);
+    DisplayEngine& engine = theDisplayEngine();
+    ASSERT_TRUE(engine.Start(window, false));
+    EXPECT_EQ(Get(IMAGES_DIR, "a.S16"), k565);
+    EXPECT_EQ(Get(IMAGES_DIR, "z.c16"), sw::MakeC16(1, {sw::Image{3, 1, {0, 0xFFFF, 0x8430}}}));
+    EXPECT_EQ(Get(BACKGROUNDS_DIR, "b.blk"), sw::MakeBlk(1, 1, 1, {sw::Filled(128, 128, 0x8430)}));
+    EXPECT_EQ(Get(BACKGROUNDS_DIR, "c.BLk"), tiles555);
+    EXPECT_EQ(Get(OVERLAY_DATA_DIR, "d.S16x"), k555);
+    EXPECT_EQ(Get(OVERLAY_DATA_DIR, "e.s16"), "");
+    EXPECT_EQ(Get(OVERLAY_DATA_DIR, "tmp.c16"), runLength555);
+    EXPECT_EQ(Get(OVERLAY_DATA_DIR, "noextension"), k555);
+    EXPECT_EQ(DisplayType(), 2u);
+    EXPECT_EQ(ConversionData(), "");
+    for (const char* left : {"Images/tmp.s16", "Images/tmp.c16", "Backgrounds/tmp.blk"})
+        EXPECT_FALSE(m_dir.Exists(left)) << left;
+    engine.ShutDown();
+
+    // A second start finds the files in the display's format already.
+    Put(IMAGES_DIR, "late.s16", k555);
+    ASSERT_TRUE(engine.Start(window, false));
+    EXPECT_EQ(Get(IMAGES_DIR, "late.s16"), k555);
+    engine.ShutDown();
+    platform::SystemWindow::Destroy(window);
+    EXPECT_TRUE(m_shown.empty());
+}

@@ -1,0 +1,184 @@
+// Galleries of the three file kinds: their sprites, their answers past the
+// end, the refusal of damaged or wrongly flagged files, in-place pixel
+// format conversion, and run-length galleries that load another file.
+#include <gtest/gtest.h>
+
+#include "SpriteTestSupport.h"
+#include "common/Catalogue.h"
+#include "display/BackgroundGallery.h"
+#include "display/CompressedGallery.h"
+#include "display/NormalGallery.h"
+#include "display/TintManager.h"
+
+namespace sw = sprite_writer;
+
+namespace {
+
+class GalleryTest : public SpriteTest {};
+
+FilePath Images(const std::string& name) { return FilePath(name, IMAGES_DIR, false); }
+
+std::vector<std::uint16_t> Pixels(Bitmap& bitmap) {
+    return std::vector<std::uint16_t>(bitmap.GetPixels(), bitmap.GetPixels() + bitmap.GetPixelCount());
+}
+
+} // namespace
+
+TEST_F(GalleryTest, PlainGalleryUsesTheSpritesInPlaceAndThrowsPastTheEnd) {
+    Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 3, 0x1234), sw::Filled(5, 6, 0x4321)}));
+    NormalGallery gallery(Images("a.s16"));
+    ASSERT_TRUE(gallery.IsValid());
+    EXPECT_EQ(gallery.GetCount(), 2);
+    EXPECT_EQ(gallery.GetFlags(), 1u);
+    EXPECT_EQ(Pixels(*gallery.GetBitmap(1)), std::vector<std::uint16_t>(30, 0x4321));
+    EXPECT_EQ(gallery.GetBitmap(0)->GetName(), gallery.GetFullPath());
+    EXPECT_EQ(gallery.GetBitmapWidth(2), 4);  // past the end: sprite 0
+    EXPECT_EQ(gallery.GetBitmapHeight(-1), 3);
+    try {
+        gallery.GetBitmap(2);
+        FAIL() << "no exception";
+    } catch (const Gallery::GalleryException& e) {
+        EXPECT_EQ(e.GetNumber(), 379);
+        EXPECT_STREQ(e.what(), theCatalogue().Get("gallery_error", 0));
+    }
+    EXPECT_THROW(gallery.IsPixelTransparent(0, 0, 2), Gallery::GalleryException);
+    EXPECT_FALSE(gallery.IsPixelTransparent(0, 0, 1));
+    EXPECT_FALSE(gallery.AllBitmapsAtLeast(5, 3));
+    EXPECT_TRUE(gallery.AllBitmapsAtLeast(4, 3));
+
+    Put(IMAGES_DIR, "none.s16", sw::MakeS16(1, {}));
+    NormalGallery empty(Images("none.s16"));
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_TRUE(empty.AllBitmapsAtLeast(3, 3));
+    EXPECT_THROW(empty.GetBitmap(0), Gallery::GalleryException);
+    EXPECT_EQ(empty.GetBitmapWidth(0), 0);
+}
+
+TEST_F(GalleryTest, RunLengthGalleryAnswersForSpriteZeroPastTheEnd) {
+    sw::Image image{3, 2, {0, 0xF800, 0x07E0, 0x001F, 0, 0xFFFF}};
+    Put(IMAGES_DIR, "a.c16", sw::MakeC16(1, {image, sw::Filled(7, 1, 9)}));
+    CompressedGallery gallery(Images("a.c16"));
+    EXPECT_EQ(gallery.GetCount(), 2);
+    EXPECT_EQ(gallery.GetBitmap(5), gallery.GetBitmap(0));
+    EXPECT_EQ(gallery.GetBitmapWidth(2), 3);
+    EXPECT_TRUE(gallery.IsPixelTransparent(1, 0, 2));
+    EXPECT_TRUE(gallery.IsPixelTransparent(0, 0, 0));
+    EXPECT_FALSE(gallery.IsPixelTransparent(1, 0, 0));
+    EXPECT_TRUE(gallery.IsPixelTransparent(1, 1, 0));
+    EXPECT_FALSE(gallery.AllBitmapsAtLeast(3, 2));
+
+    Put(IMAGES_DIR, "none.c16", sw::MakeC16(1, {}));
+    CompressedGallery empty(Images("none.c16"));
+    EXPECT_TRUE(empty.IsValid());
+    EXPECT_EQ(empty.GetBitmap(0), nullptr);
+    EXPECT_EQ(empty.GetBitmapWidth(3), 0);
+    EXPECT_EQ(empty.GetBitmapHeight(0), 0);
+
+    gallery.CloseFile();
+    EXPECT_FALSE(gallery.IsValid());
+    EXPECT_NE(gallery.GetFullPath(), Images("a.c16").GetFullPath());
+}
+
+TEST_F(GalleryTest, TileGalleryReadsItsGridAndTiles) {
+    std::vector<sw::Image> tiles;
+    for (int i = 0; i < 6; ++i) tiles.push_back(sw::Filled(128, 128, static_cast<std::uint16_t>(i + 1)));
+    Put(BACKGROUNDS_DIR, "room.blk", sw::MakeBlk(1, 3, 2, tiles));
+    BackgroundGallery gallery(FilePath("room.blk", BACKGROUNDS_DIR, false));
+    ASSERT_TRUE(gallery.IsValid());
+    EXPECT_EQ(gallery.GetWidthInTiles(), 3);
+    EXPECT_EQ(gallery.GetHeightInTiles(), 2);
+    EXPECT_EQ(gallery.GetBitmap(5)->GetPixels()[128 * 128 - 1], 6);
+    EXPECT_TRUE(gallery.AllBitmapsAtLeast(1000, 1000));
+}
+
+TEST_F(GalleryTest, DamagedOrWronglyFlaggedFilesAreRefusedWithAMessage) {
+    // A plain file: invalid gallery and a message.
+    Put(IMAGES_DIR, "cut.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}).substr(0, 20));
+    EXPECT_FALSE(NormalGallery(Images("cut.s16")).IsValid());
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_NE(m_shown[0].find("NormalGallery::InitBitmaps: The sprite file"), std::string::npos) << m_shown[0];
+
+    Put(IMAGES_DIR, "flagged.s16", sw::MakeS16(3, {sw::Filled(4, 4, 1)}));
+    EXPECT_FALSE(NormalGallery(Images("flagged.s16")).IsValid());
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_NE(m_shown[1].find("is marked as compressed but is a plain sprite file"), std::string::npos);
+
+    Put(BACKGROUNDS_DIR, "narrow.blk", sw::MakeBlk(1, 1, 1, {sw::Filled(64, 128, 1)}));
+    EXPECT_FALSE(BackgroundGallery(FilePath("narrow.blk", BACKGROUNDS_DIR, false)).IsValid());
+    EXPECT_EQ(m_shown.size(), 3u);
+
+    // A run-length file: the constructor throws.
+    std::string noEnd = sw::MakeC16(1, {sw::Filled(4, 2, 1)});
+    noEnd.resize(noEnd.size() - 4);
+    Put(IMAGES_DIR, "cut.c16", noEnd);
+    try {
+        CompressedGallery gallery(Images("cut.c16"));
+        FAIL() << "no exception";
+    } catch (const Gallery::GalleryException& e) {
+        EXPECT_EQ(e.GetNumber(), 73);
+        EXPECT_NE(std::string(e.what()).find("CompressedGallery::CompressedGallery"), std::string::npos);
+    }
+    std::string old = sw::MakeC16(1, {sw::Filled(4, 2, 1)});
+    old[0] = 1;  // no run-length flag: the old layout
+    Put(IMAGES_DIR, "old.c16", old);
+    EXPECT_THROW(CompressedGallery(Images("old.c16")), Gallery::GalleryException);
+}
+
+TEST_F(GalleryTest, ConvertingChangesTheFileInPlaceOnlyTowardTheOtherFormat) {
+    std::vector<std::uint16_t> all;
+    for (std::uint32_t p = 0; p < 0x8000; p += 7) all.push_back(static_cast<std::uint16_t>(p));
+    const sw::Image image{static_cast<int>(all.size()), 1, all};
+    const std::string original = sw::MakeS16(0, {image});
+    Put(IMAGES_DIR, "a.s16", original);
+    constexpr std::uint32_t kWritable = GENERIC_READ | GENERIC_WRITE;
+    {
+        NormalGallery gallery(Images("a.s16"), kWritable);
+        EXPECT_FALSE(gallery.ConvertPixelFormat(1));
+    }
+    EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), original);
+    {
+        NormalGallery gallery(Images("a.s16"), kWritable);
+        EXPECT_TRUE(gallery.ConvertPixelFormat(2));
+    }
+    const std::string converted = Get(IMAGES_DIR, "a.s16");
+    EXPECT_EQ(converted[0], 1);
+    EXPECT_EQ(converted.substr(1, 13), original.substr(1, 13));  // the rest of the header stays
+    EXPECT_NE(converted, original);
+    {
+        NormalGallery gallery(Images("a.s16"), kWritable);
+        EXPECT_TRUE(gallery.ConvertPixelFormat(1));
+    }
+    EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), original);
+
+    // Run-length: only the pixel words of coloured runs change.
+    const sw::Image sprite{4, 1, {0, 0x4210, 0x7FFF, 0}};
+    Put(IMAGES_DIR, "b.c16", sw::MakeC16(0, {sprite}));
+    {
+        CompressedGallery gallery(Images("b.c16"), kWritable);
+        EXPECT_TRUE(gallery.ConvertPixelFormat(2));
+    }
+    EXPECT_EQ(Get(IMAGES_DIR, "b.c16"), sw::MakeC16(1, {sw::Image{4, 1, {0, 0x8430, 0xFFFF, 0}}}));
+}
+
+TEST_F(GalleryTest, ReadOnlyGalleriesAndCopiedSpritesNeverWriteTheFile) {
+    const std::string plain = sw::MakeS16(1, {sw::Filled(3, 3, 0x1111)});
+    const std::string runs = sw::MakeC16(1, {sw::Filled(3, 3, 0x2222)});
+    Put(IMAGES_DIR, "a.s16", plain);
+    Put(IMAGES_DIR, "b.c16", runs);
+    Put(IMAGES_DIR, "c.c16", runs);
+    TintManager tint;
+    tint.BuildTintTable(255, 128, 128, 128, 128);
+    {
+        NormalGallery gallery(Images("a.s16"));
+        gallery.RemapColours(tint.GetTable());
+        EXPECT_EQ(gallery.GetBitmap(0)->GetPixels()[0], tint.GetTable()[0x1111]);
+        CompressedGallery compressed(Images("b.c16"));
+        ASSERT_TRUE(compressed.InitBitmaps(Images("c.c16")));
+        compressed.RemapColours(tint.GetTable());
+        EXPECT_FALSE(compressed.IsPixelTransparent(2, 2, 0));
+        EXPECT_TRUE(compressed.InitBitmaps(Images("c.c16")));  // its own path: nothing changes
+    }
+    EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), plain);
+    EXPECT_EQ(Get(IMAGES_DIR, "b.c16"), runs);
+    EXPECT_EQ(Get(IMAGES_DIR, "c.c16"), runs);
+}

@@ -1,0 +1,180 @@
+// The gallery cache: sharing with reference counts, the run-length file
+// preferred to a plain one, lower-case keys, conversion on opening, cloned
+// copies, creature galleries' registration, backgrounds and leftover files.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "SpriteTestSupport.h"
+#include "common/OmbrelianArchive.h"
+#include "display/ClonedGallery.h"
+#include "display/CompressedGallery.h"
+#include "display/NormalGallery.h"
+#include "display/SpriteFileFormat.h"
+
+namespace sw = sprite_writer;
+
+namespace {
+
+class SharedGalleryTest : public SpriteTest {
+protected:
+    SharedGallery& cache = theSharedGallery();
+};
+
+FilePath Images(const std::string& name) { return FilePath(name, IMAGES_DIR); }
+
+std::vector<std::uint16_t> Pixels(Bitmap* bitmap) {
+    return std::vector<std::uint16_t>(bitmap->GetPixels(), bitmap->GetPixels() + bitmap->GetPixelCount());
+}
+
+// Ten 3x3 sprites, sprite i filled with 0x0400 + i (555).
+std::string TenSprites555() {
+    std::vector<sw::Image> images;
+    for (int i = 0; i < 10; ++i) images.push_back(sw::Filled(3, 3, static_cast<std::uint16_t>(0x0400 + i)));
+    return sw::MakeS16(0, images);
+}
+
+} // namespace
+
+TEST_F(SharedGalleryTest, OneFileOneGalleryCountedByItsHolders) {
+    Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));
+    Gallery* first = cache.CreateGallery(Images("a.s16"));
+    ASSERT_NE(first, nullptr);
+    Gallery* second = cache.CreateGallery(Images("A.s16"));
+    EXPECT_EQ(second, first);
+    EXPECT_EQ(first->GetReferenceCount(), 2);
+    EXPECT_TRUE(cache.ReleaseGallery(first));
+    EXPECT_EQ(cache.GetSharedCount(), 1u);
+    EXPECT_TRUE(cache.ReleaseGallery(first));
+    EXPECT_EQ(cache.GetSharedCount(), 0u);
+
+    Gallery* stranger = cache.CreateClonedGallery(Images("a.s16"), 0, 0);
+    ASSERT_NE(stranger, nullptr);
+    ASSERT_TRUE(cache.ReleaseGallery(stranger));
+    NormalGallery unknown(FilePath("a.s16", IMAGES_DIR));
+    EXPECT_FALSE(cache.ReleaseGallery(&unknown));
+    EXPECT_TRUE(m_shown.empty());
+}
+
+TEST_F(SharedGalleryTest, TheRunLengthFileIsPreferredAndKeysIgnoreCase) {
+    Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));
+    Put(IMAGES_DIR, "a.c16", sw::MakeC16(1, {sw::Filled(5, 5, 2)}));
+    EXPECT_FALSE(cache.IsGalleryInUse(Images("a.s16")));
+    Gallery* gallery = cache.CreateGallery(Images("a.s16"));
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_STREQ(gallery->GetClassName(), "CompressedGallery");
+    EXPECT_EQ(gallery->GetBitmapWidth(0), 5);
+    EXPECT_EQ(cache.CreateGallery(Images("A.C16")), gallery);
+    EXPECT_EQ(gallery->GetReferenceCount(), 2);
+    EXPECT_TRUE(cache.IsGalleryInUse(Images("a.s16")));
+    EXPECT_TRUE(cache.IsGalleryInUse(Images("A.S16")));
+    EXPECT_FALSE(cache.IsGalleryInUse(Images("b.s16")));
+}
+
+TEST_F(SharedGalleryTest, AFileIsBroughtToTheDisplaysFormatBeforeItIsOpened) {
+    Put(IMAGES_DIR, "a.s16", sw::MakeS16(0, {sw::Filled(3, 3, 0x4210)}));
+    Gallery* gallery = cache.CreateGallery(Images("a.s16"));
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(gallery->GetFlags(), 1u);
+    EXPECT_EQ(Pixels(gallery->GetBitmap(0)), std::vector<std::uint16_t>(9, 0x8430));
+    EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), sw::MakeS16(1, {sw::Filled(3, 3, 0x8430)}));
+    EXPECT_FALSE(m_dir.Exists("Images/a.s16.tmp.s16"));
+}
+
+TEST_F(SharedGalleryTest, ProblemsAreReportedAndAnswerNull) {
+    Put(IMAGES_DIR, "small.s16", sw::MakeS16(1, {sw::Filled(2, 5, 1)}));
+    EXPECT_NE(cache.CreateGallery(Images("small.s16")), nullptr);  // still made
+    ASSERT_EQ(m_shown.size(), 1u);
+    EXPECT_NE(m_shown[0].find("smaller than 3 by 3 pixels"), std::string::npos) << m_shown[0];
+
+    EXPECT_EQ(cache.CreateGallery(Images("noextension")), nullptr);
+    ASSERT_EQ(m_shown.size(), 2u);
+    EXPECT_NE(m_shown[1].find("has no extension"), std::string::npos);
+
+    Put(IMAGES_DIR, "a.txt", "hello");
+    EXPECT_EQ(cache.CreateGallery(Images("a.txt")), nullptr);
+    EXPECT_EQ(m_shown.size(), 2u);  // another kind: no message
+
+    EXPECT_EQ(cache.CreateGallery(Images("missing.s16")), nullptr);  // the file error is shown
+    EXPECT_EQ(m_shown.size(), 3u);
+
+    Put(IMAGES_DIR, "cut.c16", sw::MakeC16(1, {sw::Filled(4, 4, 1)}).substr(0, 30));
+    const std::string cutBefore = Get(IMAGES_DIR, "cut.c16");
+    EXPECT_EQ(cache.CreateGallery(Images("cut.c16")), nullptr);
+    EXPECT_EQ(m_shown.size(), 4u);
+    EXPECT_EQ(Get(IMAGES_DIR, "cut.c16"), cutBefore);
+    EXPECT_EQ(cache.GetSharedCount(), 1u);
+}
+
+TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
+    Put(IMAGES_DIR, "ten.s16", TenSprites555());
+    Gallery* range = cache.CreateClonedGallery(Images("ten.s16"), 2, 3);
+    ASSERT_NE(range, nullptr);
+    EXPECT_STREQ(range->GetClassName(), "ClonedGallery");
+    ASSERT_EQ(range->GetCount(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(Pixels(range->GetBitmap(i)),
+                  std::vector<std::uint16_t>(9, ConvertPixel(static_cast<std::uint16_t>(0x0402 + i), 1, 2)));
+    EXPECT_EQ(range->GetFlags(), 1u);
+    EXPECT_FALSE(range->ConvertPixelFormat(1));
+    EXPECT_EQ(Get(IMAGES_DIR, "ten.s16"), TenSprites555());  // the file is not converted
+
+    Gallery* all = cache.CreateClonedGallery(Images("ten.s16"), 0, 0);
+    Gallery* pastEnd = cache.CreateClonedGallery(Images("ten.s16"), 8, 4);
+    ASSERT_NE(all, nullptr);
+    ASSERT_NE(pastEnd, nullptr);
+    EXPECT_EQ(all->GetCount(), 10);
+    EXPECT_EQ(pastEnd->GetCount(), 4);
+    EXPECT_EQ(pastEnd->GetBitmap(2)->GetWidth(), 0);
+    EXPECT_EQ(cache.GetClonedCount(), 3u);
+    EXPECT_TRUE(cache.ReleaseGallery(all));
+    EXPECT_EQ(pastEnd->GetCount(), 4);
+    EXPECT_EQ(cache.GetClonedCount(), 2u);
+
+    // From a run-length file: plain owned pixels, 0 where the runs skipped.
+    Put(IMAGES_DIR, "r.c16", sw::MakeC16(1, {sw::Image{3, 1, {0, 0x1234, 0}}}));
+    Gallery* runs = cache.CreateClonedGallery(Images("r.c16"), 0, 0);
+    ASSERT_NE(runs, nullptr);
+    EXPECT_EQ(Pixels(runs->GetBitmap(0)), (std::vector<std::uint16_t>{0, 0x1234, 0}));
+    EXPECT_TRUE(runs->GetBitmap(0)->OwnsPixels());
+    EXPECT_EQ(runs->GetFlags() & 2u, 0u);
+}
+
+TEST_F(SharedGalleryTest, AClonedGalleryReadUnderTheOtherFormatIsConverted) {
+    Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Image{2, 1, {0x0020, 0}}}));
+    Gallery* cloned = cache.CreateClonedGallery(Images("a.s16"), 0, 0);
+    ASSERT_NE(cloned, nullptr);
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    {
+        OmbrelianArchive archive(stream, OmbrelianArchive::Save);
+        archive.WriteObject(cloned);
+        archive.Finish();
+    }
+    Use555(true);
+    PersistantObject* read = nullptr;
+    {
+        OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+        archive.ReadObject(read);
+    }
+    auto* gallery = dynamic_cast<ClonedGallery*>(read);
+    ASSERT_NE(gallery, nullptr);
+    EXPECT_EQ(Pixels(gallery->GetBitmap(0)), (std::vector<std::uint16_t>{0x0421, 0}));
+    EXPECT_EQ(gallery->GetFlags() & 1u, 0u);
+    EXPECT_EQ(cache.GetClonedCount(), 2u);  // registered: its holder's release deletes it
+    EXPECT_TRUE(cache.ReleaseGallery(gallery));
+}
+
+TEST_F(SharedGalleryTest, BackgroundsArePreloadedAndLeftoverCreatureFilesDeleted) {
+    Put(BACKGROUNDS_DIR, "room.blk", sw::MakeBlk(1, 1, 1, {sw::Filled(128, 128, 3)}));
+    Put(BACKGROUNDS_DIR, "notes.txt", "not a sprite file");
+    cache.PreloadBackgrounds();
+    EXPECT_EQ(cache.GetSharedCount(), 1u);
+    EXPECT_TRUE(m_shown.empty());
+    EXPECT_FALSE(cache.IsGalleryInUse(FilePath("room.blk", BACKGROUNDS_DIR)));  // tiles are never reported
+
+    Put(CREATURE_DATABASE_DIR, "abc.creaturegallery", "x");
+    Put(CREATURE_DATABASE_DIR, "def.CreatureGallery", "x");
+    cache.DeleteCreatureGalleryFiles();
+    EXPECT_FALSE(m_dir.Exists("Creature Database/abc.creaturegallery"));
+    EXPECT_TRUE(m_dir.Exists("Creature Database/def.CreatureGallery"));
+}

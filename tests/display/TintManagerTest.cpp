@@ -1,0 +1,162 @@
+// Tint tables: the values the five settings give, in 565 and 555, and the
+// archive form that keeps a stored table or rebuilds it from the settings.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <sstream>
+
+#include <zlib.h>
+
+#include "SpriteTestSupport.h"
+#include "common/ClassRegistry.h"
+#include "common/OmbrelianArchive.h"
+#include "display/TintManager.h"
+
+namespace {
+
+class TintManagerTest : public SpriteTest {};
+
+struct Setting {
+    int red, green, blue, rotation, swap;
+};
+
+} // namespace
+
+TEST_F(TintManagerTest, SettingsGiveTheirTableValues) {
+    struct Case {
+        Setting setting;
+        int format;
+        std::uint16_t pixel, expected;
+    };
+    const Case cases[] = {
+        {{128, 128, 128, 128, 128}, 2, 0x0000, 0x0000},
+        {{128, 128, 128, 128, 128}, 2, 0x1234, 0x1234},
+        {{128, 128, 128, 128, 128}, 1, 0xFFFF, 0xFFFF},
+        {{255, 128, 128, 128, 128}, 2, 0x0000, 0x0000},
+        {{255, 128, 128, 128, 128}, 2, 0xFFFF, 0xFFFE},
+        {{255, 128, 128, 128, 128}, 2, 0xF800, 0xF800},
+        {{255, 128, 128, 128, 128}, 2, 0x001F, 0x781E},
+        {{255, 128, 128, 128, 128}, 2, 0x8410, 0xFC0F},
+        {{0, 0, 0, 128, 128}, 2, 0x0020, 0x0001},  // packs to 0: stored as 1
+        {{0, 0, 0, 128, 128}, 2, 0x8410, 0x0001},
+        {{0, 0, 0, 128, 128}, 2, 0xFFFF, 0x7BEE},
+        {{128, 128, 128, 129, 128}, 2, 0xF800, 0xF000},
+        {{128, 128, 128, 129, 128}, 2, 0x07E0, 0x07C0},
+        {{128, 128, 128, 129, 128}, 2, 0x001F, 0x003E},
+        // Rotation 0 mixes with the weights 65535 and 128: saturated channels.
+        {{128, 128, 128, 0, 128}, 2, 0x0821, 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        TintManager tint;
+        tint.BuildTintTable(c.setting.red, c.setting.green, c.setting.blue, c.setting.rotation, c.setting.swap,
+                            c.format);
+        EXPECT_EQ(tint.GetTable()[c.pixel], c.expected)
+            << std::hex << c.pixel << " with " << std::dec << c.setting.red << "," << c.setting.green << ","
+            << c.setting.blue << "," << c.setting.rotation << "," << c.setting.swap;
+    }
+}
+
+TEST_F(TintManagerTest, In555OnlyTheLowerHalfIsBuiltAndTheDisplayFormatIsUsed) {
+    Use555(true);
+    TintManager tint;
+    tint.BuildTintTable(255, 128, 128, 128, 128);
+    EXPECT_EQ(tint.GetTable()[0x8000], 0x8000);  // kept from before
+    EXPECT_EQ(tint.GetTable()[0xFFFF], 0xFFFF);
+    EXPECT_EQ(tint.GetTable()[0x001F], (15 << 10) | 0x1E);  // red shifted up, blue scaled by 127/128
+    for (std::uint32_t p = 1; p < 0x8000; ++p) ASSERT_NE(tint.GetTable()[p], 0) << p;
+}
+
+namespace {
+
+std::string Archived(const std::function<void(OmbrelianArchive&)>& write) {
+    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
+    OmbrelianArchive archive(stream, OmbrelianArchive::Save);
+    write(archive);
+    archive.Finish();
+    return stream.str();
+}
+
+bool ReadBack(const std::string& bytes, TintManager& tint) {
+    std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
+    OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+    return tint.Read(archive);
+}
+
+void WriteSettings(OmbrelianArchive& archive, const Setting& s) {
+    for (int v : {s.red, s.green, s.blue, s.rotation, s.swap}) archive.WriteByte(static_cast<unsigned char>(v));
+}
+
+} // namespace
+
+TEST_F(TintManagerTest, AStoredTableIsKeptAndASettingsRecordIsRebuilt) {
+    // A table saved under 555 is read back as it was, even on the 565 display.
+    Use555(true);
+    TintManager saved;
+    saved.BuildTintTable(200, 100, 50, 140, 90);
+    const std::string bytes = Archived([&](OmbrelianArchive& a) { WriteTintManager(a, saved); });
+    Use555(false);
+    TintManager read;
+    ASSERT_TRUE(ReadBack(bytes, read));
+    EXPECT_EQ(std::vector<std::uint16_t>(read.GetTable(), read.GetTable() + 65536),
+              std::vector<std::uint16_t>(saved.GetTable(), saved.GetTable() + 65536));
+    EXPECT_EQ(read.GetRotation(), 140);
+
+    // Tag 1: the settings, built for the current display (565).
+    TintManager expected;
+    expected.BuildTintTable(255, 128, 128, 128, 128, 2);
+    const std::string settingsOnly = Archived([](OmbrelianArchive& a) {
+        a.WriteInt32(std::int32_t{1});
+        WriteSettings(a, {255, 128, 128, 128, 128});
+    });
+    TintManager rebuilt;
+    ASSERT_TRUE(ReadBack(settingsOnly, rebuilt));
+    EXPECT_EQ(rebuilt.GetTable()[0x8410], 0xFC0F);
+    EXPECT_EQ(rebuilt.GetRed(), 255);
+}
+
+TEST_F(TintManagerTest, BadStoredTablesAreRebuiltAndUnknownTagsRefused) {
+    const Setting red{255, 128, 128, 128, 128};
+    std::vector<std::uint16_t> halfTable(1000, 7);
+    std::vector<Bytef> shortTable(4096);
+    uLongf shortLength = shortTable.size();
+    compress(shortTable.data(), &shortLength, reinterpret_cast<const Bytef*>(halfTable.data()), 2000);
+    struct Case {
+        const char* name;
+        std::function<void(OmbrelianArchive&)> write;
+    };
+    const Case cases[] = {
+        {"not zlib", [&](OmbrelianArchive& a) {
+             a.WriteInt32(std::int32_t{2});
+             a.WriteInt32(std::int32_t{4});
+             a.WriteBytes("junk", 4);
+             WriteSettings(a, red);
+         }},
+        {"too few bytes", [&](OmbrelianArchive& a) {
+             a.WriteInt32(std::int32_t{2});
+             a.WriteInt32(static_cast<std::int32_t>(shortLength));
+             a.WriteBytes(shortTable.data(), shortLength);
+             WriteSettings(a, red);
+         }},
+        {"negative length", [&](OmbrelianArchive& a) {
+             a.WriteInt32(std::int32_t{2});
+             a.WriteInt32(std::int32_t{-5});
+             WriteSettings(a, red);
+         }},
+        {"length past the limit", [&](OmbrelianArchive& a) {
+             a.WriteInt32(std::int32_t{2});
+             a.WriteInt32(std::int32_t{262145});
+             WriteSettings(a, red);
+         }},
+    };
+    for (const Case& c : cases) {
+        TintManager tint;
+        ASSERT_TRUE(ReadBack(Archived(c.write), tint)) << c.name;
+        EXPECT_EQ(tint.GetTable()[0x8410], 0xFC0F) << c.name;
+    }
+    TintManager unknown;
+    EXPECT_FALSE(ReadBack(Archived([](OmbrelianArchive& a) { a.WriteInt32(std::int32_t{3}); }), unknown));
+    std::unique_ptr<PersistantObject> made(ClassRegistry::Create("TintManager"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_STREQ(made->GetClassName(), "TintManager");
+}

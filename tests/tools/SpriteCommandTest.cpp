@@ -1,0 +1,137 @@
+// ombtool sprite dump and convert, run as the separate program they are.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "display/SpriteFileFormat.h"
+#include "support/SpriteWriter.h"
+#include "support/TempDir.h"
+
+namespace sw = sprite_writer;
+
+namespace {
+
+struct ToolRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class OmbtoolSprite : public ::testing::Test {
+protected:
+    ToolRun Ombtool(const std::string& arguments) {
+        const std::string out = m_dir / "out.txt", err = m_dir / "err.txt";
+        const std::string command = "OMB_REGISTRY_DIR=" + m_dir / "reg" + " " + std::string(OMB_BIN_DIR) +
+                                    "/ombtool " + arguments + " >" + out + " 2>" + err;
+        const int status = std::system(command.c_str());
+        return {(status >> 8) & 0xff, Read(out), Read(err)};
+    }
+    static std::string Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    std::string File(const std::string& name, const std::string& bytes) {
+        m_dir.Write(name, bytes);
+        return "'" + (m_dir / name) + "'";
+    }
+    TempDir m_dir;
+};
+
+const std::string kRunLength40 =
+    sw::FromHex("03000000 0100 12000000 0300 0200 1c000000 0200 0500 00f8 e007 0000 0700 1f00 0000 ffff 0000 0000");
+const std::string kPlain30 = sw::FromHex("01000000 0200 16000000 0200 0100 1a000000 0100 0200 00f8 e007 1f00 ffff");
+
+} // namespace
+
+TEST_F(OmbtoolSprite, DumpPrintsEveryKindDecoded) {
+    ToolRun run = Ombtool("sprite dump " + File("a.c16", kRunLength40));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "c16 565 1\n0 3x2\n0000 f800 07e0\n001f 0000 ffff\n");
+
+    run = Ombtool("sprite dump " + File("b.S16", kPlain30));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "s16 565 2\n0 2x1\nf800 07e0\n1 1x2\n001f\nffff\n");
+
+    std::vector<sw::Image> tiles{sw::Filled(128, 128, 0x0001), sw::Filled(128, 128, 0x0002)};
+    run = Ombtool("sprite dump " + File("c.blk", sw::MakeBlk(0, 1, 2, tiles)));
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out.substr(0, 26), "blk 555 2 1 2\n0 128x128\n00");
+    EXPECT_EQ(run.out.size(), 14 + 2 * (10 + 128 * 128 * 5));
+}
+
+TEST_F(OmbtoolSprite, RefusedFilesPrintOnlyTheReadersText) {
+    std::string countPastEnd = kPlain30;
+    countPastEnd[4] = 9;
+    std::string lineOffsetPastEnd = kRunLength40;
+    lineOffsetPastEnd[14] = 0x40;
+    std::string runTooWide = kRunLength40;
+    runTooWide[28] = 0x09;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"count.s16", countPastEnd, "sprite headers run past the end"},
+        {"cut.s16", kPlain30.substr(0, 28), "pixel data of sprite 1 runs past the end"},
+        {"offset.c16", lineOffsetPastEnd, "line offset of sprite 0 lies outside"},
+        {"noend.c16", kRunLength40.substr(0, 36), "no end tag inside the file"},
+        {"wide.c16", runTooWide, "wider than the sprite"},
+        {"narrow.blk", sw::MakeBlk(1, 1, 1, {sw::Filled(64, 128, 1)}), "is 64x128, not 128x128"},
+        {"notes.txt", "hello", "not a sprite file"},
+        {"empty.s16", "", "empty"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string command : {"dump ", "convert "}) {
+            const std::string path = File(c.name, c.bytes);
+            const ToolRun run = Ombtool("sprite " + command + path + (command == "convert " ? " 555" : ""));
+            EXPECT_EQ(run.status, 1) << c.name;
+            EXPECT_EQ(run.out, "") << c.name;
+            EXPECT_NE(run.err.find(c.text), std::string::npos) << c.name << ": " << run.err;
+            EXPECT_EQ(m_dir.Read(c.name), c.bytes) << c.name;
+        }
+    }
+    std::string old = kRunLength40;
+    old[0] = 1;
+    const ToolRun run = Ombtool("sprite dump " + File("old.c16", old));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, (m_dir / "old.c16") +
+                           "\n\nThis file is using the old compressed file format.\nYou need Tobrin's sprite builder!\n");
+    EXPECT_EQ(Ombtool("sprite dump").status, 2);
+    EXPECT_EQ(Ombtool("sprite convert " + File("a.s16", kPlain30) + " 666").status, 2);
+}
+
+TEST_F(OmbtoolSprite, ConvertRewritesThePixelsInPlace) {
+    const std::string path = File("a.s16", sw::MakeS16(0, {sw::Image{3, 1, {0x4210, 0x7FFF, 0}}}));
+    ToolRun run = Ombtool("sprite convert " + path + " 565");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out + run.err, "");
+    EXPECT_EQ(m_dir.Read("a.s16"), sw::MakeS16(1, {sw::Image{3, 1, {0x8430, 0xFFFF, 0}}}));
+    EXPECT_FALSE(m_dir.Exists("a.s16.tmp.s16"));
+    EXPECT_EQ(Ombtool("sprite convert " + path + " 565").status, 0);  // already so
+    EXPECT_EQ(Ombtool("sprite convert " + path + " 555").status, 0);
+    EXPECT_EQ(m_dir.Read("a.s16"), sw::MakeS16(0, {sw::Image{3, 1, {0x4210, 0x7FFF, 0}}}));
+
+    // A run-length file keeps its tags and end word; only run pixels change.
+    std::string runs = kRunLength40;
+    runs[0] = 2;  // the same file marked 555
+    const std::string runPath = File("r.c16", runs);
+    run = Ombtool("sprite convert " + runPath + " 565");
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::string converted = m_dir.Read("r.c16");
+    ASSERT_EQ(converted.size(), runs.size());
+    EXPECT_EQ(converted[0], 3);
+    EXPECT_EQ(converted.substr(1, 21), runs.substr(1, 21));  // header and line 0's tags
+    auto word = [](const std::string& bytes, std::size_t at) {
+        return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                          static_cast<unsigned char>(bytes[at + 1]) << 8);
+    };
+    for (std::size_t pixelAt : {22u, 24u, 30u, 32u, 34u})
+        EXPECT_EQ(word(converted, pixelAt), ConvertPixel(word(runs, pixelAt), 1, 2)) << pixelAt;
+    for (std::size_t tagAt : {26u, 28u, 36u, 38u}) EXPECT_EQ(word(converted, tagAt), word(runs, tagAt)) << tagAt;
+    EXPECT_EQ(Ombtool("sprite dump " + runPath).out.substr(0, 16), "c16 565 1\n0 3x2\n");
+}
