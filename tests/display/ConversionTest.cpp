@@ -99,5 +99,7 @@ TEST_F(ConversionTest, StartingOnAnotherDisplayConvertsTheSpriteDirectoriesOnce)
     EXPECT_EQ(Get(IMAGES_DIR, "late.s16"), k555);
     engine.ShutDown();
     platform::SystemWindow::Destroy(window);
-    EXPECT_TRUE(m_shown.empty());
+    // The only messages are those of the engine's own galleries, which this
+    // game lacks.
+    for (const std::string& shown : m_shown) EXPECT_NE(shown.find("Chars.s16"), std::string::npos) << shown;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// A game of its own for each display test: game directories in a temporary
+// A game of its own for each sprite test: game directories in a temporary
 // folder, registry stores there, the demo catalogue, the display in 565
 // (unless a test asks for 555), and the error dialogs caught instead of
 // shown. The gallery cache is emptied afterwards.
