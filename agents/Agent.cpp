@@ -118,10 +118,11 @@ void Agent::Kill() {
     if (garbaged)
         return;
     // Taking a navigable emission back out of its room, the world's queued
-    // messages, carrying and floating links, the genome store, the floating
-    // list of the camera, the ports and the controlled sound come with their
-    // own code; none of them can be in use before it exists.
+    // messages, carrying and floating links, the floating list of the
+    // camera, the ports and the controlled sound come with their own code;
+    // none of them can be in use before it exists.
     BreakLinksToOtherAgents();
+    genomeStore.ClearAll();
     for (SKIVVar& variable : objectVariables)
         variable.SetInteger(0);
     running = false;

@@ -1,5 +1,5 @@
 #pragma once
-// Still lacks the voice, the ports, the genome store, physics and movement,
+// Still lacks the voice, the ports, physics and movement,
 // messages, senses, carrying, floating, sounds and the full archive form:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
@@ -16,6 +16,7 @@
 #include "common/FloatRect.h"
 #include "common/PersistantObject.h"
 #include "common/Vector2D.h"
+#include "creature/GenomeStore.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
 
@@ -167,6 +168,7 @@ public:
     void ApplyCameraShyness();
 
     AgentHandle GetCarrier() { return carrier; }
+    GenomeStore& GetGenomeStore() { return genomeStore; }
     int GetLastWallHit() const { return lastWallHit; }
 
     // Number of agent objects in existence (constructed, not yet deleted).
@@ -243,6 +245,7 @@ public:
     int typeWord = agentTypeAgent;
     int64_t profileTime = 0;
     int profileCount = 0;
+    GenomeStore genomeStore;
 
 protected:
     // Deletes the image (Kill).

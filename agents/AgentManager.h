@@ -56,6 +56,10 @@ public:
     void FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern);
     AgentHandle FindNextAgent(AgentHandle& current, const Classifier& pattern);
     AgentHandle FindPreviousAgent(AgentHandle& current, const Classifier& pattern);
+    // The creature whose own moniker (genome slot 0) is the given one, and
+    // the agent that holds it in any slot; null for an empty moniker.
+    AgentHandle FindCreatureByMoniker(const std::string& moniker);
+    AgentHandle FindAgentByMoniker(const std::string& moniker);
     AgentHandle FindAgentAt(const Vector2D& point, AgentHandle& exclude, int attributeMask, int attributeValue);
     AgentHandle FindCreatureAt(AgentHandle& exclude, const Vector2D& point);
     AgentHandle FindNonPointerAgentAt(AgentHandle& exclude, const Vector2D& point);

@@ -190,6 +190,33 @@ AgentHandle AgentManager::FindPreviousAgent(AgentHandle& current, const Classifi
     return *(found - 1);
 }
 
+AgentHandle AgentManager::FindCreatureByMoniker(const std::string& moniker) {
+    if (moniker.empty())
+        return AgentHandle::NullHandle;
+    for (AgentHandle& entry : myCreatures) {
+        AgentHandle creature = entry;
+        if (creature.IsValid() && creature.GetAgentPointer()->genomeStore.GetMoniker(0) == moniker)
+            return creature;
+    }
+    return AgentHandle::NullHandle;
+}
+
+AgentHandle AgentManager::FindAgentByMoniker(const std::string& moniker) {
+    if (moniker.empty())
+        return AgentHandle::NullHandle;
+    for (AgentHandle& entry : myAgents) {
+        AgentHandle agent = entry;
+        if (!agent.IsValid())
+            continue;
+        const GenomeStore& store = agent.GetAgentPointer()->genomeStore;
+        for (int slot = 0; slot < store.GetSlotCount(); ++slot) {
+            if (store.GetMoniker(slot) == moniker)
+                return agent;
+        }
+    }
+    return AgentHandle::NullHandle;
+}
+
 template <class Candidates, class Test>
 AgentHandle AgentManager::FindHighestAt(Candidates& candidates, Test test) {
     AgentHandle best;

@@ -165,6 +165,22 @@ TEST_F(ManagerCreatures, ListFollowsRegistrationAndKills) {
     EXPECT_EQ(manager.GetCreatureByIndex(0), second);
 }
 
+TEST_F(ManagerCreatures, MonikerSearches) {
+    AgentHandle creature = Register(new TestCreature);
+    AgentHandle holder = RegisterKind(1, 1, 1);
+    creature.GetAgent().genomeStore.SetMoniker(0, "own-moniker");
+    holder.GetAgent().genomeStore.SetMoniker(3, "held-moniker");
+    holder.GetAgent().genomeStore.SetMoniker(1, "Own-Moniker");
+    AgentManager& manager = theAgentManager();
+    EXPECT_EQ(manager.FindCreatureByMoniker("own-moniker"), creature);
+    EXPECT_TRUE(manager.FindCreatureByMoniker("held-moniker").IsNull()) << "only a creature's own slot";
+    EXPECT_EQ(manager.FindAgentByMoniker("held-moniker"), holder);
+    EXPECT_EQ(manager.FindAgentByMoniker("Own-Moniker"), holder) << "case counts";
+    EXPECT_TRUE(manager.FindAgentByMoniker("").IsNull());
+    manager.KillAgent(holder);
+    EXPECT_TRUE(manager.FindAgentByMoniker("held-moniker").IsNull());
+}
+
 TEST_F(ManagerCreatures, PlaneChoiceAvoidsOthersAndEnds) {
     AgentHandle other = Register(new TestCreature);
     static_cast<TestCreature&>(other.GetAgent()).plane = 1500;
