@@ -1,71 +1,140 @@
-// Stand-in: the display's entity images are not built yet, so no agent can
-// get an image and every agent answers as one without. All the agents' calls
-// of their image are gathered in this file.
+// The agents' calls of their image, gathered in one place. (A cloned image,
+// drawn on a private copy of the sprites, comes with the cloned entity
+// image; until then a cloned simple agent gets an ordinary one.)
+#include <cmath>
+
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
-#include "common/BasicException.h"
 #include "common/FilePath.h"
+#include "display/EntityImage.h"
+#include "display/Gallery.h"
 
 namespace {
-// The text a new image fails with until sprite images exist.
-const char* const kNoImages = "Sprite images are not available in this build";
+constexpr int kCameraShy = 256;
+
+int Rounded(float value) { return static_cast<int>(std::lround(value)); }
 }  // namespace
 
 // --- Agent -----------------------------------------------------------------
 
-int Agent::ImageCountOf(EntityImage* image) { return 0; }
+int Agent::ImageCountOf(EntityImage* image) { return image ? image->GetImageCount() : 0; }
 
-void Agent::DeleteImage() { image = nullptr; }
+void Agent::DeleteImage() {
+    delete image;
+    image = nullptr;
+}
 
-void Agent::SetCameraShyness(bool shy) {}
+void Agent::SetCameraShyness(bool shy) {
+    if (image)
+        image->SetCameraShyness(shy);
+}
 
-void Agent::ApplyCameraShyness() { SetCameraShyness((attributes & 256) != 0); }
+void Agent::ApplyCameraShyness() { SetCameraShyness((attributes & kCameraShy) != 0); }
 
-bool Agent::IsVisible(int scope) { return false; }
+bool Agent::IsVisible(int scope) { return image && image->IsVisible(scope); }
 
-void Agent::Hide() {}
+void Agent::Hide() {
+    if (image)
+        image->Unlink();
+}
 
-void Agent::Show() {}
+void Agent::Show() {
+    if (image)
+        image->Link(true);
+}
 
-void Agent::SetMirrored(bool on) {}
+void Agent::SetMirrored(bool on) {
+    if (!image)
+        return;
+    image->SetMirrored(on);
+    mirrored = on;
+}
 
-void Agent::ChangeGallery(const FilePath& file, int firstImage, int part) {}
+void Agent::ChangeGallery(const FilePath& file, int firstImage, int part) {
+    if (!image || (image->GetGallery() && FilePathsEqual(file, image->GetGallery()->GetPath())))
+        return;
+    image->Unlink();
+    image->SetGallery(file, firstImage, 0, true);
+    image->Link(false);
+    ApplyCameraShyness();
+}
 
 // --- SimpleAgent -------------------------------------------------------------
 
 void SimpleAgent::CreateImage(const FilePath& spriteFile, int imageCount, int firstImage, int plane, bool cloned) {
-    throw BasicException(kNoImages);
+    image = new EntityImage(spriteFile, imageCount, plane, Rounded(position.x), Rounded(position.y), firstImage, 0);
 }
 
-void SimpleAgent::TakeSizeFromImage() {}
+void SimpleAgent::TakeSizeFromImage() {
+    if (!image)
+        return;
+    width = static_cast<float>(image->GetWidth());
+    height = static_cast<float>(image->GetHeight());
+}
 
-void SimpleAgent::AnimateImage() {}
+void SimpleAgent::AnimateImage() {
+    if (image)
+        image->Animate();
+}
 
 void SimpleAgent::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
-                           int stippleOff, int stipplePhase) {}
+                           int stippleOff, int stipplePhase) {
+    if (image)
+        image->DrawLine(x1, y1, x2, y2, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
+                        static_cast<uint8_t>(blue), static_cast<uint8_t>(stippleOn), static_cast<uint8_t>(stippleOff),
+                        static_cast<unsigned>(stipplePhase));
+}
 
-void SimpleAgent::ResetLines() {}
+void SimpleAgent::ResetLines() {
+    if (image)
+        image->ResetLines();
+}
 
-void SimpleAgent::MoveTo(float x, float y) { Agent::MoveTo(x, y); }
+void SimpleAgent::MoveTo(float x, float y) {
+    Agent::MoveTo(x, y);
+    if (image)
+        image->SetPosition(Rounded(x), Rounded(y));
+}
 
-int SimpleAgent::GetPlane(int part) { return 0; }
+int SimpleAgent::GetPlane(int part) { return image ? image->GetPlane() : 0; }
 
 void SimpleAgent::ChangePhysicalPlane(int plane) {
+    if (image)
+        image->SetPlane(plane);
     AgentHandle held = carried;
     if (held.IsValid())
         held.GetAgentPointer()->ChangePhysicalPlane(GetPlaneForCarriedAgent());
 }
 
-bool SimpleAgent::SetAnimation(const uint8_t* frames, int count, int part) { return false; }
+bool SimpleAgent::SetAnimation(const uint8_t* frames, int count, int part) {
+    if (!image || !image->ValidateAnimation(frames, count))
+        return false;
+    image->SetAnimation(frames, count);
+    return true;
+}
 
-bool SimpleAgent::SetFrameRate(uint8_t rate, int part) { return true; }
+bool SimpleAgent::SetFrameRate(uint8_t rate, int part) {
+    if (image)
+        image->SetFrameRate(rate);
+    return true;
+}
 
-bool SimpleAgent::IsAnimationOver(int part) { return true; }
+bool SimpleAgent::IsAnimationOver(int part) { return !image || image->IsAnimationOver(); }
 
-bool SimpleAgent::SetPose(int pose, int part) { return false; }
+bool SimpleAgent::SetPose(int pose, int part) {
+    if (!image)
+        return false;
+    const int shown = image->GetBaseImage() + pose;
+    if (pose < 0 || shown >= image->GetFirstImage() + image->GetImageCount() ||
+        shown >= image->GetGalleryImageCount())
+        return false;
+    image->SetPose(pose);
+    TakeSizeFromImage();
+    return true;
+}
 
-int SimpleAgent::GetPose(int part) { return 0; }
+int SimpleAgent::GetPose(int part) { return image ? image->GetCurrentIndex() - image->GetBaseImage() : 0; }
 
-bool SimpleAgent::SetBaseImage(int base, int part) { return false; }
+bool SimpleAgent::SetBaseImage(int base, int part) { return image && image->SetBaseImage(base); }
 
-int SimpleAgent::GetBaseImage(int part) { return 0; }
+int SimpleAgent::GetBaseImage(int part) { return image ? image->GetBaseImage() - image->GetFirstImage() : -1; }

@@ -55,7 +55,7 @@ AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, 
                << built.constructionError;
         built.Kill();
         ErrorMessageHandler::ShowText("%s", source, report.str());
-        return agent;
+        return AgentHandle::NullHandle;
     } catch (const BasicException& error) {
         // An image that fails outside the agent's own guard.
         ErrorMessageHandler::ShowException(error, source);

@@ -8,16 +8,22 @@
 
 #include <atomic>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <map>
 #include <memory>
 #include <new>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/FilePath.h"
+#include "tests/support/SpriteWriter.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/SKIVDescription.h"
@@ -40,6 +46,13 @@ void PrepareWorld() {
     SKIVDescription::RegisterTables();
     SKIVMachine::InitialiseHandlerTables();
     theApp().AdoptWorld(new World);
+    // The agents' sprite file: one 10x10 image in a folder of this run.
+    const std::filesystem::path images =
+        std::filesystem::temp_directory_path() / ("omb_bench_agents_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(images);
+    std::ofstream(images / "box.s16", std::ios::binary)
+        << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7BEF)});
+    theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
     Orderiser orderiser;
     MacroScript* script = orderiser.Compile(kTimerScript);
     if (!script) {
@@ -63,12 +76,14 @@ void BM_Pass(benchmark::State& state) {
     PrepareWorld();
     const int count = static_cast<int>(state.range(0));
     AgentManager& manager = theAgentManager();
+    const FilePath gallery("box.s16", IMAGES_DIR);
     for (int i = 0; i < count; ++i) {
-        SimpleAgent* agent = new SimpleAgent;
-        agent->classifier = kKind;
-        agent->timerPeriod = 1;
-        AgentHandle handle(agent);
-        manager.RegisterAgent(handle);
+        AgentHandle agent = manager.CreateSimpleAgent(kKind.Family(), kKind.Genus(), kKind.Species(), gallery, 1, 0, 500);
+        if (!agent.IsValid()) {
+            state.SkipWithError("no simple agent");
+            return;
+        }
+        agent.GetAgentPointer()->timerPeriod = 1;
     }
     manager.UpdateAllAgents();  // the machines' stacks reach their size
     const long long before = ourAllocations.load();

@@ -1,0 +1,130 @@
+// Simple agents over sprite files the tests write: creation and its failure
+// report, size and pick-up tables, base and pose rules, animation, planes,
+// mirroring and a change of sprite file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "AgentTestSupport.h"
+#include "agents/SimpleAgent.h"
+#include "common/DirectoryTable.h"
+#include "common/FilePath.h"
+#include "skiv/ScriptoriumTestSupport.h"
+#include "support/SpriteWriter.h"
+
+using namespace agent_test;
+
+namespace {
+
+class SimpleAgents : public scriptorium_test::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        theAgentManager().KillAllAgents();
+        std::filesystem::create_directories(temp.Path() / "Images");
+        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
+        // Four images of the "box" file, 10x10 then 12x8 then 14x6 then 16x4;
+        // a second file of two images.
+        std::vector<sprite_writer::Image> images;
+        for (int i = 0; i < 4; ++i)
+            images.push_back(sprite_writer::Filled(10 + 2 * i, 10 - 2 * i, static_cast<uint16_t>(0x1111 * (i + 1))));
+        temp.Write("Images/box.s16", sprite_writer::MakeS16(1, images));
+        temp.Write("Images/pair.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(3, 3, 1), sprite_writer::Filled(5, 5, 2)}));
+    }
+    void TearDown() override {
+        theAgentManager().KillAllAgents();
+        WorldTest::TearDown();
+    }
+
+    // A registered simple agent showing images first .. first + count - 1 of box.
+    AgentHandle Make(int count, int first, int plane = 500) {
+        return theAgentManager().CreateSimpleAgent(2, 5, 100, FilePath("box.s16", IMAGES_DIR), count, first, plane);
+    }
+    machine_test::RunResult Run(const std::string& source, AgentHandle& owner) {
+        machine_test::ScriptRun run(source);
+        EXPECT_TRUE(run.Compiled()) << run.CompileError();
+        run.Start(owner);
+        return run.Update(-1);
+    }
+};
+
+TEST_F(SimpleAgents, MadeFromTheirSpriteFile) {
+    AgentHandle agent = Make(3, 0);
+    ASSERT_TRUE(agent.IsSimpleAgent());
+    Agent& simple = agent.GetAgent();
+    EXPECT_EQ(simple.typeWord, 3);
+    EXPECT_EQ(simple.width, 10.0f);
+    EXPECT_EQ(simple.height, 10.0f);
+    EXPECT_EQ(simple.pickupHandles.size(), 3u);
+    EXPECT_EQ(simple.pickupPoints[2], Vector2D(-1.0f, -1.0f));
+    EXPECT_EQ(simple.GetPlane(0), 500);
+    EXPECT_EQ(simple.GetNormalPlane(0), 500);
+    EXPECT_EQ(Make(0, 1).GetAgent().pickupHandles.size(), 3u) << "count 0: the rest of the file";
+
+    // A missing file: the report, a null handle and an id spent.
+    const int before = theAgentManager().GetLastUniqueId();
+    AgentHandle missing =
+        theAgentManager().CreateSimpleAgent(2, 5, 100, FilePath("nothing.s16", IMAGES_DIR), 1, 0, 500);
+    EXPECT_TRUE(missing.IsNull());
+    EXPECT_EQ(Make(1, 0).GetAgent().uniqueId, before + 2);
+}
+
+TEST_F(SimpleAgents, BaseAndPoseStayInsideTheRangeAndTheFile) {
+    AgentHandle agent = Make(3, 1);  // images 1, 2, 3 of a file of four
+    Agent& simple = agent.GetAgent();
+    struct Case {
+        int base, pose;
+        bool accepted;
+        int shownWidth;  // width of the image shown afterwards (a refused pose keeps the last)
+    };
+    const Case cases[] = {
+        {0, 0, true, 12}, {0, 2, true, 16}, {1, 1, true, 16}, {1, 2, false, 14},
+        {0, 3, false, 14}, {0, -1, false, 12}, {2, 0, true, 16},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(simple.SetBaseImage(c.base, 0)) << c.base;
+        EXPECT_EQ(simple.SetPose(c.pose, 0), c.accepted) << c.base << " " << c.pose;
+        if (c.accepted) {
+            EXPECT_EQ(simple.GetBaseImage(0), c.base);
+            EXPECT_EQ(simple.GetPose(0), c.pose);
+        }
+        EXPECT_EQ(simple.width, static_cast<float>(c.shownWidth)) << c.base << " " << c.pose;
+        simple.SetPose(0, 0);
+    }
+    EXPECT_FALSE(simple.SetBaseImage(3, 0)) << "past the range";
+    // Through scripts: the errors and the value that stays.
+    machine_test::RunResult result = Run("base 1 pose 1 outv base outv pose pose 2", agent);
+    EXPECT_EQ(result.output, "11");
+    EXPECT_EQ(simple.GetPose(0), 1);
+    EXPECT_FALSE(result.error.empty());
+}
+
+TEST_F(SimpleAgents, AnimationPlaneAndMirror) {
+    AgentHandle agent = Make(4, 0);
+    Agent& simple = agent.GetAgent();
+    ASSERT_FALSE(Run("anim [0 1 2 255 1] frat 1", agent).failed);
+    std::vector<int> poses;
+    for (int tick = 0; tick < 5; ++tick) {
+        theAgentManager().UpdateAllAgents();
+        poses.push_back(simple.GetPose(0));
+    }
+    EXPECT_EQ(poses, (std::vector<int>{0, 1, 2, 1, 2})) << "the first frame shows in the first tick";
+    EXPECT_FALSE(simple.IsAnimationOver(0));
+    EXPECT_EQ(simple.width, 14.0f) << "the size follows the image shown";
+    EXPECT_TRUE(Run("anim [9]", agent).failed) << "a pose past the range";
+
+    ASSERT_FALSE(Run("plne 42 mira 2", agent).failed);
+    EXPECT_EQ(simple.GetPlane(0), 42);
+    EXPECT_TRUE(simple.mirrored);
+    EXPECT_EQ(Run("outv plne outv mira mira 0 outv mira", agent).output, "4210");
+}
+
+TEST_F(SimpleAgents, ChangeOfSpriteFileKeepsThePose) {
+    AgentHandle agent = Make(2, 0);
+    Agent& simple = agent.GetAgent();
+    ASSERT_FALSE(Run("gall \"pair\" 0 pose 1", agent).failed);
+    EXPECT_EQ(simple.width, 5.0f);
+    EXPECT_EQ(Run("gall \"missing\" 0 outv pose", agent).output, "1") << "a missing file leaves the agent as it was";
+}
+
+}  // namespace
