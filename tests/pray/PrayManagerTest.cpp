@@ -135,7 +135,8 @@ TEST(PrayManager, ChunkHandlesCountTheirReferences) {
     PrayChunkPtr other(new PrayChunk(3, nullptr));
     PrayChunkPtr copy = other;
     EXPECT_EQ(other->GetReferenceCount(), 2);
-    copy = copy;  // assigning a handle to itself frees nothing
+    PrayChunkPtr& alias = copy;
+    copy = alias;  // assigning a handle to itself frees nothing
     EXPECT_EQ(other->GetReferenceCount(), 2);
     copy = empty;
     EXPECT_EQ(other->GetReferenceCount(), 1);
@@ -259,9 +260,13 @@ TEST(PrayManager, SizesFromTheFileAreRefusedBeforeAllocating) {
                 .Raw("AGNT", "far", 0x7FFFFFF0, 0x7FFFFFF0, 0, "")
                 .bytes());
     f.manager.RescanFolders();
-    for (const auto& [name, eid] : {std::pair{"huge", 6}, std::pair{"negative", 6}, std::pair{"far", 4}}) {
+    struct Case {
+        const char* name;
+        std::int32_t eid;
+    };
+    for (const Case& c : {Case{"huge", 6}, Case{"negative", 6}, Case{"far", 4}}) {
         largest_allocation::Reset();
-        EXPECT_EQ(CaughtPrayException([&] { f.manager.GetChunk(name); }).eid, eid) << name;
-        EXPECT_LT(largest_allocation::Largest(), 64u * 1024) << name;
+        EXPECT_EQ(CaughtPrayException([&] { f.manager.GetChunk(c.name); }).eid, c.eid) << c.name;
+        EXPECT_LT(largest_allocation::Largest(), 64u * 1024) << c.name;
     }
 }
