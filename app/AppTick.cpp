@@ -12,6 +12,7 @@
 #include "common/FlightRecorder.h"
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
+#include "display/SharedDrawList.h"
 #include "display/SharedGallery.h"
 #include "platform/MessageBox.h"
 #include "platform/Time.h"
@@ -58,7 +59,8 @@ void App::UpdateApp() {
     m_tickInterval = static_cast<int>(now - m_lastTickStart);
     m_lastTickStart = now;
 
-    // (The draw list's per-tick flag comes with the draw list.)
+    // The first frame of the tick refreshes every drawable's bounds.
+    theSharedDrawList().SetBoundsUpdated(false);
 
     if (m_displayErrorPending) {
         const std::string text = theCatalogue().Get("display_engine", 21);

@@ -37,6 +37,11 @@ void Background::ReleaseGallery() {
     m_gallery = nullptr;
 }
 
+void Background::Unload() {
+    ReleaseGallery();
+    m_tilesAcross = m_tilesDown = m_pixelWidth = m_pixelHeight = 0;
+}
+
 bool Background::Load(const FilePath& gallery, int x, int y, Camera* camera) {
     if (!LoadGallery(gallery, x, y, camera)) return false;
     Bitmap* tile = m_gallery->GetCount() > 0 ? m_gallery->GetBitmap(0) : nullptr;

@@ -36,6 +36,9 @@ public:
     bool Load(const FilePath& gallery, int x, int y, Camera* camera);
     // The gallery at the area's top-left, limited to the area.
     bool LoadArea(const FilePath& gallery, const IntRect& area, Camera* camera);
+    // Gives the tile gallery back and forgets it; the background draws
+    // nothing until it is loaded again.
+    void Unload();
     // view offset = view's top-left - origin.
     void SetViewPosition(const IntPoint& viewTopLeft);
     IntPoint& GetOrigin(IntPoint& out) const;

@@ -40,6 +40,7 @@ bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::s
     // A game without that background starts on a black view, silently, as
     // a background change that cannot load is silent.
     const FilePath backgroundFile(background + ".blk", BACKGROUNDS_DIR);
+    m_background.Unload();
     if (!background.empty() && FileExists(backgroundFile.GetFullPath()))
         m_background.Load(backgroundFile, backgroundLeft, backgroundTop, this);
     m_drawList.SetOwner(this);
@@ -104,6 +105,8 @@ void MainCamera::ShutDown() {
     m_shutDown = true;
     m_drawList.Lock();
     m_mapImage = nullptr;
+    // The gallery cache is emptied after the camera; nothing may hold on.
+    m_background.Unload();
     theDisplayEngine().ShutDown();
 }
 

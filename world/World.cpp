@@ -3,6 +3,7 @@
 #include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
+#include "display/SharedDrawList.h"
 #include "skiv/SkvInstaller.h"
 
 #include <algorithm>
@@ -44,6 +45,8 @@ bool World::Load(const std::string& name, bool fromBackup) {
     m_loadStarted = true;
     m_name = name;
     theDirectoryTable().SetWorldName(name);
+    // The drawables of the world loaded get their bounds at the next frame.
+    theSharedDrawList().SetBoundsUpdated(false);
     // The world's folder comes first (an existing one is fine): the bootstrap
     // scripts may write into the world's copies of the game directories.
     if (*theApp().GetDirectory(WORLDS_DIR))

@@ -69,6 +69,26 @@ inline void Fill(Bitmap& bitmap, const sprite_writer::Image& image) {
     std::copy(image.pixels.begin(), image.pixels.end(), bitmap.GetPixels());
 }
 
+// A one-sprite run-length file of the given lines (tags and pixel words,
+// each line ending with its 0 tag).
+inline std::string RunLengthFile(int width, const std::vector<std::vector<std::uint16_t>>& lines) {
+    std::string out;
+    sprite_writer::Put32(out, 3);
+    sprite_writer::Put16(out, 1);
+    std::uint32_t offset = static_cast<std::uint32_t>(6 + 8 + 4 * (lines.size() - 1));
+    sprite_writer::Put32(out, offset);
+    sprite_writer::Put16(out, static_cast<std::uint16_t>(width));
+    sprite_writer::Put16(out, static_cast<std::uint16_t>(lines.size()));
+    for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
+        offset += static_cast<std::uint32_t>(2 * lines[line].size());
+        sprite_writer::Put32(out, offset);
+    }
+    for (const auto& line : lines)
+        for (std::uint16_t word : line) sprite_writer::Put16(out, word);
+    sprite_writer::Put16(out, 0);  // the end word
+    return out;
+}
+
 // A drawing target over a buffer of width x height pixels with a pitch.
 struct Canvas {
     Canvas(int width, int height, int pitch, std::uint16_t fill = 0)

@@ -27,26 +27,6 @@ std::vector<std::uint16_t> Row(const Canvas& canvas, int y, int n) {
     return row;
 }
 
-// A one-sprite run-length file of the given lines (tags and pixel words,
-// each line ending with its 0 tag).
-std::string RunLengthFile(int width, const std::vector<std::vector<std::uint16_t>>& lines) {
-    std::string out;
-    sprite_writer::Put32(out, 3);
-    sprite_writer::Put16(out, 1);
-    std::uint32_t offset = static_cast<std::uint32_t>(6 + 8 + 4 * (lines.size() - 1));
-    sprite_writer::Put32(out, offset);
-    sprite_writer::Put16(out, static_cast<std::uint16_t>(width));
-    sprite_writer::Put16(out, static_cast<std::uint16_t>(lines.size()));
-    for (std::size_t line = 0; line + 1 < lines.size(); ++line) {
-        offset += static_cast<std::uint32_t>(2 * lines[line].size());
-        sprite_writer::Put32(out, offset);
-    }
-    for (const auto& line : lines)
-        for (std::uint16_t word : line) sprite_writer::Put16(out, word);
-    sprite_writer::Put16(out, 0);  // the end word
-    return out;
-}
-
 class PixelPrimitives : public ::testing::Test {
 protected:
     void TearDown() override { Canvas::Release(); }
@@ -124,7 +104,7 @@ TEST_F(PixelPrimitives, RunLengthSpritesDrawLikeTheirDecodedPixels) {
     // Row 1: one skip run over the whole row. Row 2: colour 1 2 3 4 5.
     const Image image{5, 3, {0, 7, 0, 8, 0, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5}};
     // Written by hand: the writer would make the 0 a skip run.
-    const std::string file = RunLengthFile(5, {{2, 7, 7, 0, 8, 2, 0}, {10, 0}, {11, 1, 2, 3, 4, 5, 0}});
+    const std::string file = displaytest::RunLengthFile(5, {{2, 7, 7, 0, 8, 2, 0}, {10, 0}, {11, 1, 2, 3, 4, 5, 0}});
     TempDir dir;
     dir.Write("row.c16", file);
     CompressedGallery gallery(FilePath(dir / "row.c16", -1));
