@@ -34,7 +34,6 @@ void AgentManager::UpdateAllAgents() {
         ExecuteScriptOnAllAgents(call.event, call.from, call.p1, call.p2);
     calls.clear();
 
-    AgentHandle agent;
     {
         RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
         // One counter read per agent: the end of one agent's update is the
@@ -44,7 +43,9 @@ void AgentManager::UpdateAllAgents() {
         int64_t start = 0;
         bool startKnown = false;
         for (AgentHandle& entry : myAgents) {
-            agent = entry;
+            // Held for its own update only: the count taken and given back
+            // touches one agent, not the last one as well.
+            AgentHandle agent = entry;
             if (!agent.IsValid()) {
                 startKnown = false;
                 continue;

@@ -21,6 +21,7 @@
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
+#include "bench/ScriptEnvironment.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "tests/support/SpriteWriter.h"
@@ -38,27 +39,27 @@ const char* const kTimerScript = "setv va00 va01 addv va00 1 mulv va00 3 setv va
 const Classifier kKind(2, 5, 100, 0);
 constexpr int kTimerEvent = 9;
 
+// Removed when the program ends.
+const std::filesystem::path& ImagesFolder() {
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("omb_bench_agents_" + std::to_string(::getpid()));
+    return folder;
+}
+
 void PrepareWorld() {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    SKIVDescription::RegisterTables();
-    SKIVMachine::InitialiseHandlerTables();
+    bench_support::PrepareScriptMachine();
     theApp().AdoptWorld(new World);
     // The agents' sprite file: one 10x10 image in a folder of this run.
-    const std::filesystem::path images =
-        std::filesystem::temp_directory_path() / ("omb_bench_agents_" + std::to_string(::getpid()));
+    const std::filesystem::path& images = ImagesFolder();
     std::filesystem::create_directories(images);
     std::ofstream(images / "box.s16", std::ios::binary)
         << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7BEF)});
     theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
-    Orderiser orderiser;
-    MacroScript* script = orderiser.Compile(kTimerScript);
-    if (!script) {
-        std::fprintf(stderr, "bench_agents: %s\n", orderiser.GetErrorText().c_str());
-        std::exit(1);
-    }
+    MacroScript* script = bench_support::CompileOrDie("bench_agents", kTimerScript).release();
     Classifier key = kKind;
     key.SetEvent(kTimerEvent);
     script->SetClassifier(key);
@@ -159,5 +160,7 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(ImagesFolder(), ignored);
     return 0;
 }

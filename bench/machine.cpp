@@ -18,6 +18,7 @@ extern "C" {
 }
 
 #include "agents/Agent.h"
+#include "bench/ScriptEnvironment.h"
 #include "common/Catalogue.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
@@ -29,25 +30,8 @@ namespace {
 constexpr int kIterations = 100000;
 constexpr int kSliceBudget = 1000;
 
-void PrepareMachine() {
-    static bool prepared = false;
-    if (prepared)
-        return;
-    prepared = true;
-    SKIVDescription::RegisterTables();
-    SKIVMachine::InitialiseHandlerTables();
-}
-
 std::unique_ptr<MacroScript> CompileOrDie(const std::string& source) {
-    PrepareMachine();
-    Orderiser orderiser;
-    std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
-    if (!script) {
-        std::fprintf(stderr, "bench_machine: cannot compile \"%s\": %s\n", source.c_str(),
-                     orderiser.GetErrorText().c_str());
-        std::exit(1);
-    }
-    return script;
+    return bench_support::CompileOrDie("bench_machine", source);
 }
 
 // Runs the script to its end in slices of kSliceBudget instructions.
