@@ -23,7 +23,7 @@
 class GenomeStore;
 
 // Which life stages a gene reader expresses (Genome::IsSwitchedOn).
-enum SwitchOnMode {
+enum SwitchOnMode : int {
     SwitchOnAtStage = 0,        // genes switching on at this very stage
     SwitchOnAny = 1,            // every gene
     SwitchOnStageZeroOnly = 2,  // every gene, but only at stage 0

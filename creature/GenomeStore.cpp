@@ -168,7 +168,9 @@ bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
         return false;
     const std::string filePattern = pattern + kGenomeExtension;
     std::vector<std::string> names;
-    GetFilesInDirectory(theApp().GetDirectory(GENETICS_DIR), names, filePattern);
+    // An unset directory is no directory (not the current one).
+    if (const std::string main = theApp().GetDirectory(GENETICS_DIR); !main.empty())
+        GetFilesInDirectory(main, names, filePattern);
     if (names.empty()) {
         std::string worldCopy;
         if (theApp().GetWorldCopyOfDirectory(GENETICS_DIR, worldCopy, true))
