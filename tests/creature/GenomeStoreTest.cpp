@@ -149,6 +149,37 @@ TEST_F(GenomeStoreTest, GenerationsAndWords) {
     EXPECT_THROW(GenomeStore::GenerateMoniker("", "", 0), Catalogue::Err);
 }
 
+TEST_F(GenomeStoreTest, CloneAllRenewsEveryMonikerAndCarriesGenderAndVariant) {
+    GeneWriter g;
+    g.Genus(1, "mum", "dad").Gene({.type = 1}, {1});
+    const std::string old = "003-abcd-aaaaa-bbbbb-ccccc-ddddd";
+    g.WriteTo(WorldGenetics() + old + ".gen");
+    CreatureHistory& before = TheWorld().GetHistoryStore().GetCreatureHistory(old);
+    before.gender = 2;
+    before.variant = 5;
+    GenomeStore store;
+    store.SetMoniker(1, old);
+    store.CloneAll();
+
+    const std::string renewed = store.GetMoniker(1);
+    EXPECT_EQ(renewed.substr(0, 4), "003-");
+    EXPECT_EQ(store.GetMoniker(0), "");
+    const CreatureHistory& after = TheWorld().GetHistoryStore().GetCreatureHistory(renewed);
+    EXPECT_EQ(after.gender, 2);
+    EXPECT_EQ(after.variant, 5);
+    EXPECT_EQ(after.genus, 1);
+    ASSERT_EQ(after.GetEventCount(), 1);
+    EXPECT_EQ(after.events[0].type, GenomeStore::kCloned);
+    EXPECT_EQ(after.events[0].moniker1, old);
+    // The old file left the slot (attic); the new one is the world's (basement).
+    ASSERT_EQ(TheWorld().GetFilesForAttic().size(), 1u);
+    EXPECT_EQ(TheWorld().GetFilesForAttic()[0].GetFileName(), old + ".gen");
+    std::vector<std::string> basement;
+    for (const FilePath& path : TheWorld().GetFilesForBasement())
+        basement.push_back(path.GetFileName());
+    EXPECT_EQ(basement, std::vector<std::string>{renewed + ".gen"});
+}
+
 TEST_F(GenomeStoreTest, FailuresChangeNothing) {
     GeneWriter g;
     g.Genus(0).Gene({.type = 1}, {1});
