@@ -236,7 +236,12 @@ bool App::InitLocalisation() {
         return false;
     }
     if (!SensoryFaculty::SetupStaticVariablesFromCatalogue()) return false;
-    LoadActionScriptMappings();
+    try {
+        LoadActionScriptMappings();
+    } catch (const Catalogue::Err& e) {
+        ErrorMessageHandler::ShowException(e, "App::InitLocalisation");
+        return false;
+    }
     if (catalogue.TagPresent("Pray System File Extensions") && m_prayManager) {
         std::vector<std::string>& extensions = m_prayManager->GetExtensions();
         extensions.clear();

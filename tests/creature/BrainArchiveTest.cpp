@@ -1,0 +1,147 @@
+#include <sstream>
+#include <vector>
+
+#include "BrainTestSupport.h"
+#include "agents/AgentHandle.h"
+#include "common/OmbrelianArchive.h"
+#include "creature/brain/Instinct.h"
+#include "creature/brain/Lobe.h"
+#include "creature/brain/Tract.h"
+#include "fuzz/BrainArchiveFuzzHarness.h"
+#include "support/KeptFuzzInputs.h"
+
+namespace {
+
+using namespace braingenes;
+
+std::string Save(const PersistantObject& object) {
+    std::ostringstream out(std::ios::binary);
+    OmbrelianArchive archive(out, OmbrelianArchive::Save);
+    archive.WriteObject(&object);
+    archive.Finish();
+    return out.str();
+}
+
+std::unique_ptr<Brain> Load(const std::string& bytes) {
+    std::istringstream in(bytes, std::ios::binary);
+    OmbrelianArchive archive(in, OmbrelianArchive::Load);
+    Brain* brain = nullptr;
+    ReadObjectPointer(archive, brain);
+    return std::unique_ptr<Brain>(brain);
+}
+
+std::string AllDumps(const Brain& brain) {
+    std::ostringstream out(std::ios::binary);
+    brain.DumpSizes(out);
+    for (int i = 0; i < brain.GetLobeCount(); ++i) brain.DumpLobe(i, out);
+    for (int i = 0; i < brain.GetTractCount(); ++i) brain.DumpTract(i, out);
+    return out.str();
+}
+
+class BrainArchive : public BrainTest {
+protected:
+    std::unique_ptr<Brain> BuildBusyBrain() {
+        m_genes.Genus(0);
+        Lobe({.token = "srce", .width = 3, .tissue = 1, .update = {{2, 3, 0}, {42, 0, 0}}});
+        Lobe({.token = "dest", .updateTime = 3, .width = 2, .update = {{42, 0, 0}}});
+        Tract({.updateTime = 2, .source = "srce", .sourceUpper = 2, .sourceCount = 1, .destination = "dest",
+               .destinationUpper = 1, .destinationCount = 0, .migrates = true,
+               .init = {{3, 11, 100}, {2, 2, 3}, {57, 11, 20}, {58, 11, 124}, {59, 15, 9}},
+               .update = {{34, 3, 0}}});
+        Instinct({.lobes = {2, 0, 0}, .neurons = {1, 0, 0}, .actionScript = 4, .drive = 3, .rewardByte = 200});
+        auto brain = Build();
+        m_chemicals[9] = 0.75f;
+        for (int i = 0; i < 3; ++i) {
+            brain->AddNeuronInput("srce", i, 0.25f * static_cast<float>(i + 1));
+            brain->Update();
+        }
+        return brain;
+    }
+};
+
+TEST_F(BrainArchive, RoundTripKeepsEverythingTheDumpsShow) {
+    auto brain = BuildBusyBrain();
+    const std::string bytes = Save(*brain);
+    auto read = Load(bytes);
+    ASSERT_TRUE(read);
+    EXPECT_EQ(AllDumps(*read), AllDumps(*brain));
+    EXPECT_EQ(read->GetInstinctCount(), 1);
+    EXPECT_EQ(read->GetInstinct(0)->GetBrain(), read.get());
+    EXPECT_EQ(read->GetTract(0)->GetWeakListSize(), brain->GetTract(0)->GetWeakListSize());
+    EXPECT_TRUE(read->GetTract(0)->GetPlasticity().reinforcement[0].active);
+    EXPECT_EQ(read->GetTract(0)->GetPlasticity().reinforcement[0].chemical, 9);
+    EXPECT_EQ(Save(*read), bytes);
+    // Both go on alike once they have their chemicals again.
+    read->SetChemicalArray(m_chemicals.data());
+    for (Brain* b : {brain.get(), read.get()}) {
+        b->AddNeuronInput("srce", 2, 0.5f);
+        b->Update();
+    }
+    EXPECT_EQ(AllDumps(*read), AllDumps(*brain));
+}
+
+// Writes the lists of a brain as the test chooses, under the name "Brain".
+class ForgedBrain : public PersistantObject {
+public:
+    const char* GetClassName() const override { return "Brain"; }
+    bool Write(OmbrelianArchive& archive) const override {
+        AgentHandle none;
+        WriteAgentHandle(archive, none);
+        for (const auto* list : {&lobes, &tracts, &components}) {
+            archive.WriteInt32(static_cast<int32_t>(list->size()));
+            for (const PersistantObject* object : *list) archive.WriteObject(object);
+        }
+        archive.WriteInt32(false);
+        archive.WriteInt32(static_cast<int32_t>(instincts.size()));
+        for (const PersistantObject* object : instincts) archive.WriteObject(object);
+        archive.WriteInt32(static_cast<int32_t>(0));
+        archive.WriteInt32(static_cast<int32_t>(0));
+        return true;
+    }
+    std::vector<const PersistantObject*> lobes, tracts, components, instincts;
+};
+
+TEST_F(BrainArchive, ListsThatDoNotMakeOneBrainAreRefused) {
+    auto brain = BuildBusyBrain();
+    auto other = BuildBusyBrain();
+    const ::Lobe* lobe0 = brain->GetLobe(0);
+    const ::Lobe* lobe1 = brain->GetLobe(1);
+    const ::Tract* tract = brain->GetTract(0);
+    struct Case {
+        const char* what;
+        ForgedBrain forged;
+        std::string refusal;
+    };
+    std::vector<Case> cases;
+    auto add = [&](const char* what, std::vector<const PersistantObject*> lobes,
+                   std::vector<const PersistantObject*> tracts, std::vector<const PersistantObject*> components,
+                   std::vector<const PersistantObject*> instincts, const std::string& refusal) {
+        Case c{what, {}, refusal};
+        c.forged.lobes = lobes;
+        c.forged.tracts = tracts;
+        c.forged.components = components;
+        c.forged.instincts = instincts;
+        cases.push_back(c);
+    };
+    add("a lobe twice", {lobe0, lobe0}, {}, {lobe0, lobe0}, {}, "Brain::Read: a component or instinct");
+    add("a component missing", {lobe0, lobe1}, {}, {lobe0}, {}, "Brain::Read: the components");
+    add("a component not listed", {lobe0}, {}, {lobe0, lobe1}, {}, "Brain::Read: the components");
+    add("a tract over a lobe not listed", {lobe0}, {tract}, {lobe0, tract}, {}, "Brain::Read: a tract joins");
+    add("another brain's instinct", {}, {}, {}, {other->GetInstinct(0)}, "Brain::Read: an instinct belongs");
+    add("a null lobe", {nullptr}, {}, {nullptr}, {}, "Brain::Read: a component or instinct");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        try {
+            auto read = Load(Save(c.forged));
+            ADD_FAILURE() << "read";
+        } catch (const OmbrelianArchive::Exception& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, c.refusal.size()), c.refusal);
+        }
+    }
+}
+
+TEST_F(BrainArchive, KeptFuzzInputs) {
+    ExpectKeptFuzzInputs("brain_archive", {{"seed-busy-brain", ""}}, brain_archive_fuzz::ReadInput);
+}
+
+}  // namespace

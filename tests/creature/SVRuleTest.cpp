@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <sstream>
+#include <vector>
+
+#include "common/OmbrelianArchive.h"
+#include "creature/brain/SVRule.h"
+#include "creature/brain/TractPlasticity.h"
+
+namespace {
+
+struct Line {
+    int opcode, type, operand;
+};
+
+SVRule MakeRule(const std::vector<Line>& lines) {
+    SVRule rule;
+    for (size_t i = 0; i < lines.size(); ++i)
+        rule.SetInstruction(static_cast<int>(i), lines[i].opcode, lines[i].type, lines[i].operand);
+    return rule;
+}
+
+// The four arrays of one run, each filled with a distinct pattern so that an
+// unexpected write shows.
+struct Arrays {
+    float input[8] = {};
+    float dendrite[8] = {};
+    float neuron[8] = {};
+    float spare[8] = {};
+    bool Run(const SVRule& rule, TractPlasticity* tract = nullptr, int a = 0, int b = 0) {
+        return rule.Execute(input, dendrite, neuron, spare, a, b, tract);
+    }
+};
+
+constexpr int kStoreNeuron = 3;  // operand type of the neuron array
+constexpr int kValue = 11;       // operand type: the instruction's value
+constexpr int kWhole = 15;       // operand type: the operand as a whole number
+
+TEST(SVRule, ValuesFromOperandsAndSetFloatLimits) {
+    SVRule rule = MakeRule({{3, kValue, 255}, {3, kValue, 124}, {3, kValue, 0}});
+    EXPECT_FLOAT_EQ(rule.GetInstruction(0).value, 1.0f);
+    EXPECT_FLOAT_EQ(rule.GetInstruction(1).value, 0.5f);
+    EXPECT_FALSE(rule.SetFloat(2, 1.5f));
+    EXPECT_FLOAT_EQ(rule.GetInstruction(2).value, 0.0f);
+    EXPECT_TRUE(rule.SetFloat(2, -1.0f));
+    EXPECT_FLOAT_EQ(rule.GetInstruction(2).value, -1.0f);
+    EXPECT_FALSE(rule.SetFloat(16, 0.5f));
+    EXPECT_FALSE(rule.SetFloat(0, std::numeric_limits<float>::quiet_NaN()));
+}
+
+TEST(SVRule, StopFirstChangesNothing) {
+    Arrays arrays;
+    arrays.input[0] = 0.5f;
+    arrays.neuron[3] = 0.25f;
+    EXPECT_FALSE(arrays.Run(MakeRule({{0, 0, 0}, {31, 0, 0}, {2, kStoreNeuron, 0}})));
+    EXPECT_EQ(arrays.neuron[0], 0.0f);
+    EXPECT_EQ(arrays.neuron[3], 0.25f);
+}
+
+// One rule, one input, what lands in the neuron's states.
+struct NeuronCase {
+    const char* what;
+    std::vector<Line> lines;
+    float input;
+    std::vector<float> neuronBefore;  // states 0..n-1
+    int state;
+    float expected;
+    bool result;
+};
+
+TEST(SVRule, NeuronResults) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<NeuronCase> cases = {
+        {"store clamps the input", {{2, kStoreNeuron, 0}}, 1.7f, {}, 0, 1.0f, false},
+        {"store keeps a value in range", {{2, kStoreNeuron, 0}}, -0.3f, {}, 0, -0.3f, false},
+        {"tend to 1 at rate 62/248", {{24, kValue, 62}, {25, kValue, 248}, {2, kStoreNeuron, 0}}, 0.6f, {}, 0, 0.7f,
+         false},
+        {"division by 0 skipped", {{20, 9, 0}, {2, kStoreNeuron, 0}}, 0.4f, {}, 0, 0.4f, false},
+        {"into 0 skipped", {{3, 9, 0}, {21, 10, 0}, {2, kStoreNeuron, 0}}, 0.4f, {}, 0, 0.0f, false},
+        {"whole-number operand", {{3, kWhole, 100}, {19, kValue, 124}, {45, kStoreNeuron, 0}}, 0.0f, {}, 0, 1.0f,
+         false},
+        {"opcode 50 with 0 does neither step", {{50, 9, 0}}, 0.5f, {0, 0.25f}, 1, 0.25f, false},
+        {"opcode 50 divides then adds", {{50, kValue, 124}}, 0.25f, {0, 0.25f}, 1, 0.75f, false},
+        {"opcode 51 multiplies then adds, clamped", {{51, kWhole, 4}}, 0.5f, {0, 0.25f}, 1, 1.0f, false},
+        {"-1 rounds to index 7", {{63, 12, 248}}, 0.0f, {0, 0, 0, 0, 0, 0, 0, 0.5f}, 4, 0.5f, false},
+        {"NaN index reads state 0", {{63, 0, 0}}, nan, {0.125f}, 4, 0.125f, false},
+        {"huge index stays inside", {{3, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255},
+          {19, kWhole, 255}, {64, 0, 0}}, 0.0f, {0, 0, 0, 0, 0.5f}, 0, 0.5f, false},
+        {"register sets the result", {{31, 0, 0}}, 0.0f, {}, 0, 0.0f, true},
+        {"if fails on the last line ends the run",
+         {{30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0},
+          {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {2, kStoreNeuron, 0}, {11, 9, 0}},
+         0.5f, {}, 0, 0.5f, false},
+    };
+    for (const NeuronCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arrays arrays;
+        arrays.input[0] = c.input;
+        for (size_t i = 0; i < c.neuronBefore.size(); ++i) arrays.neuron[i] = c.neuronBefore[i];
+        EXPECT_EQ(arrays.Run(MakeRule(c.lines)), c.result);
+        EXPECT_FLOAT_EQ(arrays.neuron[c.state], c.expected);
+    }
+}
+
+// Each case marks which lines ran by storing into neuron state = line index.
+TEST(SVRule, GotoOnlyJumpsForward) {
+    struct Case {
+        const char* what;
+        int gotoLine;          // the line (0-based) holding the go-to
+        int target;            // operand of (52, 15, target)
+        std::vector<int> ran;  // lines after the go-to that ran
+    };
+    const std::vector<Case> cases = {
+        {"backward from instruction 5 is ignored", 5, 3, {6, 7}},
+        {"forward from instruction 0 to line 3", 0, 3, {2, 3, 4, 5, 6, 7}},
+        {"beyond line 17 stops", 0, 18, {}},
+        {"to line 17 ends normally", 0, 17, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Line> lines;
+        for (int i = 0; i < 8; ++i) lines.push_back(i == c.gotoLine ? Line{52, kWhole, c.target} : Line{1, 3, i});
+        SVRule rule = MakeRule(lines);
+        Arrays arrays;
+        for (float& state : arrays.neuron) state = 1.0f;
+        arrays.Run(rule);
+        for (int i = c.gotoLine + 1; i < 8; ++i) {
+            const bool expected = std::find(c.ran.begin(), c.ran.end(), i) != c.ran.end();
+            EXPECT_EQ(arrays.neuron[i] == 0.0f, expected) << "line " << i;
+        }
+    }
+}
+
+TEST(SVRule, WinnerTakesAllTiesGoToTheLaterNeuron) {
+    Arrays arrays;
+    arrays.neuron[0] = 0.5f;
+    arrays.spare[0] = 0.5f;
+    arrays.spare[2] = 0.5f;
+    EXPECT_TRUE(arrays.Run(MakeRule({{42, 0, 0}})));
+    EXPECT_EQ(arrays.spare[2], 0.0f);
+    EXPECT_EQ(arrays.neuron[2], 0.5f);
+    arrays.neuron[0] = 0.25f;
+    arrays.neuron[2] = 0.0f;
+    EXPECT_FALSE(arrays.Run(MakeRule({{42, 0, 0}})));
+    EXPECT_EQ(arrays.neuron[2], 0.0f);
+}
+
+TEST(SVRule, TractOpcodesActOnlyInTracts) {
+    // threshold 0.5, rate 10 clamped to 1, chemical from the accumulator (300.7
+    // truncates to 300, low byte 44), exchange rate 0.5, then the exchange.
+    const SVRule rule = MakeRule({{57, kValue, 124}, {58, 13, 248}, {59, 0, 0}, {43, 12, 124}, {44, kValue, 62},
+                                  {62, 12, 248}});
+    Arrays lobe;
+    lobe.input[0] = 300.7f;
+    lobe.dendrite[0] = 0.0f;
+    lobe.dendrite[1] = 1.0f;
+    lobe.Run(rule);
+    EXPECT_EQ(lobe.dendrite[0], 0.0f);
+    EXPECT_EQ(lobe.dendrite[1], 1.0f);
+
+    TractPlasticity tract;
+    Arrays arrays;
+    arrays.input[0] = 300.7f;
+    arrays.dendrite[0] = 0.0f;
+    arrays.dendrite[1] = 1.0f;
+    arrays.Run(rule, &tract);
+    EXPECT_TRUE(tract.reinforcement[0].active);
+    EXPECT_FLOAT_EQ(tract.reinforcement[0].threshold, 0.5f);
+    EXPECT_FLOAT_EQ(tract.reinforcement[0].rate, 1.0f);
+    EXPECT_EQ(tract.reinforcement[0].chemical, 44);
+    EXPECT_FLOAT_EQ(tract.weightExchangeRate, 0.5f);
+    EXPECT_FLOAT_EQ(arrays.dendrite[0], 0.5f);
+    EXPECT_FLOAT_EQ(arrays.dendrite[1], 0.75f);
+    // -1 truncates to -1, whose low byte is 255.
+    EXPECT_TRUE(tract.reinforcement[1].active);
+    EXPECT_EQ(tract.reinforcement[1].chemical, 255);
+}
+
+TEST(SVRule, ChemicalOperandsWrapTheirOffsets) {
+    float chemicals[256] = {};
+    chemicals[4] = 0.25f;
+    chemicals[10] = 0.5f;
+    SVRule rule = MakeRule({{3, 6, 250}, {2, kStoreNeuron, 0}, {3, 8, 0}, {2, kStoreNeuron, 1}, {3, 7, 10},
+                            {2, kStoreNeuron, 2}});
+    rule.SetChemicals(chemicals);
+    Arrays arrays;
+    arrays.Run(rule, nullptr, 10, 266);
+    EXPECT_EQ(arrays.neuron[0], 0.25f);
+    EXPECT_EQ(arrays.neuron[1], 0.5f);
+    EXPECT_EQ(arrays.neuron[2], 0.5f);
+}
+
+std::string Save(const SVRule& rule) {
+    std::ostringstream out(std::ios::binary);
+    OmbrelianArchive archive(out, OmbrelianArchive::Save);
+    rule.Write(archive);
+    archive.Finish();
+    return out.str();
+}
+
+TEST(SVRule, ArchiveRoundTripAndRangeChecks) {
+    SVRule rule = MakeRule({{25, kValue, 200}, {2, 4, 7}, {68, kWhole, 3}});
+    rule.SetFloat(0, -0.75f);
+    SVRule read;
+    {
+        std::istringstream in(Save(rule), std::ios::binary);
+        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+        ASSERT_TRUE(read.Read(archive));
+    }
+    for (int i = 0; i < SVRule::kLength; ++i) {
+        EXPECT_EQ(read.GetInstruction(i).opcode, rule.GetInstruction(i).opcode);
+        EXPECT_EQ(read.GetInstruction(i).operandType, rule.GetInstruction(i).operandType);
+        EXPECT_EQ(read.GetInstruction(i).operand, rule.GetInstruction(i).operand);
+        EXPECT_EQ(read.GetInstruction(i).value, rule.GetInstruction(i).value);
+    }
+    // An array element beyond 7, an opcode beyond 68, a type beyond 15.
+    for (Line bad : {Line{2, 3, 8}, Line{69, 0, 0}, Line{3, 16, 0}}) {
+        std::ostringstream out(std::ios::binary);
+        {
+            OmbrelianArchive archive(out, OmbrelianArchive::Save);
+            for (int i = 0; i < SVRule::kLength; ++i) {
+                archive.WriteInt32(static_cast<int32_t>(i == 0 ? bad.opcode : 0));
+                archive.WriteInt32(static_cast<int32_t>(i == 0 ? bad.type : 0));
+                archive.WriteInt32(static_cast<int32_t>(i == 0 ? bad.operand : 0));
+                archive.WriteInt32(0.0f);
+            }
+            archive.Finish();
+        }
+        std::istringstream in(out.str(), std::ios::binary);
+        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+        SVRule refused;
+        EXPECT_FALSE(refused.Read(archive)) << bad.opcode << " " << bad.type << " " << bad.operand;
+    }
+}
+
+TEST(SVRule, DumpIsSixteenBytesPerLine) {
+    const SVRule rule = MakeRule({{3, kValue, 124}});
+    std::ostringstream out(std::ios::binary);
+    rule.Dump(out);
+    const std::string bytes = out.str();
+    ASSERT_EQ(bytes.size(), 256u);
+    EXPECT_EQ(bytes.substr(0, 16), std::string("\x03\0\0\0\x0b\0\0\0\x7c\0\0\0\0\0\0\x3f", 16));
+}
+
+}  // namespace
