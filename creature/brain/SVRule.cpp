@@ -71,6 +71,26 @@ float* SVRule::ScratchBlock() {
     return scratch;
 }
 
+void SVRule::Prepare(SVInstruction& instruction) {
+    switch (instruction.opcode) {
+    case kStop: case kNoOp: case kRegister: case kWinnerTakesAll:
+    case kBlank: case kStore: case kAddAndStore: case kTendToAndStore: case kStoreAbs:
+        instruction.takesOperand = false;
+        break;
+    default: instruction.takesOperand = true; break;
+    }
+    const float x = instruction.value;
+    switch (instruction.operandType) {
+    case 10: instruction.constant = 1.0f; break;
+    case 11: instruction.constant = x; break;
+    case 12: instruction.constant = -x; break;
+    case 13: instruction.constant = x * 10.0f; break;
+    case 14: instruction.constant = x * 0.1f; break;
+    case 15: instruction.constant = static_cast<float>(svrule::Round(x * kOperandScale)); break;
+    default: instruction.constant = 0.0f; break;
+    }
+}
+
 void SVRule::SetInstruction(int line, int opcode, int operandType, int operand) {
     SVInstruction& instruction = m_instructions[line];
     instruction.opcode = opcode;
@@ -78,11 +98,13 @@ void SVRule::SetInstruction(int line, int opcode, int operandType, int operand) 
     instruction.operand = operand;
     const float value = static_cast<float>(operand) / kOperandScale;
     instruction.value = value > 1.0f ? 1.0f : value;
+    Prepare(instruction);
 }
 
 bool SVRule::SetFloat(int line, float value) {
     if (line < 0 || line >= kLength || !(value >= -1.0f && value <= 1.0f)) return false;
     m_instructions[line].value = value;
+    Prepare(m_instructions[line]);
     return true;
 }
 
@@ -110,6 +132,7 @@ bool SVRule::Read(OmbrelianArchive& archive) {
         instruction.opcode = opcode;
         instruction.operandType = operandType;
         instruction.operand = operand;
+        Prepare(instruction);
     }
     return true;
 }
@@ -126,81 +149,36 @@ void SVRule::Dump(std::ostream& out) const {
 bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
                      TractPlasticity* tract) const {
     const float* chemicals = m_chemicals ? m_chemicals : NoChemicals();
+    // Store opcodes address an element of one of these by operand type.
+    float* const arrays[] = {input, dendrite, neuron, spare};
     float accumulator = input[0];
     float rate = 0.0f;
     bool result = false;
 
     for (int i = 0; i < kLength; ++i) {
         const SVInstruction& instruction = m_instructions[i];
-        const int opcode = instruction.opcode;
+        const unsigned arrayIndex = static_cast<unsigned>(instruction.operandType) - 1u;
+        float* const element = arrayIndex < 4u ? &arrays[arrayIndex][instruction.operand & kArrayElementMax] : nullptr;
 
-        // Control opcodes take no operand.
-        switch (opcode) {
-        case kStop: return result;
-        case kNoOp: continue;
-        case kRegister: result = true; continue;
-        case kWinnerTakesAll:
-            if (neuron[0] >= spare[0]) {
-                spare[2] = 0.0f;
-                neuron[2] = neuron[0];
-                result = true;
-            }
-            continue;
-        default: break;
-        }
-
-        // Store opcodes address an array element.
-        if (opcode == kBlank || opcode == kStore || opcode == kAddAndStore || opcode == kTendToAndStore ||
-            opcode == kStoreAbs) {
-            float* array;
+        float v = 0.0f;
+        if (instruction.takesOperand) {
+            const unsigned n = static_cast<unsigned>(instruction.operand);
             switch (instruction.operandType) {
-            case 1: array = input; break;
-            case 2: array = dendrite; break;
-            case 3: array = neuron; break;
-            case 4: array = spare; break;
-            default: continue;
+            case 0: v = accumulator; break;
+            case 1: case 2: case 3: case 4: v = *element; break;
+            case 5: v = RandomFloat(); break;
+            case 6: v = chemicals[(n + static_cast<unsigned>(a)) & 0xFFu]; break;
+            case 7: v = chemicals[n & 0xFFu]; break;
+            case 8: v = chemicals[(n + static_cast<unsigned>(b)) & 0xFFu]; break;
+            default: v = instruction.constant; break;
             }
-            float& element = array[instruction.operand & kArrayElementMax];
-            switch (opcode) {
-            case kBlank: element = 0.0f; break;
-            case kStore: element = Clamp(accumulator, -1.0f, 1.0f); break;
-            case kAddAndStore: element = Clamp(element + accumulator, -1.0f, 1.0f); break;
-            case kTendToAndStore:
-                element = Clamp(accumulator * (1.0f - rate) + element * rate, -1.0f, 1.0f);
-                break;
-            default: {
-                const float magnitude = std::fabs(accumulator);
-                element = magnitude > 1.0f ? 1.0f : magnitude;
-                break;
-            }
-            }
-            continue;
-        }
-
-        const int n = instruction.operand;
-        const float x = instruction.value;
-        float v;
-        switch (instruction.operandType) {
-        case 0: v = accumulator; break;
-        case 1: v = input[n & kArrayElementMax]; break;
-        case 2: v = dendrite[n & kArrayElementMax]; break;
-        case 3: v = neuron[n & kArrayElementMax]; break;
-        case 4: v = spare[n & kArrayElementMax]; break;
-        case 5: v = RandomFloat(); break;
-        case 6: v = chemicals[(static_cast<unsigned>(n) + static_cast<unsigned>(a)) & 0xFFu]; break;
-        case 7: v = chemicals[n & 0xFF]; break;
-        case 8: v = chemicals[(static_cast<unsigned>(n) + static_cast<unsigned>(b)) & 0xFFu]; break;
-        case 9: v = 0.0f; break;
-        case 10: v = 1.0f; break;
-        case 11: v = x; break;
-        case 12: v = -x; break;
-        case 13: v = x * 10.0f; break;
-        case 14: v = x * 0.1f; break;
-        default: v = static_cast<float>(svrule::Round(x * kOperandScale)); break;
         }
 
         int target = kIgnore;
-        switch (opcode) {
+        switch (instruction.opcode) {
+        case kStop: return result;
+        case kBlank: if (element) *element = 0.0f; break;
+        case kStore: if (element) *element = Clamp(accumulator, -1.0f, 1.0f); break;
         case kLoad: accumulator = v; break;
         case kIfEqual: if (!(accumulator == v)) ++i; break;
         case kIfNotEqual: if (!(accumulator != v)) ++i; break;
@@ -228,14 +206,27 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
         case kLoadNegation: accumulator = -v; break;
         case kLoadAbs: accumulator = std::fabs(v); break;
         case kDistance: accumulator = std::fabs(accumulator - v); break;
+        case kNoOp: break;
+        case kRegister: result = true; break;
         case kBoundInPositive: accumulator = Clamp(v, 0.0f, 1.0f); break;
         case kBoundInUnit: accumulator = Clamp(v, -1.0f, 1.0f); break;
+        case kAddAndStore: if (element) *element = Clamp(*element + accumulator, -1.0f, 1.0f); break;
+        case kTendToAndStore:
+            if (element) *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);
+            break;
         case kNominalThreshold: if (neuron[1] < v) neuron[1] = 0.0f; break;
         case kLeakageRate: rate = v; break;
         case kRestState: neuron[1] = neuron[1] * (1.0f - rate) + v * rate; break;
         case kInputGainHiLo: neuron[1] = neuron[1] * v; break;
         case kPersistence: neuron[0] = neuron[1] * (1.0f - v) + neuron[0] * v; break;
         case kSignalNoise: neuron[0] = neuron[0] + v * RandomFloat(); break;
+        case kWinnerTakesAll:
+            if (neuron[0] >= spare[0]) {
+                spare[2] = 0.0f;
+                neuron[2] = neuron[0];
+                result = true;
+            }
+            break;
         case kShortTermRelax:
             if (tract) tract->weightExchangeRate = std::fabs(v);
             break;
@@ -245,6 +236,12 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
                 const float w1 = dendrite[1];
                 dendrite[0] = w0 + (w1 - w0) * tract->weightExchangeRate;
                 dendrite[1] = w1 + (w0 - w1) * v;
+            }
+            break;
+        case kStoreAbs:
+            if (element) {
+                const float magnitude = std::fabs(accumulator);
+                *element = magnitude > 1.0f ? 1.0f : magnitude;
             }
             break;
         case kStopIfZero: if (v == 0.0f) return result; break;

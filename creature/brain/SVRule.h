@@ -17,6 +17,11 @@ struct SVInstruction {
     int operandType = 0;
     int operand = 0;
     float value = 0.0f;
+    // Worked out whenever the fields above change, so that a run does no
+    // more than it must: whether the opcode takes an operand value, and that
+    // value when it is the same on every run (operand types 9-15).
+    bool takesOperand = false;
+    float constant = 0.0f;
 };
 
 class SVRule : public PersistantObject {
@@ -63,6 +68,8 @@ public:
     static int MaxOperand(int operandType);
 
 private:
+    static void Prepare(SVInstruction& instruction);
+
     std::array<SVInstruction, kLength> m_instructions{};
     const float* m_chemicals = nullptr;
 };
