@@ -131,12 +131,11 @@ TEST_F(BrainArchive, ListsThatDoNotMakeOneBrainAreRefused) {
     add("a null lobe", {nullptr}, {}, {nullptr}, {}, "Brain::Read: a component or instinct");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        try {
-            auto read = Load(Save(c.forged));
-            ADD_FAILURE() << "read";
-        } catch (const OmbrelianArchive::Exception& e) {
-            EXPECT_EQ(std::string(e.what()).substr(0, c.refusal.size()), c.refusal);
-        }
+        // Read as the fuzz harness reads, which frees what a refusal leaves.
+        const std::string input = "\x01" + Save(c.forged);
+        const std::string refusal =
+            brain_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+        EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal) << refusal;
     }
 }
 
