@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
 #include "common/Registry.h"
 #include "display/Bitmap.h"
 #include "display/DisplayEngine.h"
@@ -34,6 +36,12 @@ public:
         setenv("OMB_REGISTRY_DIR", m_dir.dir().c_str(), 1);
         unsetenv("OMB_DISPLAY_FORMAT");
         theRegistry().SetGameName("DisplayTest");
+        theCatalogue().Clear();
+        theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
+        theErrorMessageHandler().SetDialog([this](const std::string& source, const std::string& text) {
+            shown.push_back(source + ": " + text);
+            return static_cast<int>(ErrorMessageHandler::Continue);
+        });
         theDirectoryTable().SetDirectory(IMAGES_DIR, m_dir.dir() + "Images");
         theDirectoryTable().SetDirectory(BACKGROUNDS_DIR, m_dir.dir() + "Backgrounds");
         platform::SurfaceFaults::Reset();
@@ -46,6 +54,7 @@ public:
         theSharedGallery().CleanUp();
         platform::SystemWindow::Destroy(m_window);
         theDirectoryTable().Clear();
+        theErrorMessageHandler().SetDialog(nullptr);
     }
     DisplayFixture(const DisplayFixture&) = delete;
     DisplayFixture& operator=(const DisplayFixture&) = delete;
@@ -57,6 +66,9 @@ public:
         m_dir.Write(folder + "/" + name, bytes);
         return m_dir / (folder + "/" + name);
     }
+
+    // The error dialogs shown meanwhile: source and text.
+    std::vector<std::string> shown;
 
 private:
     TempDir m_dir;
