@@ -4,7 +4,6 @@
 // ombtool sprite convert FILE 555|565: rewrites the file in that pixel
 // format in place, by way of a temporary file beside it.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,6 +16,7 @@
 #include "display/DisplayEngine.h"
 #include "display/MemoryMappedFile.h"
 #include "display/SpriteFileFormat.h"
+#include "tools/ombtool/DemoData.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -27,16 +27,11 @@ static SubcommandRegistrar spriteCommand(kSprite);
 
 namespace {
 
-// The demo game's catalogue beside the source tree the program was built in
-// (build/bin/ombtool), for the readers' error texts.
+// The demo game's catalogue, for the readers' error texts.
 void LoadDemoCatalogue() {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::path program = fs::read_symlink("/proc/self/exe", error);
-    const fs::path directory = program.parent_path().parent_path().parent_path() / "content" / "demo" / "Catalogue";
     theCatalogue().Clear();
     try {
-        theCatalogue().ReadDirectory(directory.string(), "en");
+        theCatalogue().ReadDirectory(DemoCatalogueDirectory(), "en");
     } catch (const BasicException&) {
     }
 }
