@@ -89,7 +89,7 @@ bool ClonedGallery::InitBitmaps() {
                             SpriteFileKindOf(fullPath) == SpriteFileKind::RunLength);
     if (!runLength && fullPath.rfind('.') == std::string::npos) return false;
     if (!IsReadableAs(file, runLength)) return false;
-    return runLength ? ReadRunLengthSprites(file) : ReadPlainSprites(file);
+    return ReadSprites(file, runLength);
 }
 
 void ClonedGallery::MatchDisplayFormat() {
@@ -117,11 +117,13 @@ static bool ReadRange(File& file, std::uint16_t fileCount, int first, std::int32
     return true;
 }
 
-bool ClonedGallery::ReadPlainSprites(File& file) {
+bool ClonedGallery::ReadSprites(File& file, bool runLength) {
+    if (runLength && file.GetSize() <= 0) return false;
     std::uint16_t fileCount = 0;
     if (!ReadU32(file, m_flags) || !ReadU16(file, fileCount)) return false;
+    if (runLength) m_flags &= ~kSpriteFlagRunLength;
     std::vector<SpriteHeader> kept;
-    if (!ReadRange(file, fileCount, m_first, m_count, kept, false)) return false;
+    if (!ReadRange(file, fileCount, m_first, m_count, kept, runLength)) return false;
     const int fileFormat = PixelFormatOfFlags(m_flags);
     const int displayFormat = DisplayFormat();
     AllocateBitmaps();
@@ -134,37 +136,12 @@ bool ClonedGallery::ReadPlainSprites(File& file) {
             FreeBitmaps();
             return false;
         }
-        bitmap.ReadPixelsFromFile(file);
+        if (runLength) bitmap.ReadCompressedFromFile(file);
+        else bitmap.ReadPixelsFromFile(file);
         bitmap.ConvertPixelFormat(fileFormat, displayFormat);
     }
     MatchDisplayFormat();
     file.Close();
-    return true;
-}
-
-bool ClonedGallery::ReadRunLengthSprites(File& file) {
-    if (file.GetSize() <= 0) return false;
-    std::uint16_t fileCount = 0;
-    if (!ReadU32(file, m_flags) || !ReadU16(file, fileCount)) return false;
-    m_flags &= ~kSpriteFlagRunLength;
-    std::vector<SpriteHeader> kept;
-    if (!ReadRange(file, fileCount, m_first, m_count, kept, true)) return false;
-    const int fileFormat = PixelFormatOfFlags(m_flags);
-    const int displayFormat = DisplayFormat();
-    AllocateBitmaps();
-    for (int i = 0; i < m_count; ++i) {
-        Bitmap& bitmap = BitmapAt(i);
-        const SpriteHeader& header = kept[static_cast<std::size_t>(i)];
-        bitmap.SetFileOffset(header.offset);
-        bitmap.SetSize(header.width, header.height);
-        if (file.Seek(static_cast<std::int32_t>(header.offset), FILE_BEGIN) < 0) {
-            FreeBitmaps();
-            return false;
-        }
-        bitmap.ReadCompressedFromFile(file);
-        if (fileFormat != displayFormat) bitmap.ConvertPixelFormat(fileFormat, displayFormat);
-    }
-    MatchDisplayFormat();
     return true;
 }
 

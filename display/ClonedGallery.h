@@ -32,8 +32,10 @@ private:
     static PersistantObject* Make() { return new ClonedGallery; }
     static const int registration;
 
-    bool ReadPlainSprites(File& file);
-    bool ReadRunLengthSprites(File& file);
+    // The headers of the wanted range, then each sprite's pixels (decoded
+    // from run-length lines when runLength), converted to the display's
+    // format.
+    bool ReadSprites(File& file, bool runLength);
     // Sets flags bit 0 from the display's format.
     void MatchDisplayFormat();
 

@@ -38,6 +38,19 @@ protected:
     std::string GalleryFile(const std::string& moniker) { return "Creature Database/" + moniker + ".creaturegallery"; }
 };
 
+// A request for the whole build of a one-part composite.
+CreatureGalleryRequest WholeBuild(CreatureGallery& builder, const std::string& name, CompressedGallery** parts,
+                                  int* first) {
+    CreatureGalleryRequest request;
+    request.creatureGallery = &builder;
+    request.wholeBuild = true;
+    request.name = name;
+    request.partCount = 1;
+    request.firstIndices = first;
+    request.parts = parts;
+    return request;
+}
+
 bool SameSprite(CompressedBitmap& a, CompressedBitmap& b) {
     if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
     for (int y = 0; y < a.GetHeight(); ++y)
@@ -126,14 +139,7 @@ TEST_F(CreatureGalleryTest, ACompositeLargerThanItsSlotEndsWithoutAGallery) {
     CompressedGallery* parts[] = {part.get()};
     int first[1];
     CreatureGallery builder(1, "big");
-    CreatureGalleryRequest request;
-    request.creatureGallery = &builder;
-    request.wholeBuild = true;
-    request.name = "big";
-    request.partCount = 1;
-    request.firstIndices = first;
-    request.parts = parts;
-    EXPECT_EQ(theSharedGallery().CreateCreatureGallery(request), nullptr);
+    EXPECT_EQ(theSharedGallery().CreateCreatureGallery(WholeBuild(builder, "big", parts, first)), nullptr);
     EXPECT_EQ(builder.GetBuildState(), CreatureGallery::Done);
     EXPECT_EQ(theSharedGallery().GetCreatureCount(), 0u);
 }
@@ -144,14 +150,7 @@ TEST_F(CreatureGalleryTest, RegisteringASecondGalleryOfTheSamePathDeletesTheFirs
     int first[1];
     CreatureGallery a(1, "a"), b(1, "b");
     for (CreatureGallery* builder : {&a, &b}) {
-        CreatureGalleryRequest request;
-        request.creatureGallery = builder;
-        request.wholeBuild = true;
-        request.name = "same";
-        request.partCount = 1;
-        request.firstIndices = first;
-        request.parts = parts;
-        ASSERT_NE(theSharedGallery().CreateCreatureGallery(request), nullptr);
+        ASSERT_NE(theSharedGallery().CreateCreatureGallery(WholeBuild(*builder, "same", parts, first)), nullptr);
         EXPECT_EQ(theSharedGallery().GetCreatureCount(), 1u);
     }
 }
