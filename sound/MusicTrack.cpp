@@ -1,0 +1,5 @@
+#include "sound/MusicTrack.h"
+
+MusicScope* MusicTrack::FindLayer(std::string_view) const {
+    return nullptr;
+}
