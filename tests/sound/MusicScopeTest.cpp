@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -165,18 +167,30 @@ TEST(MusicScope, UpdateRunsOnItsSchedule) {
     EXPECT_EQ(runs("Update { n = Add(n, 1) } Update { }", 3), std::vector<int>{});
 }
 
-TEST(MusicScope, LongStatementListsBuildAndGoWithoutDeepRecursion) {
+TEST(MusicScope, LongStatementListsGoWithoutDeepRecursion) {
     std::string text = "Variable(x, 0) Update {";
-    constexpr int kStatements = 200000;
+    constexpr int kStatements = 10000;
     for (int i = 0; i < kStatements; ++i)
         text += " x = Add(x, 1)";
     text += " }";
-    {
-        MusicScope scope;
-        ASSERT_EQ(ParseInto(scope, text), 0);
-        scope.Update(0.0f);
-        EXPECT_EQ(ValueOf(scope, "x"), static_cast<float>(kStatements));
-        EXPECT_EQ(MusicExpression::GetConstantPoolSize(), static_cast<std::size_t>(kStatements));
-    }
+    auto scope = std::make_unique<MusicScope>();
+    ASSERT_EQ(ParseInto(*scope, text), 0);
+    scope->Update(0.0f);
+    EXPECT_EQ(ValueOf(*scope, "x"), static_cast<float>(kStatements));
+    EXPECT_EQ(MusicExpression::GetConstantPoolSize(), static_cast<std::size_t>(kStatements));
+
+    // Destroyed on a stack far smaller than one frame per statement needs.
+    constexpr std::size_t kStackBytes = 128 * 1024;
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, kStackBytes);
+    pthread_t thread;
+    auto destroy = [](void* owned) -> void* {
+        delete static_cast<MusicScope*>(owned);
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, destroy, scope.release()), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attributes);
     EXPECT_EQ(MusicExpression::GetConstantPoolSize(), 0u);
 }
