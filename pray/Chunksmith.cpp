@@ -191,13 +191,8 @@ bool Chunksmith::ReadInline(int& kind, std::string& token, TextTokenizer& tokeni
         m_log << kCannotOpenFile << '\n';
         return false;
     }
-    try {
-        m_manager->AddChunkToFile(m_chunkName, m_chunkType, m_outputPath, static_cast<std::int32_t>(data.size()),
-                                  data.data(), true);
-    } catch (...) {
-        m_log << kChunkAddFailed << '\n';
+    if (!AppendChunk(data, kChunkAddFailed))
         return false;
-    }
     kind = tokenizer.GetToken(token);
     return true;
 }
@@ -238,13 +233,17 @@ bool Chunksmith::ReadTag(int& kind, std::string& token, TextTokenizer& tokenizer
 bool Chunksmith::FinishGroup() {
     std::ostringstream block(std::ios::out | std::ios::binary);
     m_group.SaveToStream(block);
-    const std::string data = block.str();
     m_group = StringIntGroup();
+    return AppendChunk(block.str(), kGroupAddFailed);
+}
+
+bool Chunksmith::AppendChunk(const std::string& data, const char* failureLine) {
     try {
         m_manager->AddChunkToFile(m_chunkName, m_chunkType, m_outputPath, static_cast<std::int32_t>(data.size()),
                                   data.data(), true);
     } catch (...) {
-        m_log << kGroupAddFailed << '\n';
+        // Whatever went wrong, the build stops with this one line.
+        m_log << failureLine << '\n';
         return false;
     }
     return true;

@@ -39,6 +39,8 @@ private:
     bool ReadInline(int& kind, std::string& token, TextTokenizer& tokenizer);
     bool ReadTag(int& kind, std::string& token, TextTokenizer& tokenizer);
     bool FinishGroup();
+    // Appends the pending chunk, compressed; on failure logs failureLine.
+    bool AppendChunk(const std::string& data, const char* failureLine);
     bool ReadDataFile(const std::string& path, std::string& content);
     std::string Locate(const std::string& path) const;
 

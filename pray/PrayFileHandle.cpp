@@ -17,9 +17,16 @@ bool PrayFileHandle::IsOtherThanRegularFile(const std::string& path) {
 
 bool PrayFileHandle::OpenForReading(const std::string& path, Buffering buffering) {
     Close();
+    // One look at the file as named; the case-insensitive search only when
+    // nothing of that name exists.
     std::error_code ec;
-    const std::string resolved = Resolve(path);
-    if (!fs::is_regular_file(resolved, ec))
+    std::string resolved = path;
+    fs::file_status status = fs::status(resolved, ec);
+    if (!fs::exists(status)) {
+        resolved = Resolve(path);
+        status = fs::status(resolved, ec);
+    }
+    if (!fs::is_regular_file(status))
         return false;
     m_file = std::fopen(resolved.c_str(), "rb");
     if (m_file && buffering == Buffering::Unbuffered)
