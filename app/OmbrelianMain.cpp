@@ -1,6 +1,7 @@
 #include "app/OmbrelianMain.h"
 
 #include <chrono>
+#include <cstdio>
 #include <new>
 #include <string>
 #include <thread>
@@ -8,6 +9,7 @@
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "common/CStyleException.h"
+#include "common/DataDirectory.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "common/OutOfMemory.h"
@@ -219,7 +221,11 @@ int OmbrelianMain(int argc, char** argv) {
             if (i > 1) commandLine += ' ';
             commandLine += argv[i];
         }
-        if (!theApp().ProcessCommandLine(commandLine)) return 0;
+        if (!theApp().ProcessCommandLine(commandLine)) {
+            // Tells a new user where the bundled demo game was looked for.
+            std::fputs(DataDirectory().Describe().c_str(), stderr);
+            return 0;
+        }
         if (!InitInstance()) return 0;
         flags.loopQuit = false;
         MessagePump(platform::MainMessageQueue(), flags, MainLoopHooks()).Run();

@@ -154,6 +154,10 @@ TEST(EngineStartUp, CommandLineAndDirectoryErrorsEndWithExitZero) {
     EXPECT_EQ(game.Run({}), 0);
     EXPECT_NE(game.Output(0).find("NLE0007: You must specify a game name in the command line.\n"), std::string::npos)
         << game.Output(0);
+    // ...followed by where the demo game was looked for.
+    EXPECT_NE(game.Output(0).find("is looked for in this order"), std::string::npos) << game.Output(0);
+    EXPECT_NE(game.Output(0).find("  " OMB_SOURCE_DIR "/content (source tree): found\n"), std::string::npos)
+        << game.Output(0);
     EXPECT_EQ(game.Run({"--autokill "}), 0);  // the prefix with nothing after it
     EXPECT_NE(game.Output(1).find("NLE0007"), std::string::npos);
 

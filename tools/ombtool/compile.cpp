@@ -2,15 +2,16 @@
 // dictionary and prints its byte code as lower-case hex on one line, then one
 // line "OFFSET SOURCEPOS" per source-map entry. A compile error prints
 // "error POS: TEXT" and exits 1. Error texts come from the demo game's
-// catalogue unless DIR names another catalogue directory.
+// catalogue (found as DataDirectory says) unless DIR names another catalogue
+// directory.
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
 #include <sstream>
 
 #include "common/Catalogue.h"
+#include "common/DataDirectory.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
@@ -36,8 +37,13 @@ static int Compile(const std::vector<std::string>& args) {
     } else {
         return UsageError(theCompileCommand);
     }
-    if (catalogueDirectory.empty())
-        catalogueDirectory = DemoCatalogueDirectory();
+    try {
+        if (catalogueDirectory.empty())
+            catalogueDirectory = DataDirectory().DemoCatalogue();
+    } catch (const DataDirectory::Err& error) {
+        std::fprintf(stderr, "ombtool compile: %s\n", error.what());
+        return kReportedError;
+    }
 
     std::ifstream in(file, std::ios::binary);
     if (!in) {

@@ -2,6 +2,8 @@
 // tools and tests. Each subcommand lives in a file of its own.
 #include "tools/ombtool/Subcommand.h"
 
+#include "common/DataDirectory.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +36,8 @@ static int Help(const std::vector<std::string>&) {
     std::printf("usage: ombtool SUBCOMMAND [ARGUMENTS]\n");
     for (const auto& command : AllSubcommands())
         std::printf("  ombtool %s\n", command.usage);
+    // Where compile and run find the demo game when no directory is given.
+    std::printf("%s", DataDirectory().Describe().c_str());
     return kOk;
 }
 

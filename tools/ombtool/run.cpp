@@ -2,35 +2,27 @@
 // them from its shared block, over a headless world with no window and no
 // ticks. Each FILE (or standard input) is one request; the replies are
 // written one after another and the exit status is the last result code.
-// The world reads the demo game's directories; the ones it writes into
-// (Main, Worlds, Journal) live in a temporary directory removed at exit.
+// The world is the headless one, over the demo game found as DataDirectory
+// says.
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <random>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "app/HeadlessWorld.h"
 #include "common/BasicException.h"
-#include "common/Catalogue.h"
-#include "common/DirectoryTable.h"
+#include "common/DataDirectory.h"
 #include "skiv/RequestManager.h"
-#include "skiv/SKIVDescription.h"
-#include "skiv/SKIVMachine.h"
-#include "skiv/SkvInstaller.h"
 #include "tools/ombtool/Subcommand.h"
-#include "world/World.h"
 
 namespace ombtool {
 
 namespace {
-
-namespace fs = std::filesystem;
 
 int Run(const std::vector<std::string>& args);
 
@@ -39,47 +31,6 @@ const SubcommandRegistrar registrar(kRun);
 
 // The engine's data area for replies.
 constexpr std::size_t kDataSize = 1048576;
-
-// The demo game beside the source tree the program was built in
-// (build/bin/ombtool), else under the current directory.
-fs::path DemoGameDirectory() {
-    const fs::path relative = fs::path("content") / "demo";
-    std::error_code error;
-    fs::path program = fs::read_symlink("/proc/self/exe", error);
-    if (!error) {
-        fs::path candidate = program.parent_path().parent_path().parent_path() / relative;
-        if (fs::is_directory(candidate, error))
-            return candidate;
-    }
-    return relative;
-}
-
-// A fresh directory under the system's temporary directory, removed with
-// everything in it when the object goes.
-class TemporaryDirectory {
-public:
-    TemporaryDirectory() {
-        std::random_device random;
-        std::error_code error;
-        for (int attempt = 0; attempt < 100 && myPath.empty(); ++attempt) {
-            fs::path candidate = fs::temp_directory_path(error) /
-                                 ("ombtool-run-" + std::to_string(random()) + "-" + std::to_string(random()));
-            if (!error && fs::create_directory(candidate, error) && !error)
-                myPath = candidate;
-        }
-    }
-    ~TemporaryDirectory() {
-        std::error_code error;
-        if (!myPath.empty())
-            fs::remove_all(myPath, error);
-    }
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-    const fs::path& Path() const { return myPath; }
-
-private:
-    fs::path myPath;
-};
 
 bool ReadRequest(const std::string& file, std::string& request) {
     if (file.empty()) {
@@ -138,48 +89,16 @@ int Run(const std::vector<std::string>& args) {
     if (files.empty())
         files.push_back(std::string());
 
-    TemporaryDirectory scratch;
-    if (scratch.Path().empty()) {
-        std::fprintf(stderr, "ombtool run: cannot make a temporary directory\n");
-        return kReportedError;
-    }
-
-    // The game's directories: the demo game's, except those written into.
-    const fs::path game = DemoGameDirectory();
-    DirectoryTable& directories = theDirectoryTable();
-    for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index) {
-        const std::string folder = DirectoryTable::GetFolderName(index);
-        fs::path path = game / folder;
-        if (index == MAIN_DIR || index == WORLDS_DIR || index == JOURNAL_DIR) {
-            path = scratch.Path() / folder;
-            std::error_code error;
-            fs::create_directories(path, error);
-        }
-        directories.SetDirectory(index, path.string());
-    }
-    if (!bootstrapDirectory.empty())
-        directories.SetDirectory(BOOTSTRAP_DIR, bootstrapDirectory);
-    if (catalogueDirectory.empty())
-        catalogueDirectory = (game / DirectoryTable::GetFolderName(CATALOGUE_DIR)).string();
-
-    int code = 0;
+    std::unique_ptr<HeadlessWorld> world;
     try {
-        SKIVDescription::RegisterTables();
-        SKIVMachine::InitialiseHandlerTables();
-        theCatalogue().Clear();
-        theCatalogue().ReadDirectory(catalogueDirectory, "en");
-        World* world = new World;
-        world->Init();
-        theApp().AdoptWorld(world);
-        // As a new Startup world installs it: the "000 Switcher" folder, or
-        // the directory itself when it has none.
-        if (!bootstrapDirectory.empty())
-            SkvInstaller installer;
+        world = std::make_unique<HeadlessWorld>(
+            HeadlessWorld::Settings{DataDirectory().DemoGame(), catalogueDirectory, bootstrapDirectory});
     } catch (const BasicException& error) {
         std::fprintf(stderr, "ombtool run: %s\n", error.what());
         return kReportedError;
     }
 
+    int code = 0;
     std::unique_ptr<RequestManager::ScriptRunner> runner = MakeRequestScriptRunner();
     for (const std::string& file : files) {
         std::string request;
@@ -190,7 +109,6 @@ int Run(const std::vector<std::string>& args) {
         }
         code = Serve(request, *runner);
     }
-    theApp().AdoptWorld(nullptr);
     return code;
 }
 

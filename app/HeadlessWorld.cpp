@@ -1,0 +1,96 @@
+#include "app/HeadlessWorld.h"
+
+#include <filesystem>
+#include <random>
+
+#include "app/App.h"
+#include "common/Catalogue.h"
+#include "common/DirectoryTable.h"
+#include "skiv/SKIVDescription.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/SkvInstaller.h"
+#include "world/World.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kScratchAttempts = 100;
+
+bool IsWrittenDirectory(int index) {
+    return index == MAIN_DIR || index == WORLDS_DIR || index == JOURNAL_DIR;
+}
+
+// A fresh directory under the system's temporary directory.
+std::string MakeScratchDirectory() {
+    std::random_device random;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    for (int attempt = 0; !error && attempt < kScratchAttempts; ++attempt) {
+        const fs::path candidate = base / ("ombrelian-headless-" + std::to_string(random()) + "-" + std::to_string(random()));
+        if (fs::create_directory(candidate, error) && !error)
+            return candidate.string();
+    }
+    throw BasicException("cannot make a temporary directory");
+}
+
+void AdoptNewWorld() {
+    World* world = new World;
+    world->Init();
+    theApp().AdoptWorld(world);
+}
+
+}  // namespace
+
+HeadlessWorld::HeadlessWorld(const Settings& settings) : myScratch(MakeScratchDirectory()) {
+    try {
+        const fs::path game = settings.gameDirectory;
+        DirectoryTable& directories = theDirectoryTable();
+        for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index) {
+            const std::string folder = DirectoryTable::GetFolderName(index);
+            directories.SetDirectory(index, ((IsWrittenDirectory(index) ? fs::path(myScratch) : game) / folder).string());
+        }
+        MakeWrittenDirectories();
+        if (!settings.bootstrapDirectory.empty())
+            directories.SetDirectory(BOOTSTRAP_DIR, settings.bootstrapDirectory);
+        const std::string catalogue = settings.catalogueDirectory.empty()
+                                          ? (game / DirectoryTable::GetFolderName(CATALOGUE_DIR)).string()
+                                          : settings.catalogueDirectory;
+        SKIVDescription::RegisterTables();
+        SKIVMachine::InitialiseHandlerTables();
+        theCatalogue().Clear();
+        theCatalogue().ReadDirectory(catalogue, "en");
+        AdoptNewWorld();
+        // As a new Startup world installs it: the "000 Switcher" folder, or
+        // the directory itself when it has none.
+        if (!settings.bootstrapDirectory.empty())
+            SkvInstaller installer;
+    } catch (...) {
+        std::error_code error;
+        fs::remove_all(myScratch, error);
+        throw;
+    }
+}
+
+HeadlessWorld::~HeadlessWorld() {
+    theApp().AdoptWorld(nullptr);
+    std::error_code error;
+    fs::remove_all(myScratch, error);
+}
+
+void HeadlessWorld::Renew() {
+    AdoptNewWorld();
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(myScratch, error))
+        fs::remove_all(entry.path(), error);
+    MakeWrittenDirectories();
+}
+
+void HeadlessWorld::MakeWrittenDirectories() {
+    for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index) {
+        if (!IsWrittenDirectory(index))
+            continue;
+        std::error_code error;
+        fs::create_directories(theDirectoryTable().GetDirectory(index), error);
+    }
+}
