@@ -1,6 +1,7 @@
-// The script fuzz target's kept inputs, run again through its harness: one
-// per handler family runs to its end cleanly, the others end in the error
-// they were kept for. Its libFuzzer dictionary must match the language's.
+// The script fuzz target's kept inputs, run again through its harness: the
+// ones of the families whose handlers are all built run to their end
+// cleanly, those kept for an error end in it, the rest (whose outcome moves
+// as handlers are built) need only do no harm. Its libFuzzer dictionary must match the language's.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -19,8 +20,7 @@ const char kDictionaryPath[] = OMB_FIXTURES_DIR "/fuzz/script.dict";
 TEST(ScriptFuzzInputs, EachFamilyRunsCleanAndKeptFailuresFailAsBefore) {
     const std::map<std::string, std::string> expected = {
         {"variables.skv", ""}, {"flow.skv", ""},  {"strings.skv", ""}, {"streams.skv", ""},
-        {"timing.skv", ""},    {"wait.skv", "unfinished"}, {"game.skv", ""},  {"help.skv", ""},    {"scripts.skv", ""},
-        {"pending.skv", "run: NEW: SIMP is not available yet"},
+        {"timing.skv", ""},    {"wait.skv", "unfinished"}, {"game.skv", ""},  {"help.skv", ""}, {"debug.skv", ""},    {"scripts.skv", ""},
         {"errors.skv", "run: "},
         {"compile-error.skv", "compile: "},
     };

@@ -4,8 +4,8 @@
 
 namespace ombtool {
 
-// The demo game's catalogue beside the source tree the program was built in
-// (build/bin/ombtool), else under the current directory.
+// The demo game's catalogue, found as DataDirectory says; DataDirectory::Err
+// naming every place looked in when there is none.
 std::string DemoCatalogueDirectory();
 
 }  // namespace ombtool

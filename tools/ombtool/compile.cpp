@@ -39,7 +39,7 @@ static int Compile(const std::vector<std::string>& args) {
     }
     try {
         if (catalogueDirectory.empty())
-            catalogueDirectory = DataDirectory().DemoCatalogue();
+            catalogueDirectory = DemoCatalogueDirectory();
     } catch (const DataDirectory::Err& error) {
         std::fprintf(stderr, "ombtool compile: %s\n", error.what());
         return kReportedError;
