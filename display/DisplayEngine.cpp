@@ -85,7 +85,10 @@ void DisplayEngine::ShutDown() {
     if (m_started) {
         Registry& registry = theRegistry();
         const std::string key = registry.GetGameKeyPath();
-        if (!m_fullScreen && m_device.IsOpen()) RememberWindowRect();
+        // A window being destroyed has no rectangle left: the one last
+        // remembered stands.
+        const platform::SurfaceRect now = m_device.GetWindowRect();
+        if (!m_fullScreen && m_device.IsOpen() && now.Width() > 0 && now.Height() > 0) m_windowRect = ToIntRect(now);
         registry.SetDword(key, "WindowLeft", static_cast<std::uint32_t>(m_windowRect.left), HKEY_CURRENT_USER);
         registry.SetDword(key, "WindowRight", static_cast<std::uint32_t>(m_windowRect.right), HKEY_CURRENT_USER);
         registry.SetDword(key, "WindowTop", static_cast<std::uint32_t>(m_windowRect.top), HKEY_CURRENT_USER);

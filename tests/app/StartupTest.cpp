@@ -208,6 +208,25 @@ TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
     EXPECT_TRUE(fs::exists(game.root / "game/Main/skiv.syntax"));
 }
 
+TEST(EngineStartUp, AWindowKeepsItsStoredPlacementAcrossARun) {
+    Game game("Place");
+    game.WriteMachineStore();
+    game.WriteUserValue("\"FullScreen\"=dword:00000000\n\"WindowLeft\"=dword:00000064\n\"WindowTop\"=dword:00000064\n"
+                        "\"WindowRight\"=dword:0000038a\n\"WindowBottom\"=dword:000002d5");
+    const pid_t engine = game.Start({game.name});
+    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_EQ(kill(engine, SIGTERM), 0);
+    EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
+    // (100, 100, 906, 725): an 800x600 client area inside the frame.
+    const std::string store = game.UserStore();
+    for (const std::string& value : {"\"WindowLeft\"=dword:00000064", "\"WindowTop\"=dword:00000064",
+                                     "\"WindowRight\"=dword:0000038a", "\"WindowBottom\"=dword:000002d5",
+                                     "\"FullScreen\"=dword:00000000"})
+        EXPECT_NE(store.find(value), std::string::npos) << value << "\n" << store;
+}
+
 TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFiles) {
     Game game("Twice");
     game.WriteMachineStore();
