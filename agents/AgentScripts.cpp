@@ -9,6 +9,7 @@
 #include "common/Catalogue.h"
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
+#include "display/MainCamera.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Scriptorium.h"
 #include "world/World.h"
@@ -98,11 +99,13 @@ void Agent::HandleInputEvents() {
             continue;
         SKIVVar p1, p2;
         switch (event.type) {
-        case InputEvent::eventMouseMove:
-            // The view's world origin is added once the main camera has a view.
-            p1.SetInteger(event.value1);
-            p2.SetInteger(event.value2);
+        case InputEvent::eventMouseMove: {
+            int x = event.value1, y = event.value2;
+            theMainCamera().ScreenToWorld(x, y);
+            p1.SetInteger(x);
+            p2.SetInteger(y);
             break;
+        }
         case InputEvent::eventMouseDown:
         case InputEvent::eventMouseUp:
         case InputEvent::eventMouseWheel: p1.SetInteger(event.value3); break;
