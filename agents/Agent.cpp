@@ -6,6 +6,7 @@
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
+#include "world/World.h"
 
 namespace {
 PersistantObject* MakeAgent() { return new Agent; }
@@ -117,10 +118,12 @@ bool Agent::Read(OmbrelianArchive& archive) {
 void Agent::Kill() {
     if (garbaged)
         return;
-    // Taking a navigable emission back out of its room, the world's queued
-    // messages, carrying and floating links, the floating list of the
-    // camera, the ports and the controlled sound come with their own code;
-    // none of them can be in use before it exists.
+    // Taking a navigable emission back out of its room, carrying and
+    // floating links, the floating list of the camera, the ports and the
+    // controlled sound come with their own code; none of them can be in use
+    // before it exists.
+    if (World* world = theApp().GetWorld())
+        world->RemoveMessagesFor(selfHandle);
     BreakLinksToOtherAgents();
     genomeStore.ClearAll();
     for (SKIVVar& variable : objectVariables)

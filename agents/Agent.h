@@ -20,6 +20,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
 
+class AgentMessage;
 class EntityImage;
 class FilePath;
 
@@ -143,6 +144,9 @@ public:
     void HandleMovement();
     // Port activity, connection checks and port lines (no ports yet).
     void UpdatePorts() {}
+
+    // A message delivered by the world's message pump.
+    void HandleMessage(const AgentMessage& message);
 
     // Event scripts. Both answer a ScriptStartResult.
     int ExecuteScriptForClassifier(const Classifier& classifier, const AgentHandle& from, const SKIVVar& p1,

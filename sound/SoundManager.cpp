@@ -6,3 +6,8 @@ SoundManager* theMusicSoundManager = nullptr;
 SoundManager::SoundManager() = default;
 
 SoundManager::~SoundManager() = default;
+
+bool SoundManager::PlayMidiFile(const std::string& name) {
+    m_lastMidiFile = name;
+    return false;
+}

@@ -1,43 +1,106 @@
 #include "world/World.h"
-#include "agents/AgentManager.h"
-#include "app/App.h"
-#include "common/DirectoryTable.h"
-#include "common/FileFunctions.h"
-#include "display/SharedDrawList.h"
-#include "skiv/SkvInstaller.h"
 
 #include <algorithm>
 #include <vector>
 
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "common/Catalogue.h"
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "common/Registry.h"
+#include "common/UniqueIdentifier.h"
+#include "display/MainCamera.h"
+#include "display/SharedDrawList.h"
+#include "skiv/SkvInstaller.h"
+#include "sound/SoundManager.h"
+
+namespace {
+
+constexpr int kSelectedCreatureScript = 120;
+constexpr int kActivate1 = 0;
+constexpr int kActivate2 = 1;
+constexpr int kCountdownClockMessage = 208;
+
+// The eleven game variables of a new world; the last two are set after the
+// unique identifier.
+struct GameVariableDefault {
+    const char* name;
+    bool isFloat;
+    float value;
+};
+constexpr GameVariableDefault kEngineDefaults[] = {
+    {"engine_debug_keys", false, 1},
+    {"engine_full_screen_toggle", false, 1},
+    {"engine_dumb_rudedevav", false, 0},
+    {"engine_zlib_compression", false, 6},
+    {"engine_multiple_birth_first_chance", true, 0.0f},
+    {"engine_multiple_birth_subsequent_chance", true, 0.0f},
+    {"engine_multiple_birth_maximum", false, 1},
+    {"engine_multiple_birth_identical_chance", true, 0.5f},
+    {"engine_synchronous_learning", false, 0},
+};
+constexpr GameVariableDefault kPortLineDefaults[] = {
+    {"engine_distance_before_port_line_warns", true, 600.0f},
+    {"engine_distance_before_port_line_snaps", true, 800.0f},
+};
+
+// The message of the edition helpers: from no one, integer 0 parameters, at
+// once.
+void SendPlainMessage(World& world, const AgentHandle& to, int message) {
+    SKIVVar zero;
+    world.WriteMessage(AgentHandle(), to, message, zero, zero, 0);
+}
+
+}  // namespace
+
 World::World() = default;
 
-World::~World() = default;
+World::~World() { theAgentManager().KillAllAgents(); }
 
 void World::Init() {
+    m_loading = false;
+    m_musicHoldCount = 0;
     m_loadStarted = false;
+    m_metaRoomCursor = 0;
     m_name.clear();
+    m_reservedInt = 5;
+    m_birthdayBannerAgent = AgentHandle();
+    m_countdownClockAgent = AgentHandle();
+    m_selectedCreature = AgentHandle();
     m_birthdayBannerActivated = false;
+
     m_minutesPerDay = 20;
     m_daysPerSeason = 3;
     m_seasonsPerYear = 4;
     m_daysPerYear = 12;
     m_worldTick = 0;
     m_paused = false;
-    struct IntegerDefault {
-        const char* name;
-        int value;
+    m_loadedFromMainFile = false;
+
+    int format = 0;
+    m_pixelFormat = theMainCamera().GetPixelFormat(format) ? format : 0;
+    m_saveTime = SYSTEMTIME();
+    m_runLength = SYSTEMTIME();
+
+    auto setDefaults = [this](const auto& defaults) {
+        for (const GameVariableDefault& d : defaults) {
+            SKIVVar& variable = GetGameVariable(d.name);
+            if (d.isFloat)
+                variable.SetFloat(d.value);
+            else
+                variable.SetInteger(static_cast<int>(d.value));
+        }
     };
-    for (const IntegerDefault& d : {IntegerDefault{"engine_debug_keys", 1}, IntegerDefault{"engine_full_screen_toggle", 1},
-                                    IntegerDefault{"engine_dumb_rudedevav", 0}, IntegerDefault{"engine_zlib_compression", 6}}) {
-        GetGameVariable(d.name).SetInteger(d.value);
-    }
-    GetGameVariable("engine_multiple_birth_first_chance").SetFloat(0.0f);
-    GetGameVariable("engine_multiple_birth_subsequent_chance").SetFloat(0.0f);
-    GetGameVariable("engine_multiple_birth_maximum").SetInteger(1);
-    GetGameVariable("engine_multiple_birth_identical_chance").SetFloat(0.5f);
-    GetGameVariable("engine_synchronous_learning").SetInteger(0);
-    GetGameVariable("engine_distance_before_port_line_warns").SetFloat(600.0f);
-    GetGameVariable("engine_distance_before_port_line_snaps").SetFloat(800.0f);
+    setDefaults(kEngineDefaults);
+
+    m_uniqueId = std::string(theCatalogue().Get("World Friendly Name", 0)) + "-" + GenerateUniqueIdentifier("", "");
+
+    m_backgroundName = "GreatOutdoors";
+    theRegistry().GetString(theRegistry().GetGameKeyPath(), "Default Background", m_backgroundName,
+                            HKEY_CURRENT_USER);
+    setDefaults(kPortLineDefaults);
 }
 
 bool World::Load(const std::string& name, bool fromBackup) {
@@ -69,16 +132,99 @@ bool World::Load(const std::string& name, bool fromBackup) {
 
 void World::Save() {}
 
-void World::Update() {
-    theAgentManager().UpdateAllAgents();
-    if (m_paused) return;
-    // The step that would reach the largest value starts again at 0.
-    m_worldTick = m_worldTick == 0xFFFFFFFEu ? 0 : m_worldTick + 1;
+int World::ReadIntegerSetting(const std::string& name) {
+    SKIVVar& variable = GetGameVariable(name);
+    variable.ClearIfStale();
+    return variable.GetType() == SKIVVar::typeInteger ? variable.GetInteger() : 0;
 }
 
 void World::ReadEngineSettings() {
-    if (theApp().TakePasswordChanged()) m_password = theApp().GetPassword();
     theApp().ReadGameVariableSettings();
+
+    bool complete = true;
+    if (const int minutes = ReadIntegerSetting("engine_LengthOfDayInMinutes"); minutes != 0)
+        m_minutesPerDay = minutes;
+    else
+        complete = false;
+    if (const int days = ReadIntegerSetting("engine_LengthOfSeasonInDays"); days != 0)
+        m_daysPerSeason = days;
+    else
+        complete = false;
+    if (const int seasons = ReadIntegerSetting("engine_NumberOfSeasons"); seasons != 0) {
+        m_seasonsPerYear = seasons;
+        if (complete)
+            m_daysPerYear = m_daysPerSeason * m_seasonsPerYear;
+    }
+
+    const int volume = ReadIntegerSetting("engine_volume");
+    const int mute = ReadIntegerSetting("engine_mute");
+    if (theSoundManager) {
+        theSoundManager->SetVolumeOnMidiPlayer(volume);
+        theSoundManager->SetVolume(volume);
+        if (mute == 0 || mute == 1)
+            theSoundManager->MuteMidiPlayer(mute == 1);
+    }
+    // The pointer's permission to carry agents between metarooms comes with
+    // the pointer; the setting exists from here on all the same.
+    ReadIntegerSetting("engine_pointerCanCarryObjectsBetweenMetaRooms");
+
+    SKIVVar& password = GetGameVariable("engine_password");
+    if (!password.IsStale() && password.GetType() == SKIVVar::typeString)
+        m_password = password.GetString();
+    if (theApp().TakePasswordChanged())
+        m_password = theApp().GetPassword();
+
+    SKIVVar& clock = GetGameVariable("tuk_CountdownClockAgent");
+    if (!clock.IsStale() && clock.GetType() == SKIVVar::typeAgent) {
+        m_countdownClockAgent = clock.GetAgent();
+        if (m_countdownClockAgent.IsValid())
+            m_countdownClockAgent.GetAgent().Hide();
+    }
+    SKIVVar& banner = GetGameVariable("tuk_BirthdayBannerAgent");
+    if (!banner.IsStale() && banner.GetType() == SKIVVar::typeAgent)
+        m_birthdayBannerAgent = banner.GetAgent();
+}
+
+// The calendar. D, P and Y are the ticks of a day, a season and a year.
+
+int World::GetTimeOfDay(bool current, std::uint32_t tick) const {
+    const std::uint32_t t = current ? m_worldTick : tick;
+    const std::uint32_t day = static_cast<std::uint32_t>(m_minutesPerDay) * kTicksPerMinute;
+    const std::uint32_t r = t % day;
+    for (int n = 4; n >= 0; --n) {
+        const std::uint64_t from = static_cast<std::uint64_t>(n) * day / 5;
+        const std::uint64_t to = static_cast<std::uint64_t>(n + 1) * day / 5;
+        if (from <= r && r < to)
+            return n;
+    }
+    return 0;
+}
+
+int World::GetYear(bool current, std::uint32_t tick) const {
+    const std::uint32_t t = current ? m_worldTick : tick;
+    return static_cast<int>(t / (static_cast<std::uint32_t>(m_daysPerYear * m_minutesPerDay) * kTicksPerMinute));
+}
+
+int World::GetSeason(bool current, std::uint32_t tick) const {
+    if (m_seasonsPerYear == 0)
+        return 0;
+    const std::uint32_t t = current ? m_worldTick : tick;
+    const std::uint32_t year = static_cast<std::uint32_t>(m_daysPerYear * m_minutesPerDay) * kTicksPerMinute;
+    const std::uint32_t r = t % year;
+    const std::uint64_t seasons = static_cast<std::uint64_t>(m_seasonsPerYear);
+    for (int s = m_seasonsPerYear - 1; s >= 0; --s) {
+        const std::uint64_t from = static_cast<std::uint64_t>(s) * year / seasons;
+        const std::uint64_t to = static_cast<std::uint64_t>(s + 1) * year / seasons;
+        if (from <= r && r < to)
+            return s;
+    }
+    return 0;
+}
+
+int World::GetDayInSeason(bool current, std::uint32_t tick) const {
+    const std::uint32_t t = current ? m_worldTick : tick;
+    const std::uint32_t season = static_cast<std::uint32_t>(m_daysPerSeason * m_minutesPerDay) * kTicksPerMinute;
+    return static_cast<int>((t % season) / (season / static_cast<std::uint32_t>(m_daysPerSeason)));
 }
 
 SKIVVar& World::GetGameVariable(const std::string& name) { return m_gameVariables[name]; }
@@ -94,22 +240,70 @@ std::string World::GetNextGameVariableName(const std::string& name) const {
 
 void World::DeleteGameVariable(const std::string& name) { m_gameVariables.erase(name); }
 
-void World::NextMetaRoom() {}
-void World::PreviousMetaRoom() {}
+void World::SetSelectedCreature(const AgentHandle& creature) {
+    m_selectedCreature = creature;
+    SKIVVar selection;
+    selection.SetAgent(creature);
+    SKIVVar zero;
+    theAgentManager().QueueScript(kSelectedCreatureScript, AgentHandle(), selection, zero);
+}
+
+TintManager& World::GetTintManager(unsigned index) {
+    if (index >= kTintManagerLimit)
+        throw TintIndexError("World::GetTintManager: tint table " + std::to_string(static_cast<int>(index)) +
+                             " is outside 0 to 255");
+    if (index >= m_tintManagers.size())
+        m_tintManagers.resize(index + 1);
+    return m_tintManagers[index];
+}
+
+void World::SetTintManager(unsigned index, int red, int green, int blue, int rotation, int swap) {
+    GetTintManager(index).BuildTintTable(red & 0xFF, green & 0xFF, blue & 0xFF, rotation & 0xFF, swap & 0xFF);
+}
+
+int World::SetMute(int andMask, int eorMask) {
+    const int current = (theSoundManager && theSoundManager->IsMuted() ? 1 : 0) |
+                        (theMusicSoundManager && theMusicSoundManager->IsMuted() ? 2 : 0);
+    const int flags = (current & andMask) ^ eorMask;
+    auto apply = [](SoundManager* manager, bool muted) {
+        if (!manager)
+            return;
+        if (muted)
+            manager->Mute();
+        else
+            manager->Unmute();
+    };
+    apply(theSoundManager, flags & 1);
+    apply(theMusicSoundManager, flags & 2);
+    return flags;
+}
+
+void World::ApplyQuitTimeChemicals() {
+    // Creatures carry the chemicals; there is no creature agent yet, so the
+    // creature list holds nobody to give them to.
+}
 
 void World::ActivateBirthdayBanner() {
-    if (m_birthdayBannerActivated) return;
+    if (!m_birthdayBannerAgent.IsValid() || m_birthdayBannerActivated) return;
+    SendPlainMessage(*this, m_birthdayBannerAgent, kActivate1);
     m_birthdayBannerActivated = true;
 }
 
-void World::ActivateCountdownClock(bool, int pose) { m_countdownPose = pose; }
-
 void World::SetCountdownClockPose(int pose) {
-    if (pose != m_countdownPose) m_countdownPose = pose;
+    if (!m_countdownClockAgent.IsValid()) return;
+    Agent& clock = m_countdownClockAgent.GetAgent();
+    if (clock.GetPose(0) != pose) clock.SetPose(pose, 1);
 }
 
-void World::SendCountdownClockMessage() {}
-void World::ApplyQuitTimeChemicals() {}
+void World::SendCountdownClockMessage() {
+    if (m_countdownClockAgent.IsValid()) SendPlainMessage(*this, m_countdownClockAgent, kCountdownClockMessage);
+}
+
+void World::ActivateCountdownClock(bool second, int pose) {
+    if (!m_countdownClockAgent.IsValid()) return;
+    m_countdownClockAgent.GetAgent().SetPose(pose, 0);
+    SendPlainMessage(*this, m_countdownClockAgent, second ? kActivate2 : kActivate1);
+}
 
 void World::MarkFileForAttic(const FilePath& file) {
     for (const FilePath& known : m_filesForAttic)

@@ -2,21 +2,12 @@
 // names in order, DELG deletes one.
 #include <string>
 
-#include "app/App.h"
+#include "skiv/handlers/CurrentWorld.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/GeneralHandlers.h"
 #include "world/World.h"
 
-namespace {
-
-World& CurrentWorld() {
-    World* world = theApp().GetWorld();
-    if (!world)
-        throw SKIVMachine::RunError("No world is loaded");
-    return *world;
-}
-
-}  // namespace
+using handler_world::CurrentWorld;
 
 SKIVVar* GeneralHandlers::Variable_GAME(SKIVMachine& vm) {
     std::string name;

@@ -2,6 +2,8 @@
 // and the keys it finds.
 #include <gtest/gtest.h>
 
+#include "app/AppTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -54,6 +56,7 @@ struct TickingApp {
     App app;
     World* world = new World();
     TickingApp() {
+        apptest::LoadDemoCatalogue();
         world->Init();
         world->GetGameVariable("engine_debug_keys").SetInteger(1);
         app.AdoptWorld(world);

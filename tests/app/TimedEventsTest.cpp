@@ -2,6 +2,8 @@
 // settings the application takes from the game variables.
 #include <gtest/gtest.h>
 
+#include "app/AppTestSupport.h"
+
 #include <string>
 #include <vector>
 
@@ -42,6 +44,7 @@ struct TimedApp {
 
     TimedApp(SYSTEMTIME start, const std::string& quitTime, const std::string& gameLength = "",
              const std::string& birthDate = "") {
+        apptest::LoadDemoCatalogue();
         world->Init();
         world->GetGameVariable("tuk_useparentmenu").SetInteger(1);
         if (!quitTime.empty()) world->GetGameVariable("tuk_quittime").SetString(quitTime);
@@ -155,6 +158,7 @@ TEST(ParseDateOrTime, DatesTimesAndShortTexts) {
 TEST(AppSettings, GameVariablesOfUnexpectedTypesAndWolfFlagsAndPace) {
     App app;
     auto* world = new World();
+    apptest::LoadDemoCatalogue();
     world->Init();
     app.AdoptWorld(world);
     EXPECT_FLOAT_EQ(app.GetTickRateFactor(), 0.9f);  // ten initial ticks of 45 ms

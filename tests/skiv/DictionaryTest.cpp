@@ -25,6 +25,7 @@
 #include "skiv/handlers/HistoryHandlers.h"
 #include "skiv/handlers/PendingHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
+#include "skiv/handlers/SoundHandlers.h"
 
 namespace {
 
@@ -412,7 +413,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
         {[&] { AgentHandlers::Variable_VELX(vm); }, "VELX is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::StringRV_AGTS(vm, result); }, "PRAY AGTS is not available yet"},
-        {[&] { GeneralHandlers::IntegerRV_YEAR(vm); }, "YEAR is not available yet"},
+        {[&] { SoundHandlers::Command_RMSC(vm); }, "RMSC is not available yet"},
     };
     for (const Case& c : cases) {
         try {

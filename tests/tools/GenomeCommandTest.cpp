@@ -194,7 +194,8 @@ constexpr char kStoreCatalogue[] =
     "TAG \"genome_too_long_gene\"\n\"long %d %d\"\n"
     "TAG \"Moniker Friendly Names 1\"\n\"ab\"\n"
     "TAG \"Moniker Friendly Names 2\"\n\"\"\n"
-    "TAG \"Moniker Friendly Names\"\n\"elevenchars\"\n";
+    "TAG \"Moniker Friendly Names\"\n\"elevenchars\"\n"
+    "TAG \"World Friendly Name\"\n\"store\"\n";
 
 struct StoreOutput {
     std::vector<std::string> ops;

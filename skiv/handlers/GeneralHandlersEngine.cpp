@@ -1,0 +1,68 @@
+// The world's pause and mute switches, the engine and scroll flags, forced
+// music, re-reading settings and the catalogue, and the engine's fixed
+// facts.
+#include <string>
+
+#include "skiv/handlers/CurrentWorld.h"
+#include "skiv/handlers/GeneralHandlers.h"
+
+using handler_world::CurrentWorld;
+
+namespace {
+
+constexpr int kMajorVersion = 1;
+constexpr int kMinorVersion = 158;
+
+// A byte string of the code replaces the list unless it is empty.
+void ReplaceSteps(SKIVMachine& vm, std::vector<std::uint8_t>& steps) {
+    const int count = vm.ReadInteger();
+    const unsigned char* bytes = vm.FetchRawData(count, 1);
+    if (count <= 0)
+        return;
+    steps.assign(bytes, bytes + count);
+}
+
+}  // namespace
+
+void GeneralHandlers::Command_WPAU(SKIVMachine& vm) { CurrentWorld().SetPaused(vm.FetchIntegerRV() == 1); }
+
+int GeneralHandlers::IntegerRV_WPAU(SKIVMachine&) { return CurrentWorld().IsPaused() ? 1 : 0; }
+
+int GeneralHandlers::IntegerRV_MUTE(SKIVMachine& vm) {
+    const int andMask = vm.FetchIntegerRV();
+    const int eorMask = vm.FetchIntegerRV();
+    return CurrentWorld().SetMute(andMask, eorMask);
+}
+
+int GeneralHandlers::IntegerRV_WOLF(SKIVMachine& vm) {
+    const int andMask = vm.FetchIntegerRV();
+    const int eorMask = vm.FetchIntegerRV();
+    return theApp().SetWolfFlags(andMask, eorMask);
+}
+
+int GeneralHandlers::IntegerRV_SCOL(SKIVMachine& vm) {
+    const int andMask = vm.FetchIntegerRV();
+    const int eorMask = vm.FetchIntegerRV();
+    App& app = theApp();
+    app.scrollMask = (app.scrollMask & andMask) ^ eorMask;
+    ReplaceSteps(vm, app.scrollSteps1);
+    ReplaceSteps(vm, app.scrollSteps2);
+    return app.scrollMask;
+}
+
+void GeneralHandlers::Command_STRK(SKIVMachine& vm) {
+    const int latency = vm.FetchIntegerRV();
+    std::string track;
+    vm.FetchStringRV(track);
+    CurrentWorld().TriggerMusicTrack(track, latency);
+}
+
+void GeneralHandlers::Command_RGAM(SKIVMachine&) { theApp().RefreshGameVariableSettings(); }
+
+void GeneralHandlers::Command_REAF(SKIVMachine&) { theApp().InitLocalisation(); }
+
+int GeneralHandlers::IntegerRV_VMJR(SKIVMachine&) { return kMajorVersion; }
+
+int GeneralHandlers::IntegerRV_VMNR(SKIVMachine&) { return kMinorVersion; }
+
+void GeneralHandlers::StringRV_BUTY(SKIVMachine&, std::string& result) { result = "Look, it just IS, okay!"; }

@@ -1,0 +1,85 @@
+// The list of worlds in the Worlds directory, the deletion of a world's
+// folder and the reading of another world's password.
+#include <filesystem>
+#include <fstream>
+
+#include "app/App.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FileFunctions.h"
+#include "common/OmbrelianArchive.h"
+#include "skiv/SkvInstaller.h"
+#include "world/World.h"
+
+namespace {
+
+const char* const kStartupWorld = "Startup";
+const char* const kWorldArchive = "TheWorldAndEverythingInIt";
+const char* const kMagicScript = "magic.skv";
+
+std::string WorldFolder(const std::string& name) { return std::string(theApp().GetDirectory(WORLDS_DIR)) + name + "/"; }
+
+}  // namespace
+
+bool World::IsPlainWorldName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..")
+        return false;
+    return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+int World::RefreshWorldNames() {
+    m_worldNames.clear();
+    std::vector<std::string> names;
+    GetSubdirectories(theApp().GetDirectory(WORLDS_DIR), names);
+    for (std::string& name : names)
+        if (name != kStartupWorld)
+            m_worldNames.push_back(std::move(name));
+    return static_cast<int>(m_worldNames.size());
+}
+
+bool World::GetWorldNameByIndex(int index, std::string& name) {
+    RefreshWorldNames();
+    if (index < 0 || index >= static_cast<int>(m_worldNames.size()))
+        return false;
+    name = m_worldNames[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool World::DeleteWorldDirectory(const std::string& name) {
+    std::string folder = WorldFolder(name);
+    folder.pop_back();
+    return DeleteDirectoryTree(folder);
+}
+
+bool World::GetWorldPassword(int index, std::string& password) {
+    if (!GetWorldNameByIndex(index, password))
+        return false;
+    if (password == m_name && !m_password.empty()) {
+        password = m_password;
+        return true;
+    }
+    const std::string folder = WorldFolder(password);
+    std::error_code error;
+    std::filesystem::create_directory(folder, error);
+    if (FileExists(folder + kWorldArchive)) {
+        try {
+            std::ifstream file(folder + kWorldArchive, std::ios::binary);
+            OmbrelianArchive archive(file, OmbrelianArchive::Load);
+            archive.ReadString(password);
+            return true;
+        } catch (const BasicException& e) {
+            ErrorMessageHandler::ShowException(e, "World::Load");
+        } catch (...) {
+            ErrorMessageHandler::Show("archive_error", 4, "World::Load");
+        }
+        return false;
+    }
+    if (FileExists(folder + kMagicScript)) {
+        SkvInstaller installer(folder + kMagicScript);
+        SKIVVar& stored = GetGameVariable("engine_password");
+        if (!stored.IsStale() && stored.GetType() == SKIVVar::typeString) {
+            password = stored.GetString();
+            return true;
+        }
+    }
+    return false;
+}
