@@ -1,0 +1,206 @@
+// The world's tick: the clock and its skipped value, pausing, the message
+// pump delivering to scripts, and the music choice against a recording
+// music manager.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "WorldTestSupport.h"
+#include "agents/AgentTestSupport.h"
+#include "app/App.h"
+
+using namespace world_test;
+
+namespace {
+
+constexpr int kFamily = 2, kGenus = 5, kSpecies = 100;
+
+class WorldTick : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        agent = agent_test::RegisterKind(kFamily, kGenus, kSpecies);
+        other = agent_test::RegisterKind(kFamily, kGenus, kSpecies);
+    }
+    void TearDown() override {
+        agent = AgentHandle();
+        other = AgentHandle();
+        WorldFixture::TearDown();
+    }
+    void InstallEvent(int event, const std::string& source) { Install(kFamily, kGenus, kSpecies, event, source); }
+    static int OV(AgentHandle& a, int index) { return a.GetAgent().objectVariables[index].GetInteger(); }
+    void Send(AgentHandle& to, int message, int delay, const AgentHandle& from = AgentHandle()) {
+        SKIVVar zero;
+        world->WriteMessage(from, to, message, zero, zero, delay);
+    }
+
+    AgentHandle agent;
+    AgentHandle other;
+};
+
+TEST_F(WorldTick, TheClockSkipsItsLargestValueAndTheCAStepsOnEvenTicks) {
+    world->SetWorldTick(4294967294u);
+    Map& map = world->GetMap();
+    const int steps = map.GetCAUpdateCount();
+    struct Step {
+        std::uint32_t tick;
+        int caSteps;
+    } expected[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 2}};
+    for (const Step& s : expected) {
+        world->Update();
+        EXPECT_EQ(world->GetWorldTick(), s.tick);
+        EXPECT_EQ(map.GetCAUpdateCount() - steps, s.caSteps) << s.tick;
+    }
+    EXPECT_EQ(effects.GetUpdateCount(), 5);
+    EXPECT_EQ(musicSound.GetUpdateCount(), 5);
+}
+
+TEST_F(WorldTick, PausedWorldKeepsItsClockAndDelayedMessagesButAgentsAndMusicGoOn) {
+    InstallEvent(10, "addv ov00 1");
+    InstallEvent(11, "addv ov01 1");
+    InstallEvent(9, "addv ov02 1");
+    other.GetAgent().timerPeriod = 1;
+    world->SetWorldTick(50);
+    world->SetPaused(true);
+    Send(agent, 11, 1);
+    for (int i = 0; i < 5; ++i) {
+        Send(agent, 10, 0);
+        world->Update();
+    }
+    EXPECT_EQ(world->GetWorldTick(), 50u);
+    EXPECT_EQ(OV(agent, 0), 5);
+    EXPECT_EQ(OV(agent, 1), 0);
+    EXPECT_GE(OV(other, 2), 2);  // the timer runs
+    EXPECT_EQ(effects.GetUpdateCount(), 0);
+    EXPECT_EQ(musicSound.GetUpdateCount(), 5);
+    world->SetPaused(false);
+    world->Update();  // the pump runs before the clock moves to 51
+    EXPECT_EQ(OV(agent, 1), 0);
+    world->Update();
+    EXPECT_EQ(OV(agent, 1), 1);
+}
+
+TEST_F(WorldTick, PumpDropsMessagesToPausedDyingAndKilledReceivers) {
+    InstallEvent(10, "addv ov00 1");
+    agent.GetAgent().running = false;  // PAUS 1
+    Send(agent, 10, 0);
+    world->Update();
+    agent.GetAgent().running = true;
+    for (int i = 0; i < 3; ++i)
+        world->Update();
+    EXPECT_EQ(OV(agent, 0), 0);
+
+    other.GetAgent().toBeKilled = true;
+    Send(other, 10, 0);
+    world->DispatchMessages();
+    EXPECT_EQ(OV(other, 0), 0);
+
+    // A delayed message from an agent killed before it falls due never
+    // arrives; nor does one to a killed agent.
+    AgentHandle sender = agent_test::RegisterKind(kFamily, kGenus, kSpecies);
+    AgentHandle receiver = agent_test::RegisterKind(kFamily, kGenus, kSpecies);
+    Send(agent, 10, 2, sender);
+    Send(receiver, 10, 2, agent);
+    theAgentManager().KillAgent(sender);
+    theAgentManager().KillAgent(receiver);
+    EXPECT_EQ(world->GetMessageQueue().GetDelayedCount(), 0u);
+    for (int i = 0; i < 4; ++i)
+        world->Update();
+    EXPECT_EQ(OV(agent, 0), 0);
+}
+
+TEST_F(WorldTick, MessagesStartTheScriptsTheirNumbersName) {
+    struct Case {
+        int message;
+        int script;  // -1: nothing runs
+    } cases[] = {{0, 1}, {1, 2}, {2, 0}, {3, 3}, {12, 12}, {4, -1}, {5, -1}, {13, -1}, {14, -1}, {200, 200}};
+    for (const Case& c : cases) {
+        if (c.script >= 0)
+            InstallEvent(c.script, "setv ov00 " + std::to_string(c.script + 1000) + " setv ov01 _p1_");
+    }
+    for (const Case& c : cases) {
+        agent.GetAgent().objectVariables[0].SetInteger(-1);
+        SKIVVar p1;
+        p1.SetInteger(c.message * 7);
+        world->WriteMessage(AgentHandle(), agent, c.message, p1, SKIVVar(), 0);
+        world->Update();
+        world->Update();
+        EXPECT_EQ(OV(agent, 0), c.script < 0 ? -1 : c.script + 1000) << c.message;
+        if (c.script >= 0) {
+            EXPECT_EQ(OV(agent, 1), c.message * 7) << c.message;
+        }
+    }
+}
+
+TEST_F(WorldTick, AMessagePostedByADeliveredScriptArrivesInTheSamePump) {
+    InstallEvent(10, "mesg writ ownr 11");
+    InstallEvent(11, "addv ov01 1");
+    Send(agent, 10, 0);
+    world->DispatchMessages();
+    EXPECT_EQ(OV(agent, 1), 1);
+}
+
+TEST_F(WorldTick, GeneratedMusicHoldsTwoChoicesAfterAChangeAndFourteenWhenNearDeathIsPlaying) {
+    world->lowestHealth = 5;
+    world->UpdateMusic(0);
+    EXPECT_TRUE(music.requests.empty());  // no near-death track named
+    world->GetGameVariable("engine_near_death_track_name").SetString("Dying");
+
+    std::vector<int> holds;
+    for (int choice = 0; choice < 5; ++choice) {
+        world->UpdateMusic(0);
+        holds.push_back(world->GetMusicHoldCount());
+        music.Update();
+    }
+    // A change, two choices held, then the playing near-death track is
+    // held for fourteen more.
+    EXPECT_EQ(music.requests, std::vector<std::string>{"Dying"});
+    EXPECT_EQ(holds, (std::vector<int>{2, 1, 0, 14, 13}));
+    EXPECT_FLOAT_EQ(music.GetMood(), 0.25f);
+    EXPECT_FLOAT_EQ(music.GetThreat(), 0.75f);
+    EXPECT_EQ(music.moodCalls, 6);
+
+    // Healthy creatures and an empty map: nothing more is asked for.
+    world->lowestHealth = 200;
+    for (int choice = 0; choice < 20; ++choice)
+        world->UpdateMusic(0);
+    EXPECT_EQ(music.requests.size(), 1u);
+    EXPECT_EQ(world->GetMusicHoldCount(), 0);
+}
+
+TEST_F(WorldTick, ForcedTrackHoldsForItsLatencyUnlessAlreadyPlaying) {
+    world->TriggerMusicTrack("Calm", 7);
+    EXPECT_EQ(music.requests, std::vector<std::string>{"Calm"});
+    EXPECT_EQ(world->GetMusicHoldCount(), 7);
+    music.Update();
+    world->UpdateMusic(0);
+    EXPECT_EQ(world->GetMusicHoldCount(), 6);
+    world->TriggerMusicTrack("Calm", 30);
+    EXPECT_EQ(world->GetMusicHoldCount(), 6);
+    EXPECT_EQ(music.requests.size(), 1u);
+    theMusicManager = nullptr;
+    world->TriggerMusicTrack("Other", 3);
+    EXPECT_EQ(world->GetMusicHoldCount(), 6);
+}
+
+TEST_F(WorldTick, MidiRouteOutsideEveryRoomPlaysNothingAndLeavesTheGeneratedMusicAlone) {
+    world->GetGameVariable("engine_usemidimusicsystem").SetInteger(1);
+    theApp().ReadGameVariableSettings();
+    world->lowestHealth = 1;
+    world->GetGameVariable("engine_near_death_track_name").SetString("Dying");
+    world->UpdateMusic(0);
+    EXPECT_EQ(effects.GetLastMidiFile(), "");
+    EXPECT_TRUE(music.requests.empty());
+    EXPECT_EQ(music.moodCalls, 0);
+    world->GetGameVariable("engine_usemidimusicsystem").SetInteger(0);
+    theApp().ReadGameVariableSettings();
+}
+
+TEST_F(WorldTick, MetaroomSwitchingOfAnEmptyMapFails) {
+    EXPECT_FALSE(world->SetMetaRoom(0, 0, -1, -1, false));
+    EXPECT_FALSE(world->NextMetaRoom());
+    EXPECT_FALSE(world->PreviousMetaRoom());
+}
+
+}  // namespace
