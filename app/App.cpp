@@ -296,6 +296,12 @@ void App::SwitchWorld(std::string worldName) {
     m_world->Load(worldName, true);
 }
 
+void App::AdoptPrayManager(PrayManager* manager) {
+    if (manager == m_prayManager) return;
+    delete m_prayManager;
+    m_prayManager = manager;
+}
+
 void App::AdoptWorld(World* world) {
     if (world == m_world) return;
     delete m_world;

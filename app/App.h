@@ -131,6 +131,9 @@ public:
     // The world this object owns from now on (a world made elsewhere, as by
     // the in-process tools and tests); the old one is deleted.
     void AdoptWorld(World* world);
+    // The resource manager this object owns from now on (one made elsewhere,
+    // as by the benchmarks); the old one is deleted.
+    void AdoptPrayManager(PrayManager* manager);
     // The local clock that the timed events read (tests give a fake one).
     void SetClock(std::function<SYSTEMTIME()> clock) { m_clock = std::move(clock); }
 

@@ -18,7 +18,8 @@ namespace {
 constexpr int kScratchAttempts = 100;
 
 bool IsWrittenDirectory(int index) {
-    return index == MAIN_DIR || index == WORLDS_DIR || index == JOURNAL_DIR;
+    return index == MAIN_DIR || index == WORLDS_DIR || index == JOURNAL_DIR || index == RESOURCE_FILES_DIR ||
+           index == EXPORTED_RUDEDEVAV_DIR;
 }
 
 // A fresh directory under the system's temporary directory.

@@ -2,8 +2,8 @@
 // The in-process world behind "ombtool run" and the script fuzz target: the
 // engine's code with no window, no ticks and no shared memory. The game's
 // directories are the demo game's, except those the engine writes into
-// (Main, Worlds, Journal), which live in a scratch directory removed with
-// this object; the catalogue is read and a new world adopted by the
+// (Main, Worlds, Journal, Resource Files, Exported Rudedevav), which live in
+// a scratch directory removed with this object; the catalogue is read and a new world adopted by the
 // application.
 #include <string>
 

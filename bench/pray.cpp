@@ -2,18 +2,27 @@
 // both directories (files in the system's cache after the first round), and
 // loading all 10,000 chunks (half of them compressed) with the cache emptied
 // between rounds, beside zlib's uncompress of the same stored bytes alone.
+// Scripts over the manager: NEXT walking all 5,000 chunks of one type, and
+// AGTI reading one tag of a 200-tag block a thousand times, each beside the
+// same work done by direct calls.
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "app/App.h"
+#include "bench/ScriptEnvironment.h"
+#include "pray/ChunkStream.h"
 #include "pray/PrayManager.h"
+#include "pray/StringIntGroup.h"
 
 namespace {
 
@@ -136,6 +145,108 @@ void BM_ZlibUncompressAlone(benchmark::State& state) {
     state.SetBytesProcessed(bytes);
 }
 BENCHMARK(BM_ZlibUncompressAlone)->Unit(benchmark::kMillisecond);
+
+constexpr int kWalkedChunks = 5000;
+constexpr int kTags = 200;
+constexpr int kTagReads = 1000;
+const char* const kReadTag = "tag 117";
+
+// One file of 5,000 small chunks of type WALK and one chunk holding a tag
+// block of 200 integer tags, indexed by the application's manager.
+struct ScriptLibrary {
+    std::filesystem::path root;
+
+    ScriptLibrary() {
+        root = std::filesystem::temp_directory_path() / ("omb_bench_pray_scripts_" + std::to_string(std::random_device()()));
+        std::filesystem::create_directories(root);
+        std::string file = "PRAY";
+        auto add = [&file](const std::string& type, const std::string& name, const std::string& data) {
+            file += type + (name + std::string(128, '\0')).substr(0, 128);
+            file += Int32(static_cast<std::int32_t>(data.size())) + Int32(static_cast<std::int32_t>(data.size())) +
+                    Int32(0) + data;
+        };
+        for (int i = 0; i < kWalkedChunks; ++i)
+            add("WALK", "walked " + std::to_string(i), "w");
+        StringIntGroup block;
+        for (int i = 0; i < kTags; ++i)
+            block.SetInt("tag " + std::to_string(i), i);
+        std::ostringstream bytes;
+        block.SaveToStream(bytes);
+        add("TAGS", "tag block", bytes.str());
+        std::ofstream(root / "walk.agents", std::ios::binary) << file;
+
+        auto* manager = new PrayManager("en");
+        manager->AddDir(root.string() + "/");
+        manager->GetExtensions() = {"agents"};
+        manager->RescanFolders();
+        theApp().AdoptPrayManager(manager);
+    }
+    ~ScriptLibrary() {
+        theApp().AdoptPrayManager(nullptr);
+        std::error_code ec;
+        std::filesystem::remove_all(root, ec);
+    }
+};
+
+PrayManager& ScriptManager() {
+    static const ScriptLibrary library;
+    return *theApp().GetPrayManager();
+}
+
+void RunScript(benchmark::State& state, const std::string& source) {
+    ScriptManager();
+    std::unique_ptr<MacroScript> script = bench_support::CompileOrDie("bench_pray", source);
+    SKIVMachine machine;
+    for (auto _ : state) {
+        machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+        machine.UpdateVM(-1);
+        benchmark::DoNotOptimize(machine.GetLocalVariable(0).GetInteger());
+    }
+}
+
+void BM_NextWalk_Script(benchmark::State& state) {
+    RunScript(state, "sets va01 \"\" reps " + std::to_string(kWalkedChunks) +
+                         " sets va01 pray next \"WALK\" va01 addv va00 1 repe");
+    state.counters["chunks"] = kWalkedChunks;
+}
+BENCHMARK(BM_NextWalk_Script)->Unit(benchmark::kMillisecond);
+
+// The walk as the names are handed out: the list of the type, then a search
+// from the front for the last name.
+void BM_NextWalk_Direct(benchmark::State& state) {
+    PrayManager& manager = ScriptManager();
+    std::vector<std::string> names;
+    for (auto _ : state) {
+        std::string last;
+        for (int i = 0; i < kWalkedChunks; ++i) {
+            manager.GetChunksOfType("WALK", names);
+            const auto found = std::find(names.begin(), names.end(), last);
+            last = found == names.end() || found + 1 == names.end() ? names.front() : *(found + 1);
+        }
+        benchmark::DoNotOptimize(last);
+    }
+    state.counters["chunks"] = kWalkedChunks;
+}
+BENCHMARK(BM_NextWalk_Direct)->Unit(benchmark::kMillisecond);
+
+void BM_TagRead_Script(benchmark::State& state) {
+    RunScript(state, "reps " + std::to_string(kTagReads) + " setv va00 pray agti \"tag block\" \"" + kReadTag +
+                         "\" -1 repe");
+}
+BENCHMARK(BM_TagRead_Script)->Unit(benchmark::kMillisecond);
+
+void BM_TagRead_Direct(benchmark::State& state) {
+    const PrayChunkPtr chunk = ScriptManager().GetChunk("tag block");
+    for (auto _ : state) {
+        std::int32_t value = -1;
+        for (int i = 0; i < kTagReads; ++i) {
+            ByteViewStream stream(chunk->GetData(), static_cast<std::size_t>(chunk->GetSize()));
+            StringIntGroup(stream).GetInt(kReadTag, value);
+        }
+        benchmark::DoNotOptimize(value);
+    }
+}
+BENCHMARK(BM_TagRead_Direct)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -105,6 +105,19 @@ bool FileExists(const std::string& path) {
     return !path.empty() && Exists(ResolveFileNameCase(path));
 }
 
+std::string ReplaceFileNameReservedCharacters(std::string name) {
+    for (char& c : name) {
+        switch (c) {
+        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
+            c = '_';
+            break;
+        default:
+            break;
+        }
+    }
+    return name;
+}
+
 bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase) {
     return Match(name.c_str(), pattern.c_str(), ignoreCase);
 }

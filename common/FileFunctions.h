@@ -22,6 +22,11 @@ std::string ResolveFileNameCase(const std::string& path);
 // The path (exactly, or as a case variant) names an existing file or folder.
 bool FileExists(const std::string& path);
 
+// The name with each character that may not stand in a file name (double
+// quote, *, /, :, <, >, ?, backslash and |) made an underscore, so that it
+// names a file of the folder it is put after.
+std::string ReplaceFileNameReservedCharacters(std::string name);
+
 // "*" matches any run of bytes, "?" any one byte; a final ".*" also matches
 // a name without that extension ("*.*" matches every name).
 bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase);

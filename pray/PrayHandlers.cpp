@@ -3,6 +3,9 @@
 // 12-14, each at the offset of its kind plus the position of the second word.
 #include "pray/PrayHandlers.h"
 
+#include "app/App.h"
+#include "pray/ChunkStream.h"
+#include "pray/PrayHandlersSupport.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/SubCommandDispatch.h"
 
@@ -35,3 +38,41 @@ int PrayHandlers::IntegerRV_PRAY(SKIVMachine& vm) {
 void PrayHandlers::StringRV_PRAY(SKIVMachine& vm, std::string& result) {
     SubCommandHandlers[12 + ReadSubCommandPosition(vm, 3)].stringRVHandler(vm, result);
 }
+
+BasicException PrayHandlers::ConvertPrayException(const PrayException& error) {
+    return BasicException("Exception in Pray System - eid = " + std::to_string(error.eid) + ", msg = " + error.message);
+}
+
+namespace pray_handlers {
+
+namespace {
+// "The resource-file command failed."
+constexpr int kPrayCommandFailed = 0;
+}  // namespace
+
+PrayManager& Manager() {
+    PrayManager* manager = theApp().GetPrayManager();
+    if (!manager)
+        ThrowRunError(kPrayCommandFailed);
+    return *manager;
+}
+
+StringIntGroup ReadTagBlock(const std::string& chunkName) {
+    const PrayChunkPtr chunk = Manager().GetChunk(chunkName);
+    ByteViewStream stream(chunk->GetData(), static_cast<std::size_t>(chunk->GetSize()));
+    return StringIntGroup(stream);
+}
+
+void ReportFailure() {
+    try {
+        throw;
+    } catch (const SKIVMachine::RunError&) {
+        throw;
+    } catch (const PrayException& error) {
+        RethrowAsRunError(PrayHandlers::ConvertPrayException(error));
+    } catch (...) {
+        ThrowRunError(kPrayCommandFailed);
+    }
+}
+
+}  // namespace pray_handlers

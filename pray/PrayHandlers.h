@@ -5,6 +5,8 @@
 #include <string>
 
 #include "agents/AgentHandle.h"
+#include "common/BasicException.h"
+#include "pray/PrayException.h"
 #include "skiv/OpDescription.h"
 
 class SKIVMachine;
@@ -37,6 +39,19 @@ public:
     static void StringRV_PREV(SKIVMachine& vm, std::string& result);
     static void StringRV_NEXT(SKIVMachine& vm, std::string& result);
     static void StringRV_AGTS(SKIVMachine& vm, std::string& result);
+
+    // The text a script's run error shows for a resource-file failure.
+    static BasicException ConvertPrayException(const PrayException& error);
+
+    // Installing agents and their files from chunks.
+    // The game directory of an install category, or -1 when it has none.
+    static int CategoryToDirectory(int category);
+    // Checks (install false) or writes (install true) the chunk called name
+    // as a file of that name in the directory; a file already there is kept.
+    static bool InstallFile(const std::string& name, int directory, bool install);
+    // Checks, then checks or installs, every dependency of an agent chunk;
+    // 0, or the code of the first failure.
+    static int ScanDependencies(SKIVMachine& vm, const std::string& name, int install);
 
     // Entries 0-1 the commands, 2-11 the integer functions, 12-14 the string
     // functions, each kind in the order of its sub-table.

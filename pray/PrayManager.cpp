@@ -125,8 +125,16 @@ PrayChunkPtr PrayManager::GetChunk(const std::string& name) {
 
 void PrayManager::GetChunksOfType(const std::string& type, std::vector<std::string>& names) const {
     names.clear();
+    const std::vector<const std::string*>& found = NamesOfType(type);
+    names.reserve(found.size());
+    for (const std::string* name : found)
+        names.push_back(*name);
+}
+
+const std::vector<const std::string*>& PrayManager::NamesOfType(const std::string& type) const {
+    static const std::vector<const std::string*> none;
     if (type.size() != kTypeSize)
-        return;
+        return none;
     if (!m_namesByTypeReady) {
         m_namesByType.clear();
         for (const auto& [name, entry] : m_index)
@@ -134,11 +142,7 @@ void PrayManager::GetChunksOfType(const std::string& type, std::vector<std::stri
         m_namesByTypeReady = true;
     }
     const auto found = m_namesByType.find(TypeKey(type.data()));
-    if (found == m_namesByType.end())
-        return;
-    names.reserve(found->second.size());
-    for (const std::string* name : found->second)
-        names.push_back(*name);
+    return found == m_namesByType.end() ? none : found->second;
 }
 
 void PrayManager::AddChunkToFile(const std::string& name, const std::string& type, const std::string& path,

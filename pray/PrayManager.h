@@ -50,6 +50,8 @@ public:
     PrayChunkPtr GetChunk(const std::string& name);
     // The names of the indexed chunks of exactly this type, in name order.
     void GetChunksOfType(const std::string& type, std::vector<std::string>& names) const;
+    // The same names without copying them: valid until the index changes.
+    const std::vector<const std::string*>& NamesOfType(const std::string& type) const;
     // Appends a new chunk to the file at path (see PrayChunkAppender); a name
     // that is cached or indexed anywhere is refused.
     void AddChunkToFile(const std::string& name, const std::string& type, const std::string& path,

@@ -12,6 +12,7 @@
 #include "app/App.h"
 #include "common/DirectoryScanner.h"
 #include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/GeneralHandlers.h"
 
@@ -22,20 +23,6 @@ std::istream& InputStream(SKIVMachine& vm) {
     if (!in)
         ThrowRunError(97);
     return *in;
-}
-
-// Characters that may not stand in a file name become underscores.
-std::string FileNameFrom(std::string name) {
-    for (char& c : name) {
-        switch (c) {
-        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
-            c = '_';
-            break;
-        default:
-            break;
-        }
-    }
-    return name;
 }
 
 // The journal directory an operand selects: 0 the world's copy, anything
@@ -75,7 +62,7 @@ bool ResolvesInside(const std::string& folder, const std::string& path) {
 // parent or beyond, when it holds a zero byte (which would cut the name the
 // system sees short), or when the directory is not known.
 std::string JournalFilePath(int directory, const std::string& name) {
-    const std::string converted = FileNameFrom(name);
+    const std::string converted = ReplaceFileNameReservedCharacters(name);
     if (converted.empty() || converted == "." || converted == ".." || converted.find('\0') != std::string::npos)
         return std::string();
     const std::string folder = JournalDirectory(directory);
@@ -116,7 +103,7 @@ int GeneralHandlers::IntegerRV_INOK(SKIVMachine& vm) { return InputStream(vm).go
 void GeneralHandlers::StringRV_FVWM(SKIVMachine& vm, std::string& result) {
     std::string name;
     vm.FetchStringRV(name);
-    result = FileNameFrom(std::move(name));
+    result = ReplaceFileNameReservedCharacters(std::move(name));
 }
 
 void GeneralHandlers::Command_OOPE(SKIVMachine& vm) {

@@ -412,7 +412,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
         {[&] { AgentHandlers::Command_MVTO(vm); }, "MVTO is not available yet"},
         {[&] { AgentHandlers::Variable_VELX(vm); }, "VELX is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
-        {[&] { PrayHandlers::StringRV_AGTS(vm, result); }, "PRAY AGTS is not available yet"},
+        {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},
         {[&] { SoundHandlers::Command_RMSC(vm); }, "RMSC is not available yet"},
     };
     for (const Case& c : cases) {

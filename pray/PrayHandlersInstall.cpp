@@ -1,0 +1,248 @@
+// Installing agents from resource chunks: the files an agent depends on are
+// written into the game's directories, its scripts injected into the world.
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/App.h"
+#include "common/AsciiCase.h"
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "display/DisplayEngine.h"
+#include "pray/ChunkStream.h"
+#include "pray/PrayFileHandle.h"
+#include "pray/PrayHandlers.h"
+#include "pray/PrayHandlersSupport.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/SkvInstaller.h"
+
+using pray_handlers::Guarded;
+using pray_handlers::Manager;
+
+namespace {
+
+constexpr int kNoDirectory = -1;
+
+// INJT's answers.
+constexpr int kInjected = 0;
+constexpr int kMissingTagOrScript = -1;
+constexpr int kMissingScriptCountOrFailedScript = -2;
+constexpr int kFailedDependencyScan = -3;
+
+// A name given to install stays inside its directory: not empty, not
+// absolute, no drive prefix, no ".." component, "/" and "\" both counting as
+// separators, and no zero byte (which would cut the path short).
+bool StaysInDirectory(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    if (name.front() == '/' || name.front() == '\\')
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        const std::string_view component =
+            std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
+        if (component == "..")
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
+// The temporary name a sprite file is converted through, or "" for a file
+// that is not a sprite file.
+std::string SpriteConversionName(const std::string& path) {
+    if (path.size() < 3)
+        return std::string();
+    const std::string_view ending = std::string_view(path).substr(path.size() - 3);
+    for (const char* kind : {"s16", "c16", "blk"}) {
+        if (EqualNoCaseAscii(ending, kind))
+            return path + ".tmp." + kind;
+    }
+    return std::string();
+}
+
+bool IsSpriteDirectory(int directory) {
+    return directory == IMAGES_DIR || directory == OVERLAY_DATA_DIR || directory == BACKGROUNDS_DIR;
+}
+
+// Writes the chunk's bytes as a new file; a file cut short is removed.
+bool WriteChunkFile(const std::string& path, const PrayChunkPtr& chunk) {
+    PrayFileHandle file;
+    if (!file.OpenForWriting(path, "wb"))
+        return false;
+    const bool written = file.Write(chunk->GetData(), static_cast<std::size_t>(chunk->GetSize()));
+    if (file.Close() && written)
+        return true;
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return false;
+}
+
+void BringSpriteToDisplayFormat(const std::string& path) {
+    const std::string temporary = SpriteConversionName(path);
+    if (temporary.empty())
+        return;
+    DisplayEngine& display = theDisplayEngine();
+    int format = 0;
+    display.GetPixelFormat(format);
+    display.ConvertSpriteFile(path, temporary, format);
+    std::error_code error;
+    std::filesystem::remove(temporary, error);
+}
+
+std::string Numbered(const char* prefix, std::int64_t number) { return prefix + std::to_string(number); }
+
+// Result codes are 32-bit; an absurd count wraps rather than overflowing.
+int Code(std::int64_t value) { return static_cast<int>(static_cast<std::int32_t>(static_cast<std::uint32_t>(value))); }
+
+}  // namespace
+
+int PrayHandlers::CategoryToDirectory(int category) {
+    switch (category) {
+    case 0: return MAIN_DIR;
+    case 1: return SOUNDS_DIR;
+    case 2: return IMAGES_DIR;
+    case 3: return GENETICS_DIR;
+    case 4: return BODY_DATA_DIR;
+    case 5: return OVERLAY_DATA_DIR;
+    case 6: return BACKGROUNDS_DIR;
+    case 7: return CATALOGUE_DIR;
+    case 10: return EXPORTED_RUDEDEVAV_DIR;
+    default: return kNoDirectory;
+    }
+}
+
+bool PrayHandlers::InstallFile(const std::string& name, int directory, bool install) {
+    const std::string folder = theApp().GetDirectory(directory);
+    if (folder.empty() || !StaysInDirectory(name))
+        return false;
+    std::string relative = name;
+    for (char& c : relative) {
+        if (c == '\\')
+            c = '/';
+    }
+    const std::string path = ResolveFileNameCase(folder + relative);
+    const bool available = Manager().GetChunkStatus(name) != PrayManager::kAbsent;
+    const bool present = FileExists(path);
+    if (!install)
+        return available || present;
+    if (present)
+        return true;
+    if (!available)
+        return false;
+
+    const PrayChunkPtr chunk = Manager().GetChunk(name);
+    if (!WriteChunkFile(path, chunk))
+        return false;
+    if (directory == CATALOGUE_DIR)
+        theApp().InitLocalisation();
+    else if (IsSpriteDirectory(directory))
+        BringSpriteToDisplayFormat(path);
+    return true;
+}
+
+int PrayHandlers::ScanDependencies(SKIVMachine&, const std::string& name, int install) {
+    return Guarded([&] {
+        const StringIntGroup block = pray_handlers::ReadTagBlock(name);
+        std::int32_t value = 0;
+        if (!block.GetInt("Agent Type", value))
+            return -1;
+        std::int32_t count = 0;
+        if (!block.GetInt("Dependency Count", count))
+            return -2;
+        const std::int64_t n = count;
+        struct Dependency {
+            std::string name;
+            int directory;
+        };
+        std::vector<Dependency> dependencies;
+        for (std::int64_t number = 1; number <= n; ++number) {
+            Dependency dependency;
+            if (!block.GetString(Numbered("Dependency ", number), dependency.name))
+                return Code(-(2 + number));
+            std::int32_t category = 0;
+            if (!block.GetInt(Numbered("Dependency Category ", number), category))
+                return Code(-(2 + 2 * n + number));
+            dependency.directory = CategoryToDirectory(category);
+            if (dependency.directory == kNoDirectory)
+                return Code(2 * n + number);
+            dependencies.push_back(std::move(dependency));
+        }
+        for (std::size_t i = 0; i < dependencies.size(); ++i) {
+            if (!InstallFile(dependencies[i].name, dependencies[i].directory, install != 0))
+                return Code(static_cast<std::int64_t>(i) + 1);
+        }
+        return 0;
+    });
+}
+
+int PrayHandlers::IntegerRV_FILE(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    const int category = vm.FetchIntegerRV();
+    const int install = vm.FetchIntegerRV();
+    const int directory = CategoryToDirectory(category);
+    if (directory == kNoDirectory)
+        return 1;
+    return Guarded([&] { return InstallFile(name, directory, install != 0) ? 0 : 1; });
+}
+
+int PrayHandlers::IntegerRV_DEPS(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    const int install = vm.FetchIntegerRV();
+    return ScanDependencies(vm, name, install);
+}
+
+int PrayHandlers::IntegerRV_INJT(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    const int install = vm.FetchIntegerRV();
+    SKIVVar* report = vm.FetchVariable();
+
+    if (ScanDependencies(vm, name, install) != 0) {
+        report->SetString("Failed Dependency Scan");
+        return kFailedDependencyScan;
+    }
+    return Guarded([&] {
+        const StringIntGroup block = pray_handlers::ReadTagBlock(name);
+        std::int32_t value = 0;
+        if (!block.GetInt("Agent Type", value))
+            return kMissingTagOrScript;
+        std::int32_t count = 0;
+        if (!block.GetInt("Script Count", count))
+            return kMissingScriptCountOrFailedScript;
+        std::vector<std::string> scripts;
+        for (std::int64_t number = 1; number <= count; ++number) {
+            std::string text;
+            if (!block.GetString(Numbered("Script ", number), text)) {
+                report->SetString(Numbered("Script ", number));
+                return kMissingTagOrScript;
+            }
+            scripts.push_back(std::move(text));
+        }
+        if (install == 0)
+            return kInjected;
+        for (std::size_t i = 0; i < scripts.size(); ++i) {
+            bool installed = false;
+            try {
+                SkvInstaller installer{std::string()};
+                ByteViewStream text(scripts[i].data(), scripts[i].size());
+                installed = installer.InstallFromStream(text, false);
+            } catch (...) {
+                installed = false;
+            }
+            if (!installed) {
+                report->SetString(Numbered("Script ", static_cast<std::int64_t>(i) + 1));
+                return kMissingScriptCountOrFailedScript;
+            }
+        }
+        return kInjected;
+    });
+}

@@ -1,0 +1,49 @@
+// Scripts building resource files from PRAY source kept in a journal folder.
+#include <string>
+
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "pray/Chunksmith.h"
+#include "pray/PrayHandlers.h"
+#include "skiv/SKIVMachine.h"
+
+namespace {
+
+// "skiv" message taking the name of the folder that is missing.
+constexpr int kFolderNotFound = 104;
+
+}  // namespace
+
+// Both names stay inside their folders: each passes through the file-name
+// rule of the journal files, so one holding a separator names a file of the
+// folder itself, and "", "." or ".." name the folder or its parent, which
+// the builder cannot open as a file. The working directory is left alone:
+// the journal folder is the base of the relative names inside the source.
+int PrayHandlers::IntegerRV_MAKE(SKIVMachine& vm) {
+    const int journalSpot = vm.FetchIntegerRV();
+    std::string journalName;
+    vm.FetchStringRV(journalName);
+    const int praySpot = vm.FetchIntegerRV();
+    std::string prayName;
+    vm.FetchStringRV(prayName);
+    SKIVVar* report = vm.FetchVariable();
+
+    App& app = theApp();
+    std::string journalFolder;
+    if (journalSpot != 0)
+        journalFolder = app.GetDirectory(JOURNAL_DIR);
+    else
+        app.GetWorldCopyOfDirectory(JOURNAL_DIR, journalFolder, false);  // the path stands even when missing
+    if (journalFolder.empty())
+        ThrowRunError(kFolderNotFound, "Journal Folder not found");
+
+    const std::string outputFolder = app.GetDirectory(praySpot == 0 ? RESOURCE_FILES_DIR : EXPORTED_RUDEDEVAV_DIR);
+    if (outputFolder.empty())
+        ThrowRunError(kFolderNotFound, "Specified Pray Folder not found");
+
+    const Chunksmith builder(journalFolder + ReplaceFileNameReservedCharacters(journalName),
+                             outputFolder + ReplaceFileNameReservedCharacters(prayName), journalFolder);
+    report->SetString(builder.logText);
+    return builder.success ? 0 : 1;
+}

@@ -1,0 +1,20 @@
+// Building a resource file from a script when the journal folder asked for
+// does not exist: without a world there is no world's journal folder.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "app/App.h"
+#include "skiv/MachineTestSupport.h"
+
+class PrayMakeWithoutWorld : public machine_test::ScriptTest {};
+
+TEST_F(PrayMakeWithoutWorld, TheWorldsJournalFolderIsNotFound) {
+    theApp().AdoptWorld(nullptr);
+    const std::filesystem::path before = std::filesystem::current_path();
+    const machine_test::RunResult result = machine_test::RunScript("outv pray make 0 \"a.txt\" 0 \"a.agents\" va00");
+    EXPECT_TRUE(result.failed);
+    EXPECT_EQ(result.error, "The journal could not be used: Journal Folder not found");
+    EXPECT_EQ(result.output, "");
+    EXPECT_EQ(std::filesystem::current_path(), before);
+}

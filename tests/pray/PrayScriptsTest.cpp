@@ -1,0 +1,332 @@
+// Scripts using the resource files, sent to the headless engine program as
+// requests: walking and counting chunks, tags, status and size, building
+// files from journal sources, and installing files and agents from chunks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pray/StringIntGroup.h"
+#include "support/EngineGame.h"
+#include "support/PrayFileWriter.h"
+#include "support/SpriteWriter.h"
+
+namespace fs = std::filesystem;
+using engine_game::DemoGame;
+using engine_game::RunRequestTool;
+using engine_game::ToolResult;
+
+namespace {
+
+std::string TagBlock(const std::vector<std::pair<std::string, int>>& integers,
+                     const std::vector<std::pair<std::string, std::string>>& texts) {
+    StringIntGroup group;
+    for (const auto& [key, value] : integers)
+        group.SetInt(key, value);
+    for (const auto& [key, value] : texts)
+        group.SetString(key, value);
+    std::ostringstream out;
+    group.SaveToStream(out);
+    return out.str();
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+class PrayScripts : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        demo = new DemoGame("OmbPrayScripts" + std::to_string(getpid()));
+        engine = demo->Start();
+    }
+    static void TearDownTestSuite() {
+        if (engine)
+            DemoGame::Stop(engine);
+        delete demo;
+    }
+    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
+
+    // Runs the script and answers the reply; a run error gives exit code 1.
+    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
+    // The script's output, which must run without error.
+    static std::string Output(const std::string& script) {
+        const ToolResult result = Execute(script);
+        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
+        return result.out;
+    }
+    // Writes a resource file and makes the engine index it.
+    static void Resources(const std::string& name, const PrayFileWriter& file) {
+        WriteFile(demo->Folder("Resource Files") / name, file.bytes());
+        Output("pray refr");
+    }
+    static fs::path Folder(const std::string& name) { return demo->Folder(name); }
+
+    static DemoGame* demo;
+    static pid_t engine;
+};
+DemoGame* PrayScripts::demo = nullptr;
+pid_t PrayScripts::engine = 0;
+
+TEST_F(PrayScripts, NamesOfATypeAreWalkedAsARingAndCountedByExactType) {
+    Resources("walk.agents", PrayFileWriter().Chunk("WALK", "b", "2").Chunk("WALK", "c", "3").Chunk("WALK", "a", "1"));
+    struct Case {
+        const char* expression;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"pray next \"WALK\" \"b\"", "c"}, {"pray next \"WALK\" \"c\"", "a"}, {"pray next \"WALK\" \"x\"", "a"},
+        {"pray prev \"WALK\" \"b\"", "a"}, {"pray prev \"WALK\" \"a\"", "c"}, {"pray prev \"WALK\" \"x\"", "c"},
+        {"pray next \"WALK\" \"\"", "a"},  {"pray next \"NONE\" \"a\"", ""},  {"pray prev \"NONE\" \"a\"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Output(std::string("outs ") + c.expression), c.expected) << c.expression;
+    EXPECT_EQ(Output("outv pray coun \"WALK\" outs \" \" outv pray coun \"WALKS\" outs \" \" outv pray coun \"WAL\""),
+              "3 0 0");
+}
+
+TEST_F(PrayScripts, TagsStatusAndSizeOfChunks) {
+    const std::string block = TagBlock({{"A", 41}, {"N", -7}}, {{"T", "text"}, {"A", "also text"}});
+    Resources("tags.agents", PrayFileWriter()
+                                 .Chunk("TAGS", "tags", block, true)
+                                 .Chunk("TAGS", "plain", block)
+                                 .Chunk("DATA", "packed", std::string(5000, 'z'), true));
+    EXPECT_EQ(Output("outv pray test \"tags\" outv pray test \"plain\" outv pray test \"none\""), "320");
+    // Reading keeps the chunk cached until a collection finds nobody else
+    // holding it.
+    EXPECT_EQ(Output("outv pray agti \"tags\" \"A\" 9 outs \" \" outv pray test \"tags\" "
+                     "pray garb 0 outs \" \" outv pray test \"tags\""),
+                     "41 1 3");
+    EXPECT_EQ(Output("outv pray agti \"plain\" \"N\" 9 pray garb 1 outv pray test \"plain\""), "-72");
+    // Integer and text tags of one key are apart.
+    EXPECT_EQ(Output("outv pray agti \"tags\" \"T\" 9 outs \",\" outv pray agti \"tags\" \"none\" 8"), "9,8");
+    EXPECT_EQ(Output("outs pray agts \"tags\" \"A\" \"d\" outs \",\" outs pray agts \"tags\" \"N\" \"d\""),
+              "also text,d");
+    EXPECT_EQ(Output("outv pray size \"packed\" outs \" \" outv pray test \"packed\""), "5000 3");
+
+    for (const char* expression : {"outv pray size \"nosuch\"", "outv pray agti \"nosuch\" \"A\" 0",
+                                   "outs pray agts \"nosuch\" \"A\" \"\""}) {
+        const ToolResult result = Execute(expression);
+        EXPECT_EQ(result.exitCode, 1) << expression;
+        EXPECT_NE(result.out.find("Exception in Pray System - eid = 0, msg = Chunk not found in "
+                                  "PrayManager::GetChunk - nosuch"),
+                  std::string::npos)
+            << result.out;
+    }
+}
+
+TEST_F(PrayScripts, LyingChunksEndTheScriptAndTheEngineAnswersOn) {
+    Resources("lies.agents", PrayFileWriter()
+                                 .Chunk("LIES", "taglong", PrayFileWriter::Int32(3) + "x")
+                                 .Raw("LIES", "huge", 10, 0x7FFFFFFF, PrayFileWriter::kCompressed,
+                                      PrayFileWriter::Deflate("tiny").substr(0, 10))
+                                 .Raw("LIES", "damaged", 8, 100, PrayFileWriter::kCompressed, "12345678")
+                                 .Raw("LIES", "past", 1000, 1000, 0, "short"));
+    struct Case {
+        const char* name;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"taglong", "The resource-file command failed."},
+        {"huge", "Exception in Pray System - eid = 6, "},
+        {"damaged", "Exception in Pray System - eid = 6, "},
+        {"past", "Exception in Pray System - eid = 4, "},
+    };
+    for (const Case& c : cases) {
+        const ToolResult result = Execute(std::string("outv pray agti \"") + c.name + "\" \"A\" 5");
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_NE(result.out.find(c.text), std::string::npos) << c.name << ": " << result.out;
+        EXPECT_EQ(Output("outv 7"), "7");
+    }
+}
+
+TEST_F(PrayScripts, MakeBuildsFromAJournalSourceAndTheIndexSeesItAfterARefresh) {
+    WriteFile(Folder("Journal") / "made.txt", "\"en\" group MADE \"made one\" \"Agent Type\" 3\n"
+                                              "inline MADE \"made two\" \"data.bin\"\n");
+    WriteFile(Folder("Journal") / "data.bin", "bytes");
+    WriteFile(Folder("Journal") / "broken.txt", "\"en\" inline MADE \"x\" \"missing.bin\"\n");
+
+    ToolResult result = Execute("outv pray make 1 \"made.txt\" 0 \"made.agents\" va00 outs \"|\" outs va00 outs \"|\" "
+                                "outv pray coun \"MADE\" pray refr outv pray coun \"MADE\"");
+    ASSERT_EQ(result.exitCode, 0) << result.out;
+    EXPECT_EQ(result.out.substr(0, 2), "0|");
+    EXPECT_NE(result.out.find("Embedded Chunksmith now processing..."), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("\n\n***END***\n|02"), std::string::npos) << result.out;
+    EXPECT_EQ(Output("outs pray agts \"made one\" \"x\" \"d\" outv pray agti \"made one\" \"Agent Type\" 0"), "d3");
+    EXPECT_TRUE(fs::exists(Folder("Resource Files") / "made.agents"));
+
+    // A failing build answers 1 with its log; the names stay in their
+    // folders, and one naming a folder cannot be built into.
+    result = Execute("outv pray make 1 \"broken.txt\" 1 \"broken.agents\" va00 outs \"|\" outs va00");
+    EXPECT_EQ(result.out.substr(0, 2), "1|") << result.out;
+    EXPECT_NE(result.out.find("Oh dear, couldn't open the file :("), std::string::npos) << result.out;
+    EXPECT_EQ(Output("outv pray make 1 \"../made.txt\" 0 \"x.agents\" va00"), "1");
+    EXPECT_EQ(Output("outv pray make 1 \"made.txt\" 0 \"../escaped.agents\" va00"), "0");
+    EXPECT_FALSE(fs::exists(demo->root / "demo" / "escaped.agents"));
+    EXPECT_TRUE(fs::exists(Folder("Resource Files") / ".._escaped.agents"));
+    for (const char* output : {"", ".", ".."})
+        EXPECT_EQ(Output(std::string("outv pray make 1 \"made.txt\" 0 \"") + output + "\" va00"), "1") << output;
+}
+
+TEST_F(PrayScripts, DependencyScanCodes) {
+    struct Case {
+        const char* name;
+        std::string block;
+        const char* install;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"deps none", TagBlock({{"Agent Type", 0}, {"Dependency Count", 0}}, {}), "1", "0"},
+        {"deps no type", TagBlock({{"Dependency Count", 0}}, {}), "0", "-1"},
+        {"deps no count", TagBlock({{"Agent Type", 0}}, {}), "0", "-2"},
+        {"deps no name 2",
+         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
+                  {{"Dependency 1", "dep one"}}),
+         "0", "-4"},
+        {"deps no category 1",
+         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 2", 0}},
+                  {{"Dependency 1", "dep one"}, {"Dependency 2", "dep two"}}),
+         "0", "-7"},
+        {"deps no category 2",
+         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}},
+                  {{"Dependency 1", "dep one"}, {"Dependency 2", "dep two"}}),
+         "1", "-8"},
+        {"deps category 9",
+         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 9}},
+                  {{"Dependency 1", "dep one"}, {"Dependency 2", "dep two"}}),
+         "1", "6"},
+        {"deps nowhere",
+         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
+                  {{"Dependency 1", "dep missing"}, {"Dependency 2", "dep two"}}),
+         "0", "1"},
+        {"deps climbing",
+         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
+                  {{"Dependency 1", "dep one"}, {"Dependency 2", "../dep two"}}),
+         "1", "2"},
+    };
+    PrayFileWriter file;
+    for (const Case& c : cases)
+        file.Chunk("AGNT", c.name, c.block);
+    file.Chunk("FILE", "dep one", "one").Chunk("FILE", "dep two", "two").Chunk("FILE", "../dep two", "two");
+    Resources("deps.agents", file);
+    for (const Case& c : cases) {
+        EXPECT_EQ(Output(std::string("outv pray deps \"") + c.name + "\" " + c.install), c.expected) << c.name;
+        // Checks come before writing: only the scan that passed them and
+        // installs writes its first dependency.
+        const bool written = std::string(c.name) == "deps climbing";
+        EXPECT_EQ(fs::exists(Folder("Main") / "dep one"), written) << c.name;
+        fs::remove(Folder("Main") / "dep one");
+    }
+    EXPECT_FALSE(fs::exists(demo->root / "demo" / "dep two"));
+    const ToolResult missing = Execute("outv pray deps \"no agent\" 0");
+    EXPECT_NE(missing.out.find("eid = 0, msg = Chunk not found in PrayManager::GetChunk - no agent"), std::string::npos)
+        << missing.out;
+}
+
+TEST_F(PrayScripts, FileChecksAndInstallsIntoItsCategorysDirectoryOnly) {
+    Resources("files.agents", PrayFileWriter()
+                                  .Chunk("FILE", "new.txt", "new bytes", true)
+                                  .Chunk("FILE", "kept.txt", "chunk bytes")
+                                  .Chunk("FILE", "../x", "x")
+                                  .Chunk("FILE", "/x", "x")
+                                  .Chunk("FILE", "a/../../x", "x")
+                                  .Chunk("FILE", "..\\x", "x")
+                                  .Chunk("FILE", "", "x"));
+    WriteFile(Folder("Main") / "kept.txt", "disk bytes");
+    WriteFile(Folder("Sounds") / "disk only.txt", "d");
+
+    for (const char* category : {"8", "9", "11", "12", "-1"})
+        EXPECT_EQ(Output(std::string("outv pray file \"new.txt\" ") + category + " 1"), "1") << category;
+    EXPECT_EQ(Output("outv pray file \"disk only.txt\" 1 0 outv pray file \"new.txt\" 1 0 "
+                     "outv pray file \"nowhere\" 1 0 outv pray file \"nowhere\" 1 1"),
+              "0011");
+    EXPECT_FALSE(fs::exists(Folder("Sounds") / "new.txt"));
+
+    EXPECT_EQ(Output("outv pray file \"kept.txt\" 0 1"), "0");
+    EXPECT_EQ(ReadFile(Folder("Main") / "kept.txt"), "disk bytes");
+    EXPECT_EQ(Output("outv pray file \"new.txt\" 1 1"), "0");
+    EXPECT_EQ(ReadFile(Folder("Sounds") / "new.txt"), "new bytes");
+
+    for (const char* name : {"../x", "/x", "a/../../x", "..\\\\x", ""})
+        EXPECT_EQ(Output(std::string("outv pray file \"") + name + "\" 1 1 outv pray file \"" + name + "\" 1 0"), "11")
+            << name;
+    EXPECT_FALSE(fs::exists(demo->root / "demo" / "x"));
+    EXPECT_FALSE(fs::exists(demo->root / "x"));
+
+    // A chunk that cannot be read is reported, and nothing is written.
+    Resources("broken files.agents", PrayFileWriter().Raw("FILE", "cut.txt", 100, 100, 0, "short"));
+    const ToolResult cut = Execute("outv pray file \"cut.txt\" 0 1");
+    EXPECT_EQ(cut.exitCode, 1);
+    EXPECT_NE(cut.out.find("Exception in Pray System - eid = 4, "), std::string::npos) << cut.out;
+    EXPECT_FALSE(fs::exists(Folder("Main") / "cut.txt"));
+}
+
+TEST_F(PrayScripts, InstalledSpritesTakeTheDisplaysFormat) {
+    using sprite_writer::Filled;
+    // The headless display is RGB 565; the file is RGB 555 (run-length flag only).
+    const std::string sprite = sprite_writer::MakeC16(2, {Filled(2, 2, 0x7C00)});
+    Resources("sprites.agents", PrayFileWriter().Chunk("FILE", "pic.C16", sprite, true).Chunk("FILE", "note.txt", "n"));
+    EXPECT_EQ(Output("outv pray file \"pic.C16\" 2 1 outv pray file \"note.txt\" 2 1"), "00");
+    const std::string installed = ReadFile(Folder("Images") / "pic.C16");
+    ASSERT_GE(installed.size(), 4u);
+    EXPECT_EQ(static_cast<unsigned char>(installed[0]), 3u);
+    EXPECT_EQ(ReadFile(Folder("Images") / "note.txt"), "n");
+    for (const auto& entry : fs::directory_iterator(Folder("Images")))
+        EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
+}
+
+TEST_F(PrayScripts, AnInstalledCatalogueIsReadAtOnceAndTheIndexRebuilt) {
+    Resources("catalogue.agents",
+              PrayFileWriter().Chunk("FILE", "Extra-en.catalogue", "TAG \"pray scripts test\"\n\"hello\"\n"));
+    // A resource file the index has not seen yet.
+    WriteFile(Folder("Resource Files") / "later.agents", PrayFileWriter().Chunk("LATE", "late", "l").bytes());
+    EXPECT_EQ(Output("outv pray coun \"LATE\" outv pray file \"Extra-en.catalogue\" 7 1 "
+                     "outs read \"pray scripts test\" 0 outv pray coun \"LATE\""),
+              "00hello1");
+}
+
+TEST_F(PrayScripts, InjectingChecksScriptsAndDependenciesBeforeInstalling) {
+    const std::string script1 = "setv game \"pray_injected\" 5\nscrp 1 2 30 1000\nouts \"event\"\nendm\n";
+    const std::string script2 = "addv game \"pray_injected\" 1\n";
+    const auto agent = [](int count, std::vector<std::pair<std::string, std::string>> texts, int dependencies) {
+        std::vector<std::pair<std::string, int>> integers = {{"Agent Type", 0}, {"Script Count", count},
+                                                             {"Dependency Count", dependencies}};
+        if (dependencies > 0) {
+            integers.push_back({"Dependency Category 1", 1});
+            texts.push_back({"Dependency 1", "inj dep.wav"});
+        }
+        return TagBlock(integers, texts);
+    };
+    Resources("inject.agents",
+              PrayFileWriter()
+                  .Chunk("AGNT", "gap", agent(3, {{"Script 1", script1}, {"Script 3", script2}}, 0))
+                  .Chunk("AGNT", "whole", agent(2, {{"Script 1", script1}, {"Script 2", script2}}, 1))
+                  .Chunk("AGNT", "none", agent(0, {}, 0))
+                  .Chunk("FILE", "inj dep.wav", "RIFF"));
+    // A dependency count but no dependency.
+    Resources("inject2.agents", PrayFileWriter().Chunk(
+                                    "AGNT", "lacking", TagBlock({{"Agent Type", 0}, {"Script Count", 0}, {"Dependency Count", 1}}, {})));
+
+    const char* const probe = " outs \"|\" outv game \"pray_injected\" outs \"|\" outv sorq 1 2 30 1000";
+    EXPECT_EQ(Output(std::string("outv pray injt \"gap\" 1 va00 outs \"|\" outs va00") + probe),
+              "-1|Script 2|0|0");
+    EXPECT_EQ(Output(std::string("outv pray injt \"lacking\" 1 va00 outs \"|\" outs va00") + probe),
+              "-3|Failed Dependency Scan|0|0");
+    EXPECT_EQ(Output(std::string("outv pray injt \"whole\" 0 va00") + probe), "0|0|0");
+    EXPECT_FALSE(fs::exists(Folder("Sounds") / "inj dep.wav"));
+    EXPECT_EQ(Output("outv pray injt \"none\" 1 va00"), "0");
+    EXPECT_EQ(Output(std::string("outv pray injt \"whole\" 1 va00") + probe), "0|6|1");
+    EXPECT_EQ(ReadFile(Folder("Sounds") / "inj dep.wav"), "RIFF");
+}
