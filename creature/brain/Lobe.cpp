@@ -48,16 +48,17 @@ void Lobe::DoUpdate() {
     m_spare = zero.states.data();
     m_winner = 0;
     float* scratch = SVRule::ScratchBlock();
+    SVFrame frame;
     const size_t count = m_neurons.size();
     for (size_t i = 0; i < count; ++i) {
         Neuron& neuron = m_neurons[i];
         scratch[0] = m_inputs[i];
         m_inputs[i] = 0.0f;
         float* states = neuron.states.data();
+        frame.Set(scratch, scratch, states, m_spare, neuron.id, neuron.id);
         bool registered = false;
-        if (m_initEveryTick)
-            registered = m_initRule.Execute(scratch, scratch, states, m_spare, neuron.id, neuron.id, nullptr);
-        if (m_updateRule.Execute(scratch, scratch, states, m_spare, neuron.id, neuron.id, nullptr) || registered) {
+        if (m_initEveryTick) registered = m_initRule.Execute(frame, nullptr);
+        if (m_updateRule.Execute(frame, nullptr) || registered) {
             m_spare = states;
             m_winner = static_cast<int>(i);
         }

@@ -8,6 +8,7 @@
 #include <iosfwd>
 
 #include "common/PersistantObject.h"
+#include "creature/brain/SVFrame.h"
 
 class Genome;
 struct TractPlasticity;
@@ -17,11 +18,24 @@ struct SVInstruction {
     int operandType = 0;
     int operand = 0;
     float value = 0.0f;
-    // Worked out whenever the fields above change, so that a run does no
-    // more than it must: whether the opcode takes an operand value, and that
-    // value when it is the same on every run (operand types 9-15).
-    bool takesOperand = false;
-    float constant = 0.0f;
+};
+
+// What a run does for one line, worked out whenever the line changes so that
+// a run does no more than it must. The step is the opcode, or a no-op for an
+// opcode beyond the last. The operand value (when the opcode takes one)
+// comes from element `at` of one of a run's operand blocks (an array, the
+// rule's constants for operand types 9-15, the chemicals, or the sink when
+// there is no operand), unless the source says it is the accumulator, a
+// random number or a chemical indexed by (at + a) or (at + b) mod 256.
+// Stores go to an element of one of the four arrays (operand types 1-4) or to
+// the sink, which nothing reads.
+struct alignas(8) SVStep {
+    std::uint8_t step = 0;
+    std::uint8_t source = 0;
+    std::uint8_t block = 0;
+    std::uint8_t at = 0;
+    std::uint8_t array = 0;
+    std::uint8_t element = 0;
 };
 
 class SVRule : public PersistantObject {
@@ -50,6 +64,9 @@ public:
     // tract's learning state when its tract-only opcodes may act, else null.
     bool Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
                  TractPlasticity* tract) const;
+    // The same over the arrays and indices set in frame; the rule fills in
+    // its own constants and chemicals.
+    [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
 
     // Refuses values below -1 or above 1 and lines outside 0-15.
     bool SetFloat(int line, float value);
@@ -68,8 +85,28 @@ public:
     static int MaxOperand(int operandType);
 
 private:
-    static void Prepare(SVInstruction& instruction);
+    void Prepare(int line);
+    // What a run of the whole rule needs: how many lines it can reach, and
+    // whether any of them draws a random number.
+    void PrepareRun();
+
+    // The interpreter. Drawing a random number is a call, and a call in the
+    // loop makes the compiler keep the registers in memory, so rules that
+    // never draw run a copy without those lines.
+    template <bool kDraws>
+    [[gnu::always_inline]] bool Run(const SVFrame& frame, TractPlasticity* tract) const;
+    bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
 
     std::array<SVInstruction, kLength> m_instructions{};
+    std::array<SVStep, kLength> m_steps{};
+    // Each line's operand value when it is the same on every run.
+    std::array<float, kLength> m_constants{};
+    int m_runLength = 0;
+    bool m_draws = false;
     const float* m_chemicals = nullptr;
 };
+
+// Execute and Run are defined inline so that the lobe and tract passes, which
+// run a rule once per neuron or dendrite, compile the interpreter into their
+// loops.
+#include "creature/brain/SVRuleExecute.h"

@@ -13,8 +13,18 @@ inline float Bounded(float v) {
     return v < -kIntegerBound ? -kIntegerBound : (v > kIntegerBound ? kIntegerBound : v);
 }
 
-// Nearest integer, halves away from zero.
-inline long Round(float v) { return std::lround(Bounded(v)); }
+// Nearest integer, halves away from zero, as std::lround gives it, but
+// without a library call, so that the interpreter can keep its registers in
+// machine registers across the lines that round. Within the bound the
+// truncation is exact and so is the fraction v - t.
+inline long Round(float v) {
+    const float b = Bounded(v);
+    const long t = static_cast<long>(b);
+    const float fraction = b - static_cast<float>(t);
+    if (fraction >= 0.5f) return t + 1;
+    if (fraction <= -0.5f) return t - 1;
+    return t;
+}
 
 // Toward zero.
 inline long Truncate(float v) { return static_cast<long>(Bounded(v)); }

@@ -107,14 +107,12 @@ void Tract::DoUpdate() {
     if (m_migrates) Migrate();
     float* spare = m_source.lobe->GetSpareStates();
     TractPlasticity* learning = m_reinforcement ? &m_plasticity : nullptr;
+    SVFrame frame;
     for (Dendrite& dendrite : m_dendrites) {
-        float* input = dendrite.source->states.data();
-        float* weights = dendrite.weights.data();
-        float* destination = dendrite.destination->states.data();
-        const int a = dendrite.source->id;
-        const int b = dendrite.destination->id;
-        if (m_initEveryTick) m_initRule.Execute(input, weights, destination, spare, a, b, learning);
-        m_updateRule.Execute(input, weights, destination, spare, a, b, learning);
+        frame.Set(dendrite.source->states.data(), dendrite.weights.data(), dendrite.destination->states.data(), spare,
+                  dendrite.source->id, dendrite.destination->id);
+        if (m_initEveryTick) m_initRule.Execute(frame, learning);
+        m_updateRule.Execute(frame, learning);
         Reinforce(dendrite);
         if (m_migrates) OfferToWeakList(dendrite);
     }

@@ -4,9 +4,11 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <tuple>
 #include <vector>
 
 #include "common/OmbrelianArchive.h"
+#include "common/Random.h"
 #include "creature/brain/SVRule.h"
 #include "creature/brain/TractPlasticity.h"
 
@@ -131,6 +133,84 @@ TEST(SVRule, GotoOnlyJumpsForward) {
             const bool expected = std::find(c.ran.begin(), c.ran.end(), i) != c.ran.end();
             EXPECT_EQ(arrays.neuron[i] == 0.0f, expected) << "line " << i;
         }
+    }
+}
+
+std::string Save(const SVRule& rule);
+
+// A run ends at the first stop unless a skip on the line just before it or a
+// go-to passes it; the rule read back from an archive, and a rule whose value
+// changed after it was set, run the same way.
+TEST(SVRule, StopsAreReachedOnlyAsTheLinesBeforeThemSay) {
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        float input;
+        float expected;  // neuron state 0 after the run
+    };
+    const float untouched = 0.125f;
+    const std::vector<Case> cases = {
+        {"a failed if skips the stop", {{6, kValue, 248}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
+        {"a passed if runs the stop", {{6, kValue, 0}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, untouched},
+        {"an if two lines before does not reach past it",
+         {{6, kValue, 248}, {30, 0, 0}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, untouched},
+        {"a go-to jumps over the stop", {{52, kWhole, 3}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
+        {"a go-to after the stop never runs", {{0, 0, 0}, {52, kWhole, 4}, {30, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f,
+         untouched},
+        {"lines before the stop run", {{2, kStoreNeuron, 0}, {0, 0, 0}, {3, kValue, 0}, {2, kStoreNeuron, 0}}, 0.5f,
+         0.5f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SVRule rule = MakeRule(c.lines);
+        SVRule read;
+        std::istringstream in(Save(rule), std::ios::binary);
+        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+        ASSERT_TRUE(read.Read(archive));
+        for (const SVRule* run : {&rule, static_cast<const SVRule*>(&read)}) {
+            Arrays arrays;
+            arrays.input[0] = c.input;
+            arrays.neuron[0] = untouched;
+            arrays.Run(*run);
+            EXPECT_EQ(arrays.neuron[0], c.expected);
+        }
+    }
+
+    // The constant a line loads follows its value.
+    for (const auto& [type, value, expected] :
+         {std::tuple{kValue, -0.25f, -0.25f}, std::tuple{13, 0.05f, 0.5f}, std::tuple{kWhole, 0.5f, 1.0f}}) {
+        SVRule rule = MakeRule({{3, type, 0}, {2, kStoreNeuron, 0}});
+        ASSERT_TRUE(rule.SetFloat(0, value));
+        Arrays arrays;
+        arrays.Run(rule);
+        EXPECT_FLOAT_EQ(arrays.neuron[0], expected) << type;
+    }
+}
+
+// Random operands and noise draw once per line that runs, and only then.
+TEST(SVRule, OnlyLinesThatRunDrawRandomNumbers) {
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        int draws;
+    };
+    const std::vector<Case> cases = {
+        {"noise draws once", {{3, kValue, 124}, {41, kValue, 124}}, 1},
+        {"random operand, then a stop before another", {{3, 5, 0}, {2, kStoreNeuron, 1}, {0, 0, 0}, {3, 5, 0}}, 1},
+        {"a store does not draw its random operand", {{2, 5, 0}, {1, 5, 0}, {31, 5, 0}}, 0},
+        {"random operand and noise", {{3, 5, 0}, {41, 5, 0}}, 3},
+        {"skipped line", {{6, kValue, 248}, {3, 5, 0}, {3, 5, 0}}, 1},
+        {"none at all", {{3, kValue, 124}, {2, kStoreNeuron, 1}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        theRandomSeed() = 12345;
+        for (int i = 0; i < c.draws; ++i) RandomStep();
+        const std::uint32_t expected = theRandomSeed();
+        theRandomSeed() = 12345;
+        Arrays arrays;
+        arrays.Run(MakeRule(c.lines));
+        EXPECT_EQ(theRandomSeed(), expected);
     }
 }
 
