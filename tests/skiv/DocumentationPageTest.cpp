@@ -71,8 +71,8 @@ const std::string kHead =
 
 // Titles of the tables whose owners are built, in title order.
 const std::vector<std::string> kTableTitles = {
-    "Attribute Flags", "Creature Permissions", "Debug Keys", "Game Variables",
-    "Message Numbers", "Script Numbers",       "Stimulus Numbers",
+    "Attribute Flags", "Creature Permissions", "Debug Keys", "Emitter Locus Numbers", "Game Variables",
+    "Message Numbers", "Receptor Locus Numbers", "Script Numbers",       "Stimulus Numbers",
 };
 
 TEST(HTMLLinks, MarkersBecomeLinksAndAnchors) {
@@ -261,8 +261,6 @@ TEST_F(DocumentationPage, TablesInTitleOrderInIndexAndBody) {
 TEST_F(DocumentationPage, EveryLinkHasItsAnchor) {
     const std::map<std::string, std::string> exceptions = {
         {"STIM", "head row, documented only through its second words; linked by Game Variables"},
-        {"Receptor Locus Numbers", "table of the biochemistry, registered when it is built"},
-        {"Emitter Locus Numbers", "table of the biochemistry, registered when it is built"},
     };
     for (bool alphabetical : {true, false}) {
         const std::string page = Page(alphabetical);
