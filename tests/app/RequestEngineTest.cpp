@@ -20,141 +20,15 @@
 #include "common/Catalogue.h"
 #include "platform/RequestClient.h"
 #include "platform/SharedMemoryNames.h"
+#include "support/EngineGame.h"
 
 namespace fs = std::filesystem;
+using engine_game::DemoGame;
+using engine_game::RunRequestTool;
+using engine_game::ToolResult;
 using Status = platform::RequestOutcome::Status;
 
 namespace {
-
-const char* const kFolders[] = {"Main", "Sounds", "Images", "Genetics", "Body Data", "Overlay Data", "Backgrounds",
-                                "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav", "Resource Files",
-                                "Journal", "Creature Database"};
-
-// A copy of the demo game with a registry store of its own, for one game name.
-class DemoGame {
-public:
-    explicit DemoGame(const std::string& game) : game(game) {
-        root = fs::temp_directory_path() / ("omb_request_" + game);
-        fs::remove_all(root);
-        fs::create_directories(root / "reg");
-        fs::copy(fs::path(OMB_SOURCE_DIR) / "content/demo", root / "demo", fs::copy_options::recursive);
-        std::ofstream reg(root / "reg/machine.reg");
-        reg << "[Software\\Quenlore Technology\\" << game << "]\n";
-        for (const char* folder : kFolders) {
-            fs::create_directories(root / "demo" / folder);
-            reg << '"' << folder << " Directory\"=sz:" << (root / "demo" / folder).string() << "/\n";
-        }
-        std::ofstream(root / "reg/user.reg") << "[Software\\Quenlore Technology\\" << game
-                                             << "]\n\"FullScreen\"=dword:00000000\n";
-    }
-    ~DemoGame() {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-
-    // Starts the engine; its process id, or 0 when it did not start.
-    pid_t Start() {
-        std::vector<std::string> env = {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
-                                        "XDG_RUNTIME_DIR=" + root.string(), "SDL_VIDEODRIVER=dummy",
-                                        "SDL_AUDIODRIVER=dummy", "HOME=" + root.string(),
-                                        "PATH=/usr/bin:/bin"};
-        for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-            if (const char* value = std::getenv(keep))
-                env.push_back(std::string(keep) + "=" + value);
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        const std::string program = std::string(OMB_BIN_DIR) + "/ombrelian";
-        const std::string dir = (root / "demo").string();
-        const std::string output = (root / "engine.out").string();
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(game.c_str()), nullptr};
-        pid_t child = fork();
-        if (child == 0) {
-            int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
-            if (fd >= 0) {
-                dup2(fd, 1);
-                dup2(fd, 2);
-            }
-            if (chdir(dir.c_str()) == 0)
-                execve(program.c_str(), argv, envp.data());
-            _exit(127);
-        }
-        // Ready once the block names this process.
-        for (int i = 0; i < 600; ++i) {
-            if (waitpid(child, nullptr, WNOHANG) == child)
-                return 0;
-            if (BlockProcessId() == child)
-                return child;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(child, SIGKILL);
-        waitpid(child, nullptr, 0);
-        return 0;
-    }
-
-    // The engine's exit status after an orderly stop, or -1.
-    static int Stop(pid_t engine) {
-        kill(engine, SIGTERM);
-        int status = 0;
-        for (int i = 0; i < 600; ++i) {
-            if (waitpid(engine, &status, WNOHANG) == engine)
-                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        kill(engine, SIGKILL);
-        waitpid(engine, nullptr, 0);
-        return -1;
-    }
-
-    int BlockProcessId() const {
-        std::ifstream mem("/dev/shm/" + game + "_mem", std::ios::binary);
-        unsigned char header[24];
-        if (!mem.read(reinterpret_cast<char*>(header), 24) || std::memcmp(header, "zq9@", 4) != 0)
-            return 0;
-        return platform::ReadBlockWord(header, platform::kProcessIdOffset);
-    }
-
-    int ObjectsLeft() const {
-        int n = 0;
-        for (const std::string& name : {game + "_mem", game + "_mutex", "sem." + game + "_request",
-                                        "sem." + game + "_result"})
-            n += fs::exists("/dev/shm/" + name);
-        return n;
-    }
-
-    std::string EngineOutput() const {
-        std::ifstream in(root / "engine.out");
-        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
-
-    std::string game;
-    fs::path root;
-};
-
-struct ToolResult {
-    int exitCode;
-    std::string out;
-};
-
-// Runs ombtool request with the request in a file.
-ToolResult RunRequestTool(const DemoGame& demo, const std::string& request, const std::string& options = "") {
-    const fs::path file = demo.root / "request.txt";
-    std::ofstream(file, std::ios::binary) << request;
-    const std::string command = "'" + std::string(OMB_BIN_DIR) + "/ombtool' request " + options + " " + demo.game +
-                                " '" + file.string() + "' 2>/dev/null";
-    ToolResult result {-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::string DemoText(const char* tag, int index) {
     static Catalogue catalogue = [] {
