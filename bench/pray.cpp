@@ -122,7 +122,10 @@ void BM_GetChunkOfEveryChunk(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_GetChunkOfEveryChunk)->Unit(benchmark::kMillisecond);
+// Several rounds each: the first round of a process pays for faulting its
+// memory in, which says nothing about either side.
+constexpr double kReadingSeconds = 6.0;
+BENCHMARK(BM_GetChunkOfEveryChunk)->Unit(benchmark::kMillisecond)->MinTime(kReadingSeconds);
 
 // Each output keeps its own buffer until the round ends, as the cache keeps
 // the chunks, so that both sides pay for the same memory.
@@ -144,7 +147,7 @@ void BM_ZlibUncompressAlone(benchmark::State& state) {
     }
     state.SetBytesProcessed(bytes);
 }
-BENCHMARK(BM_ZlibUncompressAlone)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ZlibUncompressAlone)->Unit(benchmark::kMillisecond)->MinTime(kReadingSeconds);
 
 constexpr int kWalkedChunks = 5000;
 constexpr int kTags = 200;

@@ -2,7 +2,7 @@
 
 #include "pray/PrayException.h"
 #include "pray/PrayFileFormat.h"
-#include "pray/PrayFileHandle.h"
+#include "pray/PrayFileReader.h"
 
 #include <zlib.h>
 
@@ -14,19 +14,19 @@ namespace {
 constexpr std::int64_t kMostInflatedPerStoredByte = 1032;
 constexpr std::int64_t kInflationSlack = 64;
 
-// The open file positioned after the chunk's header, with the header.
+// The open file with the chunk's header.
 struct OpenChunk {
-    PrayFileHandle file;
+    PrayFileReader file;
     ChunkHeader header;
     std::int64_t dataStart = 0;
 };
 
 void OpenAtHeader(OpenChunk& chunk, const std::string& path, std::int32_t offset, const std::string& name) {
-    if (!chunk.file.OpenForReading(path))
+    if (!chunk.file.Open(path))
         throw PrayErrors::LoadFailed(PrayErrors::kOpenFailed, name, path);
-    if (!chunk.file.SeekTo(offset))
+    if (offset < 0)
         throw PrayErrors::LoadFailed(PrayErrors::kSeekFailed, name, path);
-    if (chunk.file.Read(chunk.header.bytes, kHeaderSize) != kHeaderSize)
+    if (!chunk.file.ReadAt(chunk.header.bytes, kHeaderSize, offset))
         throw PrayErrors::LoadFailed(PrayErrors::kHeaderTooShort, name, path);
     chunk.dataStart = std::int64_t(offset) + kHeaderSize;
 }
@@ -54,8 +54,7 @@ std::unique_ptr<PrayChunk> Load(const std::string& path, std::int32_t offset, co
     const bool compressed = chunk.header.IsCompressed();
     const Eid shortData = compressed ? PrayErrors::kCompressedDataTooShort : PrayErrors::kDataTooShort;
 
-    const std::int64_t length = chunk.file.Length();
-    if (stored < 0 || length < 0 || chunk.dataStart + stored > length)
+    if (stored < 0 || chunk.dataStart + stored > chunk.file.Length())
         throw PrayErrors::LoadFailed(shortData, name, path);
 
     if (!compressed) {
@@ -63,7 +62,7 @@ std::unique_ptr<PrayChunk> Load(const std::string& path, std::int32_t offset, co
         if (size < 0 || stored != size)
             throw PrayErrors::LoadFailed(PrayErrors::kDataTooShort, name, path);
         auto loaded = std::make_unique<PrayChunk>(size, owner);
-        if (chunk.file.Read(loaded->GetData(), static_cast<std::size_t>(size)) != static_cast<std::size_t>(size))
+        if (!chunk.file.ReadAt(loaded->GetData(), static_cast<std::size_t>(size), chunk.dataStart))
             throw PrayErrors::LoadFailed(PrayErrors::kDataTooShort, name, path);
         return loaded;
     }
@@ -71,7 +70,7 @@ std::unique_ptr<PrayChunk> Load(const std::string& path, std::int32_t offset, co
     if (size < 0 || size > MostInflatedSize(stored))
         throw PrayErrors::LoadFailed(PrayErrors::kSizeMismatch, name, path);
     std::unique_ptr<unsigned char[]> packed(new unsigned char[stored > 0 ? stored : 1]);
-    if (chunk.file.Read(packed.get(), static_cast<std::size_t>(stored)) != static_cast<std::size_t>(stored))
+    if (!chunk.file.ReadAt(packed.get(), static_cast<std::size_t>(stored), chunk.dataStart))
         throw PrayErrors::LoadFailed(PrayErrors::kCompressedDataTooShort, name, path);
     chunk.file.Close();
 

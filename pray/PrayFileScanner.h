@@ -3,17 +3,18 @@
 // directory in the file: each header's stored size leads to the next one.
 // Nothing is reported; the result says how the walk ended.
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
 #include "pray/PrayFileFormat.h"
-#include "pray/PrayFileHandle.h"
+#include "pray/PrayFileReader.h"
 
 enum class PrayScanResult {
     Walked,            // every whole header was walked; trailing bytes shorter than a header are ignored
     CannotOpen,        // not a regular file that opens
     NotPrayFile,       // fewer than four bytes, or not "PRAY"
-    BadStoredSize,     // a negative stored size, or a move that failed
+    BadStoredSize,     // a negative stored size
 };
 
 // Calls onHeader(offset, header) for each header walked, in file order. On
@@ -22,23 +23,29 @@ enum class PrayScanResult {
 template <class OnHeader>
 PrayScanResult WalkPrayFile(const std::string& path, OnHeader&& onHeader) {
     using namespace PrayFormat;
-    PrayFileHandle file;
-    if (!file.OpenForReading(path))
+    PrayFileReader file;
+    if (!file.Open(path))
         return PrayScanResult::CannotOpen;
-    char signature[kSignatureSize];
-    if (file.Read(signature, kSignatureSize) != kSignatureSize ||
-        std::string_view(signature, kSignatureSize) != kSignature)
+    // The signature and the first header come in one read.
+    char start[kSignatureSize + kHeaderSize];
+    const std::int64_t got = file.ReadUpTo(start, sizeof start, 0);
+    if (got < kSignatureSize || std::string_view(start, kSignatureSize) != kSignature)
         return PrayScanResult::NotPrayFile;
 
     std::int64_t offset = kSignatureSize;
     ChunkHeader header;
+    bool haveHeader = got == std::int64_t(sizeof start);
+    if (haveHeader)
+        std::memcpy(header.bytes, start + kSignatureSize, kHeaderSize);
     // Offsets are recorded in 32 bits: headers beyond that are not reached.
-    while (offset <= std::numeric_limits<std::int32_t>::max() && file.Read(header.bytes, kHeaderSize) == kHeaderSize) {
+    // One read per header, at the offset the stored sizes lead to.
+    while (haveHeader && offset <= std::numeric_limits<std::int32_t>::max()) {
         onHeader(static_cast<std::int32_t>(offset), header);
         const std::int32_t stored = header.StoredSize();
-        if (stored < 0 || !file.SkipForward(stored))
+        if (stored < 0)
             return PrayScanResult::BadStoredSize;
         offset += kHeaderSize + std::int64_t(stored);
+        haveHeader = file.ReadAt(header.bytes, kHeaderSize, offset);
     }
     return PrayScanResult::Walked;
 }
