@@ -118,10 +118,11 @@ bool Agent::Read(OmbrelianArchive& archive) {
 void Agent::Kill() {
     if (garbaged)
         return;
-    // Taking a navigable emission back out of its room, carrying and
-    // floating links, the floating list of the camera, the ports and the
-    // controlled sound come with their own code; none of them can be in use
-    // before it exists.
+    if (emissionState != 0)
+        WithdrawNavigableEmission();
+    // Carrying and floating links, the floating list of the camera, the
+    // ports and the controlled sound come with their own code; none of them
+    // can be in use before it exists.
     if (World* world = theApp().GetWorld())
         world->RemoveMessagesFor(selfHandle);
     BreakLinksToOtherAgents();
@@ -158,7 +159,7 @@ void Agent::Update() {
     static_cast<void>(kSoundUpdatePeriod);
     if (!unplaced)
         HandleMovement();
-    // (The CA emission step comes with the emission.)
+    UpdateCAEmission();
 
     if (!unplaced && (attributes & 64) && movementStatus == movementAutonomous && lastWidth > 0.0f &&
         lastHeight > 0.0f && !(typeWord & agentTypeCreature) && (width != lastWidth || height != lastHeight) &&

@@ -80,8 +80,8 @@ public:
     virtual void Kill();
     virtual void BreakLinksToOtherAgents() {}
     virtual void MoveBy(float dx, float dy) {}
-    virtual void MoveTo(float x, float y) {}
-    virtual bool TestMoveTo(float x, float y, bool forced) { return false; }
+    virtual void MoveTo(float x, float y);
+    virtual bool TestMoveTo(float x, float y, bool forced);
     virtual bool TestMoveBy(float dx, float dy, bool forced) { return false; }
     virtual bool TestCurrentLocation(bool forced) { return true; }
     virtual bool IsValidInRoomSystem() { return false; }
@@ -170,6 +170,16 @@ public:
     void SetMirrored(bool on);
     // Tells the image whether it is shy, from the Camera Shy attribute.
     void ApplyCameraShyness();
+
+    // The room under the agent's centre; false, leaving room alone, when none.
+    bool GetRoomID(int& room);
+    // A channel of -1..19 and an amount; -1 stops the emission.
+    bool SetEmission(int caIndex, float amount);
+    // Brings the emission into the map: once per update and for each CA step
+    // that DOCA runs.
+    void UpdateCAEmission();
+    // Takes a navigable emission back out of its room (Kill).
+    void WithdrawNavigableEmission();
 
     AgentHandle GetCarrier() { return carrier; }
     GenomeStore& GetGenomeStore() { return genomeStore; }

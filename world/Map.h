@@ -1,41 +1,218 @@
 #pragma once
-// Stand-in: lacks metarooms, rooms, doors, links, the cellular automaton,
-// backgrounds, music names, collision geometry and the archive form; it
-// answers every query as an empty map (no metaroom, no room) and its CA
-// step only counts the calls.
+// The world's room system: metarooms, rooms, their boundary pieces (walls and
+// doors), cellular-automaton links, the spatial grid that finds the rooms at
+// a point, and the 20-channel cellular automaton that flows between rooms.
+// Operations taking ids answer false, changing nothing, when they refuse.
+#include <array>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "common/PersistantObject.h"
 #include "common/Vector2D.h"
+#include "world/CARates.h"
+#include "world/Door.h"
+#include "world/Link.h"
+#include "world/MetaRoom.h"
+#include "world/Room.h"
 
-class Map {
+class AgentHandle;
+
+class Map : public PersistantObject {
 public:
+    static constexpr int kRoomSlots = 2000;
+    static constexpr int kMetaRoomSlots = 200;
+    static constexpr int kChannelCount = Room::kChannelCount;
+    static constexpr int kRoomTypeCount = Room::kRoomTypeCount;
+    static constexpr float kInsideSlack = 0.0001f;
+    static constexpr float kWellInsideMargin = 0.5f;
+    static constexpr float kDoorBuildingTolerance = 1.0f;
+    static constexpr float kCrossingClearance = 0.1f;
+    // Rooms that FindRoomsAtPoint hands out at most.
+    static constexpr int kMaxCandidates = 16;
+
     Map();
-    virtual ~Map();
+    ~Map() override;
     Map(const Map&) = delete;
     Map& operator=(const Map&) = delete;
 
-    // Back to the empty map.
+    const char* GetClassName() const override { return "Map"; }
+    bool Write(OmbrelianArchive& archive) const override;
+    // Checks every id, count and index; a bad archive answers false and
+    // leaves the map empty.
+    bool Read(OmbrelianArchive& archive) override;
+
+    // Empties the map (the CA rates stay).
     void Reset();
 
-    // One step of the cellular automaton's current channel.
-    void UpdateCA();
-    int GetCAUpdateCount() const { return m_caUpdates; }
-
-    // Metarooms: none exist, so every id is refused and the current one is -1.
-    int GetMetaRoomCount() const;
-    int GetCurrentMetaRoom() const;
+    // Metarooms.
+    bool AddMetaRoom(int x, int y, int width, int height, const std::string& background, int& id);
+    bool RemoveMetaRoom(int id);
+    bool GetMetaRoom(int id, MetaRoom*& metaRoom) const;
     bool SetCurrentMetaRoom(int id);
+    int GetCurrentMetaRoom() const { return m_currentMetaRoom; }
+    int GetMetaRoomCount() const { return m_metaRoomCount; }
     bool GetMetaRoomLocation(int id, int& x, int& y, int& width, int& height) const;
     bool GetMetaRoomCameraLocation(int id, int& x, int& y) const;
     bool SetMetaRoomCameraLocation(int id, const int position[2]);
+    bool GetBackgroundNames(int id, std::set<std::string>& names) const;
+    bool AddBackground(int id, const std::string& name);
+    bool SetCurrentBackground(int id, const std::string& name);
     bool GetCurrentBackground(int id, std::string& name) const;
     bool GetMetaRoomMusic(int id, std::string& music) const;
-    bool GetMetaRoomIDAt(const Vector2D& point, int& id) const;
+    bool SetMetaRoomMusic(int id, const std::string& music);
 
-    // Rooms: none exist.
-    bool GetRoomIDAt(const Vector2D& point, int& id) const;
+    // Rooms.
+    bool AddRoom(int metaRoom, int xLeft, int xRight, int yLeftCeiling, int yRightCeiling, int yLeftFloor,
+                 int yRightFloor, int& id);
+    bool RemoveRoom(int id);
+    bool GetRoom(int id, Room*& room) const;
+    int GetRoomCount() const { return m_roomCount; }
+    bool GetRoomLocation(int id, int& xLeft, int& xRight, int& yLeftCeiling, int& yRightCeiling, int& yLeftFloor,
+                         int& yRightFloor) const;
+    bool GetRoomCentre(int id, Vector2D& centre) const;
     bool GetRoomMusic(int id, std::string& music) const;
+    bool SetRoomMusic(int id, const std::string& music);
+    bool GetRoomNeighbours(int id, int direction, std::vector<int>& ids) const;
+    bool SetDoorPermiability(int room1, int room2, int permiability);
+    bool GetDoorPermiability(int room1, int room2, int& permiability) const;
+    const std::vector<Door*>& GetDoorList() const { return m_doors; }
+    const std::vector<Link*>& GetLinkList() const { return m_links; }
+    const std::vector<Door*>& GetFloorMeetingDoors() const { return m_floorMeetingDoors; }
+
+    // Ids and size.
+    int GetMetaRoomIDs(std::vector<int>& ids) const;
+    int GetRoomIDs(std::vector<int>& ids) const;
+    bool GetRoomIDsInMetaRoom(int id, std::vector<int>& ids, int& count) const;
+    bool SetIndexBases(int metaRoomBase, int roomBase);
+    bool SetMapDimensions(int width, int height);
+    void GetMapDimensions(int& width, int& height) const;
+    bool SetGridCellSize(int size);
+    int GetGridColumns() const { return m_gridColumns; }
+    int GetGridRows() const { return m_gridRows; }
+    const std::vector<int>& GetGridCellRooms(int column, int row) const {
+        return m_grid[static_cast<size_t>(column + row * m_gridColumns)];
+    }
+
+    // Look-ups.
+    bool GetMetaRoomIDAt(const Vector2D& point, int& id) const;
+    bool GetRoomIDAt(const Vector2D& point, int& id) const;
+    bool GetRoomInDirection(const Vector2D& point, int direction, int& id) const;
+
+    // Room-system primitives.
+    void GetGridCell(const Vector2D& point, int& column, int& row) const;
+    // Up to kMaxCandidates rooms holding the point, their number and the index
+    // of the chosen one; more rooms than that (only where rooms overlap) are
+    // not handed out.
+    bool FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room* rooms[kMaxCandidates], int& count,
+                          int& chosen) const;
+    static bool IsBelowCeiling(const Vector2D& point, const Room& room);
+    static bool IsAboveFloor(const Vector2D& point, const Room& room);
+    static bool IsWellInsideRoom(const Vector2D& point, const Room& room);
+    void CollectRoomsInCells(int firstColumn, int firstRow, int lastColumn, int lastRow);
+    const std::vector<Room*>& GetCollectedRooms() const { return m_scratchRooms; }
+    bool IsBoxInsideOneRoom(const Vector2D& a, const Vector2D& b) const;
+    static bool IsPointOnSegment(const Vector2D& point, const Vector2D& start, const Vector2D& end,
+                                 const Vector2D& direction, float tolerance);
+    static bool IntersectSegments(const Vector2D& start1, const Vector2D& direction1, const Vector2D& start2,
+                                  const Vector2D& direction2, Vector2D& point);
+    static bool FindBoundaryCrossing(const Vector2D& from, const Vector2D& motion, const Vector2D& pieceStart,
+                                     const Vector2D& pieceDirection, Vector2D& stop, Vector2D& hit);
+    static void ProjectOntoDirection(const Vector2D& first, const Vector2D& direction, const Vector2D& second,
+                                     Vector2D& secondAlong, Vector2D& firstAlong);
+    static void SolveConstantAcceleration(const Vector2D& velocity, const Vector2D& acceleration,
+                                          const Vector2D& sense, const Vector2D& displacement,
+                                          Vector2D& finalVelocity, float& time);
+
+    // Room-system geometry.
+    bool TestRectangleInRoomSystem(const Vector2D& topLeft, float width, float height, int permiability);
+
+    // Cellular automaton.
+    bool SetRoomType(int room, int type);
+    bool GetRoomType(int room, int& type) const;
+    bool SetRoomProperty(int room, int channel, float value);
+    bool GetRoomProperty(int room, int channel, float& value) const;
+    bool AlterRoomProperty(int room, int channel, float delta);
+    bool AddCAInput(int room, float amount);
+    bool GetAgentRoomCA(const AgentHandle& agent, float& value) const;
+    bool SetCARates(int roomType, int channel, const CARates& rates);
+    bool GetCARates(int roomType, int channel, CARates& rates) const;
+    CARates* GetCARatesEntry(int roomType, int channel);
+    bool FindLink(int room1, int room2, Link*& link) const;
+    bool GetLinkPermiability(int room1, int room2, int& permiability) const;
+    bool SetLinkPermiability(int room1, int room2, int permiability);
+    void UpdateCA();
+    int GetCurrentCAIndex() const { return m_currentCAChannel; }
+    static bool IsNavigableCA(int channel);
+    static const std::set<int>& GetNavigableCASet();
+    bool EmitCA(int room, int channel, float amount);
+    // EmitCA's spreading from a room to the given depth: along the floors to
+    // either side and through links, arrivedThrough excepted.
+    void SpreadEmission(Room& room, int channel, float amount, int depth, const Link* arrivedThrough);
+    bool GetDirectionToCA(int room, int channel, int& direction, bool highest) const;
+    bool GetRoomWithHighestCA(int room, int channel, bool anyDirection, int& best) const;
+    bool GetRoomWithLowestCA(int room, int channel, bool anyDirection, int& best) const;
 
 private:
-    int m_caUpdates = 0;
+    // A stretch of a wall split against a new side.
+    struct Piece {
+        Vector2D start;
+        Vector2D end;
+        bool shared = false;
+    };
+
+    void DeleteAll();
+    void InitialiseEmpty();
+    void BuildRoomSide(int side, const Vector2D& a, const Vector2D& b, Room& newRoom);
+    static int OverlapBoundaries(const Door& wall, const Vector2D& start, const Vector2D& end,
+                                 const Vector2D& direction, Piece pieces[3], int& sharedIndex);
+    void MergeWallPieces(Room& other, Door& piece);
+    void UpdateRoomTransferCoefficients(Room& room);
+    void UpdateSideNeighbours(Room& room);
+    static void CollectFloorPieces(Room& room);
+    static void CollectCeilingPieces(Room& room);
+    static void CollectLeftWallPieces(Room& room);
+    static void CollectRightWallPieces(Room& room);
+    void RefreshNeighbours(const Room& changed);
+    static int GetOtherRoom(const Door& piece, int room);
+    Door* FindDoor(int room1, int room2) const;
+    void AddRoomToGrid(const Room& room);
+    void RemoveRoomFromGrid(const Room& room);
+    void RebuildGrid();
+    int GridIndexOf(float coordinate, float size, int count) const;
+    float GetDisplayedReading(const Room& room, int channel) const;
+    void RemoveLink(Link* link);
+    void RefreshFloorMeetingDoors(Room& room);
+    bool ChooseExtremeNeighbour(int room, int channel, bool anyDirection, bool highest, int& best) const;
+
+    int m_roomCount = 0;
+    int m_highestRoomId = -1;
+    std::array<Room*, kRoomSlots> m_rooms{};
+    std::vector<Room*> m_scratchRooms;
+    std::vector<int> m_roomIds;
+    int m_metaRoomCount = 0;
+    int m_highestMetaRoomId = -1;
+    int m_currentMetaRoom = -1;
+    std::array<MetaRoom*, kMetaRoomSlots> m_metaRooms{};
+    std::vector<int> m_metaRoomIds;
+    std::vector<Link*> m_links;
+    std::vector<Door*> m_pendingDoors;
+    std::vector<Door*> m_doors;
+    std::vector<Door*> m_floorMeetingDoors;
+    std::vector<std::vector<int>> m_grid;
+    float m_width = 100.0f;
+    float m_height = 100.0f;
+    float m_gridCellSize = 100.0f;
+    Vector2D m_metaRoomExtents{-1.0f, -1.0f};
+    int m_gridColumns = 1;
+    int m_gridRows = 1;
+    std::array<CARates, kRoomTypeCount * kChannelCount> m_caRates;
+    int m_currentCAChannel = 0;
+    int m_metaRoomIndexBase = 0;
+    int m_roomIndexBase = 0;
+    std::array<int, kRoomSlots> m_visitStamps{};
+    int m_stampCounter = 0;
 };
+
+// Componentwise minimum and maximum of two points.
+void GetSegmentBounds(const Vector2D& p, const Vector2D& q, Vector2D& lowest, Vector2D& highest);

@@ -1,0 +1,104 @@
+// The agent's place in the room system: its room, its moves and their test,
+// and its emission into the rooms' cellular automaton.
+#include "agents/Agent.h"
+#include "app/App.h"
+#include "world/Map.h"
+#include "world/World.h"
+
+namespace {
+constexpr int kSufferCollisions = 64;
+enum EmissionState { emissionOff = 0, emissionEmitting = 1, emissionChanged = 2 };
+
+// Null while no world exists (agents made by tests without one).
+Map* TheMap() {
+    World* world = theApp().GetWorld();
+    return world ? &world->GetMap() : nullptr;
+}
+}  // namespace
+
+void Agent::MoveTo(float x, float y) { position = Vector2D(x, y); }
+
+bool Agent::TestMoveTo(float x, float y, bool forced) {
+    if (!forced && !(attributes & kSufferCollisions))
+        return true;
+    // (An agent in a vehicle's cabin is tested against the cabin once
+    // vehicles exist; until then it is tested like any other.)
+    if (movementStatus == movementFloating || movementStatus == movementCarried)
+        return true;
+    Map* map = TheMap();
+    return map && map->TestRectangleInRoomSystem(Vector2D(x, y), width, height, permeability);
+}
+
+bool Agent::GetRoomID(int& room) {
+    // (An agent in a vehicle's cabin takes the cabin's room once vehicles exist.)
+    Map* map = TheMap();
+    return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room);
+}
+
+bool Agent::SetEmission(int caIndex, float amount) {
+    if (caIndex < -1 || caIndex >= Map::kChannelCount)
+        return false;
+    if (caIndex != emissionIndex || amount != emissionAmount) {
+        emissionIndex = caIndex;
+        emissionAmount = amount;
+        emissionNavigable = Map::IsNavigableCA(caIndex);
+        emissionState = emissionChanged;
+    }
+    return true;
+}
+
+void Agent::UpdateCAEmission() {
+    Map* found = TheMap();
+    if (!found)
+        return;
+    Map& map = *found;
+    switch (emissionState) {
+    case emissionChanged: {
+        if (appliedEmissionNavigable && appliedEmissionRoom != -1)
+            map.EmitCA(appliedEmissionRoom, appliedEmissionIndex, -appliedEmissionAmount);
+        appliedEmissionNavigable = emissionNavigable;
+        appliedEmissionAmount = emissionAmount;
+        appliedEmissionIndex = emissionIndex;
+        if (emissionIndex == -1) {
+            emissionState = emissionOff;
+            return;
+        }
+        if (emissionNavigable) {
+            int room = -1;
+            if (!GetRoomID(room))
+                room = -1;
+            appliedEmissionRoom = room;
+            if (room != -1)
+                map.EmitCA(room, emissionIndex, emissionAmount);
+        }
+        emissionState = emissionEmitting;
+        return;
+    }
+    case emissionEmitting: {
+        int room = -1;
+        const bool inRoom = GetRoomID(room);
+        if (!inRoom)
+            room = -1;
+        if (appliedEmissionNavigable) {
+            // The amount stands in one room at a time and follows the agent.
+            if (room == appliedEmissionRoom)
+                return;
+            if (appliedEmissionRoom != -1)
+                map.EmitCA(appliedEmissionRoom, appliedEmissionIndex, -appliedEmissionAmount);
+            if (room != -1)
+                map.EmitCA(room, emissionIndex, emissionAmount);
+            appliedEmissionRoom = room;
+        } else if (map.GetCurrentCAIndex() == emissionIndex && inRoom) {
+            map.AddCAInput(room, emissionAmount);
+        }
+        return;
+    }
+    default: return;
+    }
+}
+
+void Agent::WithdrawNavigableEmission() {
+    Map* map = TheMap();
+    if (map && appliedEmissionNavigable && appliedEmissionRoom != -1)
+        map->EmitCA(appliedEmissionRoom, appliedEmissionIndex, -appliedEmissionAmount);
+}

@@ -1,0 +1,235 @@
+// The small geometric operations of the room system that look-ups and motion
+// are built on, and the room-system test of an agent's rectangle.
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "world/Map.h"
+#include "world/MapGeometry.h"
+
+using namespace map_geometry;
+
+void GetSegmentBounds(const Vector2D& p, const Vector2D& q, Vector2D& lowest, Vector2D& highest) {
+    lowest = Vector2D(std::min(p.x, q.x), std::min(p.y, q.y));
+    highest = Vector2D(std::max(p.x, q.x), std::max(p.y, q.y));
+}
+
+namespace {
+// The first piece covering x decides; none covering it answers false.
+template <class Compare>
+bool IsOnInnerSideOf(const std::vector<Door*>& pieces, const Vector2D& point, Compare inner) {
+    for (const Door* piece : pieces) {
+        if (piece->start.x <= point.x && point.x <= piece->end.x) {
+            const float lineY = piece->direction.x == 0.0f
+                                    ? piece->start.y
+                                    : piece->start.y + piece->direction.y / piece->direction.x * (point.x - piece->start.x);
+            return inner(point.y, lineY);
+        }
+    }
+    return false;
+}
+}  // namespace
+
+bool Map::IsBelowCeiling(const Vector2D& point, const Room& room) {
+    return IsOnInnerSideOf(room.ceilingPieces, point, [](float y, float line) { return y > line - kInsideSlack; });
+}
+
+bool Map::IsAboveFloor(const Vector2D& point, const Room& room) {
+    return IsOnInnerSideOf(room.floorPieces, point, [](float y, float line) { return y < line + kInsideSlack; });
+}
+
+bool Map::IsWellInsideRoom(const Vector2D& point, const Room& room) {
+    return room.boundingTopLeft.x + kWellInsideMargin < point.x &&
+           point.x < room.boundingBottomRight.x - kWellInsideMargin &&
+           point.y - room.CeilingYAt(point.x) > kWellInsideMargin && room.FloorYAt(point.x) - point.y > kWellInsideMargin;
+}
+
+bool Map::FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room* rooms[kMaxCandidates], int& count,
+                           int& chosen) const {
+    int column = 0, row = 0;
+    GetGridCell(point, column, row);
+    count = 0;
+    for (int id : GetGridCellRooms(column, row)) {
+        Room* room = m_rooms[static_cast<size_t>(id)];
+        if (room->boundingTopLeft.x <= point.x && point.x <= room->boundingBottomRight.x &&
+            IsBelowCeiling(point, *room) && IsAboveFloor(point, *room)) {
+            ids[count] = id;
+            rooms[count] = room;
+            if (++count == kMaxCandidates)
+                break;
+        }
+    }
+    if (count == 0)
+        return false;
+    chosen = 0;
+    if (count == 1)
+        return true;
+    // Where rooms touch, the one whose centre lies at the smallest angle
+    // clockwise from straight up (through the left) wins.
+    float bestAngle = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const Vector2D towards = Subtract(rooms[i]->centre, point);
+        if (towards.x == 0.0f && towards.y == 0.0f) {
+            chosen = i;
+            return true;
+        }
+        const float length = Length(towards);
+        float angle = std::acos(std::clamp(-towards.y / length, -1.0f, 1.0f));
+        if (towards.x / length > 0.0f)
+            angle = 2.0f * std::numbers::pi_v<float> - angle;
+        if (i == 0 || angle < bestAngle) {
+            bestAngle = angle;
+            chosen = i;
+        }
+    }
+    return true;
+}
+
+void Map::CollectRoomsInCells(int firstColumn, int firstRow, int lastColumn, int lastRow) {
+    if (m_stampCounter == -1) {
+        m_visitStamps.fill(0);
+        m_stampCounter = 1;
+    } else {
+        ++m_stampCounter;
+    }
+    m_scratchRooms.clear();
+    for (int column = firstColumn; column <= lastColumn; ++column)
+        for (int row = firstRow; row <= lastRow; ++row)
+            for (int id : GetGridCellRooms(column, row)) {
+                int& stamp = m_visitStamps[static_cast<size_t>(id)];
+                if (stamp != m_stampCounter) {
+                    stamp = m_stampCounter;
+                    m_scratchRooms.push_back(m_rooms[static_cast<size_t>(id)]);
+                }
+            }
+}
+
+bool Map::IsBoxInsideOneRoom(const Vector2D& a, const Vector2D& b) const {
+    for (const Room* room : m_scratchRooms)
+        if (IsWellInsideRoom(a, *room))
+            return IsWellInsideRoom(b, *room) && IsWellInsideRoom(Vector2D(a.x, b.y), *room) &&
+                   IsWellInsideRoom(Vector2D(b.x, a.y), *room);
+    return false;
+}
+
+bool Map::IsPointOnSegment(const Vector2D& point, const Vector2D& start, const Vector2D& end,
+                           const Vector2D& direction, float tolerance) {
+    if (direction.x == 0.0f)
+        return point.x == start.x && std::min(start.y, end.y) - tolerance <= point.y &&
+               point.y <= std::max(start.y, end.y) + tolerance;
+    if (point.x < std::min(start.x, end.x) || point.x > std::max(start.x, end.x))
+        return false;
+    return std::fabs(start.y + direction.y / direction.x * (point.x - start.x) - point.y) <= tolerance;
+}
+
+namespace {
+// The parameters of the crossing along both segments; false when parallel.
+bool CrossingParameters(const Vector2D& start1, const Vector2D& d1, const Vector2D& start2, const Vector2D& d2,
+                        float& t1, float& t2) {
+    const float cross = d1.x * d2.y - d1.y * d2.x;
+    if (cross == 0.0f)
+        return false;
+    const float dx = start1.x - start2.x;
+    const float dy = start1.y - start2.y;
+    t2 = (d1.x * dy - d1.y * dx) / cross;
+    t1 = (d2.x * dy - d2.y * dx) / cross;
+    return true;
+}
+}  // namespace
+
+bool Map::IntersectSegments(const Vector2D& start1, const Vector2D& direction1, const Vector2D& start2,
+                            const Vector2D& direction2, Vector2D& point) {
+    float t1 = 0.0f, t2 = 0.0f;
+    if (!CrossingParameters(start1, direction1, start2, direction2, t1, t2))
+        return false;
+    if (t1 < 0.0f || t1 > 1.0f || t2 < 0.0f || t2 > 1.0f)
+        return false;
+    point = Add(start1, Scale(direction1, t1));
+    return true;
+}
+
+bool Map::FindBoundaryCrossing(const Vector2D& from, const Vector2D& motion, const Vector2D& pieceStart,
+                               const Vector2D& pieceDirection, Vector2D& stop, Vector2D& hit) {
+    float t1 = 0.0f, t2 = 0.0f;
+    if (!CrossingParameters(from, motion, pieceStart, pieceDirection, t1, t2))
+        return false;
+    if (t2 < 0.0f || t2 > 1.0f || t1 < 0.0f)
+        return false;
+    const float motionLength = Length(motion);
+    float angle = std::acos(std::clamp(Dot(motion, pieceDirection) / (motionLength * Length(pieceDirection)), -1.0f, 1.0f));
+    if (angle > std::numbers::pi_v<float> / 2.0f)
+        angle = std::numbers::pi_v<float> - angle;
+    const float sine = std::sin(angle);
+    const float clearance = sine != 0.0f ? kCrossingClearance / sine : kCrossingClearance;
+    const float margin = clearance / motionLength;
+    if (t1 > 1.0f + margin)
+        return false;
+    const float fraction = std::max(0.0f, t1 > 1.0f ? 1.0f - margin : t1 - margin);
+    stop = Add(from, Scale(motion, fraction));
+    hit = Add(pieceStart, Scale(pieceDirection, t2));
+    return true;
+}
+
+void Map::ProjectOntoDirection(const Vector2D& first, const Vector2D& direction, const Vector2D& second,
+                               Vector2D& secondAlong, Vector2D& firstAlong) {
+    const float length = Length(direction);
+    const Vector2D unit = length != 0.0f ? Scale(direction, 1.0f / length) : Vector2D();
+    secondAlong = Scale(unit, Dot(unit, second));
+    firstAlong = Scale(unit, Dot(unit, first));
+}
+
+void Map::SolveConstantAcceleration(const Vector2D& velocity, const Vector2D& acceleration, const Vector2D& sense,
+                                    const Vector2D& displacement, Vector2D& finalVelocity, float& time) {
+    const auto solveAxis = [](float v, float a, float s, float d) {
+        if (a == 0.0f)
+            return v;
+        const float speed = std::sqrt(2.0f * a * d + v * v);
+        return s >= 0.0f ? speed : -speed;
+    };
+    finalVelocity = Vector2D(solveAxis(velocity.x, acceleration.x, sense.x, displacement.x),
+                             solveAxis(velocity.y, acceleration.y, sense.y, displacement.y));
+    if (acceleration.x != 0.0f)
+        time = (finalVelocity.x - velocity.x) / acceleration.x;
+    else if (acceleration.y != 0.0f)
+        time = (finalVelocity.y - velocity.y) / acceleration.y;
+    else if (velocity.x != 0.0f)
+        time = displacement.x / velocity.x;
+    else if (velocity.y != 0.0f)
+        time = displacement.y / velocity.y;
+    else
+        time = 0.0f;
+}
+
+bool Map::TestRectangleInRoomSystem(const Vector2D& topLeft, float width, float height, int permiability) {
+    const float halfWidth = (width - 1.0f) * 0.5f;
+    const float halfHeight = (height - 1.0f) * 0.5f;
+    const Vector2D leftMiddle(topLeft.x, topLeft.y + halfHeight);
+    const Vector2D topMiddle(topLeft.x + halfWidth, topLeft.y);
+    const Vector2D rightMiddle(topLeft.x + width - 1.0f, topLeft.y + halfHeight);
+    const Vector2D bottomMiddle(topLeft.x + halfWidth, topLeft.y + height - 1.0f);
+    const Vector2D starts[] = {leftMiddle, topMiddle, rightMiddle, bottomMiddle};
+    const Vector2D ends[] = {topMiddle, rightMiddle, bottomMiddle, leftMiddle};
+
+    // The top-middle point must lie in a room; the outline may then cross
+    // only pieces that let this permiability through.
+    int ids[kMaxCandidates];
+    Room* rooms[kMaxCandidates];
+    int count = 0, chosen = 0;
+    if (!FindRoomsAtPoint(starts[1], ids, rooms, count, chosen))
+        return false;
+    int firstColumn, firstRow, lastColumn, lastRow;
+    GetGridCell(topLeft, firstColumn, firstRow);
+    GetGridCell(Vector2D(topLeft.x + width - 1.0f, topLeft.y + height - 1.0f), lastColumn, lastRow);
+    CollectRoomsInCells(firstColumn, firstRow, lastColumn, lastRow);
+    for (const Room* room : m_scratchRooms)
+        for (const Door* piece : room->pieces) {
+            if (piece->permiability >= permiability)
+                continue;
+            for (int i = 0; i < 4; ++i) {
+                Vector2D crossing;
+                if (IntersectSegments(starts[i], Subtract(ends[i], starts[i]), piece->start, piece->direction, crossing))
+                    return false;
+            }
+        }
+    return true;
+}
