@@ -1,4 +1,5 @@
 #include "world/World.h"
+#include "world/DefaultMap.h"
 
 #include <algorithm>
 #include <vector>
@@ -101,6 +102,8 @@ void World::Init() {
     theRegistry().GetString(theRegistry().GetGameKeyPath(), "Default Background", m_backgroundName,
                             HKEY_CURRENT_USER);
     setDefaults(kPortLineDefaults);
+    m_map.Reset();
+    BuildDefaultMap(m_map, m_backgroundName);
 }
 
 bool World::Load(const std::string& name, bool fromBackup) {

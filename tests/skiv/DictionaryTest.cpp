@@ -409,7 +409,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     std::string result;
     const Case cases[] = {
         {[&] { PortHandlers::Command_JOIN(vm); }, "PRT: JOIN is not available yet"},
-        {[&] { AgentHandlers::Command_MVTO(vm); }, "MVTO is not available yet"},
+        {[&] { AgentHandlers::Command_MVSF(vm); }, "MVSF is not available yet"},
         {[&] { AgentHandlers::Variable_VELX(vm); }, "VELX is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},

@@ -270,3 +270,44 @@ TEST_F(MapTest, ClosingADoorKeepsItADoorWithNoTransfer) {
     EXPECT_NEAR(door.transferToRoom1, 300.0f / (200.0f + 282.8427f + 400.0f), 1e-5);
 }
 }  // namespace
+
+#include "world/MapImage.h"
+
+namespace {
+using map_test::MapTest;
+
+struct DrawnLine {
+    int x1, y1, x2, y2, red, green, blue;
+    bool operator==(const DrawnLine&) const = default;
+};
+
+TEST_F(MapTest, OverlayColoursPiecesByKindAndOpennessInsideTheView) {
+    BuildDefault();
+    ASSERT_TRUE(map.SetDoorPermiability(2, 3, 40));
+    std::vector<DrawnLine> lines;
+    const auto record = [&lines](int x1, int y1, int x2, int y2, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        lines.push_back({x1, y1, x2, y2, r, g, b});
+    };
+    // A view from (100, 0) to (300, 400): room 0's left wall lies outside it.
+    MapImage::DrawPieces(map, IntRect(100, 0, 300, 400), record);
+    const auto drawn = [&lines](const DrawnLine& line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    EXPECT_TRUE(drawn({100, 0, 100, 300, 0, 255, 0}));    // open door 0-1, green
+    EXPECT_TRUE(drawn({100, 300, 100, 399, 255, 255, 0}));  // 2-3 at 40, yellow, cut at the view's edge
+    for (const DrawnLine& line : lines) {
+        EXPECT_GE(std::min(line.x1, line.x2), 0);
+        EXPECT_LE(std::max(line.x1, line.x2), 199);
+    }
+    bool closedRed = false, wallCyan = false;
+    for (const DrawnLine& line : lines) {
+        closedRed |= line.red == 255 && line.green == 0 && line.blue == 0;  // 1-3 closed
+        wallCyan |= line.red == 0 && line.green == 255 && line.blue == 255;
+    }
+    EXPECT_TRUE(closedRed);
+    EXPECT_TRUE(wallCyan);
+    lines.clear();
+    MapImage::DrawPieces(map, IntRect(5000, 5000, 5800, 5600), record);
+    EXPECT_TRUE(lines.empty());
+}
+}  // namespace

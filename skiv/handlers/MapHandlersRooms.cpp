@@ -1,0 +1,208 @@
+// Building and reading the map from scripts: metarooms, rooms, doors, links,
+// room types, size, id bases, backgrounds and the id and location texts.
+#include <sstream>
+
+#include "display/MainCamera.h"
+#include "skiv/handlers/MapHandlers.h"
+#include "skiv/handlers/MapHandlersSupport.h"
+
+using namespace map_handlers;
+
+namespace {
+// Joins the numbers, each preceded by one blank.
+std::string BlankPrefixed(const std::vector<int>& ids) {
+    std::string text;
+    for (int id : ids)
+        text += " " + std::to_string(id);
+    return text;
+}
+}  // namespace
+
+// (Each command that changes rooms or their connections refreshes the main
+// camera's tracking and picture once cameras can be refreshed.)
+
+void MapHandlers::Command_MAPK(SKIVMachine&) { CurrentMap().Reset(); }
+
+void MapHandlers::Command_MAPD(SKIVMachine& vm) {
+    const int width = vm.FetchIntegerRV();
+    const int height = vm.FetchIntegerRV();
+    CurrentMap().SetMapDimensions(width, height);
+}
+
+int MapHandlers::IntegerRV_MAPW(SKIVMachine&) {
+    int width = 0, height = 0;
+    CurrentMap().GetMapDimensions(width, height);
+    return width;
+}
+
+int MapHandlers::IntegerRV_MAPH(SKIVMachine&) {
+    int width = 0, height = 0;
+    CurrentMap().GetMapDimensions(width, height);
+    return height;
+}
+
+void MapHandlers::Command_BRMI(SKIVMachine& vm) {
+    const int metaRoomBase = vm.FetchIntegerRV();
+    const int roomBase = vm.FetchIntegerRV();
+    CurrentMap().SetIndexBases(metaRoomBase, roomBase);
+}
+
+int MapHandlers::IntegerRV_ADDM(SKIVMachine& vm) {
+    const int x = vm.FetchIntegerRV();
+    const int y = vm.FetchIntegerRV();
+    const int width = vm.FetchIntegerRV();
+    const int height = vm.FetchIntegerRV();
+    std::string background;
+    vm.FetchStringRV(background);
+    int id = -1;
+    Check(CurrentMap().AddMetaRoom(x, y, width, height, background, id), errorAddMetaRoom);
+    return id;
+}
+
+int MapHandlers::IntegerRV_ADDR(SKIVMachine& vm) {
+    int values[7];
+    for (int& value : values)
+        value = vm.FetchIntegerRV();
+    int id = -1;
+    Check(CurrentMap().AddRoom(values[0], values[1], values[2], values[3], values[4], values[5], values[6], id),
+          errorAddRoom);
+    return id;
+}
+
+void MapHandlers::Command_ADDB(SKIVMachine& vm) {
+    const int metaRoom = vm.FetchIntegerRV();
+    std::string background;
+    vm.FetchStringRV(background);
+    Check(CurrentMap().AddBackground(metaRoom, background), errorAddBackground);
+}
+
+void MapHandlers::Command_DELR(SKIVMachine& vm) {
+    Check(CurrentMap().RemoveRoom(vm.FetchIntegerRV()), errorRemoveRoom);
+}
+
+void MapHandlers::Command_DELM(SKIVMachine& vm) {
+    Check(CurrentMap().RemoveMetaRoom(vm.FetchIntegerRV()), errorRemoveMetaRoom);
+}
+
+void MapHandlers::Command_DOOR(SKIVMachine& vm) {
+    const int room1 = vm.FetchIntegerRV();
+    const int room2 = vm.FetchIntegerRV();
+    const int permiability = vm.FetchIntegerRV();
+    Check(CurrentMap().SetDoorPermiability(room1, room2, permiability), errorSetDoor);
+}
+
+int MapHandlers::IntegerRV_DOOR(SKIVMachine& vm) {
+    const int room1 = vm.FetchIntegerRV();
+    const int room2 = vm.FetchIntegerRV();
+    int permiability = 0;
+    Check(CurrentMap().GetDoorPermiability(room1, room2, permiability), errorNoDoor);
+    return permiability;
+}
+
+void MapHandlers::Command_LINK(SKIVMachine& vm) {
+    const int room1 = vm.FetchIntegerRV();
+    const int room2 = vm.FetchIntegerRV();
+    const int permiability = vm.FetchIntegerRV();
+    Check(CurrentMap().SetLinkPermiability(room1, room2, permiability), errorSetLink);
+}
+
+int MapHandlers::IntegerRV_LINK(SKIVMachine& vm) {
+    const int room1 = vm.FetchIntegerRV();
+    const int room2 = vm.FetchIntegerRV();
+    int permiability = 0;
+    Check(CurrentMap().GetLinkPermiability(room1, room2, permiability), errorGetLink);
+    return permiability;
+}
+
+void MapHandlers::Command_RTYP(SKIVMachine& vm) {
+    const int room = vm.FetchIntegerRV();
+    const int type = vm.FetchIntegerRV();
+    Check(CurrentMap().SetRoomType(room, type), errorRoomType);
+}
+
+int MapHandlers::IntegerRV_RTYP(SKIVMachine& vm) {
+    const int room = vm.FetchIntegerRV();
+    int type = -1;
+    if (room < 0 || !CurrentMap().GetRoomType(room, type))
+        return -1;
+    return type;
+}
+
+// Metarooms and backgrounds. (A machine's own camera, set by SCAM, takes
+// these commands' camera paths once remote cameras exist; until then every
+// machine works the main camera.)
+
+void MapHandlers::Command_META(SKIVMachine& vm) {
+    const int metaRoom = vm.FetchIntegerRV();
+    const int cameraX = vm.FetchIntegerRV();
+    const int cameraY = vm.FetchIntegerRV();
+    const int transition = vm.FetchIntegerRV();
+    Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), errorMetaRoom);
+}
+
+int MapHandlers::IntegerRV_META(SKIVMachine&) { return CurrentMap().GetCurrentMetaRoom(); }
+
+void MapHandlers::Command_BKGD(SKIVMachine& vm) {
+    const int metaRoom = vm.FetchIntegerRV();
+    std::string background;
+    vm.FetchStringRV(background);
+    const int transition = vm.FetchIntegerRV();
+    Map& map = CurrentMap();
+    Check(map.SetCurrentBackground(metaRoom, background), errorBackground);
+    if (metaRoom != map.GetCurrentMetaRoom())
+        return;
+    // The main camera shows the new background where it stands.
+    int x = 0, y = 0, width = 0, height = 0;
+    map.GetMetaRoomLocation(metaRoom, x, y, width, height);
+    IntRect view;
+    theMainCamera().GetViewArea(view);
+    theMainCamera().ChangeMetaRoomWithTransition(background, IntRect(x, y, x + width - 1, y + height - 1), view.left,
+                                                 view.top, transition, false, -1, -1);
+}
+
+void MapHandlers::StringRV_BKGD(SKIVMachine& vm, std::string& result) {
+    const int metaRoom = vm.FetchIntegerRV();
+    Check(CurrentMap().GetCurrentBackground(metaRoom, result), errorCurrentBackground);
+}
+
+void MapHandlers::StringRV_BKDS(SKIVMachine& vm, std::string& result) {
+    std::set<std::string> names;
+    Check(CurrentMap().GetBackgroundNames(vm.FetchIntegerRV(), names), errorBackgrounds);
+    result.clear();
+    for (const std::string& name : names)
+        result += (result.empty() ? "" : ",") + name;
+}
+
+void MapHandlers::StringRV_MLOC(SKIVMachine& vm, std::string& result) {
+    int x = 0, y = 0, width = 0, height = 0;
+    Check(CurrentMap().GetMetaRoomLocation(vm.FetchIntegerRV(), x, y, width, height), errorMetaRoom);
+    result = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height);
+}
+
+void MapHandlers::StringRV_RLOC(SKIVMachine& vm, std::string& result) {
+    int values[6];
+    Check(CurrentMap().GetRoomLocation(vm.FetchIntegerRV(), values[0], values[1], values[2], values[3], values[4],
+                                       values[5]),
+          errorRoomLocation);
+    result.clear();
+    for (int value : values)
+        result += (result.empty() ? "" : " ") + std::to_string(value);
+}
+
+void MapHandlers::StringRV_EMID(SKIVMachine&, std::string& result) {
+    std::vector<int> ids;
+    CurrentMap().GetMetaRoomIDs(ids);
+    result = BlankPrefixed(ids);
+}
+
+void MapHandlers::StringRV_ERID(SKIVMachine& vm, std::string& result) {
+    const int metaRoom = vm.FetchIntegerRV();
+    std::vector<int> ids;
+    if (metaRoom == -1) {
+        CurrentMap().GetRoomIDs(ids);
+    } else {
+        int count = 0;
+        Check(CurrentMap().GetRoomIDsInMetaRoom(metaRoom, ids, count), errorMetaRoomRooms);
+    }
+    result = BlankPrefixed(ids);
+}
