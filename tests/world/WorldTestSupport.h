@@ -51,6 +51,7 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         theAgentManager().KillAllAgents();
+        theAgentManager().UpdateAllAgents();  // runs out broadcasts queued before
         world = new MusicWorld;
         world->Init();
         theApp().AdoptWorld(world);

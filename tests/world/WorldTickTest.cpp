@@ -42,7 +42,7 @@ protected:
 TEST_F(WorldTick, TheClockSkipsItsLargestValueAndTheCAStepsOnEvenTicks) {
     world->SetWorldTick(4294967294u);
     Map& map = world->GetMap();
-    const int steps = map.GetCAUpdateCount();
+    const int start = map.GetCurrentCAIndex();
     struct Step {
         std::uint32_t tick;
         int caSteps;
@@ -50,7 +50,8 @@ TEST_F(WorldTick, TheClockSkipsItsLargestValueAndTheCAStepsOnEvenTicks) {
     for (const Step& s : expected) {
         world->Update();
         EXPECT_EQ(world->GetWorldTick(), s.tick);
-        EXPECT_EQ(map.GetCAUpdateCount() - steps, s.caSteps) << s.tick;
+        // Each step moves the map on to its next channel.
+        EXPECT_EQ((map.GetCurrentCAIndex() - start + Map::kChannelCount) % Map::kChannelCount, s.caSteps) << s.tick;
     }
     EXPECT_EQ(effects.GetUpdateCount(), 5);
     EXPECT_EQ(musicSound.GetUpdateCount(), 5);
@@ -198,6 +199,7 @@ TEST_F(WorldTick, MidiRouteOutsideEveryRoomPlaysNothingAndLeavesTheGeneratedMusi
 }
 
 TEST_F(WorldTick, MetaroomSwitchingOfAnEmptyMapFails) {
+    world->GetMap().Reset();  // a new world has the default map
     EXPECT_FALSE(world->SetMetaRoom(0, 0, -1, -1, false));
     EXPECT_FALSE(world->NextMetaRoom());
     EXPECT_FALSE(world->PreviousMetaRoom());
