@@ -1,6 +1,8 @@
 // The per-tick pass over the agents, broadcast scripts, the searches and
 // the CA category table.
 #include <algorithm>
+#include <cstddef>
+#include <iterator>
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -19,6 +21,48 @@ struct RemovalAtEnd {
 };
 template <class Remove>
 RemovalAtEnd(Remove) -> RemovalAtEnd<Remove>;
+
+// The pass over many agents waits mostly on memory: each agent is large,
+// on its own, and the fields an update reads lie apart in it. So the walk
+// asks for an agent's lines before it reaches it: two agents ahead the lines
+// its handle and the first checks read, one agent ahead the lines of the
+// update itself and what they lead to (the machine's state and variables,
+// the image). Asking costs no wait; the pointers are read only where those
+// lines were asked for an agent earlier.
+constexpr std::size_t kCacheLine = 64;
+constexpr int kMachineLines = 2;
+
+inline void Prefetch(const void* address, std::size_t offset = 0) {
+    __builtin_prefetch(static_cast<const char*>(address) + offset);
+}
+
+template <class Iterator>
+void PrefetchAhead(Iterator at, Iterator end) {
+    const Iterator next = std::next(at);
+    if (next == end)
+        return;
+    if (const Agent* soon = next->GetAgentPointer()) {
+        Prefetch(&soon->linesDrawn);
+        Prefetch(&soon->timerPeriod);
+        Prefetch(&soon->classifier);
+        Prefetch(&soon->profileTime);
+        for (int line = 0; line < kMachineLines; ++line)
+            Prefetch(&soon->machine, line * kCacheLine);
+        Prefetch(&soon->machine.GetLocalVariable(0));
+        if (soon->image)
+            Prefetch(soon->image);
+    }
+    const Iterator after = std::next(next);
+    if (after == end)
+        return;
+    if (const Agent* later = after->GetAgentPointer()) {
+        Prefetch(later);
+        Prefetch(&later->garbaged);
+        Prefetch(&later->referenceCount);
+        Prefetch(&later->running);
+        Prefetch(&later->image);
+    }
+}
 
 constexpr uint32_t kFamilyBits = 0xFF;
 constexpr uint32_t kGenusBits = 0xFF;
@@ -42,10 +86,11 @@ void AgentManager::UpdateAllAgents() {
         // again.
         int64_t start = 0;
         bool startKnown = false;
-        for (AgentHandle& entry : myAgents) {
+        for (auto entry = myAgents.begin(); entry != myAgents.end(); ++entry) {
+            PrefetchAhead(entry, myAgents.end());
             // Held for its own update only: the count taken and given back
             // touches one agent, not the last one as well.
-            AgentHandle agent = entry;
+            AgentHandle agent = *entry;
             if (!agent.IsValid()) {
                 startKnown = false;
                 continue;
