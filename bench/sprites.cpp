@@ -1,7 +1,7 @@
 // Sprite files: converting a 4 MB plain sprite file in place and tinting 100
 // sprites, each beside memcpy of the same bytes; opening a run-length file
-// of 200 sprites (the header walk and the check, no pixel copy); building a
-// tint table.
+// of 200 sprites (the header check, no pixel copy), and the same with the
+// first use of every sprite (its line check); building a tint table.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -121,6 +121,16 @@ void BM_Open200SpriteRunLengthFile(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_Open200SpriteRunLengthFile)->Unit(benchmark::kMicrosecond);
+
+// The same, then the first use of every sprite, which checks its lines.
+void BM_Open200SpriteRunLengthFileAndUseEverySprite(benchmark::State& state) {
+    const FilePath path = TheFiles().Path("many.c16");
+    for (auto _ : state) {
+        CompressedGallery gallery(path);
+        for (int i = 0; i < gallery.GetCount(); ++i) benchmark::DoNotOptimize(gallery.GetBitmap(i));
+    }
+}
+BENCHMARK(BM_Open200SpriteRunLengthFileAndUseEverySprite)->Unit(benchmark::kMicrosecond);
 
 void BM_BuildTintTable(benchmark::State& state) {
     TintManager tint;

@@ -1,5 +1,7 @@
 #include "display/CompressedGallery.h"
 
+#include <algorithm>
+
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
@@ -9,6 +11,8 @@
 namespace {
 constexpr std::uint16_t kRefusedFileNumber = 73;
 constexpr std::uint16_t kRefusedWindowNumber = 127;
+// The first read of a file's headers: enough for a few hundred sprites.
+constexpr std::uint32_t kFirstHeaderRead = 65536;
 }
 
 const int CompressedGallery::registration = ClassRegistry::Register("CompressedGallery", CompressedGallery::Make);
@@ -16,24 +20,22 @@ const int CompressedGallery::registration = ClassRegistry::Register("CompressedG
 CompressedGallery::CompressedGallery() = default;
 
 CompressedGallery::CompressedGallery(const FilePath& path, std::uint32_t access)
-    : Gallery(path), m_file(path.GetFullPath(), access, FILE_SHARE_READ | FILE_SHARE_WRITE) {
-    const std::string reason = CheckMappedImage();
-    if (!reason.empty() || !InitBitmaps())
-        throw GalleryException(
-            ErrorMessageHandler::Format("display_engine", 1, "CompressedGallery::CompressedGallery", GetFullPath()) +
-                (reason.empty() ? "" : "\n" + reason),
-            kRefusedFileNumber);
+    : Gallery(path), m_file(path.GetFullPath(), access, FILE_SHARE_READ | FILE_SHARE_WRITE),
+      m_refusedNumber(kRefusedFileNumber) {
+    const std::vector<std::uint8_t> headers = ReadHeaderBytes();
+    const std::string reason = CheckHeaders(headers);
+    if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
 }
 
 CompressedGallery::CompressedGallery(const FilePath& path, const platform::MappingHandle& mapping,
                                      std::uint32_t offsetHigh, std::uint32_t offset, std::uint32_t length)
-    : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE) {
-    const std::string reason = CheckMappedImage();
-    if (!reason.empty() || !InitBitmaps())
-        throw GalleryException(
-            ErrorMessageHandler::Format("display_engine", 1, "CompressedGallery::CompressedGallery", GetFullPath()) +
-                (reason.empty() ? "" : "\n" + reason),
-            kRefusedWindowNumber);
+    : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
+      m_refusedNumber(kRefusedWindowNumber) {
+    const std::vector<std::uint8_t> headers = ReadHeaderBytes();
+    const std::string reason = CheckHeaders(headers);
+    if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
+    // The image was just composed: a fault in it shows now, not on first use.
+    LoadAllSprites();
 }
 
 CompressedGallery::~CompressedGallery() {
@@ -54,29 +56,80 @@ bool CompressedGallery::Read(OmbrelianArchive& archive) {
     return true;
 }
 
-std::string CompressedGallery::CheckMappedImage() {
-    const SpriteFileVerdict verdict = CheckSpriteFile(SpriteFileKind::RunLength, m_file.GetData(), m_file.GetSize());
-    // The old layout is reported by InitBitmaps with its own box.
-    if (verdict.result == SpriteFileCheck::OldRunLengthFormat) return "";
-    return verdict.reason;
+Gallery::GalleryException CompressedGallery::Refusal(const std::string& reason) const {
+    return GalleryException(
+        ErrorMessageHandler::Format("display_engine", 1, "CompressedGallery::CompressedGallery", GetFullPath()) +
+            (reason.empty() ? "" : "\n" + reason),
+        m_refusedNumber);
+}
+
+std::vector<std::uint8_t> CompressedGallery::ReadHeaderBytes() {
+    const std::uint32_t size = m_file.GetSize();
+    std::vector<std::uint8_t> bytes;
+    std::uint32_t wanted = std::min(size, kFirstHeaderRead);
+    for (;;) {
+        bytes.resize(wanted);
+        if (!m_file.CopyOut(0, bytes.data(), wanted)) return {};
+        const std::size_t needed = RunLengthHeadersEnd(bytes.data(), bytes.size());
+        if (needed <= bytes.size() || wanted == size) return bytes;
+        wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::max<std::uint64_t>(needed, 2ull * wanted)));
+    }
+}
+
+std::string CompressedGallery::CheckHeaders(const std::vector<std::uint8_t>& headers) {
+    // The old layout is reported by InitFromHeaders with its own box.
+    if (headers.size() >= 4 && !(GetU32(headers.data()) & kSpriteFlagRunLength)) return "";
+    // The headers lie inside the bytes read, or those are the whole file:
+    // the verdict is the whole file's.
+    return CheckRunLengthHeaders(headers.data(), headers.size()).reason;
 }
 
 void CompressedGallery::FreeSprites() {
     m_sprites.clear();
+    m_headerAt.clear();
+    m_loaded.clear();
     m_spritesAllocated = false;
 }
 
-void CompressedGallery::ReadSprites(bool copyData) {
+void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) {
     FreeSprites();
     for (int i = 0; i < m_count; ++i) m_sprites.emplace_back();
+    m_headerAt.reserve(static_cast<std::size_t>(m_count));
+    m_loaded.assign(static_cast<std::size_t>(m_count), false);
     m_spritesAllocated = true;
+    // Sizes now (the headers are checked); lines on a sprite's first use.
+    std::uint32_t header = kPlainHeaderSize;
     for (CompressedBitmap& sprite : m_sprites) {
-        sprite.ReadHeaderFromMappedFile(m_file);
-        const std::uint32_t noted = m_file.GetCursor();
-        if (copyData) sprite.CopyDataFromMappedFile(m_file);
-        else sprite.AttachToMappedFile(m_file);
-        m_file.Seek(static_cast<std::int32_t>(noted), MemoryMappedFile::FromStart);
+        const std::uint8_t* at = headers + header;
+        sprite.SetFileOffset(GetU32(at));
+        sprite.SetSize(GetU16(at + 4), GetU16(at + 6));
+        m_headerAt.push_back(header);
+        header += static_cast<std::uint32_t>(RunLengthHeaderSize(GetU16(at + 6)));
     }
+    if (!copyData) return;
+    // The whole file has been checked: every sprite's lines are copied now.
+    for (std::size_t i = 0; i < m_sprites.size(); ++i) {
+        m_file.Seek(static_cast<std::int32_t>(m_headerAt[i]), MemoryMappedFile::FromStart);
+        m_sprites[i].ReadHeaderFromMappedFile(m_file);
+        m_sprites[i].CopyDataFromMappedFile(m_file);
+        m_loaded[i] = true;
+    }
+}
+
+CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
+    CompressedBitmap& sprite = m_sprites[index];
+    if (m_loaded[index]) return sprite;
+    const SpriteFileVerdict verdict = CheckRunLengthSprite(m_file.GetData(), m_file.GetSize(), m_headerAt[index], index);
+    if (!verdict.IsUsable()) throw Refusal(verdict.reason);
+    m_file.Seek(static_cast<std::int32_t>(m_headerAt[index]), MemoryMappedFile::FromStart);
+    sprite.ReadHeaderFromMappedFile(m_file);
+    sprite.AttachToMappedFile(m_file);
+    m_loaded[index] = true;
+    return sprite;
+}
+
+void CompressedGallery::LoadAllSprites() {
+    for (std::size_t i = 0; i < m_sprites.size(); ++i) LoadSprite(i);
 }
 
 namespace {
@@ -93,14 +146,18 @@ void ShowOldFormatBox(const std::string& fullPath) {
 } // namespace
 
 bool CompressedGallery::InitBitmaps() {
-    m_file.Seek(0, MemoryMappedFile::FromStart);
-    if (m_file.GetSize() < 4 || !(GetU32(m_file.GetData()) & kSpriteFlagRunLength)) {
+    const std::vector<std::uint8_t> headers = ReadHeaderBytes();
+    return CheckHeaders(headers).empty() && InitFromHeaders(headers);
+}
+
+bool CompressedGallery::InitFromHeaders(const std::vector<std::uint8_t>& headers) {
+    if (headers.size() < 4 || !(GetU32(headers.data()) & kSpriteFlagRunLength)) {
         ShowOldFormatBox(GetFullPath());
         return false;
     }
-    m_flags = m_file.ReadU32();
-    m_count = m_file.ReadU16();
-    ReadSprites(false);
+    m_flags = GetU32(headers.data());
+    m_count = GetU16(headers.data() + 4);
+    ReadSprites(headers.data(), false);
     return true;
 }
 
@@ -120,11 +177,11 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
         ReportRefusedFile("CompressedGallery::InitBitmaps", verdict.reason);
         return false;
     }
-    m_flags = m_file.ReadU32();
-    m_count = m_file.ReadU16();
+    m_flags = GetU32(m_file.GetData());
+    m_count = GetU16(m_file.GetData() + 4);
     if (m_count == 0)
         ErrorMessageHandler::Show("gallery_error", 1, "CompressedGallery::CompressedGallery", GetFullPath());
-    ReadSprites(true);
+    ReadSprites(m_file.GetData(), true);
     return true;
 }
 
@@ -133,21 +190,27 @@ void CompressedGallery::CloseFile() {
     m_path.SetExtension("bollocksed");
 }
 
-CompressedBitmap* CompressedGallery::GetCompressedBitmap(int index) {
+const CompressedBitmap* CompressedGallery::SpriteSize(int index) const {
     if (!m_spritesAllocated || m_count <= 0) return nullptr;
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count)) index = 0;
     return &m_sprites[static_cast<std::size_t>(index)];
 }
 
+CompressedBitmap* CompressedGallery::GetCompressedBitmap(int index) {
+    if (!m_spritesAllocated || m_count <= 0) return nullptr;
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count)) index = 0;
+    return &LoadSprite(static_cast<std::size_t>(index));
+}
+
 Bitmap* CompressedGallery::GetBitmap(int index) { return GetCompressedBitmap(index); }
 
 int CompressedGallery::GetBitmapWidth(int index) {
-    const CompressedBitmap* sprite = GetCompressedBitmap(index);
+    const CompressedBitmap* sprite = SpriteSize(index);
     return sprite ? sprite->GetWidth() : 0;
 }
 
 int CompressedGallery::GetBitmapHeight(int index) {
-    const CompressedBitmap* sprite = GetCompressedBitmap(index);
+    const CompressedBitmap* sprite = SpriteSize(index);
     return sprite ? sprite->GetHeight() : 0;
 }
 
@@ -155,7 +218,7 @@ bool CompressedGallery::IsValid() const { return m_spritesAllocated; }
 
 bool CompressedGallery::IsPixelTransparent(int x, int y, int index) {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count) || !m_spritesAllocated) return true;
-    return m_sprites[static_cast<std::size_t>(index)].IsPixelTransparent(x, y);
+    return LoadSprite(static_cast<std::size_t>(index)).IsPixelTransparent(x, y);
 }
 
 bool CompressedGallery::AllBitmapsAtLeast(int width, int height) {
@@ -165,6 +228,7 @@ bool CompressedGallery::AllBitmapsAtLeast(int width, int height) {
 }
 
 int CompressedGallery::WriteHeader(MemoryMappedFile& file) {
+    LoadAllSprites();
     file.WriteU32(m_flags);
     file.WriteU16(static_cast<std::uint16_t>(m_count));
     int written = static_cast<int>(kPlainHeaderSize);
@@ -182,6 +246,7 @@ int CompressedGallery::WriteHeader(MemoryMappedFile& file) {
 // Run-length galleries write only their headers to memory; their sprites'
 // data stays where it is.
 int CompressedGallery::WriteHeaderToMemory(std::uint8_t*& cursor) {
+    LoadAllSprites();
     PutU32(cursor, m_flags);
     PutU16(cursor + 4, static_cast<std::uint16_t>(m_count));
     cursor += kPlainHeaderSize;
@@ -199,11 +264,14 @@ int CompressedGallery::WriteHeaderToMemory(std::uint8_t*& cursor) {
 
 bool CompressedGallery::ConvertPixelFormat(int format) {
     if (!IsValid() || !IsConversionWanted(format)) return false;
+    // Every sprite is checked before any pixel changes.
+    LoadAllSprites();
     for (CompressedBitmap& sprite : m_sprites) sprite.ConvertPixelFormat(GetPixelFormat(), format);
     FinishConversion(m_file);
     return true;
 }
 
 void CompressedGallery::RemapColours(const std::uint16_t* table) {
+    LoadAllSprites();
     for (CompressedBitmap& sprite : m_sprites) sprite.RemapColours(table);
 }

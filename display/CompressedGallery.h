@@ -1,8 +1,12 @@
 #pragma once
 // The gallery of a run-length sprite file (.c16), or of the run-length image
 // inside a creature gallery file. Its sprites are CompressedBitmaps kept in
-// an array of its own; the base's bitmap array stays empty.
+// an array of its own; the base's bitmap array stays empty. Opening a file
+// checks its headers; each sprite's lines are checked when the sprite is
+// first used, and a damaged sprite then throws the refusal the open would.
 #include <deque>
+#include <string>
+#include <vector>
 
 #include "display/CompressedBitmap.h"
 #include "display/Gallery.h"
@@ -11,7 +15,8 @@
 class CompressedGallery : public Gallery {
 public:
     // Maps the file (read-only unless access asks for GENERIC_WRITE) and
-    // reads its sprites; a refused file throws GalleryException (73).
+    // reads its sprites' headers; a refused file throws GalleryException
+    // (73), as does the first use of a sprite whose lines are damaged.
     explicit CompressedGallery(const FilePath& path, std::uint32_t access = GENERIC_READ);
     // A writable window of length bytes at offset of an existing mapping;
     // a refused image throws GalleryException (127).
@@ -23,7 +28,8 @@ public:
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
     DrawableObject* CreateDrawable(EntityImage* image) override;
-    // Sprite 0 past the end; null when there are no sprites.
+    // Sprite 0 past the end; null when there are no sprites. The sprite's
+    // lines are checked on its first use (GalleryException when damaged).
     Bitmap* GetBitmap(int index) override;
     int GetBitmapWidth(int index) override;
     int GetBitmapHeight(int index) override;
@@ -52,14 +58,30 @@ private:
     static PersistantObject* Make() { return new CompressedGallery; }
     static const int registration;
 
-    // Reads the sprite headers at the cursor (the file has been checked).
-    void ReadSprites(bool copyData);
-    // Checks the mapped image; the reason when refused ("" when usable). An
-    // old-layout file shows its message box.
-    std::string CheckMappedImage();
+    // The bytes from the start of the file through its last sprite header
+    // (all of a file whose headers run past its end), read without touching
+    // the mapping.
+    std::vector<std::uint8_t> ReadHeaderBytes();
+    // The reason the headers are refused ("" when usable or in the old
+    // layout, which InitFromHeaders reports with its message box).
+    static std::string CheckHeaders(const std::vector<std::uint8_t>& headers);
+    bool InitFromHeaders(const std::vector<std::uint8_t>& headers);
+    // Reads the sprite sizes from the (checked) headers; with copyData (the
+    // whole file checked) also every sprite's lines.
+    void ReadSprites(const std::uint8_t* headers, bool copyData);
+    // The sprite with its lines checked and read; throws the refusal when
+    // they are damaged.
+    CompressedBitmap& LoadSprite(std::size_t index);
+    void LoadAllSprites();
+    // The sprite as GetCompressedBitmap picks it, for its size only.
+    const CompressedBitmap* SpriteSize(int index) const;
+    GalleryException Refusal(const std::string& reason) const;
     void FreeSprites();
 
     MemoryMappedFile m_file;
     std::deque<CompressedBitmap> m_sprites;
+    std::vector<std::uint32_t> m_headerAt;  // file offset of each sprite's header
+    std::vector<bool> m_loaded;             // lines checked and read
     bool m_spritesAllocated = false;
+    std::uint16_t m_refusedNumber = 0;
 };

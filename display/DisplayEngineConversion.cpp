@@ -2,7 +2,9 @@
 // files to it.
 #include "display/DisplayEngine.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <limits>
 #include <vector>
 
 #include "app/ProgressDialog.h"
@@ -36,16 +38,22 @@ std::string TemporaryNameInDirectory(const std::string& directory, const std::st
     return "";
 }
 
-// The whole file, or false when it cannot be opened or read.
-bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+// The file's first limit bytes (all of a shorter file), or false when it
+// cannot be opened or read.
+bool ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes, std::uint32_t limit) {
     try {
         File file(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-        bytes.resize(static_cast<std::size_t>(file.GetSize()));
-        return file.Read(bytes.data(), file.GetSize()) == file.GetSize();
+        const auto length = static_cast<std::int32_t>(std::min<std::int64_t>(file.GetSize(), limit));
+        if (length < 0) return false;
+        bytes.resize(static_cast<std::size_t>(length));
+        return file.Read(bytes.data(), length) == length;
     } catch (const File::FileException&) {
         return false;
     }
 }
+
+constexpr std::uint32_t kWholeFile = std::numeric_limits<std::uint32_t>::max();
+constexpr std::uint32_t kFlagsBytes = 4;
 
 } // namespace
 
@@ -93,12 +101,16 @@ void DisplayEngine::ConvertDirectory(const std::string& directory) {
 }
 
 bool DisplayEngine::ConvertSpriteFile(const std::string& file, const std::string& tempFile, int format) {
+    // Only the flags are read of a file already in the format: every gallery
+    // opened through the cache comes by here.
     std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(file, bytes) || bytes.size() < 4) return false;
+    if (!ReadFileStart(file, bytes, kFlagsBytes) || bytes.size() < kFlagsBytes) return false;
     const std::uint32_t flags = GetU32(bytes.data());
     if (PixelFormatOfFlags(flags) == format || (format != kPixelFormat555 && format != kPixelFormat565)) return true;
     // Nothing is written for a file the readers would refuse.
-    if (!CheckSpriteFile(SpriteFileKindOf(file), bytes.data(), bytes.size()).IsUsable()) return false;
+    if (!ReadFileStart(file, bytes, kWholeFile) ||
+        !CheckSpriteFile(SpriteFileKindOf(file), bytes.data(), bytes.size()).IsUsable())
+        return false;
 
     std::error_code error;
     std::filesystem::copy_file(file, tempFile, std::filesystem::copy_options::overwrite_existing, error);

@@ -22,7 +22,7 @@ MemoryMappedFile::MemoryMappedFile() = default;
 
 MemoryMappedFile::MemoryMappedFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode)
     : m_file(name, desiredAccess, shareMode) {
-    Open(name, desiredAccess, shareMode, 0);
+    MapOpenFile(name, desiredAccess, 0);
 }
 
 MemoryMappedFile::MemoryMappedFile(const platform::MappingHandle& mapping, std::uint32_t offsetHigh,
@@ -54,6 +54,10 @@ void MemoryMappedFile::Open(const std::string& name, std::uint32_t desiredAccess
     if (!m_file.IsOpen())
         throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
                                         146);
+    MapOpenFile(name, desiredAccess, length);
+}
+
+void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length) {
     const std::uint32_t size = length ? length : static_cast<std::uint32_t>(m_file.GetSize());
     const bool writable = (desiredAccess & GENERIC_WRITE) != 0;
     int error = 0;
@@ -96,6 +100,16 @@ void MemoryMappedFile::Seek(std::int32_t distance, int origin) {
     default: return;
     }
     if (target >= 0 && target <= std::int64_t{m_size}) m_cursor = static_cast<std::uint32_t>(target);
+}
+
+bool MemoryMappedFile::CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count) {
+    if (!m_data || offset > m_size || count > m_size - offset) return false;
+    if (m_file.IsOpen() && m_file.GetSize() >= 0 && std::uint64_t{offset} + count <= std::uint64_t(m_file.GetSize()) &&
+        m_file.Seek(static_cast<std::int32_t>(offset), FILE_BEGIN) >= 0 &&
+        m_file.Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count))
+        return true;
+    std::memcpy(bytes, m_data + offset, count);
+    return true;
 }
 
 void MemoryMappedFile::Require(std::uint32_t count) const {

@@ -65,7 +65,17 @@ public:
     void WriteU32(std::uint32_t value);
     void WriteBytes(const void* bytes, std::uint32_t count);
 
+    // Copies count bytes from offset of the data into bytes; false when they
+    // do not all lie inside. A file opened by name is read through its
+    // handle, so that the mapping's pages stay untouched (touching the first
+    // page costs a fault now and a page-table flush when the view goes);
+    // until something is written through a private view the bytes are the
+    // same.
+    bool CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count);
+
 private:
+    // Maps the file that m_file has open (see Open for length).
+    void MapOpenFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length);
     void Require(std::uint32_t count) const;
 
     platform::MappingHandle m_mapping;

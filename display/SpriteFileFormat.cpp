@@ -107,8 +107,34 @@ SpriteFileVerdict CheckPlainSprites(const std::uint8_t* data, std::size_t size, 
 }
 
 SpriteFileVerdict CheckRunLengthSprites(const std::uint8_t* data, std::size_t size) {
+    SpriteFileVerdict verdict = CheckRunLengthHeaders(data, size);
+    if (!verdict.IsUsable()) return verdict;
     const std::size_t count = GetU16(data + 4);
-    const std::uint8_t* end = data + size;
+    std::size_t header = kPlainHeaderSize;
+    for (std::size_t i = 0; i < count && verdict.IsUsable(); ++i) {
+        verdict = CheckRunLengthSprite(data, size, header, i);
+        header += RunLengthHeaderSize(GetU16(data + header + 6));
+    }
+    return verdict;
+}
+
+} // namespace
+
+std::size_t RunLengthHeadersEnd(const std::uint8_t* data, std::size_t available) {
+    if (available < kPlainHeaderSize) return kPlainHeaderSize;
+    const std::size_t count = GetU16(data + 4);
+    std::size_t header = kPlainHeaderSize;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (available - header < kSpriteHeaderSize) return header + kSpriteHeaderSize;
+        header += RunLengthHeaderSize(GetU16(data + header + 6));
+        if (header > available) return header;
+    }
+    return header;
+}
+
+SpriteFileVerdict CheckRunLengthHeaders(const std::uint8_t* data, std::size_t size) {
+    if (size < kPlainHeaderSize) return Damaged("the file is shorter than its header");
+    const std::size_t count = GetU16(data + 4);
     std::size_t header = kPlainHeaderSize;
     for (std::size_t i = 0; i < count; ++i) {
         if (size - header < kSpriteHeaderSize) return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
@@ -118,29 +144,33 @@ SpriteFileVerdict CheckRunLengthSprites(const std::uint8_t* data, std::size_t si
         if (size - header < headerSize) return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
         if (std::uint64_t{width} * height > kMaxRunLengthSpritePixels)
             return Damaged(Sprite(i) + " is larger than " + std::to_string(kMaxRunLengthSpritePixels) + " pixels");
-        std::size_t lineEnd = 0;
-        for (std::uint32_t line = 0; line < height || (height == 0 && line == 0); ++line) {
-            const std::uint32_t offset =
-                line == 0 ? GetU32(data + header) : GetU32(data + header + kSpriteHeaderSize + (line - 1) * kLineOffsetSize);
-            if (offset >= size || (offset & 1))
-                return Damaged("a line offset of " + Sprite(i) + " lies outside the file");
-            if (height == 0) {
-                lineEnd = offset;
-                break;
-            }
-            const std::size_t length = MeasureRunLengthLine(data + offset, end, width);
-            if (length == 0)
-                return Damaged("line " + std::to_string(line) + " of " + Sprite(i) +
-                               " has no end tag inside the file or a run wider than the sprite");
-            lineEnd = offset + length;
-        }
-        if (size - lineEnd < 2) return Damaged("the end word of " + Sprite(i) + " lies outside the file");
         header += headerSize;
     }
     return {};
 }
 
-} // namespace
+SpriteFileVerdict CheckRunLengthSprite(const std::uint8_t* data, std::size_t size, std::size_t header, std::size_t index) {
+    const std::uint8_t* end = data + size;
+    const std::uint32_t width = GetU16(data + header + 4);
+    const std::uint16_t height = GetU16(data + header + 6);
+    std::size_t lineEnd = 0;
+    for (std::uint32_t line = 0; line < height || (height == 0 && line == 0); ++line) {
+        const std::uint32_t offset =
+            line == 0 ? GetU32(data + header) : GetU32(data + header + kSpriteHeaderSize + (line - 1) * kLineOffsetSize);
+        if (offset >= size || (offset & 1)) return Damaged("a line offset of " + Sprite(index) + " lies outside the file");
+        if (height == 0) {
+            lineEnd = offset;
+            break;
+        }
+        const std::size_t length = MeasureRunLengthLine(data + offset, end, width);
+        if (length == 0)
+            return Damaged("line " + std::to_string(line) + " of " + Sprite(index) +
+                           " has no end tag inside the file or a run wider than the sprite");
+        lineEnd = offset + length;
+    }
+    if (size - lineEnd < 2) return Damaged("the end word of " + Sprite(index) + " lies outside the file");
+    return {};
+}
 
 SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data, std::size_t size) {
     switch (kind) {
@@ -152,7 +182,6 @@ SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data,
     case SpriteFileKind::RunLength: {
         if (size < 4) return Damaged("the file is shorter than its header");
         if (!(GetU32(data) & kSpriteFlagRunLength)) return {SpriteFileCheck::OldRunLengthFormat, "the file uses the old run-length layout"};
-        if (size < kPlainHeaderSize) return Damaged("the file is shorter than its header");
         return CheckRunLengthSprites(data, size);
     }
     case SpriteFileKind::Tiles: {

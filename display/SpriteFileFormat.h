@@ -69,6 +69,20 @@ struct SpriteFileVerdict {
 // run-length sprite larger than kMaxRunLengthSpritePixels.
 SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data, std::size_t size);
 
+// The two halves of the run-length check, for readers that check each
+// sprite on its first use: the file header and every sprite header with its
+// line offset table inside the file and no sprite larger than
+// kMaxRunLengthSpritePixels; then one sprite's lines and end word, its
+// header (checked by the first half) at headerAt, index naming it in the
+// reason.
+// How many bytes from the start of a run-length file its file and sprite
+// headers take, as far as the first available bytes show: a number larger
+// than available when the headers go on past them.
+std::size_t RunLengthHeadersEnd(const std::uint8_t* data, std::size_t available);
+SpriteFileVerdict CheckRunLengthHeaders(const std::uint8_t* data, std::size_t size);
+SpriteFileVerdict CheckRunLengthSprite(const std::uint8_t* data, std::size_t size, std::size_t headerAt,
+                                       std::size_t index);
+
 // Walks one run-length line from its first tag: the number of bytes up to
 // and including its end tag, or 0 when the line runs past end or passes
 // width. The line starts at an even offset from data.

@@ -3,11 +3,16 @@
 // format conversion, and run-length galleries that load another file.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "SpriteTestSupport.h"
 #include "common/Catalogue.h"
+#include "common/LittleEndian.h"
 #include "display/BackgroundGallery.h"
 #include "display/CompressedGallery.h"
 #include "display/NormalGallery.h"
+#include "display/SpriteFileFormat.h"
 #include "display/TintManager.h"
 
 namespace sw = sprite_writer;
@@ -107,21 +112,81 @@ TEST_F(GalleryTest, DamagedOrWronglyFlaggedFilesAreRefusedWithAMessage) {
     EXPECT_FALSE(BackgroundGallery(FilePath("narrow.blk", BACKGROUNDS_DIR, false)).IsValid());
     EXPECT_EQ(m_shown.size(), 3u);
 
-    // A run-length file: the constructor throws.
-    std::string noEnd = sw::MakeC16(1, {sw::Filled(4, 2, 1)});
-    noEnd.resize(noEnd.size() - 4);
-    Put(IMAGES_DIR, "cut.c16", noEnd);
+    // A run-length file whose headers do not fit: the constructor throws.
+    Put(IMAGES_DIR, "cut.c16", sw::MakeC16(1, {sw::Filled(4, 2, 1)}).substr(0, 16));
     try {
         CompressedGallery gallery(Images("cut.c16"));
         FAIL() << "no exception";
     } catch (const Gallery::GalleryException& e) {
         EXPECT_EQ(e.GetNumber(), 73);
         EXPECT_NE(std::string(e.what()).find("CompressedGallery::CompressedGallery"), std::string::npos);
+        EXPECT_NE(std::string(e.what()).find("the header of sprite 0 runs past the end"), std::string::npos);
     }
     std::string old = sw::MakeC16(1, {sw::Filled(4, 2, 1)});
     old[0] = 1;  // no run-length flag: the old layout
     Put(IMAGES_DIR, "old.c16", old);
     EXPECT_THROW(CompressedGallery(Images("old.c16")), Gallery::GalleryException);
+}
+
+// Opening checks the headers; a sprite's lines are checked on its first use,
+// whichever way it is reached, and nothing changes before every sprite passed.
+TEST_F(GalleryTest, RunLengthSpritesAreCheckedOnFirstUse) {
+    const std::string good = sw::MakeC16(1, {sw::Filled(4, 2, 0x1111), sw::Filled(3, 2, 0x2222)});
+    const std::size_t secondSpriteHeader = 6 + 8 + 4;
+    struct Damage {
+        const char* name;
+        std::function<void(std::string&)> apply;
+        const char* reason;
+    };
+    const Damage damages[] = {
+        {"end tag cut", [](std::string& f) { f.resize(f.size() - 4); }, "line 1 of sprite 1 has no end tag"},
+        {"line offset past the end",
+         [&](std::string& f) { PutU32(reinterpret_cast<std::uint8_t*>(&f[secondSpriteHeader + 8]), 0x7FFF0000u); },
+         "a line offset of sprite 1 lies outside the file"},
+        {"run wider than the sprite",
+         [&](std::string& f) {
+             const std::uint32_t line = GetU32(reinterpret_cast<const std::uint8_t*>(&f[secondSpriteHeader]));
+             PutU16(reinterpret_cast<std::uint8_t*>(&f[line]), (4 << 1) | 1);
+         },
+         "line 0 of sprite 1 has no end tag inside the file or a run wider than the sprite"},
+    };
+    using Use = std::function<void(CompressedGallery&)>;
+    const std::pair<const char*, Use> uses[] = {
+        {"GetBitmap", [](CompressedGallery& g) { g.GetBitmap(1); }},
+        {"IsPixelTransparent", [](CompressedGallery& g) { g.IsPixelTransparent(0, 0, 1); }},
+        {"RemapColours",
+         [](CompressedGallery& g) {
+             TintManager tint;
+             tint.BuildTintTable(200, 90, 128, 140, 100, kPixelFormat565);
+             g.RemapColours(tint.GetTable());
+         }},
+        {"ConvertPixelFormat", [](CompressedGallery& g) { g.ConvertPixelFormat(kPixelFormat555); }},
+    };
+    for (const Damage& damage : damages) {
+        std::string file = good;
+        damage.apply(file);
+        Put(IMAGES_DIR, "damaged.c16", file);
+        for (const auto& [useName, use] : uses) {
+            SCOPED_TRACE(std::string(damage.name) + " / " + useName);
+            CompressedGallery gallery(Images("damaged.c16"));
+            ASSERT_TRUE(gallery.IsValid());
+            EXPECT_EQ(gallery.GetBitmapWidth(1), 3);  // sizes come from the checked headers
+            const std::uint16_t firstPixel = gallery.GetCompressedBitmap(0)->GetLine(0)[1];
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    use(gallery);
+                    FAIL() << "no exception";
+                } catch (const Gallery::GalleryException& e) {
+                    EXPECT_EQ(e.GetNumber(), 73);
+                    const std::string text = e.what();
+                    EXPECT_NE(text.find("CompressedGallery::CompressedGallery"), std::string::npos) << text;
+                    EXPECT_NE(text.find(damage.reason), std::string::npos) << text;
+                }
+            }
+            EXPECT_EQ(gallery.GetCompressedBitmap(0)->GetLine(0)[1], firstPixel);  // nothing remapped or converted
+            EXPECT_EQ(gallery.GetFlags(), 3u);  // still 565
+        }
+    }
 }
 
 TEST_F(GalleryTest, ConvertingChangesTheFileInPlaceOnlyTowardTheOtherFormat) {

@@ -98,12 +98,21 @@ TEST_F(SharedGalleryTest, ProblemsAreReportedAndAnswerNull) {
     EXPECT_EQ(cache.CreateGallery(Images("missing.s16")), nullptr);  // the file error is shown
     EXPECT_EQ(m_shown.size(), 3u);
 
-    Put(IMAGES_DIR, "cut.c16", sw::MakeC16(1, {sw::Filled(4, 4, 1)}).substr(0, 30));
+    Put(IMAGES_DIR, "cut.c16", sw::MakeC16(1, {sw::Filled(4, 4, 1)}).substr(0, 20));
     const std::string cutBefore = Get(IMAGES_DIR, "cut.c16");
     EXPECT_EQ(cache.CreateGallery(Images("cut.c16")), nullptr);
     EXPECT_EQ(m_shown.size(), 4u);
     EXPECT_EQ(Get(IMAGES_DIR, "cut.c16"), cutBefore);
     EXPECT_EQ(cache.GetSharedCount(), 1u);
+
+    // Headers whole, lines cut: the gallery is made and its sprite refused
+    // when first used.
+    Put(IMAGES_DIR, "lines.c16", sw::MakeC16(1, {sw::Filled(4, 4, 1)}).substr(0, 30));
+    Gallery* lines = cache.CreateGallery(Images("lines.c16"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(m_shown.size(), 4u);
+    EXPECT_THROW(lines->GetBitmap(0), Gallery::GalleryException);
+    cache.ReleaseGallery(lines);
 }
 
 TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
