@@ -2,6 +2,7 @@
 #include "world/Map.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <numbers>
 
@@ -14,7 +15,14 @@ const int registration = ClassRegistry::Register("Map", MakeTrackedMapObject<Map
 
 constexpr float kEmptyMapSize = 100.0f;
 
-int RoundToInt(float value) { return static_cast<int>(std::nearbyint(value)); }
+// Rounded halves to even; values beyond int (only a damaged archive holds
+// them) are held at its ends, and NaN gives 0.
+int RoundToInt(float value) {
+    const double rounded = std::nearbyint(static_cast<double>(value));
+    if (!(rounded == rounded))
+        return 0;
+    return static_cast<int>(std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+}
 
 // The lowest free slot at or above base (below the highest id in use), else
 // the slot after the highest; -1 when the table is full.
@@ -115,8 +123,9 @@ bool Map::AddMetaRoom(int x, int y, int width, int height, const std::string& ba
     metaRoom->id = newId;
     metaRoom->left = static_cast<float>(x);
     metaRoom->top = static_cast<float>(y);
-    metaRoom->right = static_cast<float>(x + width - 1);
-    metaRoom->bottom = static_cast<float>(y + height - 1);
+    // In double: scripts may pass sizes whose int sum would overflow.
+    metaRoom->right = static_cast<float>(static_cast<double>(x) + width - 1);
+    metaRoom->bottom = static_cast<float>(static_cast<double>(y) + height - 1);
     metaRoom->width = static_cast<float>(width);
     metaRoom->height = static_cast<float>(height);
     metaRoom->cameraX = metaRoom->left;
@@ -366,7 +375,7 @@ void Map::RebuildGrid() {
 }
 
 int Map::GridIndexOf(float coordinate, float size, int count) const {
-    if (coordinate < m_gridCellSize)
+    if (!(coordinate >= m_gridCellSize))  // below the first cell's size, or NaN
         return 0;
     if (coordinate >= size - 1.0f)
         return count - 1;

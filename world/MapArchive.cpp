@@ -147,7 +147,7 @@ bool IsConsistent(const ReadMap& map) {
                 if (!own.count(piece))
                     return false;
         for (const Door* floorDoor : {room->leftFloorDoor, room->rightFloorDoor})
-            if (floorDoor && !own.count(floorDoor))
+            if (floorDoor && (!own.count(floorDoor) || floorDoor->kind != Door::door))
                 return false;
         for (const std::vector<int>* list : {&room->leftNeighbours, &room->rightNeighbours, &room->upperNeighbours,
                                              &room->lowerNeighbours, &room->allNeighbours})

@@ -338,6 +338,10 @@ void Map::MergeWallPieces(Room& other, Door& piece) {
             continue;
         }
         merged = true;
+        if (other.leftFloorDoor == candidate)
+            other.leftFloorDoor = nullptr;
+        if (other.rightFloorDoor == candidate)
+            other.rightFloorDoor = nullptr;
         other.pieces.erase(other.pieces.begin() + static_cast<std::ptrdiff_t>(i));
         EraseFirst(m_doors, candidate);
         EraseAll(m_floorMeetingDoors, candidate);
