@@ -30,6 +30,24 @@ struct NavigableSet {
     bool built = false;
 };
 
+// The room or candidate whose reading is strictly highest (lowest), the
+// earliest on ties.
+int BestByReading(const Map& map, int room, const std::vector<int>& candidates, int channel, bool highest) {
+    int best = room;
+    float bestReading = 0.0f;
+    map.GetRoomProperty(room, channel, bestReading);
+    for (int candidate : candidates) {
+        float reading = 0.0f;
+        if (!map.GetRoomProperty(candidate, channel, reading))
+            continue;
+        if (highest ? reading > bestReading : reading < bestReading) {
+            best = candidate;
+            bestReading = reading;
+        }
+    }
+    return best;
+}
+
 NavigableSet& TheNavigableSet() {
     static NavigableSet set;
     return set;
@@ -356,18 +374,7 @@ bool Map::GetDirectionToCA(int roomId, int channel, int& direction, bool highest
     if (room->rightNeighbour != -1 && doorOpen(roomId, room->rightNeighbour))
         candidates.push_back(room->rightNeighbour);
 
-    int best = roomId;
-    float bestReading = GetDisplayedReading(*room, channel);
-    for (int candidate : candidates) {
-        Room* other = nullptr;
-        if (!GetRoom(candidate, other))
-            continue;
-        const float reading = GetDisplayedReading(*other, channel);
-        if (highest ? reading > bestReading : reading < bestReading) {
-            best = candidate;
-            bestReading = reading;
-        }
-    }
+    const int best = BestByReading(*this, roomId, candidates, channel, highest);
     Room* target = nullptr;
     if (!GetRoom(best, target))
         return false;
@@ -403,20 +410,10 @@ bool Map::ChooseExtremeNeighbour(int roomId, int channel, bool anyDirection, boo
         if (room->rightNeighbour != -1)
             candidates.push_back(room->rightNeighbour);
     }
-    best = roomId;
-    float bestReading = GetDisplayedReading(*room, channel);
-    for (int candidate : candidates) {
-        Room* other = nullptr;
-        if (!GetRoom(candidate, other))
-            continue;
-        const float reading = GetDisplayedReading(*other, channel);
-        if (highest ? reading > bestReading : reading < bestReading) {
-            best = candidate;
-            bestReading = reading;
-        }
-    }
+    best = BestByReading(*this, roomId, candidates, channel, highest);
     return true;
 }
+
 
 bool Map::GetRoomWithHighestCA(int room, int channel, bool anyDirection, int& best) const {
     return ChooseExtremeNeighbour(room, channel, anyDirection, true, best);

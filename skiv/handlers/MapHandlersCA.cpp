@@ -101,27 +101,27 @@ void MapHandlers::Command_DOCA(SKIVMachine& vm) {
         }
 }
 
-int MapHandlers::IntegerRV_HIRP(SKIVMachine& vm) {
+namespace {
+// HIRP and LORP: -1 for a negative room, else the room or neighbour with the
+// highest (lowest) value.
+int ExtremeRoom(SKIVMachine& vm, bool highest) {
     const int room = vm.FetchIntegerRV();
     const int channel = vm.FetchIntegerRV();
     const int directions = vm.FetchIntegerRV();
     if (room < 0)
         return -1;
     int best = -1;
-    Check(CurrentMap().GetRoomWithHighestCA(room, channel, directions != 0, best), errorHighest);
+    Map& map = CurrentMap();
+    Check(highest ? map.GetRoomWithHighestCA(room, channel, directions != 0, best)
+                  : map.GetRoomWithLowestCA(room, channel, directions != 0, best),
+          highest ? errorHighest : errorLowest);
     return best;
 }
+}  // namespace
 
-int MapHandlers::IntegerRV_LORP(SKIVMachine& vm) {
-    const int room = vm.FetchIntegerRV();
-    const int channel = vm.FetchIntegerRV();
-    const int directions = vm.FetchIntegerRV();
-    if (room < 0)
-        return -1;
-    int best = -1;
-    Check(CurrentMap().GetRoomWithLowestCA(room, channel, directions != 0, best), errorLowest);
-    return best;
-}
+int MapHandlers::IntegerRV_HIRP(SKIVMachine& vm) { return ExtremeRoom(vm, true); }
+
+int MapHandlers::IntegerRV_LORP(SKIVMachine& vm) { return ExtremeRoom(vm, false); }
 
 namespace {
 // The room's centre less TARG's position on one axis; 0 for a negative
