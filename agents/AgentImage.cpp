@@ -6,6 +6,7 @@
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
 #include "common/FilePath.h"
+#include "display/ClonedEntityImage.h"
 #include "display/EntityImage.h"
 #include "display/Gallery.h"
 
@@ -88,6 +89,22 @@ void SimpleAgent::DrawLine(int x1, int y1, int x2, int y2, int red, int green, i
 void SimpleAgent::ResetLines() {
     if (image)
         image->ResetLines();
+}
+
+void SimpleAgent::Tint(const uint16_t* table, int) {
+    if (!image || !image->GetGallery())
+        return;
+    // The copy runs from the image's first sprite to the end of the file (a
+    // count of the whole file would reach past the end for any first sprite
+    // but 0), so the pose keeps its number counted from the first image.
+    const int pose = image->GetCurrentIndex() - image->GetBaseImage();
+    auto* tinted = new ClonedEntityImage(image->GetGallery()->GetPath(), image->GetPlane(), Rounded(position.x),
+                                         Rounded(position.y), image->GetFirstImage(), 0, 0);
+    tinted->SetPose(pose);
+    delete image;
+    image = tinted;
+    image->GetGallery()->RemapColours(table);
+    image->Link(true);
 }
 
 void SimpleAgent::MoveTo(float x, float y) {

@@ -1,6 +1,6 @@
 #pragma once
 // The ordinary scripted object of the world: an agent drawn with one image
-// cut from one sprite file. (Tinting and the archive form come later.)
+// cut from one sprite file. (The archive form comes later.)
 #include "agents/Agent.h"
 
 class FilePath;
@@ -19,6 +19,9 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
                   int stipplePhase) override;
     void ResetLines() override;
+    // The image becomes a private copy of the whole sprite file, showing
+    // the same pose, recoloured through the table.
+    void Tint(const uint16_t* table, int part) override;
     void MoveTo(float x, float y) override;
     int GetPlane(int part) override;
     void SetPlane(int plane, int part) override;

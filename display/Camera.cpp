@@ -1,9 +1,52 @@
 #include "display/Camera.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "agents/Agent.h"
+#include "common/ClassRegistry.h"
+#include "common/DirectoryTable.h"
+#include "common/OmbrelianArchive.h"
+#include "common/Vector2D.h"
+#include "display/CameraMapLink.h"
 #include "display/DisplayEngine.h"
 #include "display/EntityImage.h"
+#include "platform/Surface.h"
+
+namespace {
+
+constexpr int kOldestReadableVersion = 3;
+
+PersistantObject* MakeCamera() { return new Camera; }
+const int registration = ClassRegistry::Register("Camera", MakeCamera);
+
+}  // namespace
 
 Camera::Camera() {
+    m_backgroundObjects = {std::make_unique<Background>(), std::make_unique<Background>()};
+    m_backgrounds = {m_backgroundObjects[0].get(), m_backgroundObjects[1].get()};
+    InitialiseDrawable();
+}
+
+Camera::Camera(int x, int y, int viewWidth, int viewHeight, const std::string& background, int backgroundLeft,
+               int backgroundTop)
+    : Camera() {
+    m_position = IntPoint(x, y);
+    m_bounds = IntRect(0, 0, viewWidth, viewHeight);
+    m_requestedWidth = viewWidth;
+    m_requestedHeight = viewHeight;
+    if (!background.empty())
+        m_backgrounds[0]->Load(FilePath(background + ".blk", BACKGROUNDS_DIR), backgroundLeft, backgroundTop, this);
+    m_backgrounds[0]->SetViewPosition(m_position);
+    m_drawList.SetViewOrigin(x, y);
+    m_drawList.SetLocked(false);
+    ComputeViewRects();
+    m_renderingDisabled = false;
+}
+
+Camera::~Camera() = default;
+
+void Camera::InitialiseDrawable() {
     m_camera = true;
     m_drawList.SetOwner(this);
 }
@@ -18,9 +61,17 @@ IntPoint& Camera::GetPosition(IntPoint& out) {
     return out;
 }
 
+// ---- drawables ----
+
 bool Camera::RemoveDrawable(DrawableObject* drawable) { return m_drawList.RemoveDrawable(drawable); }
 
-bool Camera::RemoveEntityImage(EntityImage* image, bool) { return m_drawList.RemoveEntityImage(image); }
+bool Camera::RemoveEntityImage(EntityImage* image, bool stopTracking) {
+    // The creature's tracking mark stays, so that a rebuilt body can be
+    // tracked again.
+    if (stopTracking && m_trackedAgent.IsValid() && m_trackedAgent.GetAgent().GetEntityImage() == image)
+        m_trackedAgent = AgentHandle();
+    return m_drawList.RemoveEntityImage(image);
+}
 
 bool Camera::AddDrawable(DrawableObject* drawable) { return drawable && m_drawList.AddDrawable(drawable); }
 
@@ -31,9 +82,95 @@ void Camera::UpdatePlane(EntityImage* image) {
     AddEntityImage(image);
 }
 
+void Camera::AddFloatingAgent(const AgentHandle& agent) { m_floatingAgents.push_back(agent); }
+
+void Camera::RemoveFloatingAgent(const AgentHandle& agent) {
+    const auto found = std::find(m_floatingAgents.begin(), m_floatingAgents.end(), agent);
+    if (found != m_floatingAgents.end()) m_floatingAgents.erase(found);
+}
+
+// ---- the view's size and place ----
+
+void Camera::GetViewSize(int& width, int& height) {
+    // What the display can show of the background; a view over no
+    // background is as large as the display.
+    const IntRect& display = theDisplayEngine().GetDisplayRect();
+    const Background& background = *m_backgrounds[0];
+    width = display.right - display.left;
+    height = display.bottom - display.top;
+    if (background.HasGallery()) {
+        width = std::min(width, background.GetPixelWidth());
+        height = std::min(height, background.GetPixelHeight());
+    }
+    if (m_requestedWidth != -1 && m_requestedHeight != -1) {
+        // Each axis by itself; a request the display cannot meet is lowered
+        // for good.
+        if (m_requestedWidth >= width && width != 0)
+            m_requestedWidth = width;
+        else
+            width = m_requestedWidth;
+        if (m_requestedHeight >= height && height != 0)
+            m_requestedHeight = height;
+        else
+            height = m_requestedHeight;
+    }
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+}
+
+void Camera::ComputeViewRects() {
+    int width = 0, height = 0;
+    GetViewSize(width, height);
+    if (width != m_viewWidth || height != m_viewHeight) m_viewChanged = true;
+    m_viewWidth = width;
+    m_viewHeight = height;
+    m_screenRect = IntRect(0, 0, m_viewWidth, m_viewHeight);
+    m_viewArea = IntRect(m_position.x, m_position.y, m_position.x + m_viewWidth, m_position.y + m_viewHeight);
+}
+
+void Camera::ClampPosition(int& x, int& y) {
+    const Background& background = *m_backgrounds[0];
+    // Nothing to keep the view over.
+    if (!background.HasGallery()) return;
+    IntPoint origin;
+    background.GetOrigin(origin);
+    int width = 0, height = 0;
+    GetViewSize(width, height);
+    if (x + width - origin.x > background.GetPixelWidth()) x = origin.x + background.GetPixelWidth() - width;
+    if (y + height - origin.y > background.GetPixelHeight()) y = origin.y + background.GetPixelHeight() - height;
+    x = std::max(x, origin.x);
+    y = std::max(y, origin.y);
+}
+
+void Camera::MoveTo(int x, int y, int pan) {
+    if (pan != panJump) {
+        ScrollTo(x, y);
+        return;
+    }
+    ClampPosition(x, y);
+    if (m_position == IntPoint(x, y)) return;
+    m_position = IntPoint(x, y);
+    m_viewChanged = true;
+    ComputeViewRects();
+}
+
+void Camera::CentreOn(int x, int y, int pan) {
+    if (pan == panSmoothWhenInView) pan = IsInView(x, y) ? panSmooth : panJump;
+    MoveTo(x - m_screenRect.right / 2, y - m_screenRect.bottom / 2, pan);
+}
+
+void Camera::MoveBy(int dx, int dy) { MoveTo(m_position.x + dx, m_position.y + dy, panJump); }
+
+// ---- queries ----
+
 IntRect& Camera::GetViewArea(IntRect& out) const {
     out = m_viewArea;
     return out;
+}
+
+void Camera::GetViewCentre(int& x, int& y) const {
+    x = m_viewArea.left + m_screenRect.right / 2;
+    y = m_viewArea.top + m_screenRect.bottom / 2;
 }
 
 bool Camera::IsInView(int x, int y) const {
@@ -45,52 +182,161 @@ void Camera::ScreenToWorld(int& x, int& y) const {
     y += m_viewArea.top;
 }
 
+void Camera::ScreenToWorld(Vector2D& point) const {
+    point.x += static_cast<float>(m_viewArea.left);
+    point.y += static_cast<float>(m_viewArea.top);
+}
+
 bool Camera::WorldToScreen(int& x, int& y) const {
     x -= m_viewArea.left;
     y -= m_viewArea.top;
     return x >= m_screenRect.left && x <= m_screenRect.right && y >= m_screenRect.top && y <= m_screenRect.bottom;
 }
 
-void Camera::MoveTo(int x, int y) {
-    if (m_position == IntPoint(x, y)) return;
-    m_position = IntPoint(x, y);
-    m_viewChanged = true;
-    ComputeViewRects();
+bool Camera::WorldToScreen(Vector2D& point) const {
+    point.x -= static_cast<float>(m_viewArea.left);
+    point.y -= static_cast<float>(m_viewArea.top);
+    const int x = static_cast<int>(std::lround(point.x)), y = static_cast<int>(std::lround(point.y));
+    return x >= m_screenRect.left && x <= m_screenRect.right && y >= m_screenRect.top && y <= m_screenRect.bottom;
 }
+
+std::string& Camera::GetBackgroundName(std::string& out) const { return m_backgrounds[0]->GetFileName(out); }
 
 IntPoint Camera::GetBackgroundOrigin() const {
     IntPoint origin;
-    return m_background.GetOrigin(origin);
+    return m_backgrounds[0]->GetOrigin(origin);
 }
 
-void Camera::FitViewToDisplay() {
-    const IntRect& display = theDisplayEngine().GetDisplayRect();
-    const int width = display.right - display.left, height = display.bottom - display.top;
-    if (width == m_viewWidth && height == m_viewHeight) return;
-    m_viewWidth = width;
-    m_viewHeight = height;
-    m_viewChanged = true;
-    ComputeViewRects();
+AgentHandle& Camera::GetTrackedAgent(AgentHandle& out) const {
+    out = m_trackedAgent;
+    return out;
 }
 
-void Camera::ComputeViewRects() {
-    m_screenRect = IntRect(0, 0, m_viewWidth, m_viewHeight);
-    m_viewArea = IntRect(m_position.x, m_position.y, m_position.x + m_viewWidth, m_position.y + m_viewHeight);
-    m_bounds = IntRect(0, 0, m_viewWidth, m_viewHeight);
-}
+// ---- rendering ----
 
 void Camera::Render(bool completeRedraw, bool noFlip) {
-    if (m_renderingDisabled) return;
-    FitViewToDisplay();
+    if ((m_transitionPending && !noFlip) || m_renderingDisabled) return;
+    int x = m_position.x, y = m_position.y;
+    ClampPosition(x, y);
+    if (m_position != IntPoint(x, y)) m_viewChanged = true;
+    m_position = IntPoint(x, y);
+    m_backgrounds[0]->SetViewPosition(m_position);
+    ComputeViewRects();
+    // Indexed: a floating agent may add or remove floating agents.
+    for (std::size_t i = 0; i < m_floatingAgents.size(); ++i) {
+        AgentHandle agent = m_floatingAgents[i];
+        if (agent.IsValid()) agent.GetAgent().UpdateFloatingPosition();
+    }
     if (m_viewChanged) completeRedraw = true;
-    m_background.SetViewPosition(m_position);
-    m_drawList.UpdateDirtyCells(m_viewArea.left, m_viewArea.top);
+    m_drawList.UpdateDirtyCells(m_position.x, m_position.y);
     DisplayEngine& display = theDisplayEngine();
-    // Nothing moved and nothing stands in view: the picture shown is still
-    // right, and an idle engine neither draws nor presents.
-    if (!completeRedraw && m_drawList.GetDirtyCells().empty() && m_drawList.GetPreviousDirtyCells().empty() &&
-        display.GetShownFastDrawingObjects().empty())
+    // Nothing moved and nothing stands in the main view: the picture shown
+    // is still right, and an idle engine neither draws nor presents.
+    if (!m_surface && !completeRedraw && m_drawList.GetDirtyCells().empty() &&
+        m_drawList.GetPreviousDirtyCells().empty() && display.GetShownFastDrawingObjects().empty())
         return;
-    display.DrawFrame(&m_background, &m_drawList, completeRedraw ? 1 : 0, noFlip, nullptr);
-    m_viewChanged = false;
+    display.DrawFrame(m_backgrounds[0], &m_drawList, completeRedraw ? 1 : 0, noFlip, m_surface.get());
+    // A complete frame shows the changed view.
+    if (completeRedraw) m_viewChanged = false;
+}
+
+void Camera::Refresh() {
+    UpdateTracking();
+    Render(true, m_noFlip);
+}
+
+bool Camera::ChangeDisplayMode(int width, int height) {
+    const bool changed = theDisplayEngine().ChangeDisplayMode(width, height, false);
+    Render(true, false);
+    return changed;
+}
+
+// ---- archive ----
+
+bool Camera::Write(OmbrelianArchive& archive) const {
+    DrawableObject::Write(archive);
+    m_drawList.Write(archive);
+    for (const IntPoint* point : {&m_scrollStep, &m_scrollRemaining, &m_scrollDone}) {
+        archive.WriteInt32(static_cast<std::int32_t>(point->x));
+        archive.WriteInt32(static_cast<std::int32_t>(point->y));
+    }
+    for (int value : m_unusedPair) archive.WriteInt32(static_cast<std::int32_t>(value));
+    archive.WriteInt32(static_cast<std::int32_t>(m_requestedWidth));
+    archive.WriteInt32(static_cast<std::int32_t>(m_requestedHeight));
+    archive.WriteIntRect(m_viewArea);
+    archive.WriteInt32(static_cast<std::int32_t>(m_position.x));
+    archive.WriteInt32(static_cast<std::int32_t>(m_position.y));
+    WriteAgentHandle(archive, m_trackedAgent);
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackXPercent));
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackYPercent));
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackStyle));
+    archive.WriteInt32(m_trackInRect);
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackSavedPosition.x));
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackSavedPosition.y));
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackMetaRoom));
+    archive.WriteInt32(static_cast<std::int32_t>(m_trackTransition));
+    archive.WriteInt32(m_dragging);
+    archive.WriteInt32(static_cast<std::int32_t>(m_dragLastX));
+    archive.WriteInt32(static_cast<std::int32_t>(m_dragLastY));
+    archive.WriteObject(m_pointerImage);
+    for (int value : {m_keyScrollSpeedX, m_keyScrollSpeedY, m_keyScrollIndexX, m_keyScrollIndexY,
+                      m_keyScrollDirectionX, m_keyScrollDirectionY})
+        archive.WriteInt32(static_cast<std::int32_t>(value));
+    archive.WriteInt32(m_transitionPending);
+    archive.WriteInt32(m_renderingDisabled);
+    m_backgroundObjects[0]->Write(archive);
+    m_backgroundObjects[1]->Write(archive);
+    archive.WriteInt32(m_backgrounds[0] == m_backgroundObjects[1].get());
+    return true;
+}
+
+bool Camera::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (!DrawableObject::Read(archive)) return false;
+    m_camera = true;
+    m_drawList.Read(archive);
+    auto readInt = [&archive](int& value) {
+        std::int32_t read = 0;
+        archive.ReadInt32(read);
+        value = read;
+    };
+    for (IntPoint* point : {&m_scrollStep, &m_scrollRemaining, &m_scrollDone}) {
+        readInt(point->x);
+        readInt(point->y);
+    }
+    for (int& value : m_unusedPair) readInt(value);
+    readInt(m_requestedWidth);
+    readInt(m_requestedHeight);
+    archive.ReadIntRect(m_viewArea);
+    readInt(m_position.x);
+    readInt(m_position.y);
+    ReadAgentHandle(archive, m_trackedAgent);
+    readInt(m_trackXPercent);
+    readInt(m_trackYPercent);
+    readInt(m_trackStyle);
+    archive.ReadInt32(m_trackInRect);
+    readInt(m_trackSavedPosition.x);
+    readInt(m_trackSavedPosition.y);
+    readInt(m_trackMetaRoom);
+    readInt(m_trackTransition);
+    archive.ReadInt32(m_dragging);
+    readInt(m_dragLastX);
+    readInt(m_dragLastY);
+    ReadObjectPointer(archive, m_pointerImage);
+    for (int* value : {&m_keyScrollSpeedX, &m_keyScrollSpeedY, &m_keyScrollIndexX, &m_keyScrollIndexY,
+                       &m_keyScrollDirectionX, &m_keyScrollDirectionY})
+        readInt(*value);
+    archive.ReadInt32(m_transitionPending);
+    archive.ReadInt32(m_renderingDisabled);
+    if (!m_backgroundObjects[0]->Read(archive) || !m_backgroundObjects[1]->Read(archive)) return false;
+    bool secondCurrent = false;
+    archive.ReadInt32(secondCurrent);
+    m_backgrounds = {m_backgroundObjects[secondCurrent ? 1 : 0].get(), m_backgroundObjects[secondCurrent ? 0 : 1].get()};
+    m_drawList.SetOwner(this);
+    m_drawList.SetLocked(false);
+    m_viewWidth = m_viewArea.right - m_viewArea.left;
+    m_viewHeight = m_viewArea.bottom - m_viewArea.top;
+    m_screenRect = IntRect(0, 0, m_viewWidth, m_viewHeight);
+    m_viewChanged = true;
+    return true;
 }

@@ -22,7 +22,8 @@ void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, 
         }
         m_target.clip = m_displayRect;
     } else {
-        UnlockBackBuffer();
+        // A remote view is drawn while the main frame is being drawn: the
+        // draw buffer stays locked and its target comes back afterwards.
         std::uint16_t* pixels = target->Lock();
         if (!pixels) return;
         m_target.pixels = pixels;
@@ -39,9 +40,7 @@ void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, 
     } else {
         target->Unlock();
         m_target = kept;
-        m_target.clip = m_displayRect;
     }
-    m_target.pixels = nullptr;
 
     for (FastDrawingObject* object : m_shownObjects) object->PostDraw(drawList);
     if (!noFlip) FlipScreen();

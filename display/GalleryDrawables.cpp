@@ -1,7 +1,8 @@
 // The drawables that galleries make for entity images: plain sprites for
-// ".s16" galleries, run-length sprites for ".c16" ones. Cloned galleries
-// make none yet.
+// ".s16" galleries, run-length sprites for ".c16" ones, writable sprites
+// (text, lines) for cloned galleries.
 #include "display/ClonedGallery.h"
+#include "display/ClonedSpriteDrawable.h"
 #include "display/CompressedGallery.h"
 #include "display/NormalGallery.h"
 #include "display/SpriteDrawable.h"
@@ -10,4 +11,4 @@ DrawableObject* NormalGallery::CreateDrawable(EntityImage* image) { return new S
 
 DrawableObject* CompressedGallery::CreateDrawable(EntityImage* image) { return new CompressedSpriteDrawable(image); }
 
-DrawableObject* ClonedGallery::CreateDrawable(EntityImage*) { return nullptr; }
+DrawableObject* ClonedGallery::CreateDrawable(EntityImage* image) { return new ClonedSpriteDrawable(image); }

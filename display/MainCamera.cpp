@@ -1,11 +1,17 @@
 #include "display/MainCamera.h"
 
+#include <algorithm>
+
+#include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "common/Registry.h"
+#include "common/OmbrelianArchive.h"
+#include "display/CameraMapLink.h"
 #include "display/DisplayEngine.h"
+#include "display/RemoteCamera.h"
 #include "display/FastDrawingObject.h"
 #include "display/SharedGallery.h"
 #include "platform/MessageQueue.h"
@@ -13,10 +19,20 @@
 
 namespace {
 
+constexpr int kOldestReadableVersion = 3;
 constexpr int kDisplayFailedMessage = 9;
+// A remote camera's view and area sides lie in 1 .. this.
+constexpr int kLargestRemoteSide = 65535;
 constexpr int kMapImagePlane = 9998;
 // The window's placement when the settings give none that can be used.
 const IntRect kDefaultPlacement(0, 0, 806, 625);
+
+// The main camera is read in place; the factory's object serves only the
+// class name.
+PersistantObject* MakeMainCamera() { return new MainCamera; }
+const int registration = ClassRegistry::Register("MainCamera", MakeMainCamera);
+
+bool IsUsableSide(int side) { return side > 0 && side <= kLargestRemoteSide; }
 
 }  // namespace
 
@@ -40,15 +56,15 @@ bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::s
     // A game without that background starts on a black view, silently, as
     // a background change that cannot load is silent.
     const FilePath backgroundFile(background + ".blk", BACKGROUNDS_DIR);
-    m_background.Unload();
+    for (Background* each : m_backgrounds) each->Unload();
     if (!background.empty() && FileExists(backgroundFile.GetFullPath()))
-        m_background.Load(backgroundFile, backgroundLeft, backgroundTop, this);
+        m_backgrounds[0]->Load(backgroundFile, backgroundLeft, backgroundTop, this);
     m_drawList.SetOwner(this);
     m_drawList.SetLocked(false);
     m_drawList.SetViewOrigin(m_position.x, m_position.y);
-    m_viewWidth = m_viewHeight = -1;
-    FitViewToDisplay();
-    m_background.SetViewPosition(m_position);
+    m_requestedWidth = m_requestedHeight = -1;
+    ComputeViewRects();
+    m_backgrounds[0]->SetViewPosition(m_position);
 
     Registry& registry = theRegistry();
     const std::string key = registry.GetGameKeyPath();
@@ -97,8 +113,16 @@ void MainCamera::Redraw() {
 
 void MainCamera::Update() {
     if (m_shutDown) return;
+    if (!m_trackedAgent.IsValid()) StopTracking();
+    // While the smooth scroll runs, dragging, keys and tracking wait.
+    if (!ScrollStep() && !DragScroll()) {
+        theCameraMapLink().UpdatePointerPosition();
+        if (!KeyScroll()) UpdateTracking();
+    }
+    CheckTrackingAfterMove();
     Render(m_viewChanged, m_noFlip);
     m_viewChanged = false;
+    if (m_trackedAgent.IsValid()) RecordTrackMetaRoom();
 }
 
 void MainCamera::ShutDown() {
@@ -106,7 +130,7 @@ void MainCamera::ShutDown() {
     m_drawList.Lock();
     m_mapImage = nullptr;
     // The gallery cache is emptied after the camera; nothing may hold on.
-    m_background.Unload();
+    for (Background* each : m_backgrounds) each->Unload();
     theDisplayEngine().ShutDown();
 }
 
@@ -159,23 +183,57 @@ void MainCamera::EndMessageBox() {
 
 bool MainCamera::GetPixelFormat(int& format) { return theDisplayEngine().GetPixelFormat(format); }
 
-bool MainCamera::ChangeDisplayMode(int width, int height) {
-    const bool changed = theDisplayEngine().ChangeDisplayMode(width, height, false);
-    Render(true, false);
-    return changed;
+void MainCamera::ChangeMetaRoomWithTransition(const std::string& background, const IntRect& area, int x, int y,
+                                              int transition, bool centred, int, int) {
+    LoadNewBackground(background, area, x, y, centred);
+    ApplyTransition(transition);
 }
 
-void MainCamera::ChangeMetaRoomWithTransition(const std::string& background, const IntRect& area, int x, int y,
-                                              int transition, bool, int, int) {
-    if (!background.empty()) m_background.LoadArea(FilePath(background + ".blk", BACKGROUNDS_DIR), area, this);
-    MoveTo(x, y);
-    Render(true, transition != 0 || m_noFlip);
-    DisplayEngine& display = theDisplayEngine();
-    if (transition == 1)
-        display.FlipTransition();
-    else if (transition == 2)
-        display.BurstTransition();
-    if (transition != 0 && !m_noFlip) display.FlipScreen();
+RemoteCamera* MainCamera::CreateRemoteCamera(const IntRect& view, const IntRect& area, const std::string& background,
+                                             int backgroundLeft, int backgroundTop, int plane) {
+    const int width = view.right - view.left, height = view.bottom - view.top;
+    if (!IsUsableSide(width) || !IsUsableSide(height) || !IsUsableSide(area.right - area.left) ||
+        !IsUsableSide(area.bottom - area.top))
+        return nullptr;
+    auto* camera =
+        new RemoteCamera(view.left, view.top, width, height, background, backgroundLeft, backgroundTop, plane, area);
+    m_remoteCameras.push_back(camera);
+    m_drawList.AddCamera(camera);
+    return camera;
+}
+
+void MainCamera::RemoveRemoteCamera(RemoteCamera* camera) {
+    const auto found = std::find(m_remoteCameras.begin(), m_remoteCameras.end(), camera);
+    if (found != m_remoteCameras.end()) m_remoteCameras.erase(found);
+    m_drawList.RemoveCamera(camera);
+}
+
+void MainCamera::UpdateRemoteCameraPlane(RemoteCamera* camera) {
+    m_drawList.RemoveCamera(camera);
+    m_drawList.AddCamera(camera);
+}
+
+void MainCamera::AddRemoteCamera(RemoteCamera* camera) { m_drawList.AddCamera(camera); }
+
+bool MainCamera::Write(OmbrelianArchive& archive) const {
+    if (!Camera::Write(archive)) return false;
+    archive.WriteInt32(static_cast<std::int32_t>(m_remoteCameras.size()));
+    for (const RemoteCamera* camera : m_remoteCameras) archive.WriteObject(camera);
+    return true;
+}
+
+bool MainCamera::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < kOldestReadableVersion || !Camera::Read(archive)) return false;
+    std::int32_t count = 0;
+    archive.ReadInt32(count);
+    if (count < 0) return false;
+    m_remoteCameras.clear();
+    for (std::int32_t i = 0; i < count; ++i) {
+        RemoteCamera* camera = nullptr;
+        ReadObjectPointer(archive, camera);
+        if (camera) m_remoteCameras.push_back(camera);
+    }
+    return true;
 }
 
 void MainCamera::CreateMapImage() {

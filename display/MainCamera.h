@@ -1,22 +1,30 @@
 #pragma once
-// Stand-in: lacks scrolling, tracking, dragging, key and edge scrolling,
-// remote cameras, background changes with their transitions and archiving.
 // The camera of the main window: it starts the display engine for the
-// window, keeps a view of the display's size at (0, 0) over the background
-// given to Create, draws it once a tick (all of it when the view changed,
-// else only under the drawables) and keeps the window placement.
+// window, draws into the display's draw buffer and presents it, runs the
+// view's movement once a tick (smooth scrolling, dragging, keys, screen
+// edge, tracking), lists the remote cameras, keeps the window placement,
+// leaves full screen around dialogs and holds the debug map image.
 #include <string>
+#include <vector>
 
 #include "common/IntRect.h"
 #include "display/Camera.h"
 #include "platform/WindowMessages.h"
 
 class FastDrawingObject;
+class RemoteCamera;
 
 class MainCamera : public Camera {
 public:
     MainCamera();
     ~MainCamera() override;
+
+    const char* GetClassName() const override { return "MainCamera"; }
+    // The camera, then the remote cameras as objects.
+    bool Write(OmbrelianArchive& archive) const override;
+    // Read in place; the remote cameras read are listed (their embedding
+    // images put them into the draw list).
+    bool Read(OmbrelianArchive& archive) override;
 
     // Starts the display engine for the window (a display that cannot start
     // is reported and the window is asked to close), sets up the view over
@@ -28,7 +36,8 @@ public:
     bool EnableRendering();
     bool DisableRendering();
     bool IsRenderingEnabled() const { return !m_renderingDisabled; }
-    // One tick of the view: the frame is drawn and presented.
+    // One tick of the view: scrolling, dragging, keys and tracking, then
+    // the frame is drawn and presented.
     void Update();
     // Locks the draw list and releases the display.
     void ShutDown();
@@ -48,10 +57,23 @@ public:
     void PrepareForMessageBox();
     void EndMessageBox();
     bool GetPixelFormat(int& format);
-    bool ChangeDisplayMode(int width, int height);
-    void SetNoFlip(bool noFlip) { m_noFlip = noFlip; }
-    void ChangeMetaRoomWithTransition(const std::string& background, const IntRect& area, int x, int y, int transition,
-                                      bool centred, int, int);
+    // The background change, then transition 0 (none), 1 (flip) or 2
+    // (burst). The last two arguments are not used.
+    virtual void ChangeMetaRoomWithTransition(const std::string& background, const IntRect& area, int x, int y,
+                                              int transition, bool centred, int, int);
+
+    // A remote camera viewing view's rectangle, drawn on plane into area,
+    // listed and put into the draw list; null for a view or area whose
+    // width or height is 0 or less or above 65,535. Throws CameraException
+    // when no surface can be made.
+    RemoteCamera* CreateRemoteCamera(const IntRect& view, const IntRect& area, const std::string& background,
+                                     int backgroundLeft, int backgroundTop, int plane);
+    // Out of the list and the draw list; the caller deletes it.
+    void RemoveRemoteCamera(RemoteCamera* camera);
+    void UpdateRemoteCameraPlane(RemoteCamera* camera);
+    // Into the draw list only (a camera read back from an archive).
+    void AddRemoteCamera(RemoteCamera* camera);
+    const std::vector<RemoteCamera*>& GetRemoteCameras() const { return m_remoteCameras; }
 
     void CreateMapImage();
     void ShowMapImage();
@@ -64,10 +86,10 @@ private:
     // the window or the display.
     void Redraw();
 
-    HWND m_window = nullptr;
     bool m_fullScreen = false;
+    std::vector<RemoteCamera*> m_remoteCameras;
+    HWND m_window = nullptr;
     bool m_shutDown = true;
-    bool m_noFlip = false;
     FastDrawingObject* m_mapImage = nullptr;
     bool m_mapImageShown = false;
 };

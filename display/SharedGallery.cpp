@@ -8,6 +8,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
 #include "common/FileFunctions.h"
+#include "display/ClonedSpriteDrawable.h"
 #include "display/BackgroundGallery.h"
 #include "display/ClonedGallery.h"
 #include "display/CompressedGallery.h"
@@ -262,6 +263,8 @@ void SharedGallery::DeleteCreatureGalleryFiles() {
 }
 
 void SharedGallery::CleanUp() {
+    // The font table holds galleries of this cache.
+    ClonedSpriteDrawable::ClearFonts();
     for (auto& [key, gallery] : m_shared) delete gallery;
     m_shared.clear();
     for (auto& [gallery, name] : m_cloned) delete gallery;

@@ -97,17 +97,30 @@ bool Surface::Blit(const SurfaceRect& destRect, const Surface& source, const Sur
         }
         return true;
     }
+    // Nearest pixel by stepping: source x = source left + (x - dest left) x
+    // source width / dest width, kept as a quotient and a remainder so that
+    // no pixel costs a division.
+    const int stepX = sourceWidth / destWidth, stepRemainderX = sourceWidth % destWidth;
+    if (left >= right) return true;
+    const long long startX = static_cast<long long>(left - destRect.left) * sourceWidth;
+    const long long firstX = sourceRect.left + startX / destWidth, firstRemainderX = startX % destWidth;
     for (int y = top; y < bottom; ++y) {
         const long long sy = sourceRect.top + static_cast<long long>(y - destRect.top) * sourceHeight / destHeight;
         if (sy < 0 || sy >= source.m_height) continue;
         const std::uint16_t* sourceRow = sourcePixels + static_cast<std::size_t>(sy) * static_cast<std::size_t>(source.m_pitch);
         std::uint16_t* destRow = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch);
+        long long sx = firstX, remainder = firstRemainderX;
         for (int x = left; x < right; ++x) {
-            const long long sx = sourceRect.left + static_cast<long long>(x - destRect.left) * sourceWidth / destWidth;
-            if (sx < 0 || sx >= source.m_width) continue;
-            const std::uint16_t pixel = sourceRow[sx];
-            if (colourKeyed && pixel == 0) continue;
-            destRow[x] = pixel;
+            if (sx >= 0 && sx < source.m_width) {
+                const std::uint16_t pixel = sourceRow[sx];
+                if (!colourKeyed || pixel != 0) destRow[x] = pixel;
+            }
+            sx += stepX;
+            remainder += stepRemainderX;
+            if (remainder >= destWidth) {
+                remainder -= destWidth;
+                ++sx;
+            }
         }
     }
     return true;

@@ -47,8 +47,8 @@ class TestCamera : public Camera {
 public:
     TestCamera(int x, int y, int width, int height) {
         m_position = IntPoint(x, y);
-        m_viewWidth = width;
-        m_viewHeight = height;
+        m_requestedWidth = width;
+        m_requestedHeight = height;
         ComputeViewRects();
     }
 };
