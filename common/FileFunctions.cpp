@@ -118,6 +118,10 @@ std::string ReplaceFileNameReservedCharacters(std::string name) {
     return name;
 }
 
+bool IsPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
+}
+
 bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase) {
     return Match(name.c_str(), pattern.c_str(), ignoreCase);
 }

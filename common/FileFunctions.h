@@ -27,6 +27,10 @@ bool FileExists(const std::string& path);
 // names a file of the folder it is put after.
 std::string ReplaceFileNameReservedCharacters(std::string name);
 
+// A name that stays inside the directory it is looked up in: not "", "."
+// or "..", and without "/" or "\" (so no absolute path either).
+bool IsPlainFileName(const std::string& name);
+
 // "*" matches any run of bytes, "?" any one byte; a final ".*" also matches
 // a name without that extension ("*.*" matches every name).
 bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "display/Bitmap.h"
 #include "display/CompressedBitmap.h"
@@ -47,7 +48,10 @@ int ClonedSpriteDrawable::LoadFont(const std::string& name) {
     auto& fonts = Fonts().fonts;
     for (std::size_t i = 0; i < fonts.size(); ++i)
         if (fonts[i].first == name) return static_cast<int>(i);
-    fonts.emplace_back(name, theSharedGallery().CreateGallery(FilePath(name + ".s16", IMAGES_DIR)));
+    // A name from a script stays inside the Images directory.
+    Gallery* gallery =
+        IsPlainFileName(name) ? theSharedGallery().CreateGallery(FilePath(name + ".s16", IMAGES_DIR)) : nullptr;
+    fonts.emplace_back(name, gallery);
     return static_cast<int>(fonts.size() - 1);
 }
 

@@ -17,7 +17,8 @@ public:
 
     // The index of the font of that name (case counts): the first entry of
     // that name, else a new one with name + ".s16" from the Images
-    // directory, kept without a gallery when none can be had.
+    // directory, kept without a gallery when none can be had or the name
+    // is not a plain file name.
     static int LoadFont(const std::string& name);
     // The font's gallery, null for an index without one.
     static Gallery* GetFont(int font);

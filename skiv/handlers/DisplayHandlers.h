@@ -7,6 +7,7 @@
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
 
+class Camera;
 class SKIVMachine;
 class SKIVVar;
 
@@ -43,4 +44,9 @@ public:
 
     // Agent functions
     static AgentHandle AgentRV_TRCK(SKIVMachine& vm);
+
+    // CMRA, CMRP and CMRT: the camera (null for the main one) goes to the
+    // point, its top-left or centre there; a point in no metaroom, or a
+    // metaroom the world cannot show, is run error 38.
+    static void MoveCamera(int x, int y, int pan, bool centred, Camera* camera);
 };

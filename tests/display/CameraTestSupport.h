@@ -46,8 +46,8 @@ public:
         std::string background;
         IntPoint cameraLocation;
     };
-    FakeMap() { SetCameraMapLink(this); }
-    ~FakeMap() override { SetCameraMapLink(nullptr); }
+    FakeMap() : m_previous(&theCameraMapLink()) { SetCameraMapLink(this); }
+    ~FakeMap() override { SetCameraMapLink(m_previous); }
     FakeMap(const FakeMap&) = delete;
     FakeMap& operator=(const FakeMap&) = delete;
 
@@ -89,6 +89,9 @@ public:
     std::vector<Room> rooms;
     int current = 0;
     std::vector<std::string> calls;
+
+private:
+    CameraMapLink* m_previous;
 };
 
 // An agent of the given place and size, registered with the manager.

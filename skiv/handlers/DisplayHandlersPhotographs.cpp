@@ -1,0 +1,72 @@
+// Photographs: SNAP takes one through a temporary remote camera, SNAX
+// finds one, LOFT lets a sprite file leave the world. File names from
+// scripts must be plain names, so that nothing is read or written outside
+// the Images directory.
+#include <memory>
+
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "common/FilePath.h"
+#include "display/MainCamera.h"
+#include "display/RemoteCamera.h"
+#include "display/SharedGallery.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/DisplayHandlers.h"
+#include "world/World.h"
+
+namespace {
+
+// Photographs are drawn above everything in the world.
+constexpr int kSnapshotPlane = 10000;
+
+FilePath ImageFile(const std::string& name, const char* extension) { return FilePath(name + extension, IMAGES_DIR); }
+
+}  // namespace
+
+void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    const int xCentre = vm.FetchIntegerRV();
+    const int yCentre = vm.FetchIntegerRV();
+    const int width = vm.FetchIntegerRV();
+    const int height = vm.FetchIntegerRV();
+    vm.FetchIntegerRV();  // the zoom factor has no effect
+    if (!IsPlainFileName(name)) return;
+
+    const int left = xCentre - width / 2, top = yCentre - height / 2;
+    const IntRect view(left, top, left + width, top + height);
+    MainCamera& main = theMainCamera();
+    std::unique_ptr<RemoteCamera> camera;
+    try {
+        // Sizes of 0 or less or above 65,535 make no camera and no file.
+        camera.reset(main.CreateRemoteCamera(view, view, "", 0, 0, kSnapshotPlane));
+    } catch (const Camera::CameraException&) {
+        return;
+    }
+    if (!camera) return;
+    camera->Refresh();
+    const FilePath file = ImageFile(name, ".s16");
+    std::string path;
+    if (file.FindInWorldDirectory(path, true) && camera->SaveSnapshot(path))
+        if (World* world = theApp().GetWorld()) world->MarkFileForBasement(file);
+    main.RemoveRemoteCamera(camera.get());
+}
+
+int DisplayHandlers::IntegerRV_SNAX(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    if (!IsPlainFileName(name)) return 0;
+    return FileExists(ImageFile(name, ".c16").GetFullPath()) || FileExists(ImageFile(name, ".s16").GetFullPath()) ? 1
+                                                                                                                  : 0;
+}
+
+int DisplayHandlers::IntegerRV_LOFT(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    if (!IsPlainFileName(name)) return 0;
+    const FilePath file = ImageFile(name, ".s16");
+    if (theSharedGallery().IsGalleryInUse(file)) return 1;
+    if (World* world = theApp().GetWorld()) world->MarkFileForAttic(file);
+    return 0;
+}
