@@ -123,8 +123,6 @@ void Agent::Kill() {
     // Carrying and floating links, the floating list of the camera, the
     // ports and the controlled sound come with their own code; none of them
     // can be in use before it exists.
-    if (World* world = theApp().GetWorld())
-        world->RemoveMessagesFor(selfHandle);
     BreakLinksToOtherAgents();
     genomeStore.ClearAll();
     for (SKIVVar& variable : objectVariables)
@@ -134,6 +132,9 @@ void Agent::Kill() {
     DeleteImage();
     typeWord = 0;
     garbaged = true;
+    // The world's queue drops the messages to and from a killed agent.
+    if (World* world = theApp().GetWorld())
+        world->RemoveMessagesFor(selfHandle);
     // The own reference goes last: it may be the agent's last one.
     AgentHandle self = std::move(selfHandle);
 }

@@ -3,191 +3,97 @@
 #include <algorithm>
 #include <utility>
 
+#include "agents/Agent.h"
 #include "common/OmbrelianArchive.h"
-
-namespace {
-
-// The heap keeps the smallest (tick, serial) on top.
-struct LaterFirst {
-    template <class Ref>
-    bool operator()(const Ref& a, const Ref& b) const {
-        return a.tick != b.tick ? a.tick > b.tick : a.serial > b.serial;
-    }
-};
-
-}  // namespace
 
 MessageQueue::MessageQueue(const std::uint32_t& clock) : myClock(clock) {}
 
 MessageQueue::~MessageQueue() = default;
 
-MessageQueue::SlotRef MessageQueue::Store(AgentMessage&& message, bool delayed) {
-    std::uint32_t index;
-    if (!myFreeSlots.empty()) {
-        index = myFreeSlots.back();
-        myFreeSlots.pop_back();
-    } else {
-        index = static_cast<std::uint32_t>(mySlots.size());
-        mySlots.emplace_back();
-    }
-    Slot& slot = mySlots[index];
-    slot.message = std::move(message);
-    slot.live = true;
-    slot.delayed = delayed;
-    const SlotRef ref{index, slot.generation};
-    Agent* from = slot.message.from.GetAgentPointer();
-    Agent* to = slot.message.to.GetAgentPointer();
-    Index(from, ref);
-    if (to != from)
-        Index(to, ref);
-    if (delayed)
-        ++myDelayedLive;
-    else
-        ++myImmediateLive;
-    return ref;
-}
-
-bool MessageQueue::IsLive(const SlotRef& ref) const {
-    const Slot& slot = mySlots[ref.slot];
-    return slot.live && slot.generation == ref.generation;
-}
-
-void MessageQueue::Free(std::uint32_t index) {
-    Slot& slot = mySlots[index];
-    if (slot.delayed)
-        --myDelayedLive;
-    else
-        --myImmediateLive;
-    slot.live = false;
-    ++slot.generation;
-    // Releases both handles and values now, not when the slot is reused.
-    slot.message = AgentMessage();
-    myFreeSlots.push_back(index);
-}
-
-void MessageQueue::Index(Agent* agent, const SlotRef& ref) {
-    AgentRefs& entry = myIndex[agent];
-    if (entry.refs.size() >= entry.compactAt) {
-        // Delivered messages leave stale references; dropping them here keeps
-        // the list within twice the agent's queued messages.
-        std::erase_if(entry.refs, [this](const SlotRef& r) { return !IsLive(r); });
-        entry.compactAt = std::max(kFirstCompaction, entry.refs.size() * 2);
-    }
-    entry.refs.push_back(ref);
-}
-
-void MessageQueue::PushDelayed(std::uint32_t tick, const SlotRef& ref) {
-    myDelayed.push_back(DelayedRef{tick, myNextSerial++, ref});
-    std::push_heap(myDelayed.begin(), myDelayed.end(), LaterFirst());
-}
-
-void MessageQueue::PopDelayed() {
-    std::pop_heap(myDelayed.begin(), myDelayed.end(), LaterFirst());
-    myDelayed.pop_back();
-}
-
-void MessageQueue::PurgeStaleDelayed() {
-    if (myDelayed.size() < myDelayedLive + kDelayedSlack)
-        return;
-    std::erase_if(myDelayed, [this](const DelayedRef& r) { return !IsLive(r.ref); });
-    std::make_heap(myDelayed.begin(), myDelayed.end(), LaterFirst());
+bool MessageQueue::NamesKilledAgent(const AgentMessage& message) {
+    const Agent* from = message.from.GetAgentPointer();
+    const Agent* to = message.to.GetAgentPointer();
+    return (from && from->garbaged) || (to && to->garbaged);
 }
 
 void MessageQueue::Add(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1,
                        const SKIVVar& p2, int delay) {
     if (delay == 0) {
-        myImmediate.push_back(Store(AgentMessage(from, to, message, p1, p2, 0), false));
+        myImmediate.emplace_back(from, to, message, p1, p2, 0);
         return;
     }
-    const std::uint32_t tick = myClock + static_cast<std::uint32_t>(delay);
-    PushDelayed(tick, Store(AgentMessage(from, to, message, p1, p2, tick), true));
+    myDelayed.emplace(from, to, message, p1, p2, myClock + static_cast<std::uint32_t>(delay));
 }
 
 bool MessageQueue::GetNextMessage(AgentMessage& out) {
     while (!myImmediate.empty()) {
-        const SlotRef ref = myImmediate.front();
-        myImmediate.pop_front();
-        if (!IsLive(ref))
+        if (NamesKilledAgent(myImmediate.front())) {
+            myImmediate.pop_front();
             continue;
-        out = std::move(mySlots[ref.slot].message);
-        Free(ref.slot);
+        }
+        out = std::move(myImmediate.front());
+        myImmediate.pop_front();
         return true;
     }
     while (!myDelayed.empty()) {
-        const DelayedRef& first = myDelayed.front();
-        if (!IsLive(first.ref)) {
-            PopDelayed();
+        auto first = myDelayed.begin();
+        if (NamesKilledAgent(*first)) {
+            myDelayed.erase(first);
             continue;
         }
-        if (first.tick > myClock)
+        if (first->tick > myClock)
             return false;
-        const std::uint32_t slot = first.ref.slot;
-        PopDelayed();
-        out = std::move(mySlots[slot].message);
-        Free(slot);
+        out = std::move(myDelayed.extract(first).value());
         return true;
     }
     return false;
 }
 
 void MessageQueue::RemoveMessagesFor(const AgentHandle& agent) {
-    Agent* target = agent.GetAgentPointer();
-    auto found = myIndex.find(target);
-    if (found == myIndex.end())
+    const Agent* target = agent.GetAgentPointer();
+    if (target && target->garbaged) {
+        if (++myKillsSinceSweep >= kSweepBase + (myImmediate.size() + myDelayed.size()) / kSweepPerMessages)
+            Sweep();
         return;
-    for (const SlotRef& ref : found->second.refs) {
-        if (!IsLive(ref))
-            continue;
-        const AgentMessage& message = mySlots[ref.slot].message;
-        if (message.from.GetAgentPointer() == target || message.to.GetAgentPointer() == target)
-            Free(ref.slot);
     }
-    myIndex.erase(found);
-    PurgeStaleDelayed();
+    auto involves = [target](const AgentMessage& m) {
+        return m.from.GetAgentPointer() == target || m.to.GetAgentPointer() == target;
+    };
+    std::erase_if(myImmediate, involves);
+    std::erase_if(myDelayed, involves);
+}
+
+void MessageQueue::Sweep() {
+    std::erase_if(myImmediate, NamesKilledAgent);
+    std::erase_if(myDelayed, NamesKilledAgent);
+    myKillsSinceSweep = 0;
 }
 
 void MessageQueue::Clear() {
     myImmediate.clear();
     myDelayed.clear();
-    myIndex.clear();
-    mySlots.clear();
-    myFreeSlots.clear();
-    myImmediateLive = 0;
-    myDelayedLive = 0;
-}
-
-std::vector<MessageQueue::DelayedRef> MessageQueue::SortedDelayed() const {
-    std::vector<DelayedRef> sorted;
-    for (const DelayedRef& r : myDelayed)
-        if (IsLive(r.ref))
-            sorted.push_back(r);
-    std::sort(sorted.begin(), sorted.end(), [](const DelayedRef& a, const DelayedRef& b) { return LaterFirst()(b, a); });
-    return sorted;
+    myKillsSinceSweep = 0;
 }
 
 std::vector<const AgentMessage*> MessageQueue::GetDelayedMessages() const {
     std::vector<const AgentMessage*> messages;
-    for (const DelayedRef& r : SortedDelayed())
-        messages.push_back(&mySlots[r.ref.slot].message);
+    for (const AgentMessage& m : myDelayed)
+        if (!NamesKilledAgent(m))
+            messages.push_back(&m);
     return messages;
 }
 
 std::vector<const AgentMessage*> MessageQueue::GetImmediateMessages() const {
     std::vector<const AgentMessage*> messages;
-    for (const SlotRef& ref : myImmediate)
-        if (IsLive(ref))
-            messages.push_back(&mySlots[ref.slot].message);
+    for (const AgentMessage& m : myImmediate)
+        if (!NamesKilledAgent(m))
+            messages.push_back(&m);
     return messages;
 }
 
-void MessageQueue::AppendDelayed(AgentMessage&& message) {
-    const std::uint32_t tick = message.tick;
-    PushDelayed(tick, Store(std::move(message), true));
-}
+void MessageQueue::AppendDelayed(AgentMessage&& message) { myDelayed.insert(std::move(message)); }
 
-void MessageQueue::AppendImmediate(AgentMessage&& message) {
-    myImmediate.push_back(Store(std::move(message), false));
-}
+void MessageQueue::AppendImmediate(AgentMessage&& message) { myImmediate.push_back(std::move(message)); }
 
 namespace {
 

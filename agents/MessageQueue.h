@@ -4,14 +4,16 @@
 // they fall due at (equal ticks in posting order). Immediate messages are
 // always handed out before due delayed ones.
 //
-// Messages live in a pool of reusable slots; the two queues hold references
-// to slots, and an index by agent finds every message an agent sent or
-// receives, so that removing a killed agent's messages does not scan the
-// whole queue. A removed message leaves a stale reference behind, which the
-// queues skip (a slot's generation changes whenever it is freed).
+// A killed agent's messages are dropped lazily: a message holding a handle
+// to a killed agent can only have been queued before the kill (a copied
+// handle of a killed agent reads as null), so such messages are skipped
+// when they come up and swept out once kills have piled up against the
+// size of the queue. No kill rescans the whole queue, and what is handed
+// out or archived is the same as if every kill had removed its messages
+// at once.
 #include <cstdint>
 #include <deque>
-#include <unordered_map>
+#include <set>
 #include <vector>
 
 #include "agents/AgentMessage.h"
@@ -36,66 +38,41 @@ public:
     bool GetNextMessage(AgentMessage& out);
     // Drops every message sent by or to the agent (a null handle: every
     // message with a null sender or receiver); the rest keep their order.
+    // For a killed agent the messages are dropped lazily (see above).
     void RemoveMessagesFor(const AgentHandle& agent);
     // Drops everything.
     void Clear();
 
-    std::size_t GetImmediateCount() const { return myImmediateLive; }
-    std::size_t GetDelayedCount() const { return myDelayedLive; }
-    // The messages in archive order: delayed ones by due tick (posting order
-    // among equals), then immediate ones front to back.
+    // The messages in archive order, those of killed agents left out:
+    // delayed ones by due tick (posting order among equals), then immediate
+    // ones front to back. The counts walk the queue.
     std::vector<const AgentMessage*> GetDelayedMessages() const;
     std::vector<const AgentMessage*> GetImmediateMessages() const;
+    std::size_t GetDelayedCount() const { return GetDelayedMessages().size(); }
+    std::size_t GetImmediateCount() const { return GetImmediateMessages().size(); }
 
     // The archive readers put messages back as they were stored.
     void AppendDelayed(AgentMessage&& message);
     void AppendImmediate(AgentMessage&& message);
 
 private:
-    struct SlotRef {
-        std::uint32_t slot;
-        std::uint32_t generation;
+    struct ByTick {
+        bool operator()(const AgentMessage& a, const AgentMessage& b) const { return a.tick < b.tick; }
     };
-    struct Slot {
-        AgentMessage message;
-        std::uint32_t generation = 0;
-        bool live = false;
-        bool delayed = false;
-    };
-    struct DelayedRef {
-        std::uint32_t tick;
-        std::uint64_t serial;  // posting order among equal ticks
-        SlotRef ref;
-    };
-    // The references that an agent's messages left, live or stale.
-    struct AgentRefs {
-        std::vector<SlotRef> refs;
-        std::size_t compactAt = kFirstCompaction;
-    };
-    static constexpr std::size_t kFirstCompaction = 16;
-    // Stale delayed references are purged once they outnumber live ones by
-    // this much.
-    static constexpr std::size_t kDelayedSlack = 1024;
+    // Kills are swept out once they reach this many plus one per this many
+    // queued messages.
+    static constexpr std::size_t kSweepBase = 16;
+    static constexpr std::size_t kSweepPerMessages = 1024;
 
-    SlotRef Store(AgentMessage&& message, bool delayed);
-    bool IsLive(const SlotRef& ref) const;
-    // Frees the slot (its handles and values are released at once).
-    void Free(std::uint32_t slot);
-    void Index(Agent* agent, const SlotRef& ref);
-    void PushDelayed(std::uint32_t tick, const SlotRef& ref);
-    void PopDelayed();
-    void PurgeStaleDelayed();
-    std::vector<DelayedRef> SortedDelayed() const;
+    // True when the message names an agent that has been killed.
+    static bool NamesKilledAgent(const AgentMessage& message);
+    void Sweep();
 
     const std::uint32_t& myClock;
-    std::vector<Slot> mySlots;
-    std::vector<std::uint32_t> myFreeSlots;
-    std::deque<SlotRef> myImmediate;
-    std::vector<DelayedRef> myDelayed;  // a min-heap by (tick, serial)
-    std::uint64_t myNextSerial = 0;
-    std::size_t myImmediateLive = 0;
-    std::size_t myDelayedLive = 0;
-    std::unordered_map<Agent*, AgentRefs> myIndex;
+    std::deque<AgentMessage> myImmediate;
+    // Insertion places a message after those with an equal tick.
+    std::multiset<AgentMessage, ByTick> myDelayed;
+    std::size_t myKillsSinceSweep = 0;
 };
 
 // The queue's archive form: the delayed messages (count, then each), then

@@ -112,33 +112,6 @@ TEST_F(MessageQueueTest, RemovalTakesAnAgentsSentAndReceivedMessagesAndKeepsTheR
     EXPECT_EQ(Drain(), (Labels{6}));
 }
 
-TEST_F(MessageQueueTest, RemovalAfterManyDeliveriesStillFindsEveryQueuedMessage) {
-    // Delivered messages leave stale references in the index; the index
-    // compacts itself while the agent keeps receiving.
-    for (int round = 0; round < 200; ++round) {
-        Post(0, 1, round, 0);
-        Post(2, 1, round, round % 5);
-        Drain();
-    }
-    const std::size_t left = queue.GetDelayedCount();
-    ASSERT_GT(left, 0u);
-    queue.RemoveMessagesFor(agents[1]);
-    EXPECT_EQ(queue.GetDelayedCount(), 0u);
-    clock += 1000;
-    EXPECT_EQ(Drain(), Labels{});
-}
-
-TEST_F(MessageQueueTest, KilledReceiverIsFreedWhenItsMessagesAreRemoved) {
-    AgentHandle doomed = RegisterKind(3, 3, 3);
-    queue.Add(agents[0], doomed, 1, Int(0), Int(0), 50);
-    const int before = Agent::GetObjectCount();
-    queue.RemoveMessagesFor(doomed);
-    theAgentManager().KillAgent(doomed);
-    doomed = AgentHandle();
-    theAgentManager().UpdateAllAgents();  // the manager lets go of killed agents
-    EXPECT_EQ(Agent::GetObjectCount(), before - 1);
-}
-
 // Writes the queue, reads it into a fresh queue and drains that.
 TEST_F(MessageQueueTest, ArchiveRoundTripKeepsTicksOrderParametersAndHandles) {
     Post(0, 1, 1, 5);

@@ -111,6 +111,32 @@ TEST_F(WorldTick, PumpDropsMessagesToPausedDyingAndKilledReceivers) {
     EXPECT_EQ(OV(agent, 0), 0);
 }
 
+TEST_F(WorldTick, KilledAgentsMessagesAreSweptAndTheirObjectsFreed) {
+    InstallEvent(10, "addv ov00 1");
+    const int before = Agent::GetObjectCount();
+    std::vector<AgentHandle> doomed;
+    for (int i = 0; i < 48; ++i)
+        doomed.push_back(agent_test::RegisterKind(kFamily, kGenus, kSpecies));
+    for (int i = 0; i < 48; ++i) {
+        Send(agent, 10, i % 2 ? 1000000 : 0, doomed[i]);
+        Send(doomed[i], 10, 0, other);
+    }
+    Send(agent, 10, 0, other);
+    Send(agent, 10, 3, other);
+    for (AgentHandle& a : doomed)
+        theAgentManager().KillAgent(a);
+    doomed.clear();
+    theAgentManager().UpdateAllAgents();  // the manager lets go of killed agents
+    // Every sixteenth kill sweeps a queue this small, so the killed agents
+    // are gone after the forty-eighth.
+    EXPECT_EQ(Agent::GetObjectCount(), before);
+    EXPECT_EQ(world->GetMessageQueue().GetImmediateCount(), 1u);
+    EXPECT_EQ(world->GetMessageQueue().GetDelayedCount(), 1u);
+    world->SetWorldTick(2000000);
+    world->DispatchMessages();
+    EXPECT_EQ(OV(agent, 0), 2);
+}
+
 TEST_F(WorldTick, MessagesStartTheScriptsTheirNumbersName) {
     struct Case {
         int message;
