@@ -55,4 +55,19 @@ std::string RefusalOf(const std::string& bytes, Read read) {
     return refusal;
 }
 
+// The whole reading of one input by a harness whose objects live() tracks:
+// the input as a stream (byte 0 chooses the form), read by read, then
+// freeMadeSince(objects alive before) frees what the reading made. Answers
+// the refusal text ("" when it was read).
+template <std::set<PersistantObject*>& (*live)(), class Read, class Free>
+std::string ReadTrackedInput(const unsigned char* data, size_t size, Read read, Free freeMadeSince) {
+    if (size == 0)
+        return std::string();
+    const std::string bytes = StreamOf(data, size, data[0] & 1);
+    const std::set<PersistantObject*> before = live();
+    const std::string refusal = RefusalOf(bytes, read);
+    freeMadeSince(before);
+    return refusal;
+}
+
 }  // namespace archive_fuzz_support

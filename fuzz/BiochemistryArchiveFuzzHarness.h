@@ -75,12 +75,7 @@ inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
 // Answers the exception text of a refused input ("" when it was read).
 inline std::string ReadInput(const unsigned char* data, size_t size) {
     Prepare();
-    if (size == 0) return std::string();
-    const std::string bytes = archive_fuzz_support::StreamOf(data, size, data[0] & 1);
-    const std::set<PersistantObject*> before = Live();
-    const std::string refusal = archive_fuzz_support::RefusalOf(bytes, ReadObjects);
-    FreeMadeSince(before);
-    return refusal;
+    return archive_fuzz_support::ReadTrackedInput<Live>(data, size, ReadObjects, FreeMadeSince);
 }
 
 }  // namespace biochemistry_archive_fuzz

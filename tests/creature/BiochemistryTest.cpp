@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "creature/BiochemistryTestSupport.h"
+#include "fuzz/BiochemistryGenomeFuzzHarness.h"
+#include "support/KeptFuzzInputs.h"
 
 namespace {
 
@@ -196,6 +198,15 @@ TEST(Biochemistry, WithoutLociTheCreatureHandleIsAsked) {
     Biochemistry chemistry;
     EXPECT_THROW(chemistry.GetCreatureLocusAddress(0, 1, 5, 0), AgentHandleException);
     EXPECT_THROW(chemistry.GetCreatureDummyLocus(), AgentHandleException);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Biochemistry, KeptGenomeFuzzInputs) {
+    ExpectKeptFuzzInputs("biochemistry_genome", {{"seed-reaction", ""}, {"seed-every-gene", ""}},
+                         biochemistry_genome_fuzz::ReadInput);
 }
 
 }  // namespace
