@@ -2,6 +2,11 @@
 
 namespace platform {
 
+namespace {
+// How often a waiting main thread runs a polled event pump.
+constexpr std::chrono::milliseconds kPollInterval{4};
+}  // namespace
+
 void MessageQueue::Post(HWND hwnd, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -52,11 +57,11 @@ bool MessageQueue::WaitFor(std::chrono::milliseconds timeout) {
         if (!m_messages.empty()) return true;
         const auto now = std::chrono::steady_clock::now();
         if (now >= deadline) return false;
-        // With an event pump the system's events arrive only when it runs,
-        // so the wait is cut into short slices.
-        const bool pumped = m_pump && std::this_thread::get_id() == m_pumpThread;
+        // With a polled event pump the system's events arrive only when it
+        // runs, so the wait is cut into short slices.
+        const bool polled = m_pump && m_pumpPolled && std::this_thread::get_id() == m_pumpThread;
         auto slice = deadline - now;
-        if (pumped && slice > std::chrono::milliseconds(4)) slice = std::chrono::milliseconds(4);
+        if (polled && slice > kPollInterval) slice = kPollInterval;
         m_posted.wait_for(lock, slice, [this] { return !m_messages.empty(); });
         if (!m_messages.empty()) return true;
     }
@@ -72,9 +77,10 @@ void MessageQueue::Clear() {
     m_messages.clear();
 }
 
-void MessageQueue::SetEventPump(std::function<void()> pump) {
+void MessageQueue::SetEventPump(std::function<void()> pump, bool polled) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pump = std::move(pump);
+    m_pumpPolled = polled;
     m_pumpThread = std::this_thread::get_id();
 }
 

@@ -47,8 +47,12 @@ public:
     void Clear();
 
     // The pump brings the system's events into the queue. It is called only
-    // on the thread that installs it.
-    void SetEventPump(std::function<void()> pump);
+    // on the thread that installs it, whenever that thread looks at the
+    // queue. A polled pump is also run every few milliseconds while that
+    // thread waits, for events that arrive from outside; a pump that is not
+    // polled (no events come from outside, as with no display) lets the wait
+    // sleep until a post.
+    void SetEventPump(std::function<void()> pump, bool polled = true);
 
 private:
     void RunPump();
@@ -60,6 +64,7 @@ private:
     std::condition_variable m_posted;
     std::deque<MSG> m_messages;
     std::function<void()> m_pump;
+    bool m_pumpPolled = false;
     std::thread::id m_pumpThread;
     bool m_pumping = false;
 };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/MessageBox.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -56,9 +58,14 @@ HWND SystemWindow::Create(const std::string& title, int clientWidth, int clientH
     window->m_procedure = procedure;
     g_liveWindows.push_back(window);
     g_mainWindow = window;
-    MainMessageQueue().SetEventPump([] {
-        if (g_mainWindow) g_mainWindow->PumpEvents();
-    });
+    // With no display the only events are those our own calls make on this
+    // thread, and the pump meets them whenever the queue is looked at: the
+    // main loop may sleep until a post.
+    MainMessageQueue().SetEventPump(
+        [] {
+            if (g_mainWindow) g_mainWindow->PumpEvents();
+        },
+        !IsHeadless());
 
     window->m_creating = true;
     const std::intptr_t created = window->Send(WM_CREATE);
@@ -105,6 +112,7 @@ SystemWindow::~SystemWindow() {
 }
 
 std::intptr_t SystemWindow::Send(unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
+    if (message == WM_PAINT) m_paintPosted = false;
     if (!m_procedure) return DefWindowProc(this, message, wParam, lParam);
     return m_procedure(this, message, wParam, lParam);
 }
@@ -191,11 +199,19 @@ bool SystemWindow::Present(const std::uint16_t* pixels, int width, int height, i
         if (m_fullScreen) SDL_RenderSetLogicalSize(impl.renderer, width, height);
     }
     if (SDL_UpdateTexture(impl.texture, nullptr, pixels, pitchBytes) != 0) return false;
+    ShowKeptFrame();
+    return true;
+}
+
+bool SystemWindow::ShowKeptFrame() {
+    Impl& impl = *m_impl;
+    if (!impl.renderer || !impl.texture) return false;
     SDL_SetRenderDrawColor(impl.renderer, 0, 0, 0, 255);
     SDL_RenderClear(impl.renderer);
-    SDL_Rect target{0, 0, width, height};
+    SDL_Rect target{0, 0, impl.textureWidth, impl.textureHeight};
     SDL_RenderCopy(impl.renderer, impl.texture, nullptr, &target);
     SDL_RenderPresent(impl.renderer);
+    ++m_framesShown;
     return true;
 }
 
@@ -396,6 +412,14 @@ void SystemWindow::PumpEvents() {
                     case SDL_WINDOWEVENT_CLOSE:
                         queue.Post(g_mainWindow, WM_CLOSE, 0, 0);
                         break;
+                    case SDL_WINDOWEVENT_EXPOSED:
+                    case SDL_WINDOWEVENT_RESTORED:
+                        // One repaint waits at a time, as the system keeps one.
+                        if (g_mainWindow && !g_mainWindow->m_paintPosted) {
+                            g_mainWindow->m_paintPosted = true;
+                            queue.Post(g_mainWindow, WM_PAINT, 0, 0);
+                        }
+                        break;
                     default:
                         break;
                 }
@@ -416,6 +440,11 @@ std::intptr_t DefWindowProc(HWND window, unsigned message, std::uintptr_t wParam
             return 1;
         case WM_QUERYENDSESSION:
             return 1;
+        case WM_PAINT:
+            // Uncovered or restored: the last frame shown is shown again, as
+            // the engine presents nothing new while nothing changes.
+            if (window) window->ShowKeptFrame();
+            return 0;
         default:
             return 0;
     }

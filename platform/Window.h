@@ -54,6 +54,10 @@ public:
     // Shows a frame of 16-bit pixels (RGB 565, or RGB 555 when rgb565 is
     // false) at the top left of the client area; the rest is black.
     bool Present(const std::uint16_t* pixels, int width, int height, int pitchBytes, bool rgb565);
+    // Shows the last frame presented again (false before the first).
+    bool ShowKeptFrame();
+    // Frames shown so far, new or kept.
+    int GetFramesShown() const { return m_framesShown; }
 
 private:
     SystemWindow() = default;
@@ -67,6 +71,8 @@ private:
     bool m_destroying = false;
     bool m_creating = false;
     bool m_destroyedWhileCreating = false;
+    bool m_paintPosted = false;  // a WM_PAINT waits in the queue
+    int m_framesShown = 0;
 };
 
 // What the system does with a message the procedure leaves alone.
