@@ -9,6 +9,7 @@
 #include "display/Camera.h"
 #include "display/DisplayEngine.h"
 #include "display/EntityImage.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -35,6 +36,11 @@ int StepAxis(int remaining, int step, int done) {
     }
     if (done + step - kScrollAcceleration > remaining) return step - kScrollAcceleration;
     return std::min(step + kScrollAcceleration, -kScrollGrain);
+}
+
+// The mouse stays with the main window while the middle button drags.
+void CaptureMouse(bool on) {
+    if (HWND window = platform::GetMainWindow()) window->SetMouseCapture(on);
 }
 
 }  // namespace
@@ -121,8 +127,10 @@ bool Camera::DragScroll() {
             m_dragging = true;
             m_dragLastX = event.value1;
             m_dragLastY = event.value2;
+            CaptureMouse(true);
         } else if (event.type == InputEvent::eventMouseUp && event.value3 == InputEvent::buttonMiddle) {
             m_dragging = false;
+            CaptureMouse(false);
         } else if (m_dragging && event.type == InputEvent::eventMouseMove) {
             // The world follows the mouse.
             dx += m_dragLastX - event.value1;

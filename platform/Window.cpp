@@ -176,6 +176,12 @@ bool SystemWindow::HasMouseCapture() const {
     return (SDL_GetWindowFlags(m_impl->window) & SDL_WINDOW_MOUSE_CAPTURE) != 0;
 }
 
+void SystemWindow::SetMouseCapture(bool on) {
+    m_mouseCaptureAsked = on;
+    // Unsupported by some video drivers; the drag works without it.
+    SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
+}
+
 void SystemWindow::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(m_impl->window, x, y); }
 
 void SystemWindow::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }

@@ -47,6 +47,11 @@ public:
     void BringToForeground();
     bool IsForeground() const;
     bool HasMouseCapture() const;
+    // Keeps the mouse with this window while a button is held, or lets it
+    // go. The request is remembered also where the system cannot capture
+    // (headless).
+    void SetMouseCapture(bool on);
+    bool IsMouseCaptureAsked() const { return m_mouseCaptureAsked; }
     // Moves the system cursor to a client point.
     void WarpMouse(int x, int y);
     void SetCursorVisible(bool visible);
@@ -72,6 +77,7 @@ private:
     bool m_creating = false;
     bool m_destroyedWhileCreating = false;
     bool m_paintPosted = false;  // a WM_PAINT waits in the queue
+    bool m_mouseCaptureAsked = false;
     int m_framesShown = 0;
 };
 

@@ -46,10 +46,13 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     }
     if (!camera) return;
     camera->Refresh();
-    const FilePath file = ImageFile(name, ".s16");
+    // The path in the world's own copy of the Images directory, which is
+    // made when missing; the file itself need not exist yet.
     std::string path;
-    if (file.FindInWorldDirectory(path, true) && camera->SaveSnapshot(path))
-        if (World* world = theApp().GetWorld()) world->MarkFileForBasement(file);
+    ImageFile(name, ".s16").FindInWorldDirectory(path, true);
+    // Made again now that the file exists, so that it names the world's copy.
+    if (!path.empty() && camera->SaveSnapshot(path))
+        if (World* world = theApp().GetWorld()) world->MarkFileForBasement(ImageFile(name, ".s16"));
     main.RemoveRemoteCamera(camera.get());
 }
 

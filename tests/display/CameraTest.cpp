@@ -14,6 +14,7 @@
 #include "display/Camera.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
+#include "platform/Window.h"
 #include "tests/display/CameraTestSupport.h"
 
 namespace {
@@ -147,10 +148,12 @@ TEST_F(Cameras, DraggingWithTheMiddleButtonAndTheWheelMoveTheView) {
     input.AddMouseWheel(0, 0, 30);
     EXPECT_TRUE(camera->DragScroll());
     EXPECT_EQ(camera->GetTopLeft(), IntPoint(110, 100 + 20 - 30)) << "the world follows the mouse";
+    EXPECT_TRUE(fixture.Window()->IsMouseCaptureAsked()) << "the mouse stays with the window while dragging";
     input.FlushEventBuffer();
     EXPECT_TRUE(camera->DragScroll()) << "the held button counts as a move";
     input.AddMouseUp(290, 280, InputEvent::buttonMiddle);
     EXPECT_FALSE(camera->DragScroll());
+    EXPECT_FALSE(fixture.Window()->IsMouseCaptureAsked());
     input.FlushEventBuffer();
 
     theApp().scrollMask = 0;

@@ -1,0 +1,376 @@
+// The display and camera commands as scripts use them, on a world whose map
+// the scripts build, with the main camera drawing headless over generated
+// backgrounds: camera moves and metaroom changes, remote cameras chosen on
+// the machine, tracking, tints, lines, transparency, the debug map, refresh,
+// the full-screen switch and photographs.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "agents/AgentManager.h"
+#include "agents/SimpleAgent.h"
+#include "app/App.h"
+#include "display/ClonedEntityImage.h"
+#include "display/FastDrawingObject.h"
+#include "display/Gallery.h"
+#include "display/MainCamera.h"
+#include "display/RemoteCamera.h"
+#include "skiv/ScriptoriumTestSupport.h"
+#include "tests/display/CameraTestSupport.h"
+#include "world/World.h"
+
+using machine_test::RunResult;
+using machine_test::ScriptRun;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kInvalidAgent = 7;
+constexpr int kValueOutOfRange = 21;
+constexpr int kNoMetaRoom = 38;
+
+// Metaroom 0 is 1024 x 768 at the origin over "Wide", metaroom 1 is
+// 256 x 128 at (2000, 0) over "Small", metaroom 2 has no background.
+const char* const kMap =
+    "mapd 10000 10000 setv va00 addm 0 0 1024 768 \"Wide\" setv va01 addm 2000 0 256 128 \"Small\" "
+    "setv va02 addm 3000 0 500 500 \"\" meta 0 -1 -1 0";
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::uint16_t U16At(const std::string& bytes, std::size_t at) {
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
+                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+}
+
+class DisplayCommands : public scriptorium_test::WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        theAgentManager().KillAllAgents();
+        display.emplace();
+        cameratest::WriteBackground(*display, "Wide", 8, 6);   // 1024 x 768
+        cameratest::WriteBackground(*display, "Small", 2, 1);  // 256 x 128
+        display->Write("Images", "box.s16",
+                       sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0xF800),
+                                                  sprite_writer::Filled(10, 10, 0x001F)}));
+        ASSERT_TRUE(theMainCamera().Create(0, 0, false, display->Window(), "Wide"));
+        theMainCamera().EnableRendering();
+        owner = AgentHandle(new SimpleAgent);
+        theAgentManager().RegisterAgent(owner);
+        Out(kMap);
+    }
+    void TearDown() override {
+        for (RemoteCamera* camera : remotes) {
+            theMainCamera().RemoveRemoteCamera(camera);
+            delete camera;
+        }
+        theAgentManager().KillAllAgents();
+        owner = AgentHandle();
+        theMainCamera().ShutDown();
+        display.reset();
+        WorldTest::TearDown();
+    }
+
+    RunResult Run(const std::string& source, Camera* camera = nullptr) {
+        ScriptRun run(source);
+        EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
+        if (!run.Compiled()) return RunResult();
+        run.machine.SetCamera(camera);
+        run.Start(owner);
+        return run.Update(-1);
+    }
+    std::string Out(const std::string& source, Camera* camera = nullptr) {
+        RunResult result = Run(source, camera);
+        EXPECT_FALSE(result.failed) << source << ": " << result.error;
+        return result.output;
+    }
+    void ExpectError(const std::string& source, int index, Camera* camera = nullptr) {
+        RunResult result = Run(source, camera);
+        EXPECT_TRUE(result.failed) << source;
+        EXPECT_EQ(result.error, theCatalogue().Get("skiv", index)) << source;
+    }
+    // The main view: left, top, right, bottom as the scripts read it.
+    std::string View(Camera* camera = nullptr) {
+        return Out("outv wndl outs \" \" outv wndt outs \" \" outv wndr outs \" \" outv wndb", camera);
+    }
+    RemoteCamera* MakeRemote(const IntRect& view, const IntRect& area) {
+        RemoteCamera* camera = theMainCamera().CreateRemoteCamera(view, area, "", 0, 0, 10);
+        if (camera) remotes.push_back(camera);
+        return camera;
+    }
+    // A simple agent showing box.s16 at (x, y), as TARG of the next runs.
+    AgentHandle NewBox(int x, int y, int plane = 5) {
+        Out("new: simp 2 3 4 \"box\" 2 0 " + std::to_string(plane));
+        std::vector<AgentHandle> found;
+        theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 4, 0));
+        if (found.empty()) return AgentHandle();
+        found.back().GetAgent().MoveTo(static_cast<float>(x), static_cast<float>(y));
+        return found.back();
+    }
+    fs::path WorldImages() const { return temp.Path() / "Worlds" / "TestWorld" / "Images"; }
+
+    std::optional<displaytest::DisplayFixture> display;
+    AgentHandle owner;
+    std::vector<RemoteCamera*> remotes;
+};
+
+TEST_F(DisplayCommands, TheMainCameraMovesClampsCentresAndChangesMetaroom) {
+    // The view is as large as the display over a larger background.
+    EXPECT_EQ(Out("outv wndw outs \" \" outv wndh"), "800 600");
+    const struct {
+        const char* source;
+        const char* view;
+    } cases[] = {
+        // Past the right edge: clamped to the metaroom's area, whose width
+        // (right - left) is one less than the metaroom's.
+        {"cmra 1000 100 0", "223 100 1023 700"},
+        {"cmra 10 20 0", "10 20 810 620"},
+        {"cmrp 500 400 0", "100 100 900 700"},  // centred
+        {"cmrp 5 5 0", "0 0 800 600"},
+    };
+    for (const auto& c : cases) {
+        Out(c.source);
+        EXPECT_EQ(View(), c.view) << c.source;
+    }
+    Out("cmrp 500 400 0");
+    EXPECT_EQ(Out("outv cmrx outs \" \" outv cmry"), "500 400");
+
+    // CMRT centres on TARG's centre.
+    // CMRT centres on TARG's centre (605, 505), clamped at the bottom.
+    NewBox(600, 500);
+    Out("enum 2 3 4 cmrt 0 next");
+    EXPECT_EQ(View(), "205 167 1005 767");
+
+    // A smooth move in the same metaroom waits for the ticks.
+    Out("cmra 105 167 1");
+    EXPECT_EQ(View(), "205 167 1005 767");
+    for (int tick = 0; tick < 40; ++tick) theMainCamera().Update();
+    EXPECT_EQ(View(), "105 167 905 767");
+    // The target less what does not make a whole step of 4.
+    Out("cmra 0 167 1");
+    for (int tick = 0; tick < 40; ++tick) theMainCamera().Update();
+    EXPECT_EQ(View(), "1 167 801 767");
+}
+
+TEST_F(DisplayCommands, MovesIntoOtherMetaroomsGoThroughTheWorldWithoutPanning) {
+    Out("cmra 2100 50 1");
+    EXPECT_EQ(Out("outv meta"), "1");
+    // Over the small background the view is the background's size, at
+    // once even with pan 1.
+    EXPECT_EQ(View(), "2000 0 2255 127");
+    // A metaroom without a background changes the world's metaroom only.
+    Out("cmrp 3100 10 0");
+    EXPECT_EQ(Out("outv meta"), "2");
+    EXPECT_EQ(View(), "2000 0 2255 127");
+
+    const struct {
+        const char* source;
+        int error;
+    } errors[] = {
+        {"cmra 5000 5000 0", kNoMetaRoom},  // in no metaroom
+        {"cmrp -10 -10 0", kNoMetaRoom},
+        {"targ null cmrt 0", kInvalidAgent},
+    };
+    for (const auto& e : errors) ExpectError(e.source, e.error);
+}
+
+TEST_F(DisplayCommands, ARemoteCameraChosenOnTheMachineMovesZoomsAndReadsItsOwnView) {
+    RemoteCamera* remote = MakeRemote(IntRect(0, 0, 200, 150), IntRect(300, 300, 400, 375));
+    ASSERT_NE(remote, nullptr);
+    const std::string mainView = View();
+
+    Out("cmrp 500 400 0", remote);
+    EXPECT_EQ(Out("outv cmrx outs \" \" outv cmry", remote), "500 400");
+    EXPECT_EQ(View(remote), "400 325 600 475");
+    EXPECT_EQ(View(), mainView) << "the main camera stays";
+
+    // WNDW and WNDH are right - left and bottom - top for either camera.
+    for (Camera* camera : {static_cast<Camera*>(remote), static_cast<Camera*>(nullptr)})
+        EXPECT_EQ(Out("outv wndw outs \" \" outv wndh", camera),
+                  Out("setv va00 wndr subv va00 wndl outv va00 outs \" \" setv va00 wndb subv va00 wndt outv va00",
+                      camera));
+    EXPECT_EQ(Out("outv wndw outs \" \" outv wndh", remote), "200 150");
+
+    // ZOOM acts on the chosen camera only.
+    Out("zoom -10 -1 -1", remote);
+    EXPECT_EQ(Out("outv wndw", remote), "190");
+    Out("zoom -10 -1 -1");
+    EXPECT_EQ(Out("outv wndw"), "800") << "the main camera does not zoom";
+
+    // Into another metaroom the remote camera goes by itself, at once; the
+    // world's metaroom stays.
+    Out("cmra 2100 50 1", remote);
+    EXPECT_EQ(Out("outv meta"), "0");
+    std::string background;
+    EXPECT_EQ(remote->GetBackgroundName(background), "Small.blk");
+    // (2100, 50) is its new top-left, clamped: 190 wide since the zoom.
+    EXPECT_EQ(Out("outv wndl outs \" \" outv wndt", remote), "2065 0");
+    // A metaroom without a background leaves it where it is.
+    Out("cmrp 3100 10 0", remote);
+    EXPECT_EQ(Out("outv wndl outs \" \" outv wndt", remote), "2065 0");
+    ExpectError("cmra 9000 9000 0", kNoMetaRoom, remote);
+}
+
+TEST_F(DisplayCommands, TrackingFromScriptsPullsTheViewAndStops) {
+    AgentHandle box = NewBox(400, 300);
+    ASSERT_TRUE(box.IsValid());
+    Out("cmra 0 0 0 enum 2 3 4 trck targ 50 50 2 0 next");
+    EXPECT_EQ(Out("enum 2 3 4 doif trck eq targ outs \"tracked\" endi next"), "tracked");
+    AgentHandle tracked;
+    EXPECT_TRUE(theMainCamera().GetTrackedAgent(tracked) == box);
+
+    // Out of the 400 x 300 rectangle at (200, 150): centre (705, 305) is
+    // 105 to the right of its edge at x 600.
+    box.GetAgent().MoveTo(700, 300);
+    theMainCamera().Update();
+    EXPECT_EQ(Out("outv wndl outs \" \" outv wndt"), "105 0");
+
+    Out("trck null 0 0 0 0");
+    theMainCamera().GetTrackedAgent(tracked);
+    EXPECT_TRUE(tracked.IsNull());
+    EXPECT_EQ(Out("doif trck eq null outs \"none\" endi"), "none");
+}
+
+TEST_F(DisplayCommands, TintsReplaceTheImageWithATintedCopy) {
+    AgentHandle box = NewBox(100, 100);
+    ASSERT_TRUE(box.IsValid());
+    Out("enum 2 3 4 tint 255 128 128 128 128 next");
+    EntityImage* image = box.GetAgent().GetEntityImage();
+    ASSERT_NE(dynamic_cast<ClonedEntityImage*>(image), nullptr);
+    EXPECT_EQ(image->GetGallery()->GetBitmap(0)->GetPixels()[0], 0xF800) << "red stays";
+    EXPECT_EQ(image->GetGallery()->GetBitmap(1)->GetPixels()[0], 0x781E) << "blue takes red";
+    EXPECT_TRUE(image->IsLinked());
+
+    // TNTW takes the world's table; indexes outside 0-255 make nothing.
+    for (const char* index : {"-1", "256"}) ExpectError(std::string("enum 2 3 4 tntw ") + index + " next",
+                                                         kValueOutOfRange);
+    EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 0u);
+    Out("wtnt 1 128 128 128 0 0 enum 2 3 4 tntw 1 next");
+    EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 2u);
+    // Without TARG the error comes after the table is made.
+    ExpectError("targ null tntw 3", kInvalidAgent);
+    EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 4u);
+    ExpectError("targ null tint 128 128 128 128 128", kInvalidAgent);
+}
+
+TEST_F(DisplayCommands, LinesAndTransparencyOnTarg) {
+    AgentHandle box = NewBox(100, 100);
+    ASSERT_TRUE(box.IsValid());
+    Agent& agent = box.GetAgent();
+    Out("enum 2 3 4 line 0 0 100 100 255 0 0 0 0 line 0 100 100 0 0 255 0 2 2 next");
+    EXPECT_EQ(agent.GetEntityImage()->GetLines().size(), 2u);
+    Out("enum 2 3 4 line 5 5 5 5 0 0 0 0 0 next");
+    EXPECT_TRUE(agent.GetEntityImage()->GetLines().empty()) << "equal end points remove every line";
+
+    Out("enum 2 3 4 tran 0 0 next");
+    EXPECT_FALSE(agent.transparencyAware);
+    Out("enum 2 3 4 tran 1 0 next");
+    EXPECT_TRUE(agent.transparencyAware);
+
+    for (const char* source : {"targ null line 0 0 1 1 0 0 0 0 0", "targ null tran 1 0"})
+        ExpectError(source, kInvalidAgent);
+}
+
+TEST_F(DisplayCommands, DebugMapRefreshAndTheFullScreenSwitch) {
+    MainCamera& main = theMainCamera();
+    main.CreateMapImage();
+    DisplayEngine& engine = theDisplayEngine();
+    Out("dmap 1");
+    EXPECT_EQ(engine.GetShownFastDrawingObjects().size(), 1u);
+    Out("dmap 0");
+    EXPECT_TRUE(engine.GetShownFastDrawingObjects().empty());
+
+    // FRSH draws the whole view again.
+    Out("cmra 0 0 0");
+    engine.GetDrawBuffer()->Fill(0x0001, platform::SurfaceRect{0, 0, 800, 600});
+    Out("frsh");
+    EXPECT_EQ(engine.GetDrawBuffer()->GetPixel(10, 10), cameratest::WorldPixel(10, 10));
+
+    // WDOW asks; the window's next message switches.
+    EXPECT_EQ(Out("outv wdow"), "0");
+    Out("wdow");
+    EXPECT_TRUE(theApp().TakeFullScreenToggleRequest());
+    EXPECT_FALSE(theApp().TakeFullScreenToggleRequest()) << "taken once";
+    main.ToggleFullScreen();
+    EXPECT_EQ(Out("outv wdow"), "1");
+    main.ToggleFullScreen();
+    EXPECT_EQ(Out("outv wdow"), "0");
+}
+
+TEST_F(DisplayCommands, SnapWritesAPhotographIntoTheWorldsImages) {
+    Out("snap \"shot\" 500 400 160 120 50");
+    const std::string bytes = ReadFile(WorldImages() / "shot.s16");
+    ASSERT_EQ(bytes.size(), 14u + 160u * 120u * 2u);
+    EXPECT_EQ(U16At(bytes, 0), 1) << "565";
+    EXPECT_EQ(U16At(bytes, 10), 160);
+    EXPECT_EQ(U16At(bytes, 12), 120);
+    EXPECT_EQ(U16At(bytes, 14), cameratest::WorldPixel(420, 340));
+    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty()) << "the temporary camera is gone";
+    const auto& basement = theApp().GetWorldRef().GetFilesForBasement();
+    ASSERT_EQ(basement.size(), 1u);
+    EXPECT_EQ(basement[0].GetFullPath(), (WorldImages() / "shot.s16").string());
+
+    // The zoom factor has no effect.
+    Out("snap \"other\" 500 400 160 120 100");
+    EXPECT_EQ(ReadFile(WorldImages() / "other.s16"), bytes);
+
+    // An odd width: left is the centre less half the width, rounded down.
+    Out("snap \"odd\" 200 100 101 10 0");
+    const std::string odd = ReadFile(WorldImages() / "odd.s16");
+    ASSERT_EQ(odd.size(), 14u + 101u * 10u * 2u);
+    EXPECT_EQ(U16At(odd, 14), cameratest::WorldPixel(150, 95));
+    EXPECT_EQ(U16At(odd, 14 + 2 * 100), cameratest::WorldPixel(250, 95));
+}
+
+TEST_F(DisplayCommands, SnapOfABadNameOrSizeWritesNothing) {
+    const char* const names[] = {"", ".", "..", "a/b", "a\\\\b", "/tmp/omb_snap", "../shot"};
+    for (const char* name : names)
+        Out(std::string("snap \"") + name + "\" 500 400 160 120 0");
+    const char* const sizes[] = {"0 120", "160 0", "-5 120", "160 -1", "70000 120", "160 65536"};
+    for (const char* size : sizes)
+        Out(std::string("snap \"sized\" 500 400 ") + size + " 0");
+    std::size_t files = 0;
+    if (fs::exists(WorldImages()))
+        files = static_cast<std::size_t>(std::distance(fs::directory_iterator(WorldImages()), fs::directory_iterator()));
+    EXPECT_EQ(files, 0u);
+    EXPECT_FALSE(fs::exists("/tmp/omb_snap.s16"));
+    EXPECT_TRUE(theApp().GetWorldRef().GetFilesForBasement().empty());
+    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
+}
+
+TEST_F(DisplayCommands, SnaxFindsPhotographsAndLoftLetsUnusedFilesGo) {
+    display->Write("Images", "drawn.c16", sprite_writer::MakeC16(1, {sprite_writer::Filled(4, 4, 0x1234)}));
+    Out("snap \"shot\" 500 400 16 12 0");
+    const struct {
+        const char* source;
+        const char* output;
+    } cases[] = {
+        {"outv snax \"shot\"", "1"},
+        {"outv snax \"drawn\"", "1"},  // a .c16 counts
+        {"outv snax \"missing\"", "0"},
+        {"outv snax \"../Images/shot\"", "0"},
+        {"outv snax \"\"", "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Out(c.source), c.output) << c.source;
+
+    AgentHandle box = NewBox(100, 100);
+    ASSERT_TRUE(box.IsValid());
+    const World& world = theApp().GetWorldRef();
+    EXPECT_EQ(Out("outv loft \"box\""), "1") << "an agent shows it";
+    EXPECT_TRUE(world.GetFilesForAttic().empty());
+    EXPECT_EQ(Out("outv loft \"shot\""), "0");
+    ASSERT_EQ(world.GetFilesForAttic().size(), 1u);
+    EXPECT_EQ(world.GetFilesForAttic()[0].GetFileName(), "shot.s16");
+    for (const char* name : {"", "..", "a/b", "/etc/passwd"})
+        EXPECT_EQ(Out(std::string("outv loft \"") + name + "\""), "0") << name;
+    EXPECT_EQ(world.GetFilesForAttic().size(), 1u) << "bad names mark nothing";
+}
+
+}  // namespace
