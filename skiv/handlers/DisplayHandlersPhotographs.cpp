@@ -10,6 +10,7 @@
 #include "common/FilePath.h"
 #include "display/MainCamera.h"
 #include "display/RemoteCamera.h"
+#include "display/SharedDrawList.h"
 #include "display/SharedGallery.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/DisplayHandlers.h"
@@ -45,6 +46,9 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
         return;
     }
     if (!camera) return;
+    // Drawables made or moved since this tick's first frame still have the
+    // bounds of that frame; the photograph shows them where they are now.
+    theSharedDrawList().SetBoundsUpdated(false);
     camera->Refresh();
     // The path in the world's own copy of the Images directory, which is
     // made when missing; the file itself need not exist yet.

@@ -132,6 +132,16 @@ TEST_F(Cameras, HeldKeysAccelerateUpTo64AndWalkDownAfterRelease) {
     for (int i = 0; i < 8; ++i) tick();
     EXPECT_EQ(moves, (std::vector<int>{1, 2, 4, 8, 16, 32, 64, 64, 64, 32, 16, 8, 4, 2, 1, 0, 0}));
 
+    // An empty string of steps gives speed 0.
+    App& app = theApp();
+    const std::vector<std::uint8_t> kept = app.scrollSteps1;
+    app.scrollSteps1.clear();
+    camera->held = {VK_RIGHT};
+    const IntPoint before = camera->GetTopLeft();
+    EXPECT_FALSE(camera->KeyScroll());
+    EXPECT_EQ(camera->GetTopLeft(), before);
+    app.scrollSteps1 = kept;
+
     // A modifier held stops key scrolling; no pointer image, no scrolling.
     camera->held = {VK_LEFT, VK_SHIFT};
     EXPECT_FALSE(camera->KeyScroll());

@@ -151,6 +151,9 @@ TEST_F(RemoteCameras, TheMainCameraListsRefusesBadSizesAndRemovesCameras) {
     EXPECT_EQ(Make(IntRect(0, 0, 0, 10), IntRect(0, 0, 10, 10)), nullptr);
     EXPECT_EQ(Make(IntRect(0, 0, 10, 10), IntRect(0, 0, 10, -5)), nullptr);
     EXPECT_EQ(Make(IntRect(0, 0, 65536, 10), IntRect(0, 0, 10, 10)), nullptr);
+    // Made directly, an empty view is refused too: it would have no scale.
+    for (const IntPoint size : {IntPoint(0, 10), IntPoint(10, -1)})
+        EXPECT_THROW(RemoteCamera(0, 0, size.x, size.y, "", 0, 0, 1, IntRect(0, 0, 10, 10)), Camera::CameraException);
     RemoteCamera* camera = Make(IntRect(0, 0, 10, 10), IntRect(0, 0, 10, 10));
     ASSERT_EQ(main.GetRemoteCameras().size(), 1u);
     EXPECT_TRUE(theSharedDrawList().Contains(camera));

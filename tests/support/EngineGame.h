@@ -56,6 +56,7 @@ public:
         std::vector<std::string> env = {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
                                         "XDG_RUNTIME_DIR=" + root.string(), "SDL_VIDEODRIVER=dummy",
                                         "SDL_AUDIODRIVER=dummy", "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
+        env.insert(env.end(), environment.begin(), environment.end());
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep))
                 env.push_back(std::string(keep) + "=" + value);
@@ -128,6 +129,8 @@ public:
 
     std::string game;
     std::filesystem::path root;
+    // More NAME=value settings for the engine's environment.
+    std::vector<std::string> environment;
 };
 
 struct ToolResult {

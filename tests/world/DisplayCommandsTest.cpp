@@ -247,6 +247,17 @@ TEST_F(DisplayCommands, TintsReplaceTheImageWithATintedCopy) {
     EXPECT_EQ(image->GetGallery()->GetBitmap(0)->GetPixels()[0], 0xF800) << "red stays";
     EXPECT_EQ(image->GetGallery()->GetBitmap(1)->GetPixels()[0], 0x781E) << "blue takes red";
     EXPECT_TRUE(image->IsLinked());
+    // A photograph taken in the same tick shows the tinted copy: the new
+    // drawable's bounds are brought up to date for it.
+    Out("snap \"tinted\" 105 105 10 10 0");
+    const std::string photograph = ReadFile(WorldImages() / "tinted.s16");
+    ASSERT_EQ(photograph.size(), 14u + 10u * 10u * 2u);
+    EXPECT_EQ(U16At(photograph, 14), 0xF800);
+    // So does the next tick's frame.
+    Out("cmra 0 0 0");
+    theSharedDrawList().SetBoundsUpdated(false);
+    theMainCamera().Render(true, true);
+    EXPECT_EQ(theDisplayEngine().GetDrawBuffer()->GetPixel(100, 100), 0xF800);
 
     // TNTW takes the world's table; indexes outside 0-255 make nothing.
     for (const char* index : {"-1", "256"}) ExpectError(std::string("enum 2 3 4 tntw ") + index + " next",
@@ -327,6 +338,25 @@ TEST_F(DisplayCommands, SnapWritesAPhotographIntoTheWorldsImages) {
     ASSERT_EQ(odd.size(), 14u + 101u * 10u * 2u);
     EXPECT_EQ(U16At(odd, 14), cameratest::WorldPixel(150, 95));
     EXPECT_EQ(U16At(odd, 14 + 2 * 100), cameratest::WorldPixel(250, 95));
+}
+
+// The debug map's lines are drawn over the main frame; a photograph's
+// camera draws into its own surface, which they never reach.
+TEST_F(DisplayCommands, TheMapOverlayStaysOutOfPhotographs) {
+    theMainCamera().CreateMapImage();
+    Out("cmra 0 0 0 setv va03 addr 0 400 600 350 350 450 450 dmap 1 snap \"mapped\" 500 400 160 120 0");
+    const std::string bytes = ReadFile(WorldImages() / "mapped.s16");
+    ASSERT_EQ(bytes.size(), 14u + 160u * 120u * 2u);
+    int wrong = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x)
+            wrong += U16At(bytes, 14 + 2 * static_cast<std::size_t>(y * 160 + x)) !=
+                     cameratest::WorldPixel(420 + x, 340 + y);
+    EXPECT_EQ(wrong, 0);
+    theMainCamera().Render(true, true);
+    EXPECT_NE(theDisplayEngine().GetDrawBuffer()->GetPixel(450, 350), cameratest::WorldPixel(450, 350))
+        << "the main frame shows the room's ceiling";
+    Out("dmap 0");
 }
 
 TEST_F(DisplayCommands, SnapOfABadNameOrSizeWritesNothing) {
