@@ -20,15 +20,16 @@ lua="local a=0 for i=1,$count do a=a+1 end print(a)"
 seconds() {
     local start end out
     start=$(date +%s.%N)
-    out=$("$@")
+    out=$("$@" 2>/dev/null)
     end=$(date +%s.%N)
     [ "$(printf '%s' "$out" | tr -d '\n')" = "$count" ] || { echo "compare-lua.sh: $1 printed '$out'" >&2; exit 1; }
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.4f\n", b - a }'
 }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Headless, no dialog answers: the frozen-script question must not come up.
-export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OMB_DIALOG_ANSWERS=
+# Headless. The loop runs past a million instructions, so the frozen-script
+# question comes up once: Ignore lets it run to its end without asking again.
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OMB_DIALOG_ANSWERS=ignore
 : >"$work/skiv" ; : >"$work/lua"
 for ((i = 0; i < runs; ++i)); do
     seconds "$ombtool" run "$work/request.txt" >>"$work/skiv"
