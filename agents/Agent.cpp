@@ -120,9 +120,9 @@ void Agent::Kill() {
         return;
     if (emissionState != 0)
         WithdrawNavigableEmission();
-    // Carrying and floating links, the floating list of the camera, the
-    // ports and the controlled sound come with their own code; none of them
-    // can be in use before it exists.
+    // Carrying and floating links, the floating list of the camera and the
+    // ports come with their own code; none of them can be in use before it
+    // exists.
     BreakLinksToOtherAgents();
     genomeStore.ClearAll();
     for (SKIVVar& variable : objectVariables)
@@ -131,6 +131,8 @@ void Agent::Kill() {
     machine.StopScriptExecuting();
     DeleteImage();
     typeWord = 0;
+    if (controlledSoundChannel >= 0)
+        StopControlledSound(false);
     garbaged = true;
     // The world's queue drops the messages to and from a killed agent.
     if (World* world = theApp().GetWorld())
@@ -155,9 +157,8 @@ void Agent::Update() {
         linesDrawn = false;
     }
     updateCount = static_cast<int>(static_cast<uint32_t>(updateCount) + 1u);
-    // (Every fifth update brings the controlled sound up to date once
-    // agent sounds exist.)
-    static_cast<void>(kSoundUpdatePeriod);
+    if (static_cast<uint32_t>(updateCount) % kSoundUpdatePeriod == 0)
+        UpdateSound();
     if (!unplaced)
         HandleMovement();
     UpdateCAEmission();

@@ -1,6 +1,6 @@
 #pragma once
-// Still lacks the voice, the ports, physics and movement,
-// messages, senses, carrying, floating, sounds and the full archive form:
+// Still lacks the ports, physics and movement,
+// messages, senses, carrying, floating and the full archive form:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
 // The base of every object in the world: identity, its own script machine
@@ -13,7 +13,9 @@
 #include "agents/AgentHandle.h"
 #include "agents/Classifier.h"
 #include "agents/VelocityVariable.h"
+#include "agents/Voice.h"
 #include "common/FloatRect.h"
+#include "common/IntRect.h"
 #include "common/PersistantObject.h"
 #include "common/Vector2D.h"
 #include "creature/GenomeStore.h"
@@ -69,7 +71,8 @@ public:
     bool Read(OmbrelianArchive& archive) override;
 
     // Slots 5-68, in slot order.
-    virtual void Speak(const std::string& text) {}
+    // Plays the text's syllables through the agent's voice.
+    virtual void Speak(const std::string& text);
     virtual uint32_t GetSignature() const { return kSignature; }
     virtual void SetCameraShyness(bool shy);
     virtual EntityImage* GetEntityImage() { return image; }
@@ -166,6 +169,22 @@ public:
     void AdvanceClickCycle();
     void StepBackClickCycle();
 
+    // Sounds, heard only while the agent's image meets the main camera's
+    // view, levelled and panned by where the agent stands in it.
+    // A sound effect, after delay ticks (SNDE, SNDQ, speech).
+    void SoundEffect(int token, int delay);
+    // The one sound that follows the agent (SNDC, SNDL).
+    void ControlledSound(int token, bool looping);
+    void StopControlledSound(bool fade);
+    // Every fifth update: re-levels, cuts off or restarts the controlled
+    // sound.
+    void UpdateSound();
+    void GetVolumeAndPan(int& volume, int& pan);
+    // The volume and pan of a sound from position in the view: full inside
+    // it, panned by the distance from its centre, fading by 5000 per view
+    // width (or height) beyond its edges.
+    static void VolumeAndPanInView(const IntRect& view, const Vector2D& position, int& volume, int& pan);
+
     // Mirrors the image and keeps the flag.
     void SetMirrored(bool on);
     // Tells the image whether it is shy, from the Camera Shy attribute.
@@ -194,6 +213,7 @@ public:
     int highlightRed = 0;
     int highlightGreen = 0;
     int highlightBlue = 0;
+    Voice voice;
     int controlledSoundChannel = -1;
     int controlledSound = 0;
     int controlledSoundLooping = 0;

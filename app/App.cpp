@@ -23,6 +23,9 @@
 #include "world/World.h"
 
 namespace {
+// Cache budgets of the effects and the music sound managers.
+constexpr int kEffectsCacheKilobytes = 2048;
+constexpr int kMusicCacheKilobytes = 1024;
 
 SYSTEMTIME ToSystemTime(const platform::SYSTEMTIME& t) {
     SYSTEMTIME out;
@@ -199,20 +202,20 @@ void App::SetUpDisplay() {
 
 void App::SetUpSound() {
     try {
-        theSoundManager = new SoundManager();
-        theSoundManager->SetMaxCacheSize(2048);
+        theSoundManager = std::make_unique<SoundManager>();
+        theSoundManager->SetMaxCacheSize(kEffectsCacheKilobytes);
     } catch (const BasicException& e) {
-        theSoundManager = nullptr;
-        theMusicSoundManager = nullptr;
+        theSoundManager = SoundManager::MakeAbsent();
+        theMusicSoundManager = SoundManager::MakeAbsent();
         ErrorMessageHandler::ShowException(e, "App::SetUpSound");
         return;
     }
     if (m_useMidiMusic) return;
     try {
-        theMusicSoundManager = new SoundManager();
-        theMusicSoundManager->SetMaxCacheSize(1024);
+        theMusicSoundManager = std::make_unique<SoundManager>();
+        theMusicSoundManager->SetMaxCacheSize(kMusicCacheKilobytes);
     } catch (const SoundManager::SoundException& e) {
-        theMusicSoundManager = nullptr;
+        theMusicSoundManager = SoundManager::MakeAbsent();
         ErrorMessageHandler::ShowException(e, "App::SetUpSound");
         return;
     }

@@ -396,10 +396,8 @@ void App::ShutDown() {
     m_prayManager = nullptr;
     delete theMusicManager;
     theMusicManager = nullptr;
-    delete theMusicSoundManager;
-    theMusicSoundManager = nullptr;
-    delete theSoundManager;
-    theSoundManager = nullptr;
+    theMusicSoundManager = SoundManager::MakeAbsent();
+    theSoundManager = SoundManager::MakeAbsent();
     m_progressIndicator = nullptr;
     delete m_world;
     m_world = nullptr;

@@ -1,16 +1,63 @@
 #pragma once
-// Stand-in: lacks opening sounds by id (GetWaveSize, OpenSound) and reading
-// the format, "fact" and "data" chunks; it checks only the tags that begin a
-// WAV file, which a wave stored in a music file leaves out.
+// Where the sound manager's waves come from: a ".wav" file of the Sounds
+// directory named by the sound id's four-character token, or a wave stored
+// in the manager's music file (ids from kFirstMusicWave). GetWaveSize tells
+// the room a sound needs before it is loaded; OpenSound opens its source,
+// checks the chunk tags, reads the format and leaves the file at the
+// sample data.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
+
+class File;
 
 class SoundLib {
 public:
     // "RIFF", the RIFF length, "WAVE", "fmt ": the bytes of a WAV file that a
     // music file does not store; its waves begin with the fmt length.
     static constexpr std::size_t kWaveFileHeaderSize = 16;
+    // Ids from here on name wave (id - kFirstMusicWave) of the music file.
+    static constexpr std::uint32_t kFirstMusicWave = 0xFF000000u;
+
+    // The format chunk's six fields, as the file gives them.
+    struct WaveFormat {
+        std::uint16_t formatTag = 0;
+        std::uint16_t channels = 0;
+        std::uint32_t samplesPerSecond = 0;
+        std::uint32_t averageBytesPerSecond = 0;
+        std::uint16_t blockAlignment = 0;
+        std::uint16_t bitsPerSample = 0;
+    };
+
+    // An opened source, positioned at its sample data.
+    struct OpenedWave {
+        OpenedWave();
+        ~OpenedWave();
+        std::unique_ptr<File> file;
+        WaveFormat format;
+        // What the "data" chunk says it holds, and what remains of the file
+        // from here: no more than that is ever read.
+        std::uint32_t dataLength = 0;
+        std::uint32_t bytesLeft = 0;
+    };
 
     // The bytes begin "RIFF", any 4 bytes, "WAVE", "fmt ".
     static bool HasWaveFileHeader(std::string_view bytes);
+
+    // The path of a sound's source: the token's ".wav" file (the world's
+    // copy of the Sounds directory first), or the music file musicFile in
+    // the application's Sounds directory.
+    static std::string GetSourcePath(std::uint32_t id, const std::string& musicFile);
+
+    // A ".wav" file's whole length, or the size in a music wave's table
+    // entry; 0 after a file error, which is shown under
+    // "SoundLib::GetWaveSize".
+    static int GetWaveSize(std::uint32_t id, const std::string& musicFile);
+
+    // Opens the source and reads up to the sample data. False when a file
+    // error (shown under "SoundLib::OpenSound") or a tag that does not
+    // match refuses it.
+    static bool OpenSound(std::uint32_t id, const std::string& musicFile, OpenedWave& wave);
 };

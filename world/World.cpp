@@ -161,12 +161,10 @@ void World::ReadEngineSettings() {
 
     const int volume = ReadIntegerSetting("engine_volume");
     const int mute = ReadIntegerSetting("engine_mute");
-    if (theSoundManager) {
-        theSoundManager->SetVolumeOnMidiPlayer(volume);
-        theSoundManager->SetVolume(volume);
-        if (mute == 0 || mute == 1)
-            theSoundManager->MuteMidiPlayer(mute == 1);
-    }
+    theSoundManager->SetVolumeOnMidiPlayer(volume);
+    theSoundManager->SetVolume(volume);
+    if (mute == 0 || mute == 1)
+        theSoundManager->MuteMidiPlayer(mute == 1);
     // The pointer's permission to carry agents between metarooms comes with
     // the pointer; the setting exists from here on all the same.
     ReadIntegerSetting("engine_pointerCanCarryObjectsBetweenMetaRooms");
@@ -265,19 +263,17 @@ void World::SetTintManager(unsigned index, int red, int green, int blue, int rot
 }
 
 int World::SetMute(int andMask, int eorMask) {
-    const int current = (theSoundManager && theSoundManager->IsMuted() ? 1 : 0) |
-                        (theMusicSoundManager && theMusicSoundManager->IsMuted() ? 2 : 0);
+    // An absent manager reads as not muted and ignores both requests.
+    const int current = (theSoundManager->IsMuted() ? 1 : 0) | (theMusicSoundManager->IsMuted() ? 2 : 0);
     const int flags = (current & andMask) ^ eorMask;
-    auto apply = [](SoundManager* manager, bool muted) {
-        if (!manager)
-            return;
+    auto apply = [](SoundManager& manager, bool muted) {
         if (muted)
-            manager->Mute();
+            manager.Mute();
         else
-            manager->Unmute();
+            manager.Unmute();
     };
-    apply(theSoundManager, flags & 1);
-    apply(theMusicSoundManager, flags & 2);
+    apply(*theSoundManager, flags & 1);
+    apply(*theMusicSoundManager, flags & 2);
     return flags;
 }
 

@@ -45,12 +45,11 @@ void World::Update() {
         ++m_worldTick;
         if (m_worldTick % 2 == 0)
             m_map.UpdateCA();
-        if (theSoundManager)
-            theSoundManager->Update();
+        theSoundManager->Update();
     }
     if (m_worldTick == kSkippedTick)
         m_worldTick = 0;
-    if (theMusicManager && theMusicSoundManager) {
+    if (theMusicManager && theMusicSoundManager->IsPresent()) {
         theMusicSoundManager->Update();
         theMusicManager->Update();
     }
@@ -97,7 +96,7 @@ void World::UpdateMidiMusic() {
     int metaroom = -1;
     if (track.empty() && m_map.GetMetaRoomIDAt(centre, metaroom))
         m_map.GetMetaRoomMusic(metaroom, track);
-    if (track != kNoMusic && !track.empty() && theSoundManager)
+    if (track != kNoMusic && !track.empty())
         theSoundManager->PlayMidiFile(track);
 }
 

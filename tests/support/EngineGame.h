@@ -53,10 +53,11 @@ public:
 
     // Starts the engine; its process id, or 0 when it did not start.
     pid_t Start() {
-        std::vector<std::string> env = {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
+        // The test's own variables come first: they win over the defaults.
+        std::vector<std::string> env = environment;
+        env.insert(env.end(), {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
                                         "XDG_RUNTIME_DIR=" + root.string(), "SDL_VIDEODRIVER=dummy",
-                                        "SDL_AUDIODRIVER=dummy", "HOME=" + root.string(), "PATH=/usr/bin:/bin"};
-        env.insert(env.end(), environment.begin(), environment.end());
+                                        "SDL_AUDIODRIVER=dummy", "HOME=" + root.string(), "PATH=/usr/bin:/bin"});
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep))
                 env.push_back(std::string(keep) + "=" + value);
@@ -129,7 +130,8 @@ public:
 
     std::string game;
     std::filesystem::path root;
-    // More NAME=value settings for the engine's environment.
+    // More NAME=value settings for the engine's environment; they win over
+    // the defaults.
     std::vector<std::string> environment;
 };
 

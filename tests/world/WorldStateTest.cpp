@@ -127,14 +127,16 @@ TEST_F(WorldState, MuteFlagsAreAndedThenExclusiveOredAndAppliedToBothManagers) {
         EXPECT_EQ(musicSound.IsMuted(), (c.result & 2) != 0);
     }
     // A missing manager counts as not muted and is left alone.
-    theMusicSoundManager = nullptr;
+    std::unique_ptr<SoundManager> heldMusic = std::exchange(theMusicSoundManager, SoundManager::MakeAbsent());
     effects.Mute();
     EXPECT_EQ(world->SetMute(3, 0), 1);
     EXPECT_EQ(world->SetMute(3, 2), 3);
-    theSoundManager = nullptr;
+    std::unique_ptr<SoundManager> held = std::exchange(theSoundManager, SoundManager::MakeAbsent());
     EXPECT_EQ(world->SetMute(3, 0), 0);
     EXPECT_EQ(world->SetMute(0, 3), 3);
     EXPECT_TRUE(effects.IsMuted());
+    theSoundManager = std::move(held);
+    theMusicSoundManager = std::move(heldMusic);
 }
 
 TEST_F(WorldState, SelectingACreatureQueuesScript120EveryTime) {

@@ -9,6 +9,7 @@
 
 #include "agents/AgentManager.h"
 #include "skiv/ScriptoriumTestSupport.h"
+#include "platform/OfflineAudioOutput.h"
 #include "sound/MusicManager.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
@@ -28,6 +29,26 @@ public:
     }
     std::vector<std::string> requests;
     int moodCalls = 0;
+};
+
+// A sound manager on memory output that counts its updates and keeps the
+// last MIDI piece asked for.
+class RecordingSoundManager : public SoundManager {
+public:
+    explicit RecordingSoundManager(AudioOutput& output) : SoundManager(output) {}
+    void Update() override {
+        ++updates;
+        SoundManager::Update();
+    }
+    bool PlayMidiFile(const std::string& name) override {
+        lastMidiFile = name;
+        return SoundManager::PlayMidiFile(name);
+    }
+    int GetUpdateCount() const { return updates; }
+    const std::string& GetLastMidiFile() const { return lastMidiFile; }
+
+    int updates = 0;
+    std::string lastMidiFile;
 };
 
 // A world whose creatures' music statistics the test chooses.
@@ -56,28 +77,34 @@ protected:
         world->Init();
         theApp().AdoptWorld(world);
         theDirectoryTable().SetWorldName("TestWorld");
-        mySaved[0] = theSoundManager;
-        mySaved[1] = theMusicSoundManager;
+        // The recording managers take the globals' places; the globals'
+        // managers wait in their place until TearDown.
+        std::swap(theSoundManager, myEffects);
+        std::swap(theMusicSoundManager, myMusicSound);
         mySavedMusic = theMusicManager;
-        theSoundManager = &effects;
-        theMusicSoundManager = &musicSound;
         theMusicManager = &music;
     }
     void TearDown() override {
-        theSoundManager = mySaved[0];
-        theMusicSoundManager = mySaved[1];
+        std::swap(theSoundManager, myEffects);
+        std::swap(theMusicSoundManager, myMusicSound);
         theMusicManager = mySavedMusic;
         theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
 
+    OfflineAudioOutput output;
+
+private:
+    std::unique_ptr<SoundManager> myEffects = std::make_unique<RecordingSoundManager>(output);
+    std::unique_ptr<SoundManager> myMusicSound = std::make_unique<RecordingSoundManager>(output);
+
+protected:
     MusicWorld* world = nullptr;
-    SoundManager effects;
-    SoundManager musicSound;
+    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*myEffects);
+    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*myMusicSound);
     RecordingMusicManager music;
 
 private:
-    SoundManager* mySaved[2] = {};
     MusicManager* mySavedMusic = nullptr;
 };
 

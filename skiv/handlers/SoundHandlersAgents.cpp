@@ -1,0 +1,61 @@
+// The sound effects and controlled sounds of agents, and the master volume.
+#include <string>
+
+#include "agents/Agent.h"
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "common/FilePath.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/AgentHandlersSupport.h"
+#include "skiv/handlers/SoundHandlers.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundToken.h"
+
+using agent_handlers::Targ;
+
+namespace {
+// "skiv" run error: a sound or MIDI file that does not exist.
+constexpr int kMissingSoundFile = 116;
+
+// The token of a sound whose ".wav" file exists in the Sounds directory
+// (the world's copy first), or run error 116 naming the file.
+int FetchSoundToken(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    const std::string fileName = name + ".wav";
+    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(kMissingSoundFile, fileName);
+    return static_cast<int>(SoundTokenFromName(name));
+}
+}  // namespace
+
+void SoundHandlers::Command_SNDE(SKIVMachine& vm) {
+    Agent& agent = Targ(vm);
+    agent.SoundEffect(FetchSoundToken(vm), 0);
+}
+
+void SoundHandlers::Command_SNDQ(SKIVMachine& vm) {
+    Agent& agent = Targ(vm);
+    const int token = FetchSoundToken(vm);
+    const int delay = vm.FetchIntegerRV();
+    agent.SoundEffect(token, delay);
+}
+
+void SoundHandlers::Command_SNDC(SKIVMachine& vm) {
+    Agent& agent = Targ(vm);
+    agent.ControlledSound(FetchSoundToken(vm), false);
+}
+
+void SoundHandlers::Command_SNDL(SKIVMachine& vm) {
+    Agent& agent = Targ(vm);
+    agent.ControlledSound(FetchSoundToken(vm), true);
+}
+
+void SoundHandlers::Command_STPC(SKIVMachine& vm) { Targ(vm).StopControlledSound(false); }
+
+void SoundHandlers::Command_FADE(SKIVMachine& vm) { Targ(vm).StopControlledSound(true); }
+
+void SoundHandlers::Command_VOLM(SKIVMachine& vm) {
+    const int volume = vm.FetchIntegerRV();
+    theSoundManager->SetVolumeOnMidiPlayer(volume);
+    theSoundManager->SetVolume(volume);
+}

@@ -1,0 +1,220 @@
+// ombtool sound render [--catalogue DIR] [--cache KB] SOUNDS TICKS OUT.wav [EVENTS]
+// An effects sound manager on memory output, its sounds in directory
+// SOUNDS. EVENTS (a file, else standard input) holds one event a line,
+// "TICK OP ARGS":
+//   effect NAME DELAY VOLUME PAN      controlled NAME VOLUME PAN LOOP
+//   update CHANNEL VOLUME PAN         stop CHANNEL FADE
+//   volume VOLUME      mute      unmute
+// For each tick: its events in file order, the manager's update, then the
+// tick's share of frames (1102.5 a tick). Prints "TICK OP CODE" per event
+// ("TICK controlled CODE CHANNEL") and writes OUT.wav, 22,050 Hz 16-bit
+// stereo.
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/Catalogue.h"
+#include "common/DirectoryTable.h"
+#include "platform/OfflineAudioOutput.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundToken.h"
+#include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/Subcommand.h"
+
+namespace ombtool {
+
+static int RunSound(const std::vector<std::string>& args);
+static const Subcommand kSound{
+    "sound", "sound render [--catalogue DIR] [--cache KB] SOUNDS TICKS OUT.wav [EVENTS]", RunSound};
+static SubcommandRegistrar soundCommand(kSound);
+
+namespace {
+
+constexpr int kDefaultCacheKilobytes = 2048;
+constexpr int kWaveHeaderSize = 44;
+// Frames up to tick t: floor(1102.5 t), the output rate over 20 ticks a second.
+constexpr long long kFramesPerTwoTicks = 2205;
+
+long long FramesBefore(long long tick) { return kFramesPerTwoTicks * tick / 2; }
+
+bool ParseInt(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+struct Event {
+    int tick = 0;
+    std::string op;
+    std::string name;
+    int numbers[3] = {};
+};
+
+// How many numbers follow each operation, and whether a name comes first.
+struct OpShape {
+    const char* op;
+    bool named;
+    int numbers;
+};
+constexpr OpShape kShapes[] = {
+    {"effect", true, 3}, {"controlled", true, 3}, {"update", false, 3}, {"stop", false, 2},
+    {"volume", false, 1}, {"mute", false, 0},     {"unmute", false, 0},
+};
+
+bool ParseEvent(const std::string& line, Event& event) {
+    std::istringstream in(line);
+    std::vector<std::string> words;
+    for (std::string word; in >> word;) words.push_back(word);
+    if (words.size() < 2 || !ParseInt(words[0], event.tick)) return false;
+    event.op = words[1];
+    for (const OpShape& shape : kShapes) {
+        if (event.op != shape.op) continue;
+        std::size_t next = 2;
+        if (shape.named) {
+            if (words.size() < 3) return false;
+            event.name = words[next++];
+        }
+        if (words.size() != next + static_cast<std::size_t>(shape.numbers)) return false;
+        for (int i = 0; i < shape.numbers; ++i)
+            if (!ParseInt(words[next + i], event.numbers[i])) return false;
+        return true;
+    }
+    return false;
+}
+
+bool IsFlag(int value) { return value == 0 || value == 1; }
+
+void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
+    std::string header = "RIFF";
+    PutLittleEndian(header, dataBytes + kWaveHeaderSize - 8, 4);
+    header += "WAVEfmt ";
+    PutLittleEndian(header, 16, 4);
+    PutLittleEndian(header, 1, 2);  // PCM
+    PutLittleEndian(header, AudioMixer::kOutputChannels, 2);
+    PutLittleEndian(header, AudioMixer::kOutputRate, 4);
+    PutLittleEndian(header, AudioMixer::kOutputRate * AudioMixer::kOutputChannels * 2, 4);
+    PutLittleEndian(header, AudioMixer::kOutputChannels * 2, 2);
+    PutLittleEndian(header, 16, 2);
+    header += "data";
+    PutLittleEndian(header, dataBytes, 4);
+    std::string body;
+    body.reserve(dataBytes);
+    for (std::int16_t sample : samples) PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
+    std::ofstream out(path, std::ios::binary);
+    out << header << body;
+    return static_cast<bool>(out.flush());
+}
+
+// Carries out one event and prints its line.
+void RunEvent(SoundManager& manager, const Event& event) {
+    const int* n = event.numbers;
+    int code = 0;
+    if (event.op == "effect") {
+        code = manager.PlaySoundEffect(SoundTokenFromName(event.name), n[0], n[1], n[2]);
+    } else if (event.op == "controlled") {
+        int channel = -1;
+        code = manager.PlayControlledSound(SoundTokenFromName(event.name), channel, n[0], n[1], n[2] != 0);
+        std::printf("%d controlled %d %d\n", event.tick, code, channel);
+        return;
+    } else if (event.op == "update") {
+        code = manager.UpdateControlledSound(n[0], n[1], n[2]);
+    } else if (event.op == "stop") {
+        code = manager.StopControlledSound(n[0], n[1] != 0);
+    } else if (event.op == "volume") {
+        code = manager.SetVolume(n[0]);
+    } else if (event.op == "mute") {
+        code = manager.Mute();
+    } else {
+        code = manager.Unmute();
+    }
+    std::printf("%d %s %d\n", event.tick, event.op.c_str(), code);
+}
+
+int Render(const std::vector<std::string>& args) {
+    std::size_t i = 1;
+    std::string catalogueDirectory;
+    int cacheKilobytes = kDefaultCacheKilobytes;
+    for (; i + 1 < args.size() && (args[i] == "--catalogue" || args[i] == "--cache"); i += 2) {
+        if (args[i] == "--catalogue")
+            catalogueDirectory = args[i + 1];
+        else if (!ParseInt(args[i + 1], cacheKilobytes) || cacheKilobytes < 0)
+            return UsageError(kSound);
+    }
+    const std::size_t positional = args.size() - i;
+    int ticks = 0;
+    if (positional < 3 || positional > 4 || !ParseInt(args[i + 1], ticks) || ticks < 0) return UsageError(kSound);
+    const std::string soundsDirectory = args[i];
+    const std::string outPath = args[i + 2];
+
+    std::vector<Event> events;
+    {
+        std::ifstream file;
+        if (positional == 4) {
+            file.open(args[i + 3]);
+            if (!file) {
+                std::fprintf(stderr, "error: cannot read %s\n", args[i + 3].c_str());
+                return kUsage;
+            }
+        }
+        std::istream& in = positional == 4 ? static_cast<std::istream&>(file) : std::cin;
+        int lineNumber = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++lineNumber;
+            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            Event event;
+            const bool flagsOk = !ParseEvent(line, event) ? false
+                                 : event.op == "controlled" ? IsFlag(event.numbers[2])
+                                 : event.op == "stop"       ? IsFlag(event.numbers[1])
+                                                            : true;
+            if (!flagsOk || event.tick < 0) {
+                std::fprintf(stderr, "error: line %d: bad event: %s\n", lineNumber, line.c_str());
+                return kUsage;
+            }
+            events.push_back(event);
+        }
+    }
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.tick < b.tick; });
+
+    Catalogue& catalogue = theCatalogue();
+    catalogue.Clear();
+    catalogue.ReadDirectory(catalogueDirectory.empty() ? DemoCatalogueDirectory() : catalogueDirectory, "en");
+    theDirectoryTable().SetDirectory(SOUNDS_DIR, soundsDirectory);
+
+    OfflineAudioOutput output;
+    {
+        SoundManager manager(output);
+        manager.SetMaxCacheSize(cacheKilobytes);
+        std::size_t next = 0;
+        for (int tick = 0; tick < ticks; ++tick) {
+            for (; next < events.size() && events[next].tick == tick; ++next) RunEvent(manager, events[next]);
+            manager.Update();
+            output.Render(static_cast<int>(FramesBefore(tick + 1) - FramesBefore(tick)));
+        }
+    }
+    std::fflush(stdout);
+    if (!WriteWave(outPath, output.GetSamples())) {
+        std::fprintf(stderr, "error: cannot write %s\n", outPath.c_str());
+        return kReportedError;
+    }
+    return kOk;
+}
+
+}  // namespace
+
+static int RunSound(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "render") return UsageError(kSound);
+    return Render(args);
+}
+
+}  // namespace ombtool
