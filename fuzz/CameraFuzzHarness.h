@@ -62,6 +62,10 @@ inline void Prepare() {
     if (!window) window = platform::SystemWindow::Create("camera fuzz", 800, 600, Quiet);
     main.Create(0, 0, false, window, "fuzzbg");
     main.EnableRendering();
+    // As the application does at its end: the camera gives its backgrounds
+    // back while the gallery cache still exists.
+    static const bool shutDownAtExit = (std::atexit([] { theMainCamera().ShutDown(); }), true);
+    (void)shutDownAtExit;
 }
 
 // What a game does with a camera it read.

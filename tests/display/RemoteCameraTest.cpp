@@ -229,4 +229,31 @@ TEST_F(RemoteCameras, RemoteAndMainCamerasWrittenAndReadBack) {
     EXPECT_EQ(listed->GetPlane(), 33);
 }
 
+// A remote camera follows on its own: within the metaroom of its view it
+// moves, into another it changes background itself; the world is not asked.
+TEST_F(RemoteCameras, TrackingMovesTheRemoteViewAndFollowsIntoOtherMetaroomsAlone) {
+    cameratest::WriteBackground(fixture, "Small", 2, 1);  // 256 x 128
+    cameratest::FakeMap map;
+    map.rooms = {{IntRect(0, 0, 1024, 768), "Wide", IntPoint(0, 0)},
+                 {IntRect(2000, 0, 2256, 128), "Small", IntPoint(2000, 0)}};
+    RemoteCamera* camera = Make(IntRect(0, 0, 200, 150), IntRect(0, 0, 100, 75));
+    AgentHandle agent = cameratest::MakeAgent(90, 65, 20, 20);  // centre (100, 75)
+    camera->TrackAgent(agent, 50, 50, Camera::trackHard, 2);
+
+    // The rectangle spans x 50-150: a centre at 250 pulls the view 100.
+    cameratest::Place(agent, 240, 65);
+    EXPECT_TRUE(camera->UpdateTracking());
+    EXPECT_EQ(camera->GetTopLeft(), IntPoint(100, 0));
+
+    // In metaroom 1 the agent's centre (2100, 50) becomes the new top-left,
+    // clamped to the 255 x 127 background area.
+    cameratest::Place(agent, 2090, 40);
+    EXPECT_TRUE(camera->UpdateTracking());
+    std::string background;
+    EXPECT_EQ(camera->GetBackgroundName(background), "Small.blk");
+    EXPECT_EQ(camera->GetTopLeft(), IntPoint(2055, 0));
+    EXPECT_TRUE(map.calls.empty()) << "neither the world's metaroom nor the pointer";
+    theAgentManager().KillAllAgents();
+}
+
 }  // namespace
