@@ -9,6 +9,7 @@
 #include "common/OmbrelianArchive.h"
 #include "display/DrawingTarget.h"
 #include "display/MemoryMappedFile.h"
+#include "display/PixelRemap.h"
 #include "display/SpriteFileFormat.h"
 
 namespace {
@@ -87,13 +88,7 @@ bool Bitmap::Read(OmbrelianArchive& archive) {
 }
 
 void Bitmap::RemapColours(const std::uint16_t* table) {
-    if (!m_pixels) return;
-    // The table never overlaps the pixels; saying so lets the loop keep
-    // lookups in flight.
-    std::uint16_t* __restrict pixels = m_pixels;
-    const std::uint16_t* __restrict lookup = table;
-    const std::size_t n = GetPixelCount();
-    for (std::size_t i = 0; i < n; ++i) pixels[i] = lookup[pixels[i]];
+    if (m_pixels) RemapPixels(m_pixels, GetPixelCount(), table);
 }
 
 void Bitmap::AttachToMappedFile(MemoryMappedFile& file) {

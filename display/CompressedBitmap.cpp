@@ -4,6 +4,7 @@
 
 #include "common/LittleEndian.h"
 #include "display/MemoryMappedFile.h"
+#include "display/PixelRemap.h"
 #include "display/SpriteFileFormat.h"
 
 CompressedBitmap::CompressedBitmap() = default;
@@ -35,7 +36,8 @@ void CompressedBitmap::RemapColours(const std::uint16_t* table) {
         std::uint16_t* at = line;
         for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
             if (!(tag & 1)) continue;
-            for (std::uint16_t* end = at + (tag >> 1); at < end; ++at) *at = table[*at];
+            RemapPixels(at, tag >> 1, table);
+            at += tag >> 1;
         }
     }
 }

@@ -1,0 +1,116 @@
+#include "display/PixelRemap.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define OMB_REMAP_GATHERS 1
+#endif
+
+// A table look-up costs a load per pixel whichever way it is done; gathers
+// issue those loads with far fewer instructions than a scalar loop, which
+// roughly halves the time on processors that have them.
+//
+// The gathers work on pairs of pixels: each 32-bit lane holds pixel 2k in
+// its low half and pixel 2k+1 in its high half. One gather looks up the low
+// halves, one the high halves, and the two results merge back into the same
+// lanes, so the pixels never change places. A gather reads 32 bits at
+// table + 2p, of which the low 16 are table[p]; for p = 0xFFFF the high 16
+// would lie past the table, so such lanes are left out of the gather and
+// take table[0xFFFF] instead.
+
+namespace {
+
+constexpr std::uint32_t kLastEntry = 0xFFFF;
+constexpr std::uint32_t kLowHalf = 0xFFFF;
+
+void RemapOneByOne(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
+    // The table never overlaps the pixels; saying so lets the loop keep
+    // look-ups in flight.
+    std::uint16_t* __restrict out = pixels;
+    const std::uint16_t* __restrict lookup = table;
+    for (std::size_t i = 0; i < count; ++i) out[i] = lookup[out[i]];
+}
+
+#if OMB_REMAP_GATHERS
+// 16 pixels per step.
+__attribute__((target("avx2"))) std::size_t RemapGather8(std::uint16_t* pixels, std::size_t count,
+                                                         const std::uint16_t* table) {
+    constexpr std::size_t kStep = 16;
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m256i low = _mm256_set1_epi32(kLowHalf);
+    const __m256i lastEntry = _mm256_set1_epi32(table[kLastEntry]);
+    // A lane takes part when the sign of (p - 0xFFFF) is set, i.e. p < 0xFFFF.
+    const __m256i minusLast = _mm256_set1_epi32(-static_cast<int>(kLastEntry));
+    std::size_t i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        __m256i* at = reinterpret_cast<__m256i*>(pixels + i);
+        const __m256i pairs = _mm256_loadu_si256(at);
+        const __m256i even = _mm256_and_si256(pairs, low);
+        const __m256i odd = _mm256_srli_epi32(pairs, 16);
+        const __m256i evenLooked =
+            _mm256_mask_i32gather_epi32(lastEntry, base, even, _mm256_add_epi32(even, minusLast), 2);
+        const __m256i oddLooked = _mm256_mask_i32gather_epi32(lastEntry, base, odd, _mm256_add_epi32(odd, minusLast), 2);
+        _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(evenLooked, low), _mm256_slli_epi32(oddLooked, 16)));
+    }
+    return i;
+}
+
+// 32 pixels per step.
+__attribute__((target("avx512f"))) std::size_t RemapGather16(std::uint16_t* pixels, std::size_t count,
+                                                             const std::uint16_t* table) {
+    constexpr std::size_t kStep = 32;
+    constexpr int kLowOrShifted = 0xEC;  // ternary logic: (a & c) | b
+    // The zero-masking shifts with every lane kept: plain shifts, without the
+    // undefined merge source the unmasked forms carry.
+    constexpr __mmask16 kAllLanes = 0xFFFF;
+    const int* base = reinterpret_cast<const int*>(table);
+    const __m512i low = _mm512_set1_epi32(kLowHalf);
+    const __m512i lastEntry = _mm512_set1_epi32(table[kLastEntry]);
+    std::size_t i = 0;
+    for (; i + kStep <= count; i += kStep) {
+        void* at = pixels + i;
+        const __m512i pairs = _mm512_loadu_si512(at);
+        const __m512i even = _mm512_and_si512(pairs, low);
+        const __m512i odd = _mm512_maskz_srli_epi32(kAllLanes, pairs, 16);
+        const __m512i evenLooked =
+            _mm512_mask_i32gather_epi32(lastEntry, _mm512_cmpneq_epi32_mask(even, low), even, base, 2);
+        const __m512i oddLooked =
+            _mm512_mask_i32gather_epi32(lastEntry, _mm512_cmpneq_epi32_mask(odd, low), odd, base, 2);
+        _mm512_storeu_si512(at, _mm512_ternarylogic_epi32(evenLooked, _mm512_maskz_slli_epi32(kAllLanes, oddLooked, 16), low,
+                                                          kLowOrShifted));
+    }
+    return i;
+}
+#endif
+
+} // namespace
+
+bool CanRemapWith(RemapMethod method) {
+#if OMB_REMAP_GATHERS
+    static const bool hasGather8 = __builtin_cpu_supports("avx2");
+    static const bool hasGather16 = __builtin_cpu_supports("avx512f");
+    switch (method) {
+    case RemapMethod::kOneByOne: return true;
+    case RemapMethod::kGather8: return hasGather8;
+    case RemapMethod::kGather16: return hasGather16;
+    }
+    return false;
+#else
+    return method == RemapMethod::kOneByOne;
+#endif
+}
+
+void RemapPixelsWith(RemapMethod method, std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
+    std::size_t done = 0;
+#if OMB_REMAP_GATHERS
+    if (method == RemapMethod::kGather16) done = RemapGather16(pixels, count, table);
+    else if (method == RemapMethod::kGather8) done = RemapGather8(pixels, count, table);
+#endif
+    RemapOneByOne(pixels + done, count - done, table);
+}
+
+void RemapPixels(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
+    static const RemapMethod best = CanRemapWith(RemapMethod::kGather16)  ? RemapMethod::kGather16
+                                    : CanRemapWith(RemapMethod::kGather8) ? RemapMethod::kGather8
+                                                                          : RemapMethod::kOneByOne;
+    RemapPixelsWith(best, pixels, count, table);
+}
