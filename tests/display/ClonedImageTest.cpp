@@ -174,6 +174,18 @@ TEST_F(ClonedImages, TheCopyIsArchivedWithItsPixelsAndLinkedWhenRead) {
     EXPECT_EQ(copy->GetGallery()->GetBitmap(0)->GetPixels()[8], kBang) << "the copy read back takes text";
 }
 
+// A file that cannot be read as sprites makes no copy.
+TEST_F(ClonedImages, NoCopyMeansAnExceptionOrTheOldCopyKept) {
+    fixture.Write("Images", "bad.s16", std::string("\x01\x00\x00\x00\x05\x00", 6));
+    EXPECT_THROW(ClonedEntityImage(FilePath("bad.s16", IMAGES_DIR), 1, 0, 0, 0, 1, 0),
+                 EntityImage::EntityImageException);
+    image->DrawText(0, 0, "!", font);
+    Gallery* held = image->GetGallery();
+    EXPECT_FALSE(image->SetGallery(FilePath("bad.s16", IMAGES_DIR), 0, 1, true));
+    EXPECT_EQ(image->GetGallery(), held);
+    EXPECT_EQ(Row(0), "!!!.................") << "the old copy and its text stay";
+}
+
 class EmbeddedCameras : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -204,6 +216,17 @@ TEST_F(EmbeddedCameras, TheCameraLooksFromTheImageAndIsDrawnOnePlaneBehind) {
     EXPECT_EQ(camera->GetPlane(), 30) << "the same plane, not one below";
     image.reset();
     EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty()) << "the camera goes with its image";
+}
+
+TEST_F(EmbeddedCameras, ACameraThatCannotBeMadeIsShownAndRefusesTheImage) {
+    fixture.shown.clear();
+    platform::SurfaceFaults::FailCreations(1);
+    EXPECT_THROW(Make(), EntityImage::EntityImageException);
+    ASSERT_EQ(fixture.shown.size(), 1u) << "the camera's reason";
+    EXPECT_NE(fixture.shown[0].find("EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera"),
+              std::string::npos)
+        << fixture.shown[0];
+    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
 }
 
 TEST_F(EmbeddedCameras, MoveByLeavesThePictureAndMoveToTakesIt) {
