@@ -4,8 +4,10 @@
 
 #include "app/App.h"
 #include "common/ClassRegistry.h"
+#include "common/FloatConversion.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
+#include "display/MainCamera.h"
 #include "world/World.h"
 
 namespace {
@@ -120,10 +122,11 @@ void Agent::Kill() {
         return;
     if (emissionState != 0)
         WithdrawNavigableEmission();
-    // Carrying and floating links, the floating list of the camera and the
-    // ports come with their own code; none of them can be in use before it
-    // exists.
+    // Carrying and the ports come with their own code; neither can be in use
+    // before it exists.
     BreakLinksToOtherAgents();
+    if (movementStatus == movementFloating)
+        theMainCamera().RemoveFloatingAgent(selfHandle);
     genomeStore.ClearAll();
     for (SKIVVar& variable : objectVariables)
         variable.SetInteger(0);
@@ -180,19 +183,19 @@ void Agent::Update() {
     UpdatePorts();
 
     if (permissions != 0 && (theApp().GetPermissionHighlight() & permissions)) {
-        const int left = static_cast<int>(position.x);
-        const int top = static_cast<int>(position.y);
-        const int right = static_cast<int>(position.x + width);
-        const int bottom = static_cast<int>(position.y + height);
+        const int left = float_conversion::Truncate(position.x);
+        const int top = float_conversion::Truncate(position.y);
+        const int right = float_conversion::Truncate(position.x + width);
+        const int bottom = float_conversion::Truncate(position.y + height);
         DrawLine(left, top, right, bottom, kPermissionRed, kPermissionGreen, kPermissionBlue, 0, 0, 0);
         DrawLine(right, top, left, bottom, kPermissionRed, kPermissionGreen, kPermissionBlue, 0, 0, 0);
         linesDrawn = true;
     }
     if (highlightShown) {
-        const int left = static_cast<int>(position.x);
-        const int top = static_cast<int>(position.y);
-        const int right = static_cast<int>(position.x + width);
-        const int bottom = static_cast<int>(position.y + height);
+        const int left = float_conversion::Truncate(position.x);
+        const int top = float_conversion::Truncate(position.y);
+        const int right = float_conversion::Truncate(position.x + width);
+        const int bottom = float_conversion::Truncate(position.y + height);
         const int r = highlightRed & 0xFF, g = highlightGreen & 0xFF, b = highlightBlue & 0xFF;
         DrawLine(left, top, right, top, r, g, b, 0, 0, 0);
         DrawLine(left, top, left, bottom, r, g, b, 0, 0, 0);

@@ -1,6 +1,6 @@
 #pragma once
-// Still lacks the ports, physics and movement,
-// messages, senses, carrying, floating and the full archive form:
+// Still lacks the ports, the vehicle's cabin,
+// messages, senses, carrying and the full archive form:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
 // The base of every object in the world: identity, its own script machine
@@ -81,23 +81,23 @@ public:
     virtual void ResetLines() {}
     virtual AgentHandle GetCarried() { return carried; }
     virtual void Kill();
-    virtual void BreakLinksToOtherAgents() {}
-    virtual void MoveBy(float dx, float dy) {}
+    virtual void BreakLinksToOtherAgents();
+    virtual void MoveBy(float dx, float dy);
     virtual void MoveTo(float x, float y);
     virtual bool TestMoveTo(float x, float y, bool forced);
-    virtual bool TestMoveBy(float dx, float dy, bool forced) { return false; }
-    virtual bool TestCurrentLocation(bool forced) { return true; }
-    virtual bool IsValidInRoomSystem() { return false; }
-    virtual float GetDistanceToObstacle(int direction) { return 0.0f; }
-    virtual bool MoveToSafePlace(const Vector2D& point) { return false; }
-    virtual bool MoveToSafePlaceGivenCurrentLocation() { return false; }
+    virtual bool TestMoveBy(float dx, float dy, bool forced);
+    virtual bool TestCurrentLocation(bool forced);
+    virtual bool IsValidInRoomSystem();
+    virtual float GetDistanceToObstacle(int direction);
+    virtual bool MoveToSafePlace(const Vector2D& point);
+    virtual bool MoveToSafePlaceGivenCurrentLocation();
     virtual bool IsVisible(int scope);
     virtual void Hide();
     virtual void Show();
     virtual bool HitTest(const Vector2D& point) { return false; }
-    virtual Vector2D GetPickupPoint(int pose, bool relative) { return Vector2D(); }
+    virtual Vector2D GetPickupPoint(int pose, bool relative);
     virtual int GetPlaneForCarriedAgent() { return 0; }
-    virtual Vector2D GetPickupHandle(int pose) { return Vector2D(); }
+    virtual Vector2D GetPickupHandle(int pose);
     virtual EntityImage* GetPrincipalImage() { return image; }
     virtual int GetPlane(int part) { return 0; }
     virtual void Tint(const uint16_t* table, int part) {}
@@ -106,7 +106,7 @@ public:
     virtual void ChangePhysicalPlane(int plane) {}
     virtual int ClickAction(int x, int y) { return -1; }
     virtual Vector2D GetFootPoint() { return Vector2D(position.x + width * 0.5f, position.y + height); }
-    virtual void UpdateFloatingPosition() {}
+    virtual void UpdateFloatingPosition();
     virtual bool SetAnimation(const uint8_t* frames, int count, int part) { return true; }
     virtual bool SetFrameRate(uint8_t rate, int part) { return true; }
     virtual bool IsAnimationOver(int part) { return true; }
@@ -120,8 +120,8 @@ public:
     virtual bool IntersectsRect(const FloatRect& rect) { return false; }
     virtual void ChangeGallery(const FilePath& file, int firstImage, int part);
     virtual void SetTransparencyAwareness(bool on, int part) { transparencyAware = on; }
-    virtual void HandleMovementWhenAutonomous() {}
-    virtual void HandleMovementWhenFloating() {}
+    virtual void HandleMovementWhenAutonomous();
+    virtual void HandleMovementWhenFloating();
     virtual void HandleMovementWhenInVehicle() {}
     virtual void HandleMovementWhenCarried() {}
     virtual bool CanStartCarrying(const AgentHandle& other) { return false; }
@@ -199,6 +199,21 @@ public:
     void UpdateCAEmission();
     // Takes a navigable emission back out of its room (Kill).
     void WithdrawNavigableEmission();
+
+    // Movement status, attributes and floating.
+    void SetMovementStatus(int status);
+    // False when the agent suffers collisions, is placed and does not fit
+    // where it is; the attributes stay stored.
+    bool SetAttributes(int value);
+    void WakePhysics() { unplaced = false; }
+    void SetFloatingPosition(const Vector2D& worldPoint);
+    void SetFloatRelativeTo(const AgentHandle& anchor);
+    void LeaveFloatAnchor();
+    void WorldToFloatRelative(Vector2D& point);
+    void FloatRelativeToWorld(Vector2D& point);
+    // Pose -1 sets every entry; false for any other pose out of range.
+    bool SetPickupPoint(int pose, int x, int y);
+    bool SetPickupHandle(int pose, int x, int y);
 
     AgentHandle GetCarrier() { return carrier; }
     GenomeStore& GetGenomeStore() { return genomeStore; }

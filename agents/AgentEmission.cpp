@@ -1,12 +1,10 @@
-// The agent's place in the room system: its room, its moves and their test,
-// and its emission into the rooms' cellular automaton.
+// The agent's room and its emission into the rooms' cellular automaton.
 #include "agents/Agent.h"
 #include "app/App.h"
 #include "world/Map.h"
 #include "world/World.h"
 
 namespace {
-constexpr int kSufferCollisions = 64;
 enum EmissionState { emissionOff = 0, emissionEmitting = 1, emissionChanged = 2 };
 
 // Null while no world exists (agents made by tests without one).
@@ -15,19 +13,6 @@ Map* TheMap() {
     return world ? &world->GetMap() : nullptr;
 }
 }  // namespace
-
-void Agent::MoveTo(float x, float y) { position = Vector2D(x, y); }
-
-bool Agent::TestMoveTo(float x, float y, bool forced) {
-    if (!forced && !(attributes & kSufferCollisions))
-        return true;
-    // (An agent in a vehicle's cabin is tested against the cabin once
-    // vehicles exist; until then it is tested like any other.)
-    if (movementStatus == movementFloating || movementStatus == movementCarried)
-        return true;
-    Map* map = TheMap();
-    return map && map->TestRectangleInRoomSystem(Vector2D(x, y), width, height, permeability);
-}
 
 bool Agent::GetRoomID(int& room) {
     // (An agent in a vehicle's cabin takes the cabin's room once vehicles exist.)

@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
+#include "common/FloatConversion.h"
 #include "common/FilePath.h"
 #include "display/ClonedEntityImage.h"
 #include "display/EntityImage.h"
@@ -13,7 +14,8 @@
 namespace {
 constexpr int kCameraShy = 256;
 
-int Rounded(float value) { return static_cast<int>(std::lround(value)); }
+// Image positions stay defined for any float position.
+int Rounded(float value) { return float_conversion::Round(value); }
 }  // namespace
 
 // --- Agent -----------------------------------------------------------------

@@ -1,6 +1,7 @@
 // The camera's tracking of one agent and its changes of background and
 // metaroom, with their transitions.
 #include "agents/Agent.h"
+#include "common/FloatConversion.h"
 #include "common/DirectoryTable.h"
 #include "display/Camera.h"
 #include "display/CameraMapLink.h"
@@ -29,8 +30,8 @@ int TrackCorrection(int centre, int viewStart, int viewSize, int percent) {
 bool Camera::GetTrackedCentre(int& x, int& y) {
     if (!m_trackedAgent.IsValid()) return false;
     const Agent& agent = m_trackedAgent.GetAgent();
-    x = static_cast<int>(agent.position.x + agent.width / 2.0f);
-    y = static_cast<int>(agent.position.y + agent.height / 2.0f);
+    x = float_conversion::Truncate(agent.position.x + agent.width / 2.0f);
+    y = float_conversion::Truncate(agent.position.y + agent.height / 2.0f);
     return true;
 }
 

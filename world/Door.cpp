@@ -33,6 +33,22 @@ void Door::DeriveGeometry() {
     boundingMaximum = Vector2D(end.x, std::max(start.y, end.y));
 }
 
+void Door::CopyFrom(const Door& other) {
+    orientation = other.orientation;
+    permiability = other.permiability;
+    kind = other.kind;
+    room1 = other.room1;
+    room2 = other.room2;
+    start = other.start;
+    end = other.end;
+    direction = other.direction;
+    length = other.length;
+    boundingMinimum = other.boundingMinimum;
+    boundingMaximum = other.boundingMaximum;
+    transferToRoom1 = other.transferToRoom1;
+    transferToRoom2 = other.transferToRoom2;
+}
+
 bool Door::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(static_cast<int32_t>(orientation));
     archive.WriteInt32(static_cast<int32_t>(permiability));

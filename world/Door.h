@@ -20,6 +20,9 @@ public:
              const Vector2D& end);
     // Derives direction, length and bounds from start and end.
     void DeriveGeometry();
+    // Copies every data field of another piece (a scratch piece that
+    // reports which piece was struck).
+    void CopyFrom(const Door& other);
 
     int orientation = vertical;
     int permiability = 0;

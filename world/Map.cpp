@@ -412,7 +412,7 @@ void Map::RemoveRoomFromGrid(const Room& room) {
 // Look-ups.
 
 bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id) const {
-    if (point.x < 0.0f || point.x >= m_width || point.y < 0.0f || point.y >= m_height)
+    if (!(point.x >= 0.0f && point.x < m_width && point.y >= 0.0f && point.y < m_height))  // NaN too
         return false;
     id = -1;
     for (int candidate : m_metaRoomIds)
@@ -424,7 +424,7 @@ bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id) const {
 }
 
 bool Map::GetRoomIDAt(const Vector2D& point, int& id) const {
-    if (point.x < 0.0f || point.x >= m_width || point.y < 0.0f || point.y >= m_height)
+    if (!(point.x >= 0.0f && point.x < m_width && point.y >= 0.0f && point.y < m_height))  // NaN too
         return false;
     int ids[kMaxCandidates];
     Room* rooms[kMaxCandidates];

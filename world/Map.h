@@ -15,6 +15,7 @@
 #include "world/Link.h"
 #include "world/MetaRoom.h"
 #include "world/Room.h"
+#include "world/SweepContact.h"
 
 class AgentHandle;
 
@@ -124,8 +125,70 @@ public:
                                           const Vector2D& sense, const Vector2D& displacement,
                                           Vector2D& finalVelocity, float& time);
 
-    // Room-system geometry.
+    // Room-system geometry. A piece blocks exactly when its permiability is
+    // below the given one; 0 lets everything through.
+    static constexpr int kMaxOutlineSegments = 4;
+    bool TestLineInRoomSystem(const Vector2D& from, const Vector2D& to, int permiability, bool& clear);
     bool TestRectangleInRoomSystem(const Vector2D& topLeft, float width, float height, int permiability);
+    bool TestBodyInRoomSystem(const Vector2D& foot1, const Vector2D& foot2, float top, int permiability);
+    static bool TestRectangleInCabin(const Vector2D& topLeft, float width, float height, float left, float right,
+                                     float top, float bottom);
+    static bool TestBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float bodyTop, float left, float right,
+                                float top, float bottom);
+    bool FindSafeRectangleLocation(const Vector2D& start, float width, float height, int permiability,
+                                   Vector2D& found);
+    bool FindSafeBodyLocation(const Vector2D& foot1, const Vector2D& foot2, float top, bool reportSecondFoot,
+                              int permiability, Vector2D& found);
+    bool GetRectangleDistanceToObstacle(const Vector2D& topLeft, float width, float height, int direction,
+                                        float range, int permiability, bool& hit, float& distance);
+    bool GetBodyDistanceToObstacle(const Vector2D& foot1, const Vector2D& foot2, float top, int direction,
+                                   float range, int permiability, bool& hit, float& distance);
+    static bool GetRectangleDistanceToCabinWall(const Vector2D& topLeft, float width, float height, int direction,
+                                                float range, float left, float right, float top, float bottom,
+                                                bool& hit, float& distance);
+    static bool GetBodyDistanceToCabinWall(const Vector2D& foot1, const Vector2D& foot2, float top, int direction,
+                                           float range, float left, float right, float cabinTop, float bottom,
+                                           bool& hit, float& distance);
+    bool SweepRectangle(const Vector2D& topLeft, float width, float height, const Vector2D& motion,
+                        int permiability, SweepContact& contact);
+    bool SweepBody(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion, int permiability,
+                   SweepContact& contact);
+    static bool SweepRectangleInCabin(const Vector2D& topLeft, float width, float height, const Vector2D& motion,
+                                      float left, float right, float top, float bottom, SweepContact& contact);
+    static bool SweepBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion,
+                                 float left, float right, float cabinTop, float bottom, SweepContact& contact);
+    // The wall number of a contact: 0 left, 1 right, 2 ceiling, 3 floor.
+    static int ClassifyBoundary(const Door& piece, const Vector2D& motion);
+
+    // Motion for one tick (physics parameters as factors: elasticity,
+    // the retentions 1 - AERO/100 and 1 - FRIC/100, gravity).
+    void MoveRectangle(float width, float height, bool physics, int permiability, float elasticity,
+                       float aeroRetention, float frictionRetention, float gravity, Vector2D& position,
+                       Vector2D& velocity, bool& collided, int& wall, bool& stopped, Vector2D& at);
+    void MoveBody(const Vector2D& foot1, const Vector2D& foot2, float top, bool physics, int permiability,
+                  float elasticity, float aeroRetention, float gravity, Vector2D& position, Vector2D& velocity,
+                  bool& collided, int& wall, bool& landed, int& foot, Vector2D& at);
+    static void MoveRectangleInCabin(float width, float height, bool physics, float elasticity, float aeroRetention,
+                                     float frictionRetention, float gravity, float left, float right, float top,
+                                     float bottom, Vector2D& position, Vector2D& velocity, bool& collided,
+                                     int& wall, bool& stopped, Vector2D& at);
+    static void MoveBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, bool physics,
+                                float elasticity, float aeroRetention, float gravity, float left, float right,
+                                float cabinTop, float bottom, Vector2D& position, Vector2D& velocity,
+                                bool& collided, int& wall, bool& landed, int& foot, Vector2D& at);
+    void ResolveCornerContact(const Vector2D& corner, const Vector2D& direction, bool mirrorAboutEdge,
+                              const Vector2D& edge, int permiability, Vector2D& reflected, Door& surface,
+                              bool& bounce) const;
+    void StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
+                            const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
+                            float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                            float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling) const;
+    static void StepBodyInCabin(const Vector2D& standingFoot, const Vector2D& steppingFoot, float bodyLeft,
+                                float bodyRight, float left, float right, float top, float bottom,
+                                Vector2D& position, bool& wallHit, int& side, bool& onCabinFloor);
+    void MoveBodyAlongFloor(const Vector2D& foot1, const Vector2D& foot2, float bodyLeft, float bodyRight,
+                            float top, int permiability, float dx, Vector2D& position, bool& wallHit, int& side,
+                            bool& secondFootDown, bool& falling) const;
 
     // Cellular automaton.
     bool SetRoomType(int room, int type);
@@ -175,6 +238,34 @@ private:
     static void CollectRightWallPieces(Room& room);
     void RefreshNeighbours(const Room& changed);
     static int GetOtherRoom(const Door& piece, int room);
+    // Room-system geometry and motion (MapRoomSystem.cpp, MapSweep.cpp,
+    // MapMotion.cpp, MapWalking.cpp).
+    struct LineContact;
+    struct WalkingRooms;
+    struct FootFloor;
+    bool TraceLineInRoom(const Room& room, const Vector2D& start, const Vector2D& direction, int permiability,
+                         LineContact& contact) const;
+    bool TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, int permiability,
+                            LineContact& contact, bool& inRoom) const;
+    bool TestOutlineInRoomSystem(int count, const Vector2D starts[], const Vector2D ends[], const Vector2D& lowest,
+                                 const Vector2D& highest, int permiability);
+    static void BuildBodyOutline(const Vector2D& foot1, const Vector2D& foot2, float top, Vector2D points[4],
+                                 Vector2D starts[3], Vector2D ends[3], Vector2D& lowest, Vector2D& highest);
+    static bool SweepRectangleInRoom(const Room& room, const Vector2D leading[3], const Vector2D& edge1,
+                                     const Vector2D& edge2, const Vector2D& motion, const Vector2D& boxLowest,
+                                     const Vector2D& boxHighest, int permiability, SweepContact& contact);
+    static bool SweepBodyInRoom(const Room& room, const Vector2D points[4], const Vector2D starts[3],
+                                const Vector2D ends[3], const Vector2D& motion, const Vector2D& boxLowest,
+                                const Vector2D& boxHighest, int permiability, SweepContact& contact);
+    void CollectWalkingRooms(const Vector2D& foot, WalkingRooms& rooms) const;
+    static bool FindWallInStep(const WalkingRooms& rooms, int permiability, float fromX, float toX, float top,
+                               float bottom, bool rightwards, float& correction);
+    static void FindFloorsUnderFeet(const Vector2D& a, const Vector2D& b, const WalkingRooms& rooms,
+                                    int permiability, bool rightwards, FootFloor floors[2]);
+    static void PlaceFeetOnFloor(Vector2D a, Vector2D b, const WalkingRooms& rooms, int permiability,
+                                 bool rightwards, Vector2D& position, const Door*& floor, bool& secondFootDown,
+                                 bool& falling);
+    static void GetFloorSlopeFactors(bool falling, bool facingEast, const Door* floor, float& first, float& second);
     Door* FindDoor(int room1, int room2) const;
     void AddRoomToGrid(const Room& room);
     void RemoveRoomFromGrid(const Room& room);

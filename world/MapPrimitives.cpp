@@ -1,5 +1,5 @@
 // The small geometric operations of the room system that look-ups and motion
-// are built on, and the room-system test of an agent's rectangle.
+// are built on.
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -46,6 +46,10 @@ bool Map::IsWellInsideRoom(const Vector2D& point, const Room& room) {
 
 bool Map::FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room* rooms[kMaxCandidates], int& count,
                            int& chosen) const {
+    count = 0;
+    // A point that is not finite lies outside the map: no cell is worked out.
+    if (!std::isfinite(point.x) || !std::isfinite(point.y))
+        return false;
     int column = 0, row = 0;
     GetGridCell(point, column, row);
     count = 0;
@@ -198,38 +202,4 @@ void Map::SolveConstantAcceleration(const Vector2D& velocity, const Vector2D& ac
         time = displacement.y / velocity.y;
     else
         time = 0.0f;
-}
-
-bool Map::TestRectangleInRoomSystem(const Vector2D& topLeft, float width, float height, int permiability) {
-    const float halfWidth = (width - 1.0f) * 0.5f;
-    const float halfHeight = (height - 1.0f) * 0.5f;
-    const Vector2D leftMiddle(topLeft.x, topLeft.y + halfHeight);
-    const Vector2D topMiddle(topLeft.x + halfWidth, topLeft.y);
-    const Vector2D rightMiddle(topLeft.x + width - 1.0f, topLeft.y + halfHeight);
-    const Vector2D bottomMiddle(topLeft.x + halfWidth, topLeft.y + height - 1.0f);
-    const Vector2D starts[] = {leftMiddle, topMiddle, rightMiddle, bottomMiddle};
-    const Vector2D ends[] = {topMiddle, rightMiddle, bottomMiddle, leftMiddle};
-
-    // The top-middle point must lie in a room; the outline may then cross
-    // only pieces that let this permiability through.
-    int ids[kMaxCandidates];
-    Room* rooms[kMaxCandidates];
-    int count = 0, chosen = 0;
-    if (!FindRoomsAtPoint(starts[1], ids, rooms, count, chosen))
-        return false;
-    int firstColumn, firstRow, lastColumn, lastRow;
-    GetGridCell(topLeft, firstColumn, firstRow);
-    GetGridCell(Vector2D(topLeft.x + width - 1.0f, topLeft.y + height - 1.0f), lastColumn, lastRow);
-    CollectRoomsInCells(firstColumn, firstRow, lastColumn, lastRow);
-    for (const Room* room : m_scratchRooms)
-        for (const Door* piece : room->pieces) {
-            if (piece->permiability >= permiability)
-                continue;
-            for (int i = 0; i < 4; ++i) {
-                Vector2D crossing;
-                if (IntersectSegments(starts[i], Subtract(ends[i], starts[i]), piece->start, piece->direction, crossing))
-                    return false;
-            }
-        }
-    return true;
 }

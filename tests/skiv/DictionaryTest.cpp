@@ -409,8 +409,8 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     std::string result;
     const Case cases[] = {
         {[&] { PortHandlers::Command_JOIN(vm); }, "PRT: JOIN is not available yet"},
-        {[&] { AgentHandlers::Command_MVSF(vm); }, "MVSF is not available yet"},
-        {[&] { AgentHandlers::Variable_VELX(vm); }, "VELX is not available yet"},
+        {[&] { AgentHandlers::Command_CABN(vm); }, "CABN is not available yet"},
+        {[&] { AgentHandlers::IntegerRV_CABL(vm); }, "CABL is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},
         {[&] { SoundHandlers::Command_RMSC(vm); }, "RMSC is not available yet"},

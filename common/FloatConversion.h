@@ -1,0 +1,30 @@
+#pragma once
+// Float to int conversions that are defined for every float, NaN and
+// infinities included: values beyond the limit give the limit, NaN the
+// lower one. Screen and image coordinates use them, so that an agent flung
+// to infinity is drawn nowhere instead of overflowing pixel arithmetic.
+#include <cmath>
+
+namespace float_conversion {
+
+// Far beyond any world or screen, yet room for sizes to be added to it.
+constexpr int kCoordinateLimit = 1 << 29;
+
+inline int Truncate(float value, int limit = kCoordinateLimit) {
+    if (!(value > static_cast<float>(-limit)))
+        return -limit;
+    if (!(value < static_cast<float>(limit)))
+        return limit;
+    return static_cast<int>(value);
+}
+
+// Rounded to nearest, halves away from zero.
+inline int Round(float value, int limit = kCoordinateLimit) {
+    if (!(value > static_cast<float>(-limit)))
+        return -limit;
+    if (!(value < static_cast<float>(limit)))
+        return limit;
+    return static_cast<int>(std::lround(value));
+}
+
+}  // namespace float_conversion
