@@ -225,8 +225,9 @@ TEST_F(RoomSystemTest, CabinsAreStrictAndOnlyTheSidesFacingTheMotionCount) {
     for (const Case& c : cases) {
         ASSERT_TRUE(Map::SweepRectangleInCabin(Vector2D(10, 10), 10, 10, c.motion, 0, 100, 0, 50, contact));
         EXPECT_EQ(contact.side, c.side) << c.motion.x << " " << c.motion.y;
-        if (c.distance >= 0)
+        if (c.distance >= 0) {
             EXPECT_NEAR(std::sqrt(contact.squaredDistance), c.distance, 0.01f);
+        }
     }
     bool hit = false;
     float distance = kLargest;
