@@ -102,6 +102,14 @@ TEST_F(AgentMotionRequests, ADoorStopsOnlyAgentsWhosePermIsAboveItsPermiability)
     // range of 100.
     EXPECT_NEAR(Value("obst 2"), 149.9f, 0.01f);
     EXPECT_EQ(Output(Targ() + "rnge 100 outv obst 2"), "340282346638528859811704183484516925440.000000");
+    // Straddling the door: a PERM it blocks is refused but kept, and so are
+    // attributes that do not fit.
+    Output(Targ() + "attr 64 perm 40 mvto 195 150");
+    EXPECT_EQ(Execute(Targ() + "perm 60").exitCode, 1);
+    EXPECT_EQ(Output(Targ() + "outv perm"), "60");
+    EXPECT_EQ(Execute(Targ() + "attr 0 perm 40 attr 64").exitCode, 0);
+    EXPECT_EQ(Execute(Targ() + "attr 0 perm 60 attr 192").exitCode, 1);
+    EXPECT_EQ(Output(Targ() + "outv attr"), "192");
     Output("door 0 1 100");
 }
 
@@ -166,7 +174,8 @@ TEST_F(AgentMotionRequests, ThePhysicsCommandsStoreAndCheckTheirValues) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(Output(Targ() + c.script), c.expected) << c.script;
-    for (const char* refused : {"rnge 2000", "rnge 1", "pupt 3 0 0", "puhl -2 0 0", "outv tmvf 1 1"})
+    for (const char* refused : {"rnge 2000", "rnge 1", "pupt 3 0 0", "puhl -2 0 0", "outv tmvf 1 1", "outv disq null",
+                                "outv relx null targ", "outv rely targ null"})
         EXPECT_EQ(Execute(Targ() + refused).exitCode, 1) << refused;
     EXPECT_EQ(Output(Targ() + "outv rnge"), "1999.900024");
 }
