@@ -9,7 +9,7 @@ constexpr int kFractionBits = 32;
 constexpr std::uint64_t kOneFrame = std::uint64_t{1} << kFractionBits;
 constexpr float kFractionScale = 1.0f / 4294967296.0f;
 // Frames mixed at a time: the float sums stay in the first-level cache.
-constexpr int kBlockFrames = 256;
+constexpr int kBlockFrames = 512;
 // Levels in hundredths of a decibel.
 constexpr int kMaximumLevel = 0;
 constexpr int kPanLimit = 10000;
@@ -78,6 +78,9 @@ int MixResampled(const std::uint8_t* data, std::uint32_t frameCount, bool loopin
 
 struct AudioMixer::Voice {
     std::shared_ptr<const PcmData> data;
+    // Advanced whenever this thread moves the voice's place in its data or
+    // stops it, so that a block mixed meanwhile does not undo that.
+    std::uint32_t epoch = 0;
     bool used = false;
     bool playing = false;
     bool looping = false;
@@ -89,7 +92,7 @@ struct AudioMixer::Voice {
     float gainRight = 1.0f;
 };
 
-AudioMixer::AudioMixer() = default;
+AudioMixer::AudioMixer() : m_mixing(kMostVoicesMixed) {}
 AudioMixer::~AudioMixer() = default;
 
 float AudioMixer::LeftGain(int volume, int pan) {
@@ -109,6 +112,7 @@ int AudioMixer::CreateVoice(std::shared_ptr<const PcmData> data) {
     if (!m_freeVoices.empty()) {
         const int index = m_freeVoices.back();
         m_freeVoices.pop_back();
+        voice.epoch = m_voices[index].epoch + 1;
         m_voices[index] = std::move(voice);
         return index;
     }
@@ -140,7 +144,9 @@ void AudioMixer::ReleaseVoice(int voice) {
         if (!released.used) return;
         if (released.playing) RemoveFromPlaying(voice);
         data = std::move(released.data);  // freed outside the lock
+        const std::uint32_t epoch = released.epoch + 1;
         released = Voice();
+        released.epoch = epoch;
         m_freeVoices.push_back(voice);
     }
 }
@@ -158,6 +164,7 @@ void AudioMixer::Play(int voice, bool loop) {
 void AudioMixer::Stop(int voice) {
     std::lock_guard<std::mutex> hold(m_lock);
     Voice& stopped = m_voices.at(voice);
+    ++stopped.epoch;
     if (stopped.playing) {
         stopped.playing = false;
         RemoveFromPlaying(voice);
@@ -166,7 +173,9 @@ void AudioMixer::Stop(int voice) {
 
 void AudioMixer::Rewind(int voice) {
     std::lock_guard<std::mutex> hold(m_lock);
-    m_voices.at(voice).position = 0;
+    Voice& rewound = m_voices.at(voice);
+    rewound.position = 0;
+    ++rewound.epoch;
 }
 
 bool AudioMixer::IsPlaying(int voice) const {
@@ -196,8 +205,9 @@ void AudioMixer::RemoveFromPlaying(int voice) {
     m_playing.pop_back();
 }
 
-void AudioMixer::MixVoice(Voice& voice, float* accumulator, int frames) {
+void AudioMixer::MixVoice(MixState& voice, float* accumulator, int frames) {
     const PcmData& data = *voice.data;
+    voice.playing = true;
     const std::uint32_t frameCount = data.FrameCount();
     const std::uint64_t end = std::uint64_t{frameCount} << kFractionBits;
     const std::uint8_t* bytes = data.bytes.data();
@@ -254,19 +264,44 @@ void AudioMixer::MixVoice(Voice& voice, float* accumulator, int frames) {
 
 void AudioMixer::Mix(std::int16_t* out, int frames) {
     float accumulator[kBlockFrames * kOutputChannels];
-    std::lock_guard<std::mutex> hold(m_lock);
     while (frames > 0) {
         const int block = std::min(frames, kBlockFrames);
-        std::fill(accumulator, accumulator + block * kOutputChannels, 0.0f);
-        for (std::size_t i = m_playing.size(); i-- > 0;) {
-            const int index = m_playing[i];
-            Voice& voice = m_voices[index];
-            MixVoice(voice, accumulator, block);
-            if (!voice.playing) {
-                m_playing[i] = m_playing.back();
-                m_playing.pop_back();
+        // The playing voices' parameters are taken under the lock, the block
+        // is mixed without it, and where each voice has got to is written
+        // back unless it was stopped, rewound or released meanwhile.
+        std::size_t count = 0;
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (const int index : m_playing) {
+                if (count == m_mixing.size()) break;
+                const Voice& voice = m_voices[index];
+                MixState& state = m_mixing[count++];
+                state.index = index;
+                state.epoch = voice.epoch;
+                state.data = voice.data;
+                state.position = voice.position;
+                state.step = voice.step;
+                state.looping = voice.looping;
+                state.gainLeft = voice.gainLeft;
+                state.gainRight = voice.gainRight;
             }
         }
+        std::fill(accumulator, accumulator + block * kOutputChannels, 0.0f);
+        for (std::size_t i = 0; i < count; ++i) MixVoice(m_mixing[i], accumulator, block);
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            for (std::size_t i = 0; i < count; ++i) {
+                const MixState& state = m_mixing[i];
+                Voice& voice = m_voices[state.index];
+                if (!voice.used || !voice.playing || voice.epoch != state.epoch) continue;
+                voice.position = state.position;
+                if (!state.playing) {
+                    voice.playing = false;
+                    RemoveFromPlaying(state.index);
+                }
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) m_mixing[i].data.reset();
         for (int i = 0; i < block * kOutputChannels; ++i)
             out[i] = static_cast<std::int16_t>(
                 std::lrint(std::clamp(accumulator[i], kSampleMinimum, kSampleMaximum)));

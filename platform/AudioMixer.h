@@ -8,8 +8,8 @@
 // The sum of all voices is rounded to the nearest integer and clamped.
 //
 // Voices are made and steered on one thread while Mix runs on the device's
-// thread; the mixer's lock is held only to swap a voice's parameters and
-// while a block is mixed. Mixing allocates nothing.
+// thread; the mixer's lock is held only to swap a voice's parameters, never
+// while samples are mixed. Mixing allocates nothing.
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -30,6 +30,9 @@ public:
     static constexpr int kOutputRate = 22050;
     static constexpr int kOutputChannels = 2;
     static constexpr int kMinimumLevel = -10000;
+    // Voices sounding at once beyond this many are not heard: two sound
+    // managers hold 32 channels each.
+    static constexpr std::size_t kMostVoicesMixed = 256;
 
     AudioMixer();
     ~AudioMixer();
@@ -60,11 +63,24 @@ public:
 
 private:
     struct Voice;
-    void MixVoice(Voice& voice, float* accumulator, int frames);
+    // What mixing a voice needs, taken from it under the lock.
+    struct MixState {
+        int index = 0;
+        std::uint32_t epoch = 0;
+        std::shared_ptr<const PcmData> data;
+        std::uint64_t position = 0;
+        std::uint64_t step = 0;
+        bool looping = false;
+        bool playing = false;  // false once a voice that does not loop ends
+        float gainLeft = 1.0f;
+        float gainRight = 1.0f;
+    };
+    void MixVoice(MixState& voice, float* accumulator, int frames);
     void RemoveFromPlaying(int voice);
 
     mutable std::mutex m_lock;
     std::vector<Voice> m_voices;
     std::vector<int> m_freeVoices;
     std::vector<int> m_playing;  // indices of playing voices; capacity kept at the voice count
+    std::vector<MixState> m_mixing;  // the device thread's own, sized once
 };

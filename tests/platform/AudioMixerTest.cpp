@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "platform/AudioVoice.h"
@@ -169,6 +171,33 @@ TEST_F(AudioMixerTest, AReleasedVoiceFallsSilentAndItsPlaceIsUsedAgain) {
     EXPECT_FALSE(second.IsPlaying());
     second.Play(false);
     EXPECT_EQ(Left(2), (std::vector<int>{7, 0}));
+}
+
+TEST_F(AudioMixerTest, VoicesMadeSteeredAndReleasedWhileTheDeviceMixesStayWhole) {
+    AudioMixer& mixer = output.GetMixer();
+    std::atomic<bool> done{false};
+    std::thread device([&] {
+        std::vector<std::int16_t> frames(2 * 512);
+        while (!done) mixer.Mix(frames.data(), 512);
+    });
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::unique_ptr<AudioVoice>> voices;
+        for (int v = 0; v < 8; ++v) {
+            voices.push_back(std::make_unique<AudioVoice>(mixer, Pcm16(std::vector<std::int16_t>(300 + v, 50))));
+            voices.back()->Play(v % 2 == 0);
+            voices.back()->SetVolume(-100 * v);
+        }
+        std::unique_ptr<AudioVoice> copy = voices[0]->Duplicate();
+        copy->Play(true);
+        voices[1]->Stop();
+        voices[2]->Rewind();
+        voices[3]->SetPan(round * 10);
+        voices.erase(voices.begin() + 4);
+    }
+    done = true;
+    device.join();
+    // Every voice is gone: silence.
+    EXPECT_EQ(Left(600), std::vector<int>(600, 0));
 }
 
 }  // namespace
