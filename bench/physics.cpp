@@ -4,7 +4,7 @@
 // floors with FRIC 10 and random velocities (given new ones every 40 ticks,
 // before friction stops them), beside the same pass with ATTR 0 and no
 // velocity: the tick without motion. Safe-place searches: a failing search
-// (40,200 tests) beside the same 40,200 rectangle tests made one by one,
+// (40,200 tests of a rectangle too tall for any room) beside the same 40,200 rectangle tests made one by one,
 // and a search that succeeds at once. Each reports the heap allocations it
 // makes (counted by this program's operator new).
 #include <benchmark/benchmark.h>
@@ -159,8 +159,12 @@ void RunPass(benchmark::State& state, bool moving) {
 void BM_PassWithMotion(benchmark::State& state) { RunPass(state, true); }
 void BM_PassWithoutMotion(benchmark::State& state) { RunPass(state, false); }
 
-// Far below the rooms, where no candidate of the search is valid.
-const Vector2D kNowhere(5000.0f, 5000.0f);
+// A rectangle taller than a room: wherever it lies in the grid it crosses a
+// closed floor, so every candidate of a search from the grid's middle is
+// tested against the rooms and fails.
+const Vector2D kNowhere(1000.0f, 1000.0f);
+constexpr float kTallWidth = 10.0f;
+constexpr float kTallHeight = 250.0f;
 constexpr float kStep = 5.0f;
 
 void ReportSearches(benchmark::State& state, long long allocations) {
@@ -175,7 +179,7 @@ void BM_SafePlaceSearchFailing(benchmark::State& state) {
     const long long before = ourAllocations.load();
     for (auto _ : state) {
         Vector2D found;
-        benchmark::DoNotOptimize(map.FindSafeRectangleLocation(kNowhere, kBoxSize, kBoxSize, kPerm, found));
+        benchmark::DoNotOptimize(map.FindSafeRectangleLocation(kNowhere, kTallWidth, kTallHeight, kPerm, found));
     }
     ReportSearches(state, ourAllocations.load() - before);
 }
@@ -188,13 +192,13 @@ void BM_SingleTests40200(benchmark::State& state) {
         int valid = 0;
         for (const float step : {-kStep, kStep}) {
             for (int k = 1; k <= 100; ++k)
-                valid += map.TestRectangleInRoomSystem(Vector2D(kNowhere.x, kNowhere.y + step * k), kBoxSize,
-                                                       kBoxSize, kPerm);
+                valid += map.TestRectangleInRoomSystem(Vector2D(kNowhere.x, kNowhere.y + step * k), kTallWidth,
+                                                       kTallHeight, kPerm);
             for (int n = 1; n <= 100; ++n)
                 for (const float dx : {-kStep * n, kStep * n})
                     for (int k = 1; k <= 100; ++k)
                         valid += map.TestRectangleInRoomSystem(Vector2D(kNowhere.x + dx, kNowhere.y + step * k),
-                                                               kBoxSize, kBoxSize, kPerm);
+                                                               kTallWidth, kTallHeight, kPerm);
         }
         benchmark::DoNotOptimize(valid);
     }
