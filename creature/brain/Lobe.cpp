@@ -37,8 +37,8 @@ void Lobe::Initialise() {
         if (m_initEveryTick)
             neuron.states.fill(0.0f);
         else
-            m_initRule.Execute(scratch, scratch, neuron.states.data(), scratch, static_cast<int>(i),
-                               static_cast<int>(i), nullptr);
+            m_initRule.ExecuteLineByLine(scratch, scratch, neuron.states.data(), scratch, static_cast<int>(i),
+                                         static_cast<int>(i), nullptr);
     }
 }
 

@@ -122,7 +122,16 @@ void SVRule::PrepareRun() {
 }
 
 bool SVRule::RunDrawing(const SVFrame& frame, TractPlasticity* tract) const {
-    return Run<true>(frame, tract);
+    return RunLineByLine<true>(frame, tract);
+}
+
+bool SVRule::ExecuteLineByLine(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
+                               TractPlasticity* tract) const {
+    SVFrame frame;
+    frame.Set(input, dendrite, neuron, spare, a, b);
+    Bind(frame);
+    if (m_draws) return RunDrawing(frame, tract);
+    return RunLineByLine<false>(frame, tract);
 }
 
 void SVRule::SetInstruction(int line, int opcode, int operandType, int operand) {

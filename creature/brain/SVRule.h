@@ -67,6 +67,11 @@ public:
     // The same over the arrays and indices set in frame; the rule fills in
     // its own constants and chemicals.
     [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
+    // The same through the interpreter's plain loop over the lines, which
+    // rules that draw random numbers always take: smaller code, for passes
+    // that run rarely. Execute must match it bit for bit.
+    bool ExecuteLineByLine(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
+                           TractPlasticity* tract) const;
 
     // Refuses values below -1 or above 1 and lines outside 0-15.
     bool SetFloat(int line, float value);
@@ -90,11 +95,24 @@ private:
     // whether any of them draws a random number.
     void PrepareRun();
 
-    // The interpreter. Drawing a random number is a call, and a call in the
-    // loop makes the compiler keep the registers in memory, so rules that
-    // never draw run a copy without those lines.
+    // The interpreter's registers, local to one run.
+    struct Registers {
+        float accumulator = 0.0f;
+        float rate = 0.0f;
+        bool result = false;
+    };
+    // Fills in the frame's constants and chemicals.
+    void Bind(SVFrame& frame) const;
+    // One line; false when it stops the run. i is the loop counter, which
+    // skips and go-tos move. Drawing a random number is a call, and a call
+    // makes the compiler keep the registers in memory, so rules that never
+    // draw run a copy without those lines.
     template <bool kDraws>
-    [[gnu::always_inline]] bool Run(const SVFrame& frame, TractPlasticity* tract) const;
+    [[gnu::always_inline]] bool RunLine(const SVStep& step, const SVFrame& frame, TractPlasticity* tract,
+                                        Registers& registers, int& i, int length) const;
+    template <bool kDraws>
+    [[gnu::always_inline]] bool RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const;
+    [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
 
     std::array<SVInstruction, kLength> m_instructions{};

@@ -1,9 +1,11 @@
 #pragma once
-// The rule interpreter, included by SVRule.h. Each line loads its operand
-// value from the block and element SVRule::Prepare chose (with a switch only
-// for the accumulator, random numbers and chemicals offset by a or b), then
-// runs one switch on its step. Everything a line needs besides the frame and
-// the registers was worked out when the line was set.
+// The rule interpreter, included by SVRule.h. Each line whose step takes an
+// operand loads its value from the block and element SVRule::Prepare chose
+// (with a switch only for the accumulator, random numbers and chemicals
+// offset by a or b), then runs one switch on its step. Everything a line
+// needs besides the frame and the registers was worked out when the line was
+// set. Rules that draw random numbers run the lines in a plain loop; the
+// others run an unrolled copy of the same lines.
 #include <cmath>
 #include <cstdint>
 
@@ -58,6 +60,11 @@ inline float* Target(const SVFrame& frame, const SVStep& step) {
     return const_cast<float*>(frame.blocks[step.array]) + step.element;
 }
 
+// The arrays some steps address directly, read only by the lines that use them.
+inline float* DendriteArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kDendrite]); }
+inline float* NeuronArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kNeuron]); }
+inline float* SpareArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kSpare]); }
+
 inline void SetChemical(ReinforcementRecord& record, float v) {
     record.chemical = static_cast<std::uint8_t>(static_cast<unsigned long>(Truncate(v)) & 0xFF);
     record.active = true;
@@ -72,149 +79,176 @@ inline bool SVRule::Execute(float* input, float* dendrite, float* neuron, float*
     return Execute(frame, tract);
 }
 
-inline bool SVRule::Execute(SVFrame& frame, TractPlasticity* tract) const {
+inline void SVRule::Bind(SVFrame& frame) const {
     frame.blocks[SVFrame::kConstants] = m_constants.data();
     frame.blocks[SVFrame::kChemicals] = m_chemicals ? m_chemicals : svrule::NoChemicals();
+}
+
+inline bool SVRule::Execute(SVFrame& frame, TractPlasticity* tract) const {
+    Bind(frame);
     if (m_draws) return RunDrawing(frame, tract);
-    return Run<false>(frame, tract);
+    return RunUnrolled(frame, tract);
 }
 
 template <bool kDraws>
-inline bool SVRule::Run(const SVFrame& frame, TractPlasticity* tract) const {
+inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlasticity* tract, Registers& registers,
+                            int& i, int length) const {
     using namespace svrule;
-    const float* const input = frame.blocks[SVFrame::kInput];
-    float* const dendrite = const_cast<float*>(frame.blocks[SVFrame::kDendrite]);
-    float* const neuron = const_cast<float*>(frame.blocks[SVFrame::kNeuron]);
-    float* const spare = const_cast<float*>(frame.blocks[SVFrame::kSpare]);
-    float accumulator = input[0];
-    float rate = 0.0f;
-    bool result = false;
-
-    const int length = m_runLength;
-    for (int i = 0; i < length; ++i) {
-        const SVStep& line = m_steps[static_cast<unsigned>(i)];
-        float v = frame.blocks[line.block][line.at];
-        if (line.source > kBlockElement) {
-            const float* chemicals = frame.blocks[SVFrame::kChemicals];
-            switch (line.source) {
-            case kAccumulator: v = accumulator; break;
-            case kChemicalPlusA: v = chemicals[(line.at + frame.a) & 0xFFu]; break;
-            case kChemicalPlusB: v = chemicals[(line.at + frame.b) & 0xFFu]; break;
-            default:
-                if constexpr (kDraws) v = RandomFloat();
-                break;
-            }
-        }
-
-        switch (line.step) {
-        case kStop: return result;
-        case kBlank: *Target(frame, line) = 0.0f; break;
-        case kStore: *Target(frame, line) = Clamp(accumulator, -1.0f, 1.0f); break;
-        case kLoad: accumulator = v; break;
-        case kIfEqual: if (!(accumulator == v)) ++i; break;
-        case kIfNotEqual: if (!(accumulator != v)) ++i; break;
-        case kIfGreater: if (!(accumulator > v)) ++i; break;
-        case kIfLess: if (!(accumulator < v)) ++i; break;
-        case kIfGreaterEqual: if (!(accumulator >= v)) ++i; break;
-        case kIfLessEqual: if (!(accumulator <= v)) ++i; break;
-        case kIfZero: if (!(v == 0.0f)) ++i; break;
-        case kIfNonZero: if (!(v != 0.0f)) ++i; break;
-        case kIfPositive: if (!(v > 0.0f)) ++i; break;
-        case kIfNegative: if (!(v < 0.0f)) ++i; break;
-        case kIfNonNegative: if (!(v >= 0.0f)) ++i; break;
-        case kIfNonPositive: if (!(v <= 0.0f)) ++i; break;
-        case kAdd: accumulator = accumulator + v; break;
-        case kSubtract: accumulator = accumulator - v; break;
-        case kSubtractFrom:
-        case kFlipAround: accumulator = v - accumulator; break;
-        case kMultiply: accumulator = accumulator * v; break;
-        case kDivideBy: if (v != 0.0f) accumulator = accumulator / v; break;
-        case kDivideInto: if (accumulator != 0.0f) accumulator = v / accumulator; break;
-        case kMinIntoAcc: if (v < accumulator) accumulator = v; break;
-        case kMaxIntoAcc: if (v > accumulator) accumulator = v; break;
-        case kSetTendRate: rate = std::fabs(v); break;
-        case kTendTo: accumulator = accumulator * (1.0f - rate) + v * rate; break;
-        case kLoadNegation: accumulator = -v; break;
-        case kLoadAbs: accumulator = std::fabs(v); break;
-        case kDistance: accumulator = std::fabs(accumulator - v); break;
-        case kNoOp: break;
-        case kRegister: result = true; break;
-        case kBoundInPositive: accumulator = Clamp(v, 0.0f, 1.0f); break;
-        case kBoundInUnit: accumulator = Clamp(v, -1.0f, 1.0f); break;
-        case kAddAndStore: {
-            float* const element = Target(frame, line);
-            *element = Clamp(*element + accumulator, -1.0f, 1.0f);
+    float& accumulator = registers.accumulator;
+    float& rate = registers.rate;
+    bool& result = registers.result;
+    // Steps without an operand never read v.
+    float v = 0.0f;
+    if (step.source == kBlockElement) [[likely]] {
+        v = frame.blocks[step.block][step.at];
+    } else if (step.source != kNoOperand) {
+        const float* chemicals = frame.blocks[SVFrame::kChemicals];
+        switch (step.source) {
+        case kAccumulator: v = accumulator; break;
+        case kChemicalPlusA: v = chemicals[(step.at + frame.a) & 0xFFu]; break;
+        case kChemicalPlusB: v = chemicals[(step.at + frame.b) & 0xFFu]; break;
+        default:
+            if constexpr (kDraws) v = RandomFloat();
             break;
-        }
-        case kTendToAndStore: {
-            float* const element = Target(frame, line);
-            *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);
-            break;
-        }
-        case kNominalThreshold: if (neuron[1] < v) neuron[1] = 0.0f; break;
-        case kLeakageRate: rate = v; break;
-        case kRestState: neuron[1] = neuron[1] * (1.0f - rate) + v * rate; break;
-        case kInputGainHiLo: neuron[1] = neuron[1] * v; break;
-        case kPersistence: neuron[0] = neuron[1] * (1.0f - v) + neuron[0] * v; break;
-        case kSignalNoise:
-            if constexpr (kDraws) neuron[0] = neuron[0] + v * RandomFloat();
-            break;
-        case kWinnerTakesAll:
-            if (neuron[0] >= spare[0]) {
-                spare[2] = 0.0f;
-                neuron[2] = neuron[0];
-                result = true;
-            }
-            break;
-        case kShortTermRelax:
-            if (tract) tract->weightExchangeRate = std::fabs(v);
-            break;
-        case kLongTermRelax:
-            if (tract) {
-                const float w0 = dendrite[0];
-                const float w1 = dendrite[1];
-                dendrite[0] = w0 + (w1 - w0) * tract->weightExchangeRate;
-                dendrite[1] = w1 + (w0 - w1) * v;
-            }
-            break;
-        case kStoreAbs: {
-            const float magnitude = std::fabs(accumulator);
-            *Target(frame, line) = magnitude > 1.0f ? 1.0f : magnitude;
-            break;
-        }
-        case kStopIfZero: if (v == 0.0f) return result; break;
-        case kStopIfNonZero: if (v != 0.0f) return result; break;
-        case kIfZeroGoto: if (accumulator == 0.0f) i = JumpFrom(v, i, length); break;
-        case kIfNonZeroGoto: if (accumulator != 0.0f) i = JumpFrom(v, i, length); break;
-        case kDivideAddToNeuron1:
-            if (v != 0.0f) {
-                accumulator = accumulator / v;
-                neuron[1] = Clamp(neuron[1] + accumulator, -1.0f, 1.0f);
-            }
-            break;
-        case kMultiplyAddToNeuron1:
-            accumulator = accumulator * v;
-            neuron[1] = Clamp(neuron[1] + accumulator, -1.0f, 1.0f);
-            break;
-        case kGoto: i = JumpFrom(v, i, length); break;
-        case kStopIfLess: if (accumulator < v) return result; break;
-        case kStopIfGreater: if (accumulator > v) return result; break;
-        case kStopIfLessEqual: if (accumulator <= v) return result; break;
-        case kStopIfGreaterEqual: if (accumulator >= v) return result; break;
-        case kReward1Threshold: if (tract) tract->reinforcement[0].threshold = Clamp(v, -1.0f, 1.0f); break;
-        case kReward1Rate: if (tract) tract->reinforcement[0].rate = Clamp(v, -1.0f, 1.0f); break;
-        case kReward1Chemical: if (tract) SetChemical(tract->reinforcement[0], v); break;
-        case kReward2Threshold: if (tract) tract->reinforcement[1].threshold = Clamp(v, -1.0f, 1.0f); break;
-        case kReward2Rate: if (tract) tract->reinforcement[1].rate = Clamp(v, -1.0f, 1.0f); break;
-        case kReward2Chemical: if (tract) SetChemical(tract->reinforcement[1], v); break;
-        case kPreserveNeuron: neuron[4] = neuron[StateIndex(v)]; break;
-        case kRestoreNeuron: neuron[StateIndex(v)] = neuron[4]; break;
-        case kPreserveSpare: spare[4] = spare[StateIndex(v)]; break;
-        case kRestoreSpare: spare[StateIndex(v)] = spare[4]; break;
-        case kIfNegativeGoto: if (accumulator < 0.0f) i = JumpFrom(v, i, length); break;
-        case kIfPositiveGoto: if (accumulator > 0.0f) i = JumpFrom(v, i, length); break;
-        default: __builtin_unreachable();
         }
     }
-    return result;
+
+    switch (step.step) {
+    case kStop: return false;
+    case kBlank: *Target(frame, step) = 0.0f; break;
+    case kStore: *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); break;
+    case kLoad: accumulator = v; break;
+    case kIfEqual: if (!(accumulator == v)) ++i; break;
+    case kIfNotEqual: if (!(accumulator != v)) ++i; break;
+    case kIfGreater: if (!(accumulator > v)) ++i; break;
+    case kIfLess: if (!(accumulator < v)) ++i; break;
+    case kIfGreaterEqual: if (!(accumulator >= v)) ++i; break;
+    case kIfLessEqual: if (!(accumulator <= v)) ++i; break;
+    case kIfZero: if (!(v == 0.0f)) ++i; break;
+    case kIfNonZero: if (!(v != 0.0f)) ++i; break;
+    case kIfPositive: if (!(v > 0.0f)) ++i; break;
+    case kIfNegative: if (!(v < 0.0f)) ++i; break;
+    case kIfNonNegative: if (!(v >= 0.0f)) ++i; break;
+    case kIfNonPositive: if (!(v <= 0.0f)) ++i; break;
+    case kAdd: accumulator = accumulator + v; break;
+    case kSubtract: accumulator = accumulator - v; break;
+    case kSubtractFrom:
+    case kFlipAround: accumulator = v - accumulator; break;
+    case kMultiply: accumulator = accumulator * v; break;
+    case kDivideBy: if (v != 0.0f) accumulator = accumulator / v; break;
+    case kDivideInto: if (accumulator != 0.0f) accumulator = v / accumulator; break;
+    case kMinIntoAcc: if (v < accumulator) accumulator = v; break;
+    case kMaxIntoAcc: if (v > accumulator) accumulator = v; break;
+    case kSetTendRate: rate = std::fabs(v); break;
+    case kTendTo: accumulator = accumulator * (1.0f - rate) + v * rate; break;
+    case kLoadNegation: accumulator = -v; break;
+    case kLoadAbs: accumulator = std::fabs(v); break;
+    case kDistance: accumulator = std::fabs(accumulator - v); break;
+    case kNoOp: break;
+    case kRegister: result = true; break;
+    case kBoundInPositive: accumulator = Clamp(v, 0.0f, 1.0f); break;
+    case kBoundInUnit: accumulator = Clamp(v, -1.0f, 1.0f); break;
+    case kAddAndStore: {
+        float* const element = Target(frame, step);
+        *element = Clamp(*element + accumulator, -1.0f, 1.0f);
+        break;
+    }
+    case kTendToAndStore: {
+        float* const element = Target(frame, step);
+        *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);
+        break;
+    }
+    case kNominalThreshold: if (NeuronArray(frame)[1] < v) NeuronArray(frame)[1] = 0.0f; break;
+    case kLeakageRate: rate = v; break;
+    case kRestState: NeuronArray(frame)[1] = NeuronArray(frame)[1] * (1.0f - rate) + v * rate; break;
+    case kInputGainHiLo: NeuronArray(frame)[1] = NeuronArray(frame)[1] * v; break;
+    case kPersistence: NeuronArray(frame)[0] = NeuronArray(frame)[1] * (1.0f - v) + NeuronArray(frame)[0] * v; break;
+    case kSignalNoise:
+        if constexpr (kDraws) NeuronArray(frame)[0] = NeuronArray(frame)[0] + v * RandomFloat();
+        break;
+    case kWinnerTakesAll:
+        if (NeuronArray(frame)[0] >= SpareArray(frame)[0]) {
+            SpareArray(frame)[2] = 0.0f;
+            NeuronArray(frame)[2] = NeuronArray(frame)[0];
+            result = true;
+        }
+        break;
+    case kShortTermRelax:
+        if (tract) tract->weightExchangeRate = std::fabs(v);
+        break;
+    case kLongTermRelax:
+        if (tract) {
+            const float w0 = DendriteArray(frame)[0];
+            const float w1 = DendriteArray(frame)[1];
+            DendriteArray(frame)[0] = w0 + (w1 - w0) * tract->weightExchangeRate;
+            DendriteArray(frame)[1] = w1 + (w0 - w1) * v;
+        }
+        break;
+    case kStoreAbs: {
+        const float magnitude = std::fabs(accumulator);
+        *Target(frame, step) = magnitude > 1.0f ? 1.0f : magnitude;
+        break;
+    }
+    case kStopIfZero: if (v == 0.0f) return false; break;
+    case kStopIfNonZero: if (v != 0.0f) return false; break;
+    case kIfZeroGoto: if (accumulator == 0.0f) i = JumpFrom(v, i, length); break;
+    case kIfNonZeroGoto: if (accumulator != 0.0f) i = JumpFrom(v, i, length); break;
+    case kDivideAddToNeuron1:
+        if (v != 0.0f) {
+            accumulator = accumulator / v;
+            NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);
+        }
+        break;
+    case kMultiplyAddToNeuron1:
+        accumulator = accumulator * v;
+        NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);
+        break;
+    case kGoto: i = JumpFrom(v, i, length); break;
+    case kStopIfLess: if (accumulator < v) return false; break;
+    case kStopIfGreater: if (accumulator > v) return false; break;
+    case kStopIfLessEqual: if (accumulator <= v) return false; break;
+    case kStopIfGreaterEqual: if (accumulator >= v) return false; break;
+    case kReward1Threshold: if (tract) tract->reinforcement[0].threshold = Clamp(v, -1.0f, 1.0f); break;
+    case kReward1Rate: if (tract) tract->reinforcement[0].rate = Clamp(v, -1.0f, 1.0f); break;
+    case kReward1Chemical: if (tract) SetChemical(tract->reinforcement[0], v); break;
+    case kReward2Threshold: if (tract) tract->reinforcement[1].threshold = Clamp(v, -1.0f, 1.0f); break;
+    case kReward2Rate: if (tract) tract->reinforcement[1].rate = Clamp(v, -1.0f, 1.0f); break;
+    case kReward2Chemical: if (tract) SetChemical(tract->reinforcement[1], v); break;
+    case kPreserveNeuron: NeuronArray(frame)[4] = NeuronArray(frame)[StateIndex(v)]; break;
+    case kRestoreNeuron: NeuronArray(frame)[StateIndex(v)] = NeuronArray(frame)[4]; break;
+    case kPreserveSpare: SpareArray(frame)[4] = SpareArray(frame)[StateIndex(v)]; break;
+    case kRestoreSpare: SpareArray(frame)[StateIndex(v)] = SpareArray(frame)[4]; break;
+    case kIfNegativeGoto: if (accumulator < 0.0f) i = JumpFrom(v, i, length); break;
+    case kIfPositiveGoto: if (accumulator > 0.0f) i = JumpFrom(v, i, length); break;
+    default: __builtin_unreachable();
+    }
+    return true;
+}
+
+template <bool kDraws>
+inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const {
+    Registers registers{frame.blocks[SVFrame::kInput][0]};
+    const int length = m_runLength;
+    for (int i = 0; i < length; ++i)
+        if (!RunLine<kDraws>(m_steps[static_cast<unsigned>(i)], frame, tract, registers, i, length)) break;
+    return registers.result;
+}
+
+// The same lines as RunLineByLine, but each line has its own copy of the
+// dispatch, so the processor learns each line's step on its own, and the
+// lines' records sit at fixed places. Lines before `next` were passed by a
+// skip or a go-to.
+inline bool SVRule::RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const {
+    Registers registers{frame.blocks[SVFrame::kInput][0]};
+    const int length = m_runLength;
+    int next = 0;
+#pragma GCC unroll 16
+    for (int line = 0; line < kLength; ++line) {
+        if (line >= length) break;
+        if (line < next) continue;
+        int i = line;
+        if (!RunLine<false>(m_steps[static_cast<unsigned>(line)], frame, tract, registers, i, length)) break;
+        next = i + 1;
+    }
+    return registers.result;
 }

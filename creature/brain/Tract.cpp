@@ -87,8 +87,8 @@ void Tract::WireMigrating() {
 
 void Tract::RunInitRule(Dendrite& dendrite) {
     float* scratch = SVRule::ScratchBlock();
-    m_initRule.Execute(scratch, dendrite.weights.data(), scratch, scratch, dendrite.source->id,
-                       dendrite.destination->id, m_reinforcement ? &m_plasticity : nullptr);
+    m_initRule.ExecuteLineByLine(scratch, dendrite.weights.data(), scratch, scratch, dendrite.source->id,
+                                 dendrite.destination->id, m_reinforcement ? &m_plasticity : nullptr);
 }
 
 void Tract::Initialise() {

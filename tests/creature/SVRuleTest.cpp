@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <sstream>
 #include <tuple>
 #include <vector>
@@ -271,6 +273,85 @@ TEST(SVRule, ChemicalOperandsWrapTheirOffsets) {
     EXPECT_EQ(arrays.neuron[0], 0.25f);
     EXPECT_EQ(arrays.neuron[1], 0.5f);
     EXPECT_EQ(arrays.neuron[2], 0.5f);
+}
+
+// Execute runs rules that draw no random numbers through a copy of the
+// interpreter with one dispatch per line; over many random rules, arrays
+// that do and do not overlap (lobes pass one scratch block as input,
+// dendrite and spare), with and without a tract's learning state, it must
+// leave every float bit for bit as the line-by-line loop does.
+TEST(SVRule, ExecuteMatchesTheLineByLineLoopOverRandomRules) {
+    std::mt19937 random(2026);
+    auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
+    auto value = [&] {
+        static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-3f, 3.0f, -2.5f};
+        if (pick(0, 4) == 0) return special[pick(0, 7)];
+        return std::uniform_real_distribution<float>(-1.5f, 1.5f)(random);
+    };
+    struct Memory {
+        float arrays[4][8];
+        float chemicals[256];
+        TractPlasticity tract;
+    };
+    auto same = [](const Memory& x, const Memory& y) {
+        const TractPlasticity& s = x.tract;
+        const TractPlasticity& t = y.tract;
+        bool tractSame = std::memcmp(&s.weightExchangeRate, &t.weightExchangeRate, sizeof(float)) == 0;
+        for (int r = 0; r < 2; ++r)
+            tractSame = tractSame && s.reinforcement[r].active == t.reinforcement[r].active &&
+                        std::memcmp(&s.reinforcement[r].threshold, &t.reinforcement[r].threshold, sizeof(float)) == 0 &&
+                        std::memcmp(&s.reinforcement[r].rate, &t.reinforcement[r].rate, sizeof(float)) == 0 &&
+                        s.reinforcement[r].chemical == t.reinforcement[r].chemical;
+        return tractSame && std::memcmp(x.arrays, y.arrays, sizeof x.arrays) == 0;
+    };
+
+    int drawing = 0, compared = 0;
+    for (int round = 0; round < 4000; ++round) {
+        SVRule rule;
+        // Stops are rarer than other opcodes so that most runs go on; skips,
+        // go-tos (with whole-number targets) and tract opcodes all appear.
+        for (int line = 0; line < SVRule::kLength; ++line) {
+            const int opcode = pick(0, 9) == 0 ? 0 : pick(1, SVRule::kMaxOpcode);
+            const bool jumps = opcode == 48 || opcode == 49 || opcode == 52 || opcode == 67 || opcode == 68;
+            const int type = jumps && pick(0, 1) ? 15 : pick(0, SVRule::kMaxOperandType);
+            const int operand = jumps && type == 15 ? pick(0, 18) : pick(0, SVRule::MaxOperand(type));
+            rule.SetInstruction(line, opcode, type, operand);
+            if (pick(0, 7) == 0) rule.SetFloat(line, std::clamp(value(), -1.0f, 1.0f));
+        }
+        Memory start{};
+        for (auto& array : start.arrays)
+            for (float& element : array) element = value();
+        for (float& chemical : start.chemicals) chemical = value();
+        rule.SetChemicals(start.chemicals);
+        const int a = pick(0, 300), b = pick(0, 300);
+        for (const bool shared : {false, true}) {
+            for (const bool inTract : {false, true}) {
+                SCOPED_TRACE(::testing::Message() << "round " << round << (shared ? ", shared" : "")
+                                                  << (inTract ? ", in a tract" : ""));
+                Memory fast = start, plain = start;
+                auto run = [&](Memory& m, bool lineByLine) {
+                    float* input = m.arrays[0];
+                    float* dendrite = shared ? input : m.arrays[1];
+                    float* spare = shared ? input : m.arrays[3];
+                    TractPlasticity* tract = inTract ? &m.tract : nullptr;
+                    theRandomSeed() = 99;
+                    return lineByLine ? rule.ExecuteLineByLine(input, dendrite, m.arrays[2], spare, a, b, tract)
+                                      : rule.Execute(input, dendrite, m.arrays[2], spare, a, b, tract);
+                };
+                const bool fastResult = run(fast, false);
+                const std::uint32_t fastSeed = theRandomSeed();
+                const bool plainResult = run(plain, true);
+                if (fastSeed != 99 || theRandomSeed() != 99) ++drawing;
+                EXPECT_EQ(fastResult, plainResult);
+                EXPECT_EQ(fastSeed, theRandomSeed());
+                ASSERT_TRUE(same(fast, plain));
+                ++compared;
+            }
+        }
+    }
+    // Most rules drew nothing, so the comparison mostly pitted the two
+    // interpreters against each other.
+    EXPECT_LT(drawing, compared / 2);
 }
 
 std::string Save(const SVRule& rule) {
