@@ -23,6 +23,7 @@
 #include "display/NormalGallery.h"
 #include "display/SpriteFileFormat.h"
 #include "display/TintManager.h"
+#include "fuzz/FuzzWorkFolder.h"
 
 namespace sprite_fuzz {
 
@@ -33,22 +34,8 @@ inline std::string& LastMessage() {
     return message;
 }
 
-// A folder of its own, removed at exit.
-struct Folder {
-    Folder() {
-        char name[] = "/tmp/omb_sprite_fuzz_XXXXXX";
-        const char* made = mkdtemp(name);
-        path = made ? made : "";
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 inline const std::string& WorkFolder() {
-    static const Folder folder;
+    static const fuzz_support::TemporaryFolder folder("omb_sprite_fuzz");
     return folder.path;
 }
 

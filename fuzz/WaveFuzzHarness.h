@@ -14,6 +14,7 @@
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
+#include "fuzz/FuzzWorkFolder.h"
 #include "platform/OfflineAudioOutput.h"
 #include "sound/SoundLib.h"
 #include "sound/SoundManager.h"
@@ -26,21 +27,8 @@ inline std::string& LastMessage() {
     return message;
 }
 
-struct Folder {
-    Folder() {
-        char name[] = "/tmp/omb_wave_fuzz_XXXXXX";
-        const char* made = mkdtemp(name);
-        path = made ? made : "";
-    }
-    ~Folder() {
-        std::error_code ignored;
-        if (!path.empty()) std::filesystem::remove_all(path, ignored);
-    }
-    std::string path;
-};
-
 inline const std::string& WorkFolder() {
-    static const Folder folder;
+    static const fuzz_support::TemporaryFolder folder("omb_wave_fuzz");
     return folder.path;
 }
 
