@@ -68,9 +68,11 @@ std::string SoundLib::GetSourcePath(std::uint32_t id, const std::string& musicFi
     return BuildTokenFilePath(id, "wav", SOUNDS_DIR, false);
 }
 
+// Sources are opened for reading only: nothing here writes, and installed
+// content may be read-only.
 int SoundLib::GetWaveSize(std::uint32_t id, const std::string& musicFile) {
     try {
-        File file(GetSourcePath(id, musicFile), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+        File file(GetSourcePath(id, musicFile), GENERIC_READ, FILE_SHARE_READ);
         if (!IsMusicWave(id)) return file.GetSize();
         if (file.Seek(WaveEntryOffset(id) + kWaveSizeField, FILE_BEGIN) < 0) return 0;
         return static_cast<int>(ReadUint32(file));
@@ -83,7 +85,7 @@ int SoundLib::GetWaveSize(std::uint32_t id, const std::string& musicFile) {
 bool SoundLib::OpenSound(std::uint32_t id, const std::string& musicFile, OpenedWave& wave) {
     auto file = std::make_unique<File>();
     try {
-        file->Open(GetSourcePath(id, musicFile), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+        file->Open(GetSourcePath(id, musicFile), GENERIC_READ, FILE_SHARE_READ);
     } catch (const File::FileException& e) {
         ErrorMessageHandler::ShowException(e, "SoundLib::OpenSound");
         return false;
