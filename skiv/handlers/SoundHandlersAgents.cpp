@@ -19,12 +19,16 @@ constexpr int kMissingSoundFile = 116;
 
 // The token of a sound whose ".wav" file exists in the Sounds directory
 // (the world's copy first), or run error 116 naming the file.
-int FetchSoundToken(SKIVMachine& vm) {
-    std::string name;
-    vm.FetchStringRV(name);
+int SoundToken(const std::string& name) {
     const std::string fileName = name + ".wav";
     if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(kMissingSoundFile, fileName);
     return static_cast<int>(SoundTokenFromName(name));
+}
+
+int FetchSoundToken(SKIVMachine& vm) {
+    std::string name;
+    vm.FetchStringRV(name);
+    return SoundToken(name);
 }
 }  // namespace
 
@@ -35,9 +39,10 @@ void SoundHandlers::Command_SNDE(SKIVMachine& vm) {
 
 void SoundHandlers::Command_SNDQ(SKIVMachine& vm) {
     Agent& agent = Targ(vm);
-    const int token = FetchSoundToken(vm);
+    std::string name;
+    vm.FetchStringRV(name);
     const int delay = vm.FetchIntegerRV();
-    agent.SoundEffect(token, delay);
+    agent.SoundEffect(SoundToken(name), delay);
 }
 
 void SoundHandlers::Command_SNDC(SKIVMachine& vm) {

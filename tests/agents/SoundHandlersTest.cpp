@@ -102,6 +102,10 @@ TEST_F(SoundCommands, AMissingSoundFileIsARunErrorNamingIt) {
         EXPECT_NE(result.error.find("nosnd.wav"), std::string::npos) << command << ": " << result.error;
     }
     EXPECT_NE(Run("sndq \"gone\" 3").error.find("gone.wav"), std::string::npos);
+    // The delay is fetched before the file is looked for.
+    const RunResult badDelay = Run("sets va00 \"x\" sndq \"gone\" va00");
+    EXPECT_TRUE(badDelay.failed);
+    EXPECT_EQ(badDelay.error.find("gone.wav"), std::string::npos) << badDelay.error;
     EXPECT_EQ(Manager().effects, 0);
 }
 
