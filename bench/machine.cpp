@@ -2,7 +2,9 @@
 // reports nanoseconds per loop iteration ("ns_per_iteration"); the summary
 // at the end gives SKIV / Lua for every pair. SKIV loops run in slices of a
 // finite budget per update with INST off, as agents run their scripts, so the
-// frozen-script question never comes up inside a measurement.
+// frozen-script question never comes up inside a measurement. Lua collects
+// garbage by generations, as its own interpreter sets it up; a pair may
+// have several Lua forms (BM_X_Lua, BM_X_LuaY), each with its own ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -52,6 +54,7 @@ void RunSkiv(benchmark::State& state, const std::string& source, int iterations)
 void RunLua(benchmark::State& state, const std::string& chunk, int iterations) {
     lua_State* lua = luaL_newstate();
     luaL_openlibs(lua);
+    lua_gc(lua, LUA_GCGEN, 0, 0);
     if (luaL_loadstring(lua, chunk.c_str()) != LUA_OK) {
         std::fprintf(stderr, "bench_machine: %s\n", lua_tostring(lua, -1));
         std::exit(1);
@@ -93,6 +96,12 @@ void BM_StringAppend_Skiv(benchmark::State& state) {
 }
 void BM_StringAppend_Lua(benchmark::State& state) {
     RunLua(state, "local n = ... local s = '' for i = 1, n do s = s .. 'x' end return #s", kAppends);
+}
+// The way Lua programs build long strings: pieces in a table, joined once.
+void BM_StringAppend_LuaTableConcat(benchmark::State& state) {
+    RunLua(state,
+           "local n = ... local t = {} for i = 1, n do t[#t + 1] = 'x' end return #table.concat(t)",
+           kAppends);
 }
 
 void BM_FloatMaths_Skiv(benchmark::State& state) {
@@ -151,6 +160,7 @@ BENCHMARK(BM_Condition_Skiv);
 BENCHMARK(BM_Condition_Lua);
 BENCHMARK(BM_StringAppend_Skiv);
 BENCHMARK(BM_StringAppend_Lua);
+BENCHMARK(BM_StringAppend_LuaTableConcat);
 BENCHMARK(BM_FloatMaths_Skiv);
 BENCHMARK(BM_FloatMaths_Lua);
 BENCHMARK(BM_Subroutine_Skiv);
@@ -171,17 +181,21 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        std::printf("\n%-16s %14s %14s %8s\n", "loop", "SKIV ns/iter", "Lua ns/iter", "ratio");
+        std::printf("\n%-28s %14s %14s %8s\n", "loop", "SKIV ns/iter", "Lua ns/iter", "ratio");
         for (const auto& [name, skiv] : myNanoseconds) {
             const std::string suffix = "_Skiv";
             if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             const std::string base = name.substr(0, name.size() - suffix.size());
-            auto lua = myNanoseconds.find(base + "_Lua");
-            if (lua == myNanoseconds.end())
-                continue;
-            std::printf("%-16s %14.2f %14.2f %8.2f\n", base.substr(3).c_str(), skiv, lua->second,
-                        lua->second > 0 ? skiv / lua->second : 0.0);
+            // Every Lua form of the loop: base_Lua, base_LuaSomething.
+            const std::string luaPrefix = base + "_Lua";
+            for (auto lua = myNanoseconds.lower_bound(luaPrefix);
+                 lua != myNanoseconds.end() && lua->first.compare(0, luaPrefix.size(), luaPrefix) == 0; ++lua) {
+                const std::string form = lua->first.substr(luaPrefix.size());
+                const std::string label = base.substr(3) + (form.empty() ? "" : " (" + form + ")");
+                std::printf("%-28s %14.2f %14.2f %8.2f\n", label.c_str(), skiv, lua->second,
+                            lua->second > 0 ? skiv / lua->second : 0.0);
+            }
         }
     }
 

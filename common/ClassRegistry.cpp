@@ -21,12 +21,17 @@ int ClassRegistry::Register(const char* className, Factory factory) {
     return 0;
 }
 
-PersistantObject* ClassRegistry::Create(const char* className) {
+ClassRegistry::Factory ClassRegistry::Find(const char* className) {
     if (!className)
         return nullptr;
     for (Entry* entry = Entries().head; entry; entry = entry->next) {
         if (entry->name == className)
-            return entry->factory ? entry->factory() : nullptr;
+            return entry->factory;
     }
     return nullptr;
+}
+
+PersistantObject* ClassRegistry::Create(const char* className) {
+    Factory factory = Find(className);
+    return factory ? factory() : nullptr;
 }

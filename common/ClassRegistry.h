@@ -21,6 +21,9 @@ public:
     // (whole text, case-sensitive); null when none matches.
     static PersistantObject* Create(const char* className);
     static PersistantObject* Create(const std::string& className) { return Create(className.c_str()); }
+    // The factory Create would use for className; null when none matches.
+    // Readers that meet one class many times look it up once.
+    static Factory Find(const char* className);
 
 private:
     struct Entry {

@@ -91,8 +91,9 @@ void OmbrelianArchive::Construct(std::istream* in, std::ostream* out, int mode, 
     m_in = m_saving ? nullptr : in;
     m_out = m_saving ? out : nullptr;
     m_z = std::make_unique<ZState>();
-    m_compressed.reset(new unsigned char[kBufferSize]);
-    m_plain.reset(new unsigned char[kBufferSize]);
+    m_bufferSize = m_saving ? kBufferSize : kReadBufferSize;
+    m_compressed.reset(new unsigned char[m_bufferSize]);
+    m_plain.reset(new unsigned char[m_bufferSize]);
 
     try {
         if (m_saving) {
@@ -160,19 +161,41 @@ void OmbrelianArchive::Release() noexcept {
     // A finished reader hands out no more objects.
     m_objects.clear();
     m_objectIndices.clear();
+    m_objectsIndexed = false;
     m_cloneRoot = nullptr;
     m_finished = true;
 }
 
 void OmbrelianArchive::ObjectDestroyed(const PersistantObject* object) noexcept {
     for (OmbrelianArchive* reader = t_openReaders; reader; reader = reader->m_nextReader) {
-        auto found = reader->m_objectIndices.find(object);
-        if (found != reader->m_objectIndices.end()) {
-            reader->m_objects[found->second] = nullptr;
-            reader->m_objectIndices.erase(found);
-        }
+        reader->ForgetObject(object);
         if (reader->m_cloneRoot == object)
             reader->m_cloneRoot = nullptr;
+    }
+}
+
+void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
+    if (!m_objectsIndexed) {
+        try {
+            for (size_t i = 0; i < m_objects.size(); ++i) {
+                if (m_objects[i])
+                    m_objectIndices.emplace(m_objects[i], i);
+            }
+            m_objectsIndexed = true;
+        } catch (...) {
+            // No memory for the index: this once, a search does.
+            m_objectIndices.clear();
+            for (PersistantObject*& entry : m_objects) {
+                if (entry == object)
+                    entry = nullptr;
+            }
+            return;
+        }
+    }
+    auto found = m_objectIndices.find(object);
+    if (found != m_objectIndices.end()) {
+        m_objects[found->second] = nullptr;
+        m_objectIndices.erase(found);
     }
 }
 
@@ -402,14 +425,14 @@ void OmbrelianArchive::Refill(bool endAllowed) {
     m_plainPos = 0;
     m_plainEnd = 0;
     z.next_out = m_plain.get();
-    z.avail_out = kBufferSize;
+    z.avail_out = static_cast<uInt>(m_bufferSize);
     while (z.avail_out > 0 && !m_zlibEnded) {
         if (z.avail_in == 0) {
             if (m_inputEnded)
                 break;
-            m_in->read(reinterpret_cast<char*>(m_compressed.get()), kBufferSize);
+            m_in->read(reinterpret_cast<char*>(m_compressed.get()), static_cast<std::streamsize>(m_bufferSize));
             std::streamsize got = m_in->gcount();
-            if (got < static_cast<std::streamsize>(kBufferSize))
+            if (got < static_cast<std::streamsize>(m_bufferSize))
                 m_inputEnded = true;
             z.next_in = m_compressed.get();
             z.avail_in = static_cast<uInt>(got);
@@ -427,7 +450,7 @@ void OmbrelianArchive::Refill(bool endAllowed) {
             Fail("OBQ0006: Archive data is damaged");
         }
     }
-    m_plainEnd = kBufferSize - z.avail_out;
+    m_plainEnd = m_bufferSize - z.avail_out;
     if (m_plainEnd == 0 && !(endAllowed && m_zlibEnded))
         Fail("OBQ0004: Archive data ends early");
 }
@@ -469,63 +492,6 @@ void OmbrelianArchive::ReadBytes(std::vector<unsigned char>& data, size_t count)
     }
 }
 
-void OmbrelianArchive::ReadInt32(int32_t& value) {
-    unsigned char bytes[4];
-    ReadBytes(bytes, 4);
-    uint32_t u = uint32_t(bytes[0]) | uint32_t(bytes[1]) << 8 | uint32_t(bytes[2]) << 16 | uint32_t(bytes[3]) << 24;
-    value = static_cast<int32_t>(u);
-}
-
-void OmbrelianArchive::ReadInt32(uint32_t& value) {
-    int32_t v;
-    ReadInt32(v);
-    value = static_cast<uint32_t>(v);
-}
-
-void OmbrelianArchive::ReadInt32(float& value) {
-    int32_t v;
-    ReadInt32(v);
-    value = std::bit_cast<float>(v);
-}
-
-void OmbrelianArchive::ReadInt32(bool& value) {
-    int32_t v;
-    ReadInt32(v);
-    value = (v != 0);
-}
-
-void OmbrelianArchive::ReadInt16(int16_t& value) {
-    unsigned char bytes[2];
-    ReadBytes(bytes, 2);
-    value = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | bytes[1] << 8));
-}
-
-void OmbrelianArchive::ReadInt16(uint16_t& value) {
-    int16_t v;
-    ReadInt16(v);
-    value = static_cast<uint16_t>(v);
-}
-
-void OmbrelianArchive::ReadByte(unsigned char& value) { ReadBytes(&value, 1); }
-
-void OmbrelianArchive::ReadByte(signed char& value) {
-    unsigned char v;
-    ReadBytes(&v, 1);
-    value = static_cast<signed char>(v);
-}
-
-void OmbrelianArchive::ReadByte(char& value) {
-    unsigned char v;
-    ReadBytes(&v, 1);
-    value = static_cast<char>(v);
-}
-
-void OmbrelianArchive::ReadByte(bool& value) {
-    unsigned char v;
-    ReadBytes(&v, 1);
-    value = (v != 0);
-}
-
 void OmbrelianArchive::ReadString(std::string& text) {
     int32_t length;
     ReadInt32(length);
@@ -545,6 +511,21 @@ void OmbrelianArchive::ReadString(std::string& text) {
     }
 }
 
+void OmbrelianArchive::SkipString() {
+    int32_t length;
+    ReadInt32(length);
+    if (length < 0)
+        Fail("OBQ0007: Archive holds a negative length");
+    size_t remaining = static_cast<size_t>(length);
+    while (remaining > 0) {
+        if (PlainAvailable() == 0)
+            Refill();
+        size_t take = std::min(remaining, PlainAvailable());
+        m_plainPos += take;
+        remaining -= take;
+    }
+}
+
 void OmbrelianArchive::ReadSystemTime(SYSTEMTIME& time) {
     ReadInt16(time.wDay);
     ReadInt16(time.wDayOfWeek);
@@ -554,11 +535,6 @@ void OmbrelianArchive::ReadSystemTime(SYSTEMTIME& time) {
     ReadInt16(time.wMonth);
     ReadInt16(time.wSecond);
     ReadInt16(time.wYear);
-}
-
-void OmbrelianArchive::ReadVector2D(Vector2D& vector) {
-    ReadInt32(vector.x);
-    ReadInt32(vector.y);
 }
 
 void OmbrelianArchive::ReadFloatRect(FloatRect& rect) {
@@ -620,10 +596,12 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
     if (static_cast<size_t>(classIndex) == m_classNames.size()) {
         std::string name;
         ReadString(name);
+        m_classFactories.push_back(ClassRegistry::Find(name.c_str()));
         m_classNames.push_back(std::move(name));
     }
     const std::string& className = m_classNames[static_cast<size_t>(classIndex)];
-    PersistantObject* made = ClassRegistry::Create(className);
+    const ClassRegistry::Factory factory = m_classFactories[static_cast<size_t>(classIndex)];
+    PersistantObject* made = factory ? factory() : nullptr;
     if (!made)
         Fail("OBQ0014: Archive holds an object of unknown class " + className);
     if (m_cloneMode != 0 && made->IsAgent()) {
@@ -632,16 +610,17 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
     }
     // Entered before its data, so references back to it resolve.
     m_objects.push_back(made);
-    m_objectIndices.emplace(made, m_objects.size() - 1);
+    if (m_objectsIndexed)
+        m_objectIndices.emplace(made, m_objects.size() - 1);
     object = made;
 
-    std::string marker;
-    ReadString(marker);
+    // The markers around the object's data say nothing a reader needs.
+    SkipString();
     {
         NestingGuard guard(m_nesting);
         made->Read(*this);
     }
-    ReadString(marker);
+    SkipString();
 }
 
 void OmbrelianArchive::ThrowWrongClass(const PersistantObject& object, const char* expected) {

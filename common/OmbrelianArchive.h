@@ -9,6 +9,7 @@
 // (strings fill in pieces as the data arrives), object references are checked
 // against what has been read, and running out of data or a damaged stream is
 // an OmbrelianArchive::Exception, never a crash or a wait.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
@@ -20,8 +21,10 @@
 #include <vector>
 
 #include "common/BasicException.h"
+#include "common/ClassRegistry.h"
 #include "common/FloatRect.h"
 #include "common/IntRect.h"
+#include "common/LittleEndian.h"
 #include "common/PersistantObject.h"
 #include "common/SystemTime.h"
 #include "common/Vector2D.h"
@@ -39,7 +42,14 @@ public:
     };
 
     static constexpr size_t kHeaderSize = 79;
+    // The version new archives carry, and the oldest whose objects the
+    // readers still take.
+    static constexpr int kCurrentVersion = 12;
+    static constexpr int kOldestObjectVersion = 3;
+    // Bytes staged for compression at a time, and inflated at a time when
+    // reading (more, so that zlib inflates long runs between calls).
     static constexpr size_t kBufferSize = 16384;
+    static constexpr size_t kReadBufferSize = 65536;
     // How deep objects may nest inside each other's data (write and read).
     static constexpr int kMaxObjectNesting = 1024;
 
@@ -66,7 +76,7 @@ public:
     bool IsLoading() const { return !m_saving; }
     // The version read from the stream (12 when writing).
     int GetFileVersion() const { return m_fileVersion; }
-    static int GetCurrentVersion() { return 12; }
+    static int GetCurrentVersion() { return kCurrentVersion; }
 
     // 0 normal, 1 other agents become null, 2 other agents stay the same
     // agents. Set right after construction, before any object goes through.
@@ -78,30 +88,82 @@ public:
     bool GetDeferBodyRebuild() const { return m_deferBodyRebuild; }
 
     // 32-bit fields: integers, enumerations, floats (their IEEE bits), bools
-    // (0 or 1; any non-zero value reads as true).
+    // (0 or 1; any non-zero value reads as true). Fixed-size fields are read
+    // straight from the inflated buffer while it holds them.
     void WriteInt32(int32_t value);
     void WriteInt32(uint32_t value);
     void WriteInt32(float value);
     void WriteInt32(bool value);
-    void ReadInt32(int32_t& value);
-    void ReadInt32(uint32_t& value);
-    void ReadInt32(float& value);
-    void ReadInt32(bool& value);
+    void ReadInt32(int32_t& value) {
+        if (PlainAvailable() >= 4) {
+            value = static_cast<int32_t>(GetU32(m_plain.get() + m_plainPos));
+            m_plainPos += 4;
+        } else {
+            unsigned char bytes[4];
+            ReadBytes(bytes, 4);
+            value = static_cast<int32_t>(GetU32(bytes));
+        }
+    }
+    void ReadInt32(uint32_t& value) {
+        int32_t v;
+        ReadInt32(v);
+        value = static_cast<uint32_t>(v);
+    }
+    void ReadInt32(float& value) {
+        int32_t v;
+        ReadInt32(v);
+        value = std::bit_cast<float>(v);
+    }
+    void ReadInt32(bool& value) {
+        int32_t v;
+        ReadInt32(v);
+        value = (v != 0);
+    }
 
     void WriteInt16(int16_t value);
     void WriteInt16(uint16_t value);
-    void ReadInt16(int16_t& value);
-    void ReadInt16(uint16_t& value);
+    void ReadInt16(int16_t& value) {
+        uint16_t v;
+        ReadInt16(v);
+        value = static_cast<int16_t>(v);
+    }
+    void ReadInt16(uint16_t& value) {
+        if (PlainAvailable() >= 2) {
+            value = GetU16(m_plain.get() + m_plainPos);
+            m_plainPos += 2;
+        } else {
+            unsigned char bytes[2];
+            ReadBytes(bytes, 2);
+            value = GetU16(bytes);
+        }
+    }
 
     // Bytes, characters and bools (0 or 1).
     void WriteByte(unsigned char value);
     void WriteByte(signed char value);
     void WriteByte(char value);
     void WriteByte(bool value);
-    void ReadByte(unsigned char& value);
-    void ReadByte(signed char& value);
-    void ReadByte(char& value);
-    void ReadByte(bool& value);
+    void ReadByte(unsigned char& value) {
+        if (PlainAvailable() >= 1)
+            value = m_plain[m_plainPos++];
+        else
+            ReadBytes(&value, 1);
+    }
+    void ReadByte(signed char& value) {
+        unsigned char v;
+        ReadByte(v);
+        value = static_cast<signed char>(v);
+    }
+    void ReadByte(char& value) {
+        unsigned char v;
+        ReadByte(v);
+        value = static_cast<char>(v);
+    }
+    void ReadByte(bool& value) {
+        unsigned char v;
+        ReadByte(v);
+        value = (v != 0);
+    }
 
     // int32 length, then the characters; no terminator.
     void WriteString(const std::string& text);
@@ -111,7 +173,10 @@ public:
     void WriteSystemTime(const SYSTEMTIME& time);
     void ReadSystemTime(SYSTEMTIME& time);
     void WriteVector2D(const Vector2D& vector);
-    void ReadVector2D(Vector2D& vector);
+    void ReadVector2D(Vector2D& vector) {
+        ReadInt32(vector.x);
+        ReadInt32(vector.y);
+    }
     void WriteFloatRect(const FloatRect& rect);
     void ReadFloatRect(FloatRect& rect);
     void WriteIntRect(const IntRect& rect);
@@ -175,6 +240,10 @@ private:
     void CompressPlain(bool finish);
     void WriteCompressed(size_t count);
     void Refill(bool endAllowed = false);
+    // Reads a string's length and passes over its characters.
+    void SkipString();
+    // Forgets a freed object: a later reference to it is an archive error.
+    void ForgetObject(const PersistantObject* object) noexcept;
     size_t PlainAvailable() const { return m_plainEnd - m_plainPos; }
     [[noreturn]] void Fail(const std::string& text) const;
     [[noreturn]] void FailCatalogue(int index, const char* source) const;
@@ -187,6 +256,7 @@ private:
     int m_fileVersion = 12;
     std::unique_ptr<ZState> m_z;
 
+    size_t m_bufferSize = kBufferSize;
     std::unique_ptr<unsigned char[]> m_compressed;
     std::unique_ptr<unsigned char[]> m_plain;
     size_t m_plainPos = 0;
@@ -201,8 +271,12 @@ private:
     std::unordered_map<const float*, int32_t> m_floatIndices;
     // Reading.
     std::vector<PersistantObject*> m_objects;  // null once freed
+    // Where each object stands in m_objects, made only when an object is
+    // freed while the archive is open (the index finds it to forget it).
     std::unordered_map<const PersistantObject*, size_t> m_objectIndices;
+    bool m_objectsIndexed = false;
     std::vector<std::string> m_classNames;
+    std::vector<ClassRegistry::Factory> m_classFactories;  // beside the names
     std::vector<float*> m_floats;
 
     int m_cloneMode = 0;

@@ -26,7 +26,7 @@ bool DebugInfo::Write(OmbrelianArchive& archive) const {
 }
 
 bool DebugInfo::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     archive.ReadString(mySource);
     std::int32_t count;

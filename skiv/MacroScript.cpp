@@ -83,7 +83,7 @@ bool MacroScript::Write(OmbrelianArchive& archive) const {
 }
 
 bool MacroScript::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     std::int32_t ignored;
     archive.ReadInt32(ignored);

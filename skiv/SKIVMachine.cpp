@@ -33,7 +33,10 @@ std::vector<VariableHandler> SKIVMachine::ourVariableHandlers;
 std::vector<FloatRVHandler> SKIVMachine::ourFloatRVHandlers;
 std::vector<StringRVHandler> SKIVMachine::ourStringRVHandlers;
 std::vector<AgentRVHandler> SKIVMachine::ourAgentRVHandlers;
-uint8_t SKIVMachine::ourInlineCommands[65536];
+std::vector<uint8_t> SKIVMachine::ourInPlaceForms;
+const void* SKIVMachine::ourDispatchTargets[1 << 16];
+unsigned SKIVMachine::ourTablesGeneration = 0;
+unsigned SKIVMachine::ourDispatchGeneration = ~0u;
 std::vector<std::string> SKIVMachine::ourValueNames[6];
 bool SKIVMachine::ourDirectLocalVariables = false;
 SKIVMachine::FrozenScriptQuestion SKIVMachine::ourFrozenScriptQuestion = nullptr;
@@ -45,17 +48,13 @@ namespace {
 PersistantObject* MakeMachine() { return new SKIVMachine; }
 const int machineRegistration = ClassRegistry::Register("SKIVMachine", MakeMachine);
 
-uint8_t InlineCommandOf(CommandHandler handler) {
-    if (handler == &GeneralHandlers::Command_ADDV) return inlineADDV;
-    if (handler == &GeneralHandlers::Command_SUBV) return inlineSUBV;
-    if (handler == &GeneralHandlers::Command_MULV) return inlineMULV;
-    if (handler == &GeneralHandlers::Command_SETV) return inlineSETV;
-    if (handler == &GeneralHandlers::Command_REPE) return inlineREPE;
-    if (handler == &GeneralHandlers::Command_UNTL) return inlineUNTL;
-    if (handler == &GeneralHandlers::Command_DOIF || handler == &GeneralHandlers::Command_ELIF) return inlineDOIF;
-    if (handler == &GeneralHandlers::Command_GSUB) return inlineGSUB;
-    if (handler == &GeneralHandlers::Command_RETN) return inlineRETN;
-    return inlineNone;
+// The in-place form of the command of that name, if it has one.
+InPlaceForm InPlaceFormOf(const std::string& name) {
+    for (const InPlaceCommand& command : kInPlaceCommands) {
+        if (name == command.name)
+            return command.form;
+    }
+    return formNone;
 }
 
 // Stand-ins for the handler slots that the dictionary leaves empty: they
@@ -165,7 +164,7 @@ void SKIVMachine::InitialiseHandlerTables() {
     ourFloatRVHandlers.clear();
     ourStringRVHandlers.clear();
     ourAgentRVHandlers.clear();
-    std::fill(std::begin(ourInlineCommands), std::end(ourInlineCommands), uint8_t{inlineNone});
+    ourInPlaceForms.clear();
     for (auto& names : ourValueNames)
         names.clear();
 
@@ -177,8 +176,7 @@ void SKIVMachine::InitialiseHandlerTables() {
             case 0:
                 ourCommandHandlers.push_back(handlers.commandHandler ? handlers.commandHandler : MissingCommand);
                 ourCommandNames.push_back(spec.GetName());
-                if (ourCommandHandlers.size() <= std::size(ourInlineCommands) && handlers.commandHandler)
-                    ourInlineCommands[ourCommandHandlers.size() - 1] = InlineCommandOf(handlers.commandHandler);
+                ourInPlaceForms.push_back(handlers.commandHandler ? InPlaceFormOf(spec.GetName()) : formNone);
                 break;
             case 1: ourIntegerRVHandlers.push_back(handlers.integerRVHandler); break;
             case 2: ourVariableHandlers.push_back(handlers.variableHandler); break;
@@ -195,7 +193,8 @@ void SKIVMachine::InitialiseHandlerTables() {
     // The in-place forms read VA variables directly: without that, every
     // command goes through its handler.
     if (!ourDirectLocalVariables)
-        std::fill(std::begin(ourInlineCommands), std::end(ourInlineCommands), uint8_t{inlineNone});
+        std::fill(ourInPlaceForms.begin(), ourInPlaceForms.end(), uint8_t{formNone});
+    ++ourTablesGeneration;
 }
 
 namespace {
@@ -245,6 +244,29 @@ AgentHandle SKIVMachine::CallAgentHandler(uint16_t index) {
 // ---------------------------------------------------------------------------
 // Starting, stopping and running
 
+namespace {
+
+// P1 and P2 take the parameters as values: numbers without the virtual Set.
+void AssignParameter(SKIVVar& parameter, const SKIVVar& value) {
+    if (value.GetType() == SKIVVar::typeInteger) {
+        parameter.PlainSetInteger(value.GetInteger());
+        parameter.SetStale(value.IsStale());
+    } else if (value.GetType() == SKIVVar::typeFloat) {
+        parameter.PlainSetFloat(value.GetFloat());
+        parameter.SetStale(value.IsStale());
+    } else {
+        parameter = value;
+    }
+}
+
+// Lets go of the agent a register holds; a null register is left alone.
+void DropHandle(AgentHandle& handle) {
+    if (!handle.IsNull())
+        handle = AgentHandle();
+}
+
+}  // namespace
+
 void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& owner, const AgentHandle& from,
                                        const SKIVVar& p1, const SKIVVar& p2) {
     if (myRunState != stateStopped)
@@ -254,11 +276,13 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
     myCode = reinterpret_cast<const unsigned char*>(script->GetCode());
     myCodeLength = script->GetCodeLength();
     myRunState = stateRunning;
-    myP1 = p1;
-    myP2 = p2;
+    AssignParameter(myP1, p1);
+    AssignParameter(myP2, p2);
     myOwner = owner;
     myTarg = owner;
-    myFrom = from;
+    // Most scripts come from no agent: a null FROM stays as it is.
+    if (!from.IsNull() || !myFrom.IsNull())
+        myFrom = from;
     // _IT_ is a creature owner's agent of attention; the stand-in agents
     // include no creatures, so it stays null.
 }
@@ -278,13 +302,14 @@ void SKIVMachine::StopScriptExecuting() {
     myInst = false;
     myBudget = 0;
     myLock = false;
-    myOwner = AgentHandle();
-    myTarg = AgentHandle();
-    myFrom = AgentHandle();
-    myIt = AgentHandle();
+    DropHandle(myOwner);
+    DropHandle(myTarg);
+    DropHandle(myFrom);
+    DropHandle(myIt);
     myCamera = nullptr;
-    myP1.SetInteger(0);
-    myP2.SetInteger(0);
+    // P1 and P2 are plain values of their own class: no virtual Set.
+    myP1.PlainSetInteger(0);
+    myP2.PlainSetInteger(0);
     myPart = 0;
     // Each VA variable used since the last stop: marked stale, or, holding an
     // agent, set to integer 0 at once. The others are stale already, except
@@ -313,7 +338,7 @@ void SKIVMachine::StopScriptExecuting() {
 
 void SKIVMachine::Block() {
     if (myBudget == -1)
-        ThrowRunError(6);
+        ThrowRunError(runErrorCannotWait);
     myRunState = stateBlocked;
     myInst = false;
 }
@@ -377,7 +402,7 @@ int SKIVMachine::AskAboutFrozenScript() {
         return 0;
     if (answer == frozenIgnore)
         return -1;
-    ThrowRunError(101);
+    ThrowRunError(runErrorStoppedByUser);
 }
 
 void SKIVMachine::CopyBasicState(SKIVMachine& other) {
@@ -409,9 +434,9 @@ AgentHandle SKIVMachine::PopAgent() {
 
 Creature& SKIVMachine::GetCreatureTarg() {
     if (myTarg.IsInvalid())
-        ThrowInvalidAgentHandle(7);
+        ThrowInvalidAgentHandle(runErrorInvalidTarg);
     if (!myTarg.IsCreature())
-        ThrowInvalidAgentHandle(62);
+        ThrowInvalidAgentHandle(runErrorTargNotCreature);
     return myTarg.GetCreature();
 }
 

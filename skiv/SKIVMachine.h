@@ -16,6 +16,8 @@
 #include "common/BasicException.h"
 #include "common/PersistantObject.h"
 #include "skiv/OpDescription.h"
+#include "skiv/OperandDecoder.h"
+#include "skiv/RunErrorNumbers.h"
 #include "skiv/SKIVVar.h"
 
 class MacroScript;
@@ -23,6 +25,11 @@ class Camera;
 class Creature;
 class OmbrelianArchive;
 class Agent;
+
+// Float to integer, rounded to nearest with halves to the even neighbour.
+// NaN, infinities and values outside the integer range give the most
+// negative integer, as the processor's own conversion does.
+int RoundFloatToInteger(float value);
 
 class SKIVMachine : public PersistantObject {
 public:
@@ -137,26 +144,36 @@ public:
 
     // Operand fetchers: each reads one operand and moves past it, calling
     // the functions it names on the way.
-    int FetchIntegerRV();
-    float FetchFloatRV();
-    void FetchNumericRV(int& integerValue, float& floatValue, bool& isInteger) {
-        // Literals, the commonest operands, without a call.
-        if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + 6u <= static_cast<uint64_t>(myCodeLength) &&
-            myCode[myIP + 1] == 0) {
-            if (myCode[myIP] == 0) {
-                std::memcpy(&integerValue, myCode + myIP + 2, 4);
-                myIP += 6;
-                isInteger = true;
-                return;
-            }
-            if (myCode[myIP] == 1) {
-                std::memcpy(&floatValue, myCode + myIP + 2, 4);
-                myIP += 6;
-                isInteger = false;
-                return;
-            }
+    int FetchIntegerRV() {
+        const ScriptNumber number = FetchNumber();
+        return number.isInteger ? number.integer : RoundFloatToInteger(number.floating);
+    }
+    float FetchFloatRV() {
+        const ScriptNumber number = FetchNumber();
+        return number.isInteger ? static_cast<float>(number.integer) : number.floating;
+    }
+    // A number operand: literals and own VA variables through the one
+    // decoder without a call, anything else through the full fetch.
+    ScriptNumber FetchNumber() {
+        ScriptNumber number;
+        uint32_t at = static_cast<uint32_t>(myIP);
+        if (operand_decoder::DecodePlainNumber(myCode, static_cast<uint32_t>(myCodeLength), at,
+                                               ourDirectLocalVariables ? myLocalVariables : nullptr,
+                                               kLocalVariableCount, number)) {
+            myIP = static_cast<int>(at);
+            return number;
         }
-        FetchNumericRVSlow(integerValue, floatValue, isInteger);
+        FetchNumberInFull(number);
+        return number;
+    }
+    // The same, into the value of its kind; the other value is left as it was.
+    void FetchNumericRV(int& integerValue, float& floatValue, bool& isInteger) {
+        const ScriptNumber number = FetchNumber();
+        isInteger = number.isInteger;
+        if (number.isInteger)
+            integerValue = number.integer;
+        else
+            floatValue = number.floating;
     }
     void FetchStringRV(std::string& out);
     AgentHandle FetchAgentRV();
@@ -245,8 +262,8 @@ private:
         int fuelAtSettling;  // fuel when the budget and count were last brought up to date
         Agent* tracked;      // the single-stepped agent
     };
-    bool WholeStep(LoopState& loop, uint32_t ip, uint32_t current, uint16_t opcode, int fuel, bool callHandler);
-    [[noreturn]] void EndOfCode(LoopState& loop, uint32_t ip, uint32_t current, int fuel);
+    bool WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler);
+    [[noreturn]] void EndOfCode(LoopState& loop, uint32_t ip, int fuel);
     // The commonest commands in their commonest forms (own VA variables and
     // literals), performed by the run loop in place with the instruction
     // pointer held in a register. Each returns false, having changed
@@ -254,14 +271,13 @@ private:
     // the handler. length is the code length; ip is just after the opcode.
     template <int operation>
     bool InlineArithmetic(const unsigned char* code, uint64_t length, uint32_t& ip);
+    template <int operation>
+    uint32_t InlineArithmeticOnStale(const unsigned char* code, uint64_t length, uint32_t ip);
     bool InlineSetNumber(const unsigned char* code, uint64_t length, uint32_t& ip);
-    bool InlineRepeatEnd(uint32_t& ip);
     bool InlineLoopEnd(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineIf(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineSubroutine(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineReturn(uint32_t& ip);
-    bool InlineNumber(const unsigned char* code, uint64_t length, uint32_t& at, int& integerValue,
-                      float& floatValue, bool& isInteger);
     bool InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at, bool& result);
     // The question after a million instructions: the new count (0 after
     // Retry, -1 after Ignore); Abort is run error 101.
@@ -271,35 +287,38 @@ private:
     float CallFloatHandler(uint16_t index);
     void CallStringHandler(uint16_t index, std::string& out);
     AgentHandle CallAgentHandler(uint16_t index);
-    bool FetchNumericVariable(int& integerValue, float& floatValue, bool& isInteger);
-    void FetchNumericRVSlow(int& integerValue, float& floatValue, bool& isInteger);
+    bool FetchNumericVariable(ScriptNumber& number);
+    void FetchNumberInFull(ScriptNumber& number);
 
-    std::ostream* myOutputStream = nullptr;
-    std::istream* myInputStream = nullptr;
-    bool myOutputOwned = false;
+    // What starting, running and stopping a script touch comes first and
+    // together, in as few cache lines as may be: event scripts start and
+    // stop on thousands of agents every tick, each agent far from the last.
     MacroScript* myScript = nullptr;
     const unsigned char* myCode = nullptr;
     int myCodeLength = 0;
     int myIP = 0;
     int myCurrentInstruction = 0;
     int myRunState = stateStopped;
-    uint16_t myOpcode = 0;
-    std::vector<int32_t> myIntegerStack;
-    std::vector<AgentHandle> myAgentStack;
-    bool myInst = false;
     int myBudget = 0;
+    int myPart = 0;
+    uint16_t myOpcode = 0;
+    uint16_t myCurrentIndex = 0;
+    bool myInst = false;
     bool myLock = false;
-    Camera* myCamera = nullptr;
+    bool myOutputOwned = false;
+    uint64_t myUsedLocals[2] = {~uint64_t{0}, ~uint64_t{0}};
     AgentHandle myTarg;
     AgentHandle myOwner;
     AgentHandle myFrom;
     AgentHandle myIt;
-    int myPart = 0;
+    std::vector<int32_t> myIntegerStack;
+    std::vector<AgentHandle> myAgentStack;
+    Camera* myCamera = nullptr;
+    std::ostream* myOutputStream = nullptr;
+    std::istream* myInputStream = nullptr;
     SKIVVar myP1;
     SKIVVar myP2;
     SKIVVar myLocalVariables[kLocalVariableCount];
-    uint16_t myCurrentIndex = 0;
-    uint64_t myUsedLocals[2] = {~uint64_t{0}, ~uint64_t{0}};
 
     static std::vector<CommandHandler> ourCommandHandlers;
     static std::vector<std::string> ourCommandNames;
@@ -308,9 +327,16 @@ private:
     static std::vector<FloatRVHandler> ourFloatRVHandlers;
     static std::vector<StringRVHandler> ourStringRVHandlers;
     static std::vector<AgentRVHandler> ourAgentRVHandlers;
-    // Per opcode (all 65,536 of them): which of the commonest commands the
-    // run loop performs in place; 0 calls the handler.
-    static uint8_t ourInlineCommands[65536];
+    // Per opcode of the command table: the form in which the run loop
+    // performs the command in place (SKIVMachineShared.h); 0 calls the handler.
+    static std::vector<uint8_t> ourInPlaceForms;
+    // Per 16-bit opcode: where the threaded run loop goes for the command,
+    // made from ourInPlaceForms by the loop itself (only it knows its
+    // labels) whenever the tables have been built again since. A fixed
+    // array, so that the loop finds it without holding its address.
+    static const void* ourDispatchTargets[1 << 16];
+    static unsigned ourTablesGeneration;
+    static unsigned ourDispatchGeneration;
     // Names of tables 1-5, for the text of a missing handler.
     static std::vector<std::string> ourValueNames[6];
     // VA00-VA99 sit at positions 0-99 of the variables table with the
@@ -325,10 +351,6 @@ private:
 // before it and 50 in all, "{@}" at the position.
 void WriteSourceExcerpt(std::ostream& stream, int position, const std::string& source);
 
-// Float to integer, rounded to nearest with halves to the even neighbour.
-// NaN, infinities and values outside the integer range give the most
-// negative integer, as the processor's own conversion does.
-int RoundFloatToInteger(float value);
 
 // Argument of a run-error text, formatted by the checked formatter.
 using RunErrorArgument = std::variant<int, long long, double, std::string>;

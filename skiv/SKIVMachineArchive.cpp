@@ -40,7 +40,7 @@ bool SKIVMachine::Write(OmbrelianArchive& archive) const {
 }
 
 bool SKIVMachine::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     if (myRunState != stateStopped)
         StopScriptExecuting();

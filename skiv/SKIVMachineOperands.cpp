@@ -10,7 +10,6 @@
 
 using namespace skiv_machine;
 
-
 void SKIVMachine::ReadString(std::string& out) {
     CheckRead(1);
     const unsigned char* start = myCode + myIP;
@@ -23,111 +22,52 @@ void SKIVMachine::ReadString(std::string& out) {
     myIP += static_cast<int>((length + 2) & ~size_t(1));
 }
 
-// A numeric variable operand (tag 3): the machine's own VA variables are
-// read directly, any other through its virtual Get. A stale variable reads as
-// integer 0 once it is read as a number. False for a string or an agent.
-bool SKIVMachine::FetchNumericVariable(int& integerValue, float& floatValue, bool& isInteger) {
+// A numeric variable operand (after its tag): the machine's own VA
+// variables are read directly, any other through its virtual Get. A stale
+// variable reads as integer 0 once it is read as a number. False for a
+// string or an agent.
+bool SKIVMachine::FetchNumericVariable(ScriptNumber& number) {
     uint16_t index = ReadOp();
     if (index < kLocalVariableCount && ourDirectLocalVariables) {
         MarkLocalUsed(index);
-        SKIVVar& variable = myLocalVariables[index];
-        variable.PlainClearIfStale();
-        if (variable.GetType() == SKIVVar::typeInteger) {
-            integerValue = variable.GetInteger();
-            isInteger = true;
-            return true;
-        }
-        if (variable.GetType() == SKIVVar::typeFloat) {
-            floatValue = variable.GetFloat();
-            isInteger = false;
-            return true;
-        }
-        return false;
+        return operand_decoder::TakePlainNumber(myLocalVariables[index], number);
     }
-    SKIVVar* variable = CallVariableHandler(index);
-    variable->ClearIfStale();
-    if (variable->GetType() == SKIVVar::typeInteger) {
-        variable->Get(SKIVVar::typeInteger, &integerValue);
-        isInteger = true;
-        return true;
-    }
-    if (variable->GetType() == SKIVVar::typeFloat) {
-        variable->Get(SKIVVar::typeFloat, &floatValue);
-        isInteger = false;
-        return true;
-    }
-    return false;
+    return operand_decoder::TakeNumber(*CallVariableHandler(index), number);
 }
 
-int SKIVMachine::FetchIntegerRV() {
+// What the decoder declines: literals cut short by the end of the code,
+// variables that are stale, not our own or not numbers, and functions.
+void SKIVMachine::FetchNumberInFull(ScriptNumber& number) {
     switch (ReadOp()) {
-    case 0: return ReadInteger();
-    case 1: return RoundFloatToInteger(ReadFloat());
-    case 3: {
-        int integerValue = 0;
-        float floatValue = 0.0f;
-        bool isInteger = true;
-        if (FetchNumericVariable(integerValue, floatValue, isInteger))
-            return isInteger ? integerValue : RoundFloatToInteger(floatValue);
-        break;
-    }
-    case 4: return CallIntegerHandler(ReadOp());
-    case 7: return RoundFloatToInteger(CallFloatHandler(ReadOp()));
-    default: break;
-    }
-    ThrowRunError(28);
-}
-
-float SKIVMachine::FetchFloatRV() {
-    switch (ReadOp()) {
-    case 0: return static_cast<float>(ReadInteger());
-    case 1: return ReadFloat();
-    case 3: {
-        int integerValue = 0;
-        float floatValue = 0.0f;
-        bool isInteger = true;
-        if (FetchNumericVariable(integerValue, floatValue, isInteger))
-            return isInteger ? static_cast<float>(integerValue) : floatValue;
-        break;
-    }
-    case 4: return static_cast<float>(CallIntegerHandler(ReadOp()));
-    case 7: return CallFloatHandler(ReadOp());
-    default: break;
-    }
-    ThrowRunError(28);
-}
-
-void SKIVMachine::FetchNumericRVSlow(int& integerValue, float& floatValue, bool& isInteger) {
-    switch (ReadOp()) {
-    case 0:
-        integerValue = ReadInteger();
-        isInteger = true;
+    case ByteCode::tagIntegerLiteral:
+        number.integer = ReadInteger();
+        number.isInteger = true;
         return;
-    case 1:
-        floatValue = ReadFloat();
-        isInteger = false;
+    case ByteCode::tagFloatLiteral:
+        number.floating = ReadFloat();
+        number.isInteger = false;
         return;
-    case 3:
-        if (FetchNumericVariable(integerValue, floatValue, isInteger))
+    case ByteCode::tagVariable:
+        if (FetchNumericVariable(number))
             return;
         break;
-    case 4:
-        integerValue = CallIntegerHandler(ReadOp());
-        isInteger = true;
+    case ByteCode::tagIntegerRV:
+        number.integer = CallIntegerHandler(ReadOp());
+        number.isInteger = true;
         return;
-    case 7:
-        floatValue = CallFloatHandler(ReadOp());
-        isInteger = false;
+    case ByteCode::tagFloatRV:
+        number.floating = CallFloatHandler(ReadOp());
+        number.isInteger = false;
         return;
     default: break;
     }
-    ThrowRunError(28);
+    ThrowRunError(runErrorNumberExpected);
 }
 
 void SKIVMachine::FetchStringRV(std::string& out) {
     switch (ReadOp()) {
-    case 2: ReadString(out); return;
-    case 3: {
+    case ByteCode::tagStringLiteral: ReadString(out); return;
+    case ByteCode::tagVariable: {
         SKIVVar* variable = FetchVariable();
         if (!variable->IsStale() && variable->GetType() == SKIVVar::typeString) {
             std::string* text = nullptr;
@@ -137,48 +77,48 @@ void SKIVMachine::FetchStringRV(std::string& out) {
         }
         break;
     }
-    case 5: CallStringHandler(ReadOp(), out); return;
+    case ByteCode::tagStringRV: CallStringHandler(ReadOp(), out); return;
     default: break;
     }
-    ThrowRunError(18);
+    ThrowRunError(runErrorStringExpected);
 }
 
 AgentHandle SKIVMachine::FetchAgentRV() {
     switch (ReadOp()) {
-    case 3: {
+    case ByteCode::tagVariable: {
         SKIVVar* variable = FetchVariable();
         if (!variable->IsStale() && variable->GetType() == SKIVVar::typeAgent)
             return variable->GetAgent();
         break;
     }
-    case 6: return CallAgentHandler(ReadOp());
+    case ByteCode::tagAgentRV: return CallAgentHandler(ReadOp());
     default: break;
     }
-    ThrowRunError(19);
+    ThrowRunError(runErrorAgentExpected);
 }
 
 SKIVVar SKIVMachine::FetchGenericRV() {
     SKIVVar result;
     switch (ReadOp()) {
-    case 0: result.SetInteger(ReadInteger()); break;
-    case 1: result.SetFloat(ReadFloat()); break;
-    case 2: {
+    case ByteCode::tagIntegerLiteral: result.SetInteger(ReadInteger()); break;
+    case ByteCode::tagFloatLiteral: result.SetFloat(ReadFloat()); break;
+    case ByteCode::tagStringLiteral: {
         std::string text;
         ReadString(text);
         result.SetString(text);
         break;
     }
-    case 3: result = *FetchVariable(); break;
-    case 4: result.SetInteger(CallIntegerHandler(ReadOp())); break;
-    case 5: {
+    case ByteCode::tagVariable: result = *FetchVariable(); break;
+    case ByteCode::tagIntegerRV: result.SetInteger(CallIntegerHandler(ReadOp())); break;
+    case ByteCode::tagStringRV: {
         std::string text;
         CallStringHandler(ReadOp(), text);
         result.SetString(text);
         break;
     }
-    case 6: result.SetAgent(CallAgentHandler(ReadOp())); break;
-    case 7: result.SetFloat(CallFloatHandler(ReadOp())); break;
-    default: ThrowRunError(29);
+    case ByteCode::tagAgentRV: result.SetAgent(CallAgentHandler(ReadOp())); break;
+    case ByteCode::tagFloatRV: result.SetFloat(CallFloatHandler(ReadOp())); break;
+    default: ThrowRunError(runErrorUnknownOperand);
     }
     return result;
 }
@@ -198,116 +138,91 @@ const unsigned char* SKIVMachine::FetchRawData(int count, int size) {
 
 namespace {
 
-bool CompareStrings(int code, const std::string& left, const std::string& right) {
-    int order = left.compare(right);
-    switch (code) {
-    case 1: return order == 0;
-    case 2: return order != 0;
-    case 3: return order > 0;
-    case 4: return order < 0;
-    case 5: return order >= 0;
-    case 6: return order <= 0;
-    default: return false;
-    }
+bool CompareStrings(uint16_t code, const std::string& left, const std::string& right) {
+    return Compare(code, left.compare(right), 0);
 }
 
-bool CompareAgents(int code, const AgentHandle& left, const AgentHandle& right) {
-    if (code == 1)
+bool CompareAgents(uint16_t code, const AgentHandle& left, const AgentHandle& right) {
+    if (code == ByteCode::compareEQ)
         return left == right;
-    if (code == 2)
+    if (code == ByteCode::compareNE)
         return left != right;
-    ThrowRunError(27);
+    ThrowRunError(runErrorAgentComparison);
+}
+
+// The number a variable on the left of a comparison holds: the machine's
+// own variables are read without virtual calls. False, with the variable as
+// it was, for a string or an agent.
+bool TakeNumber(const SKIVMachine& machine, SKIVVar& variable, ScriptNumber& number) {
+    return machine.IsOwnLocalVariable(&variable) ? operand_decoder::TakePlainNumber(variable, number)
+                                                 : operand_decoder::TakeNumber(variable, number);
 }
 
 }  // namespace
 
 bool SKIVMachine::EvaluateCondition() {
+    using namespace ByteCode;
     bool result = false;
-    int connector = 0;
+    uint16_t connector = connectEnd;
     do {
         bool comparison;
         // The tag of the left operand, looked at without taking it.
         CheckRead(2);
-        uint16_t tag;
-        std::memcpy(&tag, myCode + myIP, 2);
-        if (tag == 0 || tag == 1 || tag == 4 || tag == 7 || tag == 3) {
+        const uint16_t tag = operand_decoder::Load<uint16_t>(myCode + myIP);
+        if (tag == tagIntegerLiteral || tag == tagFloatLiteral || tag == tagVariable || tag == tagIntegerRV ||
+            tag == tagFloatRV) {
+            // A variable holding a string or an agent decides the kind of
+            // the right operand.
             SKIVVar* variable = nullptr;
-            int leftInteger = 0;
-            float leftFloat = 0.0f;
-            bool leftIsInteger = true;
-            if (tag == 3) {
-                myIP += 2;
-                variable = FetchVariable();
-                if (IsOwnLocalVariable(variable)) {
-                    // The machine's own variables are read without virtual calls.
-                    variable->PlainClearIfStale();
-                    if (variable->GetType() == SKIVVar::typeInteger) {
-                        leftInteger = variable->GetInteger();
+            ScriptNumber left;
+            if (tag == tagVariable) {
+                uint32_t at = static_cast<uint32_t>(myIP);
+                if (operand_decoder::DecodePlainNumber(myCode, static_cast<uint32_t>(myCodeLength), at,
+                                                       ourDirectLocalVariables ? myLocalVariables : nullptr,
+                                                       kLocalVariableCount, left)) {
+                    myIP = static_cast<int>(at);
+                } else {
+                    myIP += 2;
+                    variable = FetchVariable();
+                    if (TakeNumber(*this, *variable, left))
                         variable = nullptr;
-                    } else if (variable->GetType() == SKIVVar::typeFloat) {
-                        leftFloat = variable->GetFloat();
-                        leftIsInteger = false;
-                        variable = nullptr;
-                    }
-                } else if (variable->IsStale() || variable->GetType() == SKIVVar::typeInteger ||
-                           variable->GetType() == SKIVVar::typeFloat) {
-                    variable->ClearIfStale();
-                    leftIsInteger = variable->GetType() == SKIVVar::typeInteger;
-                    if (leftIsInteger)
-                        variable->Get(SKIVVar::typeInteger, &leftInteger);
-                    else
-                        variable->Get(SKIVVar::typeFloat, &leftFloat);
-                    variable = nullptr;
                 }
             } else {
-                FetchNumericRV(leftInteger, leftFloat, leftIsInteger);
+                left = FetchNumber();
             }
-            uint16_t code = ReadOp();
+            const uint16_t code = ReadOp();
             if (variable && variable->GetType() == SKIVVar::typeString) {
-                std::string left = variable->GetString();
+                std::string leftText = variable->GetString();
                 std::string right;
                 FetchStringRV(right);
-                comparison = CompareStrings(code, left, right);
+                comparison = CompareStrings(code, leftText, right);
             } else if (variable) {
-                AgentHandle left = variable->GetAgent();
-                comparison = CompareAgents(code, left, FetchAgentRV());
+                AgentHandle leftAgent = variable->GetAgent();
+                comparison = CompareAgents(code, leftAgent, FetchAgentRV());
             } else {
-                int rightInteger = 0;
-                float rightFloat = 0.0f;
-                bool rightIsInteger = true;
-                FetchNumericRV(rightInteger, rightFloat, rightIsInteger);
-                // Two integers compare exactly; anything with a float compares
-                // as 32-bit floats.
-                bool integers = leftIsInteger && rightIsInteger;
-                if (!integers) {
-                    if (leftIsInteger)
-                        leftFloat = static_cast<float>(leftInteger);
-                    if (rightIsInteger)
-                        rightFloat = static_cast<float>(rightInteger);
-                }
-                comparison = CompareNumbers(code, integers, leftInteger, leftFloat, rightInteger, rightFloat);
+                comparison = CompareNumbers(code, left, FetchNumber());
             }
-        } else if (tag == 2 || tag == 5) {
+        } else if (tag == tagStringLiteral || tag == tagStringRV) {
             std::string left, right;
             FetchStringRV(left);
-            uint16_t code = ReadOp();
+            const uint16_t code = ReadOp();
             FetchStringRV(right);
             comparison = CompareStrings(code, left, right);
-        } else if (tag == 6) {
+        } else if (tag == tagAgentRV) {
             AgentHandle left = FetchAgentRV();
-            uint16_t code = ReadOp();
+            const uint16_t code = ReadOp();
             comparison = CompareAgents(code, left, FetchAgentRV());
         } else {
-            ThrowRunError(29);
+            ThrowRunError(runErrorUnknownOperand);
         }
 
-        if (connector == 0)
+        if (connector == connectEnd)
             result = comparison;
-        else if (connector == 1)
+        else if (connector == connectAND)
             result = result && comparison;
         else
             result = result || comparison;
         connector = ReadOp();
-    } while (connector == 1 || connector == 2);
+    } while (connector == connectAND || connector == connectOR);
     return result;
 }

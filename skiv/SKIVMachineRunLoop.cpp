@@ -3,6 +3,7 @@
 #include "skiv/SKIVMachine.h"
 
 #include <cstdint>
+#include <iterator>
 #include <limits>
 
 #include "agents/Agent.h"
@@ -11,120 +12,110 @@
 #include "skiv/handlers/VariableArithmetic.h"
 
 using namespace skiv_machine;
+using operand_decoder::DecodePlainNumber;
+using operand_decoder::Load;
+
+namespace {
+// Opcodes are 16-bit: the threaded dispatch table has an entry for each.
+constexpr size_t kOpcodeCount = size_t{1} << 16;
+}  // namespace
 
 #if defined(__GNUC__)
 #define OMB_IN_PLACE inline __attribute__((always_inline))
+#define OMB_OUT_OF_LOOP __attribute__((noinline))
 #else
 #define OMB_IN_PLACE inline
+#define OMB_OUT_OF_LOOP
 #endif
 
-// A number operand in its plain forms: an integer or float literal, or an
-// own VA variable holding a number and not stale.
-OMB_IN_PLACE bool SKIVMachine::InlineNumber(const unsigned char* code, uint64_t length, uint32_t& at,
-                                            int& integerValue, float& floatValue, bool& isInteger) {
-    if (uint64_t{at} + 4u > length)
-        return false;
-    const uint16_t tag = Load<uint16_t>(code + at);
-    if (tag <= 1) {
-        if (uint64_t{at} + 6u > length)
-            return false;
-        if (tag == 0) {
-            integerValue = Load<int32_t>(code + at + 2);
-            isInteger = true;
-        } else {
-            floatValue = Load<float>(code + at + 2);
-            isInteger = false;
-        }
-        at += 6;
-        return true;
-    }
-    if (tag != 3)
-        return false;
-    const uint16_t index = Load<uint16_t>(code + at + 2);
-    if (index >= kLocalVariableCount)
-        return false;
-    // Not stale, so already counted as used.
-    const SKIVVar& variable = myLocalVariables[index];
-    if (variable.IsStale())
-        return false;
-    if (variable.GetType() == SKIVVar::typeInteger) {
-        integerValue = variable.GetInteger();
-        isInteger = true;
-    } else if (variable.GetType() == SKIVVar::typeFloat) {
-        floatValue = variable.GetFloat();
-        isInteger = false;
-    } else {
-        return false;
-    }
-    at += 4;
-    return true;
-}
+// Threaded dispatch where the compiler takes the addresses of labels: every
+// command ends with its own jump straight to the next command's code,
+// through a table indexed by the opcode. Elsewhere (or built with
+// OMB_THREADED_DISPATCH=0) one switch dispatches.
+#ifndef OMB_THREADED_DISPATCH
+#if defined(__GNUC__)
+#define OMB_THREADED_DISPATCH 1
+#else
+#define OMB_THREADED_DISPATCH 0
+#endif
+#endif
 
 // ADDV, SUBV, MULV of an own VA variable holding a number (or stale from a
-// number) with a plain number.
+// number) with a plain number operand.
 template <int operation>
 OMB_IN_PLACE bool SKIVMachine::InlineArithmetic(const unsigned char* code, uint64_t length, uint32_t& ip) {
     using namespace skiv_arithmetic;
-    if (uint64_t{ip} + 4u > length)
+    if (uint64_t{ip} + 2u > length)
         return false;
     const uint16_t index = Load<uint16_t>(code + ip);
     if (index >= kLocalVariableCount)
         return false;
     SKIVVar& variable = myLocalVariables[index];
+    if (variable.IsStale()) {
+        // Out of the loop's code, and given the instruction pointer by
+        // value, so that the loop keeps its own in a register.
+        const uint32_t next = InlineArithmeticOnStale<operation>(code, length, ip);
+        if (next == 0)
+            return false;
+        ip = next;
+        return true;
+    }
+    uint32_t at = ip + 2;
+    ScriptNumber operand;
+    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, operand))
+        return false;
     const int type = variable.GetType();
-    // The commonest of all: an integer variable and an integer literal.
-    if (type == SKIVVar::typeInteger && !variable.IsStale() && Load<uint16_t>(code + ip + 2) == 0 &&
-        uint64_t{ip} + 8u <= length) {
-        const int32_t operand = Load<int32_t>(code + ip + 4);
+    if (type == SKIVVar::typeInteger && operand.isInteger) {
+        // The commonest of all: integers on both sides.
         Number left;
         left.integer = variable.GetInteger();
-        // A variable that is not stale counts as used already.
-        variable.PlainSetInteger(Compute<static_cast<Operation>(operation)>(left, operand, 0.0f, true).integer);
-        ip += 8;
-        return true;
-    }
-    // And a float variable with a float literal.
-    if (type == SKIVVar::typeFloat && !variable.IsStale() && Load<uint16_t>(code + ip + 2) == 1 &&
-        uint64_t{ip} + 8u <= length) {
-        const float operand = Load<float>(code + ip + 4);
+        variable.PlainSetInteger(Compute<static_cast<Operation>(operation)>(left, operand).integer);
+    } else if (type == SKIVVar::typeInteger || type == SKIVVar::typeFloat) {
         Number left;
-        left.floating = variable.GetFloat();
-        left.isInteger = false;
-        variable.PlainSetFloat(Compute<static_cast<Operation>(operation)>(left, 0, operand, false).floating);
-        ip += 8;
-        return true;
-    }
-    Number left;
-    if (type == SKIVVar::typeInteger) {
-        left.integer = variable.IsStale() ? 0 : variable.GetInteger();
-    } else if (type == SKIVVar::typeFloat) {
-        if (variable.IsStale()) {
-            left.integer = 0;
+        if (type == SKIVVar::typeInteger) {
+            left.integer = variable.GetInteger();
         } else {
             left.floating = variable.GetFloat();
             left.isInteger = false;
         }
+        const Number result = Compute<static_cast<Operation>(operation)>(left, operand);
+        if (result.isInteger)
+            variable.PlainSetInteger(result.integer);
+        else
+            variable.PlainSetFloat(result.floating);
     } else {
         return false;
     }
+    ip = at;
+    return true;
+}
+
+// The same on a stale variable, which is integer 0 from the moment it is
+// read; rare, so kept out of the loop's own code. The instruction pointer
+// after the command, or 0 when declined.
+template <int operation>
+OMB_OUT_OF_LOOP uint32_t SKIVMachine::InlineArithmeticOnStale(const unsigned char* code, uint64_t length,
+                                                              uint32_t ip) {
+    using namespace skiv_arithmetic;
+    const uint16_t index = Load<uint16_t>(code + ip);
+    SKIVVar& variable = myLocalVariables[index];
+    if (variable.GetType() != SKIVVar::typeInteger && variable.GetType() != SKIVVar::typeFloat)
+        return 0;
     uint32_t at = ip + 2;
-    // The operand would read the variable after a stale one became 0: left
-    // to the handler.
-    if (variable.IsStale() && Load<uint16_t>(code + at) == 3)
-        return false;
-    int operandInteger = 0;
-    float operandFloat = 0.0f;
-    bool operandIsInteger = true;
-    if (!InlineNumber(code, length, at, operandInteger, operandFloat, operandIsInteger))
-        return false;
-    Number result = Compute<static_cast<Operation>(operation)>(left, operandInteger, operandFloat, operandIsInteger);
+    // The operand would read the variable after it became 0: left to the
+    // handler.
+    if (uint64_t{at} + 2u > length || Load<uint16_t>(code + at) == ByteCode::tagVariable)
+        return 0;
+    ScriptNumber operand;
+    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, operand))
+        return 0;
+    const Number result = Compute<static_cast<Operation>(operation)>(Number{}, operand);
     if (result.isInteger)
         variable.PlainSetInteger(result.integer);
     else
         variable.PlainSetFloat(result.floating);
     MarkLocalUsed(index);
-    ip = at;
-    return true;
+    return at;
 }
 
 // SETV of an own VA variable holding anything but a string or agent.
@@ -138,65 +129,39 @@ OMB_IN_PLACE bool SKIVMachine::InlineSetNumber(const unsigned char* code, uint64
     if (variable.GetType() > SKIVVar::typeFloat)
         return false;
     uint32_t at = ip + 2;
-    int integerValue = 0;
-    float floatValue = 0.0f;
-    bool isInteger = true;
-    if (!InlineNumber(code, length, at, integerValue, floatValue, isInteger))
+    ScriptNumber number;
+    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, number))
         return false;
-    if (isInteger)
-        variable.PlainSetInteger(integerValue);
+    if (variable.IsStale())
+        MarkLocalUsed(index);
+    if (number.isInteger)
+        variable.PlainSetInteger(number.integer);
     else
-        variable.PlainSetFloat(floatValue);
-    MarkLocalUsed(index);
+        variable.PlainSetFloat(number.floating);
     ip = at;
     return true;
 }
 
-// REPE: unless the count was 1, the count goes down in place on the stack
-// and the loop goes back to its body.
-OMB_IN_PLACE bool SKIVMachine::InlineRepeatEnd(uint32_t& ip) {
-    const size_t size = myIntegerStack.size();
-    if (size < 2)
-        return false;
-    int32_t* entries = myIntegerStack.data() + (size - 2);  // body address, count
-    if (entries[1] == 1) {
-        myIntegerStack.resize(size - 2);
-        return true;
-    }
-    entries[1] = static_cast<int32_t>(static_cast<uint32_t>(entries[1]) - 1u);
-    ip = static_cast<uint32_t>(entries[0]);
-    return true;
-}
-
-// One comparison of plain numbers, ended by connector 0.
+// One comparison of plain numbers, ended by the end connector.
 OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at,
                                                bool& result) {
     uint32_t next = at;
-    int leftInteger = 0, rightInteger = 0;
-    float leftFloat = 0.0f, rightFloat = 0.0f;
-    bool leftIsInteger = true, rightIsInteger = true;
-    if (!InlineNumber(code, length, next, leftInteger, leftFloat, leftIsInteger))
+    ScriptNumber left, right;
+    if (!DecodePlainNumber(code, length, next, myLocalVariables, kLocalVariableCount, left))
         return false;
     if (uint64_t{next} + 2u > length)
         return false;
     const uint16_t comparison = Load<uint16_t>(code + next);
     next += 2;
-    if (!InlineNumber(code, length, next, rightInteger, rightFloat, rightIsInteger))
+    if (!DecodePlainNumber(code, length, next, myLocalVariables, kLocalVariableCount, right))
         return false;
     if (uint64_t{next} + 2u > length)
         return false;
     const uint16_t connector = Load<uint16_t>(code + next);
-    if (connector == 1 || connector == 2)
+    if (connector == ByteCode::connectAND || connector == ByteCode::connectOR)
         return false;
     next += 2;
-    const bool integers = leftIsInteger && rightIsInteger;
-    if (!integers) {
-        if (leftIsInteger)
-            leftFloat = static_cast<float>(leftInteger);
-        if (rightIsInteger)
-            rightFloat = static_cast<float>(rightInteger);
-    }
-    result = CompareNumbers(comparison, integers, leftInteger, leftFloat, rightInteger, rightFloat);
+    result = CompareNumbers(comparison, left, right);
     at = next;
     return true;
 }
@@ -254,10 +219,8 @@ OMB_IN_PLACE bool SKIVMachine::InlineReturn(uint32_t& ip) {
 // performed in place since the last settling go into the budget and the
 // frozen-script count first. False when the loop ends. The machine's
 // instruction pointer and current instruction are up to date afterwards.
-bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint32_t current, uint16_t opcode, int fuel,
-                            bool callHandler) {
+bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler) {
     myIP = static_cast<int>(ip);
-    myCurrentInstruction = static_cast<int>(current);
     if (fuel != loop.fuelAtSettling) {
         // Before a handler, so that its error leaves the budget right.
         const int run = loop.fuelAtSettling - fuel;
@@ -300,11 +263,10 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint32_t current, uint
     return true;
 }
 
-void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, uint32_t current, int fuel) {
+void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
     if (loop.budget > 0 && !myInst)
         loop.budget -= loop.fuelAtSettling - fuel;
     myIP = static_cast<int>(ip);
-    myCurrentInstruction = static_cast<int>(current);
     ThrowCodeOutOfRange();
 }
 
@@ -324,62 +286,182 @@ int SKIVMachine::RunLoop(int budget) {
     if (loop.budget == 0)
         return loop.counter;
 
-    // The instruction pointer and the code live in registers while the loop
-    // performs commands in place; WholeStep puts them back into the machine
-    // before anything else can look at them. fuel counts down to the next
-    // instruction that needs the whole step (the budget ends, the count
-    // reaches the question, or an agent is single-stepped); INST changes
-    // only in handlers, so it holds meanwhile. The first instruction always
-    // takes the whole step.
+#if OMB_THREADED_DISPATCH
+    // Where each in-place form starts, in the order of InPlaceForm.
+    static const void* const formLabels[] = {&&handlerStep, &&formADDV, &&formSUBV, &&formMULV, &&formSETV,
+                                             &&formREPE,    &&formUNTL, &&formDOIF, &&formGSUB, &&formRETN};
+    static_assert(std::size(formLabels) == kInPlaceFormCount, "a label for every in-place form");
+    // One entry for every 16-bit opcode, so that no opcode needs a test of
+    // its range first; opcodes past the command table go to the handler
+    // step, which reports them.
+    static_assert(std::size(ourDispatchTargets) == kOpcodeCount, "a target for every opcode");
+    if (ourDispatchGeneration != ourTablesGeneration) {
+        for (size_t opcode = 0; opcode < kOpcodeCount; ++opcode)
+            ourDispatchTargets[opcode] =
+                formLabels[opcode < ourInPlaceForms.size() ? ourInPlaceForms[opcode] : uint8_t{formNone}];
+        ourDispatchGeneration = ourTablesGeneration;
+    }
+#endif
+
+    // The loop's state lives in locals while it performs commands in place;
+    // WholeStep puts the instruction pointer back into the machine before
+    // anything else can look at it. fuel counts down to the next instruction
+    // that needs the whole step (the budget ends, the count reaches the
+    // question, or an agent is single-stepped); INST changes only in
+    // handlers, so it holds meanwhile. The first instruction always takes
+    // the whole step.
+    // The code's length is read from the machine where a bound is checked:
+    // a register of its own would cost the instruction pointer its register.
     const unsigned char* code = myCode;
-    uint64_t length = static_cast<uint64_t>(static_cast<uint32_t>(myCodeLength));
+#define length (static_cast<uint64_t>(static_cast<uint32_t>(myCodeLength)))
     uint32_t ip = static_cast<uint32_t>(myIP);
-    uint32_t current = ip;
     int fuel = 1;
-    uint16_t opcode = myOpcode;
-    bool callHandler;
+    bool callHandler = true;
+    // The count of the innermost REPS block, held here while REPE runs in
+    // place (0: none held) and written back to the top of the integer stack
+    // before anything else uses the stack (a handler, GSUB, RETN, UNTL, the
+    // end of the loop or of the code), so that archives and run errors see
+    // the stack as the handlers would have left it.
+    uint32_t repsCount = 0;
+    uint32_t repsBody = 0;
+#define OMB_RELEASE_REPS()                                               \
+    do {                                                                 \
+        if (repsCount != 0) {                                            \
+            myIntegerStack.back() = static_cast<int32_t>(repsCount);     \
+            repsCount = 0;                                               \
+        }                                                                \
+    } while (0)
+
+#if OMB_THREADED_DISPATCH
+#define OMB_NEXT_INSTRUCTION()                          \
+    do {                                                \
+        myCurrentInstruction = static_cast<int>(ip);    \
+        if (uint64_t{ip} + 2u > length)                 \
+            goto endOfCode;                             \
+        ip += 2;                                        \
+        goto* ourDispatchTargets[Load<uint16_t>(code + ip - 2)]; \
+    } while (0)
+#else
+#define OMB_NEXT_INSTRUCTION() goto nextInstruction
+#endif
+    // After a command done in place: on to the next, or the whole step when
+    // the fuel has run out.
+#define OMB_DONE_IN_PLACE()          \
+    do {                             \
+        if (--fuel != 0)             \
+            OMB_NEXT_INSTRUCTION();  \
+        ++fuel;                      \
+        callHandler = false;         \
+        goto wholeStep;              \
+    } while (0)
+
     if (myRunState != stateRunning) {
         // A blocked command is called again.
-        callHandler = true;
-        goto wholeStep;
+        myCurrentInstruction = static_cast<int>(ip);
+        if (!WholeStep(loop, ip, myOpcode, fuel, true))
+            return loop.counter;
+        goto resume;
     }
-    for (;;) {
-        current = ip;
-        if (uint64_t{ip} + 2u > length)
-            EndOfCode(loop, ip, current, fuel);
-        opcode = Load<uint16_t>(code + ip);
-        ip += 2;
-        callHandler = true;
-        switch (ourInlineCommands[opcode]) {
-        case inlineADDV:
-            callHandler = !InlineArithmetic<int(skiv_arithmetic::Operation::Add)>(code, length, ip);
-            break;
-        case inlineSUBV:
-            callHandler = !InlineArithmetic<int(skiv_arithmetic::Operation::Subtract)>(code, length, ip);
-            break;
-        case inlineMULV:
-            callHandler = !InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip);
-            break;
-        case inlineSETV: callHandler = !InlineSetNumber(code, length, ip); break;
-        case inlineREPE: callHandler = !InlineRepeatEnd(ip); break;
-        case inlineUNTL: callHandler = !InlineLoopEnd(code, length, ip); break;
-        case inlineDOIF: callHandler = !InlineIf(code, length, ip); break;
-        case inlineGSUB: callHandler = !InlineSubroutine(code, length, ip); break;
-        case inlineRETN: callHandler = !InlineReturn(ip); break;
-        default: break;
-        }
-        if (!callHandler) {
-            if (--fuel != 0)
-                continue;
-            ++fuel;  // this one takes the whole step
-        }
-    wholeStep:
-        if (!WholeStep(loop, ip, current, opcode, fuel, callHandler))
-            break;
-        ip = static_cast<uint32_t>(myIP);
-        code = myCode;
-        length = static_cast<uint64_t>(static_cast<uint32_t>(myCodeLength));
-        fuel = loop.fuel;
+    OMB_NEXT_INSTRUCTION();
+
+#if !OMB_THREADED_DISPATCH
+nextInstruction:
+    myCurrentInstruction = static_cast<int>(ip);
+    if (uint64_t{ip} + 2u > length)
+        goto endOfCode;
+    ip += 2;
+    switch (const uint16_t opcode = Load<uint16_t>(code + ip - 2);
+            opcode < ourInPlaceForms.size() ? ourInPlaceForms[opcode] : uint8_t{formNone}) {
+    case formADDV: goto formADDV;
+    case formSUBV: goto formSUBV;
+    case formMULV: goto formMULV;
+    case formSETV: goto formSETV;
+    case formREPE: goto formREPE;
+    case formUNTL: goto formUNTL;
+    case formDOIF: goto formDOIF;
+    case formGSUB: goto formGSUB;
+    case formRETN: goto formRETN;
+    default: goto handlerStep;
     }
-    return loop.counter;
+#endif
+
+formADDV:
+    if (!InlineArithmetic<int(skiv_arithmetic::Operation::Add)>(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formSUBV:
+    if (!InlineArithmetic<int(skiv_arithmetic::Operation::Subtract)>(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formMULV:
+    if (!InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formSETV:
+    if (!InlineSetNumber(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formREPE:
+    // Unless the count was 1, the count goes down and the loop goes back to
+    // its body; the stack holds the body address and the count.
+    if (repsCount == 0) {
+        const size_t size = myIntegerStack.size();
+        // A count of 0 (only a damaged archive holds one) runs through the
+        // handler.
+        if (size < 2 || myIntegerStack[size - 1] == 0)
+            goto handlerStep;
+        repsBody = static_cast<uint32_t>(myIntegerStack[size - 2]);
+        repsCount = static_cast<uint32_t>(myIntegerStack[size - 1]);
+    }
+    if (repsCount == 1) {
+        myIntegerStack.pop_back();
+        myIntegerStack.pop_back();
+        repsCount = 0;
+    } else {
+        --repsCount;
+        ip = repsBody;
+    }
+    OMB_DONE_IN_PLACE();
+formUNTL:
+    OMB_RELEASE_REPS();
+    if (!InlineLoopEnd(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formDOIF:
+    if (!InlineIf(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formGSUB:
+    OMB_RELEASE_REPS();
+    if (!InlineSubroutine(code, length, ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+formRETN:
+    OMB_RELEASE_REPS();
+    if (!InlineReturn(ip))
+        goto handlerStep;
+    OMB_DONE_IN_PLACE();
+
+handlerStep:
+    callHandler = true;
+wholeStep:
+    OMB_RELEASE_REPS();
+    // The opcode is read again from the start of the instruction, which the
+    // dispatch keeps in the machine.
+    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction)), fuel,
+                   callHandler))
+        return loop.counter;
+resume:
+    ip = static_cast<uint32_t>(myIP);
+    code = myCode;
+    fuel = loop.fuel;
+    OMB_NEXT_INSTRUCTION();
+
+endOfCode:
+    OMB_RELEASE_REPS();
+    EndOfCode(loop, ip, fuel);
+#undef length
+#undef OMB_RELEASE_REPS
+#undef OMB_NEXT_INSTRUCTION
+#undef OMB_DONE_IN_PLACE
 }

@@ -1,10 +1,12 @@
 #pragma once
 // What the machine's own source files share: the fixed run errors, the
-// little-endian loads of the run loop and the comparison of two numbers.
+// commands the run loop performs in place, and comparisons by the codes of
+// a condition.
 #include <cstdint>
-#include <cstring>
 #include <string>
 
+#include "skiv/ByteCode.h"
+#include "skiv/OperandDecoder.h"
 #include "skiv/SKIVMachine.h"
 
 namespace skiv_machine {
@@ -13,51 +15,56 @@ namespace skiv_machine {
 // damaged script or world needs nothing new in the content's catalogue.
 [[noreturn]] inline void ThrowFixedRunError(const std::string& text) { throw SKIVMachine::RunError(text); }
 
-// The commands the run loop performs in place: the same code as their
-// handlers, without the call.
-enum InlineCommand : uint8_t {
-    inlineNone,  // the handler is called
-    inlineADDV,
-    inlineSUBV,
-    inlineMULV,
-    inlineSETV,
-    inlineREPE,
-    inlineUNTL,
-    inlineDOIF,
-    inlineGSUB,
-    inlineRETN
+// The forms in which the run loop performs a command in place: the same
+// work as the command's handler, without the call, for the commonest
+// operands. Each form declines anything else, which goes to the handler.
+enum InPlaceForm : uint8_t {
+    formNone,  // the handler is called
+    formADDV,
+    formSUBV,
+    formMULV,
+    formSETV,
+    formREPE,
+    formUNTL,
+    formDOIF,  // DOIF and ELIF
+    formGSUB,
+    formRETN,
+    kInPlaceFormCount
 };
 
-template <typename T>
-inline T Load(const unsigned char* at) {
-    T value;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
+// The commands performed in place, by their names in the command table.
+struct InPlaceCommand {
+    const char* name;
+    InPlaceForm form;
+};
+inline constexpr InPlaceCommand kInPlaceCommands[] = {
+    {"ADDV", formADDV}, {"SUBV", formSUBV}, {"MULV", formMULV}, {"SETV", formSETV}, {"REPE", formREPE},
+    {"UNTL", formUNTL}, {"DOIF", formDOIF}, {"ELIF", formDOIF}, {"GSUB", formGSUB}, {"RETN", formRETN},
+};
 
-// Two plain numbers compared: two integers exactly, anything with a float
-// as 32-bit floats.
-inline bool CompareNumbers(int code, bool integers, int leftInteger, float leftFloat, int rightInteger, float rightFloat) {
-    if (integers) {
-        switch (code) {
-        case 1: return leftInteger == rightInteger;
-        case 2: return leftInteger != rightInteger;
-        case 3: return leftInteger > rightInteger;
-        case 4: return leftInteger < rightInteger;
-        case 5: return leftInteger >= rightInteger;
-        case 6: return leftInteger <= rightInteger;
-        default: return false;
-        }
-    }
+// Two values compared by the comparison code of a condition; an unknown
+// code is false.
+template <typename T>
+OMB_HOT_INLINE bool Compare(uint16_t code, const T& left, const T& right) {
     switch (code) {
-    case 1: return leftFloat == rightFloat;
-    case 2: return leftFloat != rightFloat;
-    case 3: return leftFloat > rightFloat;
-    case 4: return leftFloat < rightFloat;
-    case 5: return leftFloat >= rightFloat;
-    case 6: return leftFloat <= rightFloat;
+    case ByteCode::compareEQ: return left == right;
+    case ByteCode::compareNE: return left != right;
+    case ByteCode::compareGT: return left > right;
+    case ByteCode::compareLT: return left < right;
+    case ByteCode::compareGE: return left >= right;
+    case ByteCode::compareLE: return left <= right;
     default: return false;
     }
+}
+
+// Two numbers compared: two integers exactly, anything with a float as
+// 32-bit floats.
+OMB_HOT_INLINE bool CompareNumbers(uint16_t code, const ScriptNumber& left, const ScriptNumber& right) {
+    if (left.isInteger && right.isInteger)
+        return Compare(code, left.integer, right.integer);
+    const float a = left.isInteger ? static_cast<float>(left.integer) : left.floating;
+    const float b = right.isInteger ? static_cast<float>(right.integer) : right.floating;
+    return Compare(code, a, b);
 }
 
 }  // namespace skiv_machine

@@ -173,7 +173,7 @@ bool SKIVVar::Write(OmbrelianArchive& archive) const {
 }
 
 bool SKIVVar::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     int32_t type = 0;
     archive.ReadInt32(type);

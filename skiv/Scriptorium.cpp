@@ -133,7 +133,7 @@ bool Scriptorium::Read(OmbrelianArchive& archive) {
     // The world clears the scriptorium before reading one; clearing here as
     // well means a reader that forgets leaks nothing.
     Clear();
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     std::int32_t ignored = 0;
     std::int32_t count = 0;

@@ -38,7 +38,7 @@ bool Biochemistry::Write(OmbrelianArchive& archive) const {
 }
 
 bool Biochemistry::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3 || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
     std::array<float, kChemicalCount> decay{};
     std::array<float, kChemicalCount> concentrations{};
     for (int c = 0; c < kChemicalCount; ++c) {

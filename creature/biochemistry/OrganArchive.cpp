@@ -67,7 +67,7 @@ bool Organ::Write(OmbrelianArchive& archive) const {
 }
 
 bool Organ::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     // The loci are read in place: references later in the archive point at
     // these floats.
     archive.ReadFloatRefTarget(m_clockRate);

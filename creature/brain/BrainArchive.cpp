@@ -67,7 +67,7 @@ bool Brain::Write(OmbrelianArchive& archive) const {
 }
 
 bool Brain::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3 || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
     const std::vector<Lobe*> lobes = ReadObjects<Lobe>(archive, kMaxLobes, "more than 255 lobes");
     const std::vector<Tract*> tracts = ReadObjects<Tract>(archive, kMaxTracts, "more than 255 tracts");
     const std::vector<BrainComponent*> components =

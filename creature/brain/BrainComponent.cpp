@@ -20,7 +20,7 @@ bool BrainComponent::Write(OmbrelianArchive& archive) const {
 }
 
 bool BrainComponent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     int32_t id = 0, updateTime = 0;
     archive.ReadInt32(id);
     archive.ReadInt32(updateTime);

@@ -51,7 +51,7 @@ bool Instinct::Write(OmbrelianArchive& archive) const {
 }
 
 bool Instinct::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     ReadObjectPointer(archive, m_brain);
     for (Input& input : m_inputs) {
         int32_t neuron = 0;

@@ -163,7 +163,7 @@ bool SVRule::Write(OmbrelianArchive& archive) const {
 }
 
 bool SVRule::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     for (int line = 0; line < kLength; ++line) {
         SVInstruction& instruction = m_instructions[static_cast<size_t>(line)];
         int32_t opcode = 0, operandType = 0, operand = 0;

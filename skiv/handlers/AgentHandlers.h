@@ -2,10 +2,13 @@
 // Script handlers of agents: creation, motion, appearance, messages, vehicles, their variables.
 // Every handler takes the running machine and fetches its own operands
 // in the order of its row's parameter letters.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
+#include "skiv/dictionary/Dictionary.h"
 
 class SKIVMachine;
 class SKIVVar;
@@ -156,11 +159,11 @@ public:
     static void Command_COMP(SKIVMachine& vm);
     static void Command_VHCL(SKIVMachine& vm);
     static void Command_CREA(SKIVMachine& vm);
-    static const CommandHandler NewSubHandlers[4];
+    static const std::array<CommandHandler, std::size(NewSubTable)> NewSubHandlers;
 
     // The MESG command dispatcher and its second words, in sub-table order
     static void Command_MESG(SKIVMachine& vm);
     static void Command_WRIT(SKIVMachine& vm);
     static void Command_WRTPlus(SKIVMachine& vm);
-    static const CommandHandler MesgSubHandlers[2];
+    static const std::array<CommandHandler, std::size(MesgSubTable)> MesgSubHandlers;
 };

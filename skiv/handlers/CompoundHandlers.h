@@ -2,10 +2,13 @@
 // Script handlers of compound agents and their parts.
 // Every handler takes the running machine and fetches its own operands
 // in the order of its row's parameter letters.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
+#include "skiv/dictionary/Dictionary.h"
 
 class SKIVMachine;
 class SKIVVar;
@@ -37,5 +40,5 @@ public:
     static void Command_CMRA(SKIVMachine& vm);
     static void Command_GRPH(SKIVMachine& vm);
     static void Command_KILL(SKIVMachine& vm);
-    static const CommandHandler PatSubHandlers[7];
+    static const std::array<CommandHandler, std::size(PatSubTable)> PatSubHandlers;
 };

@@ -2,10 +2,13 @@
 // Script handlers of rudedevav: chemistry, drives, body, speech, brain and genome slots.
 // Every handler takes the running machine and fetches its own operands
 // in the order of its row's parameter letters.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
+#include "skiv/dictionary/Dictionary.h"
 
 class SKIVMachine;
 class SKIVVar;
@@ -107,7 +110,7 @@ public:
     static void Command_DMPT(SKIVMachine& vm);
     static void Command_DMPN(SKIVMachine& vm);
     static void Command_DMPD(SKIVMachine& vm);
-    static const CommandHandler BrnSubHandlers[9];
+    static const std::array<CommandHandler, std::size(BrnSubTable)> BrnSubHandlers;
 
     // The GENE command dispatcher and its second words, in sub-table order
     static void Command_GENE(SKIVMachine& vm);
@@ -116,5 +119,5 @@ public:
     static void Command_KILL(SKIVMachine& vm);
     static void Command_LOAD(SKIVMachine& vm);
     static void Command_CLON(SKIVMachine& vm);
-    static const CommandHandler GeneSubHandlers[5];
+    static const std::array<CommandHandler, std::size(GeneSubTable)> GeneSubHandlers;
 };

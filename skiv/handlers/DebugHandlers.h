@@ -2,10 +2,13 @@
 // Script handlers of debugging and the help commands.
 // Every handler takes the running machine and fetches its own operands
 // in the order of its row's parameter letters.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
+#include "skiv/dictionary/Dictionary.h"
 
 class SKIVMachine;
 class SKIVVar;
@@ -49,5 +52,5 @@ public:
     static void Command_ASRT(SKIVMachine& vm);
     static void Command_WTIK(SKIVMachine& vm);
     static void Command_TACK(SKIVMachine& vm);
-    static const CommandHandler DbgSubHandlers[13];
+    static const std::array<CommandHandler, std::size(DbgSubTable)> DbgSubHandlers;
 };

@@ -2,10 +2,13 @@
 // Script handlers of the core language: flow control, variables, strings, scripts, files, time, the world.
 // Every handler takes the running machine and fetches its own operands
 // in the order of its row's parameter letters.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
+#include "skiv/dictionary/Dictionary.h"
 
 class SKIVMachine;
 class SKIVVar;
@@ -143,7 +146,7 @@ public:
     static void Command_FMLY(SKIVMachine& vm);
     static void Command_GNUS(SKIVMachine& vm);
     static void Command_SPCS(SKIVMachine& vm);
-    static const CommandHandler GidsSubHandlers[4];
+    static const std::array<CommandHandler, std::size(GidsSubTable)> GidsSubHandlers;
 
     // The FILE command dispatcher and its second words, in sub-table order
     static void Command_FILE(SKIVMachine& vm);
@@ -154,5 +157,5 @@ public:
     static void Command_ICLO(SKIVMachine& vm);
     static void Command_JDEL(SKIVMachine& vm);
     static void Command_GLOB(SKIVMachine& vm);
-    static const CommandHandler FileSubHandlers[7];
+    static const std::array<CommandHandler, std::size(FileSubTable)> FileSubHandlers;
 };

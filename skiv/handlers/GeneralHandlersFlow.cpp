@@ -64,7 +64,7 @@ AgentHandle EnumerationViewer(SKIVMachine& vm) {
     AgentHandle& targ = vm.TargSlot();
     if (targ.IsValid())
         return targ;
-    ThrowInvalidAgentHandle(7);
+    ThrowInvalidAgentHandle(runErrorInvalidTarg);
 }
 
 }  // namespace
@@ -105,7 +105,7 @@ void GeneralHandlers::Command_NEXT(SKIVMachine& vm) {
 void GeneralHandlers::Command_REPS(SKIVMachine& vm) {
     int count = vm.FetchIntegerRV();
     if (count <= 0)
-        ThrowRunError(81);
+        ThrowRunError(runErrorRepeatCount);
     vm.PushInteger(vm.GetInstructionPointer());
     vm.PushInteger(count);
 }

@@ -43,7 +43,7 @@ void WriteNumbers(std::ostream& out, const std::set<int>& numbers) {
 std::ostream& GidsStream(SKIVMachine& vm) {
     std::ostream* out = vm.GetOutputStream();
     if (!out)
-        ThrowRunError(94);
+        ThrowRunError(runErrorNoOutputStream);
     return *out;
 }
 
@@ -123,7 +123,7 @@ void GeneralHandlers::Command_SCRX(SKIVMachine& vm) {
     if (!script)
         return;
     if (script->IsLocked())
-        ThrowRunError(13, static_cast<int>(key.Family()), static_cast<int>(key.Genus()),
+        ThrowRunError(runErrorScriptRunning, static_cast<int>(key.Family()), static_cast<int>(key.Genus()),
                       static_cast<int>(key.Species()), static_cast<int>(key.Event()));
     scriptorium.ZapScript(key);
 }
@@ -132,7 +132,7 @@ void GeneralHandlers::StringRV_SORC(SKIVMachine& vm, std::string& result) {
     const Classifier key = FetchClassifier(vm);
     MacroScript* script = WorldScriptorium().FindScriptExact(key);
     if (!script)
-        ThrowRunError(14, static_cast<int>(key.Family()), static_cast<int>(key.Genus()),
+        ThrowRunError(runErrorNoSuchScript, static_cast<int>(key.Family()), static_cast<int>(key.Genus()),
                       static_cast<int>(key.Species()), static_cast<int>(key.Event()));
     result.clear();
     if (DebugInfo* debug = script->GetDebugInfo())

@@ -21,7 +21,7 @@ namespace {
 std::istream& InputStream(SKIVMachine& vm) {
     std::istream* in = vm.GetInputStream();
     if (!in)
-        ThrowRunError(97);
+        ThrowRunError(runErrorNoInputStream);
     return *in;
 }
 
@@ -125,7 +125,7 @@ void GeneralHandlers::Command_OCLO(SKIVMachine& vm) { vm.SetOutputStream(nullptr
 void GeneralHandlers::Command_OFLU(SKIVMachine& vm) {
     std::ostream* out = vm.GetOutputStream();
     if (!out)
-        ThrowRunError(94);
+        ThrowRunError(runErrorNoOutputStream);
     out->flush();
 }
 

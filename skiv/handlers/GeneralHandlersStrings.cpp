@@ -115,7 +115,7 @@ int GeneralHandlers::IntegerRV_CHAR(SKIVMachine& vm) {
     vm.FetchStringRV(text);
     int index = vm.FetchIntegerRV();
     if (index < 1 || static_cast<size_t>(index) > text.size())
-        ThrowRunError(32);
+        ThrowRunError(runErrorCharacterIndex);
     return static_cast<signed char>(text[static_cast<size_t>(index) - 1]);
 }
 
@@ -124,12 +124,12 @@ void GeneralHandlers::Command_CHAR(SKIVMachine& vm) {
     int index = vm.FetchIntegerRV();
     int character = vm.FetchIntegerRV();
     if (variable.IsStale() || variable.GetType() != SKIVVar::typeString)
-        ThrowRunError(18);
+        ThrowRunError(runErrorStringExpected);
     std::string text = variable.GetString();
     if (index < 1 || static_cast<size_t>(index) > text.size())
-        ThrowRunError(32);
+        ThrowRunError(runErrorCharacterIndex);
     if (character < 0 || character > 255)
-        ThrowRunError(33);
+        ThrowRunError(runErrorTextIndex);
     text[static_cast<size_t>(index) - 1] = static_cast<char>(static_cast<unsigned char>(character));
     variable.SetString(text);
 }
@@ -144,7 +144,7 @@ void GeneralHandlers::StringRV_SUBS(SKIVMachine& vm, std::string& result) {
         count = static_cast<int>(std::max<int64_t>(0, length - start + 1));
     // In 64 bits, so that a huge start or count cannot wrap past the test.
     if (start < 1 || static_cast<int64_t>(start) + count - 1 > length)
-        ThrowRunError(34);
+        ThrowRunError(runErrorNoConversion);
     result = text.substr(static_cast<size_t>(start) - 1, static_cast<size_t>(count));
 }
 
@@ -178,7 +178,7 @@ float GeneralHandlers::FloatRV_ATAN(SKIVMachine& vm) {
 float GeneralHandlers::FloatRV_SQRT(SKIVMachine& vm) {
     float value = vm.FetchFloatRV();
     if (value < 0.0f)
-        ThrowRunError(112);
+        ThrowRunError(runErrorNegativeSquareRoot);
     return std::sqrt(value);
 }
 

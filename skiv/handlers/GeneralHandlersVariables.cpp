@@ -16,7 +16,7 @@ namespace {
 int32_t VariableInteger(SKIVVar& variable) {
     variable.ClearIfStale();
     if (variable.GetType() != SKIVVar::typeInteger)
-        ThrowRunError(16);
+        ThrowRunError(runErrorIntegersOnly);
     int32_t value;
     variable.Get(SKIVVar::typeInteger, &value);
     return value;
@@ -56,12 +56,12 @@ void GeneralHandlers::Command_SETA(SKIVMachine& vm) {
 void GeneralHandlers::Command_ADDS(SKIVMachine& vm) {
     SKIVVar& variable = *vm.FetchVariable();
     if (variable.IsStale() || variable.GetType() != SKIVVar::typeString)
-        ThrowRunError(18);
+        ThrowRunError(runErrorStringExpected);
     std::string append;
     vm.FetchStringRV(append);
     // The operand may have changed the variable (a function with side effects).
     if (variable.IsStale() || variable.GetType() != SKIVVar::typeString)
-        ThrowRunError(18);
+        ThrowRunError(runErrorStringExpected);
     // A string is held only by variables that take strings, so the append
     // can happen in place.
     variable.PlainAppendString(append);
@@ -78,9 +78,9 @@ void GeneralHandlers::Command_MODV(SKIVMachine& vm) {
     int32_t divisor = vm.FetchIntegerRV();
     int32_t value = VariableInteger(variable);
     if (divisor == 0)
-        ThrowRunError(12);
+        ThrowRunError(runErrorDivisionByZero);
     if (value == std::numeric_limits<int32_t>::min() && divisor == -1)
-        ThrowRunError(12);
+        ThrowRunError(runErrorDivisionByZero);
     variable.SetInteger(value % divisor);
 }
 

@@ -2,10 +2,13 @@
 // Script handlers of the life histories of rudedevav.
 // Every handler takes the running machine and fetches its own operands
 // in the order of its row's parameter letters.
+#include <array>
+#include <iterator>
 #include <string>
 
 #include "agents/AgentHandle.h"
 #include "skiv/OpDescription.h"
+#include "skiv/dictionary/Dictionary.h"
 
 class SKIVMachine;
 class SKIVVar;
@@ -22,7 +25,7 @@ public:
     static void Command_NAME(SKIVMachine& vm);
     static void Command_WIPE(SKIVMachine& vm);
     static void Command_FOTO(SKIVMachine& vm);
-    static const CommandHandler HistCommandSubHandlers[5];
+    static const std::array<CommandHandler, std::size(HistCommandSubTable)> HistCommandSubHandlers;
 
     // The HIST integer function dispatcher and its second words, in sub-table order
     static int IntegerRV_HIST(SKIVMachine& vm);
@@ -43,7 +46,7 @@ public:
     static int IntegerRV_DATE(SKIVMachine& vm);
     static int IntegerRV_MUTE(SKIVMachine& vm);
     static int IntegerRV_CROS(SKIVMachine& vm);
-    static const IntegerRVHandler HistIntegerRVSubHandlers[17];
+    static const std::array<IntegerRVHandler, std::size(HistIntegerRVSubTable)> HistIntegerRVSubHandlers;
 
     // The HIST string function dispatcher and its second words, in sub-table order
     static void StringRV_HIST(SKIVMachine& vm, std::string& result);
@@ -56,5 +59,5 @@ public:
     static void StringRV_NEXT(SKIVMachine& vm, std::string& result);
     static void StringRV_PREV(SKIVMachine& vm, std::string& result);
     static void StringRV_FOTO(SKIVMachine& vm, std::string& result);
-    static const StringRVHandler HistStringRVSubHandlers[9];
+    static const std::array<StringRVHandler, std::size(HistStringRVSubTable)> HistStringRVSubHandlers;
 };

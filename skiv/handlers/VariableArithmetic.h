@@ -5,36 +5,22 @@
 #include <cstdint>
 #include <limits>
 
+#include "skiv/OperandDecoder.h"
+#include "skiv/RunErrorNumbers.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
 
-#if defined(__GNUC__)
-#define OMB_HOT_INLINE inline __attribute__((always_inline))
-#else
-#define OMB_HOT_INLINE inline
-#endif
-
 namespace skiv_arithmetic {
 
+using Number = ScriptNumber;
+
 // The number a variable holds, read for arithmetic: a stale variable becomes
-// integer 0 first; a string or agent is run error 28.
-struct Number {
-    int32_t integer = 0;
-    float floating = 0.0f;
-    bool isInteger = true;
-};
+// integer 0 first; a string or agent is the run error given.
 
 inline Number ReadVariableNumber(SKIVVar& variable, int errorForOtherKinds) {
-    variable.ClearIfStale();
     Number number;
-    if (variable.GetType() == SKIVVar::typeInteger) {
-        variable.Get(SKIVVar::typeInteger, &number.integer);
-    } else if (variable.GetType() == SKIVVar::typeFloat) {
-        variable.Get(SKIVVar::typeFloat, &number.floating);
-        number.isInteger = false;
-    } else {
+    if (!operand_decoder::TakeNumber(variable, number))
         ThrowRunError(errorForOtherKinds);
-    }
     return number;
 }
 
@@ -55,12 +41,12 @@ enum class Operation { Add, Subtract, Multiply, Divide };
 
 // The result of var (op) operand by the kind rules: two integers give a
 // wrapped integer, anything with a float a float. Division by zero and the
-// one integer quotient that does not fit are run error 12.
+// one integer quotient that does not fit are run errors.
 template <Operation operation>
 OMB_HOT_INLINE Number Compute(const Number& left, int operandInteger, float operandFloat, bool operandIsInteger) {
     if constexpr (operation == Operation::Divide) {
         if (operandIsInteger ? operandInteger == 0 : operandFloat == 0.0f)
-            ThrowRunError(12);
+            ThrowRunError(runErrorDivisionByZero);
     }
     Number result;
     if (left.isInteger && operandIsInteger) {
@@ -72,7 +58,7 @@ OMB_HOT_INLINE Number Compute(const Number& left, int operandInteger, float oper
             result.integer = WrapMul(left.integer, operandInteger);
         else {
             if (left.integer == std::numeric_limits<int32_t>::min() && operandInteger == -1)
-                ThrowRunError(12);
+                ThrowRunError(runErrorDivisionByZero);
             result.integer = left.integer / operandInteger;
         }
         return result;
@@ -92,6 +78,11 @@ OMB_HOT_INLINE Number Compute(const Number& left, int operandInteger, float oper
 }
 
 template <Operation operation>
+OMB_HOT_INLINE Number Compute(const Number& left, const Number& operand) {
+    return Compute<operation>(left, operand.integer, operand.floating, operand.isInteger);
+}
+
+template <Operation operation>
 OMB_HOT_INLINE void Arithmetic(SKIVMachine& vm) {
     SKIVVar& variable = *vm.FetchVariable();
     int operandInteger = 0;
@@ -102,14 +93,8 @@ OMB_HOT_INLINE void Arithmetic(SKIVMachine& vm) {
         variable.PlainClearIfStale();
         vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
         Number left;
-        if (variable.GetType() == SKIVVar::typeInteger)
-            left.integer = variable.GetInteger();
-        else if (variable.GetType() == SKIVVar::typeFloat) {
-            left.floating = variable.GetFloat();
-            left.isInteger = false;
-        } else {
-            ThrowRunError(28);
-        }
+        if (!operand_decoder::TakePlainNumber(variable, left))
+            ThrowRunError(runErrorNumberExpected);
         Number result = Compute<operation>(left, operandInteger, operandFloat, operandIsInteger);
         if (result.isInteger)
             variable.PlainSetInteger(result.integer);
@@ -120,7 +105,7 @@ OMB_HOT_INLINE void Arithmetic(SKIVMachine& vm) {
     // A stale variable is integer 0 from the moment it is read.
     variable.ClearIfStale();
     vm.FetchNumericRV(operandInteger, operandFloat, operandIsInteger);
-    Number left = ReadVariableNumber(variable, 28);
+    Number left = ReadVariableNumber(variable, runErrorNumberExpected);
     StoreNumber(variable, Compute<operation>(left, operandInteger, operandFloat, operandIsInteger));
 }
 

@@ -203,6 +203,51 @@ TEST_F(Archive, DataCrossingManyBuffersRoundTrips) {
     EXPECT_EQ(z, 'z');
 }
 
+// Fixed-size fields are read straight from the inflated buffer while it
+// holds them, and piece by piece across its end. Records of 11 bytes behind
+// leads of 0 to 3 bytes put fields of every size across the ends of the
+// 16,384-byte buffers at many offsets.
+TEST_F(Archive, FixedSizeFieldsAcrossBufferEndsReadBack) {
+    constexpr int32_t kRecords = 8000;
+    for (int lead = 0; lead < 4; ++lead) {
+        SCOPED_TRACE(lead);
+        const std::string archive = Written([&](OmbrelianArchive& a) {
+            for (int k = 0; k < lead; ++k)
+                a.WriteByte(static_cast<unsigned char>(0xA0 + k));
+            for (int32_t k = 0; k < kRecords; ++k) {
+                a.WriteInt32(k * 7919);
+                a.WriteInt16(static_cast<int16_t>(k * -31));
+                a.WriteByte(k % 3 == 0);
+                a.WriteInt32(static_cast<float>(k) * 0.5f);
+            }
+        });
+        std::stringstream in(archive, std::ios::in | std::ios::binary);
+        OmbrelianArchive a(in, OmbrelianArchive::Load);
+        for (int k = 0; k < lead; ++k) {
+            unsigned char byte = 0;
+            a.ReadByte(byte);
+            ASSERT_EQ(byte, 0xA0 + k);
+        }
+        for (int32_t k = 0; k < kRecords; ++k) {
+            int32_t integer = 0;
+            int16_t shortValue = 0;
+            bool flag = false;
+            float floating = 0.0f;
+            a.ReadInt32(integer);
+            a.ReadInt16(shortValue);
+            a.ReadByte(flag);
+            a.ReadInt32(floating);
+            ASSERT_EQ(integer, k * 7919) << k;
+            ASSERT_EQ(shortValue, static_cast<int16_t>(k * -31)) << k;
+            ASSERT_EQ(flag, k % 3 == 0) << k;
+            ASSERT_EQ(floating, static_cast<float>(k) * 0.5f) << k;
+        }
+        EXPECT_TRUE(a.AtEnd());
+        int32_t beyond = 0;
+        EXPECT_THROW(a.ReadInt32(beyond), OmbrelianArchive::Exception);
+    }
+}
+
 TEST_F(Archive, SharedAndCyclicObjectsAreStoredOnceAndRebuiltAsOneGraph) {
     TestNode first, second;
     first.value = 7;
@@ -434,6 +479,20 @@ TEST_F(Archive, ReferencesToObjectsFreedWhileReadingAreRefused) {
     };
     EXPECT_EQ(ReadError(ArchiveOf(v + node + I32(0)), readFreeAndReadAgain).substr(0, 7), "OBQ0015");
 
+    // Objects read after the first one was freed are forgotten too when
+    // they are freed in turn.
+    const std::string second = I32(1) + I32(0) + Str("OBST") + I32(6) + Str("y") + I32(0) + Str("OBEN");
+    const auto readTwoFreeingEach = [](OmbrelianArchive& a) {
+        for (int k = 0; k < 2; ++k) {
+            PersistantObject* object = nullptr;
+            a.ReadObject(object);
+            delete object;
+        }
+        PersistantObject* again = nullptr;
+        a.ReadObject(again);
+    };
+    EXPECT_EQ(ReadError(ArchiveOf(v + node + second + I32(1)), readTwoFreeingEach).substr(0, 7), "OBQ0015");
+
     // The clone root freed: a later reference to it is refused the same way.
     std::stringstream stream(ArchiveOf(v + agent + I32(-4)), std::ios::in | std::ios::binary);
     OmbrelianArchive a(stream, OmbrelianArchive::Load);
@@ -529,6 +588,9 @@ TEST(ClassRegistry, CreatesByExactNameNewestEntryFirst) {
     EXPECT_EQ(ClassRegistry::Create("testnode"), nullptr);
     EXPECT_EQ(ClassRegistry::Create("TestNode "), nullptr);
     EXPECT_EQ(ClassRegistry::Create(""), nullptr);
+    EXPECT_NE(ClassRegistry::Find("TestNode"), nullptr);
+    EXPECT_EQ(ClassRegistry::Find("testnode"), nullptr);
+    EXPECT_EQ(ClassRegistry::Find(nullptr), nullptr);
 
     // A second registration under the same name wins.
     EXPECT_EQ(ClassRegistry::Register("TestOtherTwice", [] { return static_cast<PersistantObject*>(new TestNode); }),
@@ -538,6 +600,9 @@ TEST(ClassRegistry, CreatesByExactNameNewestEntryFirst) {
     PersistantObject* twice = ClassRegistry::Create("TestOtherTwice");
     EXPECT_STREQ(twice->GetClassName(), "TestOther");
     delete twice;
+    PersistantObject* found = ClassRegistry::Find("TestOtherTwice")();
+    EXPECT_STREQ(found->GetClassName(), "TestOther");
+    delete found;
 }
 
 TEST(PersistantObject, BaseAnswersItsNameAndTouchesNoArchive) {

@@ -5,11 +5,15 @@
 // them, and the frozen-script count over a loop done wholly in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "MachineTestSupport.h"
+#include "common/OmbrelianArchive.h"
+#include "skiv/SKIVMachineShared.h"
 
 namespace {
 
@@ -68,6 +72,13 @@ TEST_F(MachineInPlace, MixedKindsAndOwnOperands) {
         {"setv va00 2 doif va00 = 1 outs \"a\" elif va00 = 2 outs \"b\" endi", "b"},
         {"reps 3 gsub s repe outv va00 stop subr s addv va00 2 retn", "6"},
         {"setv va00 0 loop addv va00 1 untl va00 >= 4 outv va00", "4"},
+        // REPS blocks inside each other and around commands that use the
+        // integer stack or go to their handlers.
+        {"reps 3 reps 4 addv va00 1 repe addv va01 1 repe outv va00 outs \" \" outv va01", "12 3"},
+        {"reps 2 setv va01 0 loop addv va01 1 addv va00 1 untl va01 = 3 repe outv va00", "6"},
+        {"reps 3 reps 2 gsub s repe repe outv va00 stop subr s addv va00 1 retn", "6"},
+        {"reps 3 outv va00 addv va00 1 repe", "012"},
+        {"reps 2 reps 1 addv va00 1 repe repe outv va00", "2"},
     };
     for (const auto& c : cases) {
         RunResult result = machine_test::RunScript(c.source);
@@ -141,6 +152,75 @@ TEST_F(MachineInPlace, FailingArithmeticLeavesTheVariableAsItWas) {
             left << variable.GetInteger();
         EXPECT_EQ(left.str(), c.left) << c.source;
     }
+}
+
+// A REPS block's count goes down in place while the loop runs; whenever the
+// loop stops (budget, run error, a handler, the archive) the integer stack
+// must hold what REPE's handler would have left there: the body address
+// and the count still to run.
+TEST_F(MachineInPlace, RepeatCountIsOnTheStackWheneverTheLoopStops) {
+    const struct {
+        const char* source;
+        int budget;
+        bool fails;
+        int32_t count;  // on top of the stack afterwards
+        int va00;
+    } cases[] = {
+        // REPS, then three ADDV and REPE pairs: 10 less 3, stopped right
+        // after a REPE that went back to the body.
+        {"reps 10 addv va00 1 repe", 7, false, 7, 3},
+        // Stopped in the body, after the ADDV.
+        {"reps 10 addv va00 1 repe", 8, false, 7, 4},
+        // A run error in the third pass: two passes have gone by.
+        {"reps 5 addv va00 1 doif va00 = 3 divv va00 0 endi repe", -1, true, 3, 3},
+        // Inner block finished, outer held: the outer count is on top.
+        {"reps 4 reps 2 addv va00 1 repe addv va01 1 repe", 8, false, 3, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        ScriptRun run(c.source);
+        run.Start();
+        RunResult result = run.Update(c.budget);
+        EXPECT_EQ(result.failed, c.fails) << result.error;
+        EXPECT_FALSE(result.finished);
+        const std::vector<int32_t>& stack = run.machine.GetIntegerStack();
+        ASSERT_GE(stack.size(), 2u);
+        EXPECT_EQ(stack.back(), c.count);
+        EXPECT_EQ(run.machine.GetLocalVariable(0).GetInteger(), c.va00);
+    }
+
+    // Archived in the middle of the loop, the machine goes on from there.
+    ScriptRun run("reps 10 addv va00 1 repe outv va00");
+    run.Start();
+    run.Update(9);
+    std::stringstream stream;
+    {
+        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
+        archive.WriteObject(&run.machine);
+        archive.Finish();
+    }
+    PersistantObject* object = nullptr;
+    {
+        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
+        archive.ReadObject(object);
+    }
+    std::unique_ptr<SKIVMachine> machine(dynamic_cast<SKIVMachine*>(object));
+    ASSERT_TRUE(machine);
+    std::unique_ptr<MacroScript> script(machine->GetScript());
+    EXPECT_EQ(machine->GetIntegerStack().back(), 6);
+    std::ostringstream output;
+    machine->SetOutputStream(&output, false);
+    EXPECT_TRUE(machine->UpdateVM(-1));
+    EXPECT_EQ(output.str(), "10");
+    machine.reset();
+}
+
+// The run loop picks its in-place forms by command name: a name the
+// command table does not have would silently never run in place.
+TEST_F(MachineInPlace, EveryInPlaceFormNamesACommand) {
+    const std::vector<std::string>& names = SKIVMachine::GetCommandNames();
+    for (const skiv_machine::InPlaceCommand& command : skiv_machine::kInPlaceCommands)
+        EXPECT_NE(std::find(names.begin(), names.end(), command.name), names.end()) << command.name;
 }
 
 int ourQuestions = 0;
