@@ -222,23 +222,23 @@ public:
     // Number of agent objects in existence (constructed, not yet deleted).
     static int GetObjectCount() { return ourObjectCount; }
 
-    // Members, in declared order.
-    std::string constructionError;
+    // Members. What the per-tick pass reads of every agent comes first, side
+    // by side, then the script machine; what only commands and events reach
+    // (the construction error, the voice, the object variables, the genomes)
+    // lies behind them. With thousands of agents the pass then touches a few
+    // neighbouring cache lines of each instead of lines far apart.
     bool highlightShown = false;
     int highlightRed = 0;
     int highlightGreen = 0;
     int highlightBlue = 0;
-    Voice voice;
     int controlledSoundChannel = -1;
     int controlledSound = 0;
     int controlledSoundLooping = 0;
     AgentHandle selfHandle;
-    SKIVVar objectVariables[kObjectVariableCount];
     bool running = true;
     int updateCount = 0;
     int lineStipplePhase = 0;
     int inputMask = 0;
-    SKIVMachine machine;
     std::vector<Vector2D> pickupHandles;
     std::vector<Vector2D> pickupPoints;
     EntityImage* image = nullptr;
@@ -294,6 +294,10 @@ public:
     int typeWord = agentTypeAgent;
     int64_t profileTime = 0;
     int profileCount = 0;
+    SKIVMachine machine;
+    std::string constructionError;
+    Voice voice;
+    SKIVVar objectVariables[kObjectVariableCount];
     GenomeStore genomeStore;
 
 protected:

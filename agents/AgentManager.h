@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <list>
 #include <map>
+#include <memory_resource>
 #include <string>
 #include <vector>
 
@@ -83,7 +84,9 @@ public:
     size_t GetListedCount() const { return myAgents.size(); }
 
 private:
-    using AgentList = std::list<AgentHandle>;
+    // The list's entries come from a pool of their own, side by side in
+    // memory, so the pass walks from one to the next without a cache miss.
+    using AgentList = std::pmr::list<AgentHandle>;
     using IdIndex = std::map<int, AgentList::iterator>;
     using ClassifierIndex = std::multimap<Classifier, AgentHandle>;
 
@@ -107,7 +110,9 @@ private:
     AgentHandle FindHighestAt(Candidates& candidates, Test test);
 
     std::list<PendingScriptCall> myPendingScriptCalls;
-    AgentList myAgents;
+    // Declared before the list: it outlives the entries it hands out.
+    std::pmr::unsynchronized_pool_resource myAgentEntries;
+    AgentList myAgents{&myAgentEntries};
     IdIndex myAgentsById;
     ClassifierIndex myAgentsByClassifier;
     std::map<int, ClassifierIndex::iterator> myClassifierEntriesById;

@@ -10,6 +10,7 @@
 #include "app/OmbrelianMain.h"
 #include "common/ErrorMessageHandler.h"
 #include "creature/SensoryFaculty.h"
+#include "display/EntityImage.h"
 
 namespace {
 
@@ -22,46 +23,50 @@ struct RemovalAtEnd {
 template <class Remove>
 RemovalAtEnd(Remove) -> RemovalAtEnd<Remove>;
 
-// The pass over many agents waits mostly on memory: each agent is large,
-// on its own, and the fields an update reads lie apart in it. So the walk
-// asks for an agent's lines before it reaches it: two agents ahead the lines
-// its handle and the first checks read, one agent ahead the lines of the
-// update itself and what they lead to (the machine's state and variables,
-// the image). Asking costs no wait; the pointers are read only where those
-// lines were asked for an agent earlier.
+// The pass over many agents waits mostly on memory: each agent is large and
+// on its own. So the walk asks for an agent's lines before it reaches it.
+// A few agents ahead: the agent's front, where every field the pass reads
+// lies, up to the head of its machine, the machine's first variables and its
+// last line. Nearer, once that front has arrived: the whole image. Asking
+// costs no wait, and the list's entries lie side by side, so looking ahead
+// costs no miss either.
 constexpr std::size_t kCacheLine = 64;
-constexpr int kMachineLines = 2;
+constexpr std::size_t kMachineHead = 4 * kCacheLine;
+constexpr int kFrontDistance = 2;
+constexpr int kImageDistance = 1;
 
-inline void Prefetch(const void* address, std::size_t offset = 0) {
-    __builtin_prefetch(static_cast<const char*>(address) + offset);
+inline void Prefetch(const void* address) { __builtin_prefetch(address); }
+
+inline void PrefetchRange(const void* from, const void* to) {
+    for (const char* line = static_cast<const char*>(from); line < static_cast<const char*>(to); line += kCacheLine)
+        Prefetch(line);
+}
+
+inline void PrefetchFront(const Agent& agent) {
+    const char* const machine = reinterpret_cast<const char*>(&agent.machine);
+    PrefetchRange(&agent, machine + kMachineHead);
+    Prefetch(&agent.machine.GetLocalVariable(0));
+    Prefetch(machine + sizeof(SKIVMachine) - 1);
+}
+
+inline void PrefetchImage(const Agent& agent) {
+    if (agent.image)
+        PrefetchRange(agent.image, reinterpret_cast<const char*>(agent.image) + sizeof(EntityImage));
 }
 
 template <class Iterator>
 void PrefetchAhead(Iterator at, Iterator end) {
-    const Iterator next = std::next(at);
-    if (next == end)
-        return;
-    if (const Agent* soon = next->GetAgentPointer()) {
-        Prefetch(&soon->linesDrawn);
-        Prefetch(&soon->timerPeriod);
-        Prefetch(&soon->classifier);
-        Prefetch(&soon->profileTime);
-        for (int line = 0; line < kMachineLines; ++line)
-            Prefetch(&soon->machine, line * kCacheLine);
-        Prefetch(&soon->machine.GetLocalVariable(0));
-        if (soon->image)
-            Prefetch(soon->image);
+    Iterator ahead = at;
+    for (int step = 1; step <= kFrontDistance; ++step) {
+        if (++ahead == end)
+            return;
+        if (step == kImageDistance) {
+            if (const Agent* soon = ahead->GetAgentPointer())
+                PrefetchImage(*soon);
+        }
     }
-    const Iterator after = std::next(next);
-    if (after == end)
-        return;
-    if (const Agent* later = after->GetAgentPointer()) {
-        Prefetch(later);
-        Prefetch(&later->garbaged);
-        Prefetch(&later->referenceCount);
-        Prefetch(&later->running);
-        Prefetch(&later->image);
-    }
+    if (const Agent* later = ahead->GetAgentPointer())
+        PrefetchFront(*later);
 }
 
 constexpr uint32_t kFamilyBits = 0xFF;
