@@ -26,12 +26,12 @@ RemovalAtEnd(Remove) -> RemovalAtEnd<Remove>;
 // The pass over many agents waits mostly on memory: each agent is large and
 // on its own. So the walk asks for an agent's lines before it reaches it.
 // A few agents ahead: the agent's front, where every field the pass reads
-// lies, up to the head of its machine, the machine's first variables and its
-// last line. Nearer, once that front has arrived: the whole image. Asking
-// costs no wait, and the list's entries lie side by side, so looking ahead
-// costs no miss either.
+// lies, up to the head of its machine and its first variables, leaving out
+// the movement fields. Nearer, once that front has arrived: the whole image,
+// and the movement fields of a placed agent. Asking costs no wait, and the
+// list's entries lie side by side, so looking ahead costs no miss either.
 constexpr std::size_t kCacheLine = 64;
-constexpr std::size_t kMachineHead = 4 * kCacheLine;
+constexpr int kMachineVariables = 4;
 constexpr int kFrontDistance = 2;
 constexpr int kImageDistance = 1;
 
@@ -43,15 +43,15 @@ inline void PrefetchRange(const void* from, const void* to) {
 }
 
 inline void PrefetchFront(const Agent& agent) {
-    const char* const machine = reinterpret_cast<const char*>(&agent.machine);
-    PrefetchRange(&agent, machine + kMachineHead);
-    Prefetch(&agent.machine.GetLocalVariable(0));
-    Prefetch(machine + sizeof(SKIVMachine) - 1);
+    PrefetchRange(&agent, &agent.velocityXVariable);
+    PrefetchRange(&agent.emissionIndex, &agent.machine.GetLocalVariable(kMachineVariables));
 }
 
-inline void PrefetchImage(const Agent& agent) {
+inline void PrefetchNear(const Agent& agent) {
     if (agent.image)
         PrefetchRange(agent.image, reinterpret_cast<const char*>(agent.image) + sizeof(EntityImage));
+    if (!agent.unplaced)
+        PrefetchRange(&agent.velocityXVariable, &agent.emissionIndex);
 }
 
 template <class Iterator>
@@ -62,7 +62,7 @@ void PrefetchAhead(Iterator at, Iterator end) {
             return;
         if (step == kImageDistance) {
             if (const Agent* soon = ahead->GetAgentPointer())
-                PrefetchImage(*soon);
+                PrefetchNear(*soon);
         }
     }
     if (const Agent* later = ahead->GetAgentPointer())
