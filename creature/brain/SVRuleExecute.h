@@ -38,7 +38,12 @@ enum OperandSource : std::uint8_t {
     kNoOperand = 0, kBlockElement, kAccumulator, kChemicalPlusA, kChemicalPlusB, kRandom
 };
 
-inline float Clamp(float y, float lo, float hi) { return y < lo ? lo : (y > hi ? hi : y); }
+// y held to lo .. hi (NaN stays NaN), as two selects the compiler can make
+// branch-free.
+inline float Clamp(float y, float lo, float hi) {
+    const float atLeastLo = y < lo ? lo : y;
+    return atLeastLo > hi ? hi : atLeastLo;
+}
 
 inline const float* NoChemicals() {
     static const float none[256] = {};
