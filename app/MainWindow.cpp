@@ -246,6 +246,8 @@ bool InitInstance() {
 
 std::intptr_t MainWindowProc(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     ShellFlags& flags = theShellFlags();
+    // Taken, whatever becomes of it: the paused ticker may post the next.
+    if (message == WM_USER + 2) flags.redrawPending = false;
     if (!flags.processingEnabled) return platform::DefWindowProc(window, message, wParam, lParam);
     try {
         App& app = theApp();
@@ -285,6 +287,7 @@ bool Window::DoStartUp(HWND window) {
         return false;
     }
     flags.tickPending = false;
+    flags.redrawPending = false;
     flags.inTick = false;
     return SetCunningTickerThread(true);
 }

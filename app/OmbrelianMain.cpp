@@ -33,12 +33,13 @@ AgentHandle& DebugTrackedAgent() {
 void TickerThreadMain() {
     InstallStructuredExceptionTranslator();
     ShellFlags& flags = theShellFlags();
-    flags.tickerPaused = false;
-    flags.tickerRunning = true;
     while (flags.tickerRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(theApp().IsFastestTicks() ? 1 : 50));
         if (flags.tickerPaused) {
-            if (HWND window = theMainWindow()) platform::MainMessageQueue().Post(window, WM_USER + 2);
+            // One redraw waits at a time: redraws slower than the ticker
+            // (a loaded machine, the fastest-ticks mode) must not pile up.
+            HWND window = theMainWindow();
+            if (window && !flags.redrawPending.exchange(true)) platform::MainMessageQueue().Post(window, WM_USER + 2);
         } else {
             PostTickMessage();
         }
@@ -72,8 +73,14 @@ MessagePump::MessagePump(platform::MessageQueue& queue, ShellFlags& flags, Hooks
     : m_queue(queue), m_flags(flags), m_hooks(std::move(hooks)) {}
 
 void MessagePump::PumpMessages(unsigned first, unsigned last, bool justOne) {
-    while (!m_flags.loopQuit) {
-        platform::MSG message;
+    // Messages posted while the step runs wait for the next pass, so that a
+    // message posted as fast as it is handled cannot hold the later steps
+    // (the requests among them) back. Looking first brings in the system's
+    // events.
+    platform::MSG message;
+    if (!m_queue.Peek(message, first, last, false)) return;
+    std::size_t left = justOne ? 1 : m_queue.Count(first, last);
+    while (!m_flags.loopQuit && left-- > 0) {
         if (!m_queue.Peek(message, first, last, true)) return;
         if (message.message == WM_QUIT) {
             m_flags.loopQuit = true;
@@ -89,7 +96,6 @@ void MessagePump::PumpMessages(unsigned first, unsigned last, bool justOne) {
                 m_flags.inTick = false;
             }
         }
-        if (justOne) return;
     }
 }
 
@@ -147,20 +153,22 @@ bool PostTickMessage() {
 bool SetCunningTickerThread(bool run) {
     ShellFlags& flags = theShellFlags();
     if (!flags.tickerRunning) {
-        bool created = true;
+        // A ticker started here runs. Its state is set before the thread
+        // can start, so that a thread that starts late never undoes a pause
+        // asked for just after start-up.
+        if (g_ticker.joinable()) g_ticker.join();
+        flags.tickerPaused = false;
+        flags.tickerRunning = true;
         try {
-            if (g_ticker.joinable()) g_ticker.join();
             g_tickerAlive = true;
             g_ticker = std::thread(TickerThreadMain);
         } catch (const std::system_error&) {
-            created = false;
+            flags.tickerRunning = false;
             g_tickerAlive = false;
-        }
-        flags.tickerRunning = created;
-        if (!created) {
             ErrorMessageHandler::Show("window_error", 6, "SetCunningTickerThread");
             return false;
         }
+        return true;
     }
     flags.tickerPaused = !run;
     return true;

@@ -16,6 +16,7 @@ struct ShellFlags {
     std::atomic<bool> terminate{false};
     std::atomic<bool> inTick{false};
     std::atomic<bool> tickPending{false};
+    std::atomic<bool> redrawPending{false};  // a paused ticker's WM_USER+2 waits in the queue
     std::atomic<bool> requestDeferred{false};
     std::atomic<bool> tickerRunning{false};
     std::atomic<bool> tickerPaused{false};
@@ -39,8 +40,8 @@ public:
 
     MessagePump(platform::MessageQueue& queue, ShellFlags& flags, Hooks hooks);
 
-    // Takes and handles the queued messages in [first, last]; with justOne
-    // it stops after the first.
+    // Takes and handles the messages in [first, last] that are queued when
+    // it begins; with justOne it stops after the first.
     void PumpMessages(unsigned first, unsigned last, bool justOne);
     // Steps 3 to 5 of a loop pass: the deferred request, the six pumps and
     // the terminate check.

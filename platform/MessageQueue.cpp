@@ -72,6 +72,13 @@ std::size_t MessageQueue::Count() const {
     return m_messages.size();
 }
 
+std::size_t MessageQueue::Count(unsigned first, unsigned last) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::size_t n = 0;
+    for (const MSG& message : m_messages) n += InRange(message.message, first, last);
+    return n;
+}
+
 void MessageQueue::Clear() {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_messages.clear();

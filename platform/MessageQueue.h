@@ -44,6 +44,8 @@ public:
     bool WaitFor(std::chrono::milliseconds timeout);
 
     std::size_t Count() const;
+    // The queued messages whose number lies in [first, last] (both 0: any).
+    std::size_t Count(unsigned first, unsigned last) const;
     void Clear();
 
     // The pump brings the system's events into the queue. It is called only

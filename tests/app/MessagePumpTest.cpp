@@ -51,6 +51,34 @@ TEST(MessagePump, OnePassHandlesSystemMessagesThenOneTickThenRedrawsRequestsAndT
     EXPECT_EQ(loop.handled, (std::vector<std::string>{"tick"}));
 }
 
+// A redraw slower than the paused ticker posts them: each redraw finds the
+// next one queued. The pass still reaches the request, and what was posted
+// meanwhile waits for the next pass.
+TEST(MessagePump, MessagesPostedWhileAStepRunsWaitForTheNextPass) {
+    RecordingLoop loop;
+    int reposts = 0;
+    MessagePump::Hooks hooks;
+    hooks.dispatch = [&](const platform::MSG& message) {
+        loop.handled.push_back(std::to_string(message.message));
+        if (message.message == WM_USER + 2 && reposts < 1000) {
+            ++reposts;
+            loop.queue.Post(nullptr, WM_USER + 2);
+        }
+        if (message.message == 0x200) loop.queue.Post(nullptr, 0x201);
+    };
+    loop.flags.processingEnabled = true;
+    MessagePump redrawing(loop.queue, loop.flags, hooks);
+    for (unsigned message : {0x402u, 0x401u, 0x200u, 0x402u}) loop.queue.Post(nullptr, message);
+    redrawing.RunPass();
+    EXPECT_EQ(loop.handled, (std::vector<std::string>{"512", "1026", "1026", "1025"}));
+    EXPECT_EQ(loop.queue.Count(0x402, 0x402), 2u);
+    EXPECT_EQ(loop.queue.Count(0x201, 0x201), 1u);
+    EXPECT_EQ(loop.queue.Count(), 3u);
+    loop.handled.clear();
+    redrawing.RunPass();
+    EXPECT_EQ(loop.handled, (std::vector<std::string>{"513", "1026", "1026"}));
+}
+
 TEST(MessagePump, RequestArrivingInsideATickIsHandledAfterItOnTheNextPass) {
     RecordingLoop loop;
     MessagePump pump = loop.MakePump();
