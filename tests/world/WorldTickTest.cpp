@@ -196,6 +196,34 @@ TEST_F(WorldTick, GeneratedMusicHoldsTwoChoicesAfterAChangeAndFourteenWhenNearDe
     EXPECT_EQ(world->GetMusicHoldCount(), 0);
 }
 
+TEST_F(WorldTick, AChangeOfTheMapsTrackHoldsTheNextTwoChoices) {
+    Map& map = world->GetMap();
+    const int metaRoom = map.GetCurrentMetaRoom();
+    ASSERT_TRUE(map.SetMetaRoomMusic(metaRoom, "First"));
+    world->UpdateMusic(0);
+    music.Update();
+    EXPECT_EQ(world->GetMusicHoldCount(), 2);
+    ASSERT_TRUE(map.SetMetaRoomMusic(metaRoom, "Second"));
+    std::vector<int> holds;
+    std::vector<size_t> requested;
+    for (int choice = 0; choice < 3; ++choice) {
+        world->UpdateMusic(0);
+        holds.push_back(world->GetMusicHoldCount());
+        requested.push_back(music.requests.size());
+        music.Update();
+    }
+    // Two choices pass without a look at the map; the third finds the new
+    // track and holds again.
+    EXPECT_EQ(holds, (std::vector<int>{1, 0, 2}));
+    EXPECT_EQ(requested, (std::vector<size_t>{1, 1, 2}));
+    EXPECT_EQ(music.requests, (std::vector<std::string>{"First", "Second"}));
+    // The same track again is no change and holds nothing.
+    for (int choice = 0; choice < 3; ++choice)
+        world->UpdateMusic(0);
+    EXPECT_EQ(world->GetMusicHoldCount(), 0);
+    EXPECT_EQ(music.requests.size(), 2u);
+}
+
 TEST_F(WorldTick, ForcedTrackHoldsForItsLatencyUnlessAlreadyPlaying) {
     world->TriggerMusicTrack("Calm", 7);
     EXPECT_EQ(music.requests, std::vector<std::string>{"Calm"});
