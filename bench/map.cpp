@@ -61,8 +61,10 @@ Map& Grid(int shape, bool links) {
     if (links)
         for (int room = 0; room < rooms; ++room)
             map->SetLinkPermiability(room, (room * 7 + 3) % rooms, 50);
+    // No loss: the values spread and level out but never decay towards the
+    // subnormal numbers, whose arithmetic would swamp what is measured.
     for (int channel = 0; channel < kSteppedChannels; ++channel)
-        map->SetCARates(0, channel, CARates(0.3f, 0.1f, 0.5f));
+        map->SetCARates(0, channel, CARates(0.3f, 0.0f, 0.5f));
     for (int room = 0; room < rooms; ++room)
         map->SetRoomProperty(room, room % kSteppedChannels, 1.0f);
     return *map;
