@@ -87,6 +87,7 @@ void Agent::InitialiseFields() {
     profileCount = 0;
     // The own handle counts the agent's first reference.
     selfHandle = AgentHandle(this);
+    ports.SetOwner(selfHandle);
 }
 
 void Agent::InitialisePickupTables() {
@@ -122,8 +123,7 @@ void Agent::Kill() {
         return;
     if (emissionState != 0)
         WithdrawNavigableEmission();
-    // Carrying and the ports come with their own code; neither can be in use
-    // before it exists.
+    // (Carrying comes with its own code; it cannot be in use before it exists.)
     BreakLinksToOtherAgents();
     if (movementStatus == movementFloating)
         theMainCamera().RemoveFloatingAgent(selfHandle);
@@ -132,6 +132,7 @@ void Agent::Kill() {
         variable.SetInteger(0);
     running = false;
     machine.StopScriptExecuting();
+    ports.ClearOwners();
     DeleteImage();
     typeWord = 0;
     if (controlledSoundChannel >= 0)

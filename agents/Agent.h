@@ -1,5 +1,5 @@
 #pragma once
-// Still lacks the ports, the vehicle's cabin,
+// Still lacks the vehicle's cabin,
 // messages, senses, carrying and the full archive form:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
@@ -12,6 +12,7 @@
 
 #include "agents/AgentHandle.h"
 #include "agents/Classifier.h"
+#include "agents/PortBundle.h"
 #include "agents/VelocityVariable.h"
 #include "agents/Voice.h"
 #include "common/FloatRect.h"
@@ -145,8 +146,12 @@ public:
 
     // The movement of the current movement status.
     void HandleMovement();
-    // Port activity, connection checks and port lines (no ports yet).
-    void UpdatePorts() {}
+    // Port activity, connection checks and port lines.
+    void UpdatePorts();
+    // Whether a connection may stay: close enough, both owners in one
+    // metaroom, neither in a floating vehicle. tooLong: past the warning
+    // distance.
+    bool IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong);
 
     // A message delivered by the world's message pump.
     void HandleMessage(const AgentMessage& message);
@@ -295,6 +300,7 @@ public:
     int64_t profileTime = 0;
     int profileCount = 0;
     SKIVMachine machine;
+    PortBundle ports;
     std::string constructionError;
     Voice voice;
     SKIVVar objectVariables[kObjectVariableCount];

@@ -124,8 +124,9 @@ void Agent::SetFloatRelativeTo(const AgentHandle& anchor) {
 }
 
 void Agent::BreakLinksToOtherAgents() {
-    // (Ports and carrying let go here once they exist.) Agents floating
-    // beside this one keep their offsets, from now on relative to the screen.
+    // (Carrying lets go here once it exists.) Agents floating beside this
+    // one keep their offsets, from now on relative to the screen.
+    ports.DisconnectAll();
     LeaveFloatAnchor();
     while (!floatingAgents.empty()) {
         AgentHandle dependant = floatingAgents.front();
