@@ -1,6 +1,7 @@
 // Making, replacing and destroying an agent's ports.
 #include "agents/PortBundle.h"
 
+#include "agents/Agent.h"
 #include "common/ClassRegistry.h"
 
 namespace {
@@ -43,6 +44,10 @@ PortBundle::~PortBundle() {
         delete output;
 }
 
+AgentHandle PortBundle::GetOwner() const {
+    return m_owner ? AgentHandle(*m_owner) : AgentHandle();
+}
+
 InputPort* PortBundle::GetInputPort(unsigned index) const { return index < m_inputs.size() ? m_inputs[index] : nullptr; }
 
 OutputPort* PortBundle::GetOutputPort(unsigned index) const {
@@ -52,13 +57,13 @@ OutputPort* PortBundle::GetOutputPort(unsigned index) const {
 void PortBundle::CreateInputPort(int index, const char* name, const char* description,
                                  const Vector2D& relativePosition, int messageNumber) {
     if (MakeRoom(m_inputs, index))
-        m_inputs[static_cast<size_t>(index)] = new InputPort(m_owner, name, description, relativePosition, messageNumber);
+        m_inputs[static_cast<size_t>(index)] = new InputPort(GetOwner(), name, description, relativePosition, messageNumber);
 }
 
 void PortBundle::CreateOutputPort(int index, const char* name, const char* description,
                                   const Vector2D& relativePosition) {
     if (MakeRoom(m_outputs, index))
-        m_outputs[static_cast<size_t>(index)] = new OutputPort(m_owner, name, description, relativePosition);
+        m_outputs[static_cast<size_t>(index)] = new OutputPort(GetOwner(), name, description, relativePosition);
 }
 
 void PortBundle::DestroyInputPort(int index) { Destroy(m_inputs, index); }
@@ -77,7 +82,7 @@ void PortBundle::DisconnectAll() {
 }
 
 void PortBundle::ClearOwners() {
-    m_owner = AgentHandle();
+    m_owner = nullptr;
     for (InputPort* input : m_inputs) {
         if (input)
             input->SetOwner(AgentHandle());

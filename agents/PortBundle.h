@@ -24,8 +24,9 @@ public:
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
 
-    void SetOwner(const AgentHandle& owner) { m_owner = owner; }
-    const AgentHandle& GetOwner() const { return m_owner; }
+    void SetOwner(const AgentHandle& owner) { m_owner = owner.GetAgentPointer(); }
+    // Null once the owner is dying.
+    AgentHandle GetOwner() const;
 
     // Null when index is not below the vector's size.
     InputPort* GetInputPort(unsigned index) const;
@@ -51,7 +52,10 @@ private:
     template <class P>
     bool ReadEntries(OmbrelianArchive& archive, std::vector<P*>& entries);
 
-    AgentHandle m_owner;
+    // The bundle lives inside its owner, so it names the owner without a
+    // counted handle: a second handle of the agent on itself would outlive
+    // the agent's own. Ports hold counted handles, as everyone else does.
+    Agent* m_owner = nullptr;
     std::vector<InputPort*> m_inputs;
     std::vector<OutputPort*> m_outputs;
 };

@@ -395,7 +395,7 @@ TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
     std::string list;
     for (const auto& row : waiting)
         list += row + " ";
-    const size_t kMostWaiting = 373;
+    const size_t kMostWaiting = 358;
     EXPECT_LE(waiting.size(), kMostWaiting) << list;
     std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
 }
@@ -408,7 +408,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     };
     std::string result;
     const Case cases[] = {
-        {[&] { PortHandlers::Command_JOIN(vm); }, "PRT: JOIN is not available yet"},
+        {[&] { CompoundHandlers::Command_DULL(vm); }, "PAT: DULL is not available yet"},
         {[&] { AgentHandlers::Command_CABN(vm); }, "CABN is not available yet"},
         {[&] { AgentHandlers::IntegerRV_CABL(vm); }, "CABL is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
