@@ -5,12 +5,12 @@
 #include "agents/Agent.h"
 #include "app/App.h"
 #include "app/OmbrelianMain.h"
-#include "app/RuntimeErrorDialog.h"
 #include "common/Catalogue.h"
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
 #include "display/MainCamera.h"
 #include "skiv/MacroScript.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/Scriptorium.h"
 #include "world/World.h"
 
@@ -174,10 +174,7 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
         LogRunError(kLogAutokill);
         choice = choiceKill;
     } else {
-        RuntimeErrorDialog dialog;
-        dialog.SetText(report.str());
-        dialog.EnableCheckBox(hasScript);
-        choice = dialog.Show();
+        choice = theScriptHost().ShowRunErrorDialog(report.str(), hasScript);
         // (Centring the main camera on the agent when the check box was
         // ticked comes with the camera's view.)
         if (choice < choiceIgnore || choice > choiceStop)

@@ -52,6 +52,19 @@ std::uint32_t ReadUserDword(const char* name, std::uint32_t defaultValue) {
     return value;
 }
 
+// A warning of start-up: the first text of the catalogue tag under the
+// game's name, with a button to go on (the default) and one to stop (Escape);
+// true when the first is pressed.
+bool AskToGoOn(const std::string& gameName, const char* tag, const platform::MessageBoxButton& goOn,
+               const platform::MessageBoxButton& stop) {
+    platform::MessageBoxRequest box;
+    box.caption = gameName;
+    box.text = theCatalogue().Get(tag, 0);
+    box.icon = platform::MessageBoxIcon::Warning;
+    box.buttons = {goOn, stop};
+    return ShowLoggedMessageBox(box) == goOn.answer;
+}
+
 }  // namespace
 
 App& theApp() {
@@ -62,8 +75,9 @@ App& theApp() {
 App::App() : m_clock([] { return ToSystemTime(platform::GetLocalTime()); }) {}
 
 App::~App() {
-    delete m_world;
-    delete m_prayManager;
+    // The world goes first: its agents may still hold resource files.
+    m_world.reset();
+    m_prayManager.reset();
 }
 
 bool App::ProcessCommandLine(const std::string& commandLine) {
@@ -139,25 +153,16 @@ bool App::Init(HWND window) {
     // The lock comes first: the files removed below may belong to a running
     // engine of the same game.
     while (!TakeSingleInstanceMutex()) {
-        platform::MessageBoxRequest box;
-        box.caption = m_gameName;
-        box.text = theCatalogue().Get("app_error", 0);
-        box.icon = platform::MessageBoxIcon::Warning;
-        box.buttons = {{platform::DialogAnswer::Retry, "&Retry", true, false},
-                       {platform::DialogAnswer::Cancel, "Cancel", false, true}};
-        if (ShowLoggedMessageBox(box) != platform::DialogAnswer::Retry) return false;
+        if (!AskToGoOn(m_gameName, "app_error", {platform::DialogAnswer::Retry, "&Retry", true, false},
+                       {platform::DialogAnswer::Cancel, "Cancel", false, true}))
+            return false;
     }
     theSharedGallery().DeleteCreatureGalleryFiles();
 
-    if (!CheckFreeDiskSpace()) {
-        platform::MessageBoxRequest box;
-        box.caption = m_gameName;
-        box.text = theCatalogue().Get("app_insufficient_disk_space", 0);
-        box.icon = platform::MessageBoxIcon::Warning;
-        box.buttons = {{platform::DialogAnswer::Yes, "&Yes", true, false},
-                       {platform::DialogAnswer::No, "&No", false, true}};
-        if (ShowLoggedMessageBox(box) != platform::DialogAnswer::Yes) return false;
-    }
+    if (!CheckFreeDiskSpace() &&
+        !AskToGoOn(m_gameName, "app_insufficient_disk_space", {platform::DialogAnswer::Yes, "&Yes", true, false},
+                   {platform::DialogAnswer::No, "&No", false, true}))
+        return false;
 
     SKIVDescription::RegisterTables();
     const std::string syntaxPath = std::string(GetDirectory(MAIN_DIR)) + "skiv.syntax";
@@ -169,8 +174,8 @@ bool App::Init(HWND window) {
     const std::string language = ReadUserString("Language", "en");
     theFlightRecorder().SetCategories(static_cast<std::int32_t>(ReadUserDword("FlightRecorderMask", 1)));
 
-    delete m_prayManager;
-    m_prayManager = new PrayManager(language);
+    m_prayManager.reset();
+    m_prayManager = std::make_unique<PrayManager>(language);
     m_prayManager->AddDir(GetDirectory(RESOURCE_FILES_DIR));
     m_prayManager->AddDir(GetDirectory(EXPORTED_RUDEDEVAV_DIR));
 
@@ -287,27 +292,26 @@ bool App::CreateWorldDirectory(const std::string& worldName) {
 }
 
 void App::SwitchWorld(std::string worldName) {
-    delete m_world;
-    m_world = nullptr;
+    // Each world goes before the next is made: a world and its agents use
+    // the engine's single managers.
+    m_world.reset();
     theDirectoryTable().SetWorldName("");
-    m_world = new World();
+    m_world = std::make_unique<World>();
     m_world->Init();
     if (m_world->Load(worldName, false)) return;
-    delete m_world;
-    m_world = new World();
+    m_world.reset();
+    m_world = std::make_unique<World>();
     m_world->Init();
     m_world->Load(worldName, true);
 }
 
-void App::AdoptPrayManager(PrayManager* manager) {
-    if (manager == m_prayManager) return;
-    delete m_prayManager;
-    m_prayManager = manager;
+void App::AdoptPrayManager(std::unique_ptr<PrayManager> manager) {
+    m_prayManager.reset();
+    m_prayManager = std::move(manager);
 }
 
-void App::AdoptWorld(World* world) {
-    if (world == m_world) return;
-    delete m_world;
-    m_world = world;
-    theDirectoryTable().SetWorldName(world ? world->GetWorldName() : "");
+void App::AdoptWorld(std::unique_ptr<World> world) {
+    m_world.reset();
+    m_world = std::move(world);
+    theDirectoryTable().SetWorldName(m_world ? m_world->GetWorldName() : "");
 }

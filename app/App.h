@@ -96,9 +96,9 @@ public:
     void EndProgressBar();
 
     // What the rest of the engine reads.
-    World* GetWorld() const { return m_world; }
+    World* GetWorld() const { return m_world.get(); }
     World& GetWorldRef() const { return *m_world; }
-    PrayManager* GetPrayManager() const { return m_prayManager; }
+    PrayManager* GetPrayManager() const { return m_prayManager.get(); }
     InputManager& GetInputManager() { return m_input; }
     HWND GetMainWindow() const { return m_mainWindow; }
     int GetTickCount() const { return m_tickCount; }
@@ -129,11 +129,11 @@ public:
     std::vector<std::uint8_t> scrollSteps2{0, 1, 2, 4, 8, 16, 32};
 
     // The world this object owns from now on (a world made elsewhere, as by
-    // the in-process tools and tests); the old one is deleted.
-    void AdoptWorld(World* world);
+    // the in-process tools and tests); the old one is deleted first.
+    void AdoptWorld(std::unique_ptr<World> world);
     // The resource manager this object owns from now on (one made elsewhere,
-    // as by the benchmarks); the old one is deleted.
-    void AdoptPrayManager(PrayManager* manager);
+    // as by the benchmarks); the old one is deleted first.
+    void AdoptPrayManager(std::unique_ptr<PrayManager> manager);
     // The local clock that the timed events read (tests give a fake one).
     void SetClock(std::function<SYSTEMTIME()> clock) { m_clock = std::move(clock); }
 
@@ -163,8 +163,8 @@ private:
     SYSTEMTIME m_startTime;
     SYSTEMTIME m_birthDate;
     SYSTEMTIME m_effectiveQuitTime;
-    World* m_world = nullptr;
-    PrayManager* m_prayManager = nullptr;
+    std::unique_ptr<World> m_world;
+    std::unique_ptr<PrayManager> m_prayManager;
     InputManager m_input;
     std::string m_gameName;
     int m_tickCount = 0;

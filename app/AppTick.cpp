@@ -7,6 +7,7 @@
 #include "app/KeyboardFocus.h"
 #include "app/MainWindow.h"
 #include "app/OmbrelianMain.h"
+#include "app/SharedMemoryInterface.h"
 #include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
@@ -392,15 +393,13 @@ void App::ShutDown() {
     FlightRecorder& log = theFlightRecorder();
     log.Log(FlightRecorder::SystemTrace, "App Shutting down...");
     theMainCamera().ShutDown();
-    delete m_prayManager;
-    m_prayManager = nullptr;
+    m_prayManager.reset();
     delete theMusicManager;
     theMusicManager = nullptr;
     theMusicSoundManager = SoundManager::MakeAbsent();
     theSoundManager = SoundManager::MakeAbsent();
     m_progressIndicator = nullptr;
-    delete m_world;
-    m_world = nullptr;
+    m_world.reset();
     theDirectoryTable().SetWorldName("");
     // Shared files belong to the engine that holds the lock: a start-up
     // that never took it leaves them to that engine.

@@ -38,7 +38,7 @@ std::string MakeScratchDirectory() {
 void AdoptNewWorld() {
     World* world = new World;
     world->Init();
-    theApp().AdoptWorld(world);
+    theApp().AdoptWorld(std::unique_ptr<World>(world));
 }
 
 }  // namespace

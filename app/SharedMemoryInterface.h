@@ -8,6 +8,7 @@
 #include "platform/NamedMutex.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/SharedMemory.h"
+#include "skiv/RequestManager.h"
 
 // The first 24 bytes of the block; the data area follows.
 struct SharedBlockHeader {
@@ -20,7 +21,7 @@ struct SharedBlockHeader {
 };
 static_assert(sizeof(SharedBlockHeader) == 24);
 
-class SharedMemoryInterface {
+class SharedMemoryInterface : public RequestArea {
 public:
     SharedMemoryInterface() = default;
     ~SharedMemoryInterface();
@@ -34,7 +35,7 @@ public:
     // made, or when the game name cannot form their names.
     bool Create(const char* gameName, int dataSize);
     // Stores the reply's length and result code and wakes the client.
-    void SendResult(int length, int resultCode);
+    void SendResult(int length, int resultCode) override;
     // Unmaps and closes everything and removes the names this interface
     // made. Safe to call more than once.
     void Close();
@@ -42,8 +43,8 @@ public:
     SharedBlockHeader* GetBlock() const { return static_cast<SharedBlockHeader*>(myMemory.Address()); }
     // The data area, and its size as this interface made it (the header's
     // word is the clients' to read and is never trusted back).
-    char* GetData() const;
-    int GetDataSize() const { return myDataSize; }
+    char* GetData() const override;
+    int GetDataSize() const override { return myDataSize; }
     platform::NamedSemaphore& GetRequestEvent() { return myRequestEvent; }
     // Why the last Create failed.
     const std::string& GetErrorText() const { return myErrorText; }

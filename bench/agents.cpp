@@ -52,7 +52,7 @@ void PrepareWorld() {
         return;
     prepared = true;
     bench_support::PrepareScriptMachine();
-    theApp().AdoptWorld(new World);
+    theApp().AdoptWorld(std::make_unique<World>());
     // The agents' sprite file: one 10x10 image in a folder of this run.
     const std::filesystem::path& images = ImagesFolder();
     std::filesystem::create_directories(images);

@@ -158,7 +158,7 @@ void BM_QueueKill1000Agents(benchmark::State& state) {
     TheAgents();
     static World* world = [] {
         World* w = new World;
-        theApp().AdoptWorld(w);
+        theApp().AdoptWorld(std::unique_ptr<World>(w));
         return w;
     }();
     MessageQueue& queue = world->GetMessageQueue();

@@ -182,7 +182,7 @@ struct ScriptLibrary {
         manager->AddDir(root.string() + "/");
         manager->GetExtensions() = {"agents"};
         manager->RescanFolders();
-        theApp().AdoptPrayManager(manager);
+        theApp().AdoptPrayManager(std::unique_ptr<PrayManager>(manager));
     }
     ~ScriptLibrary() {
         theApp().AdoptPrayManager(nullptr);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Scriptorium.h"
 
@@ -17,7 +18,7 @@ namespace {
 // Scripts with no code: the look-up never reads it.
 void Fill(Scriptorium& scriptorium, int count) {
     for (int i = 0; i < count; ++i) {
-        auto* script = new MacroScript(nullptr, 0, nullptr);
+        auto* script = new MacroScript(nullptr, 0, std::unique_ptr<DebugInfo>());
         // Species scripts for most, genus and family scripts for some.
         const int family = 1 + i % 200;
         const int genus = (i / 200) % 40;

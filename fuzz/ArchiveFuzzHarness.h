@@ -18,6 +18,7 @@
 #include "common/OmbrelianArchive.h"
 #include "common/PersistantObject.h"
 #include "fuzz/ArchiveFuzzSupport.h"
+#include "tests/support/ArchiveTestNode.h"
 
 namespace archive_fuzz {
 
@@ -28,29 +29,18 @@ inline std::set<PersistantObject*>& Live() {
     return live;
 }
 
-class FuzzNode : public archive_fuzz_support::Tracked<PersistantObject, Live> {
+// The tests' node with a float that may be referred to and a reference to one.
+class FuzzNode : public archive_fuzz_support::Tracked<PersistantObject, Live>, public archive_test_node::NodeFields {
 public:
     const char* GetClassName() const override { return "FuzzNode"; }
     bool Read(OmbrelianArchive& archive) override {
-        if (archive.GetFileVersion() < 3)
+        if (!archive_test_node::ReadNodeFields(archive, *this))
             return false;
-        archive.ReadInt32(value);
-        archive.ReadString(text);
-        int32_t count = 0;
-        archive.ReadInt32(count);
-        for (int32_t i = 0; i < count; ++i) {
-            PersistantObject* link = nullptr;
-            archive.ReadObject(link);
-            links.push_back(link);
-        }
         archive.ReadFloatRefTarget(target);
         archive.ReadFloatRef(reference);
         return true;
     }
 
-    int32_t value = 0;
-    std::string text;
-    std::vector<PersistantObject*> links;
     float target = 0.0f;
     float* reference = nullptr;
 };

@@ -30,7 +30,7 @@ void SetUp() {
     theErrorMessageHandler().SetDialog([](const std::string&, const std::string&) {
         return int(ErrorMessageHandler::Continue);
     });
-    theApp().AdoptWorld(new World);
+    theApp().AdoptWorld(std::make_unique<World>());
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode mode, int& error) {
@@ -27,20 +29,10 @@ FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode
         }
         flags |= O_TRUNC;
     }
-    int fd;
-    do {
-        fd = ::open(path.c_str(), flags, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = errno;
-        return kInvalidFileHandle;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-        ::close(fd);
+    const int fd = OpenDescriptor(path, flags, 0666, st, error);
+    if (fd < 0)
         return kInvalidFileHandle;
-    }
     if (S_ISDIR(st.st_mode)) {
         error = EISDIR;
         ::close(fd);
@@ -67,20 +59,8 @@ std::int64_t SeekFile(FileHandle handle, std::int64_t offset) {
 }
 
 std::int64_t ReadFile(FileHandle handle, void* buffer, std::size_t count) {
-    std::size_t done = 0;
-    char* out = static_cast<char*>(buffer);
-    while (done < count) {
-        ssize_t n = ::read(handle, out + done, count - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    return ReadCount(buffer, count,
+                     [handle](char* to, std::size_t bytes, std::size_t) { return ::read(handle, to, bytes); });
 }
 
 std::int64_t WriteFile(FileHandle handle, const void* buffer, std::size_t count) {

@@ -5,23 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 FileHandle OpenRegularFileForReading(const std::string& path, std::int64_t& length, int& error) {
-    int fd;
-    do {
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) {
-        error = errno;
-        return kInvalidFileHandle;
-    }
     struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        error = errno;
-        ::close(fd);
+    const int fd = OpenDescriptor(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0, st, error);
+    if (fd < 0)
         return kInvalidFileHandle;
-    }
     if (!S_ISREG(st.st_mode)) {
         error = EINVAL;
         ::close(fd);
@@ -34,20 +26,9 @@ FileHandle OpenRegularFileForReading(const std::string& path, std::int64_t& leng
 std::int64_t ReadFileAt(FileHandle handle, void* buffer, std::size_t count, std::int64_t offset) {
     if (offset < 0)
         return -1;
-    std::size_t done = 0;
-    char* out = static_cast<char*>(buffer);
-    while (done < count) {
-        const ssize_t n = ::pread(handle, out + done, count - done, static_cast<off_t>(offset + done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return done > 0 ? static_cast<std::int64_t>(done) : -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<std::size_t>(n);
-    }
-    return static_cast<std::int64_t>(done);
+    return ReadCount(buffer, count, [handle, offset](char* to, std::size_t bytes, std::size_t done) {
+        return ::pread(handle, to, bytes, static_cast<off_t>(offset + static_cast<std::int64_t>(done)));
+    });
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -164,6 +166,19 @@ const Line* FindValue(const std::vector<Line>& lines, const std::string& keyPath
     return nullptr;
 }
 
+// The first value of that name and type in the key, read afresh from the
+// store; none when the store cannot be read or holds no such value.
+std::optional<Line> ReadValue(const std::string& path, const std::string& keyPath, const std::string& name,
+                              ValueType type) {
+    std::vector<Line> lines;
+    if (ReadLines(path, lines) == ReadResult::Failed)
+        return std::nullopt;
+    const Line* line = FindValue(lines, keyPath, name);
+    if (!line || line->type != type)
+        return std::nullopt;
+    return *line;
+}
+
 bool WriteAll(int fd, const std::string& data) {
     std::size_t done = 0;
     while (done < data.size()) {
@@ -259,23 +274,17 @@ bool RegistryStore::UnescapeText(const std::string& text, std::string& out) {
 
 bool RegistryStore::ReadString(const std::string& keyPath, const std::string& name,
                                std::string& value) const {
-    std::vector<Line> lines;
-    if (ReadLines(m_path, lines) == ReadResult::Failed)
+    std::optional<Line> line = ReadValue(m_path, keyPath, name, ValueType::Sz);
+    if (!line)
         return false;
-    const Line* line = FindValue(lines, keyPath, name);
-    if (!line || line->type != ValueType::Sz)
-        return false;
-    value = line->text;
+    value = std::move(line->text);
     return true;
 }
 
 bool RegistryStore::ReadDword(const std::string& keyPath, const std::string& name,
                               std::uint32_t& value) const {
-    std::vector<Line> lines;
-    if (ReadLines(m_path, lines) == ReadResult::Failed)
-        return false;
-    const Line* line = FindValue(lines, keyPath, name);
-    if (!line || line->type != ValueType::Dword)
+    const std::optional<Line> line = ReadValue(m_path, keyPath, name, ValueType::Dword);
+    if (!line)
         return false;
     value = line->number;
     return true;

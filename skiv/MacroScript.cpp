@@ -17,11 +17,12 @@ const int registration = ClassRegistry::Register("MacroScript", MakeMacroScript)
 
 MacroScript::MacroScript() = default;
 
-MacroScript::MacroScript(const unsigned char* code, int length, DebugInfo* debugInfo) : myDebugInfo(debugInfo) {
+MacroScript::MacroScript(const unsigned char* code, int length, std::unique_ptr<DebugInfo> debugInfo)
+    : myDebugInfo(std::move(debugInfo)) {
     ReplaceCode(code, length);
 }
 
-MacroScript::~MacroScript() { delete myDebugInfo; }
+MacroScript::~MacroScript() = default;
 
 void MacroScript::ReplaceCode(const unsigned char* code, int length) {
     if (length < 0)
@@ -78,7 +79,7 @@ bool MacroScript::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(static_cast<std::int32_t>(myCodeLength));
     if (myCodeLength > 0)
         archive.WriteBytes(myCode.get(), static_cast<std::size_t>(myCodeLength));
-    archive.WriteObject(myDebugInfo);
+    archive.WriteObject(myDebugInfo.get());
     return true;
 }
 
@@ -107,8 +108,7 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
     std::unique_ptr<DebugInfo> storedInfo(storedPointer);
 
     myLockCount = lockCount;
-    delete myDebugInfo;
-    myDebugInfo = nullptr;
+    myDebugInfo.reset();
 
     std::string source;
     if (storedInfo)
@@ -120,15 +120,14 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
         // reads the world replaces it.
         myCode = std::move(fresh->myCode);
         myCodeLength = fresh->myCodeLength;
-        myDebugInfo = fresh->myDebugInfo;
-        fresh->myDebugInfo = nullptr;
+        myDebugInfo = std::move(fresh->myDebugInfo);
         fresh->myCodeLength = 0;
     } else {
         // The source no longer compiles: keep what was stored (the machine
         // checks every read against the code length) and say why.
         ReplaceCode(storedCode.data(), length);
         std::string why = storedInfo ? orderiser.GetErrorText() : std::string("the script has no source");
-        myDebugInfo = storedInfo ? new DebugInfo(*storedInfo) : new DebugInfo;
+        myDebugInfo = storedInfo ? std::make_unique<DebugInfo>(*storedInfo) : std::make_unique<DebugInfo>();
         theFlightRecorder().Log(FlightRecorder::Errors,
                                 "MacroScript::Read: the script %u %u %u %u could not be compiled again and keeps "
                                 "its stored code: %s",

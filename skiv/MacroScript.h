@@ -23,8 +23,8 @@ public:
 
     // An empty script, for the archive.
     MacroScript();
-    // Copies length bytes of code and takes ownership of debugInfo.
-    MacroScript(const unsigned char* code, int length, DebugInfo* debugInfo);
+    // Copies length bytes of code and keeps the source and its map.
+    MacroScript(const unsigned char* code, int length, std::unique_ptr<DebugInfo> debugInfo);
     ~MacroScript() override;
     MacroScript(const MacroScript&) = delete;
     MacroScript& operator=(const MacroScript&) = delete;
@@ -42,7 +42,7 @@ public:
     void SetClassifier(const Classifier& classifier) { myClassifier = classifier; }
     const unsigned char* GetCode() const { return myCode.get(); }
     int GetCodeLength() const { return myCodeLength; }
-    DebugInfo* GetDebugInfo() const { return myDebugInfo; }
+    DebugInfo* GetDebugInfo() const { return myDebugInfo.get(); }
 
     // Code readers: each reads at the cursor and moves it past what it read.
     // Reading beyond the end of the code throws CodeOverrun and leaves the
@@ -61,6 +61,6 @@ private:
     Classifier myClassifier;
     std::unique_ptr<unsigned char[]> myCode;
     int myCodeLength = 0;
-    DebugInfo* myDebugInfo = nullptr;
+    std::unique_ptr<DebugInfo> myDebugInfo;
     int myLockCount = 0;
 };

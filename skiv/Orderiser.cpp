@@ -83,9 +83,9 @@ constexpr Rule kFreeRule{{kIntegerFn, kFloatFn, kStringFn, kAgentFn, kVariable},
 
 Orderiser::Orderiser() = default;
 
-Orderiser::~Orderiser() { delete myDebugInfo; }
+Orderiser::~Orderiser() = default;
 
-MacroScript* Orderiser::Compile(const char* source) {
+std::unique_ptr<MacroScript> Orderiser::Compile(const char* source) {
     if (!source)
         source = "";
     myLexer.SetSource(source);
@@ -101,20 +101,17 @@ MacroScript* Orderiser::Compile(const char* source) {
         myMemo.assign(kMemoSlots, LookupMemo{});
         myCompilation = 1;
     }
-    delete myDebugInfo;
-    myDebugInfo = new DebugInfo(source);
+    myDebugInfo.reset();
+    myDebugInfo = std::make_unique<DebugInfo>(source);
 
     try {
         CompileScript();
     } catch (const Failure&) {
-        delete myDebugInfo;
-        myDebugInfo = nullptr;
+        myDebugInfo.reset();
         return nullptr;
     }
     const auto& code = myCode.Code();
-    MacroScript* script = new MacroScript(code.data(), static_cast<int>(code.size()), myDebugInfo);
-    myDebugInfo = nullptr;
-    return script;
+    return std::make_unique<MacroScript>(code.data(), static_cast<int>(code.size()), std::move(myDebugInfo));
 }
 
 void Orderiser::CompileScript() {

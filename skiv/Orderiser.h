@@ -5,6 +5,7 @@
 // error text and one source position; no exception leaves Compile.
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,7 +25,7 @@ public:
     Orderiser& operator=(const Orderiser&) = delete;
 
     // A new script owned by the caller (classifier zero, unlocked), or null.
-    MacroScript* Compile(const char* source);
+    std::unique_ptr<MacroScript> Compile(const char* source);
 
     // The last failure; a later success does not clear them.
     const std::string& GetErrorText() const { return myErrorText; }
@@ -82,7 +83,7 @@ private:
     int myBlockCounter = 0;
     int myNesting = 0;
     ScriptLexer myLexer;
-    DebugInfo* myDebugInfo = nullptr;
+    std::unique_ptr<DebugInfo> myDebugInfo;  // of the compilation under way
     std::vector<Block> myBlocks;
     std::map<std::string, std::size_t> myLabels;
     std::vector<LabelReference> myReferences;

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <thread>
 
-#include "app/SharedMemoryInterface.h"
 #include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
 
@@ -88,20 +87,20 @@ bool RequestManager::Answer(const std::string& request, ReplyStream& reply, Scri
     return false;
 }
 
-void RequestManager::HandleIncoming(SharedMemoryInterface& interface) {
+void RequestManager::HandleIncoming(RequestArea& area) {
     std::unique_ptr<ScriptRunner> runner = MakeRequestScriptRunner();
-    HandleIncoming(interface, *runner);
+    HandleIncoming(area, *runner);
 }
 
-void RequestManager::HandleIncoming(SharedMemoryInterface& interface, ScriptRunner& runner) {
+void RequestManager::HandleIncoming(RequestArea& area, ScriptRunner& runner) {
     static const std::string kSource = "RequestManager::HandleIncoming";
     if (ourRequestsBeingHandled > 0) {
         ErrorMessageHandler::Show("script_error", 6, kSource);
         return;
     }
-    char* data = interface.GetData();
+    char* data = area.GetData();
     // Only the size this engine made is trusted, never the header's word.
-    const std::size_t dataSize = static_cast<std::size_t>(interface.GetDataSize());
+    const std::size_t dataSize = static_cast<std::size_t>(area.GetDataSize());
     if (!data || dataSize == 0)
         return;
     ++ourRequestsBeingHandled;
@@ -111,16 +110,16 @@ void RequestManager::HandleIncoming(SharedMemoryInterface& interface, ScriptRunn
         ReplyStream reply(data, dataSize);
         const bool error = Answer(request, reply, runner);
         const std::size_t length = reply.Terminate();
-        interface.SendResult(static_cast<int>(length), error ? 1 : 0);
+        area.SendResult(static_cast<int>(length), error ? 1 : 0);
     } catch (const BasicException& e) {
         data[0] = '\0';
-        interface.SendResult(0, 1);
+        area.SendResult(0, 1);
         --ourRequestsBeingHandled;
         ErrorMessageHandler::ShowException(e, kSource);
         return;
     } catch (...) {
         data[0] = '\0';
-        interface.SendResult(0, 1);
+        area.SendResult(0, 1);
         --ourRequestsBeingHandled;
         ErrorMessageHandler::ShowText("NLE0005: Unknown exception caught in request manager", kSource);
         return;

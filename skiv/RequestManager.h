@@ -9,7 +9,19 @@
 #include <string>
 #include <vector>
 
-class SharedMemoryInterface;
+// Where a request arrives: the data area of the shared block, the size of the
+// area as the engine made it, and the sending of the reply written over the
+// request.
+class RequestArea {
+public:
+    virtual char* GetData() const = 0;
+    virtual int GetDataSize() const = 0;
+    // Stores the reply's length and result code and wakes the client.
+    virtual void SendResult(int length, int resultCode) = 0;
+
+protected:
+    ~RequestArea() = default;
+};
 
 class RequestManager {
 public:
@@ -55,9 +67,9 @@ public:
                              ReplyStream& reply) = 0;
     };
 
-    // Serves the request in the interface's block and sends the result.
-    static void HandleIncoming(SharedMemoryInterface& interface);
-    static void HandleIncoming(SharedMemoryInterface& interface, ScriptRunner& runner);
+    // Serves the request in the block and sends the result.
+    static void HandleIncoming(RequestArea& area);
+    static void HandleIncoming(RequestArea& area, ScriptRunner& runner);
 
     // The words of the request's first line, and the script source after it.
     static void SplitRequest(const std::string& request, std::vector<std::string>& words, std::string& source);

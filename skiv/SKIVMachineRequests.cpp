@@ -4,14 +4,13 @@
 #include <memory>
 #include <string>
 
-#include "app/App.h"
 #include "common/Catalogue.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/RequestManager.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/Scriptorium.h"
-#include "world/World.h"
 
 namespace {
 
@@ -61,12 +60,12 @@ public:
         std::unique_ptr<MacroScript> script = CompileForReply(orderiser, source, reply);
         if (!script)
             return false;
-        World* world = theApp().GetWorld();
-        if (!world)
+        Scriptorium* scriptorium = theScriptHost().GetScriptorium();
+        if (!scriptorium)
             throw BasicException("RequestManager::HandleIncoming: no world to install the script in");
         const Classifier classifier(family, genus, species, event);
         script->SetClassifier(classifier);
-        if (world->GetScriptorium().InstallScript(script.get())) {
+        if (scriptorium->InstallScript(script.get())) {
             script.release();
             reply << theCatalogue().Get("script_error", 0);
             return true;

@@ -6,7 +6,6 @@
 #include <memory>
 #include <sstream>
 
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -15,12 +14,14 @@
 #include "skiv/Orderiser.h"
 #include "skiv/RequestManager.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/Scriptorium.h"
-#include "world/World.h"
 
 namespace {
 
 const char* const kSwitcherFolder = "000 Switcher";
+// The progress indicator shown while bootstrap folders install.
+constexpr int kInstallProgressIndicator = 2;
 
 bool BeginsWith(const std::string& line, const char* word) { return line.compare(0, std::char_traits<char>::length(word), word) == 0; }
 
@@ -38,10 +39,10 @@ bool ReadLine(std::istream& stream, std::string& line) {
 }
 
 Scriptorium& WorldScriptorium() {
-    World* world = theApp().GetWorld();
-    if (!world)
+    Scriptorium* scriptorium = theScriptHost().GetScriptorium();
+    if (!scriptorium)
         throw BasicException("SkvInstaller: there is no world to install scripts in");
-    return world->GetScriptorium();
+    return *scriptorium;
 }
 
 std::string WithSlash(std::string path) {
@@ -62,7 +63,7 @@ void SkipWhiteSpace(std::istream& stream) {
 }
 
 SkvInstaller::SkvInstaller() {
-    const std::string bootstrap = theApp().GetDirectory(BOOTSTRAP_DIR);
+    const std::string bootstrap = theScriptHost().GetDirectory(BOOTSTRAP_DIR);
     // An unset directory would make the paths relative to wherever the
     // engine runs.
     if (bootstrap.empty())
@@ -92,7 +93,7 @@ SkvInstaller::SkvInstaller(const std::vector<std::string>& folders) {
         if (std::find(folders.begin(), folders.end(), folder) != folders.end())
             AddFolder(bootstrap + folder + "/");
     }
-    theApp().EndProgressBar();
+    theScriptHost().EndProgress();
 }
 
 SkvInstaller::SkvInstaller(const std::string& path) {
@@ -101,14 +102,14 @@ SkvInstaller::SkvInstaller(const std::string& path) {
 }
 
 void SkvInstaller::SetUpProgress(const std::string& bootstrapPath, const std::vector<std::string>& folders) {
-    theApp().StartProgressBar(2);
+    theScriptHost().StartProgress(kInstallProgressIndicator);
     std::size_t steps = 0;
     for (const std::string& folder : folders) {
         std::vector<std::string> files;
         GetFilesInDirectory(bootstrapPath + folder + "/", files, "*");
         steps += files.size();
     }
-    theApp().SetProgressBarSteps(static_cast<int>(std::min<std::size_t>(steps, INT_MAX)));
+    theScriptHost().SetProgressSteps(static_cast<int>(std::min<std::size_t>(steps, INT_MAX)));
 }
 
 void SkvInstaller::AddFolder(const std::string& folderPath) {
@@ -116,7 +117,7 @@ void SkvInstaller::AddFolder(const std::string& folderPath) {
     GetFilesInDirectory(folderPath, names, "*");
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
-        theApp().UpdateProgressBar();
+        theScriptHost().AdvanceProgress();
         if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".skv") == 0)
             AddFile(folderPath + name, false);
     }

@@ -13,8 +13,8 @@
 #include "skiv/handlers/HistoryHandlers.h"
 #include "skiv/handlers/MapHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/SoundHandlers.h"
-#include "pray/PrayHandlers.h"
 
 const OpSpec CommandTable[] = {
     OpSpec("DOIF", OpSpecHandlers::Command(&GeneralHandlers::Command_DOIF), "-c", 1, "condition", categoryFlow,

@@ -13,7 +13,7 @@
 #include "skiv/handlers/HistoryHandlers.h"
 #include "skiv/handlers/MapHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
-#include "pray/PrayHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 
 const OpSpec IntegerRVTable[] = {
     OpSpec("FALL", OpSpecHandlers::IntegerRV(&AgentHandlers::IntegerRV_FALL), "", "", categoryMotion,

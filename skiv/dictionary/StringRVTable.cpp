@@ -11,8 +11,8 @@
 #include "skiv/handlers/HistoryHandlers.h"
 #include "skiv/handlers/MapHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/SoundHandlers.h"
-#include "pray/PrayHandlers.h"
 
 const OpSpec StringRVTable[] = {
     OpSpec("VTOS", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_VTOS), "d", "value", categoryVariables,

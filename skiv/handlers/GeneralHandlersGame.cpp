@@ -4,6 +4,7 @@
 
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/handlers/GeneralHandlers.h"
 #include "world/World.h"
 
@@ -12,7 +13,10 @@ using handler_world::CurrentWorld;
 SKIVVar* GeneralHandlers::Variable_GAME(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
-    return &CurrentWorld().GetGameVariable(name);
+    SKIVVar* variable = theScriptHost().GetGameVariable(name);
+    if (!variable)
+        throw SKIVMachine::RunError("No world is loaded");
+    return variable;
 }
 
 void GeneralHandlers::StringRV_GAMN(SKIVMachine& vm, std::string& result) {

@@ -206,8 +206,8 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
     };
 
     // A compiled piece, or null with "###" and the compiler's text reported.
-    auto compile = [&](const std::string& source) -> MacroScript* {
-        MacroScript* script = nullptr;
+    auto compile = [&](const std::string& source) -> std::unique_ptr<MacroScript> {
+        std::unique_ptr<MacroScript> script;
         try {
             script = orderiser.Compile(source.c_str());
         } catch (...) {
@@ -238,7 +238,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
                 const std::streamoff bodyStart = header.tellg();
                 const std::string body =
                     bodyStart < 0 ? std::string() : piece.substr(static_cast<std::size_t>(bodyStart));
-                std::unique_ptr<MacroScript> script(compile(body));
+                std::unique_ptr<MacroScript> script = compile(body);
                 if (!script)
                     return;
                 script->SetClassifier(Classifier(family, genus, species, event));
@@ -248,7 +248,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
                 continue;
             }
 
-            RunningPiece running{machine, std::unique_ptr<MacroScript>(compile(piece))};
+            RunningPiece running{machine, compile(piece)};
             if (!running.script)
                 return;
             try {

@@ -29,6 +29,19 @@ void NumberText(std::string& result, bool isInteger, int integerValue, float flo
     result.assign(buffer, std::min<size_t>(static_cast<size_t>(length), sizeof buffer - 1));
 }
 
+// The number a stream reads from the start of the string operand (after
+// white space); 0 when none is there or it is out of range.
+template <typename Number>
+Number LeadingNumber(SKIVMachine& vm) {
+    std::string text;
+    vm.FetchStringRV(text);
+    std::istringstream stream(text);
+    Number value{};
+    if (!(stream >> value))
+        return Number{};
+    return value;
+}
+
 }  // namespace
 
 void GeneralHandlers::StringRV_VTOS(SKIVMachine& vm, std::string& result) {
@@ -84,25 +97,9 @@ void GeneralHandlers::Command_OUTX(SKIVMachine& vm) {
     *stream << quoted;
 }
 
-int GeneralHandlers::IntegerRV_STOI(SKIVMachine& vm) {
-    std::string text;
-    vm.FetchStringRV(text);
-    std::istringstream stream(text);
-    int32_t value = 0;
-    if (!(stream >> value))
-        return 0;
-    return value;
-}
+int GeneralHandlers::IntegerRV_STOI(SKIVMachine& vm) { return LeadingNumber<int32_t>(vm); }
 
-float GeneralHandlers::FloatRV_STOF(SKIVMachine& vm) {
-    std::string text;
-    vm.FetchStringRV(text);
-    std::istringstream stream(text);
-    float value = 0.0f;
-    if (!(stream >> value))
-        return 0.0f;
-    return value;
-}
+float GeneralHandlers::FloatRV_STOF(SKIVMachine& vm) { return LeadingNumber<float>(vm); }
 
 int GeneralHandlers::IntegerRV_STRL(SKIVMachine& vm) {
     std::string text;

@@ -60,7 +60,7 @@ struct TickingApp {
         apptest::LoadDemoCatalogue();
         world->Init();
         world->GetGameVariable("engine_debug_keys").SetInteger(1);
-        app.AdoptWorld(world);
+        app.AdoptWorld(std::unique_ptr<World>(world));
     }
 };
 

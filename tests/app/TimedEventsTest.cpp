@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +51,7 @@ struct TimedApp {
         if (!quitTime.empty()) world->GetGameVariable("tuk_quittime").SetString(quitTime);
         if (!gameLength.empty()) world->GetGameVariable("tuk_gamelength").SetString(gameLength);
         if (!birthDate.empty()) world->GetGameVariable("tuk_birthdate").SetString(birthDate);
-        app.AdoptWorld(world);
+        app.AdoptWorld(std::unique_ptr<World>(world));
         now = start;
         app.SetClock([this] { return now; });
         // The start time is taken from the clock as App::Init does.
@@ -160,7 +161,7 @@ TEST(AppSettings, GameVariablesOfUnexpectedTypesAndWolfFlagsAndPace) {
     auto* world = new World();
     apptest::LoadDemoCatalogue();
     world->Init();
-    app.AdoptWorld(world);
+    app.AdoptWorld(std::unique_ptr<World>(world));
     EXPECT_FLOAT_EQ(app.GetTickRateFactor(), 0.9f);  // ten initial ticks of 45 ms
     EXPECT_EQ(app.GetZlibCompressionLevel(), 6);
 

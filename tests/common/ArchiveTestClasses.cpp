@@ -18,28 +18,11 @@ TestNode::TestNode() { Live().insert(this); }
 TestNode::~TestNode() { Live().erase(this); }
 
 bool TestNode::Write(OmbrelianArchive& archive) const {
-    archive.WriteInt32(value);
-    archive.WriteString(text);
-    archive.WriteInt32(static_cast<int32_t>(links.size()));
-    for (const PersistantObject* link : links)
-        archive.WriteObject(link);
+    archive_test_node::WriteNodeFields(archive, *this);
     return true;
 }
 
-bool TestNode::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
-        return false;
-    archive.ReadInt32(value);
-    archive.ReadString(text);
-    int32_t count = 0;
-    archive.ReadInt32(count);
-    for (int32_t i = 0; i < count; ++i) {
-        PersistantObject* link = nullptr;
-        archive.ReadObject(link);
-        links.push_back(link);
-    }
-    return true;
-}
+bool TestNode::Read(OmbrelianArchive& archive) { return archive_test_node::ReadNodeFields(archive, *this); }
 
 TestOther::TestOther() { Live().insert(this); }
 TestOther::~TestOther() { Live().erase(this); }

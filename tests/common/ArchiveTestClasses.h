@@ -8,21 +8,18 @@
 
 #include "common/OmbrelianArchive.h"
 #include "common/PersistantObject.h"
+#include "support/ArchiveTestNode.h"
 
 namespace archive_test {
 
 // A node with a number, a text and references to other objects (not owned).
-class TestNode : public PersistantObject {
+class TestNode : public PersistantObject, public archive_test_node::NodeFields {
 public:
     TestNode();
     ~TestNode() override;
     const char* GetClassName() const override { return "TestNode"; }
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
-
-    int32_t value = 0;
-    std::string text;
-    std::vector<PersistantObject*> links;
 };
 
 // The same data, answering true to the is-agent test.

@@ -10,6 +10,7 @@
 #include "common/OmbrelianArchive.h"
 #include "creature/BiochemistryTestSupport.h"
 #include "fuzz/BiochemistryArchiveFuzzHarness.h"
+#include "support/ArchiveBytes.h"
 #include "support/KeptFuzzInputs.h"
 
 namespace {
@@ -25,21 +26,8 @@ protected:
     }
 };
 
-std::string Save(const PersistantObject& object) {
-    std::ostringstream out(std::ios::binary);
-    OmbrelianArchive archive(out, OmbrelianArchive::Save);
-    archive.WriteObject(&object);
-    archive.Finish();
-    return out.str();
-}
-
-std::unique_ptr<Biochemistry> Load(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
-    Biochemistry* chemistry = nullptr;
-    ReadObjectPointer(archive, chemistry);
-    return std::unique_ptr<Biochemistry>(chemistry);
-}
+using archive_bytes::SavedObject;
+std::unique_ptr<Biochemistry> Load(const std::string& bytes) { return archive_bytes::LoadedObject<Biochemistry>(bytes); }
 
 // A busy biochemistry whose every locus is a float of its own organs, so
 // that it archives on its own.
@@ -66,10 +54,10 @@ void BuildBusy(ChemistryCreature& creature) {
 TEST_F(BiochemistryArchive, RoundTripKeepsEveryValueAndLocus) {
     ChemistryCreature creature;
     BuildBusy(creature);
-    const std::string saved = Save(creature.chemistry);
+    const std::string saved = SavedObject(creature.chemistry);
     std::unique_ptr<Biochemistry> copy = Load(saved);
     ASSERT_EQ(copy->GetOrganCount(), 3);
-    EXPECT_EQ(Save(*copy), saved);
+    EXPECT_EQ(SavedObject(*copy), saved);
     const Organ& organ = *copy->GetOrgan(1);
     EXPECT_EQ(organ.GetOwner(), copy.get());
     EXPECT_EQ(organ.GetReceptorGroup(0).front()->output, &organ.GetReaction(0).rate);
@@ -147,7 +135,7 @@ public:
 };
 
 std::string ReadThroughHarness(const PersistantObject& object) {
-    const std::string input = "\x01" + Save(object);
+    const std::string input = "\x01" + SavedObject(object);
     return biochemistry_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size());
 }
 
@@ -248,7 +236,7 @@ TEST_F(BiochemistryArchive, DISABLED_WriteSeed) {
     ChemistryCreature creature;
     BuildBusy(creature);
     std::ofstream(OMB_FIXTURES_DIR "/fuzz/biochemistry_archive/seed-busy-biochemistry", std::ios::binary)
-        << "\x01" + Save(creature.chemistry);
+        << "\x01" + SavedObject(creature.chemistry);
 }
 
 }  // namespace

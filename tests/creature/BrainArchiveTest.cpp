@@ -8,27 +8,15 @@
 #include "creature/brain/Lobe.h"
 #include "creature/brain/Tract.h"
 #include "fuzz/BrainArchiveFuzzHarness.h"
+#include "support/ArchiveBytes.h"
 #include "support/KeptFuzzInputs.h"
 
 namespace {
 
 using namespace braingenes;
 
-std::string Save(const PersistantObject& object) {
-    std::ostringstream out(std::ios::binary);
-    OmbrelianArchive archive(out, OmbrelianArchive::Save);
-    archive.WriteObject(&object);
-    archive.Finish();
-    return out.str();
-}
-
-std::unique_ptr<Brain> Load(const std::string& bytes) {
-    std::istringstream in(bytes, std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
-    Brain* brain = nullptr;
-    ReadObjectPointer(archive, brain);
-    return std::unique_ptr<Brain>(brain);
-}
+using archive_bytes::SavedObject;
+std::unique_ptr<Brain> Load(const std::string& bytes) { return archive_bytes::LoadedObject<Brain>(bytes); }
 
 std::string AllDumps(const Brain& brain) {
     std::ostringstream out(std::ios::binary);
@@ -61,7 +49,7 @@ protected:
 
 TEST_F(BrainArchive, RoundTripKeepsEverythingTheDumpsShow) {
     auto brain = BuildBusyBrain();
-    const std::string bytes = Save(*brain);
+    const std::string bytes = SavedObject(*brain);
     auto read = Load(bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(AllDumps(*read), AllDumps(*brain));
@@ -70,7 +58,7 @@ TEST_F(BrainArchive, RoundTripKeepsEverythingTheDumpsShow) {
     EXPECT_EQ(read->GetTract(0)->GetWeakListSize(), brain->GetTract(0)->GetWeakListSize());
     EXPECT_TRUE(read->GetTract(0)->GetPlasticity().reinforcement[0].active);
     EXPECT_EQ(read->GetTract(0)->GetPlasticity().reinforcement[0].chemical, 9);
-    EXPECT_EQ(Save(*read), bytes);
+    EXPECT_EQ(SavedObject(*read), bytes);
     // Both go on alike once they have their chemicals again.
     read->SetChemicalArray(m_chemicals.data());
     for (Brain* b : {brain.get(), read.get()}) {
@@ -132,7 +120,7 @@ TEST_F(BrainArchive, ListsThatDoNotMakeOneBrainAreRefused) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // Read as the fuzz harness reads, which frees what a refusal leaves.
-        const std::string input = "\x01" + Save(c.forged);
+        const std::string input = "\x01" + SavedObject(c.forged);
         const std::string refusal =
             brain_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size());
         EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal) << refusal;

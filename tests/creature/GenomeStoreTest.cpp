@@ -30,7 +30,7 @@ protected:
         std::filesystem::create_directories(m_dir.path() / "Worlds" / "w");
         World* world = new World;
         world->Init();
-        theApp().AdoptWorld(world);
+        theApp().AdoptWorld(std::unique_ptr<World>(world));
         theDirectoryTable().SetWorldName("w");
     }
     void TearDown() override {

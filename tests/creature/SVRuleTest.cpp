@@ -13,6 +13,7 @@
 #include "common/Random.h"
 #include "creature/brain/SVRule.h"
 #include "creature/brain/TractPlasticity.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -355,11 +356,7 @@ TEST(SVRule, ExecuteMatchesTheLineByLineLoopOverRandomRules) {
 }
 
 std::string Save(const SVRule& rule) {
-    std::ostringstream out(std::ios::binary);
-    OmbrelianArchive archive(out, OmbrelianArchive::Save);
-    rule.Write(archive);
-    archive.Finish();
-    return out.str();
+    return archive_bytes::Saved([&](OmbrelianArchive& archive) { rule.Write(archive); });
 }
 
 TEST(SVRule, ArchiveRoundTripAndRangeChecks) {

@@ -12,6 +12,7 @@
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "display/TintManager.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -69,18 +70,9 @@ TEST_F(TintManagerTest, In555OnlyTheLowerHalfIsBuiltAndTheDisplayFormatIsUsed) {
 
 namespace {
 
-std::string Archived(const std::function<void(OmbrelianArchive&)>& write) {
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    OmbrelianArchive archive(stream, OmbrelianArchive::Save);
-    write(archive);
-    archive.Finish();
-    return stream.str();
-}
-
+using archive_bytes::Saved;
 bool ReadBack(const std::string& bytes, TintManager& tint) {
-    std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
-    OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-    return tint.Read(archive);
+    return archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) { return tint.Read(archive); });
 }
 
 void WriteSettings(OmbrelianArchive& archive, const Setting& s) {
@@ -94,7 +86,7 @@ TEST_F(TintManagerTest, AStoredTableIsKeptAndASettingsRecordIsRebuilt) {
     Use555(true);
     TintManager saved;
     saved.BuildTintTable(200, 100, 50, 140, 90);
-    const std::string bytes = Archived([&](OmbrelianArchive& a) { WriteTintManager(a, saved); });
+    const std::string bytes = Saved([&](OmbrelianArchive& a) { WriteTintManager(a, saved); });
     Use555(false);
     TintManager read;
     ASSERT_TRUE(ReadBack(bytes, read));
@@ -105,7 +97,7 @@ TEST_F(TintManagerTest, AStoredTableIsKeptAndASettingsRecordIsRebuilt) {
     // Tag 1: the settings, built for the current display (565).
     TintManager expected;
     expected.BuildTintTable(255, 128, 128, 128, 128, 2);
-    const std::string settingsOnly = Archived([](OmbrelianArchive& a) {
+    const std::string settingsOnly = Saved([](OmbrelianArchive& a) {
         a.WriteInt32(std::int32_t{1});
         WriteSettings(a, {255, 128, 128, 128, 128});
     });
@@ -151,11 +143,11 @@ TEST_F(TintManagerTest, BadStoredTablesAreRebuiltAndUnknownTagsRefused) {
     };
     for (const Case& c : cases) {
         TintManager tint;
-        ASSERT_TRUE(ReadBack(Archived(c.write), tint)) << c.name;
+        ASSERT_TRUE(ReadBack(Saved(c.write), tint)) << c.name;
         EXPECT_EQ(tint.GetTable()[0x8410], 0xFC0F) << c.name;
     }
     TintManager unknown;
-    EXPECT_FALSE(ReadBack(Archived([](OmbrelianArchive& a) { a.WriteInt32(std::int32_t{3}); }), unknown));
+    EXPECT_FALSE(ReadBack(Saved([](OmbrelianArchive& a) { a.WriteInt32(std::int32_t{3}); }), unknown));
     std::unique_ptr<PersistantObject> made(ClassRegistry::Create("TintManager"));
     ASSERT_NE(made, nullptr);
     EXPECT_STREQ(made->GetClassName(), "TintManager");

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 
 #include "app/App.h"
 #include "skiv/MachineTestSupport.h"
+#include "world/World.h"
 
 class PrayMakeWithoutWorld : public machine_test::ScriptTest {};
 
@@ -14,7 +16,9 @@ TEST_F(PrayMakeWithoutWorld, TheWorldsJournalFolderIsNotFound) {
     const std::filesystem::path before = std::filesystem::current_path();
     const machine_test::RunResult result = machine_test::RunScript("outv pray make 0 \"a.txt\" 0 \"a.agents\" va00");
     EXPECT_TRUE(result.failed);
-    EXPECT_EQ(result.error, "The journal could not be used: Journal Folder not found");
+    std::string expected = SkivText(104);
+    expected.replace(expected.find("%s"), 2, "Journal Folder not found");
+    EXPECT_EQ(result.error, expected);
     EXPECT_EQ(result.output, "");
     EXPECT_EQ(std::filesystem::current_path(), before);
 }

@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "pray/PrayHandlers.h"
 #include "skiv/DocumentationTable.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
@@ -25,6 +24,7 @@
 #include "skiv/handlers/HistoryHandlers.h"
 #include "skiv/handlers/PendingHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/SoundHandlers.h"
 
 namespace {

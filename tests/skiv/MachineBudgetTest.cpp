@@ -10,6 +10,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -209,20 +210,10 @@ TEST_F(MachineBudget, ArchivedBlockedMachineResumesWhereItWaited) {
     RunResult result = run.Update(50);
     ASSERT_EQ(run.machine.GetRunState(), SKIVMachine::stateBlocked) << result.error;
 
-    std::stringstream stream;
-    {
-        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
-        archive.WriteObject(&run.machine);
-        archive.Finish();
-    }
+    const std::string bytes = archive_bytes::SavedObject(run.machine);
     run.machine.StopScriptExecuting();
 
-    PersistantObject* object = nullptr;
-    {
-        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
-        archive.ReadObject(object);
-    }
-    std::unique_ptr<SKIVMachine> machine(dynamic_cast<SKIVMachine*>(object));
+    std::unique_ptr<SKIVMachine> machine = archive_bytes::LoadedObject<SKIVMachine>(bytes);
     ASSERT_TRUE(machine);
     ASSERT_EQ(machine->GetRunState(), SKIVMachine::stateBlocked);
     std::unique_ptr<MacroScript> script(machine->GetScript());

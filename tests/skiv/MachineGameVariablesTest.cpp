@@ -9,7 +9,7 @@ namespace {
 
 class MachineGameVariables : public machine_test::ScriptTest {
 protected:
-    void SetUp() override { theApp().AdoptWorld(new World); }
+    void SetUp() override { theApp().AdoptWorld(std::make_unique<World>()); }
     void TearDown() override { theApp().AdoptWorld(nullptr); }
 };
 

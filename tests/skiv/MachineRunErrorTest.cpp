@@ -119,7 +119,8 @@ TEST_F(MachineErrorDetail, DamagedCodeIsARunError) {
     // Hand-made code: an opcode past the command table, a truncated operand,
     // a jump out of the code, an operand tag that does not exist.
     auto make = [](std::vector<unsigned char> bytes) {
-        return std::make_unique<MacroScript>(bytes.data(), static_cast<int>(bytes.size()), new DebugInfo(""));
+        return std::make_unique<MacroScript>(bytes.data(), static_cast<int>(bytes.size()),
+                                             std::make_unique<DebugInfo>(""));
     };
     const OpSpec* setv = SKIVDescription::FindCommand("SETV");
     const OpSpec* gotoRow = SKIVDescription::FindCommand("GOTO");

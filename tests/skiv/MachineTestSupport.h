@@ -1,13 +1,14 @@
 #pragma once
 // Runs script source on a fresh machine for the machine and handler tests:
-// the dictionary registered, the dispatch tables built, and the demo game's
-// catalogue in place of whatever the process held (put back afterwards).
+// the dictionary registered, the dispatch tables built, and the tests' own
+// catalogue texts in place of whatever the process held (put back afterwards).
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <sstream>
 #include <string>
 
+#include "MachineTestTexts.h"
 #include "common/Catalogue.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
@@ -21,14 +22,13 @@ inline void PrepareScriptEnvironment() {
     SKIVMachine::InitialiseHandlerTables();
 }
 
-// A test suite whose tests read the demo catalogue's script texts.
+// A test suite whose tests read the script texts of MachineTestTexts.h.
 class ScriptTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         PrepareScriptEnvironment();
         saved() = std::make_unique<Catalogue>(theCatalogue());
-        theCatalogue().Clear();
-        theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
+        ReadMachineTestTexts();
     }
     static void TearDownTestSuite() {
         theCatalogue() = *saved();
@@ -57,7 +57,7 @@ class ScriptRun {
 public:
     explicit ScriptRun(const std::string& source) {
         Orderiser orderiser;
-        myScript.reset(orderiser.Compile(source.c_str()));
+        myScript = orderiser.Compile(source.c_str());
         if (!myScript)
             myCompileError = orderiser.GetErrorText();
         machine.SetOutputStream(&output, false);

@@ -17,6 +17,7 @@
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/SKIVDescription.h"
+#include "support/ArchiveBytes.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define OMB_LSAN 1
@@ -53,20 +54,9 @@ protected:
         return script;
     }
 
-    static std::string Save(const PersistantObject& object) {
-        std::ostringstream out(std::ios::binary);
-        OmbrelianArchive archive(out, OmbrelianArchive::Save);
-        archive.WriteObject(&object);
-        archive.Finish();
-        return out.str();
-    }
-
+    static std::string Save(const PersistantObject& object) { return archive_bytes::SavedObject(object); }
     static std::unique_ptr<MacroScript> Load(const std::string& bytes) {
-        std::istringstream in(bytes, std::ios::binary);
-        OmbrelianArchive archive(in, OmbrelianArchive::Load);
-        MacroScript* script = nullptr;
-        ReadObjectPointer(archive, script);
-        return std::unique_ptr<MacroScript>(script);
+        return archive_bytes::LoadedObject<MacroScript>(bytes);
     }
 
     static std::vector<unsigned char> CodeOf(const MacroScript& script) {
@@ -124,7 +114,7 @@ TEST_F(MacroScriptTest, ReadersWalkTheCodeAndStopAtItsEnd) {
 
     // A string whose zero byte lies beyond the code is refused.
     const unsigned char unterminated[] = {'a', 'b'};
-    MacroScript raw(unterminated, 2, new DebugInfo);
+    MacroScript raw(unterminated, 2, std::make_unique<DebugInfo>());
     int at = 0;
     EXPECT_THROW(raw.ReadString(at, text), MacroScript::CodeOverrun);
     EXPECT_EQ(at, 0);
@@ -151,10 +141,10 @@ TEST_F(MacroScriptTest, ArchiveRoundTripKeepsClassifierLocksAndSourceMap) {
 TEST_F(MacroScriptTest, ReadingRecompilesTheStoredSource) {
     // Stored code of another dictionary: the current compilation replaces it.
     const unsigned char oldCode[] = {9, 9, 9, 9};
-    auto* info = new DebugInfo("setv va00 1");
+    auto info = std::make_unique<DebugInfo>("setv va00 1");
     info->AddMapping(0, 0);
     info->AddMapping(2, 5);
-    MacroScript stored(oldCode, 4, info);
+    MacroScript stored(oldCode, 4, std::move(info));
     stored.SetClassifier(Classifier(1, 2, 3, 4));
     auto read = Load(Save(stored));
     ASSERT_TRUE(read);
@@ -166,9 +156,9 @@ TEST_F(MacroScriptTest, ReadingRecompilesTheStoredSource) {
 
 TEST_F(MacroScriptTest, SourceThatNoLongerCompilesKeepsTheStoredCodeAndIsLogged) {
     const unsigned char oldCode[] = {1, 2, 3, 4, 5, 6};
-    auto* info = new DebugInfo("frob 5");
+    auto info = std::make_unique<DebugInfo>("frob 5");
     info->AddMapping(0, 0);
-    MacroScript stored(oldCode, 6, info);
+    MacroScript stored(oldCode, 6, std::move(info));
     stored.SetClassifier(Classifier(7, 7, 7, 1));
 
     const char* logName = "ombrelian_engine_logfile.txt";
@@ -263,7 +253,7 @@ TEST_F(MacroScriptTest, SecondScriptNamingTheFirstOnesSourceIsRefused) {
     for (const char* source : {"frob 5", "setv va00 1"}) {
         SCOPED_TRACE(source);
         const unsigned char code[] = {17, 0};
-        MacroScript first(code, 2, new DebugInfo(source));
+        MacroScript first(code, 2, std::make_unique<DebugInfo>(source));
         StoredScript second([&](OmbrelianArchive& a) {
             a.WriteInt32(std::int32_t{0});
             Classifier().Write(a);

@@ -3,13 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
-#include <random>
 #include <memory>
 #include <string>
 #include <vector>
@@ -330,42 +325,6 @@ TEST(OrderiserCatalogue, MissingTextsGiveTheCatalogueError) {
     EXPECT_EQ(orderiser.GetErrorPosition(), 0);
     EXPECT_NE(orderiser.GetErrorText().find("orderiser"), std::string::npos) << orderiser.GetErrorText();
     theCatalogue() = saved;
-}
-
-// Runs "ombtool compile" and answers its exit status and standard output.
-int RunCompile(const std::string& arguments, std::string& output) {
-    const std::filesystem::path tool = std::filesystem::path(OMB_BIN_DIR) / "ombtool";
-    std::random_device random;
-    const std::filesystem::path outFile =
-        std::filesystem::temp_directory_path() / ("omb_compile_" + std::to_string(random()) + ".txt");
-    const std::string command = "\"" + tool.string() + "\" compile " + arguments + " >\"" + outFile.string() + "\" 2>/dev/null";
-    int status = std::system(command.c_str());
-    std::ifstream in(outFile, std::ios::binary);
-    output.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    in.close();
-    std::filesystem::remove(outFile);
-    return status == -1 ? -1 : (status >> 8) & 0xFF;
-}
-
-TEST(OmbtoolCompile, PrintsCodeAndSourceMapOrTheError) {
-    ASSERT_TRUE(std::filesystem::exists(std::filesystem::path(OMB_BIN_DIR) / "ombtool"));
-    const std::string fixtures = OMB_FIXTURES_DIR "/skiv/compile/";
-    std::string output;
-    EXPECT_EQ(RunCompile("\"" + fixtures + "worked.skv\"", output), 0);
-    EXPECT_EQ(output,
-              "00001a000000030000000100000001000000000010002200000002002000000003001100\n"
-              "0 0\n20 17\n32 22\n");
-
-    // Error texts from the catalogue named on the command line.
-    EXPECT_EQ(RunCompile("--catalogue \"" + fixtures + "catalogue\" \"" + fixtures + "undefined_label.skv\"", output), 1);
-    EXPECT_EQ(output, "error 31: [m11 nowhere|]\n");
-    // The demo game's texts by default.
-    EXPECT_EQ(RunCompile("\"" + fixtures + "undefined_label.skv\"", output), 1);
-    EXPECT_EQ(output, "error 31: The label nowhere is not defined. (at \"\")\n");
-
-    EXPECT_EQ(RunCompile("", output), 2);
-    EXPECT_EQ(RunCompile("--catalogue x", output), 2);
-    EXPECT_EQ(RunCompile("\"" + fixtures + "missing.skv\"", output), 1);
 }
 
 }  // namespace

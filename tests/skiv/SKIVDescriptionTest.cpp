@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -12,6 +11,7 @@
 
 #include "common/OmbrelianArchive.h"
 #include "skiv/SKIVDescription.h"
+#include "support/OmbtoolRun.h"
 
 namespace {
 
@@ -325,18 +325,13 @@ TEST_F(SKIVDescriptionTest, SyntaxFileThatCannotBeOpenedAnswersFalse) {
 }
 
 TEST_F(SKIVDescriptionTest, OmbtoolSyntaxWritesTheSameFile) {
-    const std::filesystem::path tool = std::filesystem::path(OMB_BIN_DIR) / "ombtool";
-    ASSERT_TRUE(std::filesystem::exists(tool)) << tool;
     const auto path = TempDir() / "from tool.syntax";
-    const std::string command = "\"" + tool.string() + "\" syntax \"" + path.string() + "\"";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const ombtool_run::Result run = ombtool_run::Run("syntax '" + path.string() + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
     ExpectSyntaxFileMatchesDictionary(path);
 
-    const std::string usage = "\"" + tool.string() + "\" syntax 2>/dev/null";
-    EXPECT_NE(std::system(usage.c_str()), 0);
-    const std::string unwritable =
-        "\"" + tool.string() + "\" syntax \"" + (TempDir() / "missing" / "x").string() + "\" 2>/dev/null";
-    EXPECT_NE(std::system(unwritable.c_str()), 0);
+    EXPECT_NE(ombtool_run::Run("syntax").status, 0);
+    EXPECT_NE(ombtool_run::Run("syntax '" + (TempDir() / "missing" / "x").string() + "'").status, 0);
 }
 
 }  // namespace

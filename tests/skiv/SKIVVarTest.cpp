@@ -9,6 +9,7 @@
 #include "agents/Agent.h"
 #include "common/OmbrelianArchive.h"
 #include "skiv/SKIVVar.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -132,20 +133,17 @@ TEST(SKIVVar, ArchiveRoundTripKeepsBitsStringsAndStaleFlags) {
     variables[3].Set(SKIVVar::typeAgent, nullptr);
     variables[4].SetFloat(-0.0f);
 
-    std::stringstream stream;
-    {
-        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
+    const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& archive) {
         for (const SKIVVar& variable : variables)
             variable.Write(archive);
-        archive.Finish();
-    }
+    });
     SKIVVar read[5];
     read[3].SetString("replaced");
-    {
-        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
+    archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
         for (SKIVVar& variable : read)
-            ASSERT_TRUE(variable.Read(archive));
-    }
+            EXPECT_TRUE(variable.Read(archive));
+        return true;
+    });
     EXPECT_EQ(read[0].GetInteger(), -123456);
     EXPECT_EQ(std::bit_cast<std::uint32_t>(read[1].GetFloat()), 0x7fc01234u);
     EXPECT_EQ(read[2].GetString(), std::string("with\0zero", 9));

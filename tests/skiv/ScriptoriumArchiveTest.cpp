@@ -21,11 +21,11 @@ TEST_F(ScriptoriumArchive, AWaitingMachineResumesAfterSaveAndLoad) {
     {
         Scriptorium scriptorium;
         Orderiser orderiser;
-        MacroScript* script = orderiser.Compile("setv va07 5 outs \"a\" wait 2 addv va07 1 outv va07");
+        MacroScript* script = orderiser.Compile("setv va07 5 outs \"a\" wait 2 addv va07 1 outv va07").release();
         ASSERT_TRUE(script) << orderiser.GetErrorText();
         script->SetClassifier(Classifier(1, 2, 3, 4));
         ASSERT_TRUE(scriptorium.InstallScript(script));
-        MacroScript* other = orderiser.Compile("outs \"other\"");
+        MacroScript* other = orderiser.Compile("outs \"other\"").release();
         other->SetClassifier(Classifier(1, 2, 3, 5));
         ASSERT_TRUE(scriptorium.InstallScript(other));
 

@@ -2,7 +2,6 @@
 // scripts of later requests find them again by source and by fall-back.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +13,7 @@
 #include "platform/SharedMemory.h"
 #include "skiv/RequestManager.h"
 #include "skiv/Scriptorium.h"
+#include "support/OmbtoolRun.h"
 
 namespace {
 
@@ -88,16 +88,13 @@ TEST_F(ScriptRequests, RefusalsAndErrors) {
 // "ombtool run --bootstrap DIR" installs DIR as a new Startup world does
 // before it serves the requests.
 TEST_F(ScriptRequests, OmbtoolRunInstallsTheBootstrapDirectoryFirst) {
-    const std::filesystem::path tool = std::filesystem::path(OMB_BIN_DIR) / "ombtool";
-    ASSERT_TRUE(std::filesystem::exists(tool));
     temp.Write("request.txt", "execute\ngids root outs \"|\" outv sorq 2 3 4 5");
     temp.Write("plain/top.skv", "scrp 9 1 1 1\nendm\n");
     auto run = [&](const std::string& bootstrap, std::string& output) {
-        const std::string command = "\"" + tool.string() + "\" run --bootstrap \"" + bootstrap + "\" \"" +
-                                    temp.Dir() + "request.txt\" >\"" + temp.Dir() + "out.txt\" 2>/dev/null";
-        const int status = std::system(command.c_str());
-        output = temp.Read("out.txt");
-        return status == -1 ? -1 : (status >> 8) & 0xFF;
+        const ombtool_run::Result result =
+            ombtool_run::Run("run --bootstrap '" + bootstrap + "' '" + temp.Dir() + "request.txt'");
+        output = result.out;
+        return result.status;
     };
     std::string output;
     EXPECT_EQ(run(OMB_FIXTURES_DIR "/bootstrap", output), 0);

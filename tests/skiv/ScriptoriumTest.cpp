@@ -13,6 +13,7 @@
 #include "skiv/Orderiser.h"
 #include "skiv/Scriptorium.h"
 #include "MachineTestSupport.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ protected:
             "outs \"" + std::to_string(f) + " " + std::to_string(g) + " " + std::to_string(s) + " " +
             std::to_string(e) + "\"";
         Orderiser orderiser;
-        MacroScript* script = orderiser.Compile(source.c_str());
+        MacroScript* script = orderiser.Compile(source.c_str()).release();
         EXPECT_TRUE(script) << orderiser.GetErrorText();
         script->SetClassifier(Classifier(f, g, s, e));
         return script;
@@ -35,20 +36,9 @@ protected:
         return script && script->GetDebugInfo() ? script->GetDebugInfo()->GetSource() : std::string("none");
     }
 
-    static std::string Save(const Scriptorium& scriptorium) {
-        std::ostringstream out(std::ios::binary);
-        OmbrelianArchive archive(out, OmbrelianArchive::Save);
-        archive.WriteObject(&scriptorium);
-        archive.Finish();
-        return out.str();
-    }
-
+    static std::string Save(const Scriptorium& scriptorium) { return archive_bytes::SavedObject(scriptorium); }
     static std::unique_ptr<Scriptorium> Load(const std::string& bytes) {
-        std::istringstream in(bytes, std::ios::binary);
-        OmbrelianArchive archive(in, OmbrelianArchive::Load);
-        Scriptorium* scriptorium = nullptr;
-        ReadObjectPointer(archive, scriptorium);
-        return std::unique_ptr<Scriptorium>(scriptorium);
+        return archive_bytes::LoadedObject<Scriptorium>(bytes);
     }
 };
 

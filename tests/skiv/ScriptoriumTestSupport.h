@@ -58,8 +58,16 @@ private:
     std::filesystem::path myPath;
 };
 
+// A loaded world of its own, which reads its texts from the demo game's
+// catalogue.
 class WorldTest : public machine_test::ScriptTest {
 protected:
+    static void SetUpTestSuite() {
+        ScriptTest::SetUpTestSuite();
+        theCatalogue().Clear();
+        theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
+    }
+
     void SetUp() override {
         mySavedDirectories = theDirectoryTable();
         theDirectoryTable().Clear();
@@ -68,7 +76,7 @@ protected:
         theDirectoryTable().SetDirectory(JOURNAL_DIR, temp.Dir("Journal"));
         theDirectoryTable().SetDirectory(WORLDS_DIR, temp.Dir("Worlds"));
         theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, temp.Dir("Bootstrap"));
-        theApp().AdoptWorld(new World);
+        theApp().AdoptWorld(std::make_unique<World>());
         theDirectoryTable().SetWorldName("TestWorld");
     }
     void TearDown() override {
@@ -81,7 +89,7 @@ protected:
     // Compiles source and installs it under the classifier.
     static void Install(int f, int g, int s, int e, const std::string& source) {
         Orderiser orderiser;
-        MacroScript* script = orderiser.Compile(source.c_str());
+        MacroScript* script = orderiser.Compile(source.c_str()).release();
         ASSERT_TRUE(script) << orderiser.GetErrorText();
         script->SetClassifier(Classifier(f, g, s, e));
         ASSERT_TRUE(Scripts().InstallScript(script));

@@ -214,7 +214,7 @@ protected:
     }
     // A new world of that name, loaded as the application loads one.
     static void LoadNewWorld(const std::string& name) {
-        theApp().AdoptWorld(new World);
+        theApp().AdoptWorld(std::make_unique<World>());
         theApp().GetWorldRef().Init();
         ASSERT_TRUE(theApp().GetWorldRef().Load(name, false));
     }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/SharedMemoryNames.h"
+#include "support/OmbtoolRun.h"
 
 namespace engine_game {
 
@@ -135,28 +136,13 @@ public:
     std::vector<std::string> environment;
 };
 
-struct ToolResult {
-    int exitCode;
-    std::string out;
-};
+using ToolResult = ombtool_run::Result;
 
 // Runs ombtool request with the request in a file.
 inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& request, const std::string& options = "") {
     const std::filesystem::path file = demo.root / "request.txt";
     std::ofstream(file, std::ios::binary) << request;
-    const std::string command = "'" + std::string(OMB_BIN_DIR) + "/ombtool' request " + options + " " + demo.game +
-                                " '" + file.string() + "' 2>/dev/null";
-    ToolResult result{-1, ""};
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.out.append(buffer, n);
-    int status = pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
+    return ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
 }
 
 }  // namespace engine_game

@@ -2,31 +2,20 @@
 // the separate program they are.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "common/OmbrelianArchive.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-};
+using ToolRun = ombtool_run::Result;
 
 class OmbtoolArchive : public ::testing::Test {
 protected:
-    ToolRun Ombtool(const std::string& arguments) {
-        const std::string out = m_dir / "out.txt";
-        const std::string command = std::string(OMB_BIN_DIR) + "/ombtool " + arguments + " >" + out + " 2>&1";
-        const int status = std::system(command.c_str());
-        std::ifstream in(out);
-        std::stringstream text;
-        text << in.rdbuf();
-        return {(status >> 8) & 0xff, text.str()};
-    }
+    // Standard error and output together, as a user sees them.
+    ToolRun Ombtool(const std::string& arguments) { return ombtool_run::Run(arguments, ombtool_run::Options().MergingErrors()); }
 
     std::string WriteFile(const std::string& name, const std::string& bytes) {
         m_dir.Write(name, bytes);

@@ -1,13 +1,12 @@
 // ombtool brain, run as a program on genomes made here.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "support/BrainGenes.h"
 #include "support/GeneWriter.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,10 +23,7 @@ const Rule kStoreAndPick = {{2, 3, 0}, {42, 0, 0}};
 
 class BrainCommand : public ::testing::Test {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
 
     GeneWriter& Genes() { return m_genes; }
     GeneWriter& Lobe(const LobeGene& gene) {
@@ -40,12 +36,8 @@ protected:
     // Writes the genome and runs the tool with the demo catalogue.
     Result Run(const std::string& args) {
         m_genes.WriteTo(m_dir.path() / "test.gen");
-        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR +
-                                    "/ombtool' brain --catalogue '" + OMB_SOURCE_DIR +
-                                    "/content/demo/Catalogue' " + args + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
+        return ombtool_run::Run("brain --catalogue '" OMB_SOURCE_DIR "/content/demo/Catalogue' " + args,
+                                ombtool_run::Options().In(m_dir.path()));
     }
     std::string DumpFile() { return m_dir.Read("dump.bin"); }
 

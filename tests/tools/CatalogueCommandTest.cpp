@@ -1,11 +1,10 @@
 // ombtool catalogue DIR LANGUAGE TAG INDEX, run as a program.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -17,18 +16,9 @@ protected:
     void Write(const std::string& name, const std::string& content) { m_dir.Write(name, content); }
     std::string Path(const std::string& name) { return m_dir / name; }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
     // Runs the tool with the arguments (none holds a quote) in the test's folder.
-    Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' catalogue " +
-                                    args + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
-    }
+    Result Run(const std::string& args) { return ombtool_run::Run("catalogue " + args, ombtool_run::Options().In(m_dir.path())); }
 
     TempDir m_dir;
 };

@@ -1,15 +1,14 @@
 // ombtool chem, run as a program on genomes made here.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "support/BrainGenes.h"
 #include "support/ChemistryGenes.h"
 #include "support/GeneWriter.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -18,10 +17,7 @@ using namespace chemgenes;
 
 class ChemCommand : public ::testing::Test {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
 
     ChemCommand() { m_genes.Genus(0); }
 
@@ -30,12 +26,8 @@ protected:
     // Writes the genome and runs the tool with the demo catalogue.
     Result Run(const std::string& args) {
         m_genes.WriteTo(m_dir.path() / "g.gen");
-        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR +
-                                    "/ombtool' chem --catalogue '" + OMB_SOURCE_DIR + "/content/demo/Catalogue' " +
-                                    args + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
+        return ombtool_run::Run("chem --catalogue '" OMB_SOURCE_DIR "/content/demo/Catalogue' " + args,
+                                ombtool_run::Options().In(m_dir.path()));
     }
 
     static std::vector<std::string> Lines(const std::string& text) {

@@ -3,11 +3,10 @@
 // is moved, and names the places it looked in when the data is missing.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -30,18 +29,14 @@ protected:
         m_dir.Write("request.txt", "execute\nsetv va00 6 mulv va00 7 outv va00");
     }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
     // Runs PREFIX/bin/ombtool from "/" with the environment settings given
     // (OMB_DATA_DIR unset unless they set it).
     Result Run(const std::string& prefix, const std::string& settings, const std::string& args) {
-        const std::string command = "cd / && env -u OMB_DATA_DIR " + settings + " '" + (m_dir / prefix) +
-                                    "/bin/ombtool' " + args + " >'" + (m_dir / "out.txt") + "' 2>'" +
-                                    (m_dir / "err.txt") + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
+        return ombtool_run::Run(args, ombtool_run::Options()
+                                          .In("/")
+                                          .With("env -u OMB_DATA_DIR " + settings)
+                                          .Program(m_dir / prefix + "/bin/ombtool"));
     }
 
     TempDir m_dir;

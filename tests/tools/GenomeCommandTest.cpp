@@ -2,17 +2,16 @@
 // by the gene writer.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 #include "common/MD5.h"
 #include "support/GeneWriter.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,18 +22,9 @@ constexpr std::uint8_t kMutable = 0x01, kMale = 0x08, kFemale = 0x10, kDormant =
 
 class GenomeCommand : public ::testing::Test {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
     // Runs "ombtool genome ARGS" (no argument holds a quote) in the test's folder.
-    Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' genome " +
-                                    args + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
-    }
+    Result Run(const std::string& args) { return ombtool_run::Run("genome " + args, ombtool_run::Options().In(m_dir.path())); }
     void Write(const std::string& name, const GeneWriter& g, bool withEnd = true) { m_dir.Write(name, g.File(withEnd)); }
 
     TempDir m_dir;

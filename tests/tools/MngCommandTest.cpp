@@ -2,19 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
 #include "sound/MusicScriptScrambling.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out, err;
-};
+using Result = ombtool_run::Result;
 
 std::string Uint32(std::uint32_t value) {
     std::string out;
@@ -34,12 +30,7 @@ protected:
     std::string Read(const std::string& name) { return m_dir.Read(name); }
 
     // Runs "ombtool mng ARGS" (no argument holds a quote) in the test's folder.
-    Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' mng " +
-                                    args + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
-    }
+    Result Run(const std::string& args) { return ombtool_run::Run("mng " + args, ombtool_run::Options().In(m_dir.path())); }
 
     Result Tokens(const std::string& text) {
         Write("script.txt", text);

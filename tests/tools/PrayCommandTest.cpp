@@ -2,31 +2,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <sstream>
-#include <sys/wait.h>
 
 #include "pray/PrayManager.h"
 #include "pray/StringIntGroup.h"
 #include "support/PrayFileWriter.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
 
 class PrayCommand : public ::testing::Test {
 protected:
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
     // Runs the tool from the folder "elsewhere" of the test's folder, so
     // that names in a source are seen to follow the source's folder.
     Result Run(const std::string& args) {
         m_dir.Write("elsewhere/.keep", "");
-        const std::string command = "cd '" + (m_dir / "elsewhere") + "' && '" + OMB_BIN_DIR + "/ombtool' pray " +
-                                    args + " >'" + (m_dir / "out.txt") + "' 2>'" + (m_dir / "err.txt") + "'";
-        const int raw = std::system(command.c_str());
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
+        return ombtool_run::Run("pray " + args, ombtool_run::Options().In(m_dir / "elsewhere"));
     }
     std::string Path(const std::string& name) { return "'" + (m_dir / name) + "'"; }
 

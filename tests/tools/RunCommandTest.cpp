@@ -2,10 +2,9 @@
 // after another, the last result code as the exit status.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -14,19 +13,12 @@ class RunCommand : public ::testing::Test {
 protected:
     void Write(const std::string& name, const std::string& content) { m_dir.Write(name, content); }
 
-    struct Result {
-        int status;
-        std::string out, err;
-    };
+    using Result = ombtool_run::Result;
     // Runs the tool headless with the arguments (none holds a quote) in the
     // test's folder.
     Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.path().string() +
-                                    "' && SDL_VIDEODRIVER=dummy OMB_DIALOG_ANSWERS= '" + OMB_BIN_DIR +
-                                    "/ombtool' run " + args + " >out.txt 2>err.txt";
-        const int raw = std::system(command.c_str());
-        const int status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        return {status, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
+        return ombtool_run::Run("run " + args,
+                                ombtool_run::Options().In(m_dir.path()).With("SDL_VIDEODRIVER=dummy OMB_DIALOG_ANSWERS="));
     }
 
     TempDir m_dir;

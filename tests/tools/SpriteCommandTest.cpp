@@ -1,38 +1,23 @@
 // ombtool sprite dump and convert, run as the separate program they are.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 #include "display/SpriteFileFormat.h"
 #include "support/SpriteWriter.h"
+#include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
 namespace sw = sprite_writer;
 
 namespace {
 
-struct ToolRun {
-    int status;
-    std::string out;
-    std::string err;
-};
+using ToolRun = ombtool_run::Result;
 
 class OmbtoolSprite : public ::testing::Test {
 protected:
     ToolRun Ombtool(const std::string& arguments) {
-        const std::string out = m_dir / "out.txt", err = m_dir / "err.txt";
-        const std::string command = "OMB_REGISTRY_DIR=" + m_dir / "reg" + " " + std::string(OMB_BIN_DIR) +
-                                    "/ombtool " + arguments + " >" + out + " 2>" + err;
-        const int status = std::system(command.c_str());
-        return {(status >> 8) & 0xff, Read(out), Read(err)};
-    }
-    static std::string Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return ombtool_run::Run(arguments, ombtool_run::Options().With("OMB_REGISTRY_DIR=" + m_dir / "reg"));
     }
     std::string File(const std::string& name, const std::string& bytes) {
         m_dir.Write(name, bytes);

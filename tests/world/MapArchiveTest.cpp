@@ -8,24 +8,14 @@
 
 #include "MapTestSupport.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 using map_test::MapTest;
 
-std::string Save(const std::function<void(OmbrelianArchive&)>& write) {
-    std::stringstream stream;
-    {
-        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
-        write(archive);
-        archive.Finish();
-    }
-    return stream.str();
-}
-
+using archive_bytes::Saved;
 bool Load(const std::string& bytes, Map& into) {
-    std::stringstream stream(bytes);
-    OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
-    return into.Read(archive);
+    return archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) { return into.Read(archive); });
 }
 
 TEST_F(MapTest, RoundTripKeepsTheMapAndSharesItsPieces) {
@@ -41,7 +31,7 @@ TEST_F(MapTest, RoundTripKeepsTheMapAndSharesItsPieces) {
     map.UpdateCA();
 
     Map loaded;
-    ASSERT_TRUE(Load(Save([this](OmbrelianArchive& a) { map.Write(a); }), loaded));
+    ASSERT_TRUE(Load(Saved([this](OmbrelianArchive& a) { map.Write(a); }), loaded));
     std::vector<int> ids, loadedIds;
     map.GetRoomIDs(ids);
     loaded.GetRoomIDs(loadedIds);
@@ -105,7 +95,7 @@ TEST_F(MapTest, InconsistentMapsAreRefused) {
         map.Reset();
         BuildDefault();
         damage(map);
-        const std::string bytes = Save([this](OmbrelianArchive& a) { map.Write(a); });
+        const std::string bytes = Saved([this](OmbrelianArchive& a) { map.Write(a); });
         Map loaded;
         EXPECT_FALSE(Load(bytes, loaded)) << what;
         EXPECT_EQ(loaded.GetRoomCount(), 0) << what;
@@ -125,7 +115,7 @@ struct EmptyMapFields {
 };
 
 std::string WriteEmptyMap(const EmptyMapFields& f) {
-    return Save([&f](OmbrelianArchive& a) {
+    return Saved([&f](OmbrelianArchive& a) {
         for (int32_t v : {f.roomCount, f.metaRoomCount, f.highestRoomId, f.highestMetaRoomId, f.currentMetaRoom})
             a.WriteInt32(v);
         a.WriteInt32(f.width);
@@ -176,7 +166,7 @@ TEST_F(MapTest, DamagedArchivesAreRefused) {
     }
     // Cut short anywhere, the archive is refused, not half taken.
     BuildDefault();
-    const std::string whole = Save([this](OmbrelianArchive& a) { map.Write(a); });
+    const std::string whole = Saved([this](OmbrelianArchive& a) { map.Write(a); });
     for (size_t keep : {size_t{100}, whole.size() / 2, whole.size() - 8}) {
         Map target;
         std::stringstream stream(whole.substr(0, keep));

@@ -3,6 +3,7 @@
 // switches.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "WorldTestSupport.h"
@@ -156,7 +157,7 @@ TEST_F(WorldState, DestroyingTheWorldKillsEveryAgent) {
     EXPECT_FALSE(agent.IsValid());
     world = new MusicWorld;
     world->Init();
-    theApp().AdoptWorld(world);
+    theApp().AdoptWorld(std::unique_ptr<World>(world));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 // that record what the world asks of them. Everything is put back after.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -75,7 +76,7 @@ protected:
         theAgentManager().UpdateAllAgents();  // runs out broadcasts queued before
         world = new MusicWorld;
         world->Init();
-        theApp().AdoptWorld(world);
+        theApp().AdoptWorld(std::unique_ptr<World>(world));
         theDirectoryTable().SetWorldName("TestWorld");
         // The recording managers take the globals' places; the globals'
         // managers wait in their place until TearDown.

@@ -59,7 +59,7 @@ public:
         directories.SetDirectory(WORLDS_DIR, m_worlds.string());
         World* w = new World;
         w->Init();
-        theApp().AdoptWorld(w);
+        theApp().AdoptWorld(std::unique_ptr<World>(w));
         directories.SetWorldName(kWorldName);
         return true;
     }

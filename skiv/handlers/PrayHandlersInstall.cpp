@@ -13,8 +13,8 @@
 #include "display/DisplayEngine.h"
 #include "pray/ChunkStream.h"
 #include "pray/PrayFileHandle.h"
-#include "pray/PrayHandlers.h"
-#include "pray/PrayHandlersSupport.h"
+#include "skiv/handlers/PrayHandlers.h"
+#include "skiv/handlers/PrayHandlersSupport.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SkvInstaller.h"
 

@@ -1,7 +1,7 @@
 // The handlers of this family whose subsystem is not built yet: each raises
 // a script run error naming its row. A handler moves out of this file
 // when it is built.
-#include "pray/PrayHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PendingHandlers.h"
 
 OMB_PENDING_INTEGER_RV(PrayHandlers, EXPO, "PRAY EXPO")

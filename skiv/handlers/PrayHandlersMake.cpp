@@ -5,7 +5,7 @@
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "pray/Chunksmith.h"
-#include "pray/PrayHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 #include "skiv/SKIVMachine.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pray/PrayHandlers.h"
-#include "pray/PrayHandlersSupport.h"
+#include "skiv/handlers/PrayHandlers.h"
+#include "skiv/handlers/PrayHandlersSupport.h"
 #include "skiv/SKIVMachine.h"
 
 using pray_handlers::Guarded;

@@ -1,13 +1,13 @@
 // The three PRAY rows share one table of fifteen sub-command handlers: the
 // command dispatcher uses entries 0-1, the integer one 2-11, the string one
 // 12-14, each at the offset of its kind plus the position of the second word.
-#include "pray/PrayHandlers.h"
+#include "skiv/handlers/PrayHandlers.h"
 
 #include "app/App.h"
 #include "pray/ChunkStream.h"
-#include "pray/PrayHandlersSupport.h"
-#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/PrayHandlersSupport.h"
 #include "skiv/handlers/SubCommandDispatch.h"
+#include "skiv/SKIVMachine.h"
 
 const OpSpecHandlers PrayHandlers::SubCommandHandlers[15] = {
     OpSpecHandlers::Command(&PrayHandlers::Command_REFR),
