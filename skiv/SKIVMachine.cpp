@@ -9,10 +9,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "app/OmbrelianMain.h"
 #include "common/ErrorMessageHandler.h"
-#include "display/MainCamera.h"
-#include "platform/MessageBox.h"
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -21,6 +18,7 @@
 #include "skiv/MacroScript.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachineShared.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/handlers/GeneralHandlers.h"
 #include "skiv/handlers/VariableArithmetic.h"
 
@@ -39,7 +37,6 @@ unsigned SKIVMachine::ourTablesGeneration = 0;
 unsigned SKIVMachine::ourDispatchGeneration = ~0u;
 std::vector<std::string> SKIVMachine::ourValueNames[6];
 bool SKIVMachine::ourDirectLocalVariables = false;
-SKIVMachine::FrozenScriptQuestion SKIVMachine::ourFrozenScriptQuestion = nullptr;
 
 using namespace skiv_machine;
 
@@ -371,36 +368,11 @@ bool SKIVMachine::UpdateVM(int budget) {
     return myRunState == stateStopped;
 }
 
-namespace {
-
-// The system-modal Abort/Retry/Ignore box over a display made fit for it;
-// headless it answers Abort, so a runaway script ends with its run error.
-int AskFrozenScriptQuestion() {
-    platform::MessageBoxRequest request;
-    request.caption = "SKIVMachine::UpdateVM";
-    request.text = theCatalogue().Get("skiv_user_abort_frozen_script", 0);
-    request.icon = platform::MessageBoxIcon::Warning;
-    request.buttons = {{platform::DialogAnswer::Abort, "&Abort", true, false},
-                       {platform::DialogAnswer::Retry, "&Retry", false, false},
-                       {platform::DialogAnswer::Ignore, "&Ignore", false, true}};
-    request.headlessAnswer = platform::DialogAnswer::Abort;
-    theMainCamera().PrepareForMessageBox();
-    platform::DialogAnswer answer = ShowLoggedMessageBox(request);
-    theMainCamera().EndMessageBox();
-    if (answer == platform::DialogAnswer::Retry)
-        return SKIVMachine::frozenRetry;
-    if (answer == platform::DialogAnswer::Ignore)
-        return SKIVMachine::frozenIgnore;
-    return SKIVMachine::frozenAbort;
-}
-
-}  // namespace
-
 int SKIVMachine::AskAboutFrozenScript() {
-    int answer = ourFrozenScriptQuestion ? ourFrozenScriptQuestion() : AskFrozenScriptQuestion();
-    if (answer == frozenRetry)
+    const ScriptHost::FrozenScriptAnswer answer = theScriptHost().AskAboutFrozenScript();
+    if (answer == ScriptHost::FrozenScriptAnswer::Retry)
         return 0;
-    if (answer == frozenIgnore)
+    if (answer == ScriptHost::FrozenScriptAnswer::Ignore)
         return -1;
     ThrowRunError(runErrorStoppedByUser);
 }

@@ -222,12 +222,6 @@ public:
     static SKIVVar* Variable_P1_(SKIVMachine& vm);
     static SKIVVar* Variable_P2_(SKIVMachine& vm);
 
-    // The frozen-script question: a message box (headless: Abort) unless a
-    // test puts its own answerer in place (null restores the box).
-    enum FrozenAnswer { frozenAbort = 0, frozenRetry = 1, frozenIgnore = 2 };
-    using FrozenScriptQuestion = int (*)();
-    static void SetFrozenScriptQuestion(FrozenScriptQuestion question) { ourFrozenScriptQuestion = question; }
-
     static constexpr int kLocalVariableCount = 100;
 
 private:
@@ -279,8 +273,8 @@ private:
     bool InlineSubroutine(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineReturn(uint32_t& ip);
     bool InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at, bool& result);
-    // The question after a million instructions: the new count (0 after
-    // Retry, -1 after Ignore); Abort is run error 101.
+    // The host's question after a million instructions: the new count (0
+    // after Retry, -1 after Ignore); Abort is run error 101.
     int AskAboutFrozenScript();
     SKIVVar* CallVariableHandler(uint16_t index);
     int CallIntegerHandler(uint16_t index);
@@ -342,7 +336,6 @@ private:
     // VA00-VA99 sit at positions 0-99 of the variables table with the
     // machine's own handler, so their fetch skips the call.
     static bool ourDirectLocalVariables;
-    static FrozenScriptQuestion ourFrozenScriptQuestion;
 
     friend class SKIVMachineTestAccess;
 };

@@ -7,8 +7,8 @@
 #include <limits>
 
 #include "agents/Agent.h"
-#include "app/OmbrelianMain.h"
 #include "skiv/SKIVMachineShared.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/handlers/VariableArithmetic.h"
 
 using namespace skiv_machine;
@@ -238,8 +238,9 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
     }
     Agent* tracked = loop.tracked;
     if (tracked && tracked == myOwner.GetAgentPointer() && myOwner.IsValid()) {
-        WaitForDebugStep();
-        loop.tracked = GetDebugTrackedAgent().GetAgentPointer();
+        ScriptHost& host = theScriptHost();
+        host.WaitForDebugStep();
+        loop.tracked = host.GetSingleSteppedAgent().GetAgentPointer();
     }
     if (loop.budget > 0 && !myInst)
         --loop.budget;
@@ -277,7 +278,7 @@ int SKIVMachine::RunLoop(int budget) {
     myBudget = budget;
     LoopState loop{budget < -1 ? 0 : budget, 0, 1, 1, nullptr};
     // The single-stepped agent, looked at again after every step granted.
-    loop.tracked = myOwner.IsNull() ? nullptr : GetDebugTrackedAgent().GetAgentPointer();
+    loop.tracked = myOwner.IsNull() ? nullptr : theScriptHost().GetSingleSteppedAgent().GetAgentPointer();
     struct BudgetKeeper {
         SKIVMachine& machine;
         LoopState& loop;

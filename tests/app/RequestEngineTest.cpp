@@ -101,7 +101,7 @@ TEST_F(RequestEngine, ToolRepliesAndExitCodes) {
     };
     for (const auto& c : cases) {
         ToolResult result = RunRequestTool(*demo, c.request);
-        EXPECT_EQ(result.status, c.exitCode) << c.request.substr(0, 20);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.request.substr(0, 20);
         EXPECT_EQ(result.out, c.out) << c.request.substr(0, 20);
     }
 }
@@ -137,14 +137,14 @@ TEST_F(RequestEngine, ManyRequestsInARowAndFromFourClientsAtOnce) {
 // requests install event scripts that later requests find again.
 TEST_F(RequestEngine, BootstrapAndInstalledScripts) {
     ToolResult result = RunRequestTool(*demo, "execute\noutv game \"demo_switcher_runs\" outs sorc 1 1 0 1000");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "1outs \"The demo's switcher is installed.\" ");
 
     result = RunRequestTool(*demo, "scrp 2 3 0 9\nouts \"hello\"");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, DemoText("script_error", 0));
     result = RunRequestTool(*demo, "execute\nouts sorc 2 3 0 9 outv sorq 2 3 7 9 outv sorq 2 4 0 9");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, "outs \"hello\"10");
 }
 
@@ -152,24 +152,24 @@ TEST(RequestEngineRestart, AKilledEngineIsReplacedAndAStoppedOneLeavesNothing) {
     DemoGame demo(UniqueGame("Restart"));
     pid_t first = demo.Start();
     ASSERT_NE(first, 0) << demo.EngineOutput();
-    EXPECT_EQ(RunRequestTool(demo, "execute\n").status, 0);
+    EXPECT_EQ(RunRequestTool(demo, "execute\n").exitCode, 0);
 
     kill(first, SIGKILL);
     waitpid(first, nullptr, 0);
     EXPECT_EQ(demo.ObjectsLeft(), 4);  // a killed engine cannot clean up
     // The tool sees at once that nobody serves the block.
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(RunRequestTool(demo, "execute\n", "--timeout 20").status, 2);
+    EXPECT_EQ(RunRequestTool(demo, "execute\n", "--timeout 20").exitCode, 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 
     pid_t second = demo.Start();
     ASSERT_NE(second, 0) << demo.EngineOutput();
     EXPECT_EQ(demo.BlockProcessId(), second);
     ToolResult result = RunRequestTool(demo, "scrp 1 2 3\n");
-    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.exitCode, 1);
     EXPECT_EQ(result.out, DemoText("script_error", 5));
 
     EXPECT_EQ(DemoGame::Stop(second), 1);
     EXPECT_EQ(demo.ObjectsLeft(), 0);
-    EXPECT_EQ(RunRequestTool(demo, "execute\n").status, 2);
+    EXPECT_EQ(RunRequestTool(demo, "execute\n").exitCode, 2);
 }

@@ -64,7 +64,7 @@ protected:
     // The script's output, which must run without error.
     static std::string Output(const std::string& script) {
         const ToolResult result = Execute(script);
-        EXPECT_EQ(result.status, 0) << script << "\n" << result.out;
+        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
         return result.out;
     }
     // Writes a resource file and makes the engine index it.
@@ -119,7 +119,7 @@ TEST_F(PrayScripts, TagsStatusAndSizeOfChunks) {
     for (const char* expression : {"outv pray size \"nosuch\"", "outv pray agti \"nosuch\" \"A\" 0",
                                    "outs pray agts \"nosuch\" \"A\" \"\""}) {
         const ToolResult result = Execute(expression);
-        EXPECT_EQ(result.status, 1) << expression;
+        EXPECT_EQ(result.exitCode, 1) << expression;
         EXPECT_NE(result.out.find("Exception in Pray System - eid = 0, msg = Chunk not found in "
                                   "PrayManager::GetChunk - nosuch"),
                   std::string::npos)
@@ -146,7 +146,7 @@ TEST_F(PrayScripts, LyingChunksEndTheScriptAndTheEngineAnswersOn) {
     };
     for (const Case& c : cases) {
         const ToolResult result = Execute(std::string("outv pray agti \"") + c.name + "\" \"A\" 5");
-        EXPECT_EQ(result.status, 1) << c.name;
+        EXPECT_EQ(result.exitCode, 1) << c.name;
         EXPECT_NE(result.out.find(c.text), std::string::npos) << c.name << ": " << result.out;
         EXPECT_EQ(Output("outv 7"), "7");
     }
@@ -160,7 +160,7 @@ TEST_F(PrayScripts, MakeBuildsFromAJournalSourceAndTheIndexSeesItAfterARefresh) 
 
     ToolResult result = Execute("outv pray make 1 \"made.txt\" 0 \"made.agents\" va00 outs \"|\" outs va00 outs \"|\" "
                                 "outv pray coun \"MADE\" pray refr outv pray coun \"MADE\"");
-    ASSERT_EQ(result.status, 0) << result.out;
+    ASSERT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out.substr(0, 2), "0|");
     EXPECT_NE(result.out.find("Embedded Chunksmith now processing..."), std::string::npos) << result.out;
     EXPECT_NE(result.out.find("\n\n***END***\n|02"), std::string::npos) << result.out;
@@ -268,7 +268,7 @@ TEST_F(PrayScripts, FileChecksAndInstallsIntoItsCategorysDirectoryOnly) {
     // A chunk that cannot be read is reported, and nothing is written.
     Resources("broken files.agents", PrayFileWriter().Raw("FILE", "cut.txt", 100, 100, 0, "short"));
     const ToolResult cut = Execute("outv pray file \"cut.txt\" 0 1");
-    EXPECT_EQ(cut.status, 1);
+    EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.out.find("Exception in Pray System - eid = 4, "), std::string::npos) << cut.out;
     EXPECT_FALSE(fs::exists(Folder("Main") / "cut.txt"));
 }

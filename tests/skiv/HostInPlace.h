@@ -1,6 +1,9 @@
 #pragma once
 // Puts a script host of the test's own (null: the plain host, a program
 // without a world) in place of the program's for the guard's life.
+#include <functional>
+#include <utility>
+
 #include "skiv/ScriptHost.h"
 
 namespace machine_test {
@@ -14,6 +17,23 @@ public:
 
 private:
     ScriptHost* myPrevious;
+};
+
+}  // namespace machine_test
+
+
+namespace machine_test {
+
+// A host without a world whose frozen-script question is answered by the
+// test, in place for its life.
+class QuestionHost : public ScriptHost {
+public:
+    explicit QuestionHost(std::function<FrozenScriptAnswer()> answer) : myAnswer(std::move(answer)) {}
+    FrozenScriptAnswer AskAboutFrozenScript() override { return myAnswer(); }
+
+private:
+    std::function<FrozenScriptAnswer()> myAnswer;
+    HostInPlace myPlace{this};
 };
 
 }  // namespace machine_test

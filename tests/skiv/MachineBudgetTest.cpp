@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "HostInPlace.h"
 #include "MachineTestSupport.h"
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -58,56 +59,48 @@ TEST_F(MachineBudget, WaitBlocksForItsUpdatesAndResumesInTheSameUpdate) {
     }
 }
 
-int ourQuestions = 0;
-int ourAnswer = SKIVMachine::frozenAbort;
-int ourVa00AtQuestion = 0;
-SKIVMachine* ourAskedMachine = nullptr;
-int CountingQuestion() {
-    ++ourQuestions;
-    ourVa00AtQuestion = ourAskedMachine->GetLocalVariable(0).GetInteger();
-    if (ourQuestions >= 3)
-        return SKIVMachine::frozenAbort;
-    return ourAnswer;
-}
-
 TEST_F(MachineBudget, FrozenScriptIsAskedAfterExactlyAMillionInstructions) {
-    struct Restore {
-        ~Restore() { SKIVMachine::SetFrozenScriptQuestion(nullptr); }
-    } restore;
-    SKIVMachine::SetFrozenScriptQuestion(CountingQuestion);
+    using Answer = ScriptHost::FrozenScriptAnswer;
+    int questions = 0;
+    Answer answer = Answer::Abort;
+    int va00AtQuestion = 0;
+    SKIVMachine* askedMachine = nullptr;
+    const machine_test::QuestionHost host([&] {
+        ++questions;
+        va00AtQuestion = askedMachine->GetLocalVariable(0).GetInteger();
+        return questions >= 3 ? Answer::Abort : answer;
+    });
     const struct {
-        int answer;
+        Answer answer;
         int questions;
-    } cases[] = {{SKIVMachine::frozenAbort, 1}, {SKIVMachine::frozenRetry, 3}, {SKIVMachine::frozenIgnore, 1}};
+    } cases[] = {{Answer::Abort, 1}, {Answer::Retry, 3}, {Answer::Ignore, 1}};
     for (const auto& c : cases) {
-        ourQuestions = 0;
-        ourAnswer = c.answer;
+        questions = 0;
+        answer = c.answer;
         // LOOP, then ADDV and EVER in turn: after 1,000,000 instructions
         // VA00 has been added to 500,000 times.
-        ScriptRun run(c.answer == SKIVMachine::frozenIgnore
-                          ? "loop addv va00 1 untl va00 = 1500000"
-                          : "loop addv va00 1 ever");
-        ourAskedMachine = &run.machine;
+        ScriptRun run(c.answer == Answer::Ignore ? "loop addv va00 1 untl va00 = 1500000" : "loop addv va00 1 ever");
+        askedMachine = &run.machine;
         run.Start();
         RunResult result = run.Update(-1);
-        EXPECT_EQ(ourQuestions, c.questions) << c.answer;
-        if (c.answer == SKIVMachine::frozenIgnore) {
+        EXPECT_EQ(questions, c.questions) << int(c.answer);
+        if (c.answer == Answer::Ignore) {
             EXPECT_TRUE(result.finished);
             EXPECT_TRUE(run.machine.GetLocalVariable(0).IsStale()) << "stopped";
         } else {
             EXPECT_TRUE(result.failed);
             EXPECT_EQ(result.error, SkivText(101));
         }
-        EXPECT_EQ(ourVa00AtQuestion, c.answer == SKIVMachine::frozenRetry ? 1500000 : 500000);
+        EXPECT_EQ(va00AtQuestion, c.answer == Answer::Retry ? 1500000 : 500000);
     }
     // With a budget the count starts afresh at every update.
-    ourQuestions = 0;
-    ourAnswer = SKIVMachine::frozenAbort;
+    questions = 0;
+    answer = Answer::Abort;
     ScriptRun sliced("inst loop addv va00 1 ever");
-    ourAskedMachine = &sliced.machine;
+    askedMachine = &sliced.machine;
     sliced.Start();
     sliced.Update(999999);
-    EXPECT_EQ(ourQuestions, 1) << "INST lets the loop run on in one update";
+    EXPECT_EQ(questions, 1) << "INST lets the loop run on in one update";
 }
 
 TEST_F(MachineBudget, StoppingResetsRegistersAndMarksLocalsStale) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HostInPlace.h"
 #include "MachineTestSupport.h"
 #include "common/OmbrelianArchive.h"
 #include "skiv/SKIVMachineShared.h"
@@ -223,30 +224,25 @@ TEST_F(MachineInPlace, EveryInPlaceFormNamesACommand) {
         EXPECT_NE(std::find(names.begin(), names.end(), command.name), names.end()) << command.name;
 }
 
-int ourQuestions = 0;
-SKIVMachine* ourAskedMachine = nullptr;
-int ourVa00AtQuestion = 0;
-int AbortQuestion() {
-    ++ourQuestions;
-    ourVa00AtQuestion = ourAskedMachine->GetLocalVariable(0).GetInteger();
-    return SKIVMachine::frozenAbort;
-}
-
 TEST_F(MachineInPlace, FrozenScriptCountIncludesCommandsDoneInPlace) {
-    struct Restore {
-        ~Restore() { SKIVMachine::SetFrozenScriptQuestion(nullptr); }
-    } restore;
-    SKIVMachine::SetFrozenScriptQuestion(AbortQuestion);
+    int questions = 0;
+    SKIVMachine* askedMachine = nullptr;
+    int va00AtQuestion = 0;
+    const machine_test::QuestionHost host([&] {
+        ++questions;
+        va00AtQuestion = askedMachine->GetLocalVariable(0).GetInteger();
+        return ScriptHost::FrozenScriptAnswer::Abort;
+    });
     // LOOP, then ADDV and UNTL in turn, both done in place: the question
     // comes after the millionth instruction, an ADDV, with VA00 added to
     // 500,000 times.
     ScriptRun run("loop addv va00 1 untl va00 < 0");
-    ourAskedMachine = &run.machine;
-    ourQuestions = 0;
+    askedMachine = &run.machine;
+    questions = 0;
     run.Start();
     RunResult result = run.Update(-1);
-    EXPECT_EQ(ourQuestions, 1);
-    EXPECT_EQ(ourVa00AtQuestion, 500000);
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(va00AtQuestion, 500000);
     ASSERT_TRUE(result.failed);
     EXPECT_EQ(result.error, SkivText(101));
     EXPECT_EQ(result.excerpt, " [loop {@}addv va00 1 untl va00 < 0]");

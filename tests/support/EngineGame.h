@@ -136,13 +136,17 @@ public:
     std::vector<std::string> environment;
 };
 
-using ToolResult = ombtool_run::Result;
+struct ToolResult {
+    int exitCode;
+    std::string out;
+};
 
 // Runs ombtool request with the request in a file.
 inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& request, const std::string& options = "") {
     const std::filesystem::path file = demo.root / "request.txt";
     std::ofstream(file, std::ios::binary) << request;
-    return ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
+    const ombtool_run::Result run = ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
+    return {run.status, run.out};
 }
 
 }  // namespace engine_game
