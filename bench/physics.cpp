@@ -78,7 +78,7 @@ Map& PrepareWorld() {
             std::istringstream text("TAG \"Navigable CA Indices\"\n\"18\"\n\"19\"\n");
             theCatalogue().ReadStream(text, "navigable.catalogue");
         }
-        theApp().AdoptWorld(new World);
+        theApp().AdoptWorld(std::make_unique<World>());
         const std::filesystem::path& images = ImagesFolder();
         std::filesystem::create_directories(images);
         std::ofstream(images / "box.s16", std::ios::binary)
