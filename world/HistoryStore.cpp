@@ -1,10 +1,54 @@
 #include "world/HistoryStore.h"
 
-#include "app/App.h"
-#include "world/World.h"
-
 #include <chrono>
 #include <iterator>
+
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "common/OmbrelianArchive.h"
+#include "skiv/SKIVVar.h"
+#include "world/World.h"
+
+namespace {
+
+int SecondsSince1970() {
+    using namespace std::chrono;
+    return static_cast<int>(duration_cast<seconds>(system_clock::now().time_since_epoch()).count());
+}
+
+// The events 0 to last of both histories are the same events.
+bool SameEventsUpTo(const CreatureHistory& a, const CreatureHistory& b, int last) {
+    for (int i = 0; i <= last; ++i)
+        if (!(a.events[static_cast<std::size_t>(i)] == b.events[static_cast<std::size_t>(i)]))
+            return false;
+    return true;
+}
+
+void CopyIdentity(CreatureHistory& to, const CreatureHistory& from) {
+    to.moniker = from.moniker;
+    to.name = from.name;
+    to.gender = from.gender;
+    to.genus = from.genus;
+    to.variant = from.variant;
+    to.pointMutationCount = from.pointMutationCount;
+    to.crossoverCount = from.crossoverCount;
+}
+
+int32_t ReadCount(OmbrelianArchive& archive, const char* what) {
+    int32_t count = 0;
+    archive.ReadInt32(count);
+    if (count < 0)
+        throw OmbrelianArchive::Exception(std::string("Archive holds a negative count of ") + what);
+    return count;
+}
+
+}  // namespace
+
+bool LifeEvent::operator==(const LifeEvent& other) const {
+    return type == other.type && worldTick == other.worldTick && ageInTicks == other.ageInTicks &&
+           realTime == other.realTime && lifeStage == other.lifeStage && moniker1 == other.moniker1 &&
+           moniker2 == other.moniker2 && worldName == other.worldName && worldUniqueId == other.worldUniqueId;
+}
 
 void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, const std::string& moniker2,
                                bool runScript) {
@@ -12,15 +56,23 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
         return;
     LifeEvent event;
     event.type = type;
+    // No creature agent exists yet to give its age and life stage; the
+    // event keeps -1 for both, as for a moniker without a creature.
+    event.realTime = SecondsSince1970();
     event.moniker1 = moniker1;
     event.moniker2 = moniker2;
-    event.realTime =
-        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
     if (World* world = theApp().GetWorld()) {
-        event.worldTick = world->GetWorldTick();
+        event.worldTick = static_cast<int>(world->GetWorldTick());
         event.worldName = world->GetWorldName();
+        event.worldUniqueId = world->GetUniqueIdentifier();
     }
     events.push_back(std::move(event));
+    if (runScript) {
+        SKIVVar p1, p2;
+        p1.SetString(moniker);
+        p2.SetInteger(GetEventCount() - 1);
+        theAgentManager().QueueScript(kLifeEventScript, AgentHandle(), p1, p2);
+    }
 }
 
 LifeEvent* CreatureHistory::GetLifeEvent(int index) {
@@ -35,8 +87,8 @@ int CreatureHistory::FindLifeEvent(const int& type, int from) const {
 }
 
 int CreatureHistory::FindLifeEventReverse(const int& type, int from) const {
-    const int start = from < 0 || from > GetEventCount() ? GetEventCount() - 1 : from - 1;
-    for (int i = start; i >= 0; --i)
+    const int start = from < 0 || from > GetEventCount() ? GetEventCount() : from;
+    for (int i = start - 1; i >= 0; --i)
         if (events[static_cast<std::size_t>(i)].type == type)
             return i;
     return -1;
@@ -44,10 +96,13 @@ int CreatureHistory::FindLifeEventReverse(const int& type, int from) const {
 
 CreatureHistory& HistoryStore::GetCreatureHistory(const std::string& moniker) {
     if (moniker.empty()) {
+        // Callers may have written into it: it stands for no one.
         m_empty = CreatureHistory();
         return m_empty;
     }
     auto [it, made] = m_histories.try_emplace(moniker, moniker);
+    if (it->second.moniker.empty())
+        it->second.moniker = moniker;
     return it->second;
 }
 
@@ -71,4 +126,156 @@ std::string HistoryStore::GetPreviousMoniker(const std::string& moniker) const {
         return m_histories.rbegin()->first;
     auto it = m_histories.find(moniker);
     return it == m_histories.begin() ? std::string() : std::prev(it)->first;
+}
+
+void HistoryStore::WipeCreatureHistory(const std::string& moniker) { m_histories.erase(moniker); }
+
+int HistoryStore::GetMonikerStatus(const std::string& moniker) {
+    if (!HasCreatureHistory(moniker))
+        return kMonikerUnknown;
+    const CreatureHistory& history = m_histories.find(moniker)->second;
+    bool exported = false, decided = false, died = false;
+    for (auto it = history.events.rbegin(); it != history.events.rend(); ++it) {
+        if (!decided && (it->type == kLifeEventExported || it->type == kLifeEventImported)) {
+            exported = it->type == kLifeEventExported;
+            decided = true;
+        }
+        if (it->type == kLifeEventDied)
+            died = true;
+    }
+    // Creature agents do not exist yet, so a creature is never found here;
+    // with them, a found creature gives 5, 3 or 2.
+    if (theAgentManager().FindCreatureByMoniker(moniker).IsValid())
+        return died ? kMonikerDeadWithBody : kMonikerUnborn;
+    if (died)
+        return kMonikerDeadAndGone;
+    if (exported)
+        return kMonikerExported;
+    if (theAgentManager().FindAgentByMoniker(moniker).IsValid())
+        return kMonikerReferenced;
+    return history.events.empty() ? kMonikerUnknown : kMonikerUnreferenced;
+}
+
+bool HistoryStore::ReconcileImportedHistory(const std::string& moniker, const CreatureHistory& imported,
+                                            bool apply) {
+    const int status = GetMonikerStatus(moniker);
+    if (status == kMonikerUnknown) {
+        if (apply) {
+            CreatureHistory& stored = GetCreatureHistory(moniker);
+            CopyIdentity(stored, imported);
+            stored.events = imported.events;
+        }
+        return true;
+    }
+    if (status != kMonikerExported)
+        return false;
+    CreatureHistory& stored = GetCreatureHistory(moniker);
+    const int last = stored.FindLifeEventReverse(kLifeEventExported, -1);
+    if (last == -1 || imported.GetEventCount() <= last)
+        return false;
+    if (!SameEventsUpTo(stored, imported, last) || imported.moniker != stored.moniker ||
+        imported.gender != stored.gender || imported.genus != stored.genus || imported.variant != stored.variant)
+        return false;
+    if (!apply)
+        return true;
+    const auto split = static_cast<std::ptrdiff_t>(last) + 1;
+    std::vector<LifeEvent> merged(stored.events.begin(), stored.events.begin() + split);
+    merged.insert(merged.end(), imported.events.begin() + split, imported.events.end());
+    merged.insert(merged.end(), stored.events.begin() + split, stored.events.end());
+    CopyIdentity(stored, imported);
+    stored.events = std::move(merged);
+    return true;
+}
+
+void WriteLifeEvent(OmbrelianArchive& archive, const LifeEvent& event) {
+    archive.WriteInt32(static_cast<int32_t>(event.type));
+    archive.WriteInt32(static_cast<int32_t>(event.worldTick));
+    archive.WriteInt32(static_cast<int32_t>(event.ageInTicks));
+    archive.WriteInt32(static_cast<int32_t>(event.realTime));
+    archive.WriteInt32(static_cast<int32_t>(event.lifeStage));
+    archive.WriteString(event.moniker1);
+    archive.WriteString(event.moniker2);
+    archive.WriteString(event.userText);
+    archive.WriteString(event.photo);
+    archive.WriteString(event.worldName);
+    archive.WriteString(event.worldUniqueId);
+}
+
+void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
+    int32_t value = 0;
+    archive.ReadInt32(value);
+    event.type = value;
+    archive.ReadInt32(value);
+    event.worldTick = value;
+    archive.ReadInt32(value);
+    event.ageInTicks = value;
+    archive.ReadInt32(value);
+    event.realTime = value;
+    archive.ReadInt32(value);
+    event.lifeStage = value;
+    archive.ReadString(event.moniker1);
+    archive.ReadString(event.moniker2);
+    archive.ReadString(event.userText);
+    archive.ReadString(event.photo);
+    archive.ReadString(event.worldName);
+    archive.ReadString(event.worldUniqueId);
+}
+
+void WriteCreatureHistory(OmbrelianArchive& archive, const CreatureHistory& history) {
+    archive.WriteString(history.moniker);
+    archive.WriteString(history.name);
+    archive.WriteInt32(static_cast<int32_t>(history.gender));
+    archive.WriteInt32(static_cast<int32_t>(history.genus));
+    archive.WriteInt32(static_cast<int32_t>(history.variant));
+    archive.WriteInt32(static_cast<int32_t>(history.events.size()));
+    for (const LifeEvent& event : history.events)
+        WriteLifeEvent(archive, event);
+    archive.WriteInt32(static_cast<int32_t>(history.pointMutationCount));
+    archive.WriteInt32(static_cast<int32_t>(history.crossoverCount));
+}
+
+void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history) {
+    archive.ReadString(history.moniker);
+    archive.ReadString(history.name);
+    int32_t value = 0;
+    archive.ReadInt32(value);
+    history.gender = value;
+    archive.ReadInt32(value);
+    history.genus = value;
+    archive.ReadInt32(value);
+    history.variant = value;
+    // Each event is read before room is made for the next, so a count the
+    // data does not hold ends the read instead of sizing an allocation.
+    const int32_t count = ReadCount(archive, "life events");
+    history.events.clear();
+    for (int32_t i = 0; i < count; ++i)
+        ReadLifeEvent(archive, history.events.emplace_back());
+    archive.ReadInt32(value);
+    history.pointMutationCount = value;
+    archive.ReadInt32(value);
+    history.crossoverCount = value;
+}
+
+void WriteHistoryStore(OmbrelianArchive& archive, const HistoryStore& store) {
+    archive.WriteInt32(static_cast<int32_t>(store.m_histories.size()));
+    for (const auto& [key, history] : store.m_histories) {
+        archive.WriteString(key);
+        WriteCreatureHistory(archive, history);
+    }
+}
+
+void ReadHistoryStore(OmbrelianArchive& archive, HistoryStore& store) {
+    const int32_t count = ReadCount(archive, "life histories");
+    for (int32_t i = 0; i < count; ++i) {
+        std::string key;
+        archive.ReadString(key);
+        CreatureHistory read;
+        ReadCreatureHistory(archive, read);
+        // The empty moniker stands for no one and is never kept.
+        if (key.empty())
+            continue;
+        CreatureHistory& entry = store.m_histories[key];
+        CopyIdentity(entry, read);
+        entry.events = std::move(read.events);
+    }
 }

@@ -1,0 +1,166 @@
+// The HIST commands and values, and OOWW: scripts read and extend the life
+// histories that the world keeps by moniker.
+#include "skiv/handlers/HistoryHandlers.h"
+
+#include <string>
+
+#include "common/DirectoryTable.h"
+#include "common/FilePath.h"
+#include "display/SharedGallery.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/CurrentWorld.h"
+
+using handler_world::CurrentWorld;
+
+namespace {
+
+constexpr int kEventIndexOutOfRange = 96;
+constexpr int kWipeForbidden = 98;
+constexpr int kPhotoInUse = 49;
+const char* const kPhotoExtension = ".s16";
+
+std::string FetchString(SKIVMachine& vm) {
+    std::string text;
+    vm.FetchStringRV(text);
+    return text;
+}
+
+HistoryStore& Histories() { return CurrentWorld().GetHistoryStore(); }
+
+// Fetches a moniker: its history, made when missing.
+CreatureHistory& FetchHistory(SKIVMachine& vm) { return Histories().GetCreatureHistory(FetchString(vm)); }
+
+// Fetches a moniker and an event index: that event, or run error 96.
+LifeEvent& FetchEvent(SKIVMachine& vm) {
+    CreatureHistory& history = FetchHistory(vm);
+    const int index = vm.FetchIntegerRV();
+    LifeEvent* event = history.GetLifeEvent(index);
+    if (!event)
+        ThrowRunError(kEventIndexOutOfRange);
+    return *event;
+}
+
+FilePath PhotoFile(const std::string& photo) { return FilePath(photo + kPhotoExtension, IMAGES_DIR, true); }
+
+// Hands the event's photograph to the attic, unless a gallery of it is still
+// loaded (run error 49, the photo kept).
+void ReleasePhoto(LifeEvent& event) {
+    if (event.photo.empty())
+        return;
+    const FilePath file = PhotoFile(event.photo);
+    if (theSharedGallery().IsGalleryInUse(file))
+        ThrowRunError(kPhotoInUse);
+    CurrentWorld().MarkFileForAttic(file);
+}
+
+bool MayWipe(int status) {
+    return status == kMonikerUnknown || status == kMonikerExported || status == kMonikerDeadAndGone ||
+           status == kMonikerUnreferenced;
+}
+
+int CalendarTick(SKIVMachine& vm) { return vm.FetchIntegerRV(); }
+
+}  // namespace
+
+int HistoryHandlers::IntegerRV_OOWW(SKIVMachine& vm) { return Histories().GetMonikerStatus(FetchString(vm)); }
+
+void HistoryHandlers::Command_EVNT(SKIVMachine& vm) {
+    CreatureHistory& history = FetchHistory(vm);
+    const int type = vm.FetchIntegerRV();
+    const std::string moniker1 = FetchString(vm);
+    const std::string moniker2 = FetchString(vm);
+    history.AddEvent(type, moniker1, moniker2, true);
+}
+
+void HistoryHandlers::Command_UTXT(SKIVMachine& vm) {
+    LifeEvent& event = FetchEvent(vm);
+    event.userText = FetchString(vm);
+}
+
+void HistoryHandlers::Command_NAME(SKIVMachine& vm) {
+    CreatureHistory& history = FetchHistory(vm);
+    const std::string name = FetchString(vm);
+    // A creature of this moniker would relearn the word for its own name
+    // here; creatures do not exist yet, so the name is all that changes.
+    if (history.name != name)
+        history.name = name;
+}
+
+void HistoryHandlers::Command_WIPE(SKIVMachine& vm) {
+    const std::string moniker = FetchString(vm);
+    HistoryStore& store = Histories();
+    CreatureHistory& history = store.GetCreatureHistory(moniker);
+    if (!MayWipe(store.GetMonikerStatus(moniker)))
+        ThrowRunError(kWipeForbidden);
+    for (LifeEvent& event : history.events) {
+        ReleasePhoto(event);
+        event.photo.clear();
+    }
+    store.WipeCreatureHistory(moniker);
+}
+
+void HistoryHandlers::Command_FOTO(SKIVMachine& vm) {
+    LifeEvent& event = FetchEvent(vm);
+    const std::string photo = FetchString(vm);
+    ReleasePhoto(event);
+    event.photo = photo;
+}
+
+int HistoryHandlers::IntegerRV_COUN(SKIVMachine& vm) {
+    const std::string moniker = FetchString(vm);
+    HistoryStore& store = Histories();
+    return store.HasCreatureHistory(moniker) ? store.GetCreatureHistory(moniker).GetEventCount() : 0;
+}
+
+int HistoryHandlers::IntegerRV_TYPE(SKIVMachine& vm) { return FetchEvent(vm).type; }
+int HistoryHandlers::IntegerRV_WTIK(SKIVMachine& vm) { return FetchEvent(vm).worldTick; }
+int HistoryHandlers::IntegerRV_TAGE(SKIVMachine& vm) { return FetchEvent(vm).ageInTicks; }
+int HistoryHandlers::IntegerRV_RTIM(SKIVMachine& vm) { return FetchEvent(vm).realTime; }
+int HistoryHandlers::IntegerRV_CAGE(SKIVMachine& vm) { return FetchEvent(vm).lifeStage; }
+int HistoryHandlers::IntegerRV_GEND(SKIVMachine& vm) { return FetchHistory(vm).gender; }
+int HistoryHandlers::IntegerRV_GNUS(SKIVMachine& vm) { return FetchHistory(vm).genus + 1; }
+int HistoryHandlers::IntegerRV_VARI(SKIVMachine& vm) { return FetchHistory(vm).variant; }
+int HistoryHandlers::IntegerRV_MUTE(SKIVMachine& vm) { return FetchHistory(vm).pointMutationCount; }
+int HistoryHandlers::IntegerRV_CROS(SKIVMachine& vm) { return FetchHistory(vm).crossoverCount; }
+
+int HistoryHandlers::IntegerRV_FIND(SKIVMachine& vm) {
+    const CreatureHistory& history = FetchHistory(vm);
+    const int type = vm.FetchIntegerRV();
+    return history.FindLifeEvent(type, vm.FetchIntegerRV());
+}
+
+int HistoryHandlers::IntegerRV_FINR(SKIVMachine& vm) {
+    const CreatureHistory& history = FetchHistory(vm);
+    const int type = vm.FetchIntegerRV();
+    return history.FindLifeEventReverse(type, vm.FetchIntegerRV());
+}
+
+// The calendar of the given tick, with the current world's lengths.
+int HistoryHandlers::IntegerRV_SEAN(SKIVMachine& vm) {
+    return CurrentWorld().GetSeason(false, static_cast<std::uint32_t>(CalendarTick(vm)));
+}
+int HistoryHandlers::IntegerRV_TIME(SKIVMachine& vm) {
+    return CurrentWorld().GetTimeOfDay(false, static_cast<std::uint32_t>(CalendarTick(vm)));
+}
+int HistoryHandlers::IntegerRV_YEAR(SKIVMachine& vm) {
+    return CurrentWorld().GetYear(false, static_cast<std::uint32_t>(CalendarTick(vm)));
+}
+int HistoryHandlers::IntegerRV_DATE(SKIVMachine& vm) {
+    return CurrentWorld().GetDayInSeason(false, static_cast<std::uint32_t>(CalendarTick(vm)));
+}
+
+void HistoryHandlers::StringRV_MON1(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).moniker1; }
+void HistoryHandlers::StringRV_MON2(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).moniker2; }
+void HistoryHandlers::StringRV_UTXT(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).userText; }
+void HistoryHandlers::StringRV_WNAM(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).worldName; }
+void HistoryHandlers::StringRV_WUID(SKIVMachine& vm, std::string& result) {
+    result = FetchEvent(vm).worldUniqueId;
+}
+void HistoryHandlers::StringRV_FOTO(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).photo; }
+void HistoryHandlers::StringRV_NAME(SKIVMachine& vm, std::string& result) { result = FetchHistory(vm).name; }
+void HistoryHandlers::StringRV_NEXT(SKIVMachine& vm, std::string& result) {
+    result = Histories().GetNextMoniker(FetchString(vm));
+}
+void HistoryHandlers::StringRV_PREV(SKIVMachine& vm, std::string& result) {
+    result = Histories().GetPreviousMoniker(FetchString(vm));
+}
