@@ -98,26 +98,6 @@ void Agent::InitialisePickupTables() {
     }
 }
 
-bool Agent::Write(OmbrelianArchive& archive) const {
-    archive.WriteInt32(static_cast<int32_t>(uniqueId));
-    for (const SKIVVar& variable : objectVariables)
-        variable.Write(archive);
-    return true;
-}
-
-bool Agent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
-        return false;
-    int32_t id = 0;
-    archive.ReadInt32(id);
-    uniqueId = id;
-    for (SKIVVar& variable : objectVariables) {
-        if (!variable.Read(archive))
-            return false;
-    }
-    return true;
-}
-
 void Agent::Kill() {
     if (garbaged)
         return;

@@ -1,6 +1,6 @@
 #pragma once
 // Still lacks the vehicle's cabin,
-// messages, senses, carrying and the full archive form:
+// messages, senses and carrying:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
 // The base of every object in the world: identity, its own script machine
@@ -66,10 +66,14 @@ public:
     // Slots 0-4.
     const char* GetClassName() const override { return "Agent"; }
     bool IsAgent() const override { return true; }
-    // Until the whole archive form exists, the unique id and the object
-    // variables are stored.
+    // The 64 fields every kind of agent writes before its own; Read refuses
+    // what no agent could hold and rebuilds the floating, mirroring and
+    // emission state after reading.
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
+    // An agent that a refused read made and nothing owns: killed and let go
+    // of, so that it is freed once the last handle to it goes.
+    void DiscardUnread();
 
     // Slots 5-68, in slot order.
     // Plays the text's syllables through the agent's voice.

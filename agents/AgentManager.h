@@ -1,6 +1,6 @@
 #pragma once
 // Still lacks the factories of compound agents, vehicles, the pointer and
-// creatures, and the archive form of the registry.
+// creatures.
 //
 // The one registry of every agent in the world: unique ids, creation,
 // killing, the per-tick pass, broadcast scripts, the searches and the table
@@ -19,6 +19,7 @@
 #include "skiv/SKIVVar.h"
 
 class FilePath;
+class OmbrelianArchive;
 
 class AgentManager {
 public:
@@ -70,6 +71,11 @@ public:
     bool SetCategoryForCA(int channel, const Classifier& classifier);
     int GetCategoryForCA(int channel) const;
     int FindCAForCategory(int category) const;
+
+    // The archive form inside the world archive. Read adds the stored agents
+    // to an emptied registry and refuses ids or agents listed twice.
+    bool Write(OmbrelianArchive& archive);
+    bool Read(OmbrelianArchive& archive);
 
     // The profiler's totals.
     int GetProfiledUpdateCount() const { return myProfiledUpdateCount; }

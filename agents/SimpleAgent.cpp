@@ -2,6 +2,7 @@
 
 #include "common/ClassRegistry.h"
 #include "common/FilePath.h"
+#include "common/OmbrelianArchive.h"
 
 namespace {
 PersistantObject* MakeSimpleAgent() { return new SimpleAgent; }
@@ -31,6 +32,22 @@ SimpleAgent::SimpleAgent(int family, int genus, int species, int uniqueIdentifie
 }
 
 SimpleAgent::~SimpleAgent() = default;
+
+bool SimpleAgent::Write(OmbrelianArchive& archive) const {
+    if (!Agent::Write(archive))
+        return false;
+    archive.WriteInt32(static_cast<int32_t>(myNormalPlane));
+    return true;
+}
+
+bool SimpleAgent::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < 3 || !Agent::Read(archive))
+        return false;
+    int32_t plane = 0;
+    archive.ReadInt32(plane);
+    myNormalPlane = plane;
+    return true;
+}
 
 void SimpleAgent::SetPlane(int plane, int part) {
     myNormalPlane = plane;

@@ -1,6 +1,6 @@
 #pragma once
 // The ordinary scripted object of the world: an agent drawn with one image
-// cut from one sprite file. (The archive form comes later.)
+// cut from one sprite file.
 #include "agents/Agent.h"
 
 class FilePath;
@@ -15,6 +15,9 @@ public:
     ~SimpleAgent() override;
 
     const char* GetClassName() const override { return "SimpleAgent"; }
+    // The agent's fields, then the normal plane.
+    bool Write(OmbrelianArchive& archive) const override;
+    bool Read(OmbrelianArchive& archive) override;
 
     void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
                   int stipplePhase) override;

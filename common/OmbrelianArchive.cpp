@@ -141,7 +141,29 @@ OmbrelianArchive::~OmbrelianArchive() {
     Release();
 }
 
+void OmbrelianArchive::FreeRefusedObjects() noexcept {
+    // Innermost refusals were entered first; an object freed here may free
+    // others it had taken in, which the open-readers list then clears.
+    for (size_t index : m_refusedObjects) {
+        PersistantObject* object = index < m_objects.size() ? m_objects[index] : nullptr;
+        if (!object)
+            continue;
+        m_objects[index] = nullptr;
+        if (m_objectsIndexed)
+            m_objectIndices.erase(object);
+        if (object->IsAgent()) {
+            if (Identity().discard)
+                Identity().discard(*object);
+        } else {
+            delete object;
+        }
+    }
+    m_refusedObjects.clear();
+}
+
 void OmbrelianArchive::Release() noexcept {
+    if (!m_saving)
+        FreeRefusedObjects();
     if (m_z && m_z->started) {
         if (m_saving)
             deflateEnd(&m_z->stream);
@@ -610,17 +632,26 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
     }
     // Entered before its data, so references back to it resolve.
     m_objects.push_back(made);
+    const size_t index = m_objects.size() - 1;
     if (m_objectsIndexed)
-        m_objectIndices.emplace(made, m_objects.size() - 1);
-    object = made;
+        m_objectIndices.emplace(made, index);
 
-    // The markers around the object's data say nothing a reader needs.
-    SkipString();
-    {
-        NestingGuard guard(m_nesting);
-        made->Read(*this);
+    try {
+        // The markers around the object's data say nothing a reader needs.
+        SkipString();
+        bool read = false;
+        {
+            NestingGuard guard(m_nesting);
+            read = made->Read(*this);
+        }
+        if (!read)
+            Fail("OBQ0016: Archive holds an object that refused to be read: " + className);
+        SkipString();
+    } catch (...) {
+        m_refusedObjects.push_back(index);
+        throw;
     }
-    SkipString();
+    object = made;
 }
 
 void OmbrelianArchive::ThrowWrongClass(const PersistantObject& object, const char* expected) {

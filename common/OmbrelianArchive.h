@@ -195,6 +195,12 @@ public:
 
     // Object references: null, an object already in this archive, or a new
     // object with its class and its own data between "OBST" and "OBEN".
+    // A new object whose Read answers false is an archive error ("OBQ0016").
+    // The pointer is handed out only once the object is read whole: an
+    // object whose read was refused belongs to no one, and the archive frees
+    // it when it is finished or destroyed (agents through the agent code's
+    // discard, since handles may still count them). What such an object had
+    // taken in goes with it.
     void WriteObject(const PersistantObject* object);
     void ReadObject(PersistantObject*& object);
 
@@ -219,6 +225,9 @@ public:
     struct AgentIdentity {
         int (*uniqueIdOf)(const PersistantObject& agent) = nullptr;
         PersistantObject* (*findByUniqueId)(int uniqueId) = nullptr;
+        // Lets go of an agent whose read was refused; without it such an
+        // agent is left alone.
+        void (*discard)(PersistantObject& agent) = nullptr;
     };
     static void SetAgentIdentity(const AgentIdentity& identity);
 
@@ -244,6 +253,8 @@ private:
     void SkipString();
     // Forgets a freed object: a later reference to it is an archive error.
     void ForgetObject(const PersistantObject* object) noexcept;
+    // Frees the objects whose reads were refused, newest first.
+    void FreeRefusedObjects() noexcept;
     size_t PlainAvailable() const { return m_plainEnd - m_plainPos; }
     [[noreturn]] void Fail(const std::string& text) const;
     [[noreturn]] void FailCatalogue(int index, const char* source) const;
@@ -278,6 +289,7 @@ private:
     std::vector<std::string> m_classNames;
     std::vector<ClassRegistry::Factory> m_classFactories;  // beside the names
     std::vector<float*> m_floats;
+    std::vector<size_t> m_refusedObjects;  // indexes into m_objects
 
     int m_cloneMode = 0;
     int m_agentCount = 0;

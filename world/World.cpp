@@ -106,35 +106,6 @@ void World::Init() {
     BuildDefaultMap(m_map, m_backgroundName);
 }
 
-bool World::Load(const std::string& name, bool fromBackup) {
-    if (m_loadStarted) return false;
-    m_loadStarted = true;
-    m_name = name;
-    theDirectoryTable().SetWorldName(name);
-    // The drawables of the world loaded get their bounds at the next frame.
-    theSharedDrawList().SetBoundsUpdated(false);
-    // The world's folder comes first (an existing one is fine): the bootstrap
-    // scripts may write into the world's copies of the game directories.
-    if (*theApp().GetDirectory(WORLDS_DIR))
-        theApp().CreateWorldDirectory(name);
-    // No archive is read yet, so every world is new and runs the bootstrap
-    // scripts: Startup its switcher folder, any other world the rest.
-    if (IsStartupWorld()) {
-        SkvInstaller installer;
-    } else if (const std::string bootstrap = theApp().GetDirectory(BOOTSTRAP_DIR); !bootstrap.empty()) {
-        std::vector<std::string> folders;
-        GetSubdirectoriesExcept(bootstrap, {"000 Switcher"}, folders);
-        std::sort(folders.begin(), folders.end());
-        SkvInstaller installer(folders);
-    }
-    theApp().InitLocalisation();
-    theApp().SignalWindowResized();
-    ReadEngineSettings();
-    return true;
-}
-
-void World::Save() {}
-
 int World::ReadIntegerSetting(const std::string& name) {
     SKIVVar& variable = GetGameVariable(name);
     variable.ClearIfStale();
@@ -304,20 +275,3 @@ void World::ActivateCountdownClock(bool second, int pose) {
     SendPlainMessage(*this, m_countdownClockAgent, second ? kActivate2 : kActivate1);
 }
 
-void World::MarkFileForAttic(const FilePath& file) {
-    for (const FilePath& known : m_filesForAttic)
-        if (FilePathsEqual(known, file))
-            return;
-    m_filesForAttic.push_back(file);
-}
-
-bool World::MarkFileForBasement(const FilePath& file) {
-    for (const FilePath& known : m_filesForAttic)
-        if (FilePathsEqual(known, file))
-            return false;
-    for (const FilePath& known : m_filesForBasement)
-        if (FilePathsEqual(known, file))
-            return true;
-    m_filesForBasement.push_back(file);
-    return true;
-}

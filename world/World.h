@@ -1,13 +1,14 @@
 #pragma once
-// Still lacks the default map and the pointer of a new world, saving and
-// loading archives with the world folders' upkeep (attic, basement, porch,
-// magic file) and the record of bootstrap folders run.
+// Still lacks the pointer of a new world.
 //
 // The simulated world as one object: the installed scripts, the map, the
 // world clock and calendar, the game variables, the message queue between
 // agents, the colour tint tables, the creature histories and a few special
 // agents. The application owns one at a time; its update is the world's
-// part of each tick.
+// part of each tick. A world lives in a folder of its own under the Worlds
+// directory: its archive with a backup, the bootstrap folders it has run,
+// and the Basement, Attic and Porch that keep files in step with the state
+// last saved.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -25,6 +26,7 @@
 #include "world/Map.h"
 
 class AgentMessage;
+class OmbrelianArchive;
 
 class World {
 public:
@@ -45,9 +47,26 @@ public:
         using BasicException::BasicException;
     };
 
+    // The folder's files and sub-folders.
+    static constexpr const char* kArchiveName = "TheWorldAndEverythingInIt";
+    static constexpr const char* kBackupSuffix = ".bak";
+    static constexpr const char* kTemporarySuffix = ".tmp";
+    static constexpr const char* kMagicScript = "magic.skv";
+    static constexpr const char* kBasement = "Basement";
+    static constexpr const char* kAttic = "Attic";
+    static constexpr const char* kPorch = "Porch";
+    static constexpr const char* kBasementJournal = "ClimbingOutOfTheBasement";
+    static constexpr const char* kSwitcherFolder = "000 Switcher";
+    // The scripts run on every agent after a load.
+    static constexpr int kWorldLoadedScript = 128;
+
     World();
     // Kills every agent first; the world is not saved.
     virtual ~World();
+    // The world's fields in archive order; Read refuses (false) a part that
+    // refuses or a value no world could hold.
+    virtual bool Write(OmbrelianArchive& archive);
+    virtual bool Read(OmbrelianArchive& archive);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
@@ -55,13 +74,24 @@ public:
     // new unique identifier (raises Catalogue::Err when the catalogue has no
     // "World Friendly Name").
     void Init();
-    // Makes this the world of that name: no archive is read yet, so every
-    // world starts new. Then the catalogue is read again (with the world's
-    // own copy), the window counts as resized and the engine settings are
-    // taken from the game variables.
+    // Reads the named world's archive (or its backup) into this freshly
+    // initialised world, or makes it new when it has neither; then the
+    // load-time upkeep of its folders, the engine settings and script 128
+    // on every agent. False for a second load, a name that is not a plain
+    // folder name, and a damaged archive (the application then tries the
+    // backup with a fresh world).
     bool Load(const std::string& name, bool fromBackup);
-    // Saving is not built yet: nothing is written.
-    void Save();
+    // Writes the world into its folder's ".tmp" file, flushed to the disk,
+    // then puts it in place by renaming; the first save after a load from
+    // the main file keeps that file as the backup. A crash at any moment
+    // leaves a complete main file and backup. False, the main file
+    // untouched, on failure.
+    bool Save();
+    // Runs the Bootstrap folders this world has not run, then its magic
+    // file once.
+    void RunNewBootstrapScripts();
+    // The time since the application started, field by field, at the save.
+    void StampRunLength();
     // The settings the world and the application take from the game
     // variables: calendar lengths, volume and MIDI mute, password, the
     // edition helpers' agents.
@@ -133,13 +163,31 @@ public:
     Map& GetMap() { return m_map; }
     HistoryStore& GetHistoryStore() { return m_historyStore; }
 
-    // A file the world no longer needs (a genome slot emptied or refilled).
+    // A file the world no longer needs: it goes to the Attic at the second
+    // load after a save that recorded the mark.
     void MarkFileForAttic(const FilePath& file);
-    // A file newly made by this world, unless it is marked for the attic;
-    // false then.
+    // A file this world has made. A file marked for the attic is taken off
+    // the marks instead (false); otherwise it is recorded in the journal, so
+    // that a load of a state saved before it moves it to the Basement.
     bool MarkFileForBasement(const FilePath& file);
     const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic; }
+    const std::vector<FilePath>& GetCarriedAtticMarks() const { return m_carriedAtticMarks; }
     const std::vector<FilePath>& GetFilesForBasement() const { return m_filesForBasement; }
+    const std::vector<std::string>& GetBootstrapFoldersRun() const { return m_bootstrapFoldersRun; }
+    // An imported creature's file, kept in the Porch until the next load.
+    void MoveExportedCreatureToPorch(const std::string& path);
+    // The load-time upkeep.
+    void MoveFilesToAttic();
+    void ClimbOutOfBasement();
+    void CleanPorch();
+    // The sub-folders' paths (ending in "/"), made when missing.
+    bool GetBasementDirectory(std::string& out);
+    bool GetPorchDirectory(std::string& out);
+    // The world folder of a name, ending in "/".
+    static std::string GetWorldFolder(const std::string& name);
+    const SYSTEMTIME& GetSaveTime() const { return m_saveTime; }
+    const SYSTEMTIME& GetRunLength() const { return m_runLength; }
+    void SetSaveTime(const SYSTEMTIME& time) { m_saveTime = time; }
 
     std::string GetWorldName() const { return m_name; }
     std::string GetUniqueIdentifier() const { return m_uniqueId; }
@@ -168,6 +216,10 @@ protected:
 
 private:
     void UpdateMidiMusic();
+    // Rewrites the Basement journal from the basement list.
+    void WriteBasementJournal();
+    // The ends of a load that every load runs.
+    void FinishLoad();
     void UpdateGeneratedMusic();
     // An integer game variable; a stale one is first reset to integer 0.
     int ReadIntegerSetting(const std::string& name);
@@ -199,8 +251,11 @@ private:
     int m_pixelFormat = 0;
     bool m_loadedFromMainFile = false;
     std::vector<std::string> m_worldNames;
-    std::vector<FilePath> m_filesForAttic;
+    std::vector<FilePath> m_filesForAttic;      // marks since the last save
+    std::vector<FilePath> m_carriedAtticMarks;  // marks saved, moved at the next load
     std::vector<FilePath> m_filesForBasement;
+    std::vector<std::string> m_bootstrapFoldersRun;
+    std::vector<std::string> m_porchNames;
     HistoryStore m_historyStore;
     bool m_loading = false;
     std::string m_backgroundName;

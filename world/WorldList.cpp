@@ -13,10 +13,9 @@
 namespace {
 
 const char* const kStartupWorld = "Startup";
-const char* const kWorldArchive = "TheWorldAndEverythingInIt";
+const char* const kWorldArchive = World::kArchiveName;
 const char* const kMagicScript = "magic.skv";
 
-std::string WorldFolder(const std::string& name) { return std::string(theApp().GetDirectory(WORLDS_DIR)) + name + "/"; }
 
 }  // namespace
 
@@ -45,7 +44,7 @@ bool World::GetWorldNameByIndex(int index, std::string& name) {
 }
 
 bool World::DeleteWorldDirectory(const std::string& name) {
-    std::string folder = WorldFolder(name);
+    std::string folder = GetWorldFolder(name);
     folder.pop_back();
     return DeleteDirectoryTree(folder);
 }
@@ -57,7 +56,7 @@ bool World::GetWorldPassword(int index, std::string& password) {
         password = m_password;
         return true;
     }
-    const std::string folder = WorldFolder(password);
+    const std::string folder = GetWorldFolder(password);
     std::error_code error;
     std::filesystem::create_directory(folder, error);
     if (FileExists(folder + kWorldArchive)) {

@@ -1,0 +1,107 @@
+// The registry's archive form inside the world archive: every listed agent
+// with its id, the CA categories, the creature list, the id counter and the
+// broadcast calls still waiting.
+#include <cstdint>
+
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "common/OmbrelianArchive.h"
+
+namespace {
+
+constexpr int32_t kNoAgentRecord = -1;
+
+int32_t ReadInt(OmbrelianArchive& archive) {
+    int32_t value = 0;
+    archive.ReadInt32(value);
+    return value;
+}
+
+}  // namespace
+
+bool AgentManager::Write(OmbrelianArchive& archive) {
+    archive.WriteInt32(static_cast<int32_t>(myAgents.size()));
+    theApp().SetProgressBarSteps(static_cast<int>(myAgents.size()));
+    for (AgentHandle& agent : myAgents) {
+        if (agent.IsValid()) {
+            archive.WriteInt32(static_cast<int32_t>(agent.GetAgentPointer()->uniqueId));
+            WriteAgentHandle(archive, agent);
+        } else {
+            archive.WriteInt32(kNoAgentRecord);
+        }
+        theApp().UpdateProgressBar();
+    }
+    for (int category : myCACategories)
+        archive.WriteInt32(static_cast<int32_t>(category));
+    archive.WriteInt32(static_cast<int32_t>(myCreatures.size()));
+    for (AgentHandle& creature : myCreatures)
+        WriteAgentHandle(archive, creature);
+    archive.WriteInt32(static_cast<int32_t>(myLastUniqueId));
+    archive.WriteInt32(static_cast<int32_t>(myPendingScriptCalls.size()));
+    for (PendingScriptCall& call : myPendingScriptCalls) {
+        archive.WriteInt32(static_cast<int32_t>(call.event));
+        WriteAgentHandle(archive, call.from);
+        call.p1.Write(archive);
+        call.p2.Write(archive);
+    }
+    return true;
+}
+
+bool AgentManager::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < 3)
+        return false;
+    const int32_t count = ReadInt(archive);
+    if (count < 0)
+        return false;
+    theApp().SetProgressBarSteps(count);
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t id = ReadInt(archive);
+        if (id != kNoAgentRecord) {
+            AgentHandle agent;
+            ReadAgentHandle(archive, agent);
+            if (agent.IsValid()) {
+                // One entry per id and per agent: a second one would leave
+                // the indexes pointing at a list entry that is gone.
+                if (id <= 0 || myAgentsById.count(id) != 0)
+                    return false;
+                const auto listed = myAgentsById.find(agent.GetAgentPointer()->uniqueId);
+                if (listed != myAgentsById.end() && *listed->second == agent)
+                    return false;
+                agent.GetAgentPointer()->uniqueId = id;
+                IndexAgent(agent, id);
+            }
+        }
+        theApp().UpdateProgressBar();
+    }
+    for (int& category : myCACategories)
+        category = ReadInt(archive);
+    const int32_t creatures = ReadInt(archive);
+    if (creatures < 0)
+        return false;
+    myCreatures.clear();
+    for (int32_t i = 0; i < creatures; ++i) {
+        AgentHandle creature;
+        ReadAgentHandle(archive, creature);
+        if (creature.IsValid() && !creature.IsCreature())
+            return false;
+        myCreatures.push_back(creature);
+    }
+    myLastUniqueId = ReadInt(archive);
+    const int32_t calls = ReadInt(archive);
+    if (calls < 0)
+        return false;
+    for (int32_t i = 0; i < calls; ++i) {
+        PendingScriptCall& call = myPendingScriptCalls.emplace_back();
+        call.event = ReadInt(archive);
+        ReadAgentHandle(archive, call.from);
+        if (!call.p1.Read(archive) || !call.p2.Read(archive))
+            return false;
+    }
+    for (AgentHandle& entry : myAgents) {
+        AgentHandle agent = entry;
+        if (agent.IsValid() && agent.GetAgentPointer()->toBeKilled)
+            KillAgent(agent);
+    }
+    return true;
+}

@@ -1,0 +1,278 @@
+// Worlds saved into their folders and loaded back: the state scripts see,
+// the backup rotation, damaged archives refused whole, bootstrap folders and
+// magic files run once, the Basement, Attic and Porch, and TWIN.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "WorldTestSupport.h"
+#include "agents/Agent.h"
+#include "agents/AgentTestSupport.h"
+#include "common/DirectoryTable.h"
+#include "common/Catalogue.h"
+#include "common/OmbrelianArchive.h"
+#include "platform/MessageBox.h"
+#include "support/SpriteWriter.h"
+
+using namespace world_test;
+using machine_test::RunResult;
+using machine_test::RunScript;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+class WorldSaveLoad : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        for (const char* folder : {"Images", "Exported", "Genetics"})
+            fs::create_directories(temp.Path() / folder);
+        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
+        theDirectoryTable().SetDirectory(EXPORTED_RUDEDEVAV_DIR, temp.Dir("Exported"));
+        theDirectoryTable().SetDirectory(GENETICS_DIR, temp.Dir("Genetics"));
+        // Every load reads the catalogue again.
+        theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
+        temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 6, 0x1234)}));
+    }
+
+    static std::string Out(const std::string& source) {
+        const RunResult r = RunScript(source);
+        EXPECT_TRUE(r.finished && !r.failed) << source << ": " << r.error;
+        return r.output;
+    }
+    fs::path Folder(const std::string& name) { return temp.Path() / "Worlds" / name; }
+    fs::path Archive(const std::string& name) { return Folder(name) / World::kArchiveName; }
+    // The application's own switch: a fresh world loads the name, and its
+    // backup when that fails.
+    World& Switch(const std::string& name) {
+        theApp().SwitchWorld(name);
+        world = nullptr;
+        return *theApp().GetWorld();
+    }
+    // A world "t1" with two agents, one holding the other in an OV.
+    void MakeSavedWorld() {
+        ASSERT_TRUE(theApp().GetWorld()->Load("t1", false));
+        theApp().GetWorld()->SetWorldTick(500);
+        Install(2, 3, 0, World::kWorldLoadedScript, "addv ov50 1");
+        Install(2, 3, 4, 1000, "setv ov51 wtik");
+        Out("new: simp 2 3 4 \"box\" 1 0 500 setv ov00 7 sets ov01 \"words\" tick 10 mvto 100 200 seta va00 targ "
+            "new: simp 2 3 5 \"box\" 1 0 500 seta ov02 va00 setv ov00 8 "
+            "mesg wrt+ va00 1000 0 0 5 setv game \"g1\" 42 sets game \"g2\" \"two\" door 0 1 40 "
+            "hist evnt \"m-1\" 100 \"a\" \"b\"");
+        ASSERT_TRUE(theApp().GetWorld()->Save());
+    }
+};
+
+TEST_F(WorldSaveLoad, AWorldComesBackAsItWasSaved) {
+    MakeSavedWorld();
+    const int lastId = theAgentManager().GetLastUniqueId();
+    World& loaded = Switch("t1");
+    EXPECT_EQ(loaded.GetWorldName(), "t1");
+    EXPECT_EQ(loaded.GetWorldTick(), 500u);
+    EXPECT_EQ(Out("enum 2 3 4 outv ov00 outs ov01 outv tick outv ov50 next"), "7words101");
+    EXPECT_EQ(Out("enum 2 3 5 outv ov00 outv ov50 targ ov02 outv fmly outv spcs next"), "8124");
+    std::vector<AgentHandle> found;
+    theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 4, 0));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].GetAgent().position.x, 100.0f);
+    EXPECT_EQ(found[0].GetAgent().position.y, 200.0f);
+    // One agent is held by the other: the same object, not a copy.
+    EXPECT_EQ(Out("enum 2 3 5 seta va00 ov02 next enum 2 3 4 doif va00 eq targ outs \"same\" endi next"), "same");
+    EXPECT_EQ(Out("outv game \"g1\" outs game \"g2\" outv door 0 1"), "42two40");
+    EXPECT_EQ(Out("outv hist coun \"m-1\" outs hist mon2 \"m-1\" 0"), "1b");
+    // The message was due 5 ticks after it was posted, at the saved tick.
+    for (int i = 0; i < 8; ++i)
+        loaded.Update();
+    EXPECT_EQ(Out("enum 2 3 4 outv ov51 next"), "505");
+    Out("new: simp 2 3 6 \"box\" 1 0 500");
+    EXPECT_GT(theAgentManager().GetLastUniqueId(), lastId);
+    EXPECT_EQ(Out("outv totl 2 3 0"), "3");
+    EXPECT_EQ(Out("enum 2 3 6 outv unid next"), std::to_string(theAgentManager().GetLastUniqueId()));
+}
+
+TEST_F(WorldSaveLoad, TheFirstSaveAfterALoadKeepsTheLoadedFileAsTheBackup) {
+    MakeSavedWorld();
+    // A new world folder holds the Basement and the Porch only.
+    EXPECT_TRUE(fs::is_directory(Folder("t1") / World::kBasement));
+    EXPECT_TRUE(fs::is_directory(Folder("t1") / World::kPorch));
+    EXPECT_FALSE(fs::exists(Folder("t1") / World::kAttic));
+    EXPECT_FALSE(fs::exists(Folder("t1") / "TheWorldAndEverythingInIt.bak"));
+    const std::string loadedBytes = ReadBytes(Archive("t1"));
+    World& loaded = Switch("t1");
+    EXPECT_TRUE(fs::is_directory(Folder("t1") / World::kAttic));
+    Out("setv game \"g1\" 43");
+    ASSERT_TRUE(loaded.Save());
+    Out("setv game \"g1\" 44");
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_EQ(ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak"), loadedBytes);
+    EXPECT_NE(ReadBytes(Archive("t1")), loadedBytes);
+    for (const auto& entry : fs::directory_iterator(Folder("t1")))
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << entry.path();
+    Switch("t1");
+    EXPECT_EQ(Out("outv game \"g1\""), "44");
+}
+
+TEST_F(WorldSaveLoad, ADamagedMainFileLoadsTheBackup) {
+    MakeSavedWorld();
+    Switch("t1");
+    Out("setv game \"g1\" 99");
+    ASSERT_TRUE(theApp().GetWorld()->Save());
+    fs::resize_file(Archive("t1"), 100);
+    platform::ResetDialogAnswers();
+    testing::internal::CaptureStderr();
+    World& loaded = Switch("t1");
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(Out("outv game \"g1\" outv totl 2 3 0"), "422");
+    EXPECT_EQ(loaded.GetWorldName(), "t1");
+}
+
+TEST_F(WorldSaveLoad, WorldNamesThatAreNotPlainNeverReachTheDisk) {
+    MakeSavedWorld();
+    const auto before = fs::last_write_time(Archive("t1"));
+    for (const char* bad : {"..", "x/y", "", "../t1"}) {
+        Out(std::string("load \"") + bad + "\"");
+        World fresh;
+        fresh.Init();
+        EXPECT_FALSE(fresh.Load(bad, false)) << bad;
+        EXPECT_FALSE(fresh.Save()) << bad;
+    }
+    EXPECT_EQ(fs::last_write_time(Archive("t1")), before);
+    EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "x"));
+    EXPECT_FALSE(fs::exists(temp.Path() / World::kArchiveName));
+}
+
+TEST_F(WorldSaveLoad, ASecondLoadOfOneWorldObjectIsRefused) {
+    ASSERT_TRUE(world->Load("t2", false));
+    platform::ResetDialogAnswers();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(world->Load("t3", false));
+    const std::string dialog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(dialog.find(theCatalogue().Get("archive_error", 11)), std::string::npos) << dialog;
+    EXPECT_EQ(world->GetWorldName(), "t2");
+}
+
+TEST_F(WorldSaveLoad, AnotherWorldsPasswordIsReadFromItsArchive) {
+    ASSERT_TRUE(world->Load("a", false));
+    Out("pswd \"p\"");
+    world->ReadEngineSettings();
+    ASSERT_TRUE(world->Save());
+    Switch("b");
+    EXPECT_EQ(Out("outs pswd wnti \"a\""), "p");
+}
+
+TEST_F(WorldSaveLoad, ANewWorldRunsEachBootstrapFolderOnceAndItsMagicFileOnce) {
+    auto folder = [&](const std::string& name, const std::string& script) {
+        fs::create_directories(temp.Path() / "Bootstrap" / name);
+        temp.Write("Bootstrap/" + name + "/s.skv", script);
+    };
+    folder("000 Switcher", "addv game \"switcher\" 1");
+    folder("010 First", "addv game \"first\" 1");
+    folder("020 Second", "addv game \"second\" 1");
+    fs::create_directories(Folder("t1"));
+    temp.Write("Worlds/t1/magic.skv", "addv game \"magic\" 1");
+    World& made = Switch("t1");
+    EXPECT_EQ(Out("outv game \"switcher\" outv game \"first\" outv game \"second\" outv game \"magic\""), "0111");
+    EXPECT_FALSE(fs::exists(Folder("t1") / World::kMagicScript));
+    EXPECT_EQ(made.GetBootstrapFoldersRun(), (std::vector<std::string>{"000 Switcher", "010 First", "020 Second"}));
+    ASSERT_TRUE(made.Save());
+    folder("015 Later", "addv game \"later\" 1");
+    Switch("t1");
+    EXPECT_EQ(Out("outv game \"first\" outv game \"later\""), "11");
+    ASSERT_TRUE(theApp().GetWorld()->Save());
+    Switch("t1");
+    EXPECT_EQ(Out("outv game \"first\" outv game \"later\""), "11");
+}
+
+TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
+    ASSERT_TRUE(world->Load("t1", false));
+    auto genome = [&](const std::string& name) {
+        temp.Write("Genetics/" + name, "g");
+        return FilePath(name, GENETICS_DIR, false);
+    };
+    const FilePath old = genome("old.gen");
+    const FilePath made = genome("made.gen");
+    const FilePath unsaved = genome("unsaved.gen");
+    // Marked for the attic and saved: carried at the next load, moved at
+    // the one after.
+    world->MarkFileForAttic(old);
+    world->MarkFileForBasement(made);
+    ASSERT_TRUE(world->Save());
+    theApp().GetWorld()->MarkFileForBasement(unsaved);
+    // Made after the save: the next load puts it in the Basement.
+    World& first = Switch("t1");
+    EXPECT_TRUE(fs::exists(Folder("t1") / World::kBasement / "unsaved.gen"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "unsaved.gen"));
+    EXPECT_TRUE(fs::exists(temp.Path() / "Genetics" / "made.gen"));
+    EXPECT_TRUE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
+    EXPECT_EQ(first.GetCarriedAtticMarks().size(), 1u);
+    ASSERT_TRUE(first.Save());
+    Switch("t1");
+    EXPECT_TRUE(fs::exists(Folder("t1") / World::kAttic / "old.gen"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
+    // A file marked for the attic and made again is taken off the marks.
+    World& again = *theApp().GetWorld();
+    again.MarkFileForAttic(made);
+    EXPECT_FALSE(again.MarkFileForBasement(made));
+    EXPECT_TRUE(again.GetFilesForAttic().empty());
+}
+
+TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
+    ASSERT_TRUE(world->Load("t1", false));
+    temp.Write("import-a.creature", "a");
+    temp.Write("import-b.creature", "b");
+    world->MoveExportedCreatureToPorch((temp.Path() / "import-a.creature").string());
+    ASSERT_TRUE(world->Save());
+    world->MoveExportedCreatureToPorch((temp.Path() / "import-b.creature").string());
+    fs::create_directories(Folder("t1") / World::kPorch);
+    temp.Write("Worlds/t1/Porch/clash.creature", "porch");
+    temp.Write("Exported/clash.creature", "exported");
+    Switch("t1");
+    const fs::path porch = Folder("t1") / World::kPorch;
+    // Saved with the world: deleted. Not saved: handed back. A clash stays.
+    EXPECT_FALSE(fs::exists(porch / "import-a.creature"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "Exported" / "import-a.creature"));
+    EXPECT_FALSE(fs::exists(porch / "import-b.creature"));
+    EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "import-b.creature"), "b");
+    EXPECT_TRUE(fs::exists(porch / "clash.creature"));
+    EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "clash.creature"), "exported");
+}
+
+TEST_F(WorldSaveLoad, RunLengthCountsEachFieldFromTheStartAndAnEarlierDayAsZero) {
+    const SYSTEMTIME start = theApp().GetStartTime();
+    SYSTEMTIME save = start;
+    save.wHour = static_cast<std::uint16_t>(start.wHour + 2);
+    save.wDay = start.wDay > 1 ? static_cast<std::uint16_t>(start.wDay - 1) : start.wDay;
+    world->SetSaveTime(save);
+    world->StampRunLength();
+    EXPECT_EQ(world->GetRunLength().wHour, 2);
+    EXPECT_EQ(world->GetRunLength().wDay, 0);
+    EXPECT_EQ(world->GetRunLength().wYear, 0);
+    EXPECT_EQ(world->GetRunLength().wDayOfWeek, 0);
+}
+
+TEST_F(WorldSaveLoad, TwinCopiesAnAgentWithOtherAgentsNulledOrKept) {
+    world->Load("t1", false);
+    Out("new: simp 2 3 4 \"box\" 1 0 500 seta va00 targ new: simp 2 3 5 \"box\" 1 0 500 seta ov02 va00 "
+        "seta ov03 targ setv ov00 9 mvto 30 40");
+    // With agent_null 1 the OV holding another agent reads as null; the one
+    // holding the source reads as the copy.
+    EXPECT_EQ(Out("enum 2 3 5 seta va01 twin targ 1 next targ va01 outv ov00 doif ov02 eq null outs \"null\" endi "
+                  "doif ov03 eq va01 outs \"self\" endi"),
+              "9nullself");
+    EXPECT_EQ(Out("enum 2 3 5 doif ov02 ne null seta va01 twin targ 0 endi next targ va01 targ ov02 outv spcs"), "4");
+    EXPECT_EQ(Out("outv totl 2 3 5"), "3");
+    const RunResult twinOfNull = RunScript("seta va00 twin null 0");
+    EXPECT_TRUE(twinOfNull.failed);
+    EXPECT_NE(twinOfNull.error.find(theCatalogue().Get("skiv", 9)), std::string::npos) << twinOfNull.error;
+}
+
+}  // namespace

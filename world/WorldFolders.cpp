@@ -1,0 +1,176 @@
+// The world's Basement, Attic and Porch: files made since the last save go
+// to the Basement at the next load, files the world stopped needing go to
+// the Attic at the second load after the save that recorded them, and
+// imported creature files wait in the Porch until the next load.
+#include <filesystem>
+#include <sstream>
+
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+#include "common/OmbrelianArchive.h"
+#include "platform/DurableFiles.h"
+#include "world/World.h"
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const kCreatureFiles = "*.creature";
+constexpr int kHighestDirectory = CREATURE_DATABASE_DIR;
+
+// The part of a path after its last "/", ":" or "\".
+std::string LastComponent(const std::string& path) {
+    const std::size_t cut = path.find_last_of("/:\\");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+// Moves a file into a folder under its own name, replacing a file there;
+// failures leave the file where it was.
+void MoveInto(const std::string& from, const std::string& folder, const std::string& name) {
+    const std::string target = folder + name;
+    std::error_code error;
+    fs::remove(target, error);
+    fs::rename(from, target, error);
+}
+
+// Only paths that name a file of a game directory are moved: the lists come
+// from archives and journals, which come from outside.
+bool IsMovable(const FilePath& path) {
+    return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestDirectory &&
+           IsPlainFileName(path.GetFileName());
+}
+
+void MoveInto(const FilePath& path, const std::string& folder) {
+    if (IsMovable(path))
+        MoveInto(path.GetFullPath(), folder, path.GetFileName());
+}
+
+bool Contains(const std::vector<FilePath>& list, const FilePath& path) {
+    for (const FilePath& entry : list)
+        if (FilePathsEqual(entry, path))
+            return true;
+    return false;
+}
+
+// Erases every entry equal to path; true when there was one.
+bool EraseAll(std::vector<FilePath>& list, const FilePath& path) {
+    const std::size_t before = list.size();
+    std::erase_if(list, [&](const FilePath& entry) { return FilePathsEqual(entry, path); });
+    return list.size() != before;
+}
+
+}  // namespace
+
+void World::MarkFileForAttic(const FilePath& file) { m_filesForAttic.push_back(file); }
+
+bool World::MarkFileForBasement(const FilePath& file) {
+    const bool marked = EraseAll(m_filesForAttic, file);
+    const bool carried = EraseAll(m_carriedAtticMarks, file);
+    if (marked || carried)
+        return false;
+    m_filesForBasement.push_back(file);
+    WriteBasementJournal();
+    return true;
+}
+
+void World::WriteBasementJournal() {
+    std::string basement;
+    if (!GetBasementDirectory(basement))
+        return;
+    std::ostringstream bytes(std::ios::binary);
+    try {
+        OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
+        archive.WriteInt32(static_cast<int32_t>(m_filesForBasement.size()));
+        for (const FilePath& path : m_filesForBasement)
+            path.Write(archive);
+        archive.Finish();
+    } catch (const BasicException&) {
+        return;
+    }
+    const std::string journal = basement + kBasementJournal;
+    const std::string temporary = journal + kTemporarySuffix;
+    if (!platform::WriteFileDurably(temporary, bytes.str()))
+        return;
+    std::error_code error;
+    fs::rename(temporary, journal, error);
+}
+
+void World::ClimbOutOfBasement() {
+    std::string basement;
+    if (!GetBasementDirectory(basement))
+        return;
+    const std::string journal = basement + kBasementJournal;
+    std::vector<FilePath> made;
+    {
+        std::ifstream in(journal, std::ios::binary);
+        if (in) {
+            // A damaged journal gives what could be read of it.
+            try {
+                OmbrelianArchive archive(in, OmbrelianArchive::Load);
+                int32_t count = 0;
+                archive.ReadInt32(count);
+                for (int32_t i = 0; i < count; ++i)
+                    made.emplace_back().Read(archive);
+            } catch (const BasicException&) {
+                if (!made.empty())
+                    made.pop_back();
+            }
+        }
+    }
+    for (const FilePath& path : made)
+        if (!Contains(m_filesForBasement, path))
+            MoveInto(path, basement);
+    std::error_code error;
+    fs::remove(journal, error);
+    m_filesForBasement.clear();
+}
+
+void World::MoveFilesToAttic() {
+    std::string attic;
+    if (theApp().GetWorldSubdirectory(kAttic, attic, true))
+        for (const FilePath& path : m_carriedAtticMarks)
+            MoveInto(path, attic);
+    m_carriedAtticMarks = std::move(m_filesForAttic);
+    m_filesForAttic.clear();
+}
+
+void World::MoveExportedCreatureToPorch(const std::string& path) {
+    const std::string name = LastComponent(path);
+    std::string porch;
+    if (!IsPlainFileName(name) || !GetPorchDirectory(porch))
+        return;
+    MoveInto(path, porch, name);
+    m_porchNames.push_back(name);
+}
+
+void World::CleanPorch() {
+    std::string porch;
+    if (!GetPorchDirectory(porch))
+        return;
+    std::vector<std::string> files;
+    GetFilesInDirectory(porch, files, kCreatureFiles);
+    const std::string exported = theApp().GetDirectory(EXPORTED_RUDEDEVAV_DIR);
+    for (const std::string& name : files) {
+        bool keptHere = false;
+        for (const std::string& kept : m_porchNames)
+            keptHere = keptHere || kept == name;
+        std::error_code error;
+        if (!keptHere) {
+            // Handed back: deleted only once the copy exists, so a name
+            // already taken there leaves it for the next load.
+            if (exported.empty() || !fs::copy_file(porch + name, exported + name, fs::copy_options::none, error) ||
+                error)
+                continue;
+        }
+        fs::remove(porch + name, error);
+    }
+    m_porchNames.clear();
+}
+
+bool World::GetBasementDirectory(std::string& out) { return theApp().GetWorldSubdirectory(kBasement, out, true); }
+
+bool World::GetPorchDirectory(std::string& out) { return theApp().GetWorldSubdirectory(kPorch, out, true); }

@@ -1,0 +1,233 @@
+// Loading a world from its folder and saving it back: the archive with its
+// backup, the bootstrap folders a world runs once, and the run length.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/FileFunctions.h"
+#include "common/OmbrelianArchive.h"
+#include "display/MainCamera.h"
+#include "display/SharedDrawList.h"
+#include "platform/DurableFiles.h"
+#include "skiv/SkvInstaller.h"
+#include "world/World.h"
+
+namespace {
+
+constexpr int kSaveFailed = 3;
+constexpr int kLoadFailed = 4;
+constexpr int kNoWorldName = 7;
+constexpr int kSecondLoad = 11;
+const char* const kLoadSource = "World::Load";
+const char* const kSaveSource = "World::Save";
+// The backup is made under this name and renamed into place, so that the
+// backup name always holds a complete archive.
+const char* const kBackupInProgressSuffix = ".bak.tmp";
+
+namespace fs = std::filesystem;
+
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::is_regular_file(path, error);
+}
+
+// A hard link when the file system allows one, else a copy flushed to disk.
+bool MakeCopyForBackup(const std::string& from, const std::string& to) {
+    std::error_code error;
+    fs::remove(to, error);
+    fs::create_hard_link(from, to, error);
+    if (!error)
+        return true;
+    std::ifstream in(from, std::ios::binary);
+    if (!in)
+        return false;
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return !in.bad() && platform::WriteFileDurably(to, bytes);
+}
+
+// Reads the whole archive into this world; false when the world refuses it
+// or the compressed stream holds anything after the world.
+bool ReadArchiveFile(World& world, const std::string& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in)
+        throw OmbrelianArchive::Exception("OBQ0009: Archive stream cannot be read");
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    OmbrelianArchive archive(bytes, OmbrelianArchive::Load);
+    if (!world.Read(archive) || !archive.AtEnd())
+        return false;
+    archive.Finish();
+    return true;
+}
+
+}  // namespace
+
+std::string World::GetWorldFolder(const std::string& name) {
+    return std::string(theApp().GetDirectory(WORLDS_DIR)) + name + "/";
+}
+
+bool World::Load(const std::string& name, bool fromBackup) {
+    if (m_loadStarted) {
+        ErrorMessageHandler::Show("archive_error", kSecondLoad, kLoadSource);
+        return false;
+    }
+    m_loadStarted = true;
+    theMainCamera().SetNoFlip(true);
+    theMainCamera().Refresh();
+    theApp().InitLocalisation();
+    m_loadedFromMainFile = false;
+    m_name = name;
+    bool result = false;
+    // Only a plain folder name reaches the file system.
+    if (!IsPlainWorldName(name) || !*theApp().GetDirectory(WORLDS_DIR)) {
+        FinishLoad();
+        return false;
+    }
+    theDirectoryTable().SetWorldName(name);
+    const std::string folder = GetWorldFolder(name);
+    std::error_code error;
+    fs::create_directory(folder, error);
+    std::string file = folder + kArchiveName;
+    if (!fromBackup && !Exists(file))
+        fromBackup = true;
+    if (fromBackup)
+        file += kBackupSuffix;
+
+    if (!Exists(file)) {
+        if (IsStartupWorld()) {
+            SkvInstaller installer;
+        } else {
+            m_bootstrapFoldersRun.push_back(kSwitcherFolder);
+            RunNewBootstrapScripts();
+        }
+        result = true;
+        ClimbOutOfBasement();
+        CleanPorch();
+        // (The pointer is shown here once the world has one.)
+        FinishLoad();
+        return result;
+    }
+
+    try {
+        if (ReadArchiveFile(*this, file)) {
+            m_loadedFromMainFile = !fromBackup;
+            result = true;
+            ClimbOutOfBasement();
+            MoveFilesToAttic();
+            CleanPorch();
+        }
+    } catch (const BasicException& e) {
+        ErrorMessageHandler::ShowException(e, kLoadSource);
+    } catch (...) {
+        ErrorMessageHandler::Show("archive_error", kLoadFailed, kLoadSource);
+    }
+    // A refused world is thrown away by the caller: its half-read agents run
+    // no scripts.
+    if (!result) {
+        m_loading = false;
+        theAgentManager().KillAllAgents();
+    }
+    FinishLoad();
+    return result;
+}
+
+void World::FinishLoad() {
+    ReadEngineSettings();
+    theMainCamera().SetNoFlip(false);
+    theApp().SignalWindowResized();
+    SKIVVar zero;
+    theAgentManager().ExecuteScriptOnAllAgents(kWorldLoadedScript, AgentHandle(), zero, zero);
+    theSharedDrawList().SetBoundsUpdated(false);
+    theMainCamera().Update();
+}
+
+bool World::Save() {
+    if (m_name.empty() || !IsPlainWorldName(m_name)) {
+        ErrorMessageHandler::Show("archive_error", kNoWorldName, kSaveSource);
+        return false;
+    }
+    m_saveTime = platform::GetLocalTime();
+    StampRunLength();
+    const std::string folder = GetWorldFolder(m_name);
+    const std::string file = folder + kArchiveName;
+    const std::string backup = file + kBackupSuffix;
+    const std::string temporary = file + kTemporarySuffix;
+
+    std::ostringstream bytes(std::ios::binary);
+    try {
+        OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
+        Write(archive);
+        archive.Finish();
+    } catch (const BasicException& e) {
+        ErrorMessageHandler::ShowException(e, kSaveSource);
+        return false;
+    } catch (...) {
+        ErrorMessageHandler::Show("archive_error", kSaveFailed, kSaveSource);
+        return false;
+    }
+    std::error_code error;
+    fs::create_directory(folder, error);
+    if (!platform::WriteFileDurably(temporary, bytes.str())) {
+        ErrorMessageHandler::Show("archive_error", kSaveFailed, kSaveSource);
+        return false;
+    }
+    // The loaded file becomes the backup; the main file stays in place
+    // until the new one replaces it.
+    if (m_loadedFromMainFile && Exists(file)) {
+        const std::string pending = file + kBackupInProgressSuffix;
+        if (MakeCopyForBackup(file, pending))
+            fs::rename(pending, backup, error);
+    }
+    m_loadedFromMainFile = false;
+    fs::rename(temporary, file, error);
+    if (error) {
+        ErrorMessageHandler::Show("archive_error", kSaveFailed, kSaveSource);
+        return false;
+    }
+    platform::SyncDirectory(folder);
+    return true;
+}
+
+void World::StampRunLength() {
+    m_runLength = SYSTEMTIME();
+    const SYSTEMTIME& start = theApp().GetStartTime();
+    auto since = [](std::uint16_t now, std::uint16_t then) -> std::uint16_t {
+        return then < now ? static_cast<std::uint16_t>(now - then) : 0;
+    };
+    m_runLength.wYear = since(m_saveTime.wYear, start.wYear);
+    m_runLength.wMonth = since(m_saveTime.wMonth, start.wMonth);
+    // A start day after the save day (the month turned over) counts as 0.
+    m_runLength.wDay = since(m_saveTime.wDay, start.wDay);
+    m_runLength.wHour = since(m_saveTime.wHour, start.wHour);
+    m_runLength.wMinute = since(m_saveTime.wMinute, start.wMinute);
+    m_runLength.wSecond = since(m_saveTime.wSecond, start.wSecond);
+    m_runLength.wMilliseconds = since(m_saveTime.wMilliseconds, start.wMilliseconds);
+}
+
+void World::RunNewBootstrapScripts() {
+    std::vector<std::string> folders;
+    if (const std::string bootstrap = theApp().GetDirectory(BOOTSTRAP_DIR); !bootstrap.empty())
+        GetSubdirectoriesExcept(bootstrap, m_bootstrapFoldersRun, folders);
+    std::sort(folders.begin(), folders.end());
+    if (!folders.empty()) {
+        SkvInstaller installer(folders);
+    }
+    m_bootstrapFoldersRun.insert(m_bootstrapFoldersRun.end(), folders.begin(), folders.end());
+    std::sort(m_bootstrapFoldersRun.begin(), m_bootstrapFoldersRun.end());
+    if (m_name.empty() || !IsPlainWorldName(m_name))
+        return;
+    const std::string magic = GetWorldFolder(m_name) + kMagicScript;
+    if (Exists(magic)) {
+        {
+            SkvInstaller installer(magic);
+        }
+        std::error_code error;
+        fs::remove(magic, error);
+    }
+}
