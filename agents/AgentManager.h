@@ -50,6 +50,8 @@ public:
     void UpdateAllAgents();
     void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
     void QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+    // Forgets the queued calls (those of a world that was refused).
+    void DropQueuedScripts() { myPendingScriptCalls.clear(); }
 
     // Searches.
     AgentHandle FindAgentByUniqueId(int id);

@@ -132,6 +132,7 @@ bool World::Load(const std::string& name, bool fromBackup) {
     if (!result) {
         m_loading = false;
         theAgentManager().KillAllAgents();
+        theAgentManager().DropQueuedScripts();
     }
     FinishLoad();
     return result;

@@ -1,0 +1,203 @@
+// Damaged world archives are refused whole, without a crash, and the world
+// is then read from its backup; names read from archives and journals that
+// are not plain file names move nothing.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "WorldTestSupport.h"
+#include "agents/Agent.h"
+#include "agents/AgentManager.h"
+#include "common/DirectoryTable.h"
+#include "common/OmbrelianArchive.h"
+#include "platform/MessageBox.h"
+#include "support/SpriteWriter.h"
+
+using namespace world_test;
+using machine_test::RunResult;
+using machine_test::RunScript;
+namespace fs = std::filesystem;
+
+namespace {
+
+// The test-only writer of damaged archives: the saved archive's plain body
+// is taken out, changed and put back behind the header.
+std::string Inflate(const std::string& file) {
+    z_stream z{};
+    inflateInit(&z);
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(file.data() + OmbrelianArchive::kHeaderSize));
+    z.avail_in = static_cast<uInt>(file.size() - OmbrelianArchive::kHeaderSize);
+    std::string plain;
+    char buffer[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        plain.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return plain;
+}
+
+std::string Deflate(const std::string& plain) {
+    uLongf size = compressBound(plain.size());
+    std::string compressed(size, '\0');
+    compress2(reinterpret_cast<Bytef*>(compressed.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
+              plain.size(), 6);
+    compressed.resize(size);
+    return std::string(OmbrelianArchive::HeaderText(), OmbrelianArchive::kHeaderSize) + compressed;
+}
+
+std::string Int(int32_t value) {
+    std::string bytes(4, '\0');
+    std::memcpy(bytes.data(), &value, 4);
+    return bytes;
+}
+std::string Text(const std::string& text) { return Int(static_cast<int32_t>(text.size())) + text; }
+
+// Replaces the int at the offset from the first occurrence of the pattern.
+void PatchInt(std::string& plain, const std::string& pattern, std::ptrdiff_t offset, int32_t value) {
+    const std::size_t at = plain.find(pattern);
+    ASSERT_NE(at, std::string::npos);
+    std::memcpy(plain.data() + static_cast<std::ptrdiff_t>(at) + offset, &value, 4);
+}
+
+class WorldArchiveDamage : public WorldFixture {
+protected:
+    void SetUp() override {
+        WorldFixture::SetUp();
+        for (const char* folder : {"Images", "Genetics"})
+            fs::create_directories(temp.Path() / folder);
+        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
+        theDirectoryTable().SetDirectory(GENETICS_DIR, temp.Dir("Genetics"));
+        theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
+        temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 6, 0x1234)}));
+    }
+    fs::path Archive() { return temp.Path() / "Worlds" / "t1" / World::kArchiveName; }
+    std::string Saved() {
+        std::ifstream in(Archive(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    void Replace(const std::string& bytes) {
+        std::ofstream out(Archive(), std::ios::binary | std::ios::trunc);
+        out << bytes;
+    }
+    // A saved world with one simple agent whose OV00 marks its variables.
+    void SaveWorld() {
+        ASSERT_TRUE(world->Load("t1", false));
+        const RunResult r = RunScript("new: simp 2 3 4 \"box\" 1 0 500 sets ov00 \"OVMARK\" setv game \"g\" 1");
+        ASSERT_TRUE(r.finished && !r.failed) << r.error;
+        ASSERT_TRUE(world->Save());
+    }
+    // Loads t1 into a fresh world: whether it was taken.
+    bool LoadFresh() {
+        platform::ResetDialogAnswers();
+        testing::internal::CaptureStderr();
+        World* fresh = new World;
+        fresh->Init();
+        theApp().AdoptWorld(fresh);
+        world = nullptr;
+        const bool loaded = fresh->Load("t1", false);
+        testing::internal::GetCapturedStderr();
+        return loaded;
+    }
+};
+
+TEST_F(WorldArchiveDamage, DamagedArchivesAreRefusedWhole) {
+    SaveWorld();
+    const std::string good = Saved();
+    const std::string plain = Inflate(good);
+    ASSERT_TRUE(LoadFresh());
+    EXPECT_EQ(theAgentManager().GetListedCount(), 1u);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"truncated", good.substr(0, good.size() / 2)});
+    cases.push_back({"cut to 100 bytes", good.substr(0, 100)});
+    std::string garbled = good;
+    for (std::size_t i = garbled.size() / 3; i < garbled.size() / 3 + 64; ++i)
+        garbled[i] = static_cast<char>(garbled[i] ^ 0x5a);
+    cases.push_back({"garbled", garbled});
+    cases.push_back({"bytes after the world", Deflate(plain + Int(0))});
+    std::string wrongCheck = good;
+    wrongCheck[wrongCheck.size() - 2] = static_cast<char>(wrongCheck[wrongCheck.size() - 2] ^ 1);
+    cases.push_back({"wrong check value", wrongCheck});
+    auto patched = [&](const char* what, const std::string& pattern, std::ptrdiff_t offset, int32_t value) {
+        std::string body = plain;
+        PatchInt(body, pattern, offset, value);
+        cases.push_back({what, Deflate(body)});
+    };
+    // The agent's record starts right after its class name and "OBST".
+    const std::string agentStart = Text("SimpleAgent") + Text("OBST");
+    patched("agent record whose first int is 1", agentStart, static_cast<std::ptrdiff_t>(agentStart.size()), 1);
+    // Item 51: the count of 100, the type of OV00 (string) and its text.
+    patched("OV count 1000", Int(100) + Int(2) + Text("OVMARK"), 0, 1000);
+    // The default map: 4 rooms, 1 metaroom, highest ids 3 and 0.
+    patched("highest room id 5000", Int(4) + Int(1) + Int(3) + Int(0) + Int(0), 8, 5000);
+    for (const Case& c : cases) {
+        Replace(c.bytes);
+        EXPECT_FALSE(LoadFresh()) << c.what;
+        EXPECT_EQ(theAgentManager().GetListedCount(), 0u) << c.what;
+    }
+    Replace(good);
+    EXPECT_TRUE(LoadFresh());
+}
+
+TEST_F(WorldArchiveDamage, AnAgentRecordOfAnotherKindsTypeWordIsRefused) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const RunResult r = RunScript("new: simp 2 3 4 \"box\" 1 0 500");
+    ASSERT_TRUE(r.finished && !r.failed) << r.error;
+    std::vector<AgentHandle> agents;
+    theAgentManager().FindAgentsByClassifier(agents, Classifier(2, 3, 4, 0));
+    ASSERT_EQ(agents.size(), 1u);
+    agents[0].GetAgent().typeWord = 97;
+    ASSERT_TRUE(world->Save());
+    agents[0].GetAgent().typeWord = 3;
+    EXPECT_FALSE(LoadFresh());
+    EXPECT_EQ(theAgentManager().GetListedCount(), 0u);
+}
+
+TEST_F(WorldArchiveDamage, TheApplicationFallsBackToTheBackup) {
+    SaveWorld();
+    ASSERT_TRUE(LoadFresh());
+    const RunResult r = RunScript("setv game \"g\" 2");
+    ASSERT_TRUE(r.finished && !r.failed);
+    ASSERT_TRUE(theApp().GetWorld()->Save());
+    Replace(Saved().substr(0, 100));
+    platform::ResetDialogAnswers();
+    testing::internal::CaptureStderr();
+    theApp().SwitchWorld("t1");
+    testing::internal::GetCapturedStderr();
+    world = nullptr;
+    const RunResult g = RunScript("outv game \"g\" outv totl 2 3 4");
+    EXPECT_EQ(g.output, "11");
+}
+
+TEST_F(WorldArchiveDamage, PathsThatLeaveTheirDirectoryAreNeverMoved) {
+    temp.Write("outside", "keep");
+    temp.Write("Genetics/inside.gen", "in");
+    ASSERT_TRUE(world->Load("t1", false));
+    world->MarkFileForAttic(FilePath("../outside", GENETICS_DIR, false));
+    world->MarkFileForAttic(FilePath("inside.gen", GENETICS_DIR, false));
+    ASSERT_TRUE(world->Save());
+    world->MarkFileForBasement(FilePath("../outside", GENETICS_DIR, false));
+    ASSERT_TRUE(LoadFresh());
+    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(LoadFresh());
+    EXPECT_TRUE(fs::exists(temp.Path() / "outside"));
+    EXPECT_TRUE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kAttic / "inside.gen"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kAttic / "outside"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kBasement / "outside"));
+}
+
+}  // namespace
