@@ -1,6 +1,7 @@
 // The archive form shared by every kind of agent: 64 fields in a fixed
 // order, written before the kind's own, and the state rebuilt after reading.
 #include <cstdint>
+#include <new>
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -80,7 +81,16 @@ const bool identityInstalled = [] {
     identity.findByUniqueId = [](int id) -> PersistantObject* {
         return theAgentManager().FindAgentByUniqueId(id).GetAgentPointer();
     };
-    identity.discard = [](PersistantObject& agent) { static_cast<Agent&>(agent).DiscardUnread(); };
+    identity.discard = [](PersistantObject& object) {
+        Agent& agent = static_cast<Agent&>(object);
+        AgentHandle handle(agent);
+        if (handle.IsInvalid())
+            return;
+        if (theAgentManager().FindAgentByUniqueId(agent.uniqueId) == handle)
+            theAgentManager().KillAgent(handle);
+        else
+            agent.DiscardUnread();
+    };
     OmbrelianArchive::SetAgentIdentity(identity);
     return true;
 }();
@@ -279,6 +289,9 @@ bool Agent::Read(OmbrelianArchive& archive) {
 }
 
 void Agent::DiscardUnread() {
+    // Kill gives back the agent's own handle, which may be its last one:
+    // this one keeps the agent until the discard is done.
+    AgentHandle keep(this);
     // The emission was never applied to this world's map.
     emissionState = 0;
     if (!garbaged)
@@ -289,6 +302,10 @@ void Agent::DiscardUnread() {
     carrier = AgentHandle();
     floatAnchor = AgentHandle();
     floatingAgents.clear();
+    // A machine read as stopped may still hold handles (its owner among
+    // them); a fresh machine holds none.
     machine.StopScriptExecuting();
+    machine.~SKIVMachine();
+    new (&machine) SKIVMachine();
     AgentHandle self = std::move(selfHandle);
 }

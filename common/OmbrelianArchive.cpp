@@ -142,6 +142,8 @@ OmbrelianArchive::~OmbrelianArchive() {
 }
 
 void OmbrelianArchive::FreeRefusedObjects() noexcept {
+    if (m_refusedObjects.empty())
+        return;
     // Innermost refusals were entered first; an object freed here may free
     // others it had taken in, which the open-readers list then clears.
     for (size_t index : m_refusedObjects) {
@@ -159,6 +161,13 @@ void OmbrelianArchive::FreeRefusedObjects() noexcept {
         }
     }
     m_refusedObjects.clear();
+    // Agents keep themselves alive by their own handle, so one read whole
+    // but held only by refused objects would stay: every agent this read
+    // made is let go of (the agent code kills those already registered).
+    if (Identity().discard)
+        for (PersistantObject* object : m_objects)
+            if (object && object->IsAgent())
+                Identity().discard(*object);
 }
 
 void OmbrelianArchive::Release() noexcept {
@@ -644,8 +653,10 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
             NestingGuard guard(m_nesting);
             read = made->Read(*this);
         }
+        // By index: the reads inside may have added class names.
         if (!read)
-            Fail("OBQ0016: Archive holds an object that refused to be read: " + className);
+            Fail("OBQ0016: Archive holds an object that refused to be read: " +
+                 m_classNames[static_cast<size_t>(classIndex)]);
         SkipString();
     } catch (...) {
         m_refusedObjects.push_back(index);

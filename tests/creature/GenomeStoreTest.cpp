@@ -171,9 +171,10 @@ TEST_F(GenomeStoreTest, CloneAllRenewsEveryMonikerAndCarriesGenderAndVariant) {
     ASSERT_EQ(after.GetEventCount(), 1);
     EXPECT_EQ(after.events[0].type, GenomeStore::kCloned);
     EXPECT_EQ(after.events[0].moniker1, old);
-    // The old file left the slot (attic); the new one is the world's (basement).
-    ASSERT_EQ(TheWorld().GetFilesForAttic().size(), 1u);
-    EXPECT_EQ(TheWorld().GetFilesForAttic()[0].GetFileName(), old + ".gen");
+    // The old file left the slot and was marked for the attic, then kept as
+    // the world's own again (the mark is taken off); the new one is the
+    // world's (basement).
+    EXPECT_TRUE(TheWorld().GetFilesForAttic().empty());
     std::vector<std::string> basement;
     for (const FilePath& path : TheWorld().GetFilesForBasement())
         basement.push_back(path.GetFileName());
