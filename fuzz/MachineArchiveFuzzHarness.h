@@ -12,6 +12,7 @@
 // and stacks meet the writer too.
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <set>
 #include <sstream>
 #include <string>
@@ -117,14 +118,28 @@ inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
     }
     for (SKIVMachine* machine : machines)
         delete machine;
+    // Held until every link between the agents is cut, so that none goes
+    // while the loops still reach it.
+    std::vector<AgentHandle> held;
+    for (Agent* agent : agents)
+        held.emplace_back(agent);
+    // An agent's own machine, read as stopped, may hold handles (its owner
+    // among them): a fresh machine holds none.
     for (Agent* agent : agents) {
         for (SKIVVar& variable : agent->objectVariables)
             variable.SetInteger(0);
         agent->machine.StopScriptExecuting();
+        agent->machine.~SKIVMachine();
+        new (&agent->machine) SKIVMachine();
+        agent->carried = AgentHandle();
+        agent->carrier = AgentHandle();
+        agent->floatAnchor = AgentHandle();
+        agent->floatingAgents.clear();
     }
-    // Kill gives back the agent's own handle, the last one left.
+    // Kill gives back the agent's own handle; the held ones go last.
     for (Agent* agent : agents)
         agent->Kill();
+    held.clear();
     for (MacroScript* script : scripts)
         delete script;
 }
