@@ -50,27 +50,6 @@ bool ReadPoints(OmbrelianArchive& archive, std::vector<Vector2D>& points) {
     return true;
 }
 
-void WriteEmptyPortBundle(OmbrelianArchive& archive) {
-    WriteInt(archive, 0);  // inputs
-    WriteInt(archive, 0);  // outputs
-}
-
-// No port class exists yet, so only empty and null entries can be held.
-bool ReadEmptyPortBundle(OmbrelianArchive& archive) {
-    for (int list = 0; list < 2; ++list) {
-        const int count = ReadInt(archive);
-        if (count < 0)
-            return false;
-        for (int i = 0; i < count; ++i) {
-            PersistantObject* port = nullptr;
-            archive.ReadObject(port);
-            if (port)
-                return false;
-        }
-    }
-    return true;
-}
-
 bool IsEmissionChannel(int index) { return index >= kLowestEmissionChannel && index <= kHighestEmissionChannel; }
 
 // How archives name agents by id in clone mode 2 and let go of agents whose
@@ -153,7 +132,8 @@ bool Agent::Write(OmbrelianArchive& archive) const {
         WriteInt(archive, message);
     if (!machine.Write(archive))
         return false;
-    WriteEmptyPortBundle(archive);
+    if (!ports.Write(archive))
+        return false;
     WriteInt(archive, kObjectVariableCount);
     for (const SKIVVar& variable : objectVariables)
         variable.Write(archive);
@@ -256,7 +236,7 @@ bool Agent::Read(OmbrelianArchive& archive) {
         message = ReadInt(archive);
     if (!machine.Read(archive))
         return false;
-    if (!ReadEmptyPortBundle(archive))
+    if (!ports.Read(archive))
         return false;
     const int variableCount = ReadInt(archive);
     if (variableCount < 0 || variableCount > kObjectVariableCount)
