@@ -49,7 +49,7 @@ World& TheWorld() {
         theApp().InitLocalisation();
         World* made = new World;
         made->Init();
-        theApp().AdoptWorld(made);
+        theApp().AdoptWorld(std::unique_ptr<World>(made));
         made->Load("bench", false);
         const FilePath gallery("box.s16", IMAGES_DIR);
         for (int i = 0; i < kAgents; ++i) {
@@ -128,7 +128,7 @@ void BM_WorldLoad(benchmark::State& state) {
         theApp().AdoptWorld(nullptr);
         World* fresh = new World;
         fresh->Init();
-        theApp().AdoptWorld(fresh);
+        theApp().AdoptWorld(std::unique_ptr<World>(fresh));
         state.ResumeTiming();
         benchmark::DoNotOptimize(fresh->Load("bench", false));
     }

@@ -44,7 +44,7 @@ inline void Prepare() {
 inline World& FreshWorld() {
     World* world = new World;
     world->Init();
-    theApp().AdoptWorld(world);
+    theApp().AdoptWorld(std::unique_ptr<World>(world));
     return *world;
 }
 

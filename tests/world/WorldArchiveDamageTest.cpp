@@ -102,7 +102,7 @@ protected:
         testing::internal::CaptureStderr();
         World* fresh = new World;
         fresh->Init();
-        theApp().AdoptWorld(fresh);
+        theApp().AdoptWorld(std::unique_ptr<World>(fresh));
         world = nullptr;
         const bool loaded = fresh->Load("t1", false);
         testing::internal::GetCapturedStderr();
