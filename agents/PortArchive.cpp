@@ -20,13 +20,12 @@ constexpr int kFirstReadableVersion = 3;
 // Most inputs an archived output may list: every input of a full world.
 constexpr int32_t kMaxArchivedInputs = 1 << 20;
 
-// An object reference that must be null or of class T; false otherwise.
+// An object reference that must be null or of class T; another class is an
+// archive error, and a port of the wrong kind just made is freed by the archive.
 template <class T>
 bool ReadReference(OmbrelianArchive& archive, T*& typed) {
-    PersistantObject* object = nullptr;
-    archive.ReadObject(object);
-    typed = object ? dynamic_cast<T*>(object) : nullptr;
-    return !object || typed;
+    ReadObjectPointer(archive, typed);
+    return true;
 }
 
 // Marks the port's Read under way; at the end, records the outcome.
@@ -182,6 +181,9 @@ bool PortBundle::ReadEntries(OmbrelianArchive& archive, std::vector<P*>& entries
             continue;
         port->claimedByBundle = true;
         entries[i] = port;
+        // It may still be being read: if that read is refused, this bundle
+        // frees it.
+        archive.MarkOwned(*port);
         if (!port->reading && !port->intact)
             return false;
     }

@@ -141,14 +141,15 @@ OmbrelianArchive::~OmbrelianArchive() {
     Release();
 }
 
-void OmbrelianArchive::FreeRefusedObjects() noexcept {
-    if (m_refusedObjects.empty())
+void OmbrelianArchive::FreeRefusedObjects(bool failed) noexcept {
+    if (m_refusedObjects.empty() && !failed)
         return;
     // Innermost refusals were entered first; an object freed here may free
     // others it had taken in, which the open-readers list then clears.
     for (size_t index : m_refusedObjects) {
         PersistantObject* object = index < m_objects.size() ? m_objects[index] : nullptr;
-        if (!object)
+        // An owner took it in while it was being read: the owner frees it.
+        if (!object || m_ownedObjects.count(object))
             continue;
         m_objects[index] = nullptr;
         if (m_objectsIndexed)
@@ -161,8 +162,9 @@ void OmbrelianArchive::FreeRefusedObjects() noexcept {
         }
     }
     m_refusedObjects.clear();
+    m_ownedObjects.clear();
     // Agents keep themselves alive by their own handle, so one read whole
-    // but held only by refused objects would stay: every agent this read
+    // but held only by refused objects would stay: every agent a failed read
     // made is let go of (the agent code kills those already registered).
     if (Identity().discard)
         for (PersistantObject* object : m_objects)
@@ -171,8 +173,8 @@ void OmbrelianArchive::FreeRefusedObjects() noexcept {
 }
 
 void OmbrelianArchive::Release() noexcept {
-    if (!m_saving)
-        FreeRefusedObjects();
+    if (!m_saving && !m_finished)
+        FreeRefusedObjects(m_failed || std::uncaught_exceptions() > m_uncaughtAtStart);
     if (m_z && m_z->started) {
         if (m_saving)
             deflateEnd(&m_z->stream);
@@ -223,6 +225,10 @@ void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
             return;
         }
     }
+    // Its address may be reused by an object read later.
+    m_ownedObjects.erase(object);
+    if (m_lastMade == object)
+        m_lastMade = nullptr;
     auto found = m_objectIndices.find(object);
     if (found != m_objectIndices.end()) {
         m_objects[found->second] = nullptr;
@@ -243,9 +249,20 @@ void OmbrelianArchive::Finish() {
     }
 }
 
-void OmbrelianArchive::Fail(const std::string& text) const { throw Exception(text); }
+void OmbrelianArchive::Abandon() noexcept {
+    if (m_finished)
+        return;
+    m_failed = true;
+    Release();
+}
+
+void OmbrelianArchive::Fail(const std::string& text) const {
+    m_failed = true;
+    throw Exception(text);
+}
 
 void OmbrelianArchive::FailCatalogue(int index, const char* source) const {
+    m_failed = true;
     throw Exception(ErrorMessageHandler::Format("archive_error", index, source));
 }
 
@@ -588,6 +605,7 @@ void OmbrelianArchive::ReadIntRect(IntRect& rect) {
 }
 
 void OmbrelianArchive::ReadObject(PersistantObject*& object) {
+    m_lastMade = nullptr;
     int32_t code;
     ReadInt32(code);
     if (code == kNullReference) {
@@ -663,9 +681,22 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
         throw;
     }
     object = made;
+    m_lastMade = made;
+    m_lastMadeIndex = index;
+}
+
+void OmbrelianArchive::MarkOwned(const PersistantObject& object) {
+    if (!m_saving)
+        m_ownedObjects.insert(&object);
 }
 
 void OmbrelianArchive::ThrowWrongClass(const PersistantObject& object, const char* expected) {
+    // Made by the reference just read and refused by its reader: no one else
+    // holds it.
+    if (!m_saving && &object == m_lastMade) {
+        m_refusedObjects.push_back(m_lastMadeIndex);
+        m_lastMade = nullptr;
+    }
     std::string expectedName = expected ? expected : "";
     int status = 0;
     char* demangled = abi::__cxa_demangle(expectedName.c_str(), nullptr, nullptr, &status);

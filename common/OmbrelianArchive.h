@@ -12,12 +12,14 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <iosfwd>
 #include <map>
 #include <memory>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "common/BasicException.h"
@@ -200,9 +202,17 @@ public:
     // object whose read was refused belongs to no one, and the archive frees
     // it when it is finished or destroyed (agents through the agent code's
     // discard, since handles may still count them). What such an object had
-    // taken in goes with it.
+    // taken in goes with it. References back to an object still being read
+    // resolve to it, so objects may refer to each other in cycles.
     void WriteObject(const PersistantObject* object);
     void ReadObject(PersistantObject*& object);
+    // The reader gives up on what it read without an archive error: the
+    // archive lets go of what it made as after a refused read.
+    void Abandon() noexcept;
+    // A reader that keeps an object it was handed as its owner says so, even
+    // for one still being read (reached by a reference back to it): should
+    // that object's read be refused, its owner frees it, not the archive.
+    void MarkOwned(const PersistantObject& object);
 
     // Floats that later references may point at, and references to them.
     void WriteFloatRefTarget(const float& value);
@@ -216,7 +226,8 @@ public:
     // error rather than a pointer to freed memory.
     static void ObjectDestroyed(const PersistantObject* object) noexcept;
 
-    // Raises "OBQ0008" for an object read where another class was expected.
+    // Raises "OBQ0008" for an object read where another class was expected;
+    // one the reference had just made is freed with the refused ones.
     [[noreturn]] void ThrowWrongClass(const PersistantObject& object, const char* expected);
 
     // Clone mode 2 names agents other than the clone root by their unique id.
@@ -253,8 +264,9 @@ private:
     void SkipString();
     // Forgets a freed object: a later reference to it is an archive error.
     void ForgetObject(const PersistantObject* object) noexcept;
-    // Frees the objects whose reads were refused, newest first.
-    void FreeRefusedObjects() noexcept;
+    // Frees the objects whose reads were refused, newest first; after a
+    // failed read, lets go of every agent the read made as well.
+    void FreeRefusedObjects(bool failed) noexcept;
     size_t PlainAvailable() const { return m_plainEnd - m_plainPos; }
     [[noreturn]] void Fail(const std::string& text) const;
     [[noreturn]] void FailCatalogue(int index, const char* source) const;
@@ -263,6 +275,11 @@ private:
     std::ostream* m_out = nullptr;
     bool m_saving = false;
     bool m_finished = false;
+    // An archive error was raised, or the reader abandoned the read.
+    mutable bool m_failed = false;
+    // Exceptions under way when the archive was made: more when it is
+    // destroyed means the read ended by one.
+    int m_uncaughtAtStart = std::uncaught_exceptions();
     bool m_writeFailed = false;
     int m_fileVersion = 12;
     std::unique_ptr<ZState> m_z;
@@ -290,6 +307,11 @@ private:
     std::vector<ClassRegistry::Factory> m_classFactories;  // beside the names
     std::vector<float*> m_floats;
     std::vector<size_t> m_refusedObjects;  // indexes into m_objects
+    std::unordered_set<const PersistantObject*> m_ownedObjects;
+    // The object the last ReadObject made and read whole, which a caller
+    // refusing its class leaves to no one.
+    const PersistantObject* m_lastMade = nullptr;
+    size_t m_lastMadeIndex = 0;
 
     int m_cloneMode = 0;
     int m_agentCount = 0;

@@ -60,8 +60,10 @@ bool ReadArchiveFile(World& world, const std::string& file) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     OmbrelianArchive archive(bytes, OmbrelianArchive::Load);
-    if (!world.Read(archive) || !archive.AtEnd())
+    if (!world.Read(archive) || !archive.AtEnd()) {
+        archive.Abandon();
         return false;
+    }
     archive.Finish();
     return true;
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "AgentTestSupport.h"
+#include "support/ArchiveBytes.h"
 #include "agents/PortBundle.h"
 #include "agents/AgentMessage.h"
 #include "app/App.h"
@@ -323,17 +324,22 @@ TEST_F(PortWorld, SavedPortsComeBackWithTheirConnectionsActivitiesAndMessages) {
     a.GetAgent().ports.GetInputPort(1)->Connect(b.GetAgent().ports.GetOutputPort(2));
     c.GetAgent().ports.GetInputPort(0)->SetActivity(140);
 
-    // c's bundle first, so that a's output is first met inside c's input.
+    // Agents carry their bundles. c first, so that a's output is first met
+    // inside c's input and a itself inside that output's record.
     const std::string bytes = Written([&](OmbrelianArchive& archive) {
         for (AgentHandle* owner : {&c, &b, &a})
-            owner->GetAgent().ports.Write(archive);
+            WriteAgentHandle(archive, *owner);
     });
-    PortBundle readC, readB, readA;
+    AgentHandle read[3];
     ReadBack(bytes, [&](OmbrelianArchive& archive) {
-        EXPECT_TRUE(readC.Read(archive));
-        EXPECT_TRUE(readB.Read(archive));
-        EXPECT_TRUE(readA.Read(archive));
+        for (AgentHandle& agent : read)
+            ReadAgentHandle(archive, agent);
     });
+    for (AgentHandle& agent : read)
+        ASSERT_TRUE(agent.IsValid());
+    PortBundle& readC = read[0].GetAgent().ports;
+    PortBundle& readB = read[1].GetAgent().ports;
+    PortBundle& readA = read[2].GetAgent().ports;
     EXPECT_EQ(InputEntries(readA), (std::vector<int>{0, 1}));
     EXPECT_EQ(OutputEntries(readB), (std::vector<int>{0, 0, 1}));
     const OutputPort* out = readA.GetOutputPort(0);
@@ -348,24 +354,52 @@ TEST_F(PortWorld, SavedPortsComeBackWithTheirConnectionsActivitiesAndMessages) {
     EXPECT_EQ(readB.GetInputPort(1)->GetMessageNumber(), 1001);
     EXPECT_EQ(readA.GetInputPort(1)->GetConnectedOutput(), readB.GetOutputPort(2));
     EXPECT_EQ(readA.GetInputPort(1)->GetMessageNumber(), 1005);
-    // The owners came back as agents of their own; they go with the test.
-    AgentHandle owner = out->GetOwner();
-    ASSERT_TRUE(owner.IsValid());
-    for (PortBundle* bundle : {&readA, &readB, &readC}) {
-        for (int i = 0; i < bundle->GetInputPortCount(); ++i)
-            if (InputPort* p = bundle->GetInputPort(static_cast<unsigned>(i))) {
-                AgentHandle h = p->GetOwner();
-                if (h.IsValid())
-                    h.GetAgent().Kill();
-            }
-        for (int i = 0; i < bundle->GetOutputPortCount(); ++i)
-            if (OutputPort* p = bundle->GetOutputPort(static_cast<unsigned>(i))) {
-                AgentHandle h = p->GetOwner();
-                if (h.IsValid())
-                    h.GetAgent().Kill();
-            }
-        bundle->ClearOwners();
+    EXPECT_EQ(out->GetOwner(), read[2]);
+    EXPECT_EQ(readB.GetInputPort(0)->GetOwner(), read[1]);
+    // The agents came back unregistered; they go with the test.
+    for (AgentHandle& agent : read)
+        agent.GetAgent().Kill();
+}
+
+TEST_F(PortWorld, AgentsWithPortsInCyclesCutAnywhereAreRefusedAndFreedWhole) {
+    // Ports the reads make are tracked from here on.
+    port_archive_fuzz::Prepare();
+    a.GetAgent().ports.CreateOutputPort(0, "ao", "", Vector2D());
+    a.GetAgent().ports.CreateInputPort(0, "ai", "", Vector2D(), 1000);
+    b.GetAgent().ports.CreateInputPort(0, "bi", "", Vector2D(), 1001);
+    b.GetAgent().ports.CreateOutputPort(0, "bo", "", Vector2D());
+    c.GetAgent().ports.CreateInputPort(0, "ci", "", Vector2D(), 1002);
+    b.GetAgent().ports.GetInputPort(0)->Connect(a.GetAgent().ports.GetOutputPort(0));
+    c.GetAgent().ports.GetInputPort(0)->Connect(a.GetAgent().ports.GetOutputPort(0));
+    a.GetAgent().ports.GetInputPort(0)->Connect(b.GetAgent().ports.GetOutputPort(0));
+    // c first: a, b and all their ports are read inside c's input.
+    const std::string plain = archive_bytes::PlainBody(Written([&](OmbrelianArchive& archive) {
+        for (AgentHandle* owner : {&c, &b, &a})
+            WriteAgentHandle(archive, *owner);
+    }));
+    ASSERT_GT(plain.size(), 100u);
+    int refused = 0;
+    for (size_t cut = 0; cut < plain.size(); ++cut) {
+        const std::string bytes =
+            archive_fuzz_support::ArchiveAround(reinterpret_cast<const unsigned char*>(plain.data()), cut);
+        bool whole = false;
+        const std::string refusal = archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) {
+            AgentHandle read[3];
+            for (AgentHandle& agent : read)
+                ReadAgentHandle(archive, agent);
+            whole = true;
+            for (AgentHandle& agent : read)
+                agent.GetAgent().Kill();
+        });
+        refused += !refusal.empty();
+        EXPECT_NE(refusal.empty(), !whole) << "cut at " << cut;
+        // Every port and agent the read made is gone, each freed once.
+        EXPECT_TRUE(port_archive_fuzz::Live().empty()) << "cut at " << cut << ": " << refusal;
+        if (!port_archive_fuzz::Live().empty())
+            break;
     }
+    EXPECT_GT(refused, 100);
+    EXPECT_EQ(theAgentManager().GetListedCount(), 3u);
 }
 
 // An output whose record lists the inputs given, whatever they name.
@@ -474,8 +508,9 @@ TEST(PortArchives, RecordsThatDisagreeOrHoldWrongClassesOrAbsurdCountsAreRefused
         const std::string bytes = port_archive_fuzz::Stream(c.write);
         const port_archive_fuzz::Outcome outcome =
             port_archive_fuzz::Read(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
-        EXPECT_EQ(outcome.refusal, "") << c.what;
-        EXPECT_FALSE(outcome.allRead) << c.what;
+        // Refused either by the bundle or, for a port that refuses its own
+        // record or a reference of the wrong class, by the archive.
+        EXPECT_TRUE(!outcome.refusal.empty() || !outcome.allRead) << c.what;
         EXPECT_TRUE(outcome.consistent) << c.what;
     }
     EXPECT_TRUE(port_archive_fuzz::Live().empty());

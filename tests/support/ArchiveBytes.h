@@ -1,7 +1,9 @@
 #pragma once
 // Archives in memory for the tests of what is saved: the bytes of a whole
-// archive (header and compressed body) holding what a test writes, and a
-// read of such bytes back into objects.
+// archive (header and compressed body) holding what a test writes, a read
+// of such bytes back into objects, and the plain body of such bytes.
+#include <zlib.h>
+
 #include <functional>
 #include <memory>
 #include <sstream>
@@ -46,6 +48,29 @@ std::unique_ptr<T> LoadedObject(const std::string& bytes) {
         return true;
     });
     return std::unique_ptr<T>(object);
+}
+
+// The plain body of archive bytes: what follows the header, inflated, up
+// to where the bytes end or stop inflating.
+inline std::string PlainBody(const std::string& bytes) {
+    std::string plain;
+    if (bytes.size() <= OmbrelianArchive::kHeaderSize)
+        return plain;
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return plain;
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data() + OmbrelianArchive::kHeaderSize));
+    z.avail_in = static_cast<uInt>(bytes.size() - OmbrelianArchive::kHeaderSize);
+    char buffer[65536];
+    int result = Z_OK;
+    while (result == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        result = inflate(&z, Z_NO_FLUSH);
+        plain.append(buffer, sizeof buffer - z.avail_out);
+    }
+    inflateEnd(&z);
+    return plain;
 }
 
 }  // namespace archive_bytes
