@@ -116,13 +116,14 @@ inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
         else if (auto* script = dynamic_cast<MacroScript*>(object))
             scripts.push_back(script);
     }
-    for (SKIVMachine* machine : machines)
-        delete machine;
     // Held until every link between the agents is cut, so that none goes
-    // while the loops still reach it.
+    // while the loops still reach it: the archive may have let go of them
+    // already, and a machine freed here may hold their last handles.
     std::vector<AgentHandle> held;
     for (Agent* agent : agents)
         held.emplace_back(agent);
+    for (SKIVMachine* machine : machines)
+        delete machine;
     // An agent's own machine, read as stopped, may hold handles (its owner
     // among them): a fresh machine holds none.
     for (Agent* agent : agents) {
