@@ -62,11 +62,10 @@ const bool identityInstalled = [] {
     };
     identity.discard = [](PersistantObject& object) {
         Agent& agent = static_cast<Agent&>(object);
-        AgentHandle handle(agent);
-        if (handle.IsInvalid())
-            return;
-        if (theAgentManager().FindAgentByUniqueId(agent.uniqueId) == handle)
-            theAgentManager().KillAgent(handle);
+        AgentHandle listed = theAgentManager().FindAgentByUniqueId(agent.uniqueId);
+        // One read as already killed is let go of all the same.
+        if (listed.GetAgentPointer() == &agent && !agent.garbaged)
+            theAgentManager().KillAgent(listed);
         else
             agent.DiscardUnread();
     };

@@ -6,11 +6,8 @@
 
 #include "fuzz/MachineArchiveFuzzHarness.h"
 
-// Objects that a refused read has already made (a script's source map read
-// half-way, say) stay with the reader's caller by design, as for the archive
-// target; the harness frees the agents, machines and scripts it can reach.
-extern "C" int __lsan_is_turned_off() { return 1; }
-
+// A refused read frees what no surviving object owns and lets go of the
+// agents it made; the harness frees the rest, so the leak checker stays on.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine_archive_fuzz::ReadInput(data, size);
     return 0;
