@@ -151,6 +151,27 @@ TEST_F(PersistedWorld, AWorldSavedBeforeAnOrderlyStopComesBackInANewEngine) {
     EXPECT_EQ(ids.find(made + " "), std::string::npos) << made << " among " << ids;
 }
 
+TEST_F(PersistedWorld, PortsJoinedBothWaysComeBackInANewEngine) {
+    Start();
+    Run("wrld \"t1\" load \"t1\"");
+    ASSERT_TRUE(WaitFor("outs wnam", "t1"));
+    // a's output feeds b's input 3; b's output feeds a's input 2.
+    Run("new: simp 2 3 7 \"box\" 1 0 500 seta va00 targ mvto 100 200 prt: onew 0 \"ao\" \"d\" 0 0 "
+        "prt: inew 2 \"ai\" \"d\" 0 0 1001 "
+        "new: simp 2 3 8 \"box\" 1 0 500 seta va01 targ mvto 150 200 prt: inew 3 \"bi\" \"d\" 0 0 1000 "
+        "prt: onew 1 \"bo\" \"d\" 0 0 prt: join va00 0 va01 3 prt: join va01 1 va00 2");
+    const std::string joined =
+        "enum 2 3 8 outv prt: from 3 outs \" \" seta va00 prt: frma 3 next targ va00 outv fmly outv spcs "
+        "outs \" \" outv prt: from 2 outs \" \" outs prt: name targ 0 2 outs \" \" seta va01 prt: frma 2 "
+        "targ va01 outv spcs";
+    const std::string before = Run(joined);
+    ASSERT_EQ(before, "0 27 1 ai 8");
+    Save();
+    Restart();
+    Load("t1");
+    EXPECT_EQ(Run(joined), before);
+}
+
 TEST_F(PersistedWorld, SavesKilledAtAnyMomentLeaveAWorldWithAllItsAgents) {
     constexpr int kAgents = 200;
     Start();
