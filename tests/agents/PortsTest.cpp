@@ -378,6 +378,7 @@ TEST_F(PortWorld, AgentsWithPortsInCyclesCutAnywhereAreRefusedAndFreedWhole) {
             WriteAgentHandle(archive, *owner);
     }));
     ASSERT_GT(plain.size(), 100u);
+    const size_t listed = theAgentManager().GetListedCount();
     int refused = 0;
     for (size_t cut = 0; cut < plain.size(); ++cut) {
         const std::string bytes =
@@ -399,7 +400,8 @@ TEST_F(PortWorld, AgentsWithPortsInCyclesCutAnywhereAreRefusedAndFreedWhole) {
             break;
     }
     EXPECT_GT(refused, 100);
-    EXPECT_EQ(theAgentManager().GetListedCount(), 3u);
+    // Reads outside a world register nothing.
+    EXPECT_EQ(theAgentManager().GetListedCount(), listed);
 }
 
 // An output whose record lists the inputs given, whatever they name.
