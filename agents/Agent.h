@@ -1,6 +1,5 @@
 #pragma once
-// Still lacks the vehicle's cabin,
-// messages, senses and carrying:
+// Still lacks the vehicle's cabin and carrying:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
 // The base of every object in the world: identity, its own script machine
@@ -99,9 +98,9 @@ public:
     virtual bool IsVisible(int scope);
     virtual void Hide();
     virtual void Show();
-    virtual bool HitTest(const Vector2D& point) { return false; }
+    virtual bool HitTest(const Vector2D& point);
     virtual Vector2D GetPickupPoint(int pose, bool relative);
-    virtual int GetPlaneForCarriedAgent() { return 0; }
+    virtual int GetPlaneForCarriedAgent();
     virtual Vector2D GetPickupHandle(int pose);
     virtual EntityImage* GetPrincipalImage() { return image; }
     virtual int GetPlane(int part) { return 0; }
@@ -121,8 +120,8 @@ public:
     virtual int GetBaseImage(int part) { return -1; }
     virtual bool ValidatePart(int part) { return true; }
     virtual void Update();
-    virtual bool CanSee(const AgentHandle& other) { return false; }
-    virtual bool IntersectsRect(const FloatRect& rect) { return false; }
+    virtual bool CanSee(const AgentHandle& other);
+    virtual bool IntersectsRect(const FloatRect& rect);
     virtual void ChangeGallery(const FilePath& file, int firstImage, int part);
     virtual void SetTransparencyAwareness(bool on, int part) { transparencyAware = on; }
     virtual void HandleMovementWhenAutonomous();
@@ -132,16 +131,16 @@ public:
     virtual bool CanStartCarrying(const AgentHandle& other) { return false; }
     virtual void StartCarrying(const AgentHandle& other) {}
     virtual void StopCarrying(const AgentHandle& other) {}
-    virtual void HandleActivate1(const AgentHandle& from) {}
-    virtual void HandleActivate2(const AgentHandle& from) {}
-    virtual void HandleDeactivate(const AgentHandle& from) {}
-    virtual void HandlePickup(const AgentHandle& from) {}
-    virtual void HandleDrop(const AgentHandle& from) {}
-    virtual void HandleHit(const AgentHandle& from) {}
-    virtual void HandleEat(const AgentHandle& from) {}
-    virtual void HandleUI(const AgentHandle& from) {}
-    virtual void HandleStartHoldHands(const AgentHandle& from) {}
-    virtual void HandleStopHoldHands(const AgentHandle& from) {}
+    virtual void HandleActivate1(const AgentMessage& message);
+    virtual void HandleActivate2(const AgentMessage& message);
+    virtual void HandleDeactivate(const AgentMessage& message);
+    virtual void HandlePickup(const AgentMessage& message);
+    virtual void HandleDrop(const AgentMessage& message);
+    virtual void HandleHit(const AgentMessage& message);
+    virtual void HandleEat(const AgentMessage& message);
+    virtual void HandleUI(const AgentMessage& message);
+    virtual void HandleStartHoldHands(const AgentMessage& message) {}
+    virtual void HandleStopHoldHands(const AgentMessage& message) {}
 
     // Sets every scalar member to its default and takes the own handle.
     void InitialiseFields();
@@ -157,8 +156,31 @@ public:
     // distance.
     bool IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong);
 
-    // A message delivered by the world's message pump.
+    // A message delivered by the world's message pump: dispatched by number
+    // to the handlers above, a creature's only under the permissions.
     void HandleMessage(const AgentMessage& message);
+    // The event script of the message's number.
+    void RunScriptForMessage(const AgentMessage& message);
+    // Carrying. The picker takes this agent when its kind allows it; false,
+    // changing nothing, otherwise.
+    bool TryToBePickedUp(const AgentHandle& picker, const SKIVVar& p1, const SKIVVar& p2);
+    // A forced drop always lets go; an unforced one asks the carrier first.
+    bool TryToBeDropped(const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2, bool forced);
+    // The top agent under this one's bottom centre (the pointer's hotspot)
+    // whose attributes masked equal value (HOTS).
+    AgentHandle FindAgentUnderneath(int attributeMask, int attributeValue);
+    // BHVR: stored only when the agent has the script of each permitted
+    // action.
+    bool SetCreaturePermissions(int value);
+    bool HasScriptForEvent(int event);
+
+    // Senses: never of the agent itself. Sight needs range and a clear
+    // line, hearing range and one metaroom, touch overlapping boxes.
+    bool CanHear(const AgentHandle& other);
+    bool IsTouching(const AgentHandle& other);
+    // The first input, else output, port within 10 pixels of the point on
+    // both axes.
+    Port* FindPortAt(const Vector2D& point, bool& isInput);
 
     // Event scripts. Both answer a ScriptStartResult.
     int ExecuteScriptForClassifier(const Classifier& classifier, const AgentHandle& from, const SKIVVar& p1,

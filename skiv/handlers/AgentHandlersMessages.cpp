@@ -1,5 +1,5 @@
-// Messages between agents (MESG WRIT, MESG WRT+) and the selected creature
-// (QUIB).
+// Messages between agents (MESG WRIT, MESG WRT+), the creature permissions
+// that gate a creature's messages (BHVR) and the selected creature (QUIB).
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
@@ -8,6 +8,11 @@
 using namespace agent_handlers;
 
 using handler_world::CurrentWorld;
+
+namespace {
+// A permission was given without the script of its action.
+constexpr int kErrorPermissionScript = 115;
+}  // namespace
 
 void AgentHandlers::Command_WRIT(SKIVMachine& vm) {
     AgentHandle to = vm.FetchAgentRV();
@@ -28,3 +33,12 @@ void AgentHandlers::Command_WRTPlus(SKIVMachine& vm) {
 }
 
 AgentHandle AgentHandlers::AgentRV_QUIB(SKIVMachine&) { return CurrentWorld().GetSelectedCreature(); }
+
+void AgentHandlers::Command_BHVR(SKIVMachine& vm) {
+    Agent& targ = Targ(vm);
+    const int permissions = vm.FetchIntegerRV();
+    if (!targ.SetCreaturePermissions(permissions))
+        ThrowRunError(kErrorPermissionScript, permissions);
+}
+
+int AgentHandlers::IntegerRV_BHVR(SKIVMachine& vm) { return Targ(vm).permissions; }

@@ -52,19 +52,7 @@ protected:
     float Value(const std::string& expression) {
         return std::strtof(Output(Targ() + "outv " + expression).c_str(), nullptr);
     }
-    // Runs ticks one at a time, each seen done through ETIK.
-    static void Step(int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            const int before = std::atoi(Output("outv etik").c_str());
-            Output("dbg: tock");
-            int now = before;
-            for (int wait = 0; wait < 500 && now == before; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                now = std::atoi(Output("outv etik").c_str());
-            }
-            ASSERT_GT(now, before) << "tick " << i;
-        }
-    }
+    static void Step(int ticks) { ASSERT_TRUE(engine_game::StepTicks(*demo, ticks)); }
 
     static DemoGame* demo;
     static pid_t engine;

@@ -149,4 +149,29 @@ inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& reques
     return {run.status, run.out};
 }
 
+// Runs ticks of an engine paused with "dbg: paws" one at a time, each seen
+// done through ETIK before the next. False when a request fails or a tick
+// does not come within a second.
+inline bool StepTicks(const DemoGame& demo, int ticks) {
+    const auto tickCount = [&demo](int& count) {
+        const ToolResult result = RunRequestTool(demo, "execute\noutv etik");
+        count = std::atoi(result.out.c_str());
+        return result.exitCode == 0;
+    };
+    for (int i = 0; i < ticks; ++i) {
+        int before = 0;
+        if (!tickCount(before) || RunRequestTool(demo, "execute\ndbg: tock").exitCode != 0)
+            return false;
+        int now = before;
+        for (int wait = 0; wait < 500 && now == before; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            if (!tickCount(now))
+                return false;
+        }
+        if (now <= before)
+            return false;
+    }
+    return true;
+}
+
 }  // namespace engine_game

@@ -1,0 +1,120 @@
+// What an agent perceives and where it can be hit: sight, hearing and touch
+// of other agents, the rectangle and point tests, the plane it holds what
+// it carries on and the port under a point.
+#include <cmath>
+
+#include "agents/Agent.h"
+#include "agents/CurrentMap.h"
+#include "common/FloatConversion.h"
+#include "display/EntityImage.h"
+#include "world/Map.h"
+
+namespace {
+
+// A port lies at a point when both of its coordinates are within this many
+// pixels of the point's.
+constexpr float kPortReach = 10.0f;
+
+Vector2D CentreOf(const Agent& agent) {
+    return Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f);
+}
+
+float SquaredDistance(const Vector2D& a, const Vector2D& b) {
+    const float dx = a.x - b.x;
+    const float dy = a.y - b.y;
+    return dx * dx + dy * dy;
+}
+
+// The other agent of a sense test, or null when it is this one or dead.
+const Agent* OtherThan(const Agent& self, const AgentHandle& other) {
+    AgentHandle copy = other;
+    if (!copy.IsValid() || copy.GetAgentPointer() == &self)
+        return nullptr;
+    return copy.GetAgentPointer();
+}
+
+}  // namespace
+
+bool Agent::CanSee(const AgentHandle& other) {
+    const Agent* seen = OtherThan(*this, other);
+    if (!seen)
+        return false;
+    const Vector2D from = CentreOf(*this);
+    const Vector2D to = CentreOf(*seen);
+    // A distance equal to the range is within it.
+    if (range * range < SquaredDistance(from, to))
+        return false;
+    Map* map = CurrentMap();
+    bool clear = false;
+    return map && map->TestLineInRoomSystem(from, to, permeability, clear) && clear;
+}
+
+bool Agent::CanHear(const AgentHandle& other) {
+    const Agent* heard = OtherThan(*this, other);
+    if (!heard)
+        return false;
+    const Vector2D from = CentreOf(*this);
+    const Vector2D to = CentreOf(*heard);
+    // Walls do not stop sound; only the metaroom counts.
+    Map* map = CurrentMap();
+    int here = -1;
+    int there = -1;
+    if (!map || !map->GetMetaRoomIDAt(from, here) || !map->GetMetaRoomIDAt(to, there) || here != there)
+        return false;
+    return range * range >= SquaredDistance(from, to);
+}
+
+bool Agent::IsTouching(const AgentHandle& other) {
+    const Agent* touched = OtherThan(*this, other);
+    if (!touched)
+        return false;
+    // Apart only when one box lies strictly beyond the other's edge.
+    const Vector2D& a = position;
+    const Vector2D& b = touched->position;
+    return !(a.x > b.x + touched->width || b.x > a.x + width || a.y > b.y + touched->height ||
+             b.y > a.y + height);
+}
+
+bool Agent::IntersectsRect(const FloatRect& rect) {
+    return !(rect.left > position.x + width || rect.top > position.y + height || position.x > rect.right ||
+             position.y > rect.bottom);
+}
+
+bool Agent::HitTest(const Vector2D& point) {
+    if (!(position.y <= point.y && point.y <= position.y + height && position.x <= point.x &&
+          point.x <= position.x + width))
+        return false;
+    if (!transparencyAware)
+        return true;
+    if (!image)
+        return false;
+    // The right and bottom edges lie past the last pixel: the image's own
+    // bounds test answers transparent there.
+    return !image->IsPixelTransparent(float_conversion::Round(point.x), float_conversion::Round(point.y), -1);
+}
+
+int Agent::GetPlaneForCarriedAgent() {
+    return image ? image->GetPlane() - 1 : -1;
+}
+
+Port* Agent::FindPortAt(const Vector2D& point, bool& isInput) {
+    const auto near = [&point](const Port& port) {
+        const Vector2D at = port.GetWorldPosition();
+        return std::fabs(at.x - point.x) <= kPortReach && std::fabs(at.y - point.y) <= kPortReach;
+    };
+    for (int i = 0; i < ports.GetInputPortCount(); ++i) {
+        InputPort* input = ports.GetInputPort(static_cast<unsigned>(i));
+        if (input && near(*input)) {
+            isInput = true;
+            return input;
+        }
+    }
+    for (int i = 0; i < ports.GetOutputPortCount(); ++i) {
+        OutputPort* output = ports.GetOutputPort(static_cast<unsigned>(i));
+        if (output && near(*output)) {
+            isInput = false;
+            return output;
+        }
+    }
+    return nullptr;
+}
