@@ -282,13 +282,14 @@ void BM_EseeDistanceOnly(benchmark::State& state) {
 BENCHMARK(BM_EseeLineTest)->Arg(1000);
 BENCHMARK(BM_EseeDistanceOnly)->Arg(1000);
 
-// The usual table, then the ratios the issue holds these to.
+// The usual table, then the ratios the issue holds these to, from CPU times:
+// on a shared machine the wall clock counts the other processes too.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            myTimes[run.benchmark_name()] = run.GetAdjustedRealTime();
+            myTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
             for (const auto& [name, counter] : run.counters)
                 myCounters[run.benchmark_name() + ":" + name] = counter.value;
         }

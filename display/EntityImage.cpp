@@ -52,6 +52,7 @@ EntityImage::~EntityImage() {
     if (m_gallery) theSharedGallery().ReleaseGallery(m_gallery);
     m_gallery = nullptr;
     ResetLines();
+    for (LineDrawable* line : m_spareLines) delete line;
     delete m_drawable;
     m_drawable = nullptr;
 }
@@ -264,13 +265,19 @@ bool EntityImage::IsCameraShy() const { return m_drawable ? m_drawable->IsCamera
 
 void EntityImage::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                            std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase) {
-    m_lines.push_back(new LineDrawable(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase,
-                                       theApp().GetPlaneForLines()));
+    const int plane = theApp().GetPlaneForLines();
+    if (m_spareLines.empty()) {
+        m_lines.push_back(new LineDrawable(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane));
+        return;
+    }
+    m_lines.splice(m_lines.end(), m_spareLines, m_spareLines.begin());
+    m_lines.back()->Reuse(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
 }
 
 void EntityImage::ResetLines() {
-    for (LineDrawable* line : m_lines) delete line;
-    m_lines.clear();
+    for (LineDrawable* line : m_lines) line->Retire();
+    // The lines used last are the first used again.
+    m_spareLines.splice(m_spareLines.begin(), m_lines);
 }
 
 int EntityImage::GetGalleryImageCount() const { return m_gallery ? m_gallery->GetCount() : 0; }

@@ -153,6 +153,8 @@ protected:
     int m_tickCounter = 0;
     bool m_linked = false;
     std::list<LineDrawable*> m_lines;
+    // Lines reset, kept to be drawn again without allocating.
+    std::list<LineDrawable*> m_spareLines;
     int m_width = 0;
     int m_height = 0;
     bool m_cameraShy = false;

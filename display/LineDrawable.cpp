@@ -4,9 +4,21 @@
 
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
+#include "display/SharedDrawList.h"
 
 LineDrawable::LineDrawable(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                            std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
+    Reuse(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
+}
+
+void LineDrawable::Retire() {
+    // Only a valid line can be listed: one out of view never was.
+    if (m_valid) theSharedDrawList().Remove(this);
+    m_valid = false;
+}
+
+void LineDrawable::Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
     m_remoteShy = true;
     m_plane = plane;
     m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);

@@ -21,6 +21,12 @@ public:
     void UpdateBounds() override;
 
     bool IsValid() const { return m_valid; }
+    // A line kept for reuse leaves the draw list; reusing it places it as
+    // if it were made anew, so that agents redrawing their lines every
+    // tick allocate nothing.
+    void Retire();
+    void Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+               std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane);
     // A new plane: the line goes to the end of that plane's list, when valid.
     void ChangePlane(int plane);
 

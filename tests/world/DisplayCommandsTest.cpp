@@ -16,8 +16,10 @@
 #include "display/ClonedEntityImage.h"
 #include "display/FastDrawingObject.h"
 #include "display/Gallery.h"
+#include "display/LineDrawable.h"
 #include "display/MainCamera.h"
 #include "display/RemoteCamera.h"
+#include "display/SharedDrawList.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "tests/display/CameraTestSupport.h"
 #include "world/World.h"
@@ -279,6 +281,19 @@ TEST_F(DisplayCommands, LinesAndTransparencyOnTarg) {
     EXPECT_EQ(agent.GetEntityImage()->GetLines().size(), 2u);
     Out("enum 2 3 4 line 5 5 5 5 0 0 0 0 0 next");
     EXPECT_TRUE(agent.GetEntityImage()->GetLines().empty()) << "equal end points remove every line";
+    // A removed line is kept and drawn again by the next LINE: listed while
+    // drawn, out of the draw list once removed.
+    Out("enum 2 3 4 line 0 0 100 100 255 0 0 0 0 next");
+    ASSERT_EQ(agent.GetEntityImage()->GetLines().size(), 1u);
+    const LineDrawable* line = agent.GetEntityImage()->GetLines().front();
+    EXPECT_TRUE(line->IsValid());
+    EXPECT_TRUE(theSharedDrawList().Contains(line));
+    Out("enum 2 3 4 line 5 5 5 5 0 0 0 0 0 line 0 0 50 50 0 255 0 0 0 next");
+    ASSERT_EQ(agent.GetEntityImage()->GetLines().size(), 1u);
+    EXPECT_EQ(agent.GetEntityImage()->GetLines().front(), line) << "the kept line is reused";
+    EXPECT_TRUE(theSharedDrawList().Contains(line));
+    Out("enum 2 3 4 line 5 5 5 5 0 0 0 0 0 next");
+    EXPECT_FALSE(theSharedDrawList().Contains(line));
 
     Out("enum 2 3 4 tran 0 0 next");
     EXPECT_FALSE(agent.transparencyAware);
