@@ -168,6 +168,12 @@ TEST_F(Senses, ManagerSearchesAndTheScriptsChoicesUseTheSenses) {
                 << c.source << " chose " << species;
         }
     }
+    // ESEE and ETCH walk the same sets (the sum of their species).
+    for (const auto& [source, sum] : {std::pair<std::string, std::string>{"esee", "5"}, {"etch", "4"}}) {
+        machine_test::ScriptRun run("setv va00 0 " + source + " 2 5 0 addv va00 spcs next outv va00");
+        run.Start(viewer);
+        EXPECT_EQ(run.Update(-1).output, sum) << source;
+    }
     machine_test::ScriptRun none("star 2 5 4 outv type targ");
     none.Start(viewer);
     EXPECT_EQ(none.Update(-1).output, "-1") << "no agent in sight: TARG null";
