@@ -224,13 +224,11 @@ void App::SetUpSound() {
         ErrorMessageHandler::ShowException(e, "App::SetUpSound");
         return;
     }
-    theMusicManager = new MusicManager();
-    if (!theMusicManager->LoadScrambled()) {
-        delete theMusicManager;
-        theMusicManager = nullptr;
-    } else {
-        theMusicManager->SetEnabled(true);
-    }
+    theMusicManager = std::make_unique<MusicManager>();
+    if (theMusicManager->LoadScrambled())
+        theMusicManager->RequestPlay();
+    else
+        theMusicManager.reset();
 }
 
 bool App::InitLocalisation() {

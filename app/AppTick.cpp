@@ -394,8 +394,7 @@ void App::ShutDown() {
     log.Log(FlightRecorder::SystemTrace, "App Shutting down...");
     theMainCamera().ShutDown();
     m_prayManager.reset();
-    delete theMusicManager;
-    theMusicManager = nullptr;
+    theMusicManager.reset();
     theMusicSoundManager = SoundManager::MakeAbsent();
     theSoundManager = SoundManager::MakeAbsent();
     m_progressIndicator = nullptr;

@@ -17,9 +17,11 @@
 
 namespace world_test {
 
-// Keeps every track request and the mood and threat of every choice.
+// Keeps every track request and the mood and threat of every choice; its
+// script holds the tracks the tests ask for.
 class RecordingMusicManager : public MusicManager {
 public:
+    RecordingMusicManager() { Parse("Track(Dying) { } Track(First) { } Track(Second) { } Track(Calm) { }"); }
     void RequestTrack(const std::string& name) override {
         requests.push_back(name);
         MusicManager::RequestTrack(name);
@@ -82,13 +84,12 @@ protected:
         // managers wait in their place until TearDown.
         std::swap(theSoundManager, myEffects);
         std::swap(theMusicSoundManager, myMusicSound);
-        mySavedMusic = theMusicManager;
-        theMusicManager = &music;
+        std::swap(theMusicManager, myMusic);
     }
     void TearDown() override {
         std::swap(theSoundManager, myEffects);
         std::swap(theMusicSoundManager, myMusicSound);
-        theMusicManager = mySavedMusic;
+        std::swap(theMusicManager, myMusic);
         theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
@@ -98,15 +99,13 @@ protected:
 private:
     std::unique_ptr<SoundManager> myEffects = std::make_unique<RecordingSoundManager>(output);
     std::unique_ptr<SoundManager> myMusicSound = std::make_unique<RecordingSoundManager>(output);
+    std::unique_ptr<MusicManager> myMusic = std::make_unique<RecordingMusicManager>();
 
 protected:
     MusicWorld* world = nullptr;
     RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*myEffects);
     RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*myMusicSound);
-    RecordingMusicManager music;
-
-private:
-    MusicManager* mySavedMusic = nullptr;
+    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*myMusic);
 };
 
 }  // namespace world_test

@@ -184,8 +184,8 @@ TEST_F(WorldTick, GeneratedMusicHoldsTwoChoicesAfterAChangeAndFourteenWhenNearDe
     // held for fourteen more.
     EXPECT_EQ(music.requests, std::vector<std::string>{"Dying"});
     EXPECT_EQ(holds, (std::vector<int>{2, 1, 0, 14, 13}));
-    EXPECT_FLOAT_EQ(music.GetMood(), 0.25f);
-    EXPECT_FLOAT_EQ(music.GetThreat(), 0.75f);
+    EXPECT_FLOAT_EQ(music.GetTargetMood(), 0.25f);
+    EXPECT_FLOAT_EQ(music.GetTargetThreat(), 0.75f);
     EXPECT_EQ(music.moodCalls, 6);
 
     // Healthy creatures and an empty map: nothing more is asked for.

@@ -32,7 +32,10 @@ int MngError(const std::string& text) {
 
 static int RunMng(const std::vector<std::string>& args);
 static const Subcommand kMng{
-    "mng", "mng pack SCRIPT [WAV...] OUT | dump FILE | tokens FILE | eval [--seed N] FILE STEPS", RunMng};
+    "mng",
+    "mng pack SCRIPT [WAV...] OUT | dump FILE | tokens FILE | eval [--seed N] FILE STEPS | render [--seed N] "
+    "[--mood M] [--threat T] [--at TICK REQUEST]... FILE TRACK SECONDS OUT.wav",
+    RunMng};
 static SubcommandRegistrar mngCommand(kMng);
 
 static int RunMng(const std::vector<std::string>& args) {

@@ -26,6 +26,7 @@
 #include "sound/SoundToken.h"
 #include "tools/ombtool/DemoData.h"
 #include "tools/ombtool/Subcommand.h"
+#include "tools/ombtool/WaveOutput.h"
 
 namespace ombtool {
 
@@ -37,11 +38,6 @@ static SubcommandRegistrar soundCommand(kSound);
 namespace {
 
 constexpr int kDefaultCacheKilobytes = 2048;
-constexpr int kWaveHeaderSize = 44;
-// Frames up to tick t: floor(1102.5 t), the output rate over 20 ticks a second.
-constexpr long long kFramesPerTwoTicks = 2205;
-
-long long FramesBefore(long long tick) { return kFramesPerTwoTicks * tick / 2; }
 
 bool ParseInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
@@ -89,32 +85,6 @@ bool ParseEvent(const std::string& line, Event& event) {
 }
 
 bool IsFlag(int value) { return value == 0 || value == 1; }
-
-void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
-}
-
-bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
-    std::string header = "RIFF";
-    PutLittleEndian(header, dataBytes + kWaveHeaderSize - 8, 4);
-    header += "WAVEfmt ";
-    PutLittleEndian(header, 16, 4);
-    PutLittleEndian(header, 1, 2);  // PCM
-    PutLittleEndian(header, AudioMixer::kOutputChannels, 2);
-    PutLittleEndian(header, AudioMixer::kOutputRate, 4);
-    PutLittleEndian(header, AudioMixer::kOutputRate * AudioMixer::kOutputChannels * 2, 4);
-    PutLittleEndian(header, AudioMixer::kOutputChannels * 2, 2);
-    PutLittleEndian(header, 16, 2);
-    header += "data";
-    PutLittleEndian(header, dataBytes, 4);
-    std::string body;
-    body.reserve(dataBytes);
-    for (std::int16_t sample : samples) PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
-    std::ofstream out(path, std::ios::binary);
-    out << header << body;
-    return static_cast<bool>(out.flush());
-}
 
 // Carries out one event and prints its line.
 void RunEvent(SoundManager& manager, const Event& event) {
@@ -199,7 +169,7 @@ int Render(const std::vector<std::string>& args) {
         for (int tick = 0; tick < ticks; ++tick) {
             for (; next < events.size() && events[next].tick == tick; ++next) RunEvent(manager, events[next]);
             manager.Update();
-            output.Render(static_cast<int>(FramesBefore(tick + 1) - FramesBefore(tick)));
+            output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
         }
     }
     std::fflush(stdout);

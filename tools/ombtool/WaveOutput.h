@@ -1,0 +1,47 @@
+#pragma once
+// Writes what the offline mixer rendered as a WAV file: 22,050 Hz, 16-bit
+// stereo PCM.
+#include <cstdint>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/AudioMixer.h"
+
+namespace ombtool {
+
+inline void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// False when the file cannot be written.
+inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
+    constexpr std::uint32_t kWaveHeaderSize = 44;
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
+    std::string header = "RIFF";
+    PutLittleEndian(header, dataBytes + kWaveHeaderSize - 8, 4);
+    header += "WAVEfmt ";
+    PutLittleEndian(header, 16, 4);
+    PutLittleEndian(header, 1, 2);  // PCM
+    PutLittleEndian(header, AudioMixer::kOutputChannels, 2);
+    PutLittleEndian(header, AudioMixer::kOutputRate, 4);
+    PutLittleEndian(header, AudioMixer::kOutputRate * AudioMixer::kOutputChannels * 2, 4);
+    PutLittleEndian(header, AudioMixer::kOutputChannels * 2, 2);
+    PutLittleEndian(header, 16, 2);
+    header += "data";
+    PutLittleEndian(header, dataBytes, 4);
+    std::string body;
+    body.reserve(dataBytes);
+    for (std::int16_t sample : samples) PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
+    std::ofstream out(path, std::ios::binary);
+    out << header << body;
+    return static_cast<bool>(out.flush());
+}
+
+// Frames up to tick t: floor(1102.5 t), the output rate over 20 ticks a second.
+inline long long FramesBeforeTick(long long tick) {
+    constexpr long long kFramesPerTwoTicks = 2205;
+    return kFramesPerTwoTicks * tick / 2;
+}
+
+}  // namespace ombtool

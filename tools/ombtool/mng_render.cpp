@@ -1,0 +1,155 @@
+// ombtool mng render [--seed N] [--mood M] [--threat T] [--at TICK REQUEST]...
+//                    FILE TRACK SECONDS OUT.wav
+// Plays TRACK of the music file FILE for SECONDS through a music sound
+// manager on memory output, as the engine's tick plays it: each tick the
+// requests given for it with --at, the sound manager's update, the music
+// manager's update, then the tick's share of frames (1102.5 a tick). TRACK
+// and each REQUEST without a backslash, other than "Silence", name a track
+// of FILE. Writes OUT.wav, 22,050 Hz 16-bit stereo.
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Catalogue.h"
+#include "common/DirectoryTable.h"
+#include "common/RuntimeRandom.h"
+#include "platform/OfflineAudioOutput.h"
+#include "sound/MusicManager.h"
+#include "sound/SoundManager.h"
+#include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/MngSubcommand.h"
+#include "tools/ombtool/WaveOutput.h"
+
+namespace ombtool {
+
+namespace {
+
+constexpr int kMusicCacheKilobytes = 1024;
+constexpr int kTicksPerSecond = 20;
+
+template <typename T>
+bool ParseNumber(const std::string& text, T& value) {
+    const char* end = text.data() + text.size();
+    auto [stop, error] = std::from_chars(text.data(), end, value);
+    return !text.empty() && error == std::errc() && stop == end;
+}
+
+struct TimedRequest {
+    long long tick;
+    std::string request;
+};
+
+// A request as the manager takes it: a bare track name names a track of the
+// rendered file.
+std::string Qualified(const std::string& request, const std::string& fileName) {
+    if (request.find('\\') != std::string::npos || request == MusicManager::kSilence)
+        return request;
+    return fileName + "\\" + request;
+}
+
+// Puts the music globals in place for one rendering and back after it.
+class MusicGlobals {
+public:
+    explicit MusicGlobals(AudioOutput& output) {
+        std::swap(theMusicSoundManager, mySound);
+        theMusicSoundManager = std::make_unique<SoundManager>(output);
+    }
+    ~MusicGlobals() {
+        theMusicSoundManager.swap(mySound);
+    }
+    MusicGlobals(const MusicGlobals&) = delete;
+    MusicGlobals& operator=(const MusicGlobals&) = delete;
+
+private:
+    std::unique_ptr<SoundManager> mySound;
+};
+
+}  // namespace
+
+static int Render(const std::vector<std::string>& args);
+static const Subcommand kRender{
+    "render",
+    "mng render [--seed N] [--mood M] [--threat T] [--at TICK REQUEST]... FILE TRACK SECONDS OUT.wav", Render};
+static MngSubcommandRegistrar renderCommand(kRender);
+
+static int Render(const std::vector<std::string>& args) {
+    std::uint32_t seed = 1;
+    float mood = 0.0f;
+    float threat = 0.0f;
+    bool moodGiven = false;
+    std::vector<TimedRequest> requests;
+    std::size_t i = 0;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        const std::string& flag = args[i];
+        if (flag == "--at") {
+            TimedRequest request{};
+            if (i + 2 >= args.size() || !ParseNumber(args[i + 1], request.tick) || request.tick < 0)
+                return UsageError(kRender);
+            request.request = args[i + 2];
+            requests.push_back(request);
+            i += 2;
+            continue;
+        }
+        if (i + 1 >= args.size())
+            return UsageError(kRender);
+        const std::string& value = args[++i];
+        bool ok = false;
+        if (flag == "--seed") {
+            ok = ParseNumber(value, seed);
+        } else if (flag == "--mood") {
+            ok = ParseNumber(value, mood);
+            moodGiven = true;
+        } else if (flag == "--threat") {
+            ok = ParseNumber(value, threat);
+            moodGiven = true;
+        }
+        if (!ok)
+            return UsageError(kRender);
+    }
+    long long seconds = 0;
+    if (args.size() - i != 4 || !ParseNumber(args[i + 2], seconds) || seconds < 0)
+        return UsageError(kRender);
+    const std::filesystem::path file(args[i]);
+    const std::string fileName = file.filename().string();
+    const std::string track = args[i + 1];
+    const std::string outPath = args[i + 3];
+
+    Catalogue& catalogue = theCatalogue();
+    catalogue.Clear();
+    catalogue.ReadDirectory(DemoCatalogueDirectory(), "en");
+    const std::string directory = file.parent_path().string();
+    theDirectoryTable().SetDirectory(SOUNDS_DIR, directory.empty() ? "." : directory);
+
+    OfflineAudioOutput output;
+    {
+        MusicGlobals globals(output);
+        theMusicSoundManager->SetMaxCacheSize(kMusicCacheKilobytes);
+        theMusicSoundManager->SetMNGFile(fileName);
+        MusicManager music;
+        music.SetMNGFile(fileName);
+        if (!music.LoadScrambled())
+            return MngError(args[i] + ": the music file could not be loaded");
+        SeedRuntimeRandom(seed);
+        music.RequestPlay();
+        if (moodGiven)
+            music.SetMoodAndThreat(mood, threat);
+        music.RequestTrack(Qualified(track, fileName));
+        const long long ticks = seconds * kTicksPerSecond;
+        for (long long tick = 0; tick < ticks; ++tick) {
+            for (const TimedRequest& request : requests) {
+                if (request.tick == tick)
+                    music.RequestTrack(Qualified(request.request, fileName));
+            }
+            theMusicSoundManager->Update();
+            music.Update();
+            output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
+        }
+    }
+    if (!WriteWave(outPath, output.GetSamples()))
+        return MngError("cannot write " + outPath);
+    return kOk;
+}
+
+}  // namespace ombtool
