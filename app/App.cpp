@@ -215,7 +215,10 @@ void App::SetUpSound() {
         ErrorMessageHandler::ShowException(e, "App::SetUpSound");
         return;
     }
-    if (m_useMidiMusic) return;
+    if (m_useMidiMusic) {
+        theSoundManager->CreateMidiPlayer();
+        return;
+    }
     try {
         theMusicSoundManager = std::make_unique<SoundManager>();
         theMusicSoundManager->SetMaxCacheSize(kMusicCacheKilobytes);

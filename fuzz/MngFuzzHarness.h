@@ -5,9 +5,11 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sound/MngFile.h"
 #include "sound/MngLexer.h"
+#include "sound/MusicManager.h"
 #include "sound/MusicScope.h"
 #include "sound/MusicStatement.h"
 #include "sound/MusicTick.h"
@@ -72,6 +74,33 @@ inline std::string ParseMusicScript(const std::uint8_t* data, std::size_t size) 
         if (list.Parse(lexer, &scope, &track, &layer) != 0 && lexer.GetTokenType() != MngTokenType::End)
             lexer.NextToken();
         list.Execute();
+    }
+    return refusal;
+}
+
+// The whole script as the music manager loads it (both passes), then each
+// of its tracks requested in turn and played for a while under a changing
+// mood, with no sound to play through. "error POS" when the load stops
+// there; "" otherwise.
+inline std::string PlayMusicScript(const std::uint8_t* data, std::size_t size) {
+    constexpr int kTicksPerTrack = 50;
+    const std::string text(Bytes(data, size));
+    MusicManager music;
+    const char* stop = music.Parse(text.c_str());
+    const std::string refusal = stop == nullptr ? "" : "error " + std::to_string(stop - text.c_str());
+    music.RequestPlay();
+    std::vector<std::string> names;
+    for (const auto& track : music.GetTracks())
+        names.push_back(track->GetName());
+    names.push_back(MusicManager::kSilence);
+    float mood = 0.0f;
+    for (const std::string& name : names) {
+        music.RequestTrack(name);
+        for (int tick = 0; tick < kTicksPerTrack; ++tick) {
+            mood = mood >= 1.0f ? 0.0f : mood + 0.07f;
+            music.SetMoodAndThreat(mood, 1.0f - mood);
+            music.Update();
+        }
     }
     return refusal;
 }

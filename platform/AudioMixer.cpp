@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/AudioStream.h"
+
 namespace {
 // Positions within a voice's data are in frames with 32 fraction bits.
 constexpr int kFractionBits = 32;
@@ -262,6 +264,16 @@ void AudioMixer::MixVoice(MixState& voice, float* accumulator, int frames) {
     }
 }
 
+void AudioMixer::AttachStream(AudioStream* stream) {
+    std::lock_guard<std::mutex> hold(m_streamLock);
+    m_streams.push_back(stream);
+}
+
+void AudioMixer::DetachStream(AudioStream* stream) {
+    std::lock_guard<std::mutex> hold(m_streamLock);
+    std::erase(m_streams, stream);
+}
+
 void AudioMixer::Mix(std::int16_t* out, int frames) {
     float accumulator[kBlockFrames * kOutputChannels];
     while (frames > 0) {
@@ -302,6 +314,10 @@ void AudioMixer::Mix(std::int16_t* out, int frames) {
             }
         }
         for (std::size_t i = 0; i < count; ++i) m_mixing[i].data.reset();
+        {
+            std::lock_guard<std::mutex> hold(m_streamLock);
+            for (AudioStream* stream : m_streams) stream->MixInto(accumulator, block);
+        }
         for (int i = 0; i < block * kOutputChannels; ++i)
             out[i] = static_cast<std::int16_t>(
                 std::lrint(std::clamp(accumulator[i], kSampleMinimum, kSampleMaximum)));

@@ -17,6 +17,8 @@
 
 #include "platform/PcmFormat.h"
 
+class AudioStream;
+
 // The samples of one sound, shared by a voice and its duplicates.
 struct PcmData {
     PcmFormat format;
@@ -52,7 +54,12 @@ public:
     bool IsPlaying(int voice) const;
     void SetVolumeAndPan(int voice, int volume, int pan);
 
-    // Adds nothing but the playing voices: writes frames stereo frames of
+    // A stream mixed after the voices from the next block on, until it is
+    // detached; detaching waits for a block that mixes it to end.
+    void AttachStream(AudioStream* stream);
+    void DetachStream(AudioStream* stream);
+
+    // Adds nothing but the playing voices and the streams: writes frames stereo frames of
     // 16-bit samples (left, right) to out. A voice that does not loop stops
     // at its end and rewinds.
     void Mix(std::int16_t* out, int frames);
@@ -83,4 +90,6 @@ private:
     std::vector<int> m_freeVoices;
     std::vector<int> m_playing;  // indices of playing voices; capacity kept at the voice count
     std::vector<MixState> m_mixing;  // the device thread's own, sized once
+    std::mutex m_streamLock;  // held while the streams mix and while they change
+    std::vector<AudioStream*> m_streams;
 };

@@ -271,7 +271,7 @@ void MusicManager::SwitchFile() {
     const std::string request = m_pendingFileRequest;
     m_mngFileName = FilePart(request);
     Clear();
-    theMusicSoundManager->SetMNGFile(m_mngFileName);
+    if (theMusicSoundManager) theMusicSoundManager->SetMNGFile(m_mngFileName);
     LoadScrambled();
     m_playing = 1;
     m_currentTrack = FindTrack(TrackPart(request));
@@ -302,7 +302,7 @@ void MusicManager::BeginTrack(const std::string& request, bool quickly) {
             return;
         }
         Clear();
-        theMusicSoundManager->SetMNGFile(file);
+        if (theMusicSoundManager) theMusicSoundManager->SetMNGFile(file);
         m_mngFileName = file;
         LoadScrambled();
         m_playing = 1;

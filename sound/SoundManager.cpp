@@ -8,7 +8,9 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
 #include "platform/AudioVoice.h"
+#include "platform/MidiSynth.h"
 #include "platform/SdlAudioOutput.h"
+#include "sound/MidiModule.h"
 #include "sound/SoundLib.h"
 
 namespace {
@@ -85,6 +87,8 @@ SoundManager::SoundManager() {
 }
 
 SoundManager::~SoundManager() {
+    // The player's stream leaves the mixer before the device goes.
+    m_midi.reset();
     StopAllSounds();
     FlushCache();
     m_cache.clear();
@@ -262,7 +266,32 @@ void SoundManager::SetMNGFile(const std::string& name) {
     FlushCache();
 }
 
-bool SoundManager::PlayMidiFile(const std::string&) { return false; }
+void SoundManager::CreateMidiPlayer() {
+    if (m_midi || m_midiUnavailable || m_output == nullptr) return;
+    std::unique_ptr<MidiSynth> synth = MidiSynth::Make(m_output->GetMixer());
+    if (!synth->IsAvailable()) {
+        m_midiUnavailable = true;
+        return;
+    }
+    m_midi = std::make_unique<MidiModule>(std::move(synth));
+}
+
+bool SoundManager::PlayMidiFile(const std::string& name) {
+    CreateMidiPlayer();
+    return m_midi && m_midi->PlayMidiFile(name);
+}
+
+void SoundManager::StopMidiPlayer() {
+    if (m_midi) m_midi->Stop();
+}
+
+void SoundManager::SetVolumeOnMidiPlayer(int volume) {
+    if (m_midi) m_midi->SetVolume(volume);
+}
+
+void SoundManager::MuteMidiPlayer(bool mute) {
+    if (m_midi) m_midi->SetMuted(mute);
+}
 
 // The cache.
 

@@ -22,6 +22,7 @@
 
 class AudioOutput;
 class AudioVoice;
+class MidiModule;
 
 class SoundManager : public PersistantObject {
 public:
@@ -88,11 +89,17 @@ public:
     virtual int Unmute();
     virtual bool IsMuted() const { return m_muted; }
 
-    // There is no MIDI player yet: nothing plays.
+    // MIDI, where it is available (a synthesizer with its soundfont):
+    // plays the file name + ".mid" of the Sounds directory, looping. False
+    // where MIDI is not available, without a message.
     virtual bool PlayMidiFile(const std::string& name);
-    virtual void StopMidiPlayer() {}
-    virtual void SetVolumeOnMidiPlayer(int volume) {}
-    virtual void MuteMidiPlayer(bool mute) {}
+    // These pass on to the MIDI player when there is one.
+    virtual void StopMidiPlayer();
+    virtual void SetVolumeOnMidiPlayer(int volume);
+    virtual void MuteMidiPlayer(bool mute);
+    // Makes the MIDI player now (MIDI music chosen) where MIDI is available.
+    void CreateMidiPlayer();
+    MidiModule* GetMidiPlayer() const { return m_midi.get(); }
 
     // The cache.
     CachedSound* GetCachedSound(std::uint32_t id);
@@ -154,6 +161,8 @@ private:
     int m_targetVolume = 0;
     int m_currentVolume = 0;
     bool m_muted = false;
+    std::unique_ptr<MidiModule> m_midi;
+    bool m_midiUnavailable = false;  // looked for once, not found
 };
 
 // The effects manager and the generated music's own manager, made by the

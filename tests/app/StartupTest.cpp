@@ -270,6 +270,8 @@ TEST(EngineStartUp, CtrlBreakAnsweredOkQuitsAndCancelPlaysOn) {
     Game game("Break");
     game.WriteMachineStore();
     game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
+    // A music file without tracks: a missing one would take the first answer.
+    std::ofstream(game.root / "game/Sounds/music.mng", std::ios::binary) << std::string("\0\0\0\0\x0c\0\0\0\0\0\0\0", 12);
     const pid_t engine = game.Start({game.name}, "cancel,ok");
     for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -413,7 +413,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
         {[&] { AgentHandlers::IntegerRV_CABL(vm); }, "CABL is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},
-        {[&] { SoundHandlers::Command_RMSC(vm); }, "RMSC is not available yet"},
+        {[&] { CreatureHandlers::Command_DMPB(vm); }, "BRN: DMPB is not available yet"},
     };
     for (const Case& c : cases) {
         try {

@@ -26,3 +26,9 @@ TEST(MngFuzzInputs, ScriptInputsParseOrStopAtTheirError) {
                           {"tokens.txt", "error 3"}},
                          mng_fuzz::ParseMusicScript);
 }
+
+TEST(MngFuzzInputs, WholeScriptsLoadAndPlayOrStopAtTheirError) {
+    ExpectKeptFuzzInputs("mng_music",
+                         {{"tracks.txt", ""}, {"layer_left_undefined.txt", "error 100"}, {"second_pass.txt", "error 29"}},
+                         mng_fuzz::PlayMusicScript);
+}

@@ -5,7 +5,9 @@
 // requests given for it with --at, the sound manager's update, the music
 // manager's update, then the tick's share of frames (1102.5 a tick). TRACK
 // and each REQUEST without a backslash, other than "Silence", name a track
-// of FILE. Writes OUT.wav, 22,050 Hz 16-bit stereo.
+// of FILE. Writes OUT.wav, 22,050 Hz 16-bit stereo. What the engine would
+// show in its error dialog goes to standard error: the reason of a load that
+// fails as "error: ...", any other message as "warning: ...".
 #include <charconv>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +16,7 @@
 
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
 #include "common/RuntimeRandom.h"
 #include "platform/OfflineAudioOutput.h"
 #include "sound/MusicManager.h"
@@ -49,16 +52,28 @@ std::string Qualified(const std::string& request, const std::string& fileName) {
     return fileName + "\\" + request;
 }
 
-// Puts the music globals in place for one rendering and back after it.
+// The first line of a dialog's text: the message itself.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+// Puts the music globals in place for one rendering and back after it, and
+// keeps the messages the engine would show.
 class MusicGlobals {
 public:
     explicit MusicGlobals(AudioOutput& output) {
         std::swap(theMusicSoundManager, mySound);
         theMusicSoundManager = std::make_unique<SoundManager>(output);
+        theErrorMessageHandler().SetDialog([this](const std::string&, const std::string& text) {
+            messages.push_back(FirstLine(text));
+            return static_cast<int>(ErrorMessageHandler::Continue);
+        });
     }
     ~MusicGlobals() {
+        theErrorMessageHandler().SetDialog(nullptr);
         theMusicSoundManager.swap(mySound);
     }
+
+    std::vector<std::string> messages;
+
     MusicGlobals(const MusicGlobals&) = delete;
     MusicGlobals& operator=(const MusicGlobals&) = delete;
 
@@ -129,8 +144,11 @@ static int Render(const std::vector<std::string>& args) {
         theMusicSoundManager->SetMNGFile(fileName);
         MusicManager music;
         music.SetMNGFile(fileName);
-        if (!music.LoadScrambled())
-            return MngError(args[i] + ": the music file could not be loaded");
+        if (!music.LoadScrambled()) {
+            // A script error shows nothing: its text stands in.
+            return MngError(globals.messages.empty() ? args[i] + ": the music script has an error"
+                                                     : globals.messages.back());
+        }
         SeedRuntimeRandom(seed);
         music.RequestPlay();
         if (moodGiven)
@@ -146,6 +164,7 @@ static int Render(const std::vector<std::string>& args) {
             music.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
         }
+        for (const std::string& message : globals.messages) std::fprintf(stderr, "warning: %s\n", message.c_str());
     }
     if (!WriteWave(outPath, output.GetSamples()))
         return MngError("cannot write " + outPath);
