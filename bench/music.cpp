@@ -81,11 +81,11 @@ std::string BusyTrack() {
     script += "  Update { Level = SineWave(BarCount, 8) }\n";
     for (int layer = 0; layer < kLayers; ++layer) {
         script += "  AleotoricLayer(L" + std::to_string(layer) + ") { Interval(0.3) Variable(Turn, 0)\n";
-        script += "    Update { Turn = Mod(Add(Turn, 1), 4) }\n";
+        script += "    Update { Turn = Add(Turn, 1) }\n";
         for (int voice = 0; voice < kVoices; ++voice) {
             script += "    Voice { Wave(w" + std::to_string(voice % kWaves) + ")";
             if (voice % 4 == 0) script += " Effect(Echo)";
-            script += " Condition(Mood, 0, 1) Condition(Threat, 0, 1) Condition(Turn, 0, 4)";
+            script += " Condition(Mood, 0, 1) Condition(Threat, 0, 1) Condition(Turn, 0, 1000000)";
             script += " Condition(Level, -1, 1) }\n";
         }
         script += "  }\n";

@@ -1,6 +1,7 @@
 #include "sound/MusicExpression.h"
 
 #include <cmath>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,7 +41,9 @@ constexpr long double kPi = 3.14159265359L;
 constexpr float kRandomScale = 1.0f / 32767.0f;
 
 struct ConstantPool {
-    std::vector<std::unique_ptr<float>> constants;
+    // A deque keeps each constant where it is as the pool grows, and makes
+    // room for many at a time.
+    std::deque<float> constants;
     std::size_t liveExpressions = 0;
 };
 
@@ -70,7 +73,7 @@ MusicExpression::~MusicExpression() {
 }
 
 const float* MusicExpression::NewConstant(float value) {
-    return Pool().constants.emplace_back(std::make_unique<float>(value)).get();
+    return &Pool().constants.emplace_back(value);
 }
 
 std::size_t MusicExpression::GetConstantPoolSize() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <unordered_map>
 
 #include "common/AsciiCase.h"
 #include "sound/MngLexer.h"
@@ -19,8 +20,17 @@ constexpr int kPanScale = 10000;
 struct SharedTables {
     std::vector<std::unique_ptr<MusicEffect>> effects;
     std::vector<std::unique_ptr<MusicNamedItem>> waveNames;
+    // Each wave name in lower case to its index, so that a long script's
+    // names are found without a walk over all the earlier ones.
+    std::unordered_map<std::string, int> waveIndices;
     int layerCount = 0;
 };
+
+std::string LowerCase(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = LowerAscii(c);
+    return lower;
+}
 
 // Never destroyed, so that layers still alive while the program's statics
 // are destroyed find it; the last layer empties it.
@@ -41,6 +51,7 @@ MusicLayer::~MusicLayer() {
     if (--shared.layerCount == 0) {
         shared.effects.clear();
         shared.waveNames.clear();
+        shared.waveIndices.clear();
     }
 }
 
@@ -160,15 +171,14 @@ void MusicLayer::Stop() {
 }
 
 int MusicLayer::GetWaveIndex(std::string_view name) {
-    auto& names = Shared().waveNames;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (EqualNoCaseAscii(names[i]->GetName(), name))
-            return static_cast<int>(i);
+    SharedTables& shared = Shared();
+    const auto [found, added] = shared.waveIndices.try_emplace(LowerCase(name), static_cast<int>(shared.waveNames.size()));
+    if (added) {
+        auto entry = std::make_unique<MusicNamedItem>();
+        entry->SetName(std::string(name));
+        shared.waveNames.push_back(std::move(entry));
     }
-    auto entry = std::make_unique<MusicNamedItem>();
-    entry->SetName(std::string(name));
-    names.push_back(std::move(entry));
-    return static_cast<int>(names.size() - 1);
+    return found->second;
 }
 
 int MusicLayer::FindEffect(std::string_view name) {

@@ -33,6 +33,12 @@ std::string TrackPart(const std::string& request) {
     return slash == std::string::npos ? request : request.substr(slash + 1);
 }
 
+std::string LowerCase(std::string_view name) {
+    std::string lower(name);
+    for (char& c : lower) c = LowerAscii(c);
+    return lower;
+}
+
 float ClampTarget(float value) {
     if (!(value >= 0.0f))
         return 0.0f;
@@ -114,6 +120,7 @@ int MusicManager::ParseDeclarations(MngLexer& lexer) {
                 auto track = std::make_unique<MusicTrack>();
                 if (const int error = track->ParseDeclarations(lexer); error != 0)
                     return error;
+                m_trackIndex.try_emplace(LowerCase(track->GetName()), track.get());
                 m_tracks.push_back(std::move(track));
                 continue;
             }
@@ -184,17 +191,15 @@ const char* MusicManager::GetCurrentTrackName() const {
 }
 
 MusicTrack* MusicManager::FindTrack(std::string_view name) const {
-    for (const auto& track : m_tracks) {
-        if (EqualNoCaseAscii(track->GetName(), name))
-            return track.get();
-    }
-    return nullptr;
+    const auto found = m_trackIndex.find(LowerCase(name));
+    return found != m_trackIndex.end() ? found->second : nullptr;
 }
 
 void MusicManager::Clear() {
     Stop();
     m_currentTrack = nullptr;
     m_fadingTrack = nullptr;
+    m_trackIndex.clear();
     m_tracks.clear();
 }
 

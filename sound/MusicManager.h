@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "sound/MusicScope.h"
@@ -103,6 +104,8 @@ private:
     float m_threat = 0.0f;
     float m_targetThreat = 0.0f;
     std::vector<std::unique_ptr<MusicTrack>> m_tracks;
+    // Each track name in lower case to the first track of that name.
+    std::unordered_map<std::string, MusicTrack*> m_trackIndex;
     std::string m_pendingFileRequest;
     std::string m_mngFileName = kDefaultFile;
     MusicTrack* m_currentTrack = nullptr;  // one of m_tracks
