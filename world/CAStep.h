@@ -15,10 +15,16 @@ inline void RoomCAStep(const CARates& rates, float input, float& value, float& o
 }
 
 // The exchange through one door or link between rooms A and B.
-inline void DiffuseCABetweenRooms(float ownA, const CARates& ratesA, float transferA, float ownB,
-                                  const CARates& ratesB, float transferB, float& valueA, float& valueB) {
-    const float k = ratesA.diffusionRoot * ratesB.diffusionRoot;
+// rootA and rootB are the two rooms' diffusion roots.
+inline void DiffuseCAByRoots(float ownA, float rootA, float transferA, float ownB, float rootB, float transferB,
+                             float& valueA, float& valueB) {
+    const float k = rootA * rootB;
     const float mean = (ownA + ownB) / 2.0f;
     valueA += transferA * (k * mean + (1.0f - k) * ownA);
     valueB += transferB * (k * mean + (1.0f - k) * ownB);
+}
+
+inline void DiffuseCABetweenRooms(float ownA, const CARates& ratesA, float transferA, float ownB,
+                                  const CARates& ratesB, float transferB, float& valueA, float& valueB) {
+    DiffuseCAByRoots(ownA, ratesA.diffusionRoot, transferA, ownB, ratesB.diffusionRoot, transferB, valueA, valueB);
 }

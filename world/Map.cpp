@@ -57,6 +57,7 @@ void Map::Reset() {
 }
 
 void Map::DeleteAll() {
+    DropCAPlan();
     for (Door* door : m_doors)
         delete door;
     for (Door* door : m_pendingDoors)
@@ -75,6 +76,7 @@ void Map::DeleteAll() {
     m_pendingDoors.clear();
     m_links.clear();
     m_grid.clear();
+    m_cellRooms.clear();
 }
 
 void Map::InitialiseEmpty() {
@@ -85,6 +87,7 @@ void Map::InitialiseEmpty() {
     m_floorMeetingDoors.clear();
     m_links.clear();
     m_scratchRooms.clear();
+    DropCAPlan();
     m_roomCount = 0;
     m_metaRoomCount = 0;
     m_highestRoomId = -1;
@@ -369,9 +372,32 @@ void Map::RebuildGrid() {
     m_gridColumns = cellsAcross(m_width);
     m_gridRows = cellsAcross(m_height);
     m_grid.assign(static_cast<size_t>(m_gridColumns) * static_cast<size_t>(m_gridRows), std::vector<int>());
+    m_cellRooms.assign(m_grid.size(), std::vector<CellRoom>());
     for (int id = 0; id <= m_highestRoomId; ++id)
         if (m_rooms[static_cast<size_t>(id)])
             AddRoomToGrid(*m_rooms[static_cast<size_t>(id)]);
+}
+
+Map::CellRoom Map::MakeCellRoom(const Room& room) {
+    // A ceiling or floor y worked out at some x of its piece may stray from
+    // the ends' values by a few units in the last place; the widening covers
+    // that many times over, and the inside slack with it.
+    const auto widening = [](float y) { return 1.0f + std::fabs(y) * 1.0e-4f; };
+    float top = room.boundingTopLeft.y;
+    float bottom = room.boundingBottomRight.y;
+    for (const Door* piece : room.ceilingPieces)
+        top = std::min({top, piece->start.y, piece->end.y});
+    for (const Door* piece : room.floorPieces)
+        bottom = std::max({bottom, piece->start.y, piece->end.y});
+    return CellRoom{room.boundingTopLeft.x, room.boundingBottomRight.x, top - widening(top),
+                    bottom + widening(bottom), room.id};
+}
+
+void Map::RebuildCellRooms() {
+    m_cellRooms.assign(m_grid.size(), std::vector<CellRoom>());
+    for (size_t cell = 0; cell < m_grid.size(); ++cell)
+        for (int id : m_grid[cell])
+            m_cellRooms[cell].push_back(MakeCellRoom(*m_rooms[static_cast<size_t>(id)]));
 }
 
 int Map::GridIndexOf(float coordinate, float size, int count) const {
@@ -379,7 +405,15 @@ int Map::GridIndexOf(float coordinate, float size, int count) const {
         return 0;
     if (coordinate >= size - 1.0f)
         return count - 1;
-    return std::clamp(RoundToInt(coordinate / m_gridCellSize - 0.5f), 0, count - 1);
+    // The quotient is at least 0.5 here. Below 2^23 adding and taking away
+    // 2^23 rounds it to a whole number, halves to even, as RoundToInt does but
+    // without a library call; from 2^23 up it is whole already.
+    constexpr float kWholeFrom = 8388608.0f;
+    const float quotient = coordinate / m_gridCellSize - 0.5f;
+    const float rounded = quotient < kWholeFrom ? (quotient + kWholeFrom) - kWholeFrom : quotient;
+    if (static_cast<double>(rounded) >= static_cast<double>(count - 1))
+        return count - 1;
+    return static_cast<int>(rounded);
 }
 
 void Map::GetGridCell(const Vector2D& point, int& column, int& row) const {
@@ -391,9 +425,13 @@ void Map::AddRoomToGrid(const Room& room) {
     int firstColumn, firstRow, lastColumn, lastRow;
     GetGridCell(room.boundingTopLeft, firstColumn, firstRow);
     GetGridCell(room.boundingBottomRight, lastColumn, lastRow);
+    const CellRoom bounds = MakeCellRoom(room);
     for (int column = firstColumn; column <= lastColumn; ++column)
-        for (int row = firstRow; row <= lastRow; ++row)
-            m_grid[static_cast<size_t>(column + row * m_gridColumns)].push_back(room.id);
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const size_t cell = static_cast<size_t>(column + row * m_gridColumns);
+            m_grid[cell].push_back(room.id);
+            m_cellRooms[cell].push_back(bounds);
+        }
 }
 
 void Map::RemoveRoomFromGrid(const Room& room) {
@@ -402,10 +440,13 @@ void Map::RemoveRoomFromGrid(const Room& room) {
     GetGridCell(room.boundingBottomRight, lastColumn, lastRow);
     for (int column = firstColumn; column <= lastColumn; ++column)
         for (int row = firstRow; row <= lastRow; ++row) {
-            std::vector<int>& cell = m_grid[static_cast<size_t>(column + row * m_gridColumns)];
+            const size_t index = static_cast<size_t>(column + row * m_gridColumns);
+            std::vector<int>& cell = m_grid[index];
             const auto found = std::find(cell.begin(), cell.end(), room.id);
-            if (found != cell.end())
+            if (found != cell.end()) {
+                m_cellRooms[index].erase(m_cellRooms[index].begin() + (found - cell.begin()));
                 cell.erase(found);
+            }
         }
 }
 

@@ -270,12 +270,42 @@ private:
     void AddRoomToGrid(const Room& room);
     void RemoveRoomFromGrid(const Room& room);
     void RebuildGrid();
+    // A room listed in a grid cell with its bounds, so that look-ups pass over
+    // the rooms that cannot hold a point without reaching the rooms' pieces.
+    // top and bottom are widened enough that no point on the inner side of a
+    // ceiling or floor piece is ever turned away by them.
+    struct CellRoom {
+        float left, right, top, bottom;
+        int id;
+    };
+    static CellRoom MakeCellRoom(const Room& room);
+    // The cell lists of bounds follow m_grid's lists, in the same order.
+    void RebuildCellRooms();
     int GridIndexOf(float coordinate, float size, int count) const;
     float GetDisplayedReading(const Room& room, int channel) const;
     void RemoveLink(Link* link);
     void RefreshFloorMeetingDoors(Room& room);
     bool ChooseExtremeNeighbour(int room, int channel, bool anyDirection, bool highest, int& best) const;
 
+    // The step's rooms and exchanges as flat arrays, in the order of the
+    // step's sums, so that a step over many rooms reaches each room twice
+    // and no room through a door or link. It holds rooms and transfer
+    // amounts, so everything that changes those drops it, and the next step
+    // builds it again.
+    struct CAPlan {
+        struct Exchange {
+            int a, b;  // indexes into rooms
+            float transferA, transferB;
+        };
+        std::vector<Room*> rooms;
+        std::vector<Exchange> exchanges;
+        std::vector<float> own, root, sum;
+        bool valid = false;
+    };
+    void BuildCAPlan();
+    void DropCAPlan() { m_caPlan.valid = false; }
+
+    CAPlan m_caPlan;
     int m_roomCount = 0;
     int m_highestRoomId = -1;
     std::array<Room*, kRoomSlots> m_rooms{};
@@ -291,6 +321,7 @@ private:
     std::vector<Door*> m_doors;
     std::vector<Door*> m_floorMeetingDoors;
     std::vector<std::vector<int>> m_grid;
+    std::vector<std::vector<CellRoom>> m_cellRooms;
     float m_width = 100.0f;
     float m_height = 100.0f;
     float m_gridCellSize = 100.0f;

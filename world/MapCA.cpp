@@ -234,6 +234,7 @@ bool Map::SetLinkPermiability(int room1, int room2, int permiability) {
 }
 
 void Map::RemoveLink(Link* link) {
+    DropCAPlan();
     m_links.erase(std::remove(m_links.begin(), m_links.end(), link), m_links.end());
     Room* room = nullptr;
     for (int id : {link->room1, link->room2})
@@ -244,33 +245,78 @@ void Map::RemoveLink(Link* link) {
 
 // The step.
 
+void Map::BuildCAPlan() {
+    CAPlan& plan = m_caPlan;
+    std::vector<int> index(kRoomSlots, -1);
+    plan.rooms.clear();
+    for (int id : m_roomIds) {
+        index[static_cast<size_t>(id)] = static_cast<int>(plan.rooms.size());
+        plan.rooms.push_back(m_rooms[static_cast<size_t>(id)]);
+    }
+    plan.exchanges.clear();
+    const auto add = [&](int idA, float transferA, int idB, float transferB) {
+        const int a = idA >= 0 && idA < kRoomSlots ? index[static_cast<size_t>(idA)] : -1;
+        const int b = idB >= 0 && idB < kRoomSlots ? index[static_cast<size_t>(idB)] : -1;
+        if (a >= 0 && b >= 0)
+            plan.exchanges.push_back({a, b, transferA, transferB});
+    };
+    for (const Link* link : m_links)
+        add(link->room1, link->transferToRoom1, link->room2, link->transferToRoom2);
+    for (const Door* door : m_doors)
+        if (door->kind == Door::door)
+            add(door->room1, door->transferToRoom1, door->room2, door->transferToRoom2);
+    plan.own.assign(plan.rooms.size(), 0.0f);
+    plan.root.assign(plan.rooms.size(), 0.0f);
+    plan.sum.assign(plan.rooms.size(), 0.0f);
+    plan.valid = true;
+}
+
 void Map::UpdateCA() {
     const int channel = m_currentCAChannel;
     if (!IsNavigableCA(channel)) {
-        const auto ratesOf = [this, channel](const Room& room) -> const CARates& {
-            return m_caRates[static_cast<size_t>(room.roomType * kChannelCount + channel)];
+        if (!m_caPlan.valid)
+            BuildCAPlan();
+        CAPlan& plan = m_caPlan;
+        const size_t count = plan.rooms.size();
+        // Each room's own change, its diffusion root, and a cleared sum for
+        // the exchanges (the room's value, cleared by the step, is rebuilt
+        // from it).
+        // Rooms lie apart in memory and each step reaches a few lines of
+        // each; asking for a room's lines some rooms ahead hides the waits.
+        constexpr size_t kAhead = 6;
+        const auto prefetchValues = [&plan, channel](size_t i) {
+            const Room& room = *plan.rooms[i];
+            __builtin_prefetch(&room.caValues[channel], 1);
+            __builtin_prefetch(&room.ownChange, 1);
         };
-        for (int id : m_roomIds) {
-            Room& room = *m_rooms[static_cast<size_t>(id)];
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count) {
+                prefetchValues(i + kAhead);
+                const Room& ahead = *plan.rooms[i + kAhead];
+                __builtin_prefetch(&ahead.previousCAValues[channel], 1);
+                __builtin_prefetch(&ahead.olderCAValues[channel], 1);
+                __builtin_prefetch(&ahead.roomType);
+            }
+            Room& room = *plan.rooms[i];
+            const CARates& rates = m_caRates[static_cast<size_t>(room.roomType * kChannelCount + channel)];
             room.olderCAValues[channel] = room.previousCAValues[channel];
             room.previousCAValues[channel] = room.caValues[channel];
-            RoomCAStep(ratesOf(room), room.caInput, room.caValues[channel], room.ownChange);
+            RoomCAStep(rates, room.caInput, room.caValues[channel], room.ownChange);
             room.caInput = 0.0f;
+            plan.own[i] = room.ownChange;
+            plan.root[i] = rates.diffusionRoot;
+            plan.sum[i] = room.caValues[channel];
         }
-        const auto exchange = [&](int idA, float transferA, int idB, float transferB) {
-            Room& a = *m_rooms[static_cast<size_t>(idA)];
-            Room& b = *m_rooms[static_cast<size_t>(idB)];
-            DiffuseCABetweenRooms(a.ownChange, ratesOf(a), transferA, b.ownChange, ratesOf(b), transferB,
-                                  a.caValues[channel], b.caValues[channel]);
-        };
-        for (const Link* link : m_links)
-            exchange(link->room1, link->transferToRoom1, link->room2, link->transferToRoom2);
-        for (const Door* door : m_doors)
-            if (door->kind == Door::door)
-                exchange(door->room1, door->transferToRoom1, door->room2, door->transferToRoom2);
-        for (int id : m_roomIds) {
-            Room& room = *m_rooms[static_cast<size_t>(id)];
-            room.caValues[channel] += (1.0f - room.transferSum) * room.ownChange;
+        for (const CAPlan::Exchange& e : plan.exchanges) {
+            const size_t a = static_cast<size_t>(e.a), b = static_cast<size_t>(e.b);
+            DiffuseCAByRoots(plan.own[a], plan.root[a], e.transferA, plan.own[b], plan.root[b], e.transferB,
+                             plan.sum[a], plan.sum[b]);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            if (i + kAhead < count)
+                prefetchValues(i + kAhead);
+            Room& room = *plan.rooms[i];
+            room.caValues[channel] = plan.sum[i] + (1.0f - room.transferSum) * plan.own[i];
         }
     }
     m_currentCAChannel = (channel + 1) % kChannelCount;

@@ -53,11 +53,15 @@ bool Map::FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room*
     int column = 0, row = 0;
     GetGridCell(point, column, row);
     count = 0;
-    for (int id : GetGridCellRooms(column, row)) {
-        Room* room = m_rooms[static_cast<size_t>(id)];
-        if (room->boundingTopLeft.x <= point.x && point.x <= room->boundingBottomRight.x &&
-            IsBelowCeiling(point, *room) && IsAboveFloor(point, *room)) {
-            ids[count] = id;
+    for (const CellRoom& bounds : m_cellRooms[static_cast<size_t>(column + row * m_gridColumns)]) {
+        // All four compared at once: most rooms of a cell fail one of them,
+        // and which one is as good as random.
+        if (!((bounds.left <= point.x) & (point.x <= bounds.right) & (bounds.top <= point.y) &
+              (point.y <= bounds.bottom)))
+            continue;
+        Room* room = m_rooms[static_cast<size_t>(bounds.id)];
+        if (IsBelowCeiling(point, *room) && IsAboveFloor(point, *room)) {
+            ids[count] = bounds.id;
             rooms[count] = room;
             if (++count == kMaxCandidates)
                 break;

@@ -258,6 +258,7 @@ bool Map::RemoveRoom(int id) {
     Room* removed = nullptr;
     if (!GetRoom(id, removed))
         return false;
+    DropCAPlan();
     // No link may name a freed room: each closes as a permiability of 0 does.
     while (!removed->links.empty()) {
         Link* link = removed->links.front();
@@ -392,6 +393,7 @@ bool Map::GetDoorPermiability(int room1, int room2, int& permiability) const {
 }
 
 void Map::UpdateRoomTransferCoefficients(Room& room) {
+    DropCAPlan();
     const auto perimeterOf = [this](int id) {
         Room* other = nullptr;
         return GetRoom(id, other) ? other->perimeter : 0.0f;
