@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 #include "common/ClassRegistry.h"
@@ -76,7 +77,7 @@ void Map::DeleteAll() {
     m_pendingDoors.clear();
     m_links.clear();
     m_grid.clear();
-    m_cellRooms.clear();
+    DropCellRooms();
 }
 
 void Map::InitialiseEmpty() {
@@ -372,7 +373,7 @@ void Map::RebuildGrid() {
     m_gridColumns = cellsAcross(m_width);
     m_gridRows = cellsAcross(m_height);
     m_grid.assign(static_cast<size_t>(m_gridColumns) * static_cast<size_t>(m_gridRows), std::vector<int>());
-    m_cellRooms.assign(m_grid.size(), std::vector<CellRoom>());
+    DropCellRooms();
     for (int id = 0; id <= m_highestRoomId; ++id)
         if (m_rooms[static_cast<size_t>(id)])
             AddRoomToGrid(*m_rooms[static_cast<size_t>(id)]);
@@ -389,15 +390,43 @@ Map::CellRoom Map::MakeCellRoom(const Room& room) {
         top = std::min({top, piece->start.y, piece->end.y});
     for (const Door* piece : room.floorPieces)
         bottom = std::max({bottom, piece->start.y, piece->end.y});
-    return CellRoom{room.boundingTopLeft.x, room.boundingBottomRight.x, top - widening(top),
-                    bottom + widening(bottom), room.id};
+    CellRoom entry{};
+    entry.left = room.boundingTopLeft.x;
+    entry.right = room.boundingBottomRight.x;
+    entry.top = top - widening(top);
+    entry.bottom = bottom + widening(bottom);
+    entry.id = room.id;
+    // A vertical piece (no slope) is left to the pieces' own test.
+    const auto copy = [&entry](const std::vector<Door*>& pieces, PieceLine& line) {
+        if (pieces.size() != 1 || !(pieces[0]->start.x <= entry.left && entry.right <= pieces[0]->end.x) ||
+            pieces[0]->direction.x == 0.0f)
+            return false;
+        const Door& piece = *pieces[0];
+        line = {piece.start.x, piece.start.y, piece.direction.y / piece.direction.x};
+        return true;
+    };
+    entry.ceilingCopied = copy(room.ceilingPieces, entry.ceiling);
+    entry.floorCopied = copy(room.floorPieces, entry.floor);
+    return entry;
 }
 
-void Map::RebuildCellRooms() {
-    m_cellRooms.assign(m_grid.size(), std::vector<CellRoom>());
-    for (size_t cell = 0; cell < m_grid.size(); ++cell)
-        for (int id : m_grid[cell])
-            m_cellRooms[cell].push_back(MakeCellRoom(*m_rooms[static_cast<size_t>(id)]));
+void Map::RebuildCellRooms() const {
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    m_cellStarts.assign(1, 0);
+    m_cellRooms.clear();
+    for (const std::vector<int>& cell : m_grid) {
+        for (int id : cell)
+            m_cellRooms.push_back(MakeCellRoom(*m_rooms[static_cast<size_t>(id)]));
+        while (m_cellRooms.size() % kCellGroup != 0) {
+            CellRoom nowhere{};
+            nowhere.left = nowhere.top = kFar;
+            nowhere.right = nowhere.bottom = -kFar;
+            nowhere.id = -1;
+            m_cellRooms.push_back(nowhere);
+        }
+        m_cellStarts.push_back(static_cast<int>(m_cellRooms.size()));
+    }
+    m_cellRoomsStale = false;
 }
 
 int Map::GridIndexOf(float coordinate, float size, int count) const {
@@ -425,13 +454,10 @@ void Map::AddRoomToGrid(const Room& room) {
     int firstColumn, firstRow, lastColumn, lastRow;
     GetGridCell(room.boundingTopLeft, firstColumn, firstRow);
     GetGridCell(room.boundingBottomRight, lastColumn, lastRow);
-    const CellRoom bounds = MakeCellRoom(room);
     for (int column = firstColumn; column <= lastColumn; ++column)
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const size_t cell = static_cast<size_t>(column + row * m_gridColumns);
-            m_grid[cell].push_back(room.id);
-            m_cellRooms[cell].push_back(bounds);
-        }
+        for (int row = firstRow; row <= lastRow; ++row)
+            m_grid[static_cast<size_t>(column + row * m_gridColumns)].push_back(room.id);
+    DropCellRooms();
 }
 
 void Map::RemoveRoomFromGrid(const Room& room) {
@@ -440,13 +466,10 @@ void Map::RemoveRoomFromGrid(const Room& room) {
     GetGridCell(room.boundingBottomRight, lastColumn, lastRow);
     for (int column = firstColumn; column <= lastColumn; ++column)
         for (int row = firstRow; row <= lastRow; ++row) {
-            const size_t index = static_cast<size_t>(column + row * m_gridColumns);
-            std::vector<int>& cell = m_grid[index];
+            std::vector<int>& cell = m_grid[static_cast<size_t>(column + row * m_gridColumns)];
             const auto found = std::find(cell.begin(), cell.end(), room.id);
-            if (found != cell.end()) {
-                m_cellRooms[index].erase(m_cellRooms[index].begin() + (found - cell.begin()));
+            if (found != cell.end())
                 cell.erase(found);
-            }
         }
 }
 

@@ -273,14 +273,28 @@ private:
     // A room listed in a grid cell with its bounds, so that look-ups pass over
     // the rooms that cannot hold a point without reaching the rooms' pieces.
     // top and bottom are widened enough that no point on the inner side of a
-    // ceiling or floor piece is ever turned away by them.
+    // ceiling or floor piece is ever turned away by them. A ceiling or floor
+    // of a single piece spanning the room is copied in, so that its test
+    // needs nothing more.
+    struct PieceLine {
+        float x, y, slope;
+    };
+    // A room of a cell: its box (top and bottom widened), then what its test
+    // needs beyond the box, in the same lines of memory.
     struct CellRoom {
         float left, right, top, bottom;
         int id;
+        bool ceilingCopied, floorCopied;
+        PieceLine ceiling, floor;
     };
+    // The boxes are looked at in groups of this many; a cell's list is
+    // filled up to a whole group with boxes that hold no point.
+    static constexpr int kCellGroup = 4;
     static CellRoom MakeCellRoom(const Room& room);
-    // The cell lists of bounds follow m_grid's lists, in the same order.
-    void RebuildCellRooms();
+    // The lists of every cell, one after another, in the order of m_grid's
+    // lists. Made on the first look-up after rooms, pieces or the grid change.
+    void RebuildCellRooms() const;
+    void DropCellRooms() { m_cellRoomsStale = true; }
     int GridIndexOf(float coordinate, float size, int count) const;
     float GetDisplayedReading(const Room& room, int channel) const;
     void RemoveLink(Link* link);
@@ -321,7 +335,9 @@ private:
     std::vector<Door*> m_doors;
     std::vector<Door*> m_floorMeetingDoors;
     std::vector<std::vector<int>> m_grid;
-    std::vector<std::vector<CellRoom>> m_cellRooms;
+    mutable std::vector<int> m_cellStarts;
+    mutable std::vector<CellRoom> m_cellRooms;
+    mutable bool m_cellRoomsStale = true;
     float m_width = 100.0f;
     float m_height = 100.0f;
     float m_gridCellSize = 100.0f;

@@ -286,7 +286,7 @@ bool Map::Read(OmbrelianArchive& archive) {
     m_doors = std::move(read.doors);
     kept.insert(m_doors.begin(), m_doors.end());
     m_grid = std::move(read.grid);
-    RebuildCellRooms();
+    DropCellRooms();
     std::copy(read.rates.begin(), read.rates.end(), m_caRates.begin());
     m_links = std::move(read.links);
     kept.insert(m_links.begin(), m_links.end());

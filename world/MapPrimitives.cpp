@@ -1,6 +1,7 @@
 // The small geometric operations of the room system that look-ups and motion
 // are built on.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -15,6 +16,13 @@ void GetSegmentBounds(const Vector2D& p, const Vector2D& q, Vector2D& lowest, Ve
 }
 
 namespace {
+// The y at x of a line through (startX, startY). The look-up's copies of
+// pieces use the same sum, so that both give the same bits.
+inline float LineYAt(float startX, float startY, float slope, float x) { return startY + slope * (x - startX); }
+
+bool IsBelowLine(float y, float line) { return y > line - Map::kInsideSlack; }
+bool IsAboveLine(float y, float line) { return y < line + Map::kInsideSlack; }
+
 // The first piece covering x decides; none covering it answers false.
 template <class Compare>
 bool IsOnInnerSideOf(const std::vector<Door*>& pieces, const Vector2D& point, Compare inner) {
@@ -22,7 +30,8 @@ bool IsOnInnerSideOf(const std::vector<Door*>& pieces, const Vector2D& point, Co
         if (piece->start.x <= point.x && point.x <= piece->end.x) {
             const float lineY = piece->direction.x == 0.0f
                                     ? piece->start.y
-                                    : piece->start.y + piece->direction.y / piece->direction.x * (point.x - piece->start.x);
+                                    : LineYAt(piece->start.x, piece->start.y, piece->direction.y / piece->direction.x,
+                                              point.x);
             return inner(point.y, lineY);
         }
     }
@@ -31,11 +40,11 @@ bool IsOnInnerSideOf(const std::vector<Door*>& pieces, const Vector2D& point, Co
 }  // namespace
 
 bool Map::IsBelowCeiling(const Vector2D& point, const Room& room) {
-    return IsOnInnerSideOf(room.ceilingPieces, point, [](float y, float line) { return y > line - kInsideSlack; });
+    return IsOnInnerSideOf(room.ceilingPieces, point, IsBelowLine);
 }
 
 bool Map::IsAboveFloor(const Vector2D& point, const Room& room) {
-    return IsOnInnerSideOf(room.floorPieces, point, [](float y, float line) { return y < line + kInsideSlack; });
+    return IsOnInnerSideOf(room.floorPieces, point, IsAboveLine);
 }
 
 bool Map::IsWellInsideRoom(const Vector2D& point, const Room& room) {
@@ -53,18 +62,36 @@ bool Map::FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room*
     int column = 0, row = 0;
     GetGridCell(point, column, row);
     count = 0;
-    for (const CellRoom& bounds : m_cellRooms[static_cast<size_t>(column + row * m_gridColumns)]) {
-        // All four compared at once: most rooms of a cell fail one of them,
-        // and which one is as good as random.
-        if (!((bounds.left <= point.x) & (point.x <= bounds.right) & (bounds.top <= point.y) &
-              (point.y <= bounds.bottom)))
-            continue;
-        Room* room = m_rooms[static_cast<size_t>(bounds.id)];
-        if (IsBelowCeiling(point, *room) && IsAboveFloor(point, *room)) {
-            ids[count] = bounds.id;
-            rooms[count] = room;
-            if (++count == kMaxCandidates)
-                break;
+    if (m_cellRoomsStale)
+        RebuildCellRooms();
+    const size_t cell = static_cast<size_t>(column + row * m_gridColumns);
+    const size_t end = static_cast<size_t>(m_cellStarts[cell + 1]);
+    for (size_t group = static_cast<size_t>(m_cellStarts[cell]); group < end; group += kCellGroup) {
+        // A group's boxes are all compared, without branches: most rooms of
+        // a cell are passed over, and which ones is as good as random.
+        unsigned inside = 0;
+        for (int k = 0; k < kCellGroup; ++k) {
+            const CellRoom& box = m_cellRooms[group + static_cast<size_t>(k)];
+            inside |= static_cast<unsigned>((box.left <= point.x) & (point.x <= box.right) & (box.top <= point.y) &
+                                            (point.y <= box.bottom))
+                      << k;
+        }
+        for (; inside != 0; inside &= inside - 1) {
+            const CellRoom& details = m_cellRooms[group + static_cast<size_t>(std::countr_zero(inside))];
+            Room* room = m_rooms[static_cast<size_t>(details.id)];
+            const PieceLine& ceiling = details.ceiling;
+            const PieceLine& floor = details.floor;
+            if ((details.ceilingCopied ? IsBelowLine(point.y, LineYAt(ceiling.x, ceiling.y, ceiling.slope, point.x))
+                                       : IsBelowCeiling(point, *room)) &&
+                (details.floorCopied ? IsAboveLine(point.y, LineYAt(floor.x, floor.y, floor.slope, point.x))
+                                     : IsAboveFloor(point, *room))) {
+                ids[count] = details.id;
+                rooms[count] = room;
+                if (++count == kMaxCandidates) {
+                    group = end;
+                    break;
+                }
+            }
         }
     }
     if (count == 0)

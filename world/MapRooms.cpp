@@ -94,6 +94,7 @@ bool Map::AddRoom(int metaRoomId, int xLeft, int xRight, int yLeftCeiling, int y
     CollectLeftWallPieces(*room);
     CollectRightWallPieces(*room);
     RefreshNeighbours(*room);
+    DropCellRooms();  // the new room's pieces and its neighbours' are final only now
     id = newId;
     return true;
 }
@@ -318,6 +319,7 @@ bool Map::RemoveRoom(int id) {
     }
     RemoveRoomFromGrid(*removed);
     RefreshNeighbours(*removed);
+    DropCellRooms();
     delete removed;
     return true;
 }

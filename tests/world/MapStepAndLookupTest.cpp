@@ -248,6 +248,8 @@ TEST_F(MapTest, LookUpFindsTheRoomsThePlainTestsFind) {
     for (int x = 0; x < 2000; x += 200)  // stacked rooms sharing floors and ceilings
         for (int y = 0; y < 1000; y += 100)
             AddBox(meta, x, x + 200, y, y + 100);
+    for (int x = 0; x < 1800; x += 300)  // wider rooms below split the floors above into pieces
+        AddBox(meta, x, x + 300, 1000, 1100);
     ASSERT_GT(map.GetRoomCount(), 100);
 
     const auto probeAll = [&] {
