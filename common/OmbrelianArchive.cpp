@@ -68,7 +68,11 @@ int OmbrelianArchive::GetCompressionLevel() {
     return provider ? provider() : 6;
 }
 
-void OmbrelianArchive::SetAgentIdentity(const AgentIdentity& identity) { Identity() = identity; }
+OmbrelianArchive::AgentIdentity OmbrelianArchive::SetAgentIdentity(const AgentIdentity& identity) {
+    const AgentIdentity previous = Identity();
+    Identity() = identity;
+    return previous;
+}
 
 OmbrelianArchive::OmbrelianArchive(std::iostream& stream, int mode, bool skipVersionCheck) {
     Construct(&stream, &stream, mode, skipVersionCheck);

@@ -240,7 +240,9 @@ public:
         // agent is left alone.
         void (*discard)(PersistantObject& agent) = nullptr;
     };
-    static void SetAgentIdentity(const AgentIdentity& identity);
+    // Answers the identity it replaces, for a reader that installs its own
+    // for a while.
+    static AgentIdentity SetAgentIdentity(const AgentIdentity& identity);
 
     // The deflate level of new archives. The application installs the world's
     // "engine_zlib_compression"; until then (or with none installed) 6.

@@ -61,8 +61,6 @@ inline void RegisterClasses() {
         ClassRegistry::Register("FuzzNode", []() -> PersistantObject* { return new FuzzNode; });
         ClassRegistry::Register("FuzzAgent", []() -> PersistantObject* { return new FuzzAgent; });
         ClassRegistry::Register("Classifier", []() -> PersistantObject* { return new FuzzClassifier; });
-        // Clone mode 2 names other agents by id; none of them exists here.
-        OmbrelianArchive::SetAgentIdentity({nullptr, [](int) -> PersistantObject* { return nullptr; }});
         return 0;
     }();
     (void)registered;
@@ -137,10 +135,16 @@ inline std::string ReadInput(const unsigned char* data, size_t size) {
         return refusal;
     const unsigned char form = data[0];
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, form & 1);
+    // Clone mode 2 names other agents by id; none of them exists here. The
+    // engine's own identity comes back afterwards for the other readers in
+    // the same process.
+    const OmbrelianArchive::AgentIdentity engine =
+        OmbrelianArchive::SetAgentIdentity({nullptr, [](int) -> PersistantObject* { return nullptr; }});
     refusal = archive_fuzz_support::RefusalOf(bytes, [form](OmbrelianArchive& archive) {
         archive.SetCloneMode((form >> 1) & 3);
         ReadOperations(archive);
     });
+    OmbrelianArchive::SetAgentIdentity(engine);
     while (!Live().empty())
         delete *Live().begin();
     return refusal;
