@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "common/OmbrelianArchive.h"
+#include "creature/Creature.h"
 
 const AgentHandle AgentHandle::NullHandle;
 
@@ -117,8 +118,13 @@ Vehicle& AgentHandle::GetVehicle() const {
 }
 
 Creature& AgentHandle::GetCreature() const {
-    CheckedKindAccess(0x40, "AHE0019: Attempt to access NULL handle", "AHE0020: Attempt to access garbaged handle",
-                      "AHE0021: Attempt to access incorrect type (creature expected)");
+    Agent& agent = CheckedAccess(0x40, "AHE0019: Attempt to access NULL handle",
+                                 "AHE0020: Attempt to access garbaged handle",
+                                 "AHE0021: Attempt to access incorrect type (creature expected)");
+    Creature* creature = dynamic_cast<Creature*>(&agent);
+    if (!creature)
+        throw AgentHandleException("AHE0021: Attempt to access incorrect type (creature expected)");
+    return *creature;
 }
 
 OmbrelianArchive& WriteAgentHandle(OmbrelianArchive& archive, AgentHandle& handle) {

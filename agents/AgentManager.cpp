@@ -10,6 +10,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/FilePath.h"
 #include "common/Random.h"
+#include "creature/Creature.h"
 
 AgentManager& theAgentManager() {
     static AgentManager manager;
@@ -58,6 +59,37 @@ AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, 
         return AgentHandle::NullHandle;
     } catch (const BasicException& error) {
         // An image that fails outside the agent's own guard.
+        ErrorMessageHandler::ShowException(error, source);
+        return AgentHandle::NullHandle;
+    }
+}
+
+AgentHandle AgentManager::CreateCreature(int family, AgentHandle& geneAgent, int geneSlot, int8_t sex,
+                                         int8_t variant) {
+    static const char* const source = "AgentManager::CreateCreature";
+    // A null or dead gene agent throws to the caller before anything happens.
+    const std::string moniker = geneAgent.GetAgent().genomeStore.GetMoniker(geneSlot);
+    try {
+        const int id = NextUniqueId();
+        int chosenSex = sex;
+        int chosenVariant = variant;
+        if (chosenSex == 0)
+            chosenSex = RandomInt(0, 1) + 1;
+        if (chosenVariant == 0)
+            chosenVariant = RandomInt(0, 7) + 1;
+        AgentHandle creature(new Creature(family, id, geneAgent, geneSlot, chosenSex, chosenVariant));
+        Agent& built = *creature.GetAgentPointer();
+        if (creature.IsCreature() && built.constructionError.empty())
+            return creature;
+        std::ostringstream report;
+        report << "Creature:\n"
+               << "Family: " << family << " Moniker: " << moniker << " Gender: " << chosenSex
+               << " Variant: " << chosenVariant << '\n'
+               << built.constructionError;
+        built.Kill();
+        ErrorMessageHandler::ShowText("%s", source, report.str());
+        return AgentHandle::NullHandle;
+    } catch (const BasicException& error) {
         ErrorMessageHandler::ShowException(error, source);
         return AgentHandle::NullHandle;
     }

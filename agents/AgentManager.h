@@ -39,6 +39,10 @@ public:
     AgentHandle CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery, int imageCount,
                                   int firstImage, int plane);
     void RegisterAgent(AgentHandle& agent);
+    // A creature from the gene agent's genome slot, not yet registered: sex
+    // 0 draws 1 or 2, variant 0 draws 1-8. A failed construction is reported
+    // and answers null.
+    AgentHandle CreateCreature(int family, AgentHandle& geneAgent, int geneSlot, int8_t sex, int8_t variant);
     void RegisterCreature(AgentHandle& creature);
     void KillAgent(AgentHandle& agent);
     void KillAllAgents();

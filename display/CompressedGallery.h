@@ -22,6 +22,9 @@ public:
     // a refused image throws GalleryException (127).
     CompressedGallery(const FilePath& path, const platform::MappingHandle& mapping, std::uint32_t offsetHigh,
                       std::uint32_t offset, std::uint32_t length);
+    // An empty loader: the archive's factory and the body-part loaders that
+    // InitBitmaps(path) fills.
+    CompressedGallery();
     ~CompressedGallery() override;
 
     const char* GetClassName() const override;  // "CompressedGallery"
@@ -54,7 +57,6 @@ public:
     MemoryMappedFile& GetMappedFile() { return m_file; }
 
 private:
-    CompressedGallery();
     static PersistantObject* Make() { return new CompressedGallery; }
     static const int registration;
 

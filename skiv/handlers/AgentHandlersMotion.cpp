@@ -1,6 +1,7 @@
 // Moving agents and testing moves, the physics properties their own motion
 // uses, their geometry, floating beside the screen or another agent, and
 // the points by which they carry and are carried.
+#include "creature/Creature.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
 
@@ -114,12 +115,10 @@ int AgentHandlers::IntegerRV_TMVB(SKIVMachine& vm) {
 }
 
 int AgentHandlers::IntegerRV_TMVF(SKIVMachine& vm) {
-    vm.FetchFloatRV();
-    vm.FetchFloatRV();
-    // Raises 7 or 62 for anything but a creature; a creature's foot test
-    // comes with its skeleton.
-    vm.GetCreatureTarg();
-    return 0;
+    const float x = vm.FetchFloatRV();
+    const float y = vm.FetchFloatRV();
+    // Raises 7 or 62 for anything but a creature.
+    return vm.GetCreatureTarg().TestMoveFootTo(x, y, true) ? 1 : 0;
 }
 
 // --- Velocity and physics properties ---------------------------------------

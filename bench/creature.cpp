@@ -1,0 +1,205 @@
+// Creature bodies. A first body build (the 17 part sprite files loaded and
+// tinted, the composite gallery made, the parts built) beside reading the
+// same 17 files and copying their bytes; the per-tick body work of 100
+// creatures walking along a floor (pose step, positions, floor step, draw
+// orders) beside moving 1,700 simple agents' images by the same distances.
+// Each reports the heap allocations it makes per iteration (counted by
+// this program's operator new).
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "bench/ScriptEnvironment.h"
+#include "common/Catalogue.h"
+#include "common/DirectoryTable.h"
+#include "common/FilePath.h"
+#include "creature/Creature.h"
+#include "creature/Genome.h"
+#include "tests/support/CreatureBodyFiles.h"
+#include "world/Map.h"
+#include "world/World.h"
+
+namespace cbf = creature_body_files;
+
+namespace {
+
+std::atomic<long long> ourAllocations{0};
+
+constexpr int kWalkers = 100;
+constexpr int kPartsPerBody = 17;
+constexpr float kFloor = 500.0f;
+constexpr int kMapWidth = 8000;
+
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("omb_bench_creature_" + std::to_string(::getpid()));
+    return folder;
+}
+
+// One room along the whole map, its floor at 500.
+void BuildFloor(Map& map) {
+    map.Reset();
+    map.SetMapDimensions(kMapWidth, 1000);
+    int meta = -1, room = -1;
+    map.AddMetaRoom(0, 0, kMapWidth, 1000, "bench", meta);
+    map.AddRoom(meta, 0, kMapWidth, 0, 0, 500, 500, room);
+    map.SetGridCellSize(200);
+}
+
+void PrepareWorld() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    bench_support::PrepareScriptMachine();
+    std::istringstream reach("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n");
+    theCatalogue().ReadStream(reach, "bench.catalogue");
+    theApp().AdoptWorld(std::make_unique<World>());
+    for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
+        const std::filesystem::path folder = Folder() / DirectoryTable::GetFolderName(directory);
+        std::filesystem::create_directories(folder);
+        theDirectoryTable().SetDirectory(directory, folder.string() + "/");
+    }
+    cbf::WriteBody(Folder() / "Images", Folder() / "Body Data", Folder() / "Overlay Data");
+    cbf::WalkingGenome(1).WriteTo(Folder() / "walker.gen");
+    BuildFloor(theApp().GetWorldRef().GetMap());
+}
+
+std::unique_ptr<Genome> WalkerGenome() {
+    return std::make_unique<Genome>((Folder() / "walker.gen").string(), 1, 0, 1, "walker");
+}
+
+// A skeleton with its moniker, the body built by repeated steps.
+AgentHandle BuiltSkeleton(Genome& genome, int number) {
+    AgentHandle handle(new Skeleton);
+    Skeleton& skeleton = static_cast<Skeleton&>(handle.GetAgent());
+    skeleton.genomeStore.SetMoniker(0, "bench" + std::to_string(number));
+    while (!skeleton.IsBodyBuilt())
+        if (!skeleton.ExpressGenes(genome, 0)) std::abort();
+    return handle;
+}
+
+void BM_FirstBodyBuild(benchmark::State& state) {
+    PrepareWorld();
+    auto genome = WalkerGenome();
+    const long long before = ourAllocations;
+    int number = 0;
+    for (auto _ : state) {
+        AgentHandle handle = BuiltSkeleton(*genome, number++);
+        handle.GetAgent().Kill();
+    }
+    state.counters["allocs_per_build"] =
+        static_cast<double>(ourAllocations - before) / static_cast<double>(state.iterations());
+}
+
+void BM_ReadPartFiles(benchmark::State& state) {
+    PrepareWorld();
+    std::vector<std::string> paths;
+    for (int part = 0; part < kPartsPerBody; ++part)
+        paths.push_back((Folder() / "Images" / (cbf::Token(part) + ".C16")).string());
+    std::vector<char> copy;
+    for (auto _ : state) {
+        for (const std::string& path : paths) {
+            std::ifstream file(path, std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            copy.resize(bytes.size());
+            std::memcpy(copy.data(), bytes.data(), bytes.size());
+            benchmark::DoNotOptimize(copy.data());
+        }
+    }
+}
+
+struct Walkers {
+    std::unique_ptr<Genome> genome;
+    std::vector<AgentHandle> creatures;
+};
+
+Walkers& TheWalkers() {
+    static Walkers walkers = [] {
+        PrepareWorld();
+        Walkers made;
+        made.genome = WalkerGenome();
+        for (int i = 0; i < kWalkers; ++i) {
+            AgentHandle handle = BuiltSkeleton(*made.genome, 1000 + i);
+            Skeleton& body = static_cast<Skeleton&>(handle.GetAgent());
+            body.SetAttributes(192);
+            body.MoveFootTo(200.0f + 70.0f * static_cast<float>(i), kFloor - 5.0f);
+            body.WakePhysics();
+            body.updateEveryTick = true;
+            for (int tick = 0; tick < 40 && !body.atRest; ++tick) body.Update();
+            body.ApplyPose("2XXXXXXXXXXXXXX");
+            body.Walk();
+            made.creatures.push_back(handle);
+        }
+        return made;
+    }();
+    return walkers;
+}
+
+void BM_WalkingCreaturesTick(benchmark::State& state) {
+    Walkers& walkers = TheWalkers();
+    const long long before = ourAllocations;
+    for (auto _ : state) {
+        for (AgentHandle& handle : walkers.creatures) {
+            Skeleton& body = static_cast<Skeleton&>(*handle.GetAgentPointer());
+            body.Update();
+            // Back and forth along the floor.
+            if (body.view == 2 && body.downFootPosition.x > kMapWidth - 300) body.ApplyPose("3XXXXXXXXXXXXXX");
+            if (body.view == 3 && body.downFootPosition.x < 300) body.ApplyPose("2XXXXXXXXXXXXXX");
+        }
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(ourAllocations - before) / static_cast<double>(state.iterations());
+}
+
+void BM_MoveSimpleImages(benchmark::State& state) {
+    PrepareWorld();
+    static std::vector<AgentHandle> agents = [] {
+        std::vector<AgentHandle> made;
+        cbf::WriteFile(Folder() / "Images" / "part.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 8, 1)}));
+        for (int i = 0; i < kWalkers * kPartsPerBody; ++i) {
+            AgentHandle handle =
+                theAgentManager().CreateSimpleAgent(3, 3, 3, FilePath("part.s16", IMAGES_DIR), 1, 0, 1000);
+            handle.GetAgentPointer()->MoveTo(static_cast<float>(i % 4000), 100.0f);
+            made.push_back(handle);
+        }
+        return made;
+    }();
+    const long long before = ourAllocations;
+    float step = 2.0f;
+    for (auto _ : state) {
+        for (AgentHandle& handle : agents) handle.GetAgentPointer()->MoveBy(step, 0.0f);
+        step = -step;
+    }
+    state.counters["allocs_per_tick"] =
+        static_cast<double>(ourAllocations - before) / static_cast<double>(state.iterations());
+}
+
+BENCHMARK(BM_FirstBodyBuild)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadPartFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WalkingCreaturesTick)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MoveSimpleImages)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++ourAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+BENCHMARK_MAIN();

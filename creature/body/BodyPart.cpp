@@ -1,0 +1,153 @@
+#include "creature/body/BodyPart.h"
+
+#include "common/ClassRegistry.h"
+#include "common/OmbrelianArchive.h"
+#include "creature/body/BodyPartFiles.h"
+
+namespace {
+
+constexpr int kOldestReadableVersion = 3;
+// Frames of a view's block and where each view's block begins.
+constexpr int kPosesPerView = 4;
+constexpr int kRightBlock = 0;
+constexpr int kLeftBlock = 4;
+constexpr int kFrontBlock = 8;
+constexpr int kBackBlock = 12;
+// Pose digits 4 and 5 turn the part to the viewer and away.
+constexpr int kTurnedToViewer = 4;
+constexpr int kTurnedAway = 5;
+
+// Parts that are never drawn mirrored: the arms and the head's two attached
+// parts have drawings of their own for each side.
+bool NeverMirrored(int part) { return (part >= 8 && part <= 11) || part == 14 || part == 15; }
+
+PersistantObject* MakeBodyPart() { return new BodyPart; }
+const int registration = ClassRegistry::Register("BodyPart", MakeBodyPart);
+
+}  // namespace
+
+BodyPart::BodyPart() = default;
+
+BodyPart::BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCount, int firstImage, int filePart,
+                   int genus, int sex, int age, int variant, int partNumber, bool mirror)
+    : EntityImage(gallery, imageCount, plane, x, y, firstImage, firstImage), m_filePart(filePart), m_genus(genus),
+      m_sex(sex), m_variant(variant), m_age(age), m_partNumber(partNumber), m_mirror(mirror) {
+    m_fileName = body_files::TokenName(body_files::FindSpriteToken(filePart, genus, sex, age, variant));
+    m_overlay = std::make_unique<BodyPartOverlay>(this, filePart, genus, sex, age, variant);
+    Unlink();
+}
+
+BodyPart::~BodyPart() = default;
+
+void BodyPart::ReloadOverlay() {
+    if (m_overlay) m_overlay->Load(m_filePart, m_genus, m_sex, m_age, m_variant);
+}
+
+void BodyPart::ApplyOwnImageVisibility() {
+    if (m_hideOwnImage) HideBaseLayer();
+    else ShowBaseLayer();
+}
+
+void BodyPart::SetDrawnMirrored(bool on) {
+    m_drawnMirrored = on;
+    SetMirrored(on);
+}
+
+void BodyPart::ChooseFrame(int view, bool& mirrored) {
+    mirrored = false;
+    const int p = m_pose;
+    switch (view) {
+    case 1: m_frame = m_mirrorFrame = kFrontBlock + p; break;
+    case 2: m_frame = m_mirrorFrame = kRightBlock + p; break;
+    case 3:
+        mirrored = true;
+        m_mirrorFrame = kRightBlock + p;
+        m_frame = kLeftBlock + p;
+        break;
+    default: m_frame = m_mirrorFrame = kBackBlock + p; break;
+    }
+    if (p >= kTurnedToViewer) {
+        const bool away = view == 0 || ((view == 2 || view == 3) && p == kTurnedAway);
+        m_frame = m_mirrorFrame = away ? kBackBlock : kFrontBlock;
+    }
+    static_assert(kBackBlock + kPosesPerView == kFrameCount);
+}
+
+void BodyPart::SetView(int view) {
+    SetDrawnMirrored(false);
+    ApplyOwnImageVisibility();
+    bool mirrored = false;
+    ChooseFrame(view, mirrored);
+    if (NeverMirrored(m_partNumber) || !m_mirror) {
+        SetPoseKeepingAnimation(m_frame);
+    } else {
+        SetPoseKeepingAnimation(m_mirrorFrame);
+        SetDrawnMirrored(mirrored);
+    }
+    if (m_overlay && m_overlay->Refresh(m_frame)) SetDrawnMirrored(false);
+}
+
+void BodyPart::Rebind(const FilePath& gallery, int firstImage, int age) {
+    m_age = age;
+    Unlink();
+    ReloadOverlay();
+    ChangeGallery(gallery, firstImage, 0);
+    Link(true);
+}
+
+bool BodyPart::SetClothing(int set, int layer) {
+    if (layer == BodyPartOverlay::kAllLayers || layer == 0) {
+        if (set != BodyPartOverlay::kNoSet) {
+            m_hideOwnImage = true;
+            layer = 1;
+        } else {
+            m_hideOwnImage = false;
+        }
+    }
+    return m_overlay && m_overlay->ApplyLayer(set, m_frame, layer);
+}
+
+bool BodyPart::Write(OmbrelianArchive& archive) const {
+    if (!EntityImage::Write(archive)) return false;
+    for (int value : {m_pose, m_frame, m_filePart, m_genus, m_sex, m_variant, m_age})
+        archive.WriteInt32(static_cast<std::int32_t>(value));
+    archive.WriteInt32(static_cast<std::int32_t>(m_hideOwnImage ? 1 : 0));
+    archive.WriteObject(m_overlay.get());
+    archive.WriteString(m_fileName);
+    archive.WriteInt32(static_cast<std::int32_t>(m_partNumber));
+    archive.WriteInt32(static_cast<std::int32_t>(m_mirror ? 1 : 0));
+    return true;
+}
+
+bool BodyPart::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (!EntityImage::Read(archive)) return false;
+    std::int32_t values[7] = {};
+    for (std::int32_t& value : values) archive.ReadInt32(value);
+    m_pose = values[0];
+    m_frame = values[1];
+    m_filePart = values[2];
+    m_genus = values[3];
+    m_sex = values[4];
+    m_variant = values[5];
+    m_age = values[6];
+    archive.ReadInt32(m_hideOwnImage);
+    PersistantObject* overlay = nullptr;
+    archive.ReadObject(overlay);
+    if (overlay && !dynamic_cast<BodyPartOverlay*>(overlay)) archive.ThrowWrongClass(*overlay, "BodyPartOverlay");
+    m_overlay.reset(static_cast<BodyPartOverlay*>(overlay));
+    archive.ReadString(m_fileName);
+    std::int32_t partNumber = 0;
+    archive.ReadInt32(partNumber);
+    m_partNumber = partNumber;
+    archive.ReadInt32(m_mirror);
+    // The frame indexes the attachment tables: anything outside the layout
+    // is a damaged archive.
+    if (m_pose < 0 || m_pose > kMaxPoseDigit || m_frame < 0 || m_frame >= kFrameCount || m_filePart < 0 ||
+        m_filePart >= kPartCount || m_partNumber < 0 || m_partNumber >= kPartCount || !m_overlay)
+        return false;
+    m_overlay->SetPart(this);
+    ReloadOverlay();
+    m_mirrorFrame = m_frame;
+    return true;
+}

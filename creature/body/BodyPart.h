@@ -1,0 +1,81 @@
+#pragma once
+// One of the 17 sprite parts of a creature's body: an image in the creature's
+// composite gallery that chooses its frame from the body's view and its own
+// pose digit, knows which files belong to it and wears clothing.
+//
+// A part's sprite file holds, from its first image, frames 0-3 for view 2
+// (facing right), 4-7 for view 3 (left), 8-11 for view 1 (towards the
+// viewer) and 12-15 for view 0 (away), one per pose digit 0-3.
+#include <memory>
+#include <string>
+
+#include "creature/body/BodyPartOverlay.h"
+#include "display/EntityImage.h"
+
+class BodyPart : public EntityImage {
+public:
+    static constexpr int kFrameCount = 16;
+    static constexpr int kPartCount = 17;
+    static constexpr int kMaxPoseDigit = 5;
+
+    BodyPart();
+    // The image starts out of the draw list until the skeleton links it.
+    BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCount, int firstImage, int filePart,
+             int genus, int sex, int age, int variant, int partNumber, bool mirror);
+    ~BodyPart() override;
+
+    const char* GetClassName() const override { return "BodyPart"; }
+    bool Write(OmbrelianArchive& archive) const override;
+    bool Read(OmbrelianArchive& archive) override;
+
+    // Chooses and shows the frame for the view and the pose digit.
+    virtual void SetView(int view);
+
+    // After the gallery was rebuilt for a life stage.
+    void Rebind(const FilePath& gallery, int firstImage, int age);
+
+    bool SetClothing(int set, int layer);
+    int GetClothing(int layer) const { return m_overlay ? m_overlay->GetClothing(layer) : -1; }
+    // Shows or hides the own image as the clothing on layer 0 asks.
+    void ApplyOwnImageVisibility();
+
+    void SetPoseDigit(int digit) { m_pose = digit; }
+    int GetPoseDigit() const { return m_pose; }
+    int GetFrame() const { return m_frame; }
+    int GetMirrorFrame() const { return m_mirrorFrame; }
+    int GetPartNumber() const { return m_partNumber; }
+    int GetGenus() const { return m_genus; }
+    int GetSex() const { return m_sex; }
+    int GetAge() const { return m_age; }
+    int GetVariant() const { return m_variant; }
+    bool IsMirrorOn() const { return m_mirror; }
+    bool IsOwnImageHidden() const { return m_hideOwnImage; }
+    // The shown image is drawn mirrored.
+    bool IsDrawnMirrored() const { return m_drawnMirrored; }
+    void GetFileName(std::string& out) const { out = m_fileName; }
+    BodyPartOverlay* GetOverlay() const { return m_overlay.get(); }
+
+    void SetDrawnMirrored(bool on);
+
+protected:
+    // The frame for the view without drawing it: frame, mirror frame and
+    // whether the mirror frame is to be drawn mirrored.
+    void ChooseFrame(int view, bool& mirrored);
+    // Reloads the overlay file for the part's current age.
+    void ReloadOverlay();
+
+    int m_pose = 0;
+    int m_frame = 0;
+    int m_filePart = 0;
+    int m_genus = 0;
+    int m_sex = 1;
+    int m_variant = 0;
+    int m_age = 0;
+    bool m_hideOwnImage = false;
+    std::unique_ptr<BodyPartOverlay> m_overlay;
+    std::string m_fileName;
+    int m_partNumber = 0;
+    bool m_mirror = false;
+    int m_mirrorFrame = 0;
+    bool m_drawnMirrored = false;
+};

@@ -1,0 +1,66 @@
+#include "creature/body/BodyPartFiles.h"
+
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+#include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
+
+namespace body_files {
+
+std::uint32_t FindSpriteToken(int part, int genus, int sex, int age, int variant) {
+    return FindBodyPartToken(part, genus, sex, age, variant, "C16", IMAGES_DIR, false);
+}
+
+std::string TokenName(std::uint32_t token) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        const char c = static_cast<char>((token >> (8 * i)) & 0xFF);
+        if (c == '\0') break;
+        name += c;
+    }
+    return name;
+}
+
+std::string SpritePath(std::uint32_t token) { return BuildTokenFilePath(token, "C16", IMAGES_DIR, false); }
+
+void ParseAttachments(const std::string& text, std::uint8_t* table, int size) {
+    std::uint8_t last = 0;
+    int filled = 0;
+    std::size_t at = 0;
+    while (filled < size && at < text.size()) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at])) && text[at] != '-') {
+            ++at;
+            continue;
+        }
+        const bool negative = text[at] == '-';
+        if (negative) ++at;
+        long value = 0;
+        bool digits = false;
+        // Long numbers saturate instead of overflowing.
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
+            if (value < 1000000) value = value * 10 + (text[at] - '0');
+            ++at;
+            digits = true;
+        }
+        if (!digits) continue;
+        last = static_cast<std::uint8_t>(negative ? -value : value);
+        table[filled++] = last;
+    }
+    for (; filled < size; ++filled) table[filled] = last;
+}
+
+void ReadAttachments(int part, int genus, int sex, int age, int variant, std::uint8_t* table, int size) {
+    const std::uint32_t token = FindBodyPartToken(part, genus, sex, age, variant, "ATT", BODY_DATA_DIR, false);
+    std::string text;
+    if (token != 0) {
+        std::ifstream file(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), std::ios::binary);
+        std::ostringstream content;
+        content << file.rdbuf();
+        text = content.str();
+    }
+    ParseAttachments(text, table, size);
+}
+
+}  // namespace body_files

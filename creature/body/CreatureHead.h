@@ -1,0 +1,72 @@
+#pragma once
+// Body part 0: a limb hanging from the body's neck that shows the
+// creature's expression and whether its eyes are open, carries parts 14, 15
+// (which follow the expression) and 16 (the hair), keeps the hair's
+// tidiness and holds the mouth point.
+//
+// Each expression owns 32 head images from image 0 of the creature gallery:
+// the 16 frames with eyes open, then the 16 with eyes closed.
+#include <array>
+#include <cstdint>
+
+#include "creature/body/Limb.h"
+
+class CreatureHead : public Limb {
+public:
+    static constexpr int kAttachedCount = 3;
+    static constexpr int kFirstAttachedPart = 14;
+    static constexpr int kImagesPerExpression = 32;
+    static constexpr int kMessiestHair = 2;
+
+    CreatureHead();
+    CreatureHead(const FilePath& gallery, const int* firstImages, int imageCount, int genus, int sex, int age,
+                 int variant, TableReader reader, int headImageLimit, bool mirror);
+    // Deletes the attached parts.
+    ~CreatureHead() override;
+
+    const char* GetClassName() const override { return "CreatureHead"; }
+    bool Write(OmbrelianArchive& archive) const override;
+    bool Read(OmbrelianArchive& archive) override;
+    void DetachChainGalleries() override;
+
+    void Rebind(int age, const FilePath& gallery, TableReader reader, const int* firstImages);
+    // The attached parts follow the head's pose digit in the view, then the
+    // head shows the expression. Throws BasicException for an image past the
+    // head's images.
+    void SetPartViews(int view, int expression, int eyesOpen, int& earBlock);
+    void SetHeadImage(int expression, int eyesOpen, int& earBlock);
+    // Head facing from the view and the head's frame, then the attached
+    // parts placed from the head's points.
+    void PositionAttachedParts(int view);
+
+    float MouthX() const { return static_cast<float>(GetX() + m_points2[kMouthRow][m_frame][0]); }
+    float MouthY() const { return static_cast<float>(GetY() + m_points2[kMouthRow][m_frame][1]); }
+    void MessierHair();
+    void TidierHair();
+    int GetHairState() const { return m_hair; }
+    int GetHeadFacing() const { return m_facing; }
+    int GetImageLimit() const { return m_imageLimit; }
+
+    Limb* GetAttached(int index) const {
+        return index >= 0 && index < kAttachedCount ? m_attached[static_cast<std::size_t>(index)] : nullptr;
+    }
+    int GetAttachedPartImage(int index) const;
+    int GetAttachedPartClothing(int index, int layer) const;
+    bool SetAttachedPartClothing(int index, int set, int layer);
+    void GetAttachedPartFileName(int index, std::string& out) const;
+    bool IsAnyAttachedPartVisible(int scope) const;
+
+    // The head's attachment file into the tables (neck, mouth, the three
+    // parts' points per frame).
+    void ReadAttachments();
+
+private:
+    static constexpr int kMouthRow = 3;
+
+    // Rows 0-2: where parts 14-16 hang; row 3: the mouth.
+    std::uint8_t m_points2[4][kFrameCount][2] = {};
+    std::array<Limb*, kAttachedCount> m_attached{};
+    int m_facing = 0;
+    int m_hair = 0;
+    int m_imageLimit = 0;
+};

@@ -1,0 +1,73 @@
+#include "creature/body/Limb.h"
+
+#include <cstring>
+
+#include "common/ClassRegistry.h"
+#include "common/OmbrelianArchive.h"
+#include "creature/body/BodyPartFiles.h"
+
+namespace {
+
+constexpr int kOldestReadableVersion = 3;
+constexpr int kStartingPose = 1;
+constexpr int kStartingView = 2;
+
+PersistantObject* MakeLimb() { return new Limb; }
+const int registration = ClassRegistry::Register("Limb", MakeLimb);
+
+}  // namespace
+
+void ReadLimbTable(int part, int genus, int sex, int age, int variant, std::uint8_t* table) {
+    body_files::ReadAttachments(part, genus, sex, age, variant, table, body_files::kLimbTableSize);
+}
+
+Limb::Limb() = default;
+
+Limb::Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int firstImage, int imageCount,
+           int filePart, int genus, int sex, int age, int variant, int partNumber, bool mirror)
+    : BodyPart(0, 0, 0, gallery, imageCount, firstImage, filePart, genus, sex, age, variant, partNumber, mirror),
+      m_next(next) {
+    if (table) SetPoints(table);
+    m_pose = kStartingPose;
+    SetView(kStartingView);
+    ReloadOverlay();
+}
+
+Limb::~Limb() = default;
+
+void Limb::SetPoints(const std::uint8_t* table) { std::memcpy(m_points, table, sizeof m_points); }
+
+void Limb::DetachChainGalleries() {
+    for (Limb* limb = this; limb; limb = limb->m_next) limb->DetachGallery();
+}
+
+void Limb::RebindChain(int& part, TableReader reader, const FilePath& gallery, const int* firstImages, int age) {
+    for (Limb* limb = this; limb; limb = limb->m_next) {
+        std::uint8_t table[sizeof(Table)];
+        reader(part, limb->m_genus, limb->m_sex, age, limb->m_variant, table);
+        limb->SetPoints(table);
+        limb->Rebind(gallery, firstImages[part], age);
+        ++part;
+    }
+}
+
+bool Limb::Write(OmbrelianArchive& archive) const {
+    if (!BodyPart::Write(archive)) return false;
+    archive.WriteBytes(m_points, sizeof m_points);
+    archive.WriteObject(m_next);
+    return true;
+}
+
+bool Limb::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (!BodyPart::Read(archive)) return false;
+    archive.ReadBytes(m_points, sizeof m_points);
+    PersistantObject* next = nullptr;
+    archive.ReadObject(next);
+    if (next && !dynamic_cast<Limb*>(next)) archive.ThrowWrongClass(*next, "Limb");
+    m_next = static_cast<Limb*>(next);
+    // A chain that leads back to this limb would never end.
+    for (Limb* limb = m_next; limb; limb = limb->m_next)
+        if (limb == this) return false;
+    return true;
+}

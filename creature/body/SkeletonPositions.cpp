@@ -1,0 +1,297 @@
+// Where the body stands: the parts placed from the planted foot, the agent's
+// box from the extremities, the map's body operations and the draw orders.
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include "agents/CurrentMap.h"
+#include "creature/body/Body.h"
+#include "creature/body/CreatureHead.h"
+#include "creature/body/Limb.h"
+#include "creature/body/Skeleton.h"
+#include "display/MainCamera.h"
+#include "world/Map.h"
+
+namespace {
+
+constexpr int kSufferCollisions = 0x40;
+constexpr int kSufferPhysics = 0x80;
+constexpr int kCollisionEvent = 6;
+constexpr int kBumpEvent = 7;
+constexpr float kNoObstacle = FLT_MAX;
+constexpr float kHeadPointDepth = 6.0f;
+constexpr float kHeadEdgeShare = 6.0f;
+constexpr int kSecondUpperArm = 10;
+constexpr int kSecondForearm = 11;
+
+// Draw-order keys of parts 0-13 by view, and of parts 14-16 by head facing.
+constexpr int kViewKeys[4][14] = {
+    {1, 0, -1, -2, -3, -1, -2, -3, -1, -2, -1, -2, 1, 2},
+    {3, 0, -1, 0, 1, -1, 0, 1, -1, 1, -1, 1, -1, -2},
+    {2, 0, -1, -2, -1, 1, 2, 3, -1, -2, 2, 3, -1, 0},
+    {2, 0, 1, 2, 3, -1, -2, -1, 2, 3, -1, -2, -1, 0},
+};
+constexpr int kFacingKeys[4][3] = {{1, 1, 2}, {-5, -5, -4}, {-3, 3, 2}, {3, -3, 2}};
+
+void PlaceChain(Limb* first, int x, int y) {
+    for (Limb* limb = first; limb; limb = limb->GetNext()) {
+        limb->SetPosition(x - limb->X0(), y - limb->Y0());
+        x += limb->X1() - limb->X0();
+        y += limb->Y1() - limb->Y0();
+    }
+}
+
+Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(point.x + dx, point.y + dy); }
+
+}  // namespace
+
+Vector2D Skeleton::ChainReach(const Limb* chain) {
+    int x = 0, y = 0;
+    for (const Limb* limb = chain; limb; limb = limb->GetNext()) {
+        x += limb->X1() - limb->X0();
+        y += limb->Y1() - limb->Y0();
+    }
+    return Vector2D(static_cast<float>(x), static_cast<float>(y));
+}
+
+void Skeleton::UpdatePositions() {
+    if (!m_body) return;
+    const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
+    const Vector2D reach = ChainReach(m_chains[d]);
+    const float baseX = downFootPosition.x - reach.x;
+    const float baseY = downFootPosition.y - reach.y;
+    const int bodyX = static_cast<int>(std::lround(baseX - m_body->JointX(d)));
+    const int bodyY = static_cast<int>(std::lround(baseY - m_body->JointY(d)));
+    m_body->SetPosition(bodyX, bodyY);
+    extremities[d] = downFootPosition;
+    // The other foot, the hands and the tail tip hang from their joints the
+    // same way, measured from the planted foot's joint.
+    for (int chain = kFirstLeg; chain < kChainCount; ++chain) {
+        if (chain == d) continue;
+        const Vector2D chainReach = ChainReach(m_chains[chain]);
+        extremities[chain] =
+            Vector2D(baseX - static_cast<float>(m_body->JointX(d) - m_body->JointX(chain)) + chainReach.x,
+                     baseY - static_cast<float>(m_body->JointY(d) - m_body->JointY(chain)) + chainReach.y);
+    }
+    upFootPosition = extremities[d == kFirstLeg ? kSecondLeg : kFirstLeg];
+    for (int chain = 0; chain < kChainCount; ++chain)
+        PlaceChain(m_chains[chain], bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
+    CreatureHead* head = GetHead();
+    head->PositionAttachedParts(view);
+    const float headLeft = static_cast<float>(head->GetX());
+    const float headTop = static_cast<float>(head->GetY());
+    const float headWidth = static_cast<float>(head->GetWidth());
+    const float headHeight = static_cast<float>(head->GetHeight());
+    extremities[kHeadPoint] = Vector2D(headLeft + 0.5f * headWidth, headTop + headHeight / kHeadPointDepth);
+    float left = extremities[0].x, right = extremities[0].x, top = extremities[0].y, bottom = extremities[0].y;
+    for (const Vector2D& point : extremities) {
+        left = std::min(left, point.x);
+        right = std::max(right, point.x);
+        top = std::min(top, point.y);
+        bottom = std::max(bottom, point.y);
+    }
+    left = std::min(left, headLeft + headWidth / kHeadEdgeShare);
+    right = std::max(right, headLeft + headWidth - headWidth / kHeadEdgeShare);
+    boxLeft = left;
+    boxRight = right;
+    boxTop = top;
+    boxBottom = bottom;
+    position = Vector2D(left, top);
+    width = right - left;
+    height = bottom - top;
+}
+
+void Skeleton::RecordPrevious() {
+    m_previousUpFoot = upFootPosition;
+    m_previousTop = boxTop;
+}
+
+void Skeleton::UpdateBody() {
+    UpdatePositions();
+    StepAlongFloor();
+    DrawOrderPass();
+}
+
+void Skeleton::StepAlongFloor() {
+    if (!running || !m_body || unplaced || movementStatus == movementInVehicle) return;
+    Map* map = CurrentMap();
+    if (!map) return;
+    Vector2D place;
+    bool wallHit = false, footChange = false, falling = false;
+    int side = 0;
+    map->StepBodyAlongFloor(downFootPosition, m_previousUpFoot, upFootPosition, boxLeft, boxRight, m_previousTop,
+                            boxTop, permeability, view == 2, place, upslope, downslope, wallHit, side, footChange,
+                            falling);
+    if (footChange) downFoot = static_cast<std::uint8_t>(1 - downFoot);
+    downFootPosition = place;
+    UpdatePositions();
+    RecordPrevious();
+    if (falling) {
+        atRest = false;
+        velocity = Vector2D();
+    }
+    if (wallHit) {
+        lastWallHit = side;
+        SKIVVar zero;
+        zero.SetInteger(0);
+        ExecuteScriptForEvent(kBumpEvent, selfHandle, zero, zero);
+    }
+}
+
+void Skeleton::PlantLowerFoot() {
+    downFoot = 0;
+    downFootPosition = Vector2D(0.0f, 0.0f);
+    UpdatePositions();
+    if (extremities[kSecondFoot].y > 0.0f) {
+        downFoot = 1;
+        downFootPosition = extremities[kSecondFoot];
+    }
+}
+
+void Skeleton::MoveTo(float x, float y) {
+    if (!m_body) {
+        Agent::MoveTo(x, y);
+        return;
+    }
+    upFootPosition = Vector2D(kUnset, kUnset);
+    m_previousTop = kUnset;
+    PlantLowerFoot();
+    downFootPosition = Moved(downFootPosition, x - boxLeft, y - boxTop);
+    UpdatePositions();
+    RecordPrevious();
+    atRest = false;
+}
+
+void Skeleton::MoveFootTo(float x, float y) {
+    if (!m_body) return;
+    upFootPosition = Vector2D(kUnset, kUnset);
+    m_previousTop = kUnset;
+    PlantLowerFoot();
+    downFootPosition = Vector2D(x, y);
+    UpdatePositions();
+    RecordPrevious();
+    atRest = false;
+}
+
+bool Skeleton::TestMoveFootTo(float x, float y, bool forced) {
+    return TestMoveBy(x - downFootPosition.x, y - downFootPosition.y, forced);
+}
+
+void Skeleton::MoveBy(float dx, float dy) {
+    if (!m_body) {
+        Agent::MoveBy(dx, dy);
+        return;
+    }
+    downFootPosition = Moved(downFootPosition, dx, dy);
+    UpdatePositions();
+    RecordPrevious();
+    atRest = false;
+}
+
+bool Skeleton::TestMoveBy(float dx, float dy, bool forced) {
+    if (!forced && !(attributes & kSufferCollisions)) return true;
+    if (movementStatus == movementFloating || movementStatus == movementCarried) return true;
+    Map* map = CurrentMap();
+    if (!map || !m_body || movementStatus == movementInVehicle) return true;
+    return map->TestBodyInRoomSystem(Moved(extremities[kFirstFoot], dx, dy), Moved(extremities[kSecondFoot], dx, dy),
+                                     boxTop + dy, permeability);
+}
+
+bool Skeleton::TestMoveTo(float x, float y, bool forced) { return TestMoveBy(x - boxLeft, y - boxTop, forced); }
+
+bool Skeleton::TestCurrentLocation(bool forced) { return TestMoveBy(0.0f, 0.0f, forced); }
+
+bool Skeleton::IsValidInRoomSystem() {
+    if (!(attributes & kSufferCollisions)) return true;
+    Map* map = CurrentMap();
+    if (!map || !m_body) return true;
+    return map->TestBodyInRoomSystem(extremities[kFirstFoot], extremities[kSecondFoot], boxTop, permeability);
+}
+
+float Skeleton::GetDistanceToObstacle(int direction) {
+    Map* map = CurrentMap();
+    if (!map || !m_body || movementStatus != movementAutonomous) return kNoObstacle;
+    bool hit = false;
+    float distance = kNoObstacle;
+    const bool answered = map->GetBodyDistanceToObstacle(extremities[kFirstFoot], extremities[kSecondFoot], boxTop,
+                                                         direction, range, permeability, hit, distance);
+    return answered && hit ? distance : kNoObstacle;
+}
+
+bool Skeleton::MoveToSafePlace(const Vector2D& point) {
+    Map* map = CurrentMap();
+    if (!map || !m_body) return false;
+    const float dx = point.x - downFootPosition.x, dy = point.y - downFootPosition.y;
+    Vector2D found;
+    if (!map->FindSafeBodyLocation(Moved(extremities[kFirstFoot], dx, dy), Moved(extremities[kSecondFoot], dx, dy),
+                                   boxTop + dy, downFoot == 1, permeability, found))
+        return false;
+    downFootPosition = found;
+    UpdatePositions();
+    RecordPrevious();
+    atRest = false;
+    return true;
+}
+
+bool Skeleton::MoveToSafePlaceGivenCurrentLocation() {
+    if (!m_body) return true;
+    return MoveToSafePlace(downFootPosition);
+}
+
+void Skeleton::HandleMovementWhenAutonomous() {
+    if (atRest || !m_body) return;
+    Map* map = CurrentMap();
+    if (!map) return;
+    const Vector2D before = downFootPosition;
+    const Vector2D feet[2] = {extremities[kFirstFoot], extremities[kSecondFoot]};
+    Vector2D place = downFootPosition;
+    bool collided = false, landed = false;
+    int wall = 0, foot = 0;
+    Vector2D at;
+    map->MoveBody(feet[0], feet[1], boxTop, (attributes & kSufferPhysics) != 0,
+                  (attributes & kSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor, gravity, place,
+                  velocity, collided, wall, landed, foot, at);
+    downFootPosition = place;
+    if (landed) {
+        atRest = true;
+        const int landedFoot = foot == 0 ? 0 : 1;
+        downFootPosition = Moved(feet[landedFoot], place.x - before.x, place.y - before.y);
+        downFoot = static_cast<std::uint8_t>(landedFoot);
+    }
+    UpdatePositions();
+    RecordPrevious();
+    if (collided) {
+        lastWallHit = wall;
+        SKIVVar p1, p2;
+        p1.SetFloat(at.x);
+        p2.SetFloat(at.y);
+        ExecuteScriptForEvent(kCollisionEvent, selfHandle, p1, p2);
+    }
+}
+
+// --- Draw orders ----------------------------------------------------------------
+
+void Skeleton::BuildDrawOrders() {
+    for (int v = 0; v < kViewCount; ++v) {
+        for (int h = 0; h < kViewCount; ++h) {
+            auto& order = m_drawOrders[v][h];
+            for (int p = 0; p < kPartCount; ++p) order[p] = static_cast<std::uint8_t>(p);
+            auto key = [&](int p) { return p < 14 ? kViewKeys[v][p] : kFacingKeys[h][p - 14]; };
+            std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return key(a) < key(b); });
+        }
+    }
+}
+
+void Skeleton::DrawOrderPass() {
+    if (!m_body) return;
+    const int plane = m_body->GetPlane();
+    AgentHandle held = carried;
+    Agent* heldAgent = held.IsValid() ? held.GetAgentPointer() : nullptr;
+    for (std::uint8_t p : m_drawOrders[view & 3][GetHead()->GetHeadFacing() & 3]) {
+        if (heldAgent && view == 2 && p == kSecondUpperArm) heldAgent->ChangePhysicalPlane(plane);
+        BodyPart* part = GetPart(p);
+        part->SetCameraShyness(m_cameraShy);
+        part->SetPlane(plane);
+        if (heldAgent && view != 2 && p == kSecondForearm) heldAgent->ChangePhysicalPlane(plane);
+    }
+}

@@ -1,0 +1,102 @@
+// Where a body stands: the parts placed from the planted foot, the agent's
+// box, the feet and mouth, and the plants of MoveTo and MoveFootTo.
+#include <gtest/gtest.h>
+
+#include "CreatureBodyTestSupport.h"
+#include "creature/body/Body.h"
+#include "creature/body/CreatureHead.h"
+#include "creature/body/Limb.h"
+
+using namespace creature_body_test;
+
+namespace {
+
+class SkeletonPositions : public BodyTest {
+protected:
+    void SetUp() override {
+        BodyTest::SetUp();
+        WriteBody();
+        WriteGenome(cbf::WalkingGenome());
+    }
+    static void ExpectAt(BodyPart* part, int x, int y, const char* what) {
+        ASSERT_TRUE(part);
+        EXPECT_EQ(part->GetX(), x) << what;
+        EXPECT_EQ(part->GetY(), y) << what;
+    }
+};
+
+}  // namespace
+
+// The fixture's numbers: a leg reaches (0, 21), the second hip lies 3 lower
+// than the first, so a body put anywhere stands on its second foot.
+TEST_F(SkeletonPositions, MoveFootToPlantsTheLowerFootAndPlacesEveryPart) {
+    Creature& made = Made();
+    made.MoveFootTo(500.0f, 300.0f);
+    EXPECT_EQ(made.downFoot, 1);
+    EXPECT_EQ(made.downFootPosition, Vector2D(500.0f, 300.0f));
+    // The body hangs from the second hip (20, 21) above the foot's reach.
+    ExpectAt(made.GetBody(), 480, 258, "body");
+    // The first foot: the body's first hip (10, 18) plus a leg's reach.
+    EXPECT_EQ(made.upFootPosition, Vector2D(490.0f, 297.0f));
+    Vector2D point;
+    ASSERT_TRUE(made.GetExtremityPosition(Skeleton::kFirstFoot, point));
+    EXPECT_EQ(point, Vector2D(490.0f, 297.0f));
+    made.GetExtremityPosition(Skeleton::kFirstHand, point);
+    EXPECT_EQ(point, Vector2D(488.0f, 278.0f));
+    made.GetExtremityPosition(Skeleton::kSecondHand, point);
+    EXPECT_EQ(point, Vector2D(502.0f, 278.0f));
+    made.GetExtremityPosition(Skeleton::kTailTip, point);
+    EXPECT_EQ(point, Vector2D(520.0f, 273.0f));
+    // The head hangs by its neck (10, 22) from the body's neck (15, 2).
+    ExpectAt(made.GetHead(), 485, 238, "head");
+    made.GetExtremityPosition(Skeleton::kHeadPoint, point);
+    EXPECT_EQ(point, Vector2D(495.0f, 242.0f));
+    EXPECT_EQ(made.GetMouthPosition(), Vector2D(495.0f, 254.0f));
+    // Chains: thigh, shin and foot of the second leg from the second hip.
+    ExpectAt(made.GetPart(5), 497, 279, "second thigh");
+    ExpectAt(made.GetPart(6), 497, 287, "second shin");
+    ExpectAt(made.GetPart(7), 488, 295, "second foot");
+    // Parts 14-16 hang at (1, 1) from the head's points.
+    ExpectAt(made.GetPart(14), 486, 243, "part 14");
+    ExpectAt(made.GetPart(16), 494, 237, "hair");
+    // The box: extremities, widened to the head's inner sixths.
+    EXPECT_EQ(made.position, Vector2D(488.0f, 242.0f));
+    EXPECT_EQ(made.width, 32.0f);
+    EXPECT_EQ(made.height, 58.0f);
+    EXPECT_FALSE(made.atRest);
+
+    EXPECT_FALSE(made.GetExtremityPosition(6, point));
+    EXPECT_EQ(point, Vector2D(495.0f, 242.0f));
+}
+
+TEST_F(SkeletonPositions, MoveToPutsTheBoxsCornerAtThePoint) {
+    Creature& made = Made();
+    made.MoveTo(100.0f, 50.0f);
+    EXPECT_EQ(made.position, Vector2D(100.0f, 50.0f));
+    EXPECT_EQ(made.downFoot, 1);
+    EXPECT_EQ(made.downFootPosition, Vector2D(112.0f, 108.0f));
+    made.MoveBy(-4.0f, 2.0f);
+    EXPECT_EQ(made.position, Vector2D(96.0f, 52.0f));
+    EXPECT_EQ(made.downFootPosition, Vector2D(108.0f, 110.0f));
+}
+
+TEST_F(SkeletonPositions, TheFootPlantedIsTheLowerOne) {
+    // Hips level: the first leg stays down.
+    cbf::WriteFile(Folder(BODY_DATA_DIR) / "B00a.ATT", cbf::Rows({15, 2, 10, 18, 20, 18, 8, 6, 22, 6, 28, 15}));
+    Creature& level = Made();
+    level.MoveFootTo(10.0f, 10.0f);
+    EXPECT_EQ(level.downFoot, 0);
+    EXPECT_EQ(level.upFootPosition, Vector2D(20.0f, 10.0f));
+}
+
+TEST_F(SkeletonPositions, HitTestCoversTheBoxEdgesIncluded) {
+    Creature& made = Made();
+    made.MoveTo(100.0f, 50.0f);
+    EXPECT_TRUE(made.HitTest(Vector2D(100.0f, 50.0f)));
+    EXPECT_TRUE(made.HitTest(Vector2D(132.0f, 108.0f)));
+    EXPECT_FALSE(made.HitTest(Vector2D(132.5f, 80.0f)));
+    EXPECT_FALSE(made.HitTest(Vector2D(99.0f, 80.0f)));
+    // Pick-up point: the second hand; handle: the head point across.
+    EXPECT_EQ(made.GetPickupPoint(0, true), Vector2D(14.0f, 36.0f));
+    EXPECT_EQ(made.GetPickupHandle(0), Vector2D(7.0f, 0.0f));
+}
