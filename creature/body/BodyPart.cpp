@@ -132,10 +132,12 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
     m_variant = values[5];
     m_age = values[6];
     archive.ReadInt32(m_hideOwnImage);
-    PersistantObject* overlay = nullptr;
-    archive.ReadObject(overlay);
-    if (overlay && !dynamic_cast<BodyPartOverlay*>(overlay)) archive.ThrowWrongClass(*overlay, "BodyPartOverlay");
-    m_overlay.reset(static_cast<BodyPartOverlay*>(overlay));
+    BodyPartOverlay* overlay = nullptr;
+    ReadObjectPointer(archive, overlay);
+    // Only an overlay that names this part as its own is taken: one shared
+    // with another part would be freed twice.
+    if (!overlay || overlay->GetPart() != this) return false;
+    m_overlay.reset(overlay);
     archive.ReadString(m_fileName);
     std::int32_t partNumber = 0;
     archive.ReadInt32(partNumber);

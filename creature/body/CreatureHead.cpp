@@ -54,20 +54,19 @@ CreatureHead::CreatureHead(const FilePath& gallery, const int* firstImages, int 
 }
 
 CreatureHead::~CreatureHead() {
-    for (Limb*& chain : m_attached) {
-        // Each chain from its last limb to its first.
-        while (chain) {
-            Limb* before = nullptr;
-            Limb* last = chain;
-            while (last->GetNext()) {
-                before = last;
-                last = last->GetNext();
-            }
-            delete last;
-            if (before) before->SetNext(nullptr);
-            else chain = nullptr;
-        }
+    // One limb each; an archive that made two of them one part frees it once.
+    std::array<Limb*, kAttachedCount> attached = TakeAttached();
+    for (std::size_t k = 0; k < attached.size(); ++k) {
+        bool earlier = false;
+        for (std::size_t j = 0; j < k; ++j) earlier = earlier || attached[j] == attached[k];
+        if (!earlier && attached[k] != this) delete attached[k];
     }
+}
+
+std::array<Limb*, CreatureHead::kAttachedCount> CreatureHead::TakeAttached() {
+    std::array<Limb*, kAttachedCount> taken = m_attached;
+    m_attached.fill(nullptr);
+    return taken;
 }
 
 void CreatureHead::ReadAttachments() {

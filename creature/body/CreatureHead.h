@@ -55,6 +55,8 @@ public:
     bool SetAttachedPartClothing(int index, int set, int layer);
     void GetAttachedPartFileName(int index, std::string& out) const;
     bool IsAnyAttachedPartVisible(int scope) const;
+    // Hands the attached parts over to the caller, leaving none.
+    std::array<Limb*, kAttachedCount> TakeAttached();
 
     // The head's attachment file into the tables (neck, mouth, the three
     // parts' points per frame).

@@ -1,7 +1,9 @@
 #include "creature/body/Skeleton.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
@@ -71,20 +73,6 @@ bool MirrorVariable() {
     SKIVVar& variable = world->GetGameVariable(kMirrorVariable);
     if (variable.GetType() != SKIVVar::typeInteger) variable.SetInteger(0);
     return variable.GetInteger() == 1;
-}
-
-void DeleteChain(Limb* first) {
-    while (first) {
-        Limb* before = nullptr;
-        Limb* last = first;
-        while (last->GetNext()) {
-            before = last;
-            last = last->GetNext();
-        }
-        delete last;
-        if (before) before->SetNext(nullptr);
-        else first = nullptr;
-    }
 }
 
 }  // namespace
@@ -341,12 +329,26 @@ bool Skeleton::ConstructParts(int sex, int stage, bool mirror) {
 }
 
 void Skeleton::DeleteParts() {
+    // Each part once, whatever an archive made the chains share: the head's
+    // attached parts are taken from it, every chain is walked to its end.
+    std::vector<BodyPart*> parts;
+    auto keep = [&parts](BodyPart* part) {
+        if (part && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+    };
+    if (auto* head = dynamic_cast<CreatureHead*>(m_chains[kHeadChain]))
+        for (Limb* attached : head->TakeAttached()) keep(attached);
     for (Limb*& chain : m_chains) {
-        DeleteChain(chain);
+        for (Limb* limb = chain; limb; limb = limb->GetNext()) {
+            if (std::find(parts.begin(), parts.end(), limb) != parts.end()) break;
+            keep(limb);
+        }
         chain = nullptr;
     }
-    delete m_body;
+    keep(m_body);
     m_body = nullptr;
+    for (BodyPart* part : parts)
+        if (auto* limb = dynamic_cast<Limb*>(part)) limb->SetNext(nullptr);
+    for (BodyPart* part : parts) delete part;
 }
 
 bool Skeleton::RebuildBody(Genome& genome, int stage) {

@@ -94,8 +94,8 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
         m_genus[part] = genus;
         m_firstImages[part] = first;
     }
-    // Parts read so far are this skeleton's from here on, so a refusal
-    // below leaves nothing behind.
+    // Parts read are this skeleton's as soon as they are read, so that a
+    // refusal or an archive error on the way frees them with it, each once.
     DeleteParts();
     PersistantObject* object = nullptr;
     archive.ReadObject(object);
@@ -183,10 +183,7 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
         }
     }
     if (!valid) {
-        // A damaged archive may name one part twice: what it made is let go
-        // of rather than deleted twice.
-        m_body = nullptr;
-        for (Limb*& chain : m_chains) chain = nullptr;
+        DeleteParts();
         return false;
     }
     if (m_body) BuildDrawOrders();

@@ -102,7 +102,8 @@ TEST_F(CreatureRequests, MoveFootToPlacesTheFeetMouthAndBox) {
               "500.000000 300.000000 490.000000 297.000000 495.000000 254.000000");
     EXPECT_EQ(Output(creature + "outv posl outs \" \" outv post outs \" \" outv posr outs \" \" outv posb"),
               "488.000000 242.000000 520.000000 300.000000");
-    EXPECT_EQ(Output(creature + "outv tmvf 10 10"), "1");
+    // The body fits standing in the lower right room, not in the top corner.
+    EXPECT_EQ(Output(creature + "outv tmvf 300 495 outv tmvf 10 10"), "10");
     Output(creature + "kill targ");
 }
 

@@ -22,8 +22,8 @@
 #include <string>
 #include <vector>
 
-#include "support/GeneWriter.h"
-#include "support/SpriteWriter.h"
+#include "GeneWriter.h"
+#include "SpriteWriter.h"
 
 namespace creature_body_files {
 
