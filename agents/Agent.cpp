@@ -103,7 +103,6 @@ void Agent::Kill() {
         return;
     if (emissionState != 0)
         WithdrawNavigableEmission();
-    // (Carrying comes with its own code; it cannot be in use before it exists.)
     BreakLinksToOtherAgents();
     if (movementStatus == movementFloating)
         theMainCamera().RemoveFloatingAgent(selfHandle);

@@ -1,5 +1,5 @@
 #pragma once
-// Still lacks the vehicle's cabin and carrying:
+// Still lacks the vehicle's cabin:
 // their virtual slots are hooks that do nothing or answer false/null.
 //
 // The base of every object in the world: identity, its own script machine
@@ -127,10 +127,11 @@ public:
     virtual void HandleMovementWhenAutonomous();
     virtual void HandleMovementWhenFloating();
     virtual void HandleMovementWhenInVehicle() {}
-    virtual void HandleMovementWhenCarried() {}
-    virtual bool CanStartCarrying(const AgentHandle& other) { return false; }
-    virtual void StartCarrying(const AgentHandle& other) {}
-    virtual void StopCarrying(const AgentHandle& other) {}
+    virtual void HandleMovementWhenCarried();
+    // True while this agent carries nothing.
+    virtual bool CanStartCarrying(const AgentHandle& other);
+    virtual void StartCarrying(const AgentHandle& other);
+    virtual void StopCarrying(const AgentHandle& other);
     virtual void HandleActivate1(const AgentMessage& message);
     virtual void HandleActivate2(const AgentMessage& message);
     virtual void HandleDeactivate(const AgentMessage& message);
@@ -230,6 +231,13 @@ public:
     void UpdateCAEmission();
     // Takes a navigable emission back out of its room (Kill).
     void WithdrawNavigableEmission();
+
+    // Carrying. False when picker is self or is carried, directly or through a chain,
+    // by self.
+    static bool IsNotCarryingChainOf(const AgentHandle& self, const AgentHandle& picker);
+    // Whether this carrier may let the agent go here; a vehicle that takes
+    // it over, and whether it must first be moved to a safe place.
+    bool CanDropCarriedAgent(const AgentHandle& carriedAgent, AgentHandle& vehicle, bool& needsSafePlace);
 
     // Movement status, attributes and floating.
     void SetMovementStatus(int status);

@@ -124,9 +124,14 @@ void Agent::SetFloatRelativeTo(const AgentHandle& anchor) {
 }
 
 void Agent::BreakLinksToOtherAgents() {
-    // (Carrying lets go here once it exists.) Agents floating beside this
-    // one keep their offsets, from now on relative to the screen.
+    // Agents floating beside this one keep their offsets, from now on
+    // relative to the screen.
     ports.DisconnectAll();
+    if (carrier.IsValid())
+        TryToBeDropped(selfHandle, theZeroSKIVVar, theZeroSKIVVar, true);
+    AgentHandle held = carried;
+    if (held.IsValid())
+        held.GetAgentPointer()->TryToBeDropped(selfHandle, theZeroSKIVVar, theZeroSKIVVar, true);
     LeaveFloatAnchor();
     while (!floatingAgents.empty()) {
         AgentHandle dependant = floatingAgents.front();

@@ -1,6 +1,7 @@
 #include "agents/AgentHandle.h"
 
 #include "agents/Agent.h"
+#include "agents/PointerAgent.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
 
@@ -103,8 +104,13 @@ void AgentHandle::CheckedKindAccess(int typeBit, const char* nullText, const cha
 }
 
 PointerAgent& AgentHandle::GetPointerAgent() const {
-    CheckedKindAccess(0x04, "AHE0007: Attempt to access NULL handle", "AHE0008: Attempt to access garbaged handle",
-                      "AHE0009: Attempt to access incorrect type (pointer agent expected)");
+    static const char* const typeText = "AHE0009: Attempt to access incorrect type (pointer agent expected)";
+    Agent& agent = CheckedAccess(0x04, "AHE0007: Attempt to access NULL handle",
+                                 "AHE0008: Attempt to access garbaged handle", typeText);
+    auto* pointer = dynamic_cast<PointerAgent*>(&agent);
+    if (!pointer)
+        throw AgentHandleException(typeText);
+    return *pointer;
 }
 
 CompoundAgent& AgentHandle::GetCompoundAgent() const {

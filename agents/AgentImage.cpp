@@ -1,6 +1,4 @@
-// The agents' calls of their image, gathered in one place. (A cloned image,
-// drawn on a private copy of the sprites, comes with the cloned entity
-// image; until then a cloned simple agent gets an ordinary one.)
+// The agents' calls of their image, gathered in one place.
 #include <cmath>
 
 #include "agents/Agent.h"
@@ -65,7 +63,11 @@ void Agent::ChangeGallery(const FilePath& file, int firstImage, int part) {
 // --- SimpleAgent -------------------------------------------------------------
 
 void SimpleAgent::CreateImage(const FilePath& spriteFile, int imageCount, int firstImage, int plane, bool cloned) {
-    image = new EntityImage(spriteFile, imageCount, plane, Rounded(position.x), Rounded(position.y), firstImage, 0);
+    if (cloned)
+        image = new ClonedEntityImage(spriteFile, plane, Rounded(position.x), Rounded(position.y), firstImage,
+                                      imageCount, firstImage);
+    else
+        image = new EntityImage(spriteFile, imageCount, plane, Rounded(position.x), Rounded(position.y), firstImage, 0);
 }
 
 void SimpleAgent::TakeSizeFromImage() {

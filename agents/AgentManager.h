@@ -1,6 +1,5 @@
 #pragma once
-// Still lacks the factories of compound agents, vehicles, the pointer and
-// creatures.
+// Still lacks the factories of compound agents, vehicles and creatures.
 //
 // The one registry of every agent in the world: unique ids, creation,
 // killing, the per-tick pass, broadcast scripts, the searches and the table
@@ -71,6 +70,12 @@ public:
     AgentHandle FindAgentAt(const Vector2D& point, AgentHandle& exclude, int attributeMask, int attributeValue);
     AgentHandle FindCreatureAt(AgentHandle& exclude, const Vector2D& point);
     AgentHandle FindNonPointerAgentAt(AgentHandle& exclude, const Vector2D& point);
+    // The greedy vehicle whose cabin takes the dropped agent where it is;
+    // null when none does.
+    AgentHandle FindVehicleForDrop(AgentHandle& agent, AgentHandle& exclude);
+    // The pointer of a new world, its hotspot and gallery from the
+    // catalogue's "Pointer Information"; null when it cannot be made.
+    AgentHandle CreatePointer();
 
     // CA channels and agent categories. A channel outside 0-19 is refused
     // (false, -1).

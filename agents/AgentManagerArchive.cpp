@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/OmbrelianArchive.h"
 
@@ -70,6 +71,8 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
                     return false;
                 agent.GetAgentPointer()->uniqueId = id;
                 IndexAgent(agent, id);
+                if (agent.IsPointerAgent())
+                    thePointer() = agent;
             }
         }
         theApp().UpdateProgressBar();

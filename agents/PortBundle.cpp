@@ -2,6 +2,7 @@
 #include "agents/PortBundle.h"
 
 #include "agents/Agent.h"
+#include "agents/PointerAgent.h"
 #include "common/ClassRegistry.h"
 
 namespace {
@@ -16,6 +17,7 @@ template <class P>
 void Destroy(std::vector<P*>& entries, int index) {
     if (index < 0 || static_cast<size_t>(index) >= entries.size())
         return;
+    PointerAgent::ForgetPort(entries[static_cast<size_t>(index)]);
     delete entries[static_cast<size_t>(index)];
     entries[static_cast<size_t>(index)] = nullptr;
     while (!entries.empty() && entries.back() == nullptr)
@@ -31,6 +33,7 @@ bool MakeRoom(std::vector<P*>& entries, int index) {
     const size_t at = static_cast<size_t>(index);
     if (at >= entries.size())
         entries.resize(at + 1, nullptr);
+    PointerAgent::ForgetPort(entries[at]);
     delete entries[at];
     entries[at] = nullptr;
     return true;
@@ -38,10 +41,14 @@ bool MakeRoom(std::vector<P*>& entries, int index) {
 }  // namespace
 
 PortBundle::~PortBundle() {
-    for (InputPort* input : m_inputs)
+    for (InputPort* input : m_inputs) {
+        PointerAgent::ForgetPort(input);
         delete input;
-    for (OutputPort* output : m_outputs)
+    }
+    for (OutputPort* output : m_outputs) {
+        PointerAgent::ForgetPort(output);
         delete output;
+    }
 }
 
 AgentHandle PortBundle::GetOwner() const {
@@ -83,11 +90,15 @@ void PortBundle::DisconnectAll() {
 
 void PortBundle::ClearOwners() {
     m_owner = nullptr;
+    // A pointer wiring one of these ports lets go first: they are about to
+    // lose their owner, and with it their place in the world.
     for (InputPort* input : m_inputs) {
+        PointerAgent::ForgetPort(input);
         if (input)
             input->SetOwner(AgentHandle());
     }
     for (OutputPort* output : m_outputs) {
+        PointerAgent::ForgetPort(output);
         if (output)
             output->SetOwner(AgentHandle());
     }

@@ -23,3 +23,11 @@ int SensoryFaculty::GetCategoryOfClassifier(const Classifier& classifier) {
     }
     return kUnclassifiedCategory;
 }
+
+std::string SensoryFaculty::GetCategoryName(int category) {
+    const Catalogue& catalogue = theCatalogue();
+    const char* const tag = "Agent Categories";
+    if (category < 0 || !catalogue.TagPresent(tag) || category >= catalogue.GetTagCount(tag))
+        return std::string();
+    return catalogue.Get(tag, category);
+}

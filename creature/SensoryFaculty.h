@@ -2,6 +2,8 @@
 // Stand-in: lacks the sensory faculty itself; the catalogue hook answers
 // true until the agent categories and classifiers are read here, and the
 // category of a classifier is looked up in the catalogue at each call.
+#include <string>
+
 class Classifier;
 
 class SensoryFaculty {
@@ -16,4 +18,7 @@ public:
     // species", 0 matching anything) that matches the classifier; 39 when
     // none does or the tag is missing.
     static int GetCategoryOfClassifier(const Classifier& classifier);
+    // The category's name from "Agent Categories"; empty outside the tag's
+    // range or without the tag.
+    static std::string GetCategoryName(int category);
 };

@@ -6,6 +6,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
@@ -58,7 +59,10 @@ void SendPlainMessage(World& world, const AgentHandle& to, int message) {
 
 World::World() = default;
 
-World::~World() { theAgentManager().KillAllAgents(); }
+World::~World() {
+    theAgentManager().KillAllAgents();
+    thePointer() = AgentHandle();
+}
 
 void World::Init() {
     m_loading = false;
@@ -104,6 +108,7 @@ void World::Init() {
     setDefaults(kPortLineDefaults);
     m_map.Reset();
     BuildDefaultMap(m_map, m_backgroundName);
+    thePointer() = theAgentManager().CreatePointer();
 }
 
 int World::ReadIntegerSetting(const std::string& name) {
@@ -136,9 +141,9 @@ void World::ReadEngineSettings() {
     theSoundManager->SetVolume(volume);
     if (mute == 0 || mute == 1)
         theSoundManager->MuteMidiPlayer(mute == 1);
-    // The pointer's permission to carry agents between metarooms comes with
-    // the pointer; the setting exists from here on all the same.
-    ReadIntegerSetting("engine_pointerCanCarryObjectsBetweenMetaRooms");
+    const int mayCarry = ReadIntegerSetting("engine_pointerCanCarryObjectsBetweenMetaRooms");
+    if (thePointer().IsPointerAgent())
+        thePointer().GetPointerAgent().SetMayCarryBetweenMetaRooms(mayCarry != 0);
 
     SKIVVar& password = GetGameVariable("engine_password");
     if (!password.IsStale() && password.GetType() == SKIVVar::typeString)

@@ -1,6 +1,7 @@
 // The cameras' link to the map and the world of the application: what a
 // camera needs to know of metarooms and asks the world to do. Registered at
 // start; without a world every point lies in no metaroom.
+#include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/Vector2D.h"
 #include "display/CameraMapLink.h"
@@ -37,6 +38,14 @@ public:
     bool SetMetaRoom(int id, int transition, int x, int y, bool centred) override {
         World* world = theApp().GetWorld();
         return world && world->SetMetaRoom(id, transition, x, y, centred);
+    }
+    void DropCarriedAgent() override {
+        if (thePointer().IsPointerAgent())
+            thePointer().GetPointerAgent().DropCarriedAgent();
+    }
+    void UpdatePointerPosition() override {
+        if (thePointer().IsValid())
+            thePointer().GetAgentPointer()->UpdateFloatingPosition();
     }
 
 private:

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "agents/AgentManager.h"
+#include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -111,7 +112,8 @@ bool World::Load(const std::string& name, bool fromBackup) {
         result = true;
         ClimbOutOfBasement();
         CleanPorch();
-        // (The pointer is shown here once the world has one.)
+        if (thePointer().IsValid())
+            thePointer().GetAgentPointer()->Show();
         FinishLoad();
         return result;
     }

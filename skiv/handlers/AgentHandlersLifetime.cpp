@@ -1,6 +1,7 @@
 // Agents made, paused, stopped and killed, their identity and the look-ups
 // of agents by id, classifier and place.
 #include "agents/AgentManager.h"
+#include "agents/PointerAgent.h"
 #include "agents/SimpleAgent.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
@@ -103,7 +104,7 @@ AgentHandle AgentHandlers::AgentRV_PCLS(SKIVMachine& vm) {
 AgentHandle AgentHandlers::AgentRV_NULL(SKIVMachine& vm) { return AgentHandle::NullHandle; }
 
 // The pointer agent comes with the world's pointer; until then there is none.
-AgentHandle AgentHandlers::AgentRV_PNTR(SKIVMachine& vm) { return AgentHandle::NullHandle; }
+AgentHandle AgentHandlers::AgentRV_PNTR(SKIVMachine& vm) { return thePointer(); }
 
 AgentHandle AgentHandlers::AgentRV_HOTS(SKIVMachine& vm) { return AgentHandle::NullHandle; }
 

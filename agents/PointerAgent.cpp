@@ -1,0 +1,576 @@
+#include "agents/PointerAgent.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "agents/PointerCreature.h"
+#include "agents/Port.h"
+#include "app/App.h"
+#include "app/InputManager.h"
+#include "common/ClassRegistry.h"
+#include "common/FloatConversion.h"
+#include "common/OmbrelianArchive.h"
+#include "creature/SensoryFaculty.h"
+#include "display/EntityImage.h"
+#include "display/MainCamera.h"
+#include "world/World.h"
+
+namespace {
+PersistantObject* MakePointerAgent() { return new PointerAgent; }
+const int pointerAgentRegistration = ClassRegistry::Register("PointerAgent", MakePointerAgent);
+
+constexpr int kFirstReadableVersion = 3;
+constexpr int kPointerTypeWord = agentTypeAgent | agentTypeSimple | agentTypePointer;
+constexpr int kInitialStipplePhase = 8;
+// What the pointer carries is drawn this far below it.
+constexpr int kCarriedPlaneDrop = 100;
+
+// Mouse messages and scripts.
+constexpr int kActivate1 = 0;
+constexpr int kDeactivate = 2;
+constexpr int kPickupMessage = 4;
+constexpr int kDropMessage = 5;
+constexpr int kStopHoldingHandsMessage = 14;
+constexpr int kUIMouseDownMessage = 92;
+constexpr int kPortSelectScript = 110;
+constexpr int kPortConnectScript = 111;
+constexpr int kPortDisconnectScript = 112;
+constexpr int kPortCancelScript = 113;
+constexpr int kPortErrorScript = 114;
+constexpr int kClickedBackgroundScript = 116;
+constexpr int kActionDispatchScript = 117;
+// The pointer scripts of the click actions 0 to 5 (Hit, 3, has none).
+constexpr int kNoScript = -1;
+constexpr int kClickScripts[] = {101, 102, 103, kNoScript, 104, 105};
+
+// Values reported to script 117.
+constexpr int kNoAction = 0;
+constexpr int kSlapAction = 1;
+constexpr int kTickleAction = 2;
+
+constexpr int kMouseable = 2;
+constexpr int kActivateable = 4;
+
+// A port answers a point within this many pixels on both axes.
+constexpr float kPortReach = 10.0f;
+// The rubber band breaks this far past the snap distance.
+constexpr float kSnapMargin = 5.0f;
+constexpr int kBandStipple = 4;
+constexpr int kStipplePhases = 8;
+
+// The hand holder's hand: point 3 facing south or west, 4 north or east;
+// the pointer hangs this far up and left of it.
+constexpr int kLeftHandPoint = 3;
+constexpr int kRightHandPoint = 4;
+constexpr float kHandOffsetX = 5.0f;
+constexpr float kHandOffsetY = 10.0f;
+
+std::vector<PointerAgent*>& LivePointers() {
+    static std::vector<PointerAgent*> pointers;
+    return pointers;
+}
+
+void Forget(PointerAgent* pointer) {
+    std::vector<PointerAgent*>& live = LivePointers();
+    live.erase(std::remove(live.begin(), live.end(), pointer), live.end());
+}
+
+// The agent's first input, else its first output, within reach of point.
+Port* PortAt(Agent& agent, const Vector2D& point) {
+    auto near = [&](Port* port) {
+        if (!port)
+            return false;
+        const Vector2D at = port->GetWorldPosition();
+        return std::fabs(at.x - point.x) <= kPortReach && std::fabs(at.y - point.y) <= kPortReach;
+    };
+    for (int i = 0; i < agent.ports.GetInputPortCount(); ++i) {
+        InputPort* input = agent.ports.GetInputPort(static_cast<unsigned>(i));
+        if (near(input))
+            return input;
+    }
+    for (int i = 0; i < agent.ports.GetOutputPortCount(); ++i) {
+        OutputPort* output = agent.ports.GetOutputPort(static_cast<unsigned>(i));
+        if (near(output))
+            return output;
+    }
+    return nullptr;
+}
+
+void SendMessage(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1, const SKIVVar& p2) {
+    if (World* world = theApp().GetWorld())
+        world->WriteMessage(from, to, message, p1, p2, 0);
+}
+
+SKIVVar FloatVar(float value) {
+    SKIVVar var;
+    var.SetFloat(value);
+    return var;
+}
+
+template <class T>
+bool ReadReference(OmbrelianArchive& archive, T*& typed) {
+    PersistantObject* object = nullptr;
+    archive.ReadObject(object);
+    typed = object ? dynamic_cast<T*>(object) : nullptr;
+    return !object || typed;
+}
+}  // namespace
+
+AgentHandle& thePointer() {
+    static AgentHandle pointer;
+    return pointer;
+}
+
+PointerAgent::PointerAgent() {
+    LivePointers().push_back(this);
+    // The type word too: the archive reader holds an agent to the one its
+    // class was made with.
+    Guarded(
+        [this] {
+            InitialisePointerFields();
+            typeWord = kPointerTypeWord;
+        },
+        "NLE0009: Unknown exception caught in pointer constructor");
+}
+
+PointerAgent::PointerAgent(int family, int genus, int species, int uniqueIdentifier, const FilePath& spriteFile,
+                           int imageCount, int firstImage)
+    : SimpleAgent(family, genus, species, uniqueIdentifier, spriteFile, imageCount, firstImage, kPointerPlane, true) {
+    LivePointers().push_back(this);
+    if (!constructionError.empty())
+        return;
+    Guarded(
+        [this] {
+            InitialisePointerFields();
+            typeWord = kPointerTypeWord;
+            myHandName = SensoryFaculty::GetCategoryName(GetCategory());
+        },
+        "NLE0009: Unknown exception caught in pointer constructor");
+}
+
+PointerAgent::~PointerAgent() { Forget(this); }
+
+void PointerAgent::InitialisePointerFields() {
+    myMouseMode = 0;
+    myHoldingHands = false;
+    lineStipplePhase = kInitialStipplePhase;
+    movementStatus = movementMouseDriven;
+    myChosenInput = nullptr;
+    myChosenOutput = nullptr;
+    myLinePort = nullptr;
+    myEditing = false;
+    myDefaultBehaviour = true;
+    theMainCamera().AddFloatingAgent(selfHandle);
+}
+
+int PointerAgent::GetCategory() const { return SensoryFaculty::GetCategoryOfClassifier(classifier); }
+
+bool PointerAgent::Write(OmbrelianArchive& archive) const {
+    if (!SimpleAgent::Write(archive))
+        return false;
+    archive.WriteVector2D(myHotspot);
+    archive.WriteInt32(static_cast<int32_t>(myEditing ? 1 : 0));
+    archive.WriteObject(myChosenInput);
+    archive.WriteObject(myChosenOutput);
+    archive.WriteObject(myLinePort);
+    AgentHandle editAgent = myEditAgent;
+    WriteAgentHandle(archive, editAgent);
+    archive.WriteInt32(static_cast<int32_t>(myHoldingHands ? 1 : 0));
+    AgentHandle holder = myHandHolder;
+    WriteAgentHandle(archive, holder);
+    archive.WriteInt32(static_cast<int32_t>(myDefaultBehaviour ? 1 : 0));
+    archive.WriteByte(static_cast<unsigned char>(myMouseMode));
+    archive.WriteInt16(myLastAction);
+    archive.WriteString(myHandName);
+    return true;
+}
+
+bool PointerAgent::Read(OmbrelianArchive& archive) {
+    if (archive.GetFileVersion() < kFirstReadableVersion || !SimpleAgent::Read(archive))
+        return false;
+    archive.ReadVector2D(myHotspot);
+    int32_t flag = 0;
+    archive.ReadInt32(flag);
+    myEditing = flag != 0;
+    if (!ReadReference(archive, myChosenInput) || !ReadReference(archive, myChosenOutput) ||
+        !ReadReference(archive, myLinePort)) {
+        ClearEdit();
+        return false;
+    }
+    ReadAgentHandle(archive, myEditAgent);
+    archive.ReadInt32(flag);
+    myHoldingHands = flag != 0;
+    ReadAgentHandle(archive, myHandHolder);
+    archive.ReadInt32(flag);
+    myDefaultBehaviour = flag != 0;
+    unsigned char mode = 0;
+    archive.ReadByte(mode);
+    myMouseMode = mode;
+    archive.ReadInt16(myLastAction);
+    archive.ReadString(myHandName);
+    theMainCamera().SetPointerImage(GetEntityImage());
+    return true;
+}
+
+void PointerAgent::Kill() {
+    if (garbaged)
+        return;
+    theMainCamera().RemoveFloatingAgent(selfHandle);
+    myHandHolder = AgentHandle();
+    SimpleAgent::Kill();
+}
+
+int PointerAgent::GetPlaneForCarriedAgent() { return image ? image->GetPlane() - kCarriedPlaneDrop : -1; }
+
+void PointerAgent::Tint(const uint16_t* table, int part) {
+    theMainCamera().RemoveFloatingAgent(selfHandle);
+    SimpleAgent::Tint(table, part);
+    theMainCamera().AddFloatingAgent(selfHandle);
+    theMainCamera().SetPointerImage(image);
+}
+
+Vector2D PointerAgent::GetMouseWorldPosition() const {
+    InputManager& input = theApp().GetInputManager();
+    Vector2D point(static_cast<float>(input.GetMouseX()), static_cast<float>(input.GetMouseY()));
+    theMainCamera().ScreenToWorld(point);
+    return point;
+}
+
+Vector2D PointerAgent::GetHotspotPosition() const {
+    return Vector2D(position.x + myHotspot.x, position.y + myHotspot.y);
+}
+
+void PointerAgent::UpdateFloatingPosition() {
+    if (!myHoldingHands || !myHandHolder.IsValid()) {
+        const Vector2D mouse = GetMouseWorldPosition();
+        MoveTo(mouse.x, mouse.y);
+    }
+    AgentHandle held = carried;
+    if (held.IsValid())
+        held.GetAgentPointer()->HandleMovementWhenCarried();
+}
+
+void PointerAgent::FollowHandHolder() {
+    auto* creature = dynamic_cast<PointerCreature*>(myHandHolder.GetAgentPointer());
+    if (!creature)
+        return;
+    const int direction = creature->GetDirection();
+    const int point = (direction == PointerCreature::facingSouth || direction == PointerCreature::facingWest)
+                          ? kLeftHandPoint
+                          : kRightHandPoint;
+    Vector2D hand;
+    if (creature->GetExtremityPosition(point, hand))
+        MoveTo(hand.x - kHandOffsetX, hand.y - kHandOffsetY);
+}
+
+void PointerAgent::Update() {
+    SimpleAgent::Update();
+    if (garbaged)
+        return;
+    const Vector2D mouse = GetMouseWorldPosition();
+    if (myHoldingHands && !myHandHolder.IsValid())
+        StopHoldingHands();
+    if (myHoldingHands)
+        FollowHandHolder();
+    else
+        MoveTo(mouse.x, mouse.y);
+
+    if (myEditing && !UpdateRubberBand())
+        return;
+    ReportAction();
+    if (myDefaultBehaviour)
+        HandleMouseInput();
+}
+
+bool PointerAgent::UpdateRubberBand() {
+    if (!myEditAgent.IsValid() || !myLinePort) {
+        CancelEdit();
+        return false;
+    }
+    const Vector2D hotspot = GetHotspotPosition();
+    const Vector2D end = myLinePort->GetWorldPosition();
+    const float dx = end.x - hotspot.x;
+    const float dy = end.y - hotspot.y;
+    const float d2 = dx * dx + dy * dy;
+    const float snap = theApp().GetPortLineSnapDistance() + kSnapMargin;
+    const float warn = theApp().GetPortLineWarnDistance();
+    if (d2 > snap * snap) {
+        myEditAgent = AgentHandle();
+        CancelEdit();
+        return false;
+    }
+    const bool red = d2 > warn * warn;
+    DrawLine(RoundFloatToInteger(hotspot.x), RoundFloatToInteger(hotspot.y), RoundFloatToInteger(end.x),
+             RoundFloatToInteger(end.y), 255, red ? 0 : 255, red ? 0 : 255, kBandStipple, kBandStipple,
+             lineStipplePhase);
+    const int step = myLinePort == myChosenInput ? -1 : 1;
+    lineStipplePhase = ((lineStipplePhase + step) % kStipplePhases + kStipplePhases) % kStipplePhases;
+    linesDrawn = true;
+    return true;
+}
+
+void PointerAgent::ReportAction() {
+    AgentHandle subject = carried;
+    if (!subject.IsValid())
+        subject = GetCreatureUnderHotspot(GetHotspotPosition());
+    int value = kNoAction;
+    if (subject.IsCreature()) {
+        const int action = subject.GetAgentPointer()->ClickAction(RoundFloatToInteger(position.x),
+                                                                  RoundFloatToInteger(position.y));
+        if (action == kActivate1)
+            value = kTickleAction;
+        else if (action == kDeactivate)
+            value = kSlapAction;
+    }
+    if (value == myLastAction)
+        return;
+    SKIVVar p1;
+    p1.SetInteger(value);
+    myLastAction = static_cast<int16_t>(value);
+    ExecuteScriptForEvent(kActionDispatchScript, subject, p1, theZeroSKIVVar);
+}
+
+AgentHandle PointerAgent::GetAgentUnderHotspot(const Vector2D& hotspot) {
+    AgentHandle self = selfHandle;
+    return theAgentManager().FindNonPointerAgentAt(self, hotspot);
+}
+
+AgentHandle PointerAgent::GetCreatureUnderHotspot(const Vector2D& hotspot) {
+    AgentHandle self = selfHandle;
+    return theAgentManager().FindCreatureAt(self, hotspot);
+}
+
+void PointerAgent::RunPointerScript(int event) {
+    ExecuteScriptForEvent(event, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+}
+
+void PointerAgent::HandleMouseInput() {
+    const Vector2D hotspot = GetHotspotPosition();
+    InputManager& input = theApp().GetInputManager();
+    for (int i = 0; i < input.GetEventCount() && !garbaged; ++i) {
+        const InputEvent event = input.GetEvent(i);
+        if (event.type != InputEvent::eventMouseDown)
+            continue;
+        bool primary = false;
+        if (event.value3 == InputEvent::buttonLeft)
+            primary = (myMouseMode & kLeftIsSecondary) == 0;
+        else if (event.value3 == InputEvent::buttonRight)
+            primary = (myMouseMode & kRightIsPrimary) != 0;
+        else
+            continue;
+        const bool stop = primary ? HandlePrimaryPress(hotspot) : HandleSecondaryPress(hotspot);
+        if (stop)
+            return;
+    }
+}
+
+bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
+    if (myHoldingHands && myHandHolder.IsValid()) {
+        const Vector2D& holder = myHandHolder.GetAgentPointer()->position;
+        SendMessage(selfHandle, myHandHolder, kStopHoldingHandsMessage, FloatVar(position.x - holder.x),
+                    FloatVar(position.y - holder.y));
+        return true;
+    }
+    if (myEditing) {
+        myEditAgent = AgentHandle();
+        CancelEdit();
+        return true;
+    }
+    AgentHandle held = carried;
+    if (held.IsValid()) {
+        SendMessage(selfHandle, held, kDropMessage, theZeroSKIVVar, theZeroSKIVVar);
+        return true;
+    }
+    AgentHandle under = GetAgentUnderHotspot(hotspot);
+    if (under.IsValid()) {
+        auto* input = dynamic_cast<InputPort*>(PortAt(*under.GetAgentPointer(), hotspot));
+        if (input && input->GetConnectedOutput()) {
+            input->Disconnect();
+            under.GetAgentPointer()->ResetLines();
+            RunPointerScript(kPortDisconnectScript);
+            return true;
+        }
+    }
+    AgentHandle self = selfHandle;
+    AgentHandle mouseable = theAgentManager().FindAgentAt(hotspot, self, kMouseable, kMouseable);
+    if (mouseable.IsValid())
+        SendMessage(selfHandle, mouseable, kPickupMessage, theZeroSKIVVar, theZeroSKIVVar);
+    return false;
+}
+
+bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
+    AgentHandle held = carried;
+    if (myHoldingHands || held.IsValid())
+        return true;
+    bool sentMouseDown = false;
+    AgentHandle under = GetAgentUnderHotspot(hotspot);
+    if (under.IsValid()) {
+        if (Port* port = PortAt(*under.GetAgentPointer(), hotspot)) {
+            EditPort(*port, under);
+            return true;
+        }
+        if (myEditing) {
+            RunPointerScript(kPortErrorScript);
+            return true;
+        }
+        SendMessage(selfHandle, under, kUIMouseDownMessage, theZeroSKIVVar, theZeroSKIVVar);
+        sentMouseDown = true;
+    } else if (myEditing) {
+        RunPointerScript(kPortErrorScript);
+        return true;
+    }
+
+    AgentHandle self = selfHandle;
+    AgentHandle clicked = theAgentManager().FindAgentAt(hotspot, self, 0, 0);
+    if (!clicked.IsValid() || !(clicked.GetAgentPointer()->attributes & kActivateable)) {
+        if (!sentMouseDown)
+            RunPointerScript(kClickedBackgroundScript);
+        return false;
+    }
+    Agent& agent = *clicked.GetAgentPointer();
+    const int action = agent.ClickAction(RoundFloatToInteger(position.x), RoundFloatToInteger(position.y));
+    if (action == -1)
+        return false;
+    if (action >= 0 && action < static_cast<int>(std::size(kClickScripts)) && kClickScripts[action] != kNoScript) {
+        const Classifier& kind = agent.classifier;
+        ExecuteScriptForClassifier(
+            Classifier(kind.Family(), kind.Genus(), kind.Species(), static_cast<uint32_t>(kClickScripts[action])),
+            clicked, theZeroSKIVVar, theZeroSKIVVar);
+    }
+    const bool creatureActivation = clicked.IsCreature() && (action == kActivate1 || action == kDeactivate);
+    if (!creatureActivation && clicked.IsValid())
+        SendMessage(selfHandle, clicked, action, FloatVar(position.x - agent.position.x),
+                    FloatVar(position.y - agent.position.y));
+    return false;
+}
+
+void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
+    bool tooLong = false;
+    const AgentHandle& owner = port.GetOwner();
+    if (auto* output = dynamic_cast<OutputPort*>(&port)) {
+        if (myChosenOutput) {
+            RunPointerScript(kPortErrorScript);
+        } else if (!myChosenInput) {
+            myChosenOutput = output;
+            myLinePort = output;
+            myEditing = true;
+            myEditAgent = agent;
+            RunPointerScript(kPortSelectScript);
+        } else if (owner == myChosenInput->GetOwner() ||
+                   !IsPortConnectionValid(*myChosenInput, *output, tooLong)) {
+            RunPointerScript(kPortErrorScript);
+        } else {
+            myChosenInput->Connect(output);
+            ClearEdit();
+            RunPointerScript(kPortConnectScript);
+        }
+        return;
+    }
+    auto* input = dynamic_cast<InputPort*>(&port);
+    if (!input)
+        return;
+    OutputPort* connected = input->GetConnectedOutput();
+    if (myChosenInput || (myChosenOutput && owner == myChosenOutput->GetOwner()) || (connected && myEditing)) {
+        RunPointerScript(kPortErrorScript);
+    } else if (connected) {
+        // The wire's output end now hangs on the pointer.
+        input->Disconnect();
+        AgentHandle inputOwner = owner;
+        if (inputOwner.IsValid())
+            inputOwner.GetAgentPointer()->ResetLines();
+        myChosenInput = nullptr;
+        myChosenOutput = connected;
+        myLinePort = connected;
+        myEditing = true;
+        myEditAgent = agent;
+        RunPointerScript(kPortDisconnectScript);
+        RunPointerScript(kPortSelectScript);
+    } else if (myChosenOutput) {
+        if (IsPortConnectionValid(*input, *myChosenOutput, tooLong)) {
+            input->Connect(myChosenOutput);
+            ClearEdit();
+            RunPointerScript(kPortConnectScript);
+        } else {
+            RunPointerScript(kPortErrorScript);
+        }
+    } else {
+        myChosenInput = input;
+        myLinePort = input;
+        myEditing = true;
+        myEditAgent = agent;
+        RunPointerScript(kPortSelectScript);
+    }
+}
+
+void PointerAgent::ClearEdit() {
+    myEditing = false;
+    myChosenInput = nullptr;
+    myChosenOutput = nullptr;
+    myLinePort = nullptr;
+    myEditAgent = AgentHandle();
+    linesDrawn = true;
+}
+
+void PointerAgent::CancelEdit() {
+    ClearEdit();
+    RunPointerScript(kPortCancelScript);
+}
+
+bool PointerAgent::HoldsPort(const Port* port) const {
+    return port && (port == myChosenInput || port == myChosenOutput || port == myLinePort);
+}
+
+void PointerAgent::ForgetPort(const Port* port) {
+    // Copied: the cancel scripts may make or free pointers.
+    const std::vector<PointerAgent*> live = LivePointers();
+    for (PointerAgent* pointer : live) {
+        const std::vector<PointerAgent*>& now = LivePointers();
+        if (std::find(now.begin(), now.end(), pointer) != now.end() && pointer->HoldsPort(port))
+            pointer->CancelEdit();
+    }
+}
+
+void PointerAgent::StartHoldingHands(const AgentHandle& creature) {
+    if (myHoldingHands && myHandHolder.IsValid()) {
+        if (auto* old = dynamic_cast<PointerCreature*>(myHandHolder.GetAgentPointer()))
+            old->StopHoldingHands(selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+    }
+    myHoldingHands = true;
+    myHandHolder = creature;
+    SetPose(1, 0);
+}
+
+void PointerAgent::StopHoldingHands() {
+    if (!myHoldingHands)
+        return;
+    myHoldingHands = false;
+    myHandHolder = AgentHandle();
+    SetPose(0, 0);
+    if (!image)
+        return;
+    Vector2D at(static_cast<float>(image->GetX()), static_cast<float>(image->GetY()));
+    theMainCamera().WorldToScreen(at);
+    theApp().GetInputManager().SetMousePosition(RoundFloatToInteger(at.x), RoundFloatToInteger(at.y));
+}
+
+void PointerAgent::SetHandName(const std::string& name) {
+    const int category = GetCategory();
+    AgentManager& manager = theAgentManager();
+    for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
+        AgentHandle creature = manager.GetCreatureByIndex(i);
+        auto* words = dynamic_cast<PointerCreature*>(creature.GetAgentPointer());
+        if (creature.IsValid() && words &&
+            words->GetWord(PointerCreature::kAgentCategoryWords, category) == myHandName)
+            words->SetWord(PointerCreature::kAgentCategoryWords, category, name, true);
+    }
+    myHandName = name;
+}
+
+void PointerAgent::DropCarriedAgent() {
+    AgentHandle held = carried;
+    if (!myMayCarry && held.IsValid())
+        held.GetAgentPointer()->TryToBeDropped(selfHandle, theZeroSKIVVar, theZeroSKIVVar, true);
+}
