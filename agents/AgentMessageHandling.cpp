@@ -9,6 +9,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMessage.h"
+#include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/ErrorMessageHandler.h"
 #include "skiv/Scriptorium.h"
@@ -154,8 +155,10 @@ void Agent::HandlePickup(const AgentMessage& message) { TryToBePickedUp(message.
 void Agent::HandleDrop(const AgentMessage& message) { TryToBeDropped(message.from, message.p1, message.p2, false); }
 
 AgentHandle Agent::FindAgentUnderneath(int attributeMask, int attributeValue) {
-    // (The pointer looks under its hotspot instead.)
-    const Vector2D point(position.x + width / 2.0f, position.y + height);
+    // The pointer looks under its hotspot.
+    const Vector2D point = selfHandle == thePointer() && thePointer().IsPointerAgent()
+                               ? thePointer().GetPointerAgent().GetHotspotPosition()
+                               : Vector2D(position.x + width / 2.0f, position.y + height);
     AgentHandle self = selfHandle;
     return theAgentManager().FindAgentAt(point, self, attributeMask, attributeValue);
 }

@@ -54,8 +54,6 @@ constexpr int kTickleAction = 2;
 constexpr int kMouseable = 2;
 constexpr int kActivateable = 4;
 
-// A port answers a point within this many pixels on both axes.
-constexpr float kPortReach = 10.0f;
 // The rubber band breaks this far past the snap distance.
 constexpr float kSnapMargin = 5.0f;
 constexpr int kBandStipple = 4;
@@ -76,27 +74,6 @@ std::vector<PointerAgent*>& LivePointers() {
 void Forget(PointerAgent* pointer) {
     std::vector<PointerAgent*>& live = LivePointers();
     live.erase(std::remove(live.begin(), live.end(), pointer), live.end());
-}
-
-// The agent's first input, else its first output, within reach of point.
-Port* PortAt(Agent& agent, const Vector2D& point) {
-    auto near = [&](Port* port) {
-        if (!port)
-            return false;
-        const Vector2D at = port->GetWorldPosition();
-        return std::fabs(at.x - point.x) <= kPortReach && std::fabs(at.y - point.y) <= kPortReach;
-    };
-    for (int i = 0; i < agent.ports.GetInputPortCount(); ++i) {
-        InputPort* input = agent.ports.GetInputPort(static_cast<unsigned>(i));
-        if (near(input))
-            return input;
-    }
-    for (int i = 0; i < agent.ports.GetOutputPortCount(); ++i) {
-        OutputPort* output = agent.ports.GetOutputPort(static_cast<unsigned>(i));
-        if (near(output))
-            return output;
-    }
-    return nullptr;
 }
 
 void SendMessage(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1, const SKIVVar& p2) {
@@ -386,8 +363,9 @@ bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
     }
     AgentHandle under = GetAgentUnderHotspot(hotspot);
     if (under.IsValid()) {
-        auto* input = dynamic_cast<InputPort*>(PortAt(*under.GetAgentPointer(), hotspot));
-        if (input && input->GetConnectedOutput()) {
+        bool isInput = false;
+        auto* input = static_cast<InputPort*>(under.GetAgentPointer()->FindPortAt(hotspot, isInput));
+        if (input && isInput && input->GetConnectedOutput()) {
             input->Disconnect();
             under.GetAgentPointer()->ResetLines();
             RunPointerScript(kPortDisconnectScript);
@@ -408,7 +386,8 @@ bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
     bool sentMouseDown = false;
     AgentHandle under = GetAgentUnderHotspot(hotspot);
     if (under.IsValid()) {
-        if (Port* port = PortAt(*under.GetAgentPointer(), hotspot)) {
+        bool isInput = false;
+        if (Port* port = under.GetAgentPointer()->FindPortAt(hotspot, isInput)) {
             EditPort(*port, under);
             return true;
         }

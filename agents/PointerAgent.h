@@ -41,8 +41,8 @@ public:
     void UpdateFloatingPosition() override;
     void Update() override;
     // The pointer is never picked up or dropped by a message.
-    void HandlePickup(const AgentHandle& from) override {}
-    void HandleDrop(const AgentHandle& from) override {}
+    void HandlePickup(const AgentMessage& message) override {}
+    void HandleDrop(const AgentMessage& message) override {}
 
     void StartHoldingHands(const AgentHandle& creature);
     void StopHoldingHands();

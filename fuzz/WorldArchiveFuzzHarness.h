@@ -30,7 +30,8 @@ inline void Prepare() {
     }();
     static_cast<void>(prepared);
     const char* const tags[][2] = {{"World Friendly Name", "\"fuzz\"\n"},
-                                   {"Navigable CA Indices", "\"18\"\n\"19\"\n"}};
+                                   {"Navigable CA Indices", "\"18\"\n\"19\"\n"},
+                                   {"Pointer Information", "\"2 1 1\"\n\"5 2\"\n\"hand\"\n"}};
     for (const auto& [tag, entries] : tags) {
         if (theCatalogue().TagPresent(tag))
             continue;

@@ -106,7 +106,10 @@ AgentHandle AgentHandlers::AgentRV_NULL(SKIVMachine& vm) { return AgentHandle::N
 // The pointer agent comes with the world's pointer; until then there is none.
 AgentHandle AgentHandlers::AgentRV_PNTR(SKIVMachine& vm) { return thePointer(); }
 
-AgentHandle AgentHandlers::AgentRV_HOTS(SKIVMachine& vm) { return AgentHandle::NullHandle; }
+AgentHandle AgentHandlers::AgentRV_HOTS(SKIVMachine& vm) {
+    AgentHandle& pointer = thePointer();
+    return pointer.IsValid() ? pointer.GetAgentPointer()->FindAgentUnderneath(0, 0) : AgentHandle();
+}
 
 AgentHandle AgentHandlers::AgentRV_HELD(SKIVMachine& vm) { return Targ(vm).GetCarried(); }
 

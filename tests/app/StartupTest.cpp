@@ -45,6 +45,8 @@ public:
         fs::create_directories(root / "run");
         for (const char* folder : kFolders) fs::create_directories(root / "game" / folder);
         fs::copy(apptest::DemoCatalogueDir(), root / "game/Catalogue", fs::copy_options::recursive);
+        // The pointer's sprite.
+        fs::copy(fs::path(OMB_SOURCE_DIR) / "content/demo/Images", root / "game/Images", fs::copy_options::recursive);
     }
 
     // The directory values of the game; skipped or replaced as asked.

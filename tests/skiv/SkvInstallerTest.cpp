@@ -252,6 +252,7 @@ TEST_F(NewWorlds, InstallScriptsWriteToTheNewWorldsJournal) {
 // Startup world, its other folder in any other world.
 TEST_F(NewWorlds, TheDemoGameBootstrap) {
     theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, OMB_SOURCE_DIR "/content/demo/Bootstrap/");
+    theDirectoryTable().SetDirectory(IMAGES_DIR, OMB_SOURCE_DIR "/content/demo/Images/");
     const std::string installed = " gids root gids fmly 1 gids gnus 1 1 gids spcs 1 1 0";
     LoadNewWorld("Startup");
     EXPECT_EQ(RunScript("outv game \"demo_switcher_runs\" outs game \"demo_world\"" + installed).output,

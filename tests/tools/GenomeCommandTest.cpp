@@ -185,7 +185,8 @@ constexpr char kStoreCatalogue[] =
     "TAG \"Moniker Friendly Names 1\"\n\"ab\"\n"
     "TAG \"Moniker Friendly Names 2\"\n\"\"\n"
     "TAG \"Moniker Friendly Names\"\n\"elevenchars\"\n"
-    "TAG \"World Friendly Name\"\n\"store\"\n";
+    "TAG \"World Friendly Name\"\n\"store\"\n"
+    "TAG \"Pointer Information\"\n\"2 1 1\"\n\"5 2\"\n\"hand\"\n";
 
 struct StoreOutput {
     std::vector<std::string> ops;
