@@ -126,7 +126,7 @@ public:
     virtual void SetTransparencyAwareness(bool on, int part) { transparencyAware = on; }
     virtual void HandleMovementWhenAutonomous();
     virtual void HandleMovementWhenFloating();
-    virtual void HandleMovementWhenInVehicle() {}
+    virtual void HandleMovementWhenInVehicle();
     virtual void HandleMovementWhenCarried();
     // True while this agent carries nothing.
     virtual bool CanStartCarrying(const AgentHandle& other);

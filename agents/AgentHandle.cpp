@@ -2,6 +2,7 @@
 
 #include "agents/Agent.h"
 #include "agents/PointerAgent.h"
+#include "agents/Vehicle.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
 
@@ -114,13 +115,13 @@ PointerAgent& AgentHandle::GetPointerAgent() const {
 }
 
 CompoundAgent& AgentHandle::GetCompoundAgent() const {
-    CheckedKindAccess(0x08, "AHE0010: Attempt to access NULL handle", "AHE0011: Attempt to access garbaged handle",
-                      "AHE0012: Attempt to access incorrect type (compound agent expected)");
+    return static_cast<CompoundAgent&>(CheckedAccess(0x08, "AHE0010: Attempt to access NULL handle", "AHE0011: Attempt to access garbaged handle",
+                      "AHE0012: Attempt to access incorrect type (compound agent expected)"));
 }
 
 Vehicle& AgentHandle::GetVehicle() const {
-    CheckedKindAccess(0x10, "AHE0013: Attempt to access NULL handle", "AHE0014: Attempt to access garbaged handle",
-                      "AHE0015: Attempt to access incorrect type (vehicle expected)");
+    return static_cast<Vehicle&>(CheckedAccess(0x10, "AHE0013: Attempt to access NULL handle", "AHE0014: Attempt to access garbaged handle",
+                      "AHE0015: Attempt to access incorrect type (vehicle expected)"));
 }
 
 Creature& AgentHandle::GetCreature() const {

@@ -7,6 +7,7 @@
 
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
+#include "agents/Vehicle.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FilePath.h"
 #include "common/Random.h"
@@ -36,19 +37,20 @@ void AgentManager::IndexAgent(const AgentHandle& agent, int id) {
     myClassifierEntriesById[id] = myAgentsByClassifier.emplace(key, agent);
 }
 
-AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery,
-                                            int imageCount, int firstImage, int plane) {
-    static const char* const source = "AgentManager::CreateSimpleAgent";
+template <class Build>
+AgentHandle AgentManager::CreateAgent(const char* source, const char* kind, int family, int genus, int species,
+                                      const FilePath& gallery, int imageCount, int firstImage, int plane,
+                                      Build build) {
     try {
         const int id = NextUniqueId();
-        AgentHandle agent(new SimpleAgent(family, genus, species, id, gallery, imageCount, firstImage, plane, false));
+        AgentHandle agent(build(id));
         Agent& built = *agent.GetAgentPointer();
         if (built.constructionError.empty()) {
             IndexAgent(agent, id);
             return agent;
         }
         std::ostringstream report;
-        report << "Simple Agent:\n"
+        report << kind << ":\n"
                << "Family: " << family << " Genus: " << genus << " Species: " << species << '\n'
                << "Gallery: " << gallery.GetFileName() << " First Image: " << firstImage
                << " Image Count: " << imageCount << '\n'
@@ -93,6 +95,32 @@ AgentHandle AgentManager::CreateCreature(int family, AgentHandle& geneAgent, int
         ErrorMessageHandler::ShowException(error, source);
         return AgentHandle::NullHandle;
     }
+}
+
+AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery,
+                                            int imageCount, int firstImage, int plane) {
+    return CreateAgent("AgentManager::CreateSimpleAgent", "Simple Agent", family, genus, species, gallery, imageCount,
+                       firstImage, plane, [&](int id) {
+                           return new SimpleAgent(family, genus, species, id, gallery, imageCount, firstImage, plane,
+                                                  false);
+                       });
+}
+
+AgentHandle AgentManager::CreateCompoundAgent(int family, int genus, int species, const FilePath& gallery,
+                                              int imageCount, int firstImage, int plane) {
+    return CreateAgent("AgentManager::CreateCompoundAgent", "Compound Agent", family, genus, species, gallery,
+                       imageCount, firstImage, plane, [&](int id) {
+                           return new CompoundAgent(family, genus, species, id, gallery, imageCount, firstImage,
+                                                    plane);
+                       });
+}
+
+AgentHandle AgentManager::CreateVehicle(int family, int genus, int species, const FilePath& gallery, int imageCount,
+                                        int firstImage, int plane) {
+    return CreateAgent("AgentManager::CreateVehicle", "Vehicle", family, genus, species, gallery, imageCount,
+                       firstImage, plane, [&](int id) {
+                           return new Vehicle(family, genus, species, id, gallery, imageCount, firstImage, plane);
+                       });
 }
 
 void AgentManager::RegisterAgent(AgentHandle& agent) {

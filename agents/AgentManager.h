@@ -37,6 +37,10 @@ public:
     // Creation and registration.
     AgentHandle CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery, int imageCount,
                                   int firstImage, int plane);
+    AgentHandle CreateCompoundAgent(int family, int genus, int species, const FilePath& gallery, int imageCount,
+                                    int firstImage, int plane);
+    AgentHandle CreateVehicle(int family, int genus, int species, const FilePath& gallery, int imageCount,
+                              int firstImage, int plane);
     void RegisterAgent(AgentHandle& agent);
     // A creature from the gene agent's genome slot, not yet registered: sex
     // 0 draws 1 or 2, variant 0 draws 1-8. A failed construction is reported
@@ -114,6 +118,11 @@ private:
         SKIVVar p2;
     };
 
+    // The factories' shared steps: build (given the new id), index, or
+    // report a failed construction under source and discard the agent.
+    template <class Build>
+    AgentHandle CreateAgent(const char* source, const char* kind, int family, int genus, int species,
+                            const FilePath& gallery, int imageCount, int firstImage, int plane, Build build);
     // The next id; ids still registered are skipped after the counter wraps.
     int NextUniqueId();
     // Enters the agent into the four indexes under the id.

@@ -34,7 +34,8 @@ FontTable& Fonts() {
 
 // The glyph of a character, null for characters below 32.
 Bitmap* GlyphOf(Gallery& font, unsigned char character) {
-    if (character < kFirstCharacter) return nullptr;
+    // A character past the font's last glyph has none: it is skipped.
+    if (character < kFirstCharacter || character - kFirstCharacter >= font.GetCount()) return nullptr;
     return font.GetBitmap(static_cast<int>(character - kFirstCharacter));
 }
 

@@ -63,6 +63,9 @@ public:
     bool IsRunning() const { return m_running; }
     void SetRunning(bool running) { m_running = running; }
     bool IsFullScreen() const { return m_fullScreen; }
+    // The circular view the phrase responder switches (false at start).
+    void SetCircularView(bool on) { m_circularView = on; }
+    bool IsCircularView() const { return m_circularView; }
     bool IsSuspended() const { return m_suspended; }
     const IntRect& GetDisplayRect() const { return m_displayRect; }
     const IntRect& GetWindowRect() const { return m_windowRect; }
@@ -175,6 +178,7 @@ private:
     bool m_running = false;
     bool m_fullScreen = false;
     bool m_suspended = false;
+    bool m_circularView = false;
     bool m_started = false;
     HWND m_window = nullptr;
     platform::VideoDevice m_device;

@@ -18,15 +18,22 @@ std::string BlankPrefixed(const std::vector<int>& ids) {
 }
 }  // namespace
 
-// (Each command that changes rooms or their connections refreshes the main
-// camera's tracking and picture once cameras can be refreshed.)
+namespace {
+// After a change of the rooms or their connections: the main camera's
+// tracking and picture follow at once.
+void RefreshMainCamera() { theMainCamera().Refresh(); }
+}  // namespace
 
-void MapHandlers::Command_MAPK(SKIVMachine&) { CurrentMap().Reset(); }
+void MapHandlers::Command_MAPK(SKIVMachine&) {
+    CurrentMap().Reset();
+    RefreshMainCamera();
+}
 
 void MapHandlers::Command_MAPD(SKIVMachine& vm) {
     const int width = vm.FetchIntegerRV();
     const int height = vm.FetchIntegerRV();
     CurrentMap().SetMapDimensions(width, height);
+    RefreshMainCamera();
 }
 
 int MapHandlers::IntegerRV_MAPW(SKIVMachine&) {
@@ -55,7 +62,9 @@ int MapHandlers::IntegerRV_ADDM(SKIVMachine& vm) {
     std::string background;
     vm.FetchStringRV(background);
     int id = -1;
-    Check(CurrentMap().AddMetaRoom(x, y, width, height, background, id), errorAddMetaRoom);
+    const bool added = CurrentMap().AddMetaRoom(x, y, width, height, background, id);
+    RefreshMainCamera();
+    Check(added, errorAddMetaRoom);
     return id;
 }
 
@@ -64,8 +73,10 @@ int MapHandlers::IntegerRV_ADDR(SKIVMachine& vm) {
     for (int& value : values)
         value = vm.FetchIntegerRV();
     int id = -1;
-    Check(CurrentMap().AddRoom(values[0], values[1], values[2], values[3], values[4], values[5], values[6], id),
-          errorAddRoom);
+    const bool added =
+        CurrentMap().AddRoom(values[0], values[1], values[2], values[3], values[4], values[5], values[6], id);
+    RefreshMainCamera();
+    Check(added, errorAddRoom);
     return id;
 }
 
@@ -77,18 +88,24 @@ void MapHandlers::Command_ADDB(SKIVMachine& vm) {
 }
 
 void MapHandlers::Command_DELR(SKIVMachine& vm) {
-    Check(CurrentMap().RemoveRoom(vm.FetchIntegerRV()), errorRemoveRoom);
+    const bool removed = CurrentMap().RemoveRoom(vm.FetchIntegerRV());
+    RefreshMainCamera();
+    Check(removed, errorRemoveRoom);
 }
 
 void MapHandlers::Command_DELM(SKIVMachine& vm) {
-    Check(CurrentMap().RemoveMetaRoom(vm.FetchIntegerRV()), errorRemoveMetaRoom);
+    const bool removed = CurrentMap().RemoveMetaRoom(vm.FetchIntegerRV());
+    RefreshMainCamera();
+    Check(removed, errorRemoveMetaRoom);
 }
 
 void MapHandlers::Command_DOOR(SKIVMachine& vm) {
     const int room1 = vm.FetchIntegerRV();
     const int room2 = vm.FetchIntegerRV();
     const int permiability = vm.FetchIntegerRV();
-    Check(CurrentMap().SetDoorPermiability(room1, room2, permiability), errorSetDoor);
+    const bool set = CurrentMap().SetDoorPermiability(room1, room2, permiability);
+    RefreshMainCamera();
+    Check(set, errorSetDoor);
 }
 
 int MapHandlers::IntegerRV_DOOR(SKIVMachine& vm) {
@@ -103,7 +120,9 @@ void MapHandlers::Command_LINK(SKIVMachine& vm) {
     const int room1 = vm.FetchIntegerRV();
     const int room2 = vm.FetchIntegerRV();
     const int permiability = vm.FetchIntegerRV();
-    Check(CurrentMap().SetLinkPermiability(room1, room2, permiability), errorSetLink);
+    const bool set = CurrentMap().SetLinkPermiability(room1, room2, permiability);
+    RefreshMainCamera();
+    Check(set, errorSetLink);
 }
 
 int MapHandlers::IntegerRV_LINK(SKIVMachine& vm) {
@@ -128,19 +147,44 @@ int MapHandlers::IntegerRV_RTYP(SKIVMachine& vm) {
     return type;
 }
 
-// Metarooms and backgrounds. (A machine's own camera, set by SCAM, takes
-// these commands' camera paths once remote cameras exist; until then every
-// machine works the main camera.)
+// Metarooms and backgrounds: a machine's own camera (SCAM) moves alone;
+// without one the main camera and the world's current metaroom follow.
 
 void MapHandlers::Command_META(SKIVMachine& vm) {
     const int metaRoom = vm.FetchIntegerRV();
-    const int cameraX = vm.FetchIntegerRV();
-    const int cameraY = vm.FetchIntegerRV();
+    int cameraX = vm.FetchIntegerRV();
+    int cameraY = vm.FetchIntegerRV();
     const int transition = vm.FetchIntegerRV();
-    Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), errorMetaRoom);
+    Camera* camera = vm.GetCamera();
+    if (!camera) {
+        Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), errorMetaRoom);
+        return;
+    }
+    Map& map = CurrentMap();
+    int x = 0, y = 0, width = 0, height = 0;
+    Check(map.GetMetaRoomLocation(metaRoom, x, y, width, height), errorMetaRoom);
+    std::string background;
+    if (!map.GetCurrentBackground(metaRoom, background) || background.empty())
+        return;
+    if (cameraX < 0 || cameraY < 0)
+        Check(map.GetMetaRoomCameraLocation(metaRoom, cameraX, cameraY), errorMetaRoom);
+    camera->ChangeMetaRoom(background, IntRect(x, y, x + width - 1, y + height - 1), cameraX, cameraY, 0, false);
 }
 
-int MapHandlers::IntegerRV_META(SKIVMachine&) { return CurrentMap().GetCurrentMetaRoom(); }
+int MapHandlers::IntegerRV_META(SKIVMachine& vm) {
+    Camera* camera = vm.GetCamera();
+    if (!camera)
+        return CurrentMap().GetCurrentMetaRoom();
+    int x = 0, y = 0;
+    camera->GetViewCentre(x, y);
+    int mapWidth = 0, mapHeight = 0;
+    CurrentMap().GetMapDimensions(mapWidth, mapHeight);
+    Check(x >= 0 && y >= 0 && x < mapWidth && y < mapHeight, errorMetaRoom);
+    int id = -1;
+    if (!CurrentMap().GetMetaRoomIDAt(Vector2D(static_cast<float>(x), static_cast<float>(y)), id))
+        return -1;
+    return id;
+}
 
 void MapHandlers::Command_BKGD(SKIVMachine& vm) {
     const int metaRoom = vm.FetchIntegerRV();
@@ -148,6 +192,12 @@ void MapHandlers::Command_BKGD(SKIVMachine& vm) {
     vm.FetchStringRV(background);
     const int transition = vm.FetchIntegerRV();
     Map& map = CurrentMap();
+    if (Camera* camera = vm.GetCamera()) {
+        std::set<std::string> names;
+        if (map.GetBackgroundNames(metaRoom, names) && names.count(background) != 0)
+            camera->ChangeBackground(background, 0);
+        return;
+    }
     Check(map.SetCurrentBackground(metaRoom, background), errorBackground);
     if (metaRoom != map.GetCurrentMetaRoom())
         return;
@@ -162,6 +212,10 @@ void MapHandlers::Command_BKGD(SKIVMachine& vm) {
 
 void MapHandlers::StringRV_BKGD(SKIVMachine& vm, std::string& result) {
     const int metaRoom = vm.FetchIntegerRV();
+    if (Camera* camera = vm.GetCamera()) {
+        camera->GetBackgroundName(result);
+        return;
+    }
     Check(CurrentMap().GetCurrentBackground(metaRoom, result), errorCurrentBackground);
 }
 

@@ -408,9 +408,9 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     };
     std::string result;
     const Case cases[] = {
-        {[&] { CompoundHandlers::Command_DULL(vm); }, "PAT: DULL is not available yet"},
-        {[&] { AgentHandlers::Command_CABN(vm); }, "CABN is not available yet"},
-        {[&] { AgentHandlers::IntegerRV_CABL(vm); }, "CABL is not available yet"},
+        {[&] { CreatureHandlers::IntegerRV_CREA(vm); }, "CREA is not available yet"},
+        {[&] { AgentHandlers::Command_NEWC(vm); }, "NEWC is not available yet"},
+        {[&] { CreatureHandlers::IntegerRV_DEAD(vm); }, "DEAD is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},
         {[&] { CreatureHandlers::Command_DMPB(vm); }, "BRN: DMPB is not available yet"},
