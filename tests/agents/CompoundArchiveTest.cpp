@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "AgentTestSupport.h"
 #include "agents/CompoundAgent.h"
@@ -97,13 +98,17 @@ protected:
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
     }
     void TearDown() override {
+        // Agents read back are never registered: the test kills them.
+        for (AgentHandle& handle : loaded)
+            if (handle.IsValid()) handle.GetAgent().Kill();
+        loaded.clear();
         theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
 
     // The agent read back from bytes, held by a handle; null when the read
     // was refused.
-    static AgentHandle Load(const std::string& bytes) {
+    AgentHandle Load(const std::string& bytes) {
         Agent* agent = nullptr;
         try {
             archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
@@ -114,8 +119,11 @@ protected:
         } catch (const BasicException&) {
             return AgentHandle();
         }
-        return AgentHandle(agent);
+        AgentHandle handle(agent);
+        if (agent) loaded.push_back(handle);
+        return handle;
     }
+    std::vector<AgentHandle> loaded;
     template <class Part>
     static bool LoadsPart(const Part& part) {
         try {

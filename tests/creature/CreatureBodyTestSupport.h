@@ -39,6 +39,10 @@ protected:
         SetVariable("engine_creature_template_size_in_mb", 0);
     }
     void TearDown() override {
+        // Creatures a test made but never registered are the test's to kill.
+        for (AgentHandle& handle : unbuilt)
+            if (handle.IsValid()) handle.GetAgent().Kill();
+        unbuilt.clear();
         theAgentManager().KillAllAgents();
         theSharedGallery().CleanUp();
         theErrorMessageHandler().SetDialog(nullptr);
@@ -66,7 +70,10 @@ protected:
     // A creature made from the genome file, not built yet.
     AgentHandle Unbuilt(int sex = 1, int variant = 1, const std::string& name = "g") {
         AgentHandle holder = GeneHolder(name);
-        return theAgentManager().CreateCreature(4, holder, 1, static_cast<int8_t>(sex), static_cast<int8_t>(variant));
+        AgentHandle made =
+            theAgentManager().CreateCreature(4, holder, 1, static_cast<int8_t>(sex), static_cast<int8_t>(variant));
+        if (!made.IsNull()) unbuilt.push_back(made);
+        return made;
     }
     // Build steps until the body is built; the number of steps, -1 when a
     // step failed.
@@ -91,6 +98,7 @@ protected:
     }
 
     AgentHandle creature;
+    std::vector<AgentHandle> unbuilt;
     std::vector<std::string> shown;
 };
 
