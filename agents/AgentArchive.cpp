@@ -153,7 +153,7 @@ bool Agent::Write(OmbrelianArchive& archive) const {
 }
 
 bool Agent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     if (ReadInt(archive) != kFieldMarker)
         return false;

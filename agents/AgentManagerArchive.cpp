@@ -50,7 +50,7 @@ bool AgentManager::Write(OmbrelianArchive& archive) {
 }
 
 bool AgentManager::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     const int32_t count = ReadInt(archive);
     if (count < 0)

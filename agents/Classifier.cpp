@@ -18,7 +18,7 @@ bool Classifier::Write(OmbrelianArchive& archive) const {
 }
 
 bool Classifier::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     archive.ReadInt32(myFamily);
     archive.ReadInt32(myGenus);

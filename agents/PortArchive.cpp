@@ -16,7 +16,7 @@
 #include "common/OmbrelianArchive.h"
 
 namespace {
-constexpr int kFirstReadableVersion = 3;
+constexpr int kFirstReadableVersion = OmbrelianArchive::kOldestObjectVersion;
 // Most inputs an archived output may list: every input of a full world.
 constexpr int32_t kMaxArchivedInputs = 1 << 20;
 

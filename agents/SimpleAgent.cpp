@@ -41,7 +41,7 @@ bool SimpleAgent::Write(OmbrelianArchive& archive) const {
 }
 
 bool SimpleAgent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3 || !Agent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Agent::Read(archive))
         return false;
     int32_t plane = 0;
     archive.ReadInt32(plane);

@@ -13,7 +13,7 @@ PersistantObject* MakeVoice() { return new Voice; }
 const int voiceRegistration = ClassRegistry::Register("Voice", MakeVoice);
 
 constexpr int kGap = 26;  // the code of a space or a '.'
-constexpr int kOldestReadableVersion = 3;
+constexpr int kOldestReadableVersion = OmbrelianArchive::kOldestObjectVersion;
 // The syllables each position may use.
 constexpr std::uint32_t kBetweenWords = 0x0000000Fu;
 constexpr std::uint32_t kWordStart = 0x000007F0u;

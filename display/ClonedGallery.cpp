@@ -154,7 +154,7 @@ bool ClonedGallery::Write(OmbrelianArchive& archive) const {
 }
 
 bool ClonedGallery::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < 3 || !Gallery::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Gallery::Read(archive)) return false;
     archive.ReadInt32(m_first);
     theSharedGallery().RegisterClonedGallery(this);
     const int displayFormat = DisplayFormat();
