@@ -186,7 +186,7 @@ void Agent::Update() {
 
     try {
         if (timerPeriod > 0 && ++timerCount >= timerPeriod) {
-            ExecuteScriptForEvent(9, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+            ExecuteTimerScript();
             timerCount = 0;
         }
         if (running)

@@ -5,11 +5,13 @@
 // The base of every object in the world: identity, its own script machine
 // and variables, timer, input mask, position, size, image and the
 // bookkeeping of handles and killing.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "agents/AgentHandle.h"
+#include "agents/AgentMemory.h"
 #include "agents/Classifier.h"
 #include "agents/PortBundle.h"
 #include "agents/VelocityVariable.h"
@@ -23,6 +25,8 @@
 #include "skiv/SKIVVar.h"
 
 class AgentMessage;
+class MacroScript;
+class Scriptorium;
 class EntityImage;
 class FilePath;
 
@@ -61,6 +65,10 @@ public:
     ~Agent() override;
     Agent(const Agent&) = delete;
     Agent& operator=(const Agent&) = delete;
+
+    // Agents of every kind are made side by side in memory of their own.
+    static void* operator new(std::size_t size) { return agent_memory::Allocate(size); }
+    static void operator delete(void* memory, std::size_t size) { agent_memory::Free(memory, size); }
 
     // Slots 0-4.
     const char* GetClassName() const override { return "Agent"; }
@@ -187,6 +195,9 @@ public:
     int ExecuteScriptForClassifier(const Classifier& classifier, const AgentHandle& from, const SKIVVar& p1,
                                    const SKIVVar& p2);
     int ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+    // The timer script (event 9), from the agent itself, found again only
+    // when the scriptorium or the agent's classifier has changed.
+    int ExecuteTimerScript();
     // Scripts 73-79 for this tick's input events in the input mask.
     void HandleInputEvents();
     // The report, the log, and the dialog or the autokill.
@@ -262,7 +273,7 @@ public:
     static int GetObjectCount() { return ourObjectCount; }
 
     // Members. What the per-tick pass reads of every agent comes first, side
-    // by side, then the script machine; what only commands and events reach
+    // by side (the ports' counts included), then the script machine; what only commands and events reach
     // (the construction error, the voice, the object variables, the genomes)
     // lies behind them. With thousands of agents the pass then touches a few
     // neighbouring cache lines of each instead of lines far apart.
@@ -333,8 +344,14 @@ public:
     int typeWord = agentTypeAgent;
     int64_t profileTime = 0;
     int profileCount = 0;
-    SKIVMachine machine;
+    // The timer script last found, for which scriptorium, at which of its
+    // changes and for which family, genus and species.
+    MacroScript* timerScript = nullptr;
+    const Scriptorium* timerScriptorium = nullptr;
+    uint64_t timerScriptChange = 0;
+    uint32_t timerScriptFor[3] = {0, 0, 0};
     PortBundle ports;
+    SKIVMachine machine;
     std::string constructionError;
     Voice voice;
     SKIVVar objectVariables[kObjectVariableCount];

@@ -34,6 +34,23 @@ enum RunErrorChoice { choiceIgnore = 1, choicePause = 2, choiceKill = 3, choiceP
 // The log entry of each choice, by choice number.
 constexpr int kChoiceLogEntry[] = {0, 4, 1, 2, 3, 6};
 
+// Starts the script found for an event (none: scriptMissing) and runs its
+// first instruction; a failure is handled as in any update.
+int StartFoundScript(Agent& agent, MacroScript* script, const AgentHandle& from, const SKIVVar& p1,
+                     const SKIVVar& p2) {
+    if (!script)
+        return scriptMissing;
+    agent.machine.StartScriptExecuting(script, agent.selfHandle, from, p1, p2);
+    try {
+        agent.machine.UpdateVM(1);
+    } catch (const SKIVMachine::InvalidAgentHandle& error) {
+        agent.HandleInvalidAgentHandle(error);
+    } catch (const SKIVMachine::RunError& error) {
+        agent.HandleRunError(error);
+    }
+    return scriptStarted;
+}
+
 void LogRunError(int entry) { theFlightRecorder().Log(FlightRecorder::Errors, "%s", theCatalogue().Get("runtime_error_log", entry)); }
 
 }  // namespace
@@ -49,17 +66,29 @@ int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentH
     }
     World* world = theApp().GetWorld();
     MacroScript* script = world ? world->GetScriptorium().FindScript(classifier) : nullptr;
-    if (!script)
+    return StartFoundScript(*this, script, from, p1, p2);
+}
+
+int Agent::ExecuteTimerScript() {
+    if (machine.IsRunning())
+        return scriptMachineBusy;
+    World* world = theApp().GetWorld();
+    if (!world)
         return scriptMissing;
-    machine.StartScriptExecuting(script, selfHandle, from, p1, p2);
-    try {
-        machine.UpdateVM(1);
-    } catch (const SKIVMachine::InvalidAgentHandle& error) {
-        HandleInvalidAgentHandle(error);
-    } catch (const SKIVMachine::RunError& error) {
-        HandleRunError(error);
+    const Scriptorium& scriptorium = world->GetScriptorium();
+    const uint32_t family = classifier.Family(), genus = classifier.Genus(), species = classifier.Species();
+    if (&scriptorium != timerScriptorium || Scriptorium::GetChangeCount() != timerScriptChange ||
+        family != timerScriptFor[0] || genus != timerScriptFor[1] || species != timerScriptFor[2]) {
+        Classifier wanted(family, genus, species, 0);
+        wanted.SetEvent(kTimerEvent);
+        timerScript = scriptorium.FindScript(wanted);
+        timerScriptorium = &scriptorium;
+        timerScriptChange = Scriptorium::GetChangeCount();
+        timerScriptFor[0] = family;
+        timerScriptFor[1] = genus;
+        timerScriptFor[2] = species;
     }
-    return scriptStarted;
+    return StartFoundScript(*this, timerScript, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
 }
 
 int Agent::ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {

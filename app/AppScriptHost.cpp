@@ -34,7 +34,7 @@ public:
     void AdvanceProgress() override { theApp().UpdateProgressBar(); }
     void EndProgress() override { theApp().EndProgressBar(); }
 
-    AgentHandle GetSingleSteppedAgent() override { return GetDebugTrackedAgent(); }
+    const AgentHandle& GetSingleSteppedAgent() override { return GetDebugTrackedAgent(); }
     void WaitForDebugStep() override { ::WaitForDebugStep(); }
 
     // The system-modal Abort/Retry/Ignore box; headless it answers Abort,

@@ -189,7 +189,7 @@ void SetDebugTrackedAgent(const AgentHandle& agent) {
     theShellFlags().waitingForStep = false;
 }
 
-AgentHandle GetDebugTrackedAgent() { return DebugTrackedAgent(); }
+const AgentHandle& GetDebugTrackedAgent() { return DebugTrackedAgent(); }
 
 void WaitForDebugStep() {
     ShellFlags& flags = theShellFlags();
@@ -207,9 +207,9 @@ void WaitForDebugStep() {
     } while (flags.waitingForStep);
 }
 
-std::int64_t ReadPerformanceCounter() { return platform::QueryPerformanceCounter(); }
+std::int64_t ReadPerformanceCounter() { return platform::QueryProfileCounter(); }
 
-std::int64_t ReadPerformanceFrequency() { return platform::QueryPerformanceFrequency(); }
+std::int64_t ReadPerformanceFrequency() { return platform::QueryProfileFrequency(); }
 
 int GetRealTime() { return static_cast<int>(platform::SecondsSince1970()); }
 

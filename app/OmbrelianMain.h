@@ -69,10 +69,11 @@ bool SetCunningTickerThread(bool run);
 bool IsTickerRunning();
 void SignalQuit();
 void SetDebugTrackedAgent(const AgentHandle& agent);
-AgentHandle GetDebugTrackedAgent();
+const AgentHandle& GetDebugTrackedAgent();
 void WaitForDebugStep();
 
-// 0 when unavailable.
+// The profiler's counter, read around every agent's update, and its ticks
+// per second.
 std::int64_t ReadPerformanceCounter();
 std::int64_t ReadPerformanceFrequency();
 // Seconds since 1 January 1970 (UTC).

@@ -1,6 +1,10 @@
 #include "platform/Time.h"
 
 #include <ctime>
+#if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+#define OMB_TIME_STAMP_COUNTER 1
+#endif
 #include <sys/time.h>
 #include <time.h>
 
@@ -42,5 +46,40 @@ std::int64_t QueryPerformanceCounter() {
 }
 
 std::int64_t QueryPerformanceFrequency() { return 1000000000; }
+
+#if OMB_TIME_STAMP_COUNTER
+namespace {
+
+// Both counters read together once at start-up: the frequency is their
+// rates compared since then.
+struct CounterOrigin {
+    std::int64_t stamp = static_cast<std::int64_t>(__rdtsc());
+    std::int64_t nanoseconds = QueryPerformanceCounter();
+};
+const CounterOrigin theCounterOrigin;
+
+// The shortest span the frequency is measured over.
+constexpr std::int64_t kMinimumMeasuredNanoseconds = 10000000;
+
+}  // namespace
+
+std::int64_t QueryProfileCounter() { return static_cast<std::int64_t>(__rdtsc()); }
+
+std::int64_t QueryProfileFrequency() {
+    std::int64_t nanoseconds = 0;
+    std::int64_t stamp = 0;
+    do {
+        stamp = static_cast<std::int64_t>(__rdtsc());
+        nanoseconds = QueryPerformanceCounter();
+    } while (nanoseconds - theCounterOrigin.nanoseconds < kMinimumMeasuredNanoseconds);
+    const double rate = static_cast<double>(stamp - theCounterOrigin.stamp) /
+                        static_cast<double>(nanoseconds - theCounterOrigin.nanoseconds);
+    const auto frequency = static_cast<std::int64_t>(rate * 1e9);
+    return frequency > 0 ? frequency : QueryPerformanceFrequency();
+}
+#else
+std::int64_t QueryProfileCounter() { return QueryPerformanceCounter(); }
+std::int64_t QueryProfileFrequency() { return QueryPerformanceFrequency(); }
+#endif
 
 }  // namespace platform

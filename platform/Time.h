@@ -29,4 +29,11 @@ SYSTEMTIME GetLocalTime();
 std::int64_t QueryPerformanceCounter();
 std::int64_t QueryPerformanceFrequency();
 
+// A counter cheap enough to read around every agent's update, and its
+// ticks per second: the processor's time stamp counter where it runs at a
+// steady rate, else the performance counter. The frequency is measured
+// against the performance counter over the time since the program started.
+std::int64_t QueryProfileCounter();
+std::int64_t QueryProfileFrequency();
+
 }  // namespace platform

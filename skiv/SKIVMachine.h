@@ -268,6 +268,7 @@ private:
     template <int operation>
     uint32_t InlineArithmeticOnStale(const unsigned char* code, uint64_t length, uint32_t ip);
     bool InlineSetNumber(const unsigned char* code, uint64_t length, uint32_t& ip);
+    bool TakeStaleOperand(const unsigned char* code, uint64_t length, uint32_t& at, ScriptNumber& number);
     bool InlineLoopEnd(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineIf(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineSubroutine(const unsigned char* code, uint64_t length, uint32_t& ip);

@@ -18,6 +18,13 @@ using operand_decoder::Load;
 namespace {
 // Opcodes are 16-bit: the threaded dispatch table has an entry for each.
 constexpr size_t kOpcodeCount = size_t{1} << 16;
+
+// The agent the debugger single-steps; none once it is garbaged, as a copy
+// of its handle would read.
+Agent* SingleSteppedAgent(ScriptHost& host) {
+    Agent* agent = host.GetSingleSteppedAgent().GetAgentPointer();
+    return agent && !agent->garbaged ? agent : nullptr;
+}
 }  // namespace
 
 #if defined(__GNUC__)
@@ -70,6 +77,12 @@ OMB_IN_PLACE bool SKIVMachine::InlineArithmetic(const unsigned char* code, uint6
         Number left;
         left.integer = variable.GetInteger();
         variable.PlainSetInteger(Compute<static_cast<Operation>(operation)>(left, operand).integer);
+    } else if (type == SKIVVar::typeFloat && !operand.isInteger) {
+        // Floats on both sides: the float stays a float.
+        Number left;
+        left.floating = variable.GetFloat();
+        left.isInteger = false;
+        variable.PlainSetFloat(Compute<static_cast<Operation>(operation)>(left, operand).floating);
     } else if (type == SKIVVar::typeInteger || type == SKIVVar::typeFloat) {
         Number left;
         if (type == SKIVVar::typeInteger) {
@@ -130,7 +143,8 @@ OMB_IN_PLACE bool SKIVMachine::InlineSetNumber(const unsigned char* code, uint64
         return false;
     uint32_t at = ip + 2;
     ScriptNumber number;
-    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, number))
+    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, number) &&
+        !TakeStaleOperand(code, length, at, number))
         return false;
     if (variable.IsStale())
         MarkLocalUsed(index);
@@ -142,9 +156,47 @@ OMB_IN_PLACE bool SKIVMachine::InlineSetNumber(const unsigned char* code, uint64
     return true;
 }
 
+// A number operand that is an own VA variable left stale by an earlier
+// script, as the handler takes it: the variable becomes integer 0, used from
+// now on, and 0 is the number. Common where a script starts by reading a
+// variable it has not set. Declines anything else, with nothing changed.
+OMB_OUT_OF_LOOP bool SKIVMachine::TakeStaleOperand(const unsigned char* code, uint64_t length, uint32_t& at,
+                                                   ScriptNumber& number) {
+    if (uint64_t{at} + 4u > length || Load<uint16_t>(code + at) != ByteCode::tagVariable)
+        return false;
+    const uint16_t index = Load<uint16_t>(code + at + 2);
+    if (index >= kLocalVariableCount || !myLocalVariables[index].IsStale())
+        return false;
+    myLocalVariables[index].PlainSetInteger(0);
+    MarkLocalUsed(index);
+    number = ScriptNumber{};
+    at += 4;
+    return true;
+}
+
 // One comparison of plain numbers, ended by the end connector.
 OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at,
                                                bool& result) {
+    // The commonest condition, told by one bound and one test: an own VA
+    // variable holding an integer against an integer literal, alone.
+    // Variable (tag, index), comparison, literal (tag, value), connector.
+    constexpr uint32_t kVariableAgainstLiteral = 4 + 2 + 6 + 2;
+    if (uint64_t{at} + kVariableAgainstLiteral <= length) {
+        const uint16_t leftTag = Load<uint16_t>(code + at);
+        const uint16_t index = Load<uint16_t>(code + at + 2);
+        const uint16_t rightTag = Load<uint16_t>(code + at + 6);
+        const uint16_t connector = Load<uint16_t>(code + at + 12);
+        if (((leftTag ^ ByteCode::tagVariable) | (rightTag ^ ByteCode::tagIntegerLiteral) | connector) == 0 &&
+            index < kLocalVariableCount) {
+            const SKIVVar& variable = myLocalVariables[index];
+            if (!variable.IsStale() && variable.GetType() == SKIVVar::typeInteger) {
+                result = CompareIntegers(Load<uint16_t>(code + at + 4), variable.GetInteger(),
+                                         Load<int32_t>(code + at + 8));
+                at += kVariableAgainstLiteral;
+                return true;
+            }
+        }
+    }
     uint32_t next = at;
     ScriptNumber left, right;
     if (!DecodePlainNumber(code, length, next, myLocalVariables, kLocalVariableCount, left))
@@ -240,7 +292,7 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
     if (tracked && tracked == myOwner.GetAgentPointer() && myOwner.IsValid()) {
         ScriptHost& host = theScriptHost();
         host.WaitForDebugStep();
-        loop.tracked = host.GetSingleSteppedAgent().GetAgentPointer();
+        loop.tracked = SingleSteppedAgent(host);
     }
     if (loop.budget > 0 && !myInst)
         --loop.budget;
@@ -278,7 +330,7 @@ int SKIVMachine::RunLoop(int budget) {
     myBudget = budget;
     LoopState loop{budget < -1 ? 0 : budget, 0, 1, 1, nullptr};
     // The single-stepped agent, looked at again after every step granted.
-    loop.tracked = myOwner.IsNull() ? nullptr : theScriptHost().GetSingleSteppedAgent().GetAgentPointer();
+    loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
     struct BudgetKeeper {
         SKIVMachine& machine;
         LoopState& loop;
@@ -386,22 +438,22 @@ nextInstruction:
     }
 #endif
 
+    // A form performed in place, or declined to its handler.
+#define OMB_IN_PLACE_OR_HANDLER(performed) \
+    do {                                   \
+        if (!(performed))                  \
+            goto handlerStep;              \
+        OMB_DONE_IN_PLACE();               \
+    } while (0)
+
 formADDV:
-    if (!InlineArithmetic<int(skiv_arithmetic::Operation::Add)>(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Add)>(code, length, ip));
 formSUBV:
-    if (!InlineArithmetic<int(skiv_arithmetic::Operation::Subtract)>(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Subtract)>(code, length, ip));
 formMULV:
-    if (!InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip));
 formSETV:
-    if (!InlineSetNumber(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineSetNumber(code, length, ip));
 formREPE:
     // Unless the count was 1, the count goes down and the loop goes back to
     // its body; the stack holds the body address and the count.
@@ -425,23 +477,15 @@ formREPE:
     OMB_DONE_IN_PLACE();
 formUNTL:
     OMB_RELEASE_REPS();
-    if (!InlineLoopEnd(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineLoopEnd(code, length, ip));
 formDOIF:
-    if (!InlineIf(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineIf(code, length, ip));
 formGSUB:
     OMB_RELEASE_REPS();
-    if (!InlineSubroutine(code, length, ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineSubroutine(code, length, ip));
 formRETN:
     OMB_RELEASE_REPS();
-    if (!InlineReturn(ip))
-        goto handlerStep;
-    OMB_DONE_IN_PLACE();
+    OMB_IN_PLACE_OR_HANDLER(InlineReturn(ip));
 
 handlerStep:
     callHandler = true;
@@ -465,4 +509,5 @@ endOfCode:
 #undef OMB_RELEASE_REPS
 #undef OMB_NEXT_INSTRUCTION
 #undef OMB_DONE_IN_PLACE
+#undef OMB_IN_PLACE_OR_HANDLER
 }

@@ -3,6 +3,7 @@
 // commands the run loop performs in place, and comparisons by the codes of
 // a condition.
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "skiv/ByteCode.h"
@@ -55,6 +56,24 @@ OMB_HOT_INLINE bool Compare(uint16_t code, const T& left, const T& right) {
     case ByteCode::compareLE: return left <= right;
     default: return false;
     }
+}
+
+// Two integers compared by the comparison code of a condition, without a
+// branch on the code: bit n of a code's row is its answer when the left
+// side is less (n = 0), equal (1) or greater (2). Unknown codes are false.
+OMB_HOT_INLINE bool CompareIntegers(uint16_t code, int32_t left, int32_t right) {
+    static constexpr uint8_t kAnswers[8] = {
+        0b000,  // no comparison
+        0b010,  // EQ
+        0b101,  // NE
+        0b100,  // GT
+        0b001,  // LT
+        0b110,  // GE
+        0b011,  // LE
+        0b000,
+    };
+    const int outcome = (left > right) - (left < right) + 1;
+    return code < std::size(kAnswers) && ((kAnswers[code] >> outcome) & 1u);
 }
 
 // Two numbers compared: two integers exactly, anything with a float as

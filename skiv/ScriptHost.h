@@ -43,8 +43,10 @@ public:
     virtual void EndProgress() {}
 
     // The agent whose scripts the debugger runs one instruction at a time
-    // (null when none), and the wait for the next step.
-    virtual AgentHandle GetSingleSteppedAgent() { return AgentHandle(); }
+    // (null when none; the handle may name a garbaged agent), and the wait
+    // for the next step. Asked at every start of the run loop, so answered
+    // by reference.
+    virtual const AgentHandle& GetSingleSteppedAgent() { return AgentHandle::NullHandle; }
     virtual void WaitForDebugStep() {}
 
     // Asked when a script has run a very long time without stopping.

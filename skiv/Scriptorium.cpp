@@ -9,7 +9,9 @@ PersistantObject* MakeScriptorium() { return new Scriptorium; }
 const int registration = ClassRegistry::Register("Scriptorium", MakeScriptorium);
 }  // namespace
 
-Scriptorium::Scriptorium() = default;
+std::uint64_t Scriptorium::ourChangeCount = 0;
+
+Scriptorium::Scriptorium() { ++ourChangeCount; }
 
 Scriptorium::~Scriptorium() { Clear(); }
 
@@ -26,6 +28,7 @@ MacroScript* Scriptorium::Find(std::uint64_t key) const {
 bool Scriptorium::InstallScript(MacroScript* script) {
     if (!script)
         return false;
+    ++ourChangeCount;
     const std::uint64_t key = Key(script->GetClassifier());
     auto found = myIndex.find(key);
     if (found != myIndex.end()) {
@@ -52,6 +55,7 @@ bool Scriptorium::ZapScript(const Classifier& classifier) {
     MacroScript*& entry = myScripts[static_cast<std::size_t>(found->second)];
     if (entry->IsLocked())
         return false;
+    ++ourChangeCount;
     delete entry;
     entry = nullptr;
     myIndex.erase(found);
@@ -72,6 +76,7 @@ MacroScript* Scriptorium::FindScript(const Classifier& key) const {
 }
 
 void Scriptorium::Clear() {
+    ++ourChangeCount;
     for (MacroScript* script : myScripts)
         delete script;
     for (MacroScript* script : myUnplaced)

@@ -48,6 +48,11 @@ public:
     // Entries of the scripts vector, null ones included.
     int GetEntryCount() const { return static_cast<int>(myScripts.size()); }
 
+    // Grows with every change to any scriptorium (made, installed into,
+    // zapped, cleared, destroyed): a script found earlier in a scriptorium
+    // is still the one FindScript answers while this has not moved.
+    static std::uint64_t GetChangeCount() { return ourChangeCount; }
+
 private:
     // Family and genus keep their low 8 bits, species and event their low 16.
     static std::uint64_t Key(std::uint32_t family, std::uint32_t genus, std::uint32_t species, std::uint32_t event);
@@ -61,4 +66,5 @@ private:
     // Scripts of a damaged archive that shared a key with one already read:
     // owned, never found, freed with the rest.
     std::vector<MacroScript*> myUnplaced;
+    static std::uint64_t ourChangeCount;
 };

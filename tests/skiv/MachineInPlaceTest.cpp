@@ -40,6 +40,12 @@ TEST_F(MachineInPlace, StaleVariablesOfTheLastScriptReadAsZero) {
         {"setv va00 5", "doif va00 = 0 outs \"zero\" endi", "zero"},
         {"setv va00 5", "loop addv va00 1 untl va00 = 2 outv va00", "2"},
         {"sets va00 \"text\"", "setv va00 4 outv va00", "4"},
+        // A stale variable as the number SETV stores: 0, and the variable
+        // itself reads 0 afterwards.
+        {"setv va01 5", "setv va00 va01 outv va00 outs \" \" addv va01 2 outv va01", "0 2"},
+        {"sets va01 \"text\"", "setv va00 va01 outv va00 outs \" \" outv va01", "0 0"},
+        {"setv va00 5", "setv va00 va00 outv va00", "0"},
+        {"setv va00 2.5 setv va01 7", "setv va00 va01 outv va00", "0"},
     };
     for (const TwoScripts& c : cases) {
         Orderiser orderiser;
@@ -86,6 +92,39 @@ TEST_F(MachineInPlace, MixedKindsAndOwnOperands) {
         ASSERT_TRUE(result.compiled) << c.source << ": " << result.error;
         EXPECT_FALSE(result.failed) << c.source << ": " << result.error;
         EXPECT_EQ(result.output, c.expected) << c.source;
+    }
+}
+
+// A variable against an integer literal is compared in place without a
+// branch on the comparison; a variable against a variable goes the general
+// way. Both must answer as the comparison itself, at the ends of the range.
+TEST_F(MachineInPlace, EveryComparisonOfIntegersAnswersAsItSays) {
+    const struct {
+        const char* name;
+        bool (*holds)(long long, long long);
+    } comparisons[] = {
+        {"=", [](long long a, long long b) { return a == b; }},
+        {"<>", [](long long a, long long b) { return a != b; }},
+        {">", [](long long a, long long b) { return a > b; }},
+        {"<", [](long long a, long long b) { return a < b; }},
+        {">=", [](long long a, long long b) { return a >= b; }},
+        {"<=", [](long long a, long long b) { return a <= b; }},
+    };
+    const long long values[][2] = {{3, 3}, {2, 3}, {3, 2}, {-1, 0}, {0, -1}, {-2147483647 - 1, 2147483647},
+                                   {2147483647, -2147483647 - 1}};
+    for (const auto& comparison : comparisons) {
+        for (const auto& pair : values) {
+            const std::string left = std::to_string(pair[0]), right = std::to_string(pair[1]);
+            const std::string expected = comparison.holds(pair[0], pair[1]) ? "t" : "f";
+            for (const std::string& test : {"va00 " + std::string(comparison.name) + " " + right,
+                                            "va00 " + std::string(comparison.name) + " va01"}) {
+                const std::string source = "setv va00 " + left + " setv va01 " + right + " doif " + test +
+                                           " outs \"t\" else outs \"f\" endi";
+                RunResult result = machine_test::RunScript(source);
+                ASSERT_TRUE(result.compiled) << source << ": " << result.error;
+                EXPECT_EQ(result.output, expected) << source;
+            }
+        }
     }
 }
 
