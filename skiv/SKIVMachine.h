@@ -257,6 +257,8 @@ private:
         Agent* tracked;      // the single-stepped agent
     };
     bool WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler);
+    // How many instructions on the next one needs the whole step.
+    int InstructionsToWholeStep(const LoopState& loop) const;
     [[noreturn]] void EndOfCode(LoopState& loop, uint32_t ip, int fuel);
     // The commonest commands in their commonest forms (own VA variables and
     // literals), performed by the run loop in place with the instruction

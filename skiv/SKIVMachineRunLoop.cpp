@@ -304,7 +304,13 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
         loop.counter = AskAboutFrozenScript();
     if (loop.budget == 0)
         return false;
-    // The next instruction that needs the whole step.
+    loop.fuel = loop.fuelAtSettling = InstructionsToWholeStep(loop);
+    return true;
+}
+
+// The instruction that ends the budget, the one that brings the question,
+// or the next one while an agent is single-stepped.
+int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) const {
     int next = std::numeric_limits<int>::max();
     if (loop.budget > 0 && !myInst)
         next = loop.budget;
@@ -312,8 +318,7 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
         next = kFrozenScriptInstructions - loop.counter;
     if (loop.tracked)
         next = 1;
-    loop.fuel = loop.fuelAtSettling = next;
-    return true;
+    return next;
 }
 
 void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
@@ -361,14 +366,14 @@ int SKIVMachine::RunLoop(int budget) {
     // anything else can look at it. fuel counts down to the next instruction
     // that needs the whole step (the budget ends, the count reaches the
     // question, or an agent is single-stepped); INST changes only in
-    // handlers, so it holds meanwhile. The first instruction always takes
-    // the whole step.
+    // handlers, so it holds meanwhile.
     // The code's length is read from the machine where a bound is checked:
     // a register of its own would cost the instruction pointer its register.
     const unsigned char* code = myCode;
 #define length (static_cast<uint64_t>(static_cast<uint32_t>(myCodeLength)))
     uint32_t ip = static_cast<uint32_t>(myIP);
-    int fuel = 1;
+    loop.fuel = loop.fuelAtSettling = InstructionsToWholeStep(loop);
+    int fuel = loop.fuel;
     bool callHandler = true;
     // The count of the innermost REPS block, held here while REPE runs in
     // place (0: none held) and written back to the top of the integer stack
