@@ -7,6 +7,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentHandle.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -77,22 +78,19 @@ TEST(AgentHandle, ArchiveWritesDeadAgentsAsNull) {
     Agent* dead = new Agent;
     AgentHandle liveHandle(live), deadHandle(dead), again(live);
     dead->Kill();
-    std::stringstream stream;
-    {
-        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
+    const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& archive) {
         WriteAgentHandle(archive, liveHandle);
         WriteAgentHandle(archive, deadHandle);
         WriteAgentHandle(archive, again);
-        archive.Finish();
-    }
+    });
     EXPECT_TRUE(deadHandle.IsNull());
     AgentHandle a, b, c;
-    {
-        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
+    archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
         ReadAgentHandle(archive, a);
         ReadAgentHandle(archive, b);
         ReadAgentHandle(archive, c);
-    }
+        return true;
+    });
     ASSERT_TRUE(a.IsValid());
     EXPECT_EQ(a.GetAgent().uniqueId, 77);
     EXPECT_TRUE(b.IsNull());

@@ -7,6 +7,7 @@
 #include "agents/Classifier.h"
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -81,43 +82,36 @@ TEST(Classifier, AgentNameFallsBackFromSpeciesToGenusToFamily) {
 
 TEST(Classifier, ArchiveKeepsOneObjectForTwoReferencesAndRewritesIdentically) {
     Classifier kind(2, 15, 3, 9);
-    std::stringstream first(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive archive(first, OmbrelianArchive::Save);
+    const std::string first = archive_bytes::Saved([&](OmbrelianArchive& archive) {
         archive.WriteObject(&kind);
         archive.WriteObject(&kind);
         archive.WriteObject(nullptr);
         archive.WriteString("");
-        archive.Finish();
-    }
+    });
 
     Classifier *a = nullptr, *b = nullptr;
     PersistantObject* none = &kind;
     std::string empty = "not empty";
-    {
-        std::stringstream in(first.str(), std::ios::in | std::ios::binary);
-        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+    archive_bytes::ReadBack(first, [&](OmbrelianArchive& archive) {
         ReadObjectPointer(archive, a);
         ReadObjectPointer(archive, b);
         archive.ReadObject(none);
         archive.ReadString(empty);
-    }
+        return true;
+    });
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a, b);
     EXPECT_EQ(*a, kind);
     EXPECT_EQ(none, nullptr);
     EXPECT_EQ(empty, "");
 
-    std::stringstream second(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive archive(second, OmbrelianArchive::Save);
+    const std::string second = archive_bytes::Saved([&](OmbrelianArchive& archive) {
         archive.WriteObject(a);
         archive.WriteObject(b);
         archive.WriteObject(none);
         archive.WriteString(empty);
-        archive.Finish();
-    }
-    EXPECT_EQ(second.str(), first.str());
+    });
+    EXPECT_EQ(second, first);
     delete a;
 }
 

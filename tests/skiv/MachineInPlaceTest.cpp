@@ -14,6 +14,7 @@
 #include "HostInPlace.h"
 #include "MachineTestSupport.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 #include "skiv/SKIVMachineShared.h"
 
 namespace {
@@ -233,18 +234,8 @@ TEST_F(MachineInPlace, RepeatCountIsOnTheStackWheneverTheLoopStops) {
     ScriptRun run("reps 10 addv va00 1 repe outv va00");
     run.Start();
     run.Update(9);
-    std::stringstream stream;
-    {
-        OmbrelianArchive archive(static_cast<std::ostream&>(stream), OmbrelianArchive::Save);
-        archive.WriteObject(&run.machine);
-        archive.Finish();
-    }
-    PersistantObject* object = nullptr;
-    {
-        OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
-        archive.ReadObject(object);
-    }
-    std::unique_ptr<SKIVMachine> machine(dynamic_cast<SKIVMachine*>(object));
+    std::unique_ptr<SKIVMachine> machine =
+        archive_bytes::LoadedObject<SKIVMachine>(archive_bytes::SavedObject(run.machine));
     ASSERT_TRUE(machine);
     std::unique_ptr<MacroScript> script(machine->GetScript());
     EXPECT_EQ(machine->GetIntegerStack().back(), 6);

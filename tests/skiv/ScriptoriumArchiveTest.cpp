@@ -9,6 +9,7 @@
 
 #include "MachineTestSupport.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/Scriptorium.h"
 
@@ -37,21 +38,20 @@ TEST_F(ScriptoriumArchive, AWaitingMachineResumesAfterSaveAndLoad) {
         EXPECT_EQ(output.str(), "a");
         ASSERT_EQ(machine.GetRunState(), SKIVMachine::stateBlocked);
 
-        std::ostringstream out(std::ios::binary);
-        OmbrelianArchive archive(out, OmbrelianArchive::Save);
-        archive.WriteObject(&scriptorium);
-        archive.WriteObject(&machine);
-        archive.Finish();
-        bytes = out.str();
+        bytes = archive_bytes::Saved([&](OmbrelianArchive& archive) {
+            archive.WriteObject(&scriptorium);
+            archive.WriteObject(&machine);
+        });
         machine.StopScriptExecuting();
     }
 
-    std::istringstream in(bytes, std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
     Scriptorium* read = nullptr;
     SKIVMachine* readMachine = nullptr;
-    ReadObjectPointer(archive, read);
-    ReadObjectPointer(archive, readMachine);
+    archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
+        ReadObjectPointer(archive, read);
+        ReadObjectPointer(archive, readMachine);
+        return true;
+    });
     std::unique_ptr<Scriptorium> scriptorium(read);
     std::unique_ptr<SKIVMachine> machine(readMachine);
     ASSERT_TRUE(scriptorium && machine);
