@@ -1,5 +1,6 @@
 // The agent's room and its emission into the rooms' cellular automaton.
 #include "agents/Agent.h"
+#include "agents/Vehicle.h"
 #include "app/App.h"
 #include "world/Map.h"
 #include "world/World.h"
@@ -15,7 +16,17 @@ Map* TheMap() {
 }  // namespace
 
 bool Agent::GetRoomID(int& room) {
-    // (An agent in a vehicle's cabin takes the cabin's room once vehicles exist.)
+    // A cabin with a room of its own puts its passengers in that room.
+    if (movementStatus == movementInVehicle) {
+        AgentHandle vehicle = carrier;
+        if (vehicle.IsVehicle()) {
+            const int cabinRoom = static_cast<const Vehicle*>(vehicle.GetAgentPointer())->GetCabinRoom();
+            if (cabinRoom >= 0) {
+                room = cabinRoom;
+                return true;
+            }
+        }
+    }
     Map* map = TheMap();
     return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room);
 }

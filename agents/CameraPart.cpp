@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "agents/CompoundAgent.h"
 #include "agents/PartArchive.h"
 #include "common/ClassRegistry.h"
 #include "common/FloatConversion.h"
@@ -61,3 +62,13 @@ void CameraPart::ChangeBasePlane(int basePlane) {
 }
 
 RemoteCamera* CameraPart::GetCamera() const { return cameraImage ? cameraImage->GetCamera() : nullptr; }
+
+RemoteCamera* FindPartCamera(AgentHandle& agent, int part) {
+    if (!agent.IsCompoundAgent())
+        return nullptr;
+    CompoundAgent& owner = static_cast<CompoundAgent&>(*agent.GetAgentPointer());
+    if (!owner.ValidatePart(part))
+        return nullptr;
+    CompoundPart* found = owner.GetPart(part);
+    return (found->GetKind() & partKindCamera) ? static_cast<CameraPart*>(found)->GetCamera() : nullptr;
+}

@@ -1,5 +1,6 @@
 #pragma once
 // A part that shows the view of a remote camera under its overlay image.
+#include "agents/AgentHandle.h"
 #include "agents/CompoundPart.h"
 
 class EntityImageWithEmbeddedCamera;
@@ -25,3 +26,7 @@ public:
 private:
     EntityImageWithEmbeddedCamera* cameraImage = nullptr;
 };
+
+// The camera of a camera part, found through its agent: null when the agent
+// is gone or not compound, or the part is missing or shows no camera.
+RemoteCamera* FindPartCamera(AgentHandle& agent, int part);

@@ -1,14 +1,19 @@
 #include "agents/PointerHotspot.h"
 
-#include "agents/Agent.h"
+#include "agents/PointerAgent.h"
 
-// The world keeps no pointer agent yet: nothing hovers.
-bool GetWorldPointerHotspot(Vector2D& point) { return false; }
-
-bool GetPointerHotspotOf(const AgentHandle& agent, Vector2D& point) {
-    AgentHandle pointer = agent;
+bool GetWorldPointerHotspot(Vector2D& point) {
+    AgentHandle& pointer = thePointer();
     if (!pointer.IsPointerAgent())
         return false;
-    point = pointer.GetAgentPointer()->position;
+    point = pointer.GetPointerAgent().GetHotspotPosition();
+    return true;
+}
+
+bool GetPointerHotspotOf(const AgentHandle& agent, Vector2D& point) {
+    AgentHandle sender = agent;
+    if (!sender.IsPointerAgent())
+        return false;
+    point = sender.GetPointerAgent().GetHotspotPosition();
     return true;
 }

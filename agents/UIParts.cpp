@@ -11,6 +11,7 @@
 #include "common/FloatConversion.h"
 #include "common/OmbrelianArchive.h"
 #include "display/ClonedEntityImage.h"
+#include "display/ClonedSpriteDrawable.h"
 #include "display/EntityImage.h"
 #include "display/Gallery.h"
 #include "world/World.h"
@@ -180,6 +181,8 @@ UIClonedPart::UIClonedPart(const FilePath& gallery, int firstImage, int imageCou
                            int relativePlane)
     : UIPart(gallery, firstImage, imageCount, relativePosition, relativePlane) {
     canvas = new ClonedEntityImage(gallery, relativePlane, 0, 0, firstImage, 1, 0);
+    // A cloned image leaves joining the draw list to its owner.
+    canvas->Link(true);
 }
 
 UIClonedPart::~UIClonedPart() { delete canvas; }
@@ -329,9 +332,11 @@ void UIGraph::AddValue(int index, float value) {
 }
 
 void UIGraph::Redraw() {
-    if (!canvas)
+    // The canvas's bitmap is found once for the whole graph.
+    ClonedSpriteDrawable* drawable = canvas ? canvas->GetClonedDrawable() : nullptr;
+    if (!drawable)
         return;
-    canvas->ClearBitmap();
+    drawable->ClearBitmap();
     const int w = canvas->GetWidth();
     const int h = canvas->GetHeight();
     const int n = valuesPerLine;
@@ -351,7 +356,7 @@ void UIGraph::Redraw() {
                                  (line.values[static_cast<size_t>(index)] - line.minimum) * static_cast<float>(h) / range;
             const int y = GraphRow(scaled);
             if (k > 0)
-                canvas->DrawLineInBitmap(previousX, previousY, x, y, line.red, line.green, line.blue);
+                drawable->DrawLineInBitmap(previousX, previousY, x, y, line.red, line.green, line.blue);
             previousX = x;
             previousY = y;
             if (++index == n)

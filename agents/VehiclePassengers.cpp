@@ -1,7 +1,12 @@
 #include "agents/VehiclePassengers.h"
 
 #include "agents/Vehicle.h"
+#include "skiv/SKIVVar.h"
 
-// The passengers' drop rules end in the vehicle's StopCarrying; a forced
-// drop never fails, so the vehicle's own leaving steps run directly.
-void DropFromVehicle(Vehicle& vehicle, AgentHandle& passenger) { vehicle.StopCarrying(passenger); }
+// A forced drop never fails: the passenger's drop rules end in the vehicle's
+// StopCarrying and run its own vehicle-drop script.
+void DropFromVehicle(Vehicle& vehicle, AgentHandle& passenger) {
+    if (!passenger.IsValid())
+        return;
+    passenger.GetAgentPointer()->TryToBeDropped(vehicle.selfHandle, theZeroSKIVVar, theZeroSKIVVar, true);
+}

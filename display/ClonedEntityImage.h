@@ -36,9 +36,11 @@ public:
     void MeasureText(const std::string& text, int font, int& width, int& height);
     void DrawLineInBitmap(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue);
     void ClearBitmap();
+    // The copy's drawable, for callers that draw much at once; null when
+    // there is no copy.
+    ClonedSpriteDrawable* GetClonedDrawable() const;
 
 private:
-    ClonedSpriteDrawable* GetClonedDrawable() const;
     // The copy's drawable in place of the old one (listed where it was).
     void MakeDrawable();
 };

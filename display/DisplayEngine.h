@@ -66,6 +66,10 @@ public:
     // The circular view the phrase responder switches (false at start).
     void SetCircularView(bool on) { m_circularView = on; }
     bool IsCircularView() const { return m_circularView; }
+    // How far presented frames are squeezed towards the circle, in percent:
+    // each frame moves it 5 towards 100 while the view is on, towards 0
+    // while it is off.
+    int GetCircularSqueeze() const { return m_circularSqueeze; }
     bool IsSuspended() const { return m_suspended; }
     const IntRect& GetDisplayRect() const { return m_displayRect; }
     const IntRect& GetWindowRect() const { return m_windowRect; }
@@ -174,11 +178,15 @@ private:
     // Copies picture of a gallery into surface (made at the picture's size
     // when null) with colour key 0; false when it cannot.
     bool CopyBitmapToSurface(const Bitmap& bitmap, std::unique_ptr<platform::Surface>& surface);
+    // Steps the circular squeeze and applies it to the frame about to be shown.
+    void SqueezePresentedFrame(platform::Surface& shown);
 
     bool m_running = false;
     bool m_fullScreen = false;
     bool m_suspended = false;
     bool m_circularView = false;
+    int m_circularSqueeze = 0;
+    std::vector<std::uint16_t> m_squeezeRow;
     bool m_started = false;
     HWND m_window = nullptr;
     platform::VideoDevice m_device;

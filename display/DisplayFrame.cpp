@@ -1,7 +1,10 @@
 // One frame of a camera, drawn by the processor into the draw buffer (or a
 // remote view's surface), and its presentation.
+#include <algorithm>
+
 #include "display/Background.h"
 #include "display/CameraDrawList.h"
+#include "display/CircularSqueeze.h"
 #include "display/DisplayEngine.h"
 #include "display/DisplayGeometry.h"
 #include "display/FastDrawingObject.h"
@@ -46,6 +49,17 @@ void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, 
     if (!noFlip) FlipScreen();
 }
 
+// The draw buffer keeps the plain frame (later frames repair it cell by
+// cell); only the copy shown is squeezed.
+void DisplayEngine::SqueezePresentedFrame(platform::Surface& shown) {
+    m_circularSqueeze = m_circularView ? std::min(m_circularSqueeze + display::kSqueezeStep, display::kFullSqueeze)
+                                       : std::max(m_circularSqueeze - display::kSqueezeStep, 0);
+    if (m_circularSqueeze > 0)
+        display::SqueezeTowardsCircle(shown.GetPixels(), std::min(m_displayRect.right, shown.GetWidth()),
+                                      std::min(m_displayRect.bottom, shown.GetHeight()), shown.GetPitch(),
+                                      m_circularSqueeze, m_squeezeRow);
+}
+
 void DisplayEngine::FlipScreen() {
     if (!m_running || !m_primary || !m_drawBuffer) return;
     const platform::SurfaceRect whole{0, 0, m_displayRect.right, m_displayRect.bottom};
@@ -56,10 +70,13 @@ void DisplayEngine::FlipScreen() {
             RestoreAllSurfaces();
             return;
         }
+        SqueezePresentedFrame(*m_back);
         m_primary.swap(m_back);
     } else if (!m_primary->Blit(whole, *m_drawBuffer, whole, false)) {
         m_primary->Restore();
         return;
+    } else {
+        SqueezePresentedFrame(*m_primary);
     }
     m_device.Present(*m_primary);
 }

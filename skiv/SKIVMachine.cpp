@@ -303,7 +303,7 @@ void SKIVMachine::StopScriptExecuting() {
     DropHandle(myTarg);
     DropHandle(myFrom);
     DropHandle(myIt);
-    myCamera = nullptr;
+    DropHandle(myCameraAgent);
     // P1 and P2 are plain values of their own class: no virtual Set.
     myP1.PlainSetInteger(0);
     myP2.PlainSetInteger(0);

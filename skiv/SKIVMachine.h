@@ -92,8 +92,12 @@ public:
     int GetBudget() const { return myBudget; }
     int GetPart() const { return myPart; }
     void SetPart(int part) { myPart = part; }
-    Camera* GetCamera() const { return myCamera; }
-    void SetCamera(Camera* camera) { myCamera = camera; }
+    // The camera chosen with SCAM: a camera part of a compound agent, found
+    // again at each use, so a killed agent or a destroyed part leaves the
+    // main camera (null) rather than a freed camera.
+    Camera* GetCamera() const;
+    void SetCamera(const AgentHandle& agent, int part);
+    void ClearCamera();
     uint16_t GetOpcode() const { return myOpcode; }
 
     // Registers.
@@ -310,7 +314,8 @@ private:
     AgentHandle myIt;
     std::vector<int32_t> myIntegerStack;
     std::vector<AgentHandle> myAgentStack;
-    Camera* myCamera = nullptr;
+    AgentHandle myCameraAgent;
+    int myCameraPart = 0;
     std::ostream* myOutputStream = nullptr;
     std::istream* myInputStream = nullptr;
     SKIVVar myP1;

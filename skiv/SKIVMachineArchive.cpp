@@ -17,7 +17,7 @@ bool SKIVMachine::Write(OmbrelianArchive& archive) const {
     WriteAgentHandle(archive, const_cast<AgentHandle&>(myOwner));
     WriteAgentHandle(archive, const_cast<AgentHandle&>(myFrom));
     WriteAgentHandle(archive, const_cast<AgentHandle&>(myIt));
-    // Cameras are not persistent objects yet: the reference is always null.
+    // The chosen camera is not kept: a machine read back uses the main camera.
     archive.WriteObject(nullptr);
     archive.WriteInt32(static_cast<int32_t>(myPart));
     myP1.Write(archive);
@@ -56,10 +56,10 @@ bool SKIVMachine::Read(OmbrelianArchive& archive) {
     ReadAgentHandle(archive, myOwner);
     ReadAgentHandle(archive, myFrom);
     ReadAgentHandle(archive, myIt);
-    // Cameras are not persistent objects yet: the machine keeps none.
+    // The chosen camera is not kept: a machine read back uses the main camera.
     PersistantObject* camera = nullptr;
     archive.ReadObject(camera);
-    myCamera = nullptr;
+    ClearCamera();
     archive.ReadInt32(part);
     if (!myP1.Read(archive) || !myP2.Read(archive))
         return false;

@@ -41,6 +41,21 @@ int FetchPartNumber(SKIVMachine& vm) {
     return number;
 }
 
+// The part number, sprite file, first image, relative position and plane,
+// in the order every PAT: row but KILL fetches them.
+PartPlacement FetchPlacement(SKIVMachine& vm) {
+    PartPlacement placement;
+    placement.number = FetchPartNumber(vm);
+    std::string sprite;
+    vm.FetchStringRV(sprite);
+    placement.gallery = ImagesFile(sprite);
+    placement.firstImage = vm.FetchIntegerRV();
+    placement.relative.x = vm.FetchFloatRV();
+    placement.relative.y = vm.FetchFloatRV();
+    placement.relativePlane = vm.FetchIntegerRV();
+    return placement;
+}
+
 // Hands the part to the agent; a taken number destroys it again.
 void Attach(CompoundAgent& agent, int number, std::unique_ptr<CompoundPart> part) {
     if (!agent.AddPart(number, part.get()))
@@ -52,14 +67,9 @@ void Attach(CompoundAgent& agent, int number, std::unique_ptr<CompoundPart> part
 
 void CompoundHandlers::Command_DULL(SKIVMachine& vm) {
     CompoundAgent& agent = TargCompound(vm);
-    const int number = FetchPartNumber(vm);
-    std::string sprite;
-    vm.FetchStringRV(sprite);
-    const int firstImage = vm.FetchIntegerRV();
-    const float x = vm.FetchFloatRV();
-    const float y = vm.FetchFloatRV();
-    const int plane = vm.FetchIntegerRV();
-    Attach(agent, number, std::make_unique<CompoundPart>(ImagesFile(sprite), firstImage, Vector2D(x, y), plane, 0));
+    const PartPlacement at = FetchPlacement(vm);
+    Attach(agent, at.number,
+           std::make_unique<CompoundPart>(at.gallery, at.firstImage, at.relative, at.relativePlane, 0));
 }
 
 void CompoundHandlers::Command_KILL(SKIVMachine& vm) {
@@ -69,6 +79,7 @@ void CompoundHandlers::Command_KILL(SKIVMachine& vm) {
 
 void CompoundHandlers::Command_BUTT(SKIVMachine& vm) {
     CompoundAgent& agent = TargCompound(vm);
+    // The image count comes between the first image and the position.
     const int number = FetchPartNumber(vm);
     std::string sprite;
     vm.FetchStringRV(sprite);
@@ -89,49 +100,32 @@ void CompoundHandlers::Command_BUTT(SKIVMachine& vm) {
 
 void CompoundHandlers::Command_TEXT(SKIVMachine& vm) {
     CompoundAgent& agent = TargCompound(vm);
-    const int number = FetchPartNumber(vm);
-    std::string sprite;
-    vm.FetchStringRV(sprite);
-    const int firstImage = vm.FetchIntegerRV();
-    const float x = vm.FetchFloatRV();
-    const float y = vm.FetchFloatRV();
-    const int plane = vm.FetchIntegerRV();
+    const PartPlacement at = FetchPlacement(vm);
     const int messageId = vm.FetchIntegerRV();
     std::string font;
     vm.FetchStringRV(font);
-    Attach(agent, number,
-           std::make_unique<UIText>(ImagesFile(sprite), firstImage, 0, Vector2D(x, y), plane, messageId, font));
+    Attach(agent, at.number,
+           std::make_unique<UIText>(at.gallery, at.firstImage, 0, at.relative, at.relativePlane, messageId, font));
 }
 
 void CompoundHandlers::Command_FIXD(SKIVMachine& vm) {
     CompoundAgent& agent = TargCompound(vm);
-    const int number = FetchPartNumber(vm);
-    std::string sprite;
-    vm.FetchStringRV(sprite);
-    const int firstImage = vm.FetchIntegerRV();
-    const float x = vm.FetchFloatRV();
-    const float y = vm.FetchFloatRV();
-    const int plane = vm.FetchIntegerRV();
+    const PartPlacement at = FetchPlacement(vm);
     std::string font;
     vm.FetchStringRV(font);
-    Attach(agent, number, std::make_unique<UIFixedText>(ImagesFile(sprite), firstImage, 0, Vector2D(x, y), plane, font));
+    Attach(agent, at.number,
+           std::make_unique<UIFixedText>(at.gallery, at.firstImage, 0, at.relative, at.relativePlane, font));
 }
 
 void CompoundHandlers::Command_CMRA(SKIVMachine& vm) {
     CompoundAgent& agent = TargCompound(vm);
-    const int number = FetchPartNumber(vm);
-    std::string sprite;
-    vm.FetchStringRV(sprite);
-    const int firstImage = vm.FetchIntegerRV();
-    const float x = vm.FetchFloatRV();
-    const float y = vm.FetchFloatRV();
-    const int plane = vm.FetchIntegerRV();
+    const PartPlacement at = FetchPlacement(vm);
     const int viewWidth = vm.FetchIntegerRV();
     const int viewHeight = vm.FetchIntegerRV();
     const int cameraWidth = vm.FetchIntegerRV();
     const int cameraHeight = vm.FetchIntegerRV();
-    Attach(agent, number,
-           std::make_unique<CameraPart>(ImagesFile(sprite), firstImage, 0, Vector2D(x, y), plane, viewWidth,
+    Attach(agent, at.number,
+           std::make_unique<CameraPart>(at.gallery, at.firstImage, 0, at.relative, at.relativePlane, viewWidth,
                                         viewHeight, cameraWidth, cameraHeight));
     // The main camera's draw list measures every drawable on each frame, so
     // the new camera image is measured on the next one.
@@ -139,14 +133,8 @@ void CompoundHandlers::Command_CMRA(SKIVMachine& vm) {
 
 void CompoundHandlers::Command_GRPH(SKIVMachine& vm) {
     CompoundAgent& agent = TargCompound(vm);
-    const int number = FetchPartNumber(vm);
-    std::string sprite;
-    vm.FetchStringRV(sprite);
-    const int firstImage = vm.FetchIntegerRV();
-    const float x = vm.FetchFloatRV();
-    const float y = vm.FetchFloatRV();
-    const int plane = vm.FetchIntegerRV();
+    const PartPlacement at = FetchPlacement(vm);
     const int valuesPerLine = vm.FetchIntegerRV();
-    Attach(agent, number,
-           std::make_unique<UIGraph>(ImagesFile(sprite), firstImage, 0, Vector2D(x, y), plane, valuesPerLine));
+    Attach(agent, at.number,
+           std::make_unique<UIGraph>(at.gallery, at.firstImage, 0, at.relative, at.relativePlane, valuesPerLine));
 }

@@ -99,12 +99,15 @@ void CompoundHandlers::Command_SCAM(SKIVMachine& vm) {
     AgentHandle chosen = vm.FetchAgentRV();
     const int number = vm.FetchIntegerRV();
     if (!chosen.IsCompoundAgent()) {
-        vm.SetCamera(nullptr);
+        vm.ClearCamera();
         return;
     }
     CompoundAgent& agent = static_cast<CompoundAgent&>(*chosen.GetAgentPointer());
     if (!agent.ValidatePart(number))
         ThrowRunError(kNoSuchPart, number);
-    CompoundPart* part = agent.GetPart(number);
-    vm.SetCamera((part->GetKind() & partKindCamera) ? static_cast<CameraPart*>(part)->GetCamera() : nullptr);
+    // Any other part means the main camera.
+    if (agent.GetPart(number)->GetKind() & partKindCamera)
+        vm.SetCamera(chosen, number);
+    else
+        vm.ClearCamera();
 }

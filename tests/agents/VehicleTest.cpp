@@ -171,6 +171,46 @@ TEST_F(Vehicles, PassengersMoveWithTheVehicleAndLeaveWhenItIsKilled) {
     }
 }
 
+TEST_F(Vehicles, EveryWayOutIsAForcedDropThatRunsThePassengersVehicleDropScript) {
+    constexpr int kVehicleDropEvent = 122;
+    // The script's first instruction runs at once: it keeps FROM in OV01.
+    Install(2, 8, 0, kVehicleDropEvent, "seta ov01 from");
+    // (A killed vehicle's handle reads as null once the kill is over.)
+    const auto droppedFromCart = [&](AgentHandle& box, bool cartAlive = true) {
+        Agent& agent = box.GetAgent();
+        return agent.objectVariables[1].GetType() == SKIVVar::typeAgent &&
+               (!cartAlive || agent.objectVariables[1].GetAgent() == vehicle) && agent.carrier.IsNull() &&
+               agent.movementStatus == movementAutonomous;
+    };
+    AgentHandle rpas = Box(110.0f, 110.0f, 0, 1);
+    AgentHandle dpas = Box(120.0f, 110.0f, 0, 2);
+    AgentHandle kill = Box(130.0f, 110.0f, 0, 3);
+    for (AgentHandle* box : {&rpas, &dpas, &kill})
+        ASSERT_TRUE(Board(*box));
+    Output("rpas targ agnt " + std::to_string(rpas.GetAgent().uniqueId));
+    EXPECT_TRUE(droppedFromCart(rpas));
+    Output("dpas 2 8 2");
+    EXPECT_TRUE(droppedFromCart(dpas));
+    EXPECT_EQ(Cart().GetPassengers().size(), 1u);
+    theAgentManager().KillAgent(vehicle);
+    EXPECT_TRUE(droppedFromCart(kill, false));
+}
+
+TEST_F(Vehicles, ACabinRoomIsThePassengersRoom) {
+    AgentHandle box = Box(110.0f, 110.0f);
+    int mapRoom = -5;
+    const bool onMap = box.GetAgent().GetRoomID(mapRoom);
+    ASSERT_TRUE(Board(box));
+    ASSERT_EQ(box.GetAgent().position, Vector2D(110.0f, 110.0f));
+    // No cabin room: the map's room under the passenger, as before boarding.
+    int room = -5;
+    EXPECT_EQ(box.GetAgent().GetRoomID(room), onMap);
+    EXPECT_EQ(room, mapRoom);
+    Output("cabv 7");
+    EXPECT_TRUE(box.GetAgent().GetRoomID(room));
+    EXPECT_EQ(room, 7);
+}
+
 TEST_F(Vehicles, SpasQueuesStopHoldingHandsThenPickup) {
     AgentHandle box = Box(110.0f, 110.0f);
     AgentMessage message;

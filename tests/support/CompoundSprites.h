@@ -1,8 +1,8 @@
 #pragma once
 // The sprites of the compound-agent tests and benchmarks, generated: "panel"
 // (three 40 x 30 images), "panel50" (100 x 50), "cart" (60 x 40), "font"
-// (glyphs for codes 32 to 126, 10 pixels tall) and "Cursor" (twelve 3 x 10
-// images for the text-entry cursor).
+// (glyphs for codes 32 to 126, 10 pixels tall), "Cursor" (twelve 3 x 10
+// images for the text-entry cursor) and "box10" (one 10 x 10 image).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -57,6 +57,7 @@ inline std::vector<std::pair<std::string, std::string>> Files() {
         {"cart", sprite_writer::MakeS16(1, {Panel(60, 40, 0x4444)})},
         {"font", sprite_writer::MakeS16(1, FontGlyphs())},
         {"Cursor", sprite_writer::MakeS16(1, cursor)},
+        {"box10", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x5555)})},
     };
 }
 

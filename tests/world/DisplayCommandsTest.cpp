@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "agents/AgentManager.h"
+#include "agents/CameraPart.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
 #include "display/ClonedEntityImage.h"
@@ -34,6 +35,7 @@ namespace fs = std::filesystem;
 constexpr int kInvalidAgent = 7;
 constexpr int kValueOutOfRange = 21;
 constexpr int kNoMetaRoom = 38;
+constexpr int kCameraPart = 1;
 
 // Metaroom 0 is 1024 x 768 at the origin over "Wide", metaroom 1 is
 // 256 x 128 at (2000, 0) over "Small", metaroom 2 has no background.
@@ -69,10 +71,6 @@ protected:
         Out(kMap);
     }
     void TearDown() override {
-        for (RemoteCamera* camera : remotes) {
-            theMainCamera().RemoveRemoteCamera(camera);
-            delete camera;
-        }
         theAgentManager().KillAllAgents();
         owner = AgentHandle();
         theMainCamera().ShutDown();
@@ -80,32 +78,36 @@ protected:
         WorldTest::TearDown();
     }
 
-    RunResult Run(const std::string& source, Camera* camera = nullptr) {
+    // With a camera agent, the machine's camera is its camera part.
+    RunResult Run(const std::string& source, const AgentHandle& camera = AgentHandle()) {
         ScriptRun run(source);
         EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
         if (!run.Compiled()) return RunResult();
-        run.machine.SetCamera(camera);
+        if (!camera.IsNull()) run.machine.SetCamera(camera, kCameraPart);
         run.Start(owner);
         return run.Update(-1);
     }
-    std::string Out(const std::string& source, Camera* camera = nullptr) {
+    std::string Out(const std::string& source, const AgentHandle& camera = AgentHandle()) {
         RunResult result = Run(source, camera);
         EXPECT_FALSE(result.failed) << source << ": " << result.error;
         return result.output;
     }
-    void ExpectError(const std::string& source, int index, Camera* camera = nullptr) {
+    void ExpectError(const std::string& source, int index, const AgentHandle& camera = AgentHandle()) {
         RunResult result = Run(source, camera);
         EXPECT_TRUE(result.failed) << source;
         EXPECT_EQ(result.error, theCatalogue().Get("skiv", index)) << source;
     }
     // The main view: left, top, right, bottom as the scripts read it.
-    std::string View(Camera* camera = nullptr) {
+    std::string View(const AgentHandle& camera = AgentHandle()) {
         return Out("outv wndl outs \" \" outv wndt outs \" \" outv wndr outs \" \" outv wndb", camera);
     }
-    RemoteCamera* MakeRemote(const IntRect& view, const IntRect& area) {
-        RemoteCamera* camera = theMainCamera().CreateRemoteCamera(view, area, "", 0, 0, 10);
-        if (camera) remotes.push_back(camera);
-        return camera;
+    // A compound agent whose camera part shows a 200 x 150 view.
+    AgentHandle MakeCameraAgent() {
+        Out("new: comp 2 6 1 \"box\" 1 0 10 pat: cmra " + std::to_string(kCameraPart) +
+            " \"box\" 0 0 0 1 200 150 200 150");
+        std::vector<AgentHandle> found;
+        theAgentManager().FindAgentsByClassifier(found, Classifier(2, 6, 1, 0));
+        return found.empty() ? AgentHandle() : found.back();
     }
     // A simple agent showing box.s16 at (x, y), as TARG of the next runs.
     AgentHandle NewBox(int x, int y, int plane = 5) {
@@ -120,7 +122,6 @@ protected:
 
     std::optional<displaytest::DisplayFixture> display;
     AgentHandle owner;
-    std::vector<RemoteCamera*> remotes;
 };
 
 TEST_F(DisplayCommands, TheMainCameraMovesClampsCentresAndChangesMetaroom) {
@@ -184,8 +185,8 @@ TEST_F(DisplayCommands, MovesIntoOtherMetaroomsGoThroughTheWorldWithoutPanning) 
 }
 
 TEST_F(DisplayCommands, ARemoteCameraChosenOnTheMachineMovesZoomsAndReadsItsOwnView) {
-    RemoteCamera* remote = MakeRemote(IntRect(0, 0, 200, 150), IntRect(300, 300, 400, 375));
-    ASSERT_NE(remote, nullptr);
+    AgentHandle remote = MakeCameraAgent();
+    ASSERT_TRUE(remote.IsValid());
     const std::string mainView = View();
 
     Out("cmrp 500 400 0", remote);
@@ -194,7 +195,7 @@ TEST_F(DisplayCommands, ARemoteCameraChosenOnTheMachineMovesZoomsAndReadsItsOwnV
     EXPECT_EQ(View(), mainView) << "the main camera stays";
 
     // WNDW and WNDH are right - left and bottom - top for either camera.
-    for (Camera* camera : {static_cast<Camera*>(remote), static_cast<Camera*>(nullptr)})
+    for (const AgentHandle& camera : {remote, AgentHandle()})
         EXPECT_EQ(Out("outv wndw outs \" \" outv wndh", camera),
                   Out("setv va00 wndr subv va00 wndl outv va00 outs \" \" setv va00 wndb subv va00 wndt outv va00",
                       camera));
@@ -211,13 +212,34 @@ TEST_F(DisplayCommands, ARemoteCameraChosenOnTheMachineMovesZoomsAndReadsItsOwnV
     Out("cmra 2100 50 1", remote);
     EXPECT_EQ(Out("outv meta"), "0");
     std::string background;
-    EXPECT_EQ(remote->GetBackgroundName(background), "Small.blk");
+    AgentHandle holder = remote;
+    EXPECT_EQ(FindPartCamera(holder, kCameraPart)->GetBackgroundName(background), "Small.blk");
     // (2100, 50) is its new top-left, clamped: 190 wide since the zoom.
     EXPECT_EQ(Out("outv wndl outs \" \" outv wndt", remote), "2065 0");
     // A metaroom without a background leaves it where it is.
     Out("cmrp 3100 10 0", remote);
     EXPECT_EQ(Out("outv wndl outs \" \" outv wndt", remote), "2065 0");
     ExpectError("cmra 9000 9000 0", kNoMetaRoom, remote);
+}
+
+TEST_F(DisplayCommands, AKilledCameraAgentOrDestroyedCameraPartLeavesTheMainCamera) {
+    const std::string reading = "outv wndl outs \" \" outv wndt outs \" \" outv meta outs \" \" outs bkgd 0";
+    const std::string onMain = Out(reading);
+    // The camera is chosen and moved, then its part or agent goes, all in one
+    // run: the commands after it act on the main camera.
+    for (const std::string loss : {"pat: kill 1", "kill targ"}) {
+        ASSERT_TRUE(MakeCameraAgent().IsValid());
+        EXPECT_EQ(Out("enum 2 6 1 scam targ 1 cmrp 500 400 0 " + loss + " next " + reading), onMain) << loss;
+        Out("enum 2 6 1 kill targ next");
+
+        AgentHandle remote = MakeCameraAgent();
+        Out("enum 2 6 1 scam targ 1 " + loss + " next meta 1 -1 -1 0 bkgd 1 \"Small\" 0");
+        EXPECT_EQ(Out("outv meta"), "1") << loss << ": the world's metaroom changed";
+        Out("meta 0 -1 -1 0");
+        EXPECT_EQ(View(remote), View()) << loss << ": a later choice of the lost part is the main camera";
+        Out("enum 2 6 1 kill targ next");
+    }
+    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
 }
 
 TEST_F(DisplayCommands, TrackingFromScriptsPullsTheViewAndStops) {
