@@ -158,6 +158,14 @@ TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
     ASSERT_TRUE(cart.SetAnimation(frames, 3, 7));
     cart.mirrored = true;
     cart.SetPartsMirrored(true);
+    auto* entry = new UIText(Images("panel50"), 0, 0, Vector2D(0, 50), 1, 0, "font");
+    ASSERT_TRUE(cart.AddPart(8, entry));
+    entry->SetText("typed");
+    theApp().GetInputManager().SetKeyboardFocus(entry, false);
+    AgentHandle rider = theAgentManager().CreateSimpleAgent(2, 8, 1, Images("Cursor"), 1, 0, 500);
+    rider.GetAgent().MoveTo(60.0f, 70.0f);
+    ASSERT_TRUE(cart.CanStartCarrying(rider));
+    cart.StartCarrying(rider);
 
     const std::string bytes = archive_bytes::SavedObject(cart);
     AgentHandle read = Load(bytes);
@@ -167,7 +175,7 @@ TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
     EXPECT_EQ(copy.GetCabinCapacity(), 3);
     EXPECT_EQ(copy.GetCabinRoom(), 7);
     EXPECT_EQ(copy.GetNormalPlane(0), 3000);
-    ASSERT_EQ(copy.GetPartSlotCount(), 8u);
+    ASSERT_EQ(copy.GetPartSlotCount(), 9u);
     EXPECT_FALSE(copy.ValidatePart(5));
     EXPECT_EQ(copy.GetPart(3)->GetOwner(), &copy);
     EXPECT_EQ(copy.GetPart(3)->GetRelativePlane(), 2);
@@ -181,6 +189,14 @@ TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
     EXPECT_STREQ(copy.GetPart(7)->GetClassName(), "UIButton");
     EXPECT_EQ(static_cast<UIButton*>(copy.GetPart(7))->GetMessageId(), 400);
     EXPECT_TRUE(copy.GetPart(7)->IsPixelPerfect());
+
+    // Saved again, the copy gives the same bytes.
+    const std::string again = archive_bytes::SavedObject(copy);
+    size_t first = 0;
+    while (first < std::min(bytes.size(), again.size()) && bytes[first] == again[first])
+        ++first;
+    EXPECT_EQ(again.size(), bytes.size());
+    EXPECT_EQ(first, std::min(bytes.size(), again.size())) << "first difference at byte " << first;
 }
 
 TEST_F(CompoundArchives, DamagedFormsAreRefused) {
