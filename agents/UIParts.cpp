@@ -12,6 +12,8 @@
 #include "common/OmbrelianArchive.h"
 #include "display/ClonedEntityImage.h"
 #include "display/ClonedSpriteDrawable.h"
+#include "display/Bitmap.h"
+#include "display/DisplayEngine.h"
 #include "display/EntityImage.h"
 #include "display/Gallery.h"
 #include "world/World.h"
@@ -41,7 +43,8 @@ int GraphRow(float value) {
         return -static_cast<int>(kFarOff);
     if (value > kFarOff)
         return static_cast<int>(kFarOff);
-    return static_cast<int>(std::trunc(value));
+    // The conversion truncates towards zero.
+    return static_cast<int>(value);
 }
 
 bool IsIntegerZero(const SKIVVar& value) { return value.GetType() == SKIVVar::typeInteger && value.GetInteger() == 0; }
@@ -334,11 +337,14 @@ void UIGraph::AddValue(int index, float value) {
 void UIGraph::Redraw() {
     // The canvas's bitmap is found once for the whole graph.
     ClonedSpriteDrawable* drawable = canvas ? canvas->GetClonedDrawable() : nullptr;
-    if (!drawable)
+    Bitmap* bitmap = drawable ? drawable->GetBitmap() : nullptr;
+    if (!bitmap)
         return;
-    drawable->ClearBitmap();
+    bitmap->Clear();
+    DisplayEngine& engine = theDisplayEngine();
     const int w = canvas->GetWidth();
     const int h = canvas->GetHeight();
+    const float height = static_cast<float>(h);
     const int n = valuesPerLine;
     for (const Line& line : lines) {
         const int start = line.wrapped ? line.nextIndex : 0;
@@ -347,20 +353,31 @@ void UIGraph::Redraw() {
         if (count <= 1 || line.maximum == line.minimum || line.values.size() != static_cast<size_t>(n))
             continue;
         const float range = line.maximum - line.minimum;
+        // x of point k is ((n - count + k) * w) / n: the quotient and its
+        // remainder step by w / n and w % n, with no division per point.
+        const int64_t first = static_cast<int64_t>(n - count) * w;
+        int x = static_cast<int>(first / n);
+        int64_t remainder = first % n;
+        const int step = w / n;
+        const int stepRemainder = w % n;
         int previousX = 0;
         int previousY = 0;
         int index = start;
         for (int k = 0; k < count; ++k) {
-            const int x = static_cast<int>((static_cast<int64_t>(n - count + k) * w) / n);
-            const float scaled = static_cast<float>(h) -
-                                 (line.values[static_cast<size_t>(index)] - line.minimum) * static_cast<float>(h) / range;
+            const float scaled = height - (line.values[static_cast<size_t>(index)] - line.minimum) * height / range;
             const int y = GraphRow(scaled);
             if (k > 0)
-                drawable->DrawLineInBitmap(previousX, previousY, x, y, line.red, line.green, line.blue);
+                engine.DrawLineToBitmap(bitmap, previousX, previousY, x, y, line.red, line.green, line.blue);
             previousX = x;
             previousY = y;
             if (++index == n)
                 index = 0;
+            x += step;
+            remainder += stepRemainder;
+            if (remainder >= n) {
+                ++x;
+                remainder -= n;
+            }
         }
     }
 }

@@ -14,6 +14,7 @@
 #include "common/FloatConversion.h"
 #include "common/OmbrelianArchive.h"
 #include "display/ClonedEntityImage.h"
+#include "display/ClonedSpriteDrawable.h"
 #include "display/EntityImage.h"
 #include "world/World.h"
 
@@ -163,18 +164,22 @@ void UITextBase::WrapText() {
     Measure(" ", spaceWidth, h);
     const int available = canvas->GetWidth() - format.rightMargin - format.leftMargin;
     const int pageLimit = canvas->GetHeight() - format.bottomMargin - h;
-    // Each character is measured once per layout.
-    const int font = Font();
-    int widths[256];
-    std::fill(std::begin(widths), std::end(widths), -1);
-    const auto widthOf = [&](char c) {
-        int& width = widths[static_cast<unsigned char>(c)];
-        if (width < 0) {
-            int ignored = 0;
-            canvas->MeasureText(std::string(1, c), font, width, ignored);
-        }
-        return width;
-    };
+    // Each character counts the width of its glyph alone, as measured; with
+    // no font (or no copy to draw into) every width is 0.
+    static const int kNoWidths[256] = {};
+    const int* widths = canvas->GetClonedDrawable() ? ClonedSpriteDrawable::GetGlyphWidths(Font()) : nullptr;
+    if (!widths)
+        widths = kNoWidths;
+    const auto widthOf = [widths](char c) { return widths[static_cast<unsigned char>(c)]; };
+    // For the runs below a newline is as wide as no line can be, so that one
+    // test stops a run at a newline or where the line would overflow.
+    constexpr int kNewlineWidth = 1 << 26;
+    constexpr size_t kRun = 4;
+    int runWidths[256];
+    std::copy(widths, widths + 256, runWidths);
+    runWidths[static_cast<unsigned char>('\n')] = kNewlineWidth;
+    const bool runs = available < kNewlineWidth;
+    const char* const characters = text.data();
     int y = format.topMargin;
     size_t lineStart = 0;
     int pageFirst = 0;
@@ -182,14 +187,39 @@ void UITextBase::WrapText() {
     const size_t length = text.size();
     size_t i = 0;
     while (i < length) {
-        if (text[i] == '\n') {
+        // Characters other than newlines that leave the line within the
+        // width change nothing else while y stays above the page limit:
+        // four at a time (glyph widths are never negative), then one by one.
+        if (runs && y < pageLimit) {
+            const unsigned char* run = reinterpret_cast<const unsigned char*>(characters);
+            while (i + kRun <= length) {
+                const int sum =
+                    (runWidths[run[i]] + runWidths[run[i + 1]]) + (runWidths[run[i + 2]] + runWidths[run[i + 3]]);
+                if (lineWidth + sum > available)
+                    break;
+                lineWidth += sum;
+                i += kRun;
+            }
+            while (i < length) {
+                const int next = lineWidth + runWidths[static_cast<unsigned char>(characters[i])];
+                if (next > available)
+                    break;
+                lineWidth = next;
+                ++i;
+            }
+            if (i >= length)
+                break;
+        }
+        if (characters[i] == '\n') {
             lines.push_back(Line{static_cast<int>(lineStart), static_cast<int>(i), y});
             y += format.lineSpacing + h;
             lineStart = i + 1;
             lineWidth = 0;
         } else {
-            lineWidth += widthOf(text[i]);
+            lineWidth += widthOf(characters[i]);
             if (lineWidth > available) {
+                // The last break space after the line's first character,
+                // else the line is cut here.
                 size_t j = i;
                 while (j > lineStart + 1 && !IsBreakSpace(text, j))
                     --j;
@@ -197,11 +227,11 @@ void UITextBase::WrapText() {
                     j = i;
                 lines.push_back(Line{static_cast<int>(lineStart), static_cast<int>(j), y});
                 i = j;
-                while (i < length && text[i] == ' ')
+                while (i < length && characters[i] == ' ')
                     ++i;
                 y += format.lineSpacing + h;
                 lineStart = i;
-                lineWidth = i < length ? widthOf(text[i]) : 0;
+                lineWidth = i < length ? widthOf(characters[i]) : 0;
             }
         }
         if (y >= pageLimit) {

@@ -1,6 +1,8 @@
 #include "display/ClonedSpriteDrawable.h"
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -18,12 +20,17 @@ namespace {
 // Sprite i of a font is the character i + 32.
 constexpr unsigned kFirstCharacter = 32;
 
+constexpr int kCharacterCount = 256;
+
 struct FontTable {
     std::vector<std::pair<std::string, Gallery*>> fonts;
+    // Each font's glyph widths by character, measured on first request.
+    std::vector<std::unique_ptr<std::array<int, kCharacterCount>>> widths;
     ~FontTable() { Clear(); }
     void Clear() {
         // The cache may already be gone at exit; it deletes what it holds.
         fonts.clear();
+        widths.clear();
     }
 };
 
@@ -60,6 +67,22 @@ Gallery* ClonedSpriteDrawable::GetFont(int font) {
     const auto& fonts = Fonts().fonts;
     if (font < 0 || static_cast<std::size_t>(font) >= fonts.size()) return nullptr;
     return fonts[static_cast<std::size_t>(font)].second;
+}
+
+const int* ClonedSpriteDrawable::GetGlyphWidths(int font) {
+    Gallery* gallery = GetFont(font);
+    if (!gallery) return nullptr;
+    auto& widths = Fonts().widths;
+    if (widths.size() <= static_cast<std::size_t>(font)) widths.resize(static_cast<std::size_t>(font) + 1);
+    auto& table = widths[static_cast<std::size_t>(font)];
+    if (!table) {
+        table = std::make_unique<std::array<int, kCharacterCount>>();
+        for (int character = 0; character < kCharacterCount; ++character) {
+            const Bitmap* glyph = GlyphOf(*gallery, static_cast<unsigned char>(character));
+            (*table)[static_cast<std::size_t>(character)] = glyph ? glyph->GetWidth() : 0;
+        }
+    }
+    return table->data();
 }
 
 void ClonedSpriteDrawable::ClearFonts() {

@@ -24,6 +24,10 @@ public:
     static Gallery* GetFont(int font);
     // Empties the font table, giving its galleries back.
     static void ClearFonts();
+    // The width of each character's glyph in the font (0 for characters
+    // below 32 and past the last glyph), as MeasureText gives it for the
+    // character alone; null for an index without a gallery.
+    static const int* GetGlyphWidths(int font);
 
     // Copies the glyphs of text (sprite i is character i + 32; characters
     // below 32 are skipped) opaquely with their top-left at (x, y). Nothing

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <random>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -346,6 +349,96 @@ TEST_F(TextParts, LayoutBreaksAtSpacesCutsLongWordsAndFillsPages) {
     EXPECT_EQ(fixed->GetPage(), 0);
     // Characters the font lacks are skipped.
     EXPECT_EQ(Layout("a\x80" "b"), (Lines{{0, 3, 0}}));
+}
+
+// The layout rules written out plainly, one character at a time, for
+// comparison with the part's own (which takes runs of known characters at
+// once): lines (start, end, y) then pages (first, end) as flat lists.
+std::vector<int> PlainLayout(const std::string& text, int width, int height, const TextPartFormat& format,
+                             const std::function<int(char)>& widthOf, int h) {
+    std::vector<int> lines, pages;
+    const int available = width - format.rightMargin - format.leftMargin;
+    const int pageLimit = height - format.bottomMargin - h;
+    const auto isBreak = [&](size_t at) {
+        return text[at] == ' ' && (at + 1 >= text.size() || (text[at + 1] != '!' && text[at + 1] != ':' &&
+                                                               text[at + 1] != '?'));
+    };
+    int y = format.topMargin, lineWidth = 0, pageFirst = 0;
+    size_t lineStart = 0, i = 0;
+    for (; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lines.insert(lines.end(), {static_cast<int>(lineStart), static_cast<int>(i), y});
+            y += format.lineSpacing + h;
+            lineStart = i + 1;
+            lineWidth = 0;
+        } else {
+            lineWidth += widthOf(text[i]);
+            if (lineWidth > available) {
+                size_t j = i;
+                while (j > lineStart + 1 && !isBreak(j))
+                    --j;
+                if (!isBreak(j) || j <= lineStart)
+                    j = i;
+                lines.insert(lines.end(), {static_cast<int>(lineStart), static_cast<int>(j), y});
+                for (i = j; i < text.size() && text[i] == ' ';)
+                    ++i;
+                y += format.lineSpacing + h;
+                lineStart = i;
+                lineWidth = i < text.size() ? widthOf(text[i]) : 0;
+            }
+        }
+        if (y >= pageLimit) {
+            pages.insert(pages.end(), {pageFirst, static_cast<int>(lines.size() / 3)});
+            pageFirst = static_cast<int>(lines.size() / 3);
+            y = format.topMargin;
+        }
+    }
+    const size_t end = std::min(i, text.size());
+    lines.insert(lines.end(), {static_cast<int>(std::min(lineStart, end)), static_cast<int>(end), y});
+    pages.insert(pages.end(), {pageFirst, static_cast<int>(lines.size() / 3)});
+    lines.push_back(-1);
+    lines.insert(lines.end(), pages.begin(), pages.end());
+    return lines;
+}
+
+TEST_F(TextParts, TheLayoutOfRandomTextsFollowsThePlainRules) {
+    const int font = ClonedEntityImage::LoadFont("font");
+    ClonedEntityImage& canvas = *fixed->GetCanvas();
+    const auto widthOf = [&](char c) {
+        int width = 0, height = 0;
+        canvas.MeasureText(std::string(1, c), font, width, height);
+        return width;
+    };
+    const int h = compound_sprites::kFontHeight;
+    // Words, spaces before and after stops, newlines, and a character the
+    // font lacks (width 0); formats from roomy to narrower than one glyph
+    // and to a top margin below the page limit, or a line wider than any.
+    const std::string alphabet = "abcdefgh      !:?\n\x90XY";
+    std::mt19937 random(22);
+    for (int round = 0; round < 400; ++round) {
+        std::string text(random() % 120, ' ');
+        for (char& c : text)
+            c = alphabet[random() % alphabet.size()];
+        TextPartFormat format;
+        format.leftMargin = static_cast<int>(random() % 50);
+        format.rightMargin = static_cast<int>(random() % 50);
+        format.topMargin = static_cast<int>(random() % 40);
+        format.bottomMargin = static_cast<int>(random() % 20);
+        format.lineSpacing = static_cast<int>(random() % 4);
+        if (round % 50 == 0)
+            format.leftMargin = -(1 << 27);  // a line wider than any text
+        fixed->SetFormat(format);
+        fixed->SetText(text);
+        fixed->WrapText();
+        std::vector<int> laid;
+        for (const UITextBase::Line& line : fixed->GetLines())
+            laid.insert(laid.end(), {line.start, line.end, line.y});
+        laid.push_back(-1);
+        for (const UITextBase::Page& page : fixed->GetPages())
+            laid.insert(laid.end(), {page.firstLine, page.endLine});
+        ASSERT_EQ(laid, PlainLayout(text, canvas.GetWidth(), canvas.GetHeight(), format, widthOf, h))
+            << "round " << round << ": \"" << text << "\"";
+    }
 }
 
 TEST_F(TextParts, BottomJustificationDrawsOneLineAtThirtyTwo) {

@@ -171,6 +171,9 @@ TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
     AgentHandle read = Load(bytes);
     ASSERT_TRUE(read.IsVehicle());
     Vehicle& copy = read.GetVehicle();
+    // The passenger came back as an agent of its own: the test kills it too.
+    ASSERT_EQ(copy.GetPassengers().size(), 1u);
+    loaded.push_back(copy.GetPassengers().front());
     EXPECT_EQ(copy.GetCabin(), cabin);
     EXPECT_EQ(copy.GetCabinCapacity(), 3);
     EXPECT_EQ(copy.GetCabinRoom(), 7);
