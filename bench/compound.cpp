@@ -13,17 +13,20 @@
 #include <filesystem>
 #include <map>
 #include <new>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 #include "agents/AgentManager.h"
 #include "agents/CompoundAgent.h"
+#include "agents/PointerAgent.h"
 #include "agents/UIParts.h"
 #include "agents/UITextParts.h"
 #include "agents/Vehicle.h"
 #include "app/App.h"
 #include "bench/ScriptEnvironment.h"
+#include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "display/Bitmap.h"
@@ -56,6 +59,17 @@ void PrepareWorld() {
         std::filesystem::temp_directory_path() / ("omb_bench_compound_" + std::to_string(::getpid()));
     compound_sprites::WriteAll(images);
     theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
+    std::istringstream pointer("TAG \"Pointer Information\"\n\"2 1 1\"\n\"5 2\"\n\"Cursor\"\n");
+    theCatalogue().ReadStream(pointer, "pointer.catalogue");
+}
+
+// The world's pointer (made again after a benchmark killed every agent), on
+// the "Cursor" sprite with its hotspot over the first compound agent's
+// buttons: every button tests the hotspot each tick, and that agent's
+// buttons hover. Simple agents tick beside the same pointer.
+void EnsurePointer() {
+    if (!thePointer().IsValid())
+        thePointer() = theAgentManager().CreatePointer();
 }
 
 void ReportTicks(benchmark::State& state, long long allocations) {
@@ -66,6 +80,7 @@ void ReportTicks(benchmark::State& state, long long allocations) {
 // (a) Part 0 and six buttons animating over "panel", one graph.
 void BM_TickCompoundAgents(benchmark::State& state) {
     PrepareWorld();
+    EnsurePointer();
     AgentManager& manager = theAgentManager();
     const uint8_t animation[] = {0, 1, 2, 255};
     std::vector<UIGraph*> graphs;
@@ -101,6 +116,7 @@ void BM_TickCompoundAgents(benchmark::State& state) {
 
 void BM_TickSimpleAgents(benchmark::State& state) {
     PrepareWorld();
+    EnsurePointer();
     AgentManager& manager = theAgentManager();
     const uint8_t animation[] = {0, 1, 2, 255};
     for (int i = 0; i < kCompounds * kPartsEach; ++i) {
