@@ -258,7 +258,9 @@ TEST_F(NewWorlds, TheDemoGameBootstrap) {
     EXPECT_EQ(RunScript("outv game \"demo_switcher_runs\" outs game \"demo_world\"" + installed).output,
               "1Startup1 1 0 1000 ");
     LoadNewWorld("Elsewhere");
-    EXPECT_EQ(RunScript("outv game \"demo_world_scripts\"" + installed).output, "11 1 0 1001 ");
+    // Family 2 holds the ball and ball machine scripts.
+    EXPECT_EQ(RunScript("outv game \"demo_world_scripts\"" + installed + " gids fmly 2").output,
+              "11 2 1 0 1001 12 21 ");
     EXPECT_TRUE(shown.empty()) << shown.front();
 }
 

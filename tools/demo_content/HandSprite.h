@@ -7,21 +7,19 @@
 #include <string>
 #include <vector>
 
+#include "tools/demo_content/SpriteBytes.h"
+
 namespace demo_content {
 
 constexpr int kHandWidth = 20;
 constexpr int kHandHeight = 24;
 constexpr int kTipX = 5;
 constexpr int kTipY = 2;
-// s16 header flag of 565 pixels.
-constexpr std::uint32_t kFormat565 = 1;
 
 constexpr std::uint16_t kClear = 0x0000;
 constexpr std::uint16_t kOutline = 0x2104;
 constexpr std::uint16_t kSkin = 0xFE8C;
 constexpr std::uint16_t kCuff = 0x4A7F;
-
-using Pixels = std::vector<std::uint16_t>;
 
 // Inside the pointing hand: a finger rising from the palm to the tip.
 inline bool InPointingHand(int x, int y) {
@@ -55,35 +53,10 @@ Pixels DrawHand(Inside inside) {
     return pixels;
 }
 
-inline void Put16(std::string& out, std::uint16_t v) {
-    out += static_cast<char>(v & 0xFF);
-    out += static_cast<char>(v >> 8);
-}
-
-inline void Put32(std::string& out, std::uint32_t v) {
-    Put16(out, static_cast<std::uint16_t>(v & 0xFFFF));
-    Put16(out, static_cast<std::uint16_t>(v >> 16));
-}
-
 // The file's bytes: header, one entry per image, then the pixels.
 inline std::string MakeHandSprite() {
-    const std::vector<Pixels> images = {DrawHand(InPointingHand), DrawHand(InHeldHand)};
-    constexpr std::uint32_t kHeaderBytes = 6;
-    constexpr std::uint32_t kEntryBytes = 8;
-    std::string out;
-    Put32(out, kFormat565);
-    Put16(out, static_cast<std::uint16_t>(images.size()));
-    std::uint32_t offset = kHeaderBytes + kEntryBytes * static_cast<std::uint32_t>(images.size());
-    for (const Pixels& image : images) {
-        Put32(out, offset);
-        Put16(out, kHandWidth);
-        Put16(out, kHandHeight);
-        offset += static_cast<std::uint32_t>(image.size() * 2);
-    }
-    for (const Pixels& image : images)
-        for (std::uint16_t pixel : image)
-            Put16(out, pixel);
-    return out;
+    return MakeS16({Image{kHandWidth, kHandHeight, DrawHand(InPointingHand)},
+                    Image{kHandWidth, kHandHeight, DrawHand(InHeldHand)}});
 }
 
 }  // namespace demo_content

@@ -3,7 +3,11 @@
 // "."), converting nothing.
 // ombtool sprite convert FILE 555|565: rewrites the file in that pixel
 // format in place, by way of a temporary file beside it.
+// ombtool sprite png FILE INDEX OUT: writes image INDEX of a plain sprite
+// file (.s16, such as a photograph) as the PNG file OUT, for viewers that do
+// not read the engine's formats.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -17,12 +21,13 @@
 #include "display/MemoryMappedFile.h"
 #include "display/SpriteFileFormat.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/PngWriter.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
 
 static int RunSprite(const std::vector<std::string>& args);
-static const Subcommand kSprite{"sprite", "sprite dump FILE | sprite convert FILE 555|565", RunSprite};
+static const Subcommand kSprite{"sprite", "sprite dump FILE | sprite convert FILE 555|565 | sprite png FILE INDEX OUT", RunSprite};
 static SubcommandRegistrar spriteCommand(kSprite);
 
 namespace {
@@ -173,6 +178,60 @@ int Convert(const std::string& path, const std::string& formatName) {
     return kOk;
 }
 
+// 8-bit channels of a 555 or 565 pixel, each stretched to 0-255.
+void AppendRgb(std::vector<std::uint8_t>& rgb, std::uint16_t pixel, int format) {
+    const bool is565 = format == kPixelFormat565;
+    const int red = is565 ? pixel >> 11 : (pixel >> 10) & 0x1F;
+    const int green = is565 ? (pixel >> 5) & 0x3F : (pixel >> 5) & 0x1F;
+    const int blue = pixel & 0x1F;
+    const int greenMax = is565 ? 0x3F : 0x1F;
+    rgb.push_back(static_cast<std::uint8_t>(red * 255 / 0x1F));
+    rgb.push_back(static_cast<std::uint8_t>(green * 255 / greenMax));
+    rgb.push_back(static_cast<std::uint8_t>(blue * 255 / 0x1F));
+}
+
+int WritePng(const std::string& path, const std::string& indexText, const std::string& outPath) {
+    CheckedFile checked;
+    OpenChecked(path, checked);
+    if (checked.error.empty() && checked.kind != SpriteFileKind::Plain)
+        checked.error = path + " is not a plain sprite file (.s16)";
+    if (!checked.error.empty()) {
+        std::fprintf(stderr, "%s\n", checked.error.c_str());
+        return kReportedError;
+    }
+    MemoryMappedFile& file = checked.file;
+    const int format = PixelFormatOfFlags(file.ReadU32());
+    const int count = file.ReadU16();
+    char* end = nullptr;
+    const long index = std::strtol(indexText.c_str(), &end, 10);
+    if (indexText.empty() || *end != '\0' || index < 0 || index >= count) {
+        std::fprintf(stderr, "%s has no image %s: it has %d\n", path.c_str(), indexText.c_str(), count);
+        return kReportedError;
+    }
+    std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
+    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
+    for (Bitmap& sprite : sprites) sprite.AttachToMappedFile(file);
+    const Bitmap& image = sprites[static_cast<std::size_t>(index)];
+    const int width = image.GetWidth(), height = image.GetHeight();
+    if (width == 0 || height == 0) {
+        std::fprintf(stderr, "image %ld of %s is empty\n", index, path.c_str());
+        return kReportedError;
+    }
+    std::vector<std::uint8_t> rgb;
+    rgb.reserve(static_cast<std::size_t>(width) * height * 3);
+    const std::uint16_t* pixels = image.GetPixels();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) AppendRgb(rgb, pixels[i], format);
+    const std::string png = MakePng(width, height, rgb);
+    std::ofstream out(outPath, std::ios::binary);
+    out << png;
+    out.close();
+    if (png.empty() || !out) {
+        std::fprintf(stderr, "%s could not be written\n", outPath.c_str());
+        return kReportedError;
+    }
+    return kOk;
+}
+
 } // namespace
 
 static int RunSprite(const std::vector<std::string>& args) {
@@ -183,6 +242,10 @@ static int RunSprite(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "convert") {
         LoadDemoCatalogue();
         return Convert(args[1], args[2]);
+    }
+    if (args.size() == 4 && args[0] == "png") {
+        LoadDemoCatalogue();
+        return WritePng(args[1], args[2], args[3]);
     }
     return UsageError(kSprite);
 }

@@ -1,0 +1,240 @@
+// scripts/demo as a newcomer runs it, on the programs built beside the
+// tests: headless it runs the demo world, photographs it and stops in order;
+// with a display (a virtual X server, when one is installed) the window
+// shows the world.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/OmbtoolRun.h"
+#include "support/TempDir.h"
+#include "tools/demo_content/BackgroundScene.h"
+#include "tools/demo_content/BallSprite.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr const char* kGame = "Demo";
+constexpr auto kScriptDeadline = 240s;
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The shell command that runs scripts/demo with a clean environment of the
+// test's own (the developer's SDL settings and display stay out), writing
+// its output to OUT/script.out.
+std::string DemoCommand(const TempDir& dir, const std::string& settings, const std::string& around = "") {
+    std::string environment = "env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() + "' XDG_RUNTIME_DIR='" +
+                              dir.path().string() + "' SDL_AUDIODRIVER=dummy " + settings;
+    for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+        if (const char* value = std::getenv(keep)) environment += std::string(" ") + keep + "='" + value + "'";
+    const std::string demo = std::string("'") + OMB_SOURCE_DIR + "/scripts/demo' --programs '" + OMB_BIN_DIR +
+                             "' --out '" + (dir / "out") + "'";
+    return environment + " " + (around.empty() ? demo : around) + " >'" + (dir / "script.out") + "' 2>&1";
+}
+
+pid_t StartShell(const std::string& command) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
+// The shell's exit status once it ends; -1 (the whole group killed) when it
+// runs past the deadline.
+int WaitForShell(pid_t shell, const std::function<void()>& meanwhile = [] {}) {
+    const auto deadline = std::chrono::steady_clock::now() + kScriptDeadline;
+    int status = 0;
+    while (waitpid(shell, &status, WNOHANG) != shell) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-shell, SIGKILL);
+            waitpid(shell, nullptr, 0);
+            return -1;
+        }
+        meanwhile();
+        std::this_thread::sleep_for(250ms);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A PNG of 8-bit RGB rows, each with filter type 0, as ombtool writes them.
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+    std::uint32_t At(int x, int y) const {
+        const std::size_t i = (static_cast<std::size_t>(y) * width + x) * 3;
+        return (std::uint32_t{rgb[i]} << 16) | (std::uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
+    }
+};
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+::testing::AssertionResult ReadPng(const std::string& bytes, RgbImage& image) {
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return ::testing::AssertionFailure() << "no PNG signature";
+    std::string packed;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::uint32_t length = BigEndian32(bytes, at);
+        if (length > bytes.size() - at - 12) return ::testing::AssertionFailure() << "a chunk runs past the end";
+        const std::string type = bytes.substr(at + 4, 4), data = bytes.substr(at + 8, length);
+        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4);
+        if (crc != BigEndian32(bytes, at + 8 + length)) return ::testing::AssertionFailure() << type << " has a bad CRC";
+        if (type == "IHDR") {
+            image.width = static_cast<int>(BigEndian32(data, 0));
+            image.height = static_cast<int>(BigEndian32(data, 4));
+            if (data[8] != 8 || data[9] != 2) return ::testing::AssertionFailure() << "not 8-bit RGB";
+        } else if (type == "IDAT") {
+            packed += data;
+        }
+        at += 12 + length;
+    }
+    const std::size_t rowBytes = static_cast<std::size_t>(image.width) * 3;
+    std::vector<std::uint8_t> rows((rowBytes + 1) * image.height);
+    uLongf size = rows.size();
+    if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+        size != rows.size())
+        return ::testing::AssertionFailure() << "the pixel data does not inflate to " << rows.size() << " bytes";
+    for (int y = 0; y < image.height; ++y) {
+        if (rows[y * (rowBytes + 1)] != 0) return ::testing::AssertionFailure() << "row " << y << " is filtered";
+        image.rgb.insert(image.rgb.end(), rows.begin() + y * (rowBytes + 1) + 1, rows.begin() + (y + 1) * (rowBytes + 1));
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// A 565 pixel as the PNG shows it.
+std::uint32_t Shown(std::uint16_t pixel) {
+    const std::uint32_t r = (pixel >> 11) * 255 / 31, g = ((pixel >> 5) & 0x3F) * 255 / 63, b = (pixel & 0x1F) * 255 / 31;
+    return (r << 16) | (g << 8) | b;
+}
+
+TEST(DemoScript, HeadlessRunPhotographsTheWorldWithItsBallsAndStopsInOrder) {
+    const TempDir dir;
+    const pid_t shell = StartShell(DemoCommand(dir, "SDL_VIDEODRIVER=dummy"));
+    ASSERT_GT(shell, 0);
+    // Asked while the world runs, as an outside tool would.
+    int most = 0;
+    const std::string request = dir / "totl.txt";
+    std::ofstream(request) << "execute\noutv totl 0 0 0";
+    const int status = WaitForShell(shell, [&] {
+        if (most > 3) return;
+        const ombtool_run::Result reply = ombtool_run::Run("request --timeout 2 " + std::string(kGame) + " '" + request + "'");
+        if (reply.status == 0) most = std::max(most, std::atoi(reply.out.c_str()));
+    });
+    const std::string output = ReadFile(dir / "script.out");
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_GT(most, 3) << output;
+    EXPECT_NE(output.find("stopped in order"), std::string::npos) << output;
+    const std::string png = dir / "out/demo.png";
+    ASSERT_NE(output.find("Photograph: " + png), std::string::npos) << output;
+
+    RgbImage photo;
+    ASSERT_TRUE(ReadPng(ReadFile(png), photo));
+    ASSERT_EQ(photo.width, demo_content::kViewWidth);
+    ASSERT_EQ(photo.height, demo_content::kViewHeight);
+
+    // Most of the photograph is the drawn scene, pixel for pixel.
+    int background = 0;
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x)
+            background += photo.At(x, y) == Shown(demo_content::scene::SceneColour(x + demo_content::kViewLeft,
+                                                                                  y + demo_content::kViewTop));
+    EXPECT_GT(background, photo.width * photo.height * 8 / 10);
+
+    // Every ball has a dark rim of its own colour; more rim than two whole
+    // balls have means at least three balls.
+    const std::uint16_t redRim = demo_content::Rgb(225 / 3, 50 / 3, 45 / 3);
+    int rimPerBall = 0;
+    for (std::uint16_t pixel : demo_content::DrawBall(225, 50, 45, 0).pixels) rimPerBall += pixel == redRim;
+    ASSERT_GT(rimPerBall, 0);
+    const std::uint32_t rims[] = {Shown(redRim), Shown(demo_content::Rgb(55 / 3, 100 / 3, 230 / 3)),
+                                  Shown(demo_content::Rgb(245 / 3, 200 / 3, 35 / 3))};
+    int rim = 0;
+    for (int y = 0; y < photo.height; ++y)
+        for (int x = 0; x < photo.width; ++x)
+            for (std::uint32_t colour : rims) rim += photo.At(x, y) == colour;
+    EXPECT_GT(rim, 2 * rimPerBall) << "rim pixels of one ball: " << rimPerBall;
+}
+
+bool Installed(const std::string& program) {
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// The XWD screenshot's pixels that are not black: its header is big-endian
+// 32-bit words (header size, ..., width and height at words 4 and 5, bits
+// per pixel at word 11, bytes per line at word 12, colour count at word 19),
+// then the colour map of 12-byte entries, then the rows.
+int LitPixels(const std::string& xwd) {
+    if (xwd.size() < 100) return -1;
+    const std::uint32_t headerSize = BigEndian32(xwd, 0), width = BigEndian32(xwd, 16), height = BigEndian32(xwd, 20);
+    const std::uint32_t pixelBytes = BigEndian32(xwd, 44) / 8, bytesPerLine = BigEndian32(xwd, 48);
+    const std::uint32_t colours = BigEndian32(xwd, 76);
+    const std::size_t start = headerSize + std::size_t{colours} * 12;
+    if (pixelBytes < 3 || std::size_t{width} * pixelBytes > bytesPerLine ||
+        start + std::size_t{bytesPerLine} * height > xwd.size())
+        return -1;
+    int lit = 0;
+    for (std::uint32_t y = 0; y < height; ++y)
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::size_t at = start + std::size_t{y} * bytesPerLine + std::size_t{x} * pixelBytes;
+            lit += (xwd[at] | xwd[at + 1] | xwd[at + 2]) != 0;
+        }
+    return lit;
+}
+
+TEST(DemoScript, WithADisplayTheWindowShowsTheWorld) {
+    if (!Installed("xvfb-run") || !Installed("xwd")) GTEST_SKIP() << "xvfb-run or xwd is not installed";
+    const TempDir dir;
+    const std::string tool = std::string(OMB_BIN_DIR) + "/ombtool";
+    const std::string demo = std::string(OMB_SOURCE_DIR) + "/scripts/demo";
+    // Inside the X server: the demo (which becomes the engine), a screenshot
+    // once the demo world answers and has drawn for a while, then an orderly
+    // stop.
+    const std::string inside =
+        "'" + demo + "' --programs '" + OMB_BIN_DIR + "' --out '" + (dir / "out") + "' & pid=$!; " +
+        "for i in $(seq 240); do r=$(printf 'execute\\nouts wnam' | '" + tool + "' request --timeout 2 " + kGame +
+        " 2>/dev/null); [ \"$r\" = " + kGame + " ] && break; sleep 0.5; done; sleep 3; " +
+        "xwd -root -silent > '" + (dir / "screen.xwd") + "'; kill -TERM $pid; wait $pid; echo \"engine: $?\"";
+    const std::string around = "xvfb-run -a -s '-screen 0 1024x768x24 -br' bash -c \"" + [&] {
+        std::string escaped;
+        for (char c : inside) {
+            if (c == '"' || c == '$' || c == '\\' || c == '`') escaped += '\\';
+            escaped += c;
+        }
+        return escaped;
+    }() + "\"";
+    const pid_t shell = StartShell(DemoCommand(dir, "", around));
+    ASSERT_GT(shell, 0);
+    const int status = WaitForShell(shell);
+    const std::string output = ReadFile(dir / "script.out");
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find("engine: 1"), std::string::npos) << output;
+    const int lit = LitPixels(ReadFile(dir / "screen.xwd"));
+    // The 800 x 600 window's picture, most of it lit.
+    EXPECT_GT(lit, 800 * 600 / 2) << output;
+}
+
+}  // namespace
