@@ -1,5 +1,6 @@
 #include "creature/SensoryFaculty.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "agents/Classifier.h"
@@ -22,6 +23,12 @@ int SensoryFaculty::GetCategoryOfClassifier(const Classifier& classifier) {
             return index;
     }
     return kUnclassifiedCategory;
+}
+
+int SensoryFaculty::GetCategoryCount() {
+    const Catalogue& catalogue = theCatalogue();
+    const char* const tag = "Agent Categories";
+    return catalogue.TagPresent(tag) ? std::max(0, static_cast<int>(catalogue.GetTagCount(tag))) : 0;
 }
 
 std::string SensoryFaculty::GetCategoryName(int category) {

@@ -18,6 +18,8 @@ public:
     // species", 0 matching anything) that matches the classifier; 39 when
     // none does or the tag is missing.
     static int GetCategoryOfClassifier(const Classifier& classifier);
+    // How many agent categories the catalogue names; 0 without the tag.
+    static int GetCategoryCount();
     // The category's name from "Agent Categories"; empty outside the tag's
     // range or without the tag.
     static std::string GetCategoryName(int category);

@@ -1,0 +1,207 @@
+// How a creature understands a sentence: learning commands that set an
+// entry directly, and the scan that turns a sentence into a pattern of one
+// letter per known word or phrase, strengthening the words it recognises.
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "creature/LinguisticFaculty.h"
+
+namespace {
+
+constexpr char kBlank = ' ';
+constexpr int kSlotCount = 8;
+// The pointer's word that draws attention to what is under it.
+constexpr int kAttentionSpecial = 2;
+constexpr size_t kLearningCommandWords = 4;
+
+// The letter a recognised word adds; 0 for none.
+char LetterOf(int category, int index) {
+    switch (category) {
+    case LinguisticFaculty::kVerb: return 'v';
+    case LinguisticFaculty::kNoun: return 'n';
+    case LinguisticFaculty::kDrive: return 'd';
+    case LinguisticFaculty::kPersonal: return 'p';
+    case LinguisticFaculty::kNiceDrive: return 'z';
+    case LinguisticFaculty::kOtherCreature: return 'c';
+    case LinguisticFaculty::kSpecial:
+        switch (index) {
+        case 0: return 'g';
+        case 1: return 'b';
+        case 4:
+        case 11: return 'h';
+        case 5:
+        case 6:
+        case 7:
+        case 8: return 'o';
+        case 9: return '1';
+        case 10: return '2';
+        default: return 0;
+        }
+    default: return 0;
+    }
+}
+
+// The words of a learning command's category.
+int CategoryNamed(std::string_view name) {
+    static constexpr std::array<std::string_view, LinguisticFaculty::kCategoryCount> kNames = {
+        "verb", "noun", "drive", "special", "qualifier", "personal", "nice_drive"};
+    for (size_t k = 0; k < kNames.size(); ++k)
+        if (kNames[k] == name)
+            return static_cast<int>(k);
+    return -1;
+}
+
+// Decimal digits only, below limit; -1 otherwise (however many digits).
+int IndexBelow(std::string_view digits, int limit) {
+    if (digits.empty())
+        return -1;
+    long long value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return -1;
+        value = value * 10 + (c - '0');
+        if (value >= limit)
+            return -1;
+    }
+    return static_cast<int>(value);
+}
+
+bool StartsWith(std::string_view text, const std::string& prefix) {
+    return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
+}
+
+}  // namespace
+
+bool LinguisticFaculty::LookUpWord(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
+    const std::string_view defaultName = DefaultName();
+    for (int k = 0; k < kCategoryCount; ++k) {
+        const std::vector<LearntWord>& words = m_vocabulary[k];
+        for (size_t i = 0; i < words.size(); ++i) {
+            const LearntWord& entry = words[i];
+            if (entry.strength <= 0.0f || (k == kPersonal && i == 0 && entry.word == defaultName))
+                continue;
+            const bool spoken = !entry.spoken.empty() && entry.spoken == phrase;
+            if (spoken || (!entry.word.empty() && entry.word == phrase)) {
+                matchedSpoken = spoken;
+                category = k;
+                index = static_cast<int>(i);
+                return true;
+            }
+        }
+    }
+    AgentManager& manager = theAgentManager();
+    for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
+        AgentHandle other = manager.GetCreatureByIndex(i);
+        if (other == m_creature)
+            continue;
+        const LinguisticFaculty* words = FacultyOf(other);
+        const LearntWord* name = words ? words->Entry(kPersonal, 0) : nullptr;
+        if (!name || name->strength <= 0.0f || name->word == defaultName)
+            continue;
+        if ((!name->spoken.empty() && name->spoken == phrase) || (!name->word.empty() && name->word == phrase)) {
+            matchedSpoken = true;
+            category = kOtherCreature;
+            index = static_cast<int>(i);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& sentence, std::string& pattern,
+                                      int slots[8], int verb, int noun) {
+    const std::string_view text = sentence;
+    const size_t length = text.size();
+    pattern.clear();
+    std::fill(slots, slots + kSlotCount, -1);
+    bool recognised = false;
+    const bool fromPointer = speaker.IsPointerAgent();
+    size_t b = 0;
+    while (length > 0) {
+        if (fromPointer && slots[kSpecial] == -1) {
+            if (const LearntWord* attention = Entry(kSpecial, kAttentionSpecial);
+                attention && (StartsWith(text.substr(b), attention->spoken) || StartsWith(text.substr(b), attention->word)))
+                slots[kSpecial] = kAttentionSpecial;
+        }
+        const size_t start = text[b] == kBlank ? b + 1 : b;
+        b = start + 1;
+        // The phrase grows a word at a time until it is known.
+        size_t end = start + 1 >= length ? length - 1 : text.find(kBlank, start + 1);
+        auto phraseTo = [&](size_t stop) {
+            return stop == std::string_view::npos ? text.substr(start) : text.substr(start, stop > start ? stop - start : 0);
+        };
+        bool spoken = false;
+        int category = -1, index = -1;
+        bool found = LookUpWord(phraseTo(end), spoken, category, index);
+        while (!found && end != std::string_view::npos && end + 1 < length) {
+            end = text.find(kBlank, end + 1);
+            found = LookUpWord(phraseTo(end), spoken, category, index);
+        }
+        if (found) {
+            if (slots[category] == -1 || category == kOtherCreature) {
+                slots[category] = index;
+                if (const char letter = LetterOf(category, index))
+                    pattern += letter;
+                if (category == kDrive)
+                    slots[kNiceDrive] = index;
+                else if (category == kNiceDrive)
+                    slots[kDrive] = index;
+            }
+            recognised = true;
+            // Only the correct form teaches; its own baby talk does not.
+            if (!spoken) {
+                LearntWord& entry = *Entry(category, index);
+                entry.Reinforce(std::string(entry.word));
+            }
+            b = end == std::string_view::npos ? 0 : end + 1;
+        }
+        if (b == 0 || b + 1 >= length)
+            break;
+    }
+    // A creature speaker teaches what it meant when it knows it better.
+    if (speaker.IsCreature() && !(speaker == m_creature)) {
+        if (const LinguisticFaculty* teacher = FacultyOf(speaker)) {
+            const auto teach = [&](int category, int meant, int heard) {
+                LearntWord* mine = Entry(category, meant);
+                const LearntWord* theirs = teacher->Entry(category, meant);
+                if (meant != -1 && meant != heard && mine && theirs && theirs->strength > mine->strength)
+                    mine->Reinforce(theirs->spoken);
+            };
+            teach(kVerb, verb, slots[kVerb]);
+            teach(kNoun, noun, slots[kNoun]);
+        }
+    }
+    return recognised;
+}
+
+bool LinguisticFaculty::HandleLearningCommand(const std::string& text) {
+    std::vector<std::string_view> words;
+    const std::string_view all = text;
+    for (size_t at = all.find_first_not_of(kBlank); at != std::string_view::npos;) {
+        const size_t stop = all.find(kBlank, at);
+        words.push_back(all.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));
+        at = stop == std::string_view::npos ? stop : all.find_first_not_of(kBlank, stop);
+    }
+    if (words.size() < kLearningCommandWords || (words[0] != "learn" && words[0] != "perfect"))
+        return false;
+    const int category = CategoryNamed(words[1]);
+    if (category < 0)
+        return false;
+    const int index = IndexBelow(words[2], GetEntryCount(category));
+    if (index < 0)
+        return false;
+    std::string word(words[3]);
+    for (size_t i = 4; i < words.size(); ++i) {
+        word += kBlank;
+        word += words[i];
+    }
+    if (words[0] == "perfect")
+        SetWord(category, index, word, true);
+    else
+        Entry(category, index)->Reinforce(word);
+    QueueSpeech(GetSpokenWord(category, index), false, 1, -1, -1);
+    return true;
+}
