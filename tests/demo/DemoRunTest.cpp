@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -135,18 +136,31 @@ TEST(DemoScript, HeadlessRunPhotographsTheWorldWithItsBallsAndStopsInOrder) {
     const TempDir dir;
     const pid_t shell = StartShell(DemoCommand(dir, "SDL_VIDEODRIVER=dummy"));
     ASSERT_GT(shell, 0);
-    // Asked while the world runs, as an outside tool would.
+    // Asked while the world runs, as an outside tool would: how many agents
+    // there are, how much of CA channel 1 the balls have given off into the
+    // rooms they are in, and the metaroom's music track.
     int most = 0;
-    const std::string request = dir / "totl.txt";
-    std::ofstream(request) << "execute\noutv totl 0 0 0";
+    float given = 0;
+    std::string track;
+    const std::string request = dir / "probe.txt";
+    std::ofstream(request) << "execute\noutv totl 0 0 0 outs \" \" setv va00 0 enum 2 21 1 doif room targ ge 0 "
+                              "addv va00 prop room targ 1 endi next outv va00 outs \" \" outs mmsc 448 320";
     const int status = WaitForShell(shell, [&] {
-        if (most > 3) return;
+        if (most > 3 && given > 0) return;
         const ombtool_run::Result reply = ombtool_run::Run("request --timeout 2 " + std::string(kGame) + " '" + request + "'");
-        if (reply.status == 0) most = std::max(most, std::atoi(reply.out.c_str()));
+        if (reply.status != 0) return;
+        std::istringstream words(reply.out);
+        int count = 0;
+        float ca = 0;
+        if (!(words >> count >> ca >> track)) return;
+        most = std::max(most, count);
+        given = std::max(given, ca);
     });
     const std::string output = ReadFile(dir / "script.out");
     ASSERT_EQ(status, 0) << output;
     EXPECT_GT(most, 3) << output;
+    EXPECT_GT(given, 0) << output;
+    EXPECT_EQ(track, "Calm") << output;
     EXPECT_NE(output.find("stopped in order"), std::string::npos) << output;
     const std::string png = dir / "out/demo.png";
     ASSERT_NE(output.find("Photograph: " + png), std::string::npos) << output;

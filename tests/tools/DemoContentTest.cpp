@@ -82,6 +82,7 @@ TEST(DemoContent, SoundsAreAudibleWaveFiles) {
         EXPECT_EQ(U16(wave, 22), 1);                  // mono
         EXPECT_EQ(U16(wave, 34), 16);                 // 16-bit
         EXPECT_GT(Peak(wave), 5000);
+        EXPECT_LT(Peak(wave), 16000);  // room for several at once
     }
 }
 

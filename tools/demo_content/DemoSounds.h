@@ -45,35 +45,35 @@ inline double Tone(double hertz, double t) { return std::sin(kTwoPi * hertz * t)
 
 // A ball landing: a low knock whose pitch drops as it dies away.
 inline std::string MakeBonk() {
-    return MakeWave(0.18, [](double t) { return 0.6 * std::exp(-t * 28) * Tone(170 - 200 * t, t); });
+    return MakeWave(0.18, [](double t) { return 0.4 * std::exp(-t * 28) * Tone(170 - 200 * t, t); });
 }
 
 inline std::string MakeClick() {
-    return MakeWave(0.05, [](double t) { return 0.5 * std::exp(-t * 120) * (Tone(1400, t) + 0.5 * Tone(2900, t)); });
+    return MakeWave(0.05, [](double t) { return 0.25 * std::exp(-t * 120) * (Tone(1400, t) + 0.5 * Tone(2900, t)); });
 }
 
 // A new ball: a short rising whistle.
 inline std::string MakePlop() {
     return MakeWave(0.15, [](double t) {
         const double fade = std::min(1.0, t * 60) * std::exp(-t * 12);
-        return 0.45 * fade * Tone(380 + 1600 * t, t);
+        return 0.3 * fade * Tone(380 + 1600 * t, t);
     });
 }
 
 // A soft chord that loops without a seam: whole cycles of each tone in two
 // seconds.
 inline std::string MakeDrone() {
-    return MakeWave(2.0, [](double t) { return 0.22 * Tone(110, t) + 0.16 * Tone(165, t) + 0.08 * Tone(220, t); });
+    return MakeWave(2.0, [](double t) { return 0.14 * Tone(110, t) + 0.1 * Tone(165, t) + 0.05 * Tone(220, t); });
 }
 
 inline std::string MakeBell() {
     return MakeWave(0.9, [](double t) {
-        return std::exp(-t * 5) * (0.35 * Tone(660, t) + 0.15 * Tone(1320, t) + 0.08 * Tone(1980, t));
+        return std::exp(-t * 5) * (0.2 * Tone(660, t) + 0.08 * Tone(1320, t) + 0.04 * Tone(1980, t));
     });
 }
 
 inline std::string MakeHarp() {
-    return MakeWave(0.6, [](double t) { return std::exp(-t * 7) * (0.35 * Tone(440, t) + 0.12 * Tone(880, t)); });
+    return MakeWave(0.6, [](double t) { return std::exp(-t * 7) * (0.22 * Tone(440, t) + 0.08 * Tone(880, t)); });
 }
 
 }  // namespace demo_content
