@@ -157,7 +157,7 @@ void OmbrelianArchive::FreeRefusedObjects(bool failed) noexcept {
             continue;
         m_objects[index] = nullptr;
         if (m_objectsIndexed)
-            m_objectIndices.erase(object);
+            m_objectIndices.Erase(object);
         if (object->IsAgent()) {
             if (Identity().discard)
                 Identity().discard(*object);
@@ -197,7 +197,7 @@ void OmbrelianArchive::Release() noexcept {
     }
     // A finished reader hands out no more objects.
     m_objects.clear();
-    m_objectIndices.clear();
+    m_objectIndices.Clear();
     m_objectsIndexed = false;
     m_cloneRoot = nullptr;
     m_finished = true;
@@ -216,12 +216,12 @@ void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
         try {
             for (size_t i = 0; i < m_objects.size(); ++i) {
                 if (m_objects[i])
-                    m_objectIndices.emplace(m_objects[i], i);
+                    m_objectIndices.Insert(m_objects[i], i);
             }
             m_objectsIndexed = true;
         } catch (...) {
             // No memory for the index: this once, a search does.
-            m_objectIndices.clear();
+            m_objectIndices.Clear();
             for (PersistantObject*& entry : m_objects) {
                 if (entry == object)
                     entry = nullptr;
@@ -233,10 +233,10 @@ void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
     m_ownedObjects.erase(object);
     if (m_lastMade == object)
         m_lastMade = nullptr;
-    auto found = m_objectIndices.find(object);
-    if (found != m_objectIndices.end()) {
-        m_objects[found->second] = nullptr;
-        m_objectIndices.erase(found);
+    const size_t found = m_objectIndices.Find(object);
+    if (found != ObjectIndex::npos) {
+        m_objects[found] = nullptr;
+        m_objectIndices.Erase(object);
     }
 }
 
@@ -665,7 +665,7 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
     m_objects.push_back(made);
     const size_t index = m_objects.size() - 1;
     if (m_objectsIndexed)
-        m_objectIndices.emplace(made, index);
+        m_objectIndices.Insert(made, index);
 
     try {
         // The markers around the object's data say nothing a reader needs.

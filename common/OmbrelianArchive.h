@@ -27,6 +27,7 @@
 #include "common/FloatRect.h"
 #include "common/IntRect.h"
 #include "common/LittleEndian.h"
+#include "common/ObjectIndex.h"
 #include "common/PersistantObject.h"
 #include "common/SystemTime.h"
 #include "common/Vector2D.h"
@@ -307,7 +308,7 @@ private:
     std::vector<PersistantObject*> m_objects;  // null once freed
     // Where each object stands in m_objects, made only when an object is
     // freed while the archive is open (the index finds it to forget it).
-    std::unordered_map<const PersistantObject*, size_t> m_objectIndices;
+    ObjectIndex m_objectIndices;
     bool m_objectsIndexed = false;
     std::vector<std::string> m_classNames;
     std::vector<ClassRegistry::Factory> m_classFactories;  // beside the names

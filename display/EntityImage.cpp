@@ -2,6 +2,7 @@
 
 #include "app/App.h"
 #include "common/ClassRegistry.h"
+#include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
 #include "display/Bitmap.h"
@@ -20,6 +21,14 @@ constexpr int kGalleryNameEmptyMessage = 15;
 // Throw sites, for the exception's number.
 constexpr int kSiteConstructor = 1;
 constexpr int kSiteRead = 2;
+
+// Whether the path's full path would be empty. Only a path in the world
+// needs the disk to tell: finding a file's letter case never empties a path.
+bool NamesNoFile(const FilePath& path) {
+    if (path.IsInWorld()) return path.GetFullPath().empty();
+    if (path.GetDirectory() == -1) return path.GetFileName().empty();
+    return path.GetFileName().empty() && theDirectoryTable().GetDirectory(path.GetDirectory()).empty();
+}
 
 PersistantObject* MakeEntityImage() { return new EntityImage; }
 const int registration = ClassRegistry::Register("EntityImage", MakeEntityImage);
@@ -75,7 +84,7 @@ bool EntityImage::SetGallery(const FilePath& path, int firstImage, int, bool res
 }
 
 bool EntityImage::TakeGallery(const FilePath& path, int firstImage, bool resetPose) {
-    if (path.GetFullPath().empty()) return false;
+    if (NamesNoFile(path)) return false;
     m_firstImage = firstImage;
     if (m_gallery && FilePathsEqual(m_gallery->GetPath(), path)) return false;
     // The new gallery is taken before the old one goes, so that a failure

@@ -77,8 +77,37 @@ std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source)
     return full;
 }
 
+Gallery* SharedGallery::FindOpenGallery(const FilePath& path) const {
+    // A path in the world names the world's folder only once the disk has
+    // been asked whether the world has one.
+    if (path.IsInWorld() || m_shared.empty()) return nullptr;
+    // Finding a file's letter case changes nothing in its lower-case key, so
+    // the key of the full path is known without the disk.
+    const auto keyOf = [](const FilePath& of) {
+        return LowerCase(of.GetDirectory() == -1 ? of.GetFileName()
+                                                 : theDirectoryTable().GetDirectory(of.GetDirectory()) +
+                                                       of.GetFileName());
+    };
+    const std::string key = keyOf(path);
+    const std::size_t dot = key.rfind('.');
+    if (dot == std::string::npos) return nullptr;
+    // The run-length file is taken in place of a plain one: its open gallery
+    // comes first.
+    if (dot + 1 < key.size() && key[dot + 1] == 's') {
+        FilePath compressed = path;
+        compressed.SetExtension("C16");
+        if (auto found = m_shared.find(keyOf(compressed)); found != m_shared.end()) return found->second;
+    }
+    if (auto found = m_shared.find(key); found != m_shared.end()) return found->second;
+    return nullptr;
+}
+
 Gallery* SharedGallery::CreateGallery(FilePath path) {
     static const std::string source = "SharedGallery::CreateGallery";
+    if (Gallery* open = FindOpenGallery(path)) {
+        open->AddReference();
+        return open;
+    }
     try {
         const std::string full = ChooseFile(path, source);
         if (full.empty()) return nullptr;

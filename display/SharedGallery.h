@@ -3,7 +3,8 @@
 // gallery is shared: asking again for the same file gives the same gallery
 // with its reference count raised. A plain ".s16" asked for is replaced by
 // the run-length ".c16" of the same name when one exists, and a file is
-// brought to the display's pixel format before it is opened. Cloned
+// brought to the display's pixel format before it is opened; a file whose
+// gallery is open is not looked for on the disk again. Cloned
 // galleries (private copies) and the galleries of creature galleries are
 // kept here too, so that shutdown can delete whatever is left.
 #include <map>
@@ -69,6 +70,9 @@ private:
     // open (the ".c16" in place of an ".s16" when it exists), "" when the
     // path has no "." (reported).
     std::string ChooseFile(FilePath& path, const std::string& source);
+    // The gallery already open for path, found without the disk; null when
+    // none is, or when only the disk can tell (a path in the world).
+    Gallery* FindOpenGallery(const FilePath& path) const;
     void RegisterCreatureGallery(Gallery* gallery);
     bool IsNameInUse(const std::string& name) const;
 

@@ -8,6 +8,7 @@
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
+#include "support/ArchiveBytes.h"
 
 using namespace archive_test;
 
@@ -40,22 +41,17 @@ protected:
     // Writes with fn into a fresh archive and answers the whole archive.
     template <class F>
     static std::string Written(F fn) {
-        std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-        {
-            OmbrelianArchive archive(stream, OmbrelianArchive::Save);
-            fn(archive);
-            archive.Finish();
-        }
-        return stream.str();
+        return archive_bytes::Saved(fn);
     }
 
     // The message of the exception that reading bytes with fn raises.
     template <class F>
     static std::string ReadError(const std::string& bytes, F fn) {
-        std::stringstream stream(bytes, std::ios::in | std::ios::out | std::ios::binary);
         try {
-            OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-            fn(archive);
+            archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
+                fn(archive);
+                return true;
+            });
         } catch (const OmbrelianArchive::Exception& e) {
             return e.what();
         }
@@ -609,15 +605,8 @@ TEST(PersistantObject, BaseAnswersItsNameAndTouchesNoArchive) {
     PersistantObject base;
     EXPECT_STREQ(base.GetClassName(), "PersistantObject");
     EXPECT_FALSE(base.IsAgent());
-    std::stringstream sink(std::ios::out | std::ios::in | std::ios::binary);
-    std::string before;
-    {
-        OmbrelianArchive archive(sink, OmbrelianArchive::Save);
-        EXPECT_TRUE(base.Write(archive));
-        archive.Finish();
-    }
-    EXPECT_EQ(BodyOf(sink.str()), I32(12));
-    std::stringstream in(sink.str(), std::ios::in | std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
-    EXPECT_TRUE(base.Read(archive));
+    const std::string bytes =
+        archive_bytes::Saved([&](OmbrelianArchive& archive) { EXPECT_TRUE(base.Write(archive)); });
+    EXPECT_EQ(BodyOf(bytes), I32(12));
+    EXPECT_TRUE(archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) { return base.Read(archive); }));
 }

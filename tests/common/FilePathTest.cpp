@@ -3,6 +3,7 @@
 #include "common/DirectoryTable.h"
 #include "common/OmbrelianArchive.h"
 
+#include "support/ArchiveBytes.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -126,18 +127,15 @@ TEST_F(FilePathTest, ArchiveFormRecomputesTheWorldMark) {
     FilePath notInWorld("Only.s16", IMAGES_DIR, false);
     FilePath complete("/abs/x", -1, false, true);
     ASSERT_TRUE(inWorld.IsInWorld());
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive archive(stream, OmbrelianArchive::Save);
-        archive << inWorld << notInWorld << complete;
-        archive.Finish();
-    }
+    const std::string bytes =
+        archive_bytes::Saved([&](OmbrelianArchive& archive) { archive << inWorld << notInWorld << complete; });
     // Between saving and loading the world's copy of both.s16 goes away.
     std::filesystem::remove(tmp.path() / "Worlds/Home/Images/both.s16");
-    stream.seekg(0);
-    OmbrelianArchive archive(stream, OmbrelianArchive::Load);
     FilePath a, b, c;
-    archive >> a >> b >> c;
+    archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
+        archive >> a >> b >> c;
+        return true;
+    });
     EXPECT_EQ(a.GetFileName(), "both.s16");
     EXPECT_EQ(a.GetDirectory(), IMAGES_DIR);
     EXPECT_FALSE(a.IsInWorld());

@@ -8,6 +8,7 @@
 #include "common/OmbrelianArchive.h"
 #include "display/Background.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -100,19 +101,15 @@ TEST_F(Backgrounds, AreasAndTheTargetLimitTheDrawSize) {
 TEST_F(Backgrounds, AreWrittenAndReadBackWithTheirGallery) {
     ASSERT_TRUE(Load(10, 20));
     background.SetViewPosition(IntPoint(50, 60));
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive out(stream, OmbrelianArchive::Save);
+    const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& out) {
         background.Write(out);
         Background empty;
         empty.Write(out);
-        out.Finish();
-    }
-    std::stringstream in(stream.str(), std::ios::in | std::ios::out | std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
+    });
     Background copy, none;
-    ASSERT_TRUE(copy.Read(archive));
-    ASSERT_TRUE(none.Read(archive));
+    ASSERT_TRUE(archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
+        return copy.Read(archive) && none.Read(archive);
+    }));
     EXPECT_TRUE(copy.HasGallery());
     EXPECT_EQ(copy.GetViewOffset(), IntPoint(40, 40));
     IntPoint origin;

@@ -10,6 +10,7 @@
 #include "common/OmbrelianArchive.h"
 #include "display/CompressedGallery.h"
 #include "display/DrawingTarget.h"
+#include "support/ArchiveBytes.h"
 
 namespace sw = sprite_writer;
 
@@ -96,17 +97,9 @@ TEST(Bitmap, ArchiveFormKeepsEverythingAndRefusesBadSizes) {
     Numbered bitmap(3, 2);
     bitmap.SetName("a.s16");
     bitmap.SetPosition(IntPoint(7, -8));
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive archive(stream, OmbrelianArchive::Save);
-        bitmap.Write(archive);
-        archive.Finish();
-    }
     Bitmap read;
-    {
-        OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-        ASSERT_TRUE(read.Read(archive));
-    }
+    ASSERT_TRUE(archive_bytes::ReadBack(archive_bytes::Saved([&](OmbrelianArchive& archive) { bitmap.Write(archive); }),
+                                        [&](OmbrelianArchive& archive) { return read.Read(archive); }));
     EXPECT_EQ(read.GetName(), "a.s16");
     EXPECT_EQ(read.GetPosition(), IntPoint(7, -8));
     EXPECT_TRUE(read.OwnsPixels());
@@ -114,16 +107,12 @@ TEST(Bitmap, ArchiveFormKeepsEverythingAndRefusesBadSizes) {
               std::vector<std::uint16_t>(bitmap.GetPixels(), bitmap.GetPixels() + 6));
 
     auto readSized = [](std::int32_t width, std::int32_t height) {
-        std::stringstream bytes(std::ios::in | std::ios::out | std::ios::binary);
-        {
-            OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
+        const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& archive) {
             archive.WriteString("");
             for (std::int32_t v : {width, height, 1, 0, 0, 0, 0, 0}) archive.WriteInt32(v);
-            archive.Finish();
-        }
-        OmbrelianArchive archive(bytes, OmbrelianArchive::Load);
+        });
         Bitmap target;
-        return target.Read(archive);
+        return archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) { return target.Read(archive); });
     };
     EXPECT_FALSE(readSized(-1, 5));
     EXPECT_FALSE(readSized(5, -1));

@@ -16,6 +16,7 @@
 #include "display/MainCamera.h"
 #include "platform/Window.h"
 #include "tests/display/CameraTestSupport.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -292,20 +293,8 @@ TEST_F(Cameras, ACameraWrittenAndReadBackKeepsItsState) {
     camera->ScrollStep();
     camera->ChangeBackground("Wide", 0);
 
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive out(stream, OmbrelianArchive::Save);
-        out.WriteObject(static_cast<PersistantObject*>(camera.get()));
-        out.Finish();
-    }
-    PersistantObject* object = nullptr;
-    {
-        std::stringstream in(stream.str(), std::ios::in | std::ios::out | std::ios::binary);
-        OmbrelianArchive archive(in, OmbrelianArchive::Load);
-        archive.ReadObject(object);
-        archive.Finish();
-    }
-    std::unique_ptr<Camera> copy(dynamic_cast<Camera*>(object));
+    std::unique_ptr<Camera> copy =
+        archive_bytes::LoadedObject<Camera>(archive_bytes::SavedObject(*static_cast<PersistantObject*>(camera.get())));
     ASSERT_NE(copy, nullptr);
     EXPECT_STREQ(copy->GetClassName(), "Camera");
     EXPECT_EQ(copy->GetTopLeft(), camera->GetTopLeft());

@@ -18,6 +18,7 @@
 #include "display/MainCamera.h"
 #include "display/RemoteCamera.h"
 #include "tests/display/CameraTestSupport.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -30,18 +31,7 @@ constexpr int kTargetWidth = 20, kTargetHeight = 10;
 // Writes object and reads it back as a new object of its class.
 template <class T>
 std::unique_ptr<T> RoundTrip(const PersistantObject& object) {
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive out(stream, OmbrelianArchive::Save);
-        out.WriteObject(&object);
-        out.Finish();
-    }
-    PersistantObject* read = nullptr;
-    std::stringstream in(stream.str(), std::ios::in | std::ios::out | std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
-    archive.ReadObject(read);
-    archive.Finish();
-    return std::unique_ptr<T>(dynamic_cast<T*>(read));
+    return archive_bytes::LoadedObject<T>(archive_bytes::SavedObject(object));
 }
 
 class ClonedImages : public ::testing::Test {

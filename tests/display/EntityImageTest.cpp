@@ -12,6 +12,7 @@
 #include "display/MainCamera.h"
 #include "display/SharedDrawList.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -180,20 +181,8 @@ TEST_F(EntityImages, AnImageWrittenAndReadBackIsEqualAndLinkedAgain) {
     image->Animate();
     image->Animate();
 
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive out(stream, OmbrelianArchive::Save);
-        out.WriteObject(image.get());
-        out.Finish();
-    }
-    PersistantObject* object = nullptr;
-    {
-        std::stringstream in(stream.str(), std::ios::in | std::ios::out | std::ios::binary);
-        OmbrelianArchive archive(in, OmbrelianArchive::Load);
-        archive.ReadObject(object);
-        archive.Finish();
-    }
-    std::unique_ptr<EntityImage> copy(dynamic_cast<EntityImage*>(object));
+    std::unique_ptr<EntityImage> copy =
+        archive_bytes::LoadedObject<EntityImage>(archive_bytes::SavedObject(*image));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetGalleryFileName(), "ten.s16");
     EXPECT_EQ(copy->GetPosition(), IntPoint(33, 44));

@@ -15,6 +15,7 @@
 #include "display/RemoteCamera.h"
 #include "display/SharedDrawList.h"
 #include "tests/display/CameraTestSupport.h"
+#include "support/ArchiveBytes.h"
 
 namespace {
 
@@ -191,18 +192,7 @@ TEST(MainCameraPlacement, AnEmptyOrOffScreenPlacementGivesTheDefaultWindow) {
 // Writes object and reads it back as a new object of its class.
 template <class T>
 std::unique_ptr<T> RoundTrip(const PersistantObject& object) {
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive out(stream, OmbrelianArchive::Save);
-        out.WriteObject(&object);
-        out.Finish();
-    }
-    PersistantObject* read = nullptr;
-    std::stringstream in(stream.str(), std::ios::in | std::ios::out | std::ios::binary);
-    OmbrelianArchive archive(in, OmbrelianArchive::Load);
-    archive.ReadObject(read);
-    archive.Finish();
-    return std::unique_ptr<T>(dynamic_cast<T*>(read));
+    return archive_bytes::LoadedObject<T>(archive_bytes::SavedObject(object));
 }
 
 TEST_F(RemoteCameras, RemoteAndMainCamerasWrittenAndReadBack) {

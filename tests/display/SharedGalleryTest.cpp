@@ -11,6 +11,7 @@
 #include "display/CompressedGallery.h"
 #include "display/NormalGallery.h"
 #include "display/SpriteFileFormat.h"
+#include "support/ArchiveBytes.h"
 
 namespace sw = sprite_writer;
 
@@ -65,10 +66,31 @@ TEST_F(SharedGalleryTest, TheRunLengthFileIsPreferredAndKeysIgnoreCase) {
     EXPECT_STREQ(gallery->GetClassName(), "CompressedGallery");
     EXPECT_EQ(gallery->GetBitmapWidth(0), 5);
     EXPECT_EQ(cache.CreateGallery(Images("A.C16")), gallery);
-    EXPECT_EQ(gallery->GetReferenceCount(), 2);
+    EXPECT_EQ(cache.CreateGallery(Images("a.S16")), gallery);  // the open run-length gallery
+    EXPECT_EQ(gallery->GetReferenceCount(), 3);
+    EXPECT_TRUE(cache.ReleaseGallery(gallery));
     EXPECT_TRUE(cache.IsGalleryInUse(Images("a.s16")));
     EXPECT_TRUE(cache.IsGalleryInUse(Images("A.S16")));
     EXPECT_FALSE(cache.IsGalleryInUse(Images("b.s16")));
+}
+
+// Once a file's gallery is open the cache answers from its keys alone: the
+// file may even be gone, and another directory's file of the same name is
+// another gallery.
+TEST_F(SharedGalleryTest, AnOpenGalleryIsFoundAgainWithoutItsFile) {
+    const std::string file = Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));
+    Put(BACKGROUNDS_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(6, 6, 1)}));
+    Gallery* gallery = cache.CreateGallery(Images("a.s16"));
+    ASSERT_NE(gallery, nullptr);
+    std::filesystem::remove(file);
+    EXPECT_EQ(cache.CreateGallery(Images("A.s16")), gallery);
+    EXPECT_EQ(gallery->GetReferenceCount(), 2);
+    Gallery* other = cache.CreateGallery(FilePath("a.s16", BACKGROUNDS_DIR));
+    ASSERT_NE(other, nullptr);
+    EXPECT_NE(other, gallery);
+    EXPECT_EQ(other->GetBitmapWidth(0), 6);
+    EXPECT_EQ(cache.CreateGallery(Images("b.s16")), nullptr);  // nothing open, nothing on the disk
+    EXPECT_EQ(cache.GetSharedCount(), 2u);
 }
 
 TEST_F(SharedGalleryTest, AFileIsBroughtToTheDisplaysFormatBeforeItIsOpened) {
@@ -153,19 +175,9 @@ TEST_F(SharedGalleryTest, AClonedGalleryReadUnderTheOtherFormatIsConverted) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Image{2, 1, {0x0020, 0}}}));
     Gallery* cloned = cache.CreateClonedGallery(Images("a.s16"), 0, 0);
     ASSERT_NE(cloned, nullptr);
-    std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
-    {
-        OmbrelianArchive archive(stream, OmbrelianArchive::Save);
-        archive.WriteObject(cloned);
-        archive.Finish();
-    }
+    const std::string bytes = archive_bytes::SavedObject(*cloned);
     Use555(true);
-    PersistantObject* read = nullptr;
-    {
-        OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-        archive.ReadObject(read);
-    }
-    auto* gallery = dynamic_cast<ClonedGallery*>(read);
+    ClonedGallery* gallery = archive_bytes::LoadedObject<ClonedGallery>(bytes).release();
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(Pixels(gallery->GetBitmap(0)), (std::vector<std::uint16_t>{0x0421, 0}));
     EXPECT_EQ(gallery->GetFlags() & 1u, 0u);
