@@ -40,8 +40,11 @@ protected:
         SetVariable("engine_creature_template_size_in_mb", 0);
     }
     void TearDown() override {
-        unbuilt.KillAll();
+        // Registered creatures go through the agent manager, which also takes
+        // them off its creature list; those a test made but never
+        // registered are the test's to kill.
         theAgentManager().KillAllAgents();
+        unbuilt.KillAll();
         theSharedGallery().CleanUp();
         theErrorMessageHandler().SetDialog(nullptr);
         WorldTest::TearDown();
