@@ -10,6 +10,7 @@
 #include "common/IntRect.h"
 #include "common/PersistantObject.h"
 
+class CompressedBitmap;
 class File;
 class MemoryMappedFile;
 struct DrawingTarget;
@@ -27,6 +28,8 @@ public:
     // sizes and (through the archive) ones larger than the stream.
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
+    // This bitmap as a run-length one, null for the others.
+    virtual CompressedBitmap* AsCompressedBitmap() { return nullptr; }
 
     // Every pixel p becomes table[p] (a table of 65,536 entries).
     virtual void RemapColours(const std::uint16_t* table);

@@ -78,8 +78,9 @@ bool Camera::AddDrawable(DrawableObject* drawable) { return drawable && m_drawLi
 bool Camera::AddEntityImage(EntityImage* image) { return image && m_drawList.AddEntityImage(image); }
 
 void Camera::UpdatePlane(EntityImage* image) {
-    RemoveEntityImage(image, false);
-    AddEntityImage(image);
+    // Keeps the image's list entry: a plane change happens for every part
+    // of every creature on each pose step.
+    m_drawList.RelistEntityImage(image);
 }
 
 void Camera::AddFloatingAgent(const AgentHandle& agent) { m_floatingAgents.push_back(agent); }

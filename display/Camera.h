@@ -72,7 +72,8 @@ public:
     virtual bool AddDrawable(DrawableObject* drawable);
     virtual bool AddEntityImage(EntityImage* image);
     virtual void TrackAgent(const AgentHandle& agent, int xPercent, int yPercent, int style, int transition);
-    // Sorts the image by its new plane: removed, then added again.
+    // Sorts the image by its new plane: to its end, as a removal and an add
+    // would put it.
     virtual void UpdatePlane(EntityImage* image);
     virtual void Refresh();
     virtual bool UpdateTracking();

@@ -64,6 +64,12 @@ bool CameraDrawList::RemoveEntityImage(EntityImage* image) {
     return theSharedDrawList().Remove(image->GetDrawable());
 }
 
+bool CameraDrawList::RelistEntityImage(EntityImage* image) {
+    if (m_locked || !image) return false;
+    SharedDrawList& shared = theSharedDrawList();
+    return shared.MoveToEnd(image->GetDrawable()) || shared.Add(image->GetDrawable());
+}
+
 bool CameraDrawList::RemoveDrawable(DrawableObject* drawable) {
     if (m_locked) return false;
     return theSharedDrawList().Remove(drawable);

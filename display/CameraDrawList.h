@@ -36,6 +36,9 @@ public:
     bool AddDrawable(DrawableObject* drawable);
     bool AddCamera(Camera* camera);
     bool RemoveEntityImage(EntityImage* image);
+    // Removes and adds again in one move: the image goes to the end of its
+    // plane (added when it was not listed).
+    bool RelistEntityImage(EntityImage* image);
     bool RemoveDrawable(DrawableObject* drawable);
     bool RemoveCamera(Camera* camera);
 

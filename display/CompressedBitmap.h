@@ -12,6 +12,7 @@ class CompressedBitmap : public Bitmap {
 public:
     CompressedBitmap();
     ~CompressedBitmap() override;
+    CompressedBitmap* AsCompressedBitmap() override { return this; }
 
     // Only the pixel words of coloured runs.
     void RemapColours(const std::uint16_t* table) override;

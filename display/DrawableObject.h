@@ -6,6 +6,7 @@
 #include "common/IntRect.h"
 
 class OmbrelianArchive;
+class SpriteDrawable;
 
 class DrawableObject {
 public:
@@ -22,6 +23,9 @@ public:
     virtual IntPoint& GetPosition(IntPoint& out) = 0;
     virtual void SetScreenPosition(int x, int y) = 0;
     virtual void SetLayerOffsets(int, int) {}
+    // This drawable as a sprite, null for the others (asked on every frame
+    // change of every image, so no run-time type search).
+    virtual SpriteDrawable* AsSpriteDrawable() { return nullptr; }
     // Recomputes the world bounds.
     virtual void UpdateBounds() = 0;
     // Screen position, bounds, then the camera, remote-shy and sprite flags.

@@ -57,7 +57,7 @@ EntityImage::~EntityImage() {
     m_drawable = nullptr;
 }
 
-SpriteDrawable* EntityImage::GetSpriteDrawable() const { return dynamic_cast<SpriteDrawable*>(m_drawable); }
+SpriteDrawable* EntityImage::GetSpriteDrawable() const { return m_drawable ? m_drawable->AsSpriteDrawable() : nullptr; }
 
 void EntityImage::Link(bool force) {
     if (!m_loadsOwnGallery && !force) return;

@@ -105,7 +105,7 @@ Bitmap* CompressedSpriteDrawable::GetBitmap() { return m_compressedLayers[0]; }
 bool CompressedSpriteDrawable::SetLayerBitmap(Bitmap* bitmap, int layer) {
     if (!bitmap || !IsLayer(layer)) return false;
     // Only run-length bitmaps may stand here: they are drawn as such.
-    if (!dynamic_cast<CompressedBitmap*>(bitmap)) return false;
+    if (!bitmap->AsCompressedBitmap()) return false;
     m_compressedLayers[static_cast<std::size_t>(layer)] = bitmap;
     if (layer != 0) return false;
     if (m_image) m_image->SetSize(bitmap->GetWidth(), bitmap->GetHeight());

@@ -18,6 +18,8 @@ public:
     // Layer 0 shows the image's current bitmap.
     explicit SpriteDrawable(EntityImage* image);
 
+    SpriteDrawable* AsSpriteDrawable() override { return this; }
+
     void Draw() override;
     void DrawMirrored() override;
     bool Intersects(const IntRect& rect) override;

@@ -33,12 +33,14 @@ void Body::SetJointsFromFileRows(const std::uint8_t* fileRows) {
 }
 
 void Body::SetView(int view) {
+    if (IsFrameShownFor(view)) return;
     BodyPart::SetView(view);
     if (m_shape != 0) SetPoseKeepingAnimation(kFrameCount * m_shape + (m_mirror ? m_mirrorFrame : m_frame));
 }
 
 void Body::SetBodyShape(float value) {
     m_shape = std::clamp(static_cast<int>(std::lround(value * kShapeScale)), 0, kShapeCount - 1);
+    ForgetShownFrame();
 }
 
 void Body::Rebind(const std::uint8_t* fileRows, const FilePath& gallery, int firstImage, int age) {

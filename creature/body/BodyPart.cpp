@@ -40,6 +40,7 @@ BodyPart::BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCo
 BodyPart::~BodyPart() = default;
 
 void BodyPart::ReloadOverlay() {
+    ForgetShownFrame();
     if (m_overlay) m_overlay->Load(m_filePart, m_genus, m_sex, m_age, m_variant);
 }
 
@@ -74,6 +75,9 @@ void BodyPart::ChooseFrame(int view, bool& mirrored) {
 }
 
 void BodyPart::SetView(int view) {
+    // Every pose step sets the view of all 17 parts; most of them show the
+    // frame they show already.
+    if (IsFrameShownFor(view)) return;
     SetDrawnMirrored(false);
     ApplyOwnImageVisibility();
     bool mirrored = false;
@@ -85,9 +89,14 @@ void BodyPart::SetView(int view) {
         SetDrawnMirrored(mirrored);
     }
     if (m_overlay && m_overlay->Refresh(m_frame)) SetDrawnMirrored(false);
+    m_shownView = view;
+    m_shownPose = m_pose;
+    m_shownBase = GetBaseImage();
+    m_shownGallery = GetGallery();
 }
 
 void BodyPart::Rebind(const FilePath& gallery, int firstImage, int age) {
+    ForgetShownFrame();
     m_age = age;
     Unlink();
     ReloadOverlay();
@@ -96,6 +105,7 @@ void BodyPart::Rebind(const FilePath& gallery, int firstImage, int age) {
 }
 
 bool BodyPart::SetClothing(int set, int layer) {
+    ForgetShownFrame();
     if (layer == BodyPartOverlay::kAllLayers || layer == 0) {
         if (set != BodyPartOverlay::kNoSet) {
             m_hideOwnImage = true;

@@ -56,8 +56,19 @@ public:
     BodyPartOverlay* GetOverlay() const { return m_overlay.get(); }
 
     void SetDrawnMirrored(bool on);
+    // The next SetView chooses and shows its frame again even for the view
+    // and pose digit it showed last.
+    void ForgetShownFrame() { m_shownView = -1; }
 
 protected:
+    // Whether the frame shown is the one SetView chose for this view and
+    // the current pose digit, base image and gallery, nothing having
+    // changed the part's look since.
+    bool IsFrameShownFor(int view) const {
+        return view == m_shownView && m_pose == m_shownPose && GetBaseImage() == m_shownBase &&
+               GetGallery() == m_shownGallery;
+    }
+
     // The frame for the view without drawing it: frame, mirror frame and
     // whether the mirror frame is to be drawn mirrored.
     void ChooseFrame(int view, bool& mirrored);
@@ -78,4 +89,9 @@ protected:
     bool m_mirror = false;
     int m_mirrorFrame = 0;
     bool m_drawnMirrored = false;
+    // What the shown frame was chosen for (IsFrameShownFor).
+    int m_shownView = -1;
+    int m_shownPose = -1;
+    int m_shownBase = -1;
+    const Gallery* m_shownGallery = nullptr;
 };

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "agents/Agent.h"
+#include "common/FloatRect.h"
 #include "common/Vector2D.h"
 
 class Body;
@@ -78,6 +79,7 @@ public:
     bool SetPose(int pose, int part) override;
     void Update() override;
     void HandleMovementWhenAutonomous() override;
+    void HandleMovementWhenInVehicle() override;
     // Reaches for IT: -1 out of reach, 1 already carried or reached, else 0.
     virtual int ReachOutToIt(int flag);
 
@@ -196,6 +198,12 @@ protected:
     void PlantLowerFoot();
     void RefreshHead();
     void SetItPositionFromAttention();
+    // One tick of free motion through step (the room system's or a cabin's
+    // body move), then the landing, positions and collision event.
+    template <class Step>
+    void MoveBodyOneTick(Step step);
+    // The cabin of the vehicle carrying the body, in world coordinates.
+    FloatRect CarrierCabin() const;
     // The reach of a leg or arm chain at its frames.
     static Vector2D ChainReach(const Limb* chain);
 
@@ -231,5 +239,16 @@ protected:
     char m_poses[kPoseCount][kPoseSize] = {};
     char m_gaits[kGaitCount][kGaitSize] = {};
     std::array<std::array<std::array<std::uint8_t, kPartCount>, kViewCount>, kViewCount> m_drawOrders{};
+    // What the last draw-order pass left in the draw list: its settings and
+    // the plane's stamp after it.
+    struct DrawOrderPassRecord {
+        bool done = false;
+        int plane = 0;
+        int view = 0;
+        int facing = 0;
+        bool shy = false;
+        std::uint64_t stamp = 0;
+    };
+    DrawOrderPassRecord m_lastPass;
     bool m_bodyBuilt = false;
 };

@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "agents/CurrentMap.h"
+#include "agents/Vehicle.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
 #include "creature/body/Limb.h"
 #include "creature/body/Skeleton.h"
 #include "display/MainCamera.h"
+#include "display/SharedDrawList.h"
 #include "world/Map.h"
 
 namespace {
@@ -113,15 +115,23 @@ void Skeleton::UpdateBody() {
 }
 
 void Skeleton::StepAlongFloor() {
-    if (!running || !m_body || unplaced || movementStatus == movementInVehicle) return;
-    Map* map = CurrentMap();
-    if (!map) return;
+    if (!running || !m_body || unplaced) return;
     Vector2D place;
     bool wallHit = false, footChange = false, falling = false;
     int side = 0;
-    map->StepBodyAlongFloor(downFootPosition, m_previousUpFoot, upFootPosition, boxLeft, boxRight, m_previousTop,
-                            boxTop, permeability, view == 2, place, upslope, downslope, wallHit, side, footChange,
-                            falling);
+    if (movementStatus == movementInVehicle) {
+        // In a cabin the step lands on the cabin's floor or is held off its
+        // sides; nothing falls.
+        const FloatRect cabin = CarrierCabin();
+        Map::StepBodyInCabin(downFootPosition, upFootPosition, boxLeft, boxRight, cabin.left, cabin.right,
+                             cabin.top, cabin.bottom, place, wallHit, side, footChange);
+    } else {
+        Map* map = CurrentMap();
+        if (!map) return;
+        map->StepBodyAlongFloor(downFootPosition, m_previousUpFoot, upFootPosition, boxLeft, boxRight,
+                                m_previousTop, boxTop, permeability, view == 2, place, upslope, downslope, wallHit,
+                                side, footChange, falling);
+    }
     if (footChange) downFoot = static_cast<std::uint8_t>(1 - downFoot);
     downFootPosition = place;
     UpdatePositions();
@@ -137,6 +147,8 @@ void Skeleton::StepAlongFloor() {
         ExecuteScriptForEvent(kBumpEvent, selfHandle, zero, zero);
     }
 }
+
+FloatRect Skeleton::CarrierCabin() const { return carrier.GetVehicle().GetAbsoluteCabin(); }
 
 void Skeleton::PlantLowerFoot() {
     downFoot = 0;
@@ -191,10 +203,15 @@ void Skeleton::MoveBy(float dx, float dy) {
 bool Skeleton::TestMoveBy(float dx, float dy, bool forced) {
     if (!forced && !(attributes & kSufferCollisions)) return true;
     if (movementStatus == movementFloating || movementStatus == movementCarried) return true;
+    if (!m_body) return true;
+    const Vector2D first = Moved(extremities[kFirstFoot], dx, dy), second = Moved(extremities[kSecondFoot], dx, dy);
+    if (movementStatus == movementInVehicle) {
+        const FloatRect cabin = CarrierCabin();
+        return Map::TestBodyInCabin(first, second, boxTop + dy, cabin.left, cabin.right, cabin.top, cabin.bottom);
+    }
     Map* map = CurrentMap();
-    if (!map || !m_body || movementStatus == movementInVehicle) return true;
-    return map->TestBodyInRoomSystem(Moved(extremities[kFirstFoot], dx, dy), Moved(extremities[kSecondFoot], dx, dy),
-                                     boxTop + dy, permeability);
+    if (!map) return true;
+    return map->TestBodyInRoomSystem(first, second, boxTop + dy, permeability);
 }
 
 bool Skeleton::TestMoveTo(float x, float y, bool forced) { return TestMoveBy(x - boxLeft, y - boxTop, forced); }
@@ -209,12 +226,19 @@ bool Skeleton::IsValidInRoomSystem() {
 }
 
 float Skeleton::GetDistanceToObstacle(int direction) {
-    Map* map = CurrentMap();
-    if (!map || !m_body || movementStatus != movementAutonomous) return kNoObstacle;
-    bool hit = false;
+    if (!m_body) return kNoObstacle;
+    bool hit = false, answered = false;
     float distance = kNoObstacle;
-    const bool answered = map->GetBodyDistanceToObstacle(extremities[kFirstFoot], extremities[kSecondFoot], boxTop,
+    if (movementStatus == movementAutonomous) {
+        Map* map = CurrentMap();
+        answered = map && map->GetBodyDistanceToObstacle(extremities[kFirstFoot], extremities[kSecondFoot], boxTop,
                                                          direction, range, permeability, hit, distance);
+    } else if (movementStatus == movementInVehicle) {
+        const FloatRect cabin = CarrierCabin();
+        answered = Map::GetBodyDistanceToCabinWall(extremities[kFirstFoot], extremities[kSecondFoot], boxTop,
+                                                   direction, range, cabin.left, cabin.right, cabin.top,
+                                                   cabin.bottom, hit, distance);
+    }
     return answered && hit ? distance : kNoObstacle;
 }
 
@@ -242,21 +266,38 @@ void Skeleton::HandleMovementWhenAutonomous() {
     if (atRest || !m_body) return;
     Map* map = CurrentMap();
     if (!map) return;
-    const Vector2D before = downFootPosition;
-    const Vector2D feet[2] = {extremities[kFirstFoot], extremities[kSecondFoot]};
+    MoveBodyOneTick([&](const Vector2D& first, const Vector2D& second, Vector2D& place, bool& collided, int& wall,
+                        bool& landed, int& foot, Vector2D& at) {
+        map->MoveBody(first, second, boxTop, (attributes & kSufferPhysics) != 0,
+                      (attributes & kSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor, gravity,
+                      place, velocity, collided, wall, landed, foot, at);
+    });
+}
+
+void Skeleton::HandleMovementWhenInVehicle() {
+    if (atRest || !m_body || !carrier.IsVehicle()) return;
+    const FloatRect cabin = CarrierCabin();
+    MoveBodyOneTick([&](const Vector2D& first, const Vector2D& second, Vector2D& place, bool& collided, int& wall,
+                        bool& landed, int& foot, Vector2D& at) {
+        Map::MoveBodyInCabin(first, second, boxTop, (attributes & kSufferPhysics) != 0, elasticityFactor,
+                             aeroFactor, gravity, cabin.left, cabin.right, cabin.top, cabin.bottom, place, velocity,
+                             collided, wall, landed, foot, at);
+    });
+}
+
+template <class Step>
+void Skeleton::MoveBodyOneTick(Step step) {
     Vector2D place = downFootPosition;
     bool collided = false, landed = false;
     int wall = 0, foot = 0;
     Vector2D at;
-    map->MoveBody(feet[0], feet[1], boxTop, (attributes & kSufferPhysics) != 0,
-                  (attributes & kSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor, gravity, place,
-                  velocity, collided, wall, landed, foot, at);
+    step(extremities[kFirstFoot], extremities[kSecondFoot], place, collided, wall, landed, foot, at);
+    // A landing gives the point where the landing foot touched the floor:
+    // that foot is planted there, whichever foot was down before.
     downFootPosition = place;
     if (landed) {
         atRest = true;
-        const int landedFoot = foot == 0 ? 0 : 1;
-        downFootPosition = Moved(feet[landedFoot], place.x - before.x, place.y - before.y);
-        downFoot = static_cast<std::uint8_t>(landedFoot);
+        downFoot = static_cast<std::uint8_t>(foot == 0 ? 0 : 1);
     }
     UpdatePositions();
     RecordPrevious();
@@ -280,6 +321,7 @@ void Skeleton::BuildDrawOrders() {
             std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return key(a) < key(b); });
         }
     }
+    m_lastPass = DrawOrderPassRecord();
 }
 
 void Skeleton::DrawOrderPass() {
@@ -287,11 +329,27 @@ void Skeleton::DrawOrderPass() {
     const int plane = m_body->GetPlane();
     AgentHandle held = carried;
     Agent* heldAgent = held.IsValid() ? held.GetAgentPointer() : nullptr;
-    for (std::uint8_t p : m_drawOrders[view & 3][GetHead()->GetHeadFacing() & 3]) {
+    const int facing = GetHead()->GetHeadFacing() & 3;
+    // The pass would change nothing when the plane still holds the parts in
+    // the order the last pass left, with the same settings: every pose step
+    // of a walking creature comes here.
+    const SharedDrawList& list = theSharedDrawList();
+    const DrawOrderPassRecord wanted{true, plane, view & 3, facing, m_cameraShy, 0};
+    if (!heldAgent && m_lastPass.done && m_lastPass.plane == wanted.plane && m_lastPass.view == wanted.view &&
+        m_lastPass.facing == wanted.facing && m_lastPass.shy == wanted.shy &&
+        m_lastPass.stamp == list.GetPlaneStamp(plane))
+        return;
+    for (std::uint8_t p : m_drawOrders[view & 3][facing]) {
         if (heldAgent && view == 2 && p == kSecondUpperArm) heldAgent->ChangePhysicalPlane(plane);
         BodyPart* part = GetPart(p);
         part->SetCameraShyness(m_cameraShy);
         part->SetPlane(plane);
         if (heldAgent && view != 2 && p == kSecondForearm) heldAgent->ChangePhysicalPlane(plane);
+    }
+    // A locked list took none of it: the next pass must be made in full.
+    m_lastPass = DrawOrderPassRecord();
+    if (!heldAgent && !theMainCamera().GetDrawList().IsLocked()) {
+        m_lastPass = wanted;
+        m_lastPass.stamp = list.GetPlaneStamp(plane);
     }
 }

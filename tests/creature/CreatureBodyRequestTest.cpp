@@ -133,16 +133,28 @@ TEST_F(CreatureRequests, PosesTurnThroughTheViewerAndBadRequestsAreRunErrors) {
     Output(creature + "attr 192 mvft 300 495");
     Step(12);
     EXPECT_NEAR(Number(creature + "outv dfty"), 500.0f, 1.0f);
+    // The fixture's mouth lies kMouthTop + frame below the head's top, and
+    // the head point, a sixth of the head's height below it, is the body's
+    // top: the head's frame is MTHY - POST - (kMouthTop - 4).
+    auto headFrame = [&] {
+        return std::to_string(static_cast<int>(Number(creature + "outv mthy") - Number(creature + "outv post")) -
+                              (cbf::kMouthTop - 4));
+    };
     Output(creature + "pose 21");
     Step(8);
     EXPECT_EQ(Output(creature + "outv dirn"), "2");
+    EXPECT_EQ(headFrame(), "2");
+    // Facing right with head 2, turned left: through the viewer with the
+    // head turned to the viewer (frame 8), then left with head 1 (frame 5).
     Output(creature + "pose 20");
-    std::string views;
+    std::string views, frames;
     for (int i = 0; i < 3; ++i) {
         Step(2);
         views += Output(creature + "outv dirn");
+        frames += headFrame() + " ";
     }
     EXPECT_EQ(views, "213");
+    EXPECT_EQ(frames, "8 8 5 ");
     for (const char* bad : {"pose 256", "gait 16", "dirn 4", "mvto 10 10", "anim [13 255 14]"})
         EXPECT_EQ(Execute(creature + bad).exitCode, 1) << bad;
     Output(creature + "kill targ");

@@ -2,13 +2,18 @@
 // parts, poses, gaits, flags and places; damaged forms are refused.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "CreatureBodyTestSupport.h"
+#include "creature/Genome.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
 #include "creature/body/Limb.h"
+#include "fuzz/SkeletonArchiveFuzzHarness.h"
 #include "support/ArchiveBytes.h"
+#include "support/KeptFuzzInputs.h"
 
 using namespace creature_body_test;
 
@@ -100,4 +105,31 @@ TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
     const std::string cut = written();
     upper->SetNext(forearm);
     EXPECT_FALSE(readInto(cut));
+}
+
+// The fuzz target's reading: a built body's own data (a whole archive
+// stream, form byte 1) is read in full, a cut one refused, and every kept
+// input is read or refused without harm. OMB_WRITE_FUZZ_SEED=1 writes the
+// seed from the body built here.
+TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
+    // A body alone, as the harness reads it.
+    AgentHandle handle(new Skeleton);
+    Skeleton& made = static_cast<Skeleton&>(handle.GetAgent());
+    made.genomeStore.SetMoniker(0, "seed");
+    Genome genome((Folder(GENETICS_DIR) / "g.gen").string(), 1, 0, 1, "seed");
+    for (int step = 0; step < 200 && !made.IsBodyBuilt(); ++step) ASSERT_TRUE(made.ExpressGenes(genome, 0));
+    made.MoveFootTo(500.0f, 300.0f);
+    made.SetClothing(3, 2, 0);
+    made.SetGait(0);
+    const std::string input =
+        "\x01" + archive_bytes::Saved([&](OmbrelianArchive& archive) { made.Write(archive); });
+    made.Kill();
+    auto read = [](const std::string& bytes) {
+        return skeleton_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
+    };
+    EXPECT_EQ(read(input), "");
+    EXPECT_NE(read(input.substr(0, input.size() - 40)), "");
+    if (std::getenv("OMB_WRITE_FUZZ_SEED"))
+        std::ofstream(OMB_FIXTURES_DIR "/fuzz/skeleton_archive/seed-walking-body", std::ios::binary) << input;
+    ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}}, skeleton_archive_fuzz::ReadInput);
 }

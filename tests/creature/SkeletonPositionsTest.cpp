@@ -2,10 +2,15 @@
 // box, the feet and mouth, and the plants of MoveTo and MoveFootTo.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CreatureBodyTestSupport.h"
+#include "agents/Vehicle.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
 #include "creature/body/Limb.h"
+#include "support/CompoundSprites.h"
+#include "world/DefaultMap.h"
 
 using namespace creature_body_test;
 
@@ -99,4 +104,85 @@ TEST_F(SkeletonPositions, HitTestCoversTheBoxEdgesIncluded) {
     // Pick-up point: the second hand; handle: the head point across.
     EXPECT_EQ(made.GetPickupPoint(0, true), Vector2D(14.0f, 36.0f));
     EXPECT_EQ(made.GetPickupHandle(0), Vector2D(7.0f, 0.0f));
+}
+
+// A body riding in a vehicle's cabin (100-300 x 100-200 in the world): its
+// tests, distances, fall and steps all meet the cabin's sides and floor.
+TEST_F(SkeletonPositions, InACabinTheBodyFallsToItsFloorAndWalksBetweenItsSides) {
+    compound_sprites::WriteAll(Folder(IMAGES_DIR));
+    AgentHandle vehicle = theAgentManager().CreateVehicle(2, 7, 1, FilePath("cart.s16", IMAGES_DIR), 1, 0, 3000);
+    ASSERT_TRUE(vehicle.IsVehicle());
+    Vehicle& cart = vehicle.GetVehicle();
+    cart.MoveTo(100.0f, 100.0f);
+    FloatRect cabin;
+    cabin.right = 200.0f;
+    cabin.bottom = 100.0f;
+    cart.SetCabin(cabin);
+
+    // Level hips: each step lands the stepping foot on the cabin's floor.
+    WriteGenome(cbf::WalkingGenome(1), "walker");
+    Creature& made = Made(1, 1, "walker");
+    made.SetAttributes(192);
+    made.updateEveryTick = true;
+    made.MoveTo(150.0f, 120.0f);
+    ASSERT_TRUE(cart.CanStartCarrying(creature));
+    cart.StartCarrying(creature);
+    made.WakePhysics();
+    ASSERT_EQ(made.movementStatus, movementInVehicle);
+    EXPECT_EQ(made.position, Vector2D(150.0f, 120.0f));
+    const float feetY = made.position.y + made.height;
+    const float feetX[2] = {made.extremities[Skeleton::kFirstFoot].x, made.extremities[Skeleton::kSecondFoot].x};
+    EXPECT_EQ(made.downFootPosition.y, feetY);
+
+    EXPECT_TRUE(made.TestMoveBy(0.0f, 0.0f, true));
+    EXPECT_TRUE(made.TestMoveBy(-40.0f, 20.0f, true));
+    EXPECT_FALSE(made.TestMoveBy(0.0f, 30.0f, true)) << "feet through the floor";
+    EXPECT_FALSE(made.TestMoveBy(150.0f, 0.0f, true)) << "feet through the right side";
+    // The feet above the floor; a contact stops 0.1 short.
+    made.range = 100.0f;
+    EXPECT_NEAR(made.GetDistanceToObstacle(3), 200.0f - feetY - 0.1f, 0.01f);
+
+    for (int tick = 0; tick < 60 && !made.atRest; ++tick) made.Update();
+    ASSERT_TRUE(made.atRest);
+    EXPECT_NEAR(made.downFootPosition.y, 199.9f, 0.01f);
+    // The landing foot is planted where it met the floor.
+    EXPECT_EQ(made.downFootPosition.x, feetX[made.downFoot]);
+
+    // Walking right until the cabin's right side holds the feet back.
+    made.ApplyPose("2XXXXXXXXXXXXXX");
+    made.Walk();
+    made.lastWallHit = -1;
+    float rightmost = 0.0f;
+    for (int tick = 0; tick < 400; ++tick) {
+        made.Update();
+        for (int foot : {Skeleton::kFirstFoot, Skeleton::kSecondFoot})
+            rightmost = std::max(rightmost, made.extremities[foot].x);
+        EXPECT_LE(made.downFootPosition.y, 200.0f);
+    }
+    EXPECT_EQ(made.lastWallHit, 1);
+    EXPECT_LE(rightmost, 300.0f);
+    EXPECT_GT(rightmost, 280.0f);
+    EXPECT_EQ(made.movementStatus, movementInVehicle);
+}
+
+// A body falling on its higher foot lands on the foot that meets the floor
+// first, where it met it.
+TEST_F(SkeletonPositions, AFallLandsOnTheFootThatMeetsTheFloor) {
+    BuildDefaultMap(theApp().GetWorldRef().GetMap(), "fall");
+    Creature& made = Made();
+    made.SetAttributes(192);
+    // In the right lower room, whose floor lies at 500.
+    made.MoveFootTo(300.0f, 480.0f);
+    made.WakePhysics();
+    // The first foot, 3 higher, is made the planted one.
+    made.downFoot = 0;
+    made.downFootPosition = made.extremities[Skeleton::kFirstFoot];
+    made.UpdatePositions();
+    const float secondX = made.extremities[Skeleton::kSecondFoot].x;
+    for (int tick = 0; tick < 60 && !made.atRest; ++tick) made.Update();
+    ASSERT_TRUE(made.atRest);
+    EXPECT_EQ(made.downFoot, 1);
+    EXPECT_NEAR(made.downFootPosition.x, secondX, 0.01f);
+    EXPECT_NEAR(made.extremities[Skeleton::kSecondFoot].y, made.downFootPosition.y, 0.01f);
+    EXPECT_NEAR(made.downFootPosition.y, 500.0f, 1.0f);
 }

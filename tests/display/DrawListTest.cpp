@@ -90,6 +90,36 @@ TEST_F(DrawList, PlanesDrawInOrderAndTheLaterOfAPlaneOnTop) {
     EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "c"}));
 }
 
+TEST_F(DrawList, ARelistedDrawableGoesLastInItsNewPlaneAndStaysRemovable) {
+    TestCamera camera(0, 0, 800, 600);
+    Probe a("a", 1, IntRect(0, 0, 10, 10), &log), b("b", 1, IntRect(0, 0, 10, 10), &log),
+        c("c", 2, IntRect(0, 0, 10, 10), &log), stray("stray", 1, IntRect(0, 0, 10, 10), &log);
+    SharedDrawList& shared = theSharedDrawList();
+    for (Probe* p : {&a, &b, &c}) ASSERT_TRUE(shared.Add(p));
+    auto drawn = [&] {
+        log.clear();
+        camera.GetDrawList().Draw();
+        return log;
+    };
+    // Same plane: behind the others of it; a new plane: behind its others;
+    // a plane of its own.
+    EXPECT_TRUE(shared.MoveToEnd(&a));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"b", "a", "c"}));
+    a.SetPlane(2);
+    EXPECT_TRUE(shared.MoveToEnd(&a));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"b", "c", "a"}));
+    b.SetPlane(7);
+    EXPECT_TRUE(shared.MoveToEnd(&b));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"c", "a", "b"}));
+    EXPECT_FALSE(shared.MoveToEnd(&stray));
+    EXPECT_FALSE(shared.Contains(&stray));
+    // The index follows the move: removal takes it out of the new plane.
+    EXPECT_TRUE(shared.Remove(&a));
+    EXPECT_TRUE(shared.Remove(&b));
+    EXPECT_EQ(drawn(), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(shared.Size(), 1u);
+}
+
 TEST_F(DrawList, ADestroyedDrawableLeavesTheListAndALockedListRefusesChanges) {
     TestCamera camera(0, 0, 800, 600);
     CameraDrawList& list = camera.GetDrawList();

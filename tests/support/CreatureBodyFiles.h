@@ -14,8 +14,9 @@
 //   (20, 18), for walking; its other parts are genus 0's.
 //   upper arm and forearm (2, 0)-(2, 7): an arm reaches (0, 14);
 //   tail root and tip (0, 2)-(6, 2): the tail reaches (12, 0);
-//   head (20 x 24): neck (10, 22), mouth (10, 16), parts 14, 15 and 16 at
-//   (2, 6), (18, 6), (10, 0); parts 14-16 hang at (1, 1).
+//   head (20 x 24): neck (10, 22), mouth (10, 7 + frame) so that the mouth
+//   tells the head's frame (frame 9, the default pose's: (10, 16)), parts 14,
+//   15 and 16 at (2, 6), (18, 6), (10, 0); parts 14-16 hang at (1, 1).
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -28,6 +29,9 @@
 namespace creature_body_files {
 
 constexpr int kPartCount = 17;
+// The head's mouth lies this far down its image in frame 0, one pixel lower
+// for each frame after.
+constexpr int kMouthTop = 7;
 
 struct PartShape {
     int width;
@@ -77,7 +81,11 @@ inline std::string Rows(const std::vector<int>& row, int count = 16) {
 
 inline std::string PartAttachments(int part) {
     switch (part) {
-    case 0: return Rows({10, 22, 10, 16, 2, 6, 18, 6, 10, 0});
+    case 0: {
+        std::string text;
+        for (int frame = 0; frame < 16; ++frame) text += Rows({10, 22, 10, kMouthTop + frame, 2, 6, 18, 6, 10, 0}, 1);
+        return text;
+    }
     case 1: return Rows({15, 2, 10, 18, 20, 21, 8, 6, 22, 6, 28, 15});
     case 2: case 3: case 5: case 6: return Rows({3, 0, 3, 8});
     case 4: case 7: {
