@@ -240,14 +240,37 @@ std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int varia
                static_cast<std::uint32_t>(static_cast<unsigned char>('0' + a)) << 16 |
                static_cast<std::uint32_t>(static_cast<unsigned char>('a' + v)) << 24;
     };
+    // The folders are read once for the whole search (a name is there in any
+    // case, as ResolveFileNameCase finds it): most candidates are missing,
+    // and each would read the folder again.
+    std::vector<std::string> worldNames, names;
+    bool worldRead = false, read = false;
+    std::string worldFolder;
+    const bool hasWorldCopy =
+        directory != -1 && theDirectoryTable().GetWorldCopyOfDirectory(directory, worldFolder, false);
+    auto listed = [](const std::string& folder, std::vector<std::string>& into, bool& done, const std::string& name) {
+        if (!done) {
+            done = true;
+            std::vector<DirectoryEntry> entries;
+            if (ReadFolder(ResolveFileNameCase(folder), entries))
+                for (const DirectoryEntry& entry : entries) into.push_back(entry.name);
+        }
+        return std::any_of(into.begin(), into.end(),
+                           [&name](const std::string& entry) { return EqualNoCaseAscii(entry, name); });
+    };
+    auto exists = [&](std::uint32_t t) {
+        if (directory == -1) return FileExists(BuildTokenFilePath(t, extension, directory, overPrefix));
+        const std::string name = BuildTokenFilePath(t, extension, -1, overPrefix);
+        return (hasWorldCopy && listed(worldFolder, worldNames, worldRead, name)) ||
+               listed(theDirectoryTable().GetDirectory(directory), names, read, name);
+    };
     for (int g = genus; g >= 0; --g) {
         const int sexDigits[2] = {g + 4 * (sex - 1), g + 4 - 4 * (sex - 1)};
         for (int sexDigit : sexDigits)
             for (int v = variant; v >= 0; --v)
                 for (int a = age; a >= 0; --a) {
-                    std::uint32_t t = token(sexDigit, a, v);
-                    std::string path = BuildTokenFilePath(t, extension, directory, overPrefix);
-                    if (FileExists(path))
+                    const std::uint32_t t = token(sexDigit, a, v);
+                    if (exists(t))
                         return t;
                 }
     }

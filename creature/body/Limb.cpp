@@ -30,7 +30,6 @@ Limb::Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int f
     if (table) SetPoints(table);
     m_pose = kStartingPose;
     SetView(kStartingView);
-    ReloadOverlay();
 }
 
 Limb::~Limb() = default;

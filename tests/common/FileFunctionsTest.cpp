@@ -222,5 +222,9 @@ TEST(FileFunctions, TokenFilesAndTheNearestBodyPart) {
               tmp.dir() + "Worlds/Home/Body Data/A40a.att");
     EXPECT_EQ(BuildTokenFilePath(Token("B02b"), "att", BODY_DATA_DIR, false), tmp.dir() + "Body Data/b02B.ATT");
     EXPECT_EQ(BuildTokenFilePath(Token("C00a"), "att", BODY_DATA_DIR, false), tmp.dir() + "Body Data/C00a.att");
+    // A file only the world's copy holds is found too, in any case.
+    tmp.Write("Worlds/Home/Body Data/d00A.ATT", "");
+    EXPECT_EQ(FindBodyPartToken(3, 0, 1, 0, 0, "att", BODY_DATA_DIR, false), Token("D00a"));
+    EXPECT_EQ(FindBodyPartToken(1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false), Token("B02b"));
     table.Clear();
 }
