@@ -2,7 +2,9 @@
 // its life stage, sex and genus; its life faculty, drives, chemistry, brain
 // and senses are not reachable from the creature yet, so until they are
 // these answer as for a creature that is awake, needs nothing, attends to
-// nothing and has no opinions, and the stimuli of speech go nowhere.
+// nothing and has no opinions, and the stimuli of speech go nowhere; and
+// since the creature does not hold this faculty yet, no creature answers
+// for another's words.
 #include "agents/Agent.h"
 #include "creature/Creature.h"
 #include "creature/LinguisticFaculty.h"
@@ -60,4 +62,6 @@ AgentHandle LinguisticFaculty::CategoryAgent(int) const { return AgentHandle(); 
 
 void LinguisticFaculty::WakeUp() {}
 
-const LinguisticFaculty* LinguisticFaculty::FacultyOf(const AgentHandle&) const { return nullptr; }
+LinguisticFaculty* LinguisticFaculty::Of(const AgentHandle&) { return nullptr; }
+
+const LinguisticFaculty* LinguisticFaculty::FacultyOf(const AgentHandle& creature) const { return Of(creature); }
