@@ -8,10 +8,12 @@
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
 #include "agents/Vehicle.h"
+#include "app/App.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FilePath.h"
 #include "common/Random.h"
 #include "creature/Creature.h"
+#include "world/World.h"
 
 AgentManager& theAgentManager() {
     static AgentManager manager;
@@ -148,8 +150,9 @@ void AgentManager::KillAgent(AgentHandle& agent) {
         auto creature = std::find(myCreatures.begin(), myCreatures.end(), agent);
         if (creature != myCreatures.end())
             myCreatures.erase(creature);
-        // (The world's selected creature is let go of here once the world
-        // keeps one.)
+        World* world = theApp().GetWorld();
+        if (world && world->GetSelectedCreature() == agent)
+            world->SetSelectedCreature(AgentHandle());
     }
     // An agent that was never registered has no index entries to take out.
     const auto byId = myAgentsById.find(dying.uniqueId);

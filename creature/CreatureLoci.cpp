@@ -16,9 +16,20 @@ template <class Array>
 float* Element(Array& array, int index) {
     return index >= 0 && index < static_cast<int>(array.size()) ? &array[index] : nullptr;
 }
+
+float* Gait(float* gaits, int index) {
+    return index >= 0 && index < CreatureLoci::kGaitCount ? gaits + index : nullptr;
+}
 }  // namespace
 
 CreatureLoci::CreatureLoci() = default;
+
+void CreatureLoci::BindBody(float* bodyMuscles, float* bodyUpslope, float* bodyDownslope, float* bodyGaits) {
+    m_muscles = bodyMuscles;
+    m_upslope = bodyUpslope;
+    m_downslope = bodyDownslope;
+    m_gaits = bodyGaits;
+}
 
 void CreatureLoci::SetFaculty(int index, LocusProvider* provider) {
     if (index >= 0 && index < Faculty::kCount) m_faculties[index] = provider;
@@ -37,7 +48,7 @@ float* CreatureLoci::GetLocusAddress(int type, int organ, int tissue, int id) {
 float* CreatureLoci::ReceptorLocus(int tissue, int id) {
     switch (tissue) {
     case kCirculatory: return Element(floatingLoci, id);
-    case kSensorimotor: return Element(gaits, id - kReceptorGaitBase);
+    case kSensorimotor: return Gait(m_gaits, id - kReceptorGaitBase);
     case kDrives: return Element(drives, id);
     default: return nullptr;
     }
@@ -45,7 +56,7 @@ float* CreatureLoci::ReceptorLocus(int tissue, int id) {
 
 float* CreatureLoci::EmitterLocus(int tissue, int id) {
     switch (tissue) {
-    case kSomatic: return id == kMusclesId ? &muscles : nullptr;
+    case kSomatic: return id == kMusclesId ? m_muscles : nullptr;
     case kCirculatory: return Element(floatingLoci, id);
     case kDrives: return Element(drives, id);
     case kSensorimotor:
@@ -53,9 +64,9 @@ float* CreatureLoci::EmitterLocus(int tissue, int id) {
         case kConstantId: return &constant;
         case kCrowdednessId: return &crowdedness;
         case kAirQualityId: return &airQuality;
-        case kUpslopeId: return &upslope;
-        case kDownslopeId: return &downslope;
-        default: return Element(gaits, id - kEmitterGaitBase);
+        case kUpslopeId: return m_upslope;
+        case kDownslopeId: return m_downslope;
+        default: return Gait(m_gaits, id - kEmitterGaitBase);
         }
     default: return nullptr;
     }

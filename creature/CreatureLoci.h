@@ -29,6 +29,7 @@ public:
     // Never null: invalid addresses give the dummy float.
     float* GetLocusAddress(int type, int organ, int tissue, int id);
     float* GetDummyLocus() { return &m_dummy; }
+    const float& GetDummy() const { return m_dummy; }
 
     // The floats themselves, for the faculties that read and write them.
     std::array<float, kDriveCount> drives{};
@@ -36,11 +37,14 @@ public:
     float constant = 1.0f;
     float airQuality = 0.0f;
     float crowdedness = 0.0f;
-    // The body's floats; the skeleton keeps them once it exists.
+    // The body's floats, answered until BindBody names the body's own.
     float muscles = 0.0f;
     float upslope = 0.0f;
     float downslope = 0.0f;
     std::array<float, kGaitCount> gaits{};
+
+    // The floats of the creature's skeleton that are its loci (gaits: 16).
+    void BindBody(float* bodyMuscles, float* bodyUpslope, float* bodyDownslope, float* bodyGaits);
 
 private:
     float* ReceptorLocus(int tissue, int id);
@@ -48,4 +52,8 @@ private:
 
     std::array<LocusProvider*, Faculty::kCount> m_faculties{};
     float m_dummy = 0.0f;
+    float* m_muscles = &muscles;
+    float* m_upslope = &upslope;
+    float* m_downslope = &downslope;
+    float* m_gaits = gaits.data();
 };

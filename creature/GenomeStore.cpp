@@ -268,10 +268,16 @@ void GenomeStore::Write(OmbrelianArchive& archive) const {
 void GenomeStore::Read(OmbrelianArchive& archive) {
     std::int32_t count = 0;
     archive.ReadInt32(count);
+    if (count < 0)
+        throw OmbrelianArchive::Exception("GenomeStore::Read: a negative slot count");
     std::vector<std::string> monikers;
     for (std::int32_t i = 0; i < count; ++i) {
         std::string moniker;
         archive.ReadString(moniker);
+        // Monikers name genome and gallery files: none may lead out of the
+        // game's folders.
+        if (HoldsPathSeparator(moniker) || moniker.find("..") != std::string::npos)
+            throw OmbrelianArchive::Exception("GenomeStore::Read: a moniker that names no plain file");
         monikers.push_back(std::move(moniker));
     }
     m_monikers = std::move(monikers);

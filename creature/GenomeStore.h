@@ -52,7 +52,8 @@ public:
     // Every slot's genome cloned under a new moniker.
     void CloneAll();
 
-    // Archive form: slot count, then each moniker.
+    // Archive form: slot count, then each moniker. Read refuses (archive
+    // exception) a moniker holding a path separator or "..".
     void Write(OmbrelianArchive& archive) const;
     void Read(OmbrelianArchive& archive);
 

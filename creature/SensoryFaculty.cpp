@@ -5,6 +5,14 @@
 
 #include "agents/Classifier.h"
 #include "common/Catalogue.h"
+#include "common/ClassRegistry.h"
+
+namespace {
+PersistantObject* MakeSensoryFaculty() { return new SensoryFaculty; }
+const int registration = ClassRegistry::Register("SensoryFaculty", MakeSensoryFaculty);
+}  // namespace
+
+const char* SensoryFaculty::GetClassName() const { return "SensoryFaculty"; }
 
 bool SensoryFaculty::SetupStaticVariablesFromCatalogue() { return true; }
 

@@ -6,6 +6,8 @@
 #include "agents/AgentManager.h"
 #include "app/App.h"
 #include "common/OmbrelianArchive.h"
+#include "creature/Creature.h"
+#include "creature/LifeFaculty.h"
 #include "skiv/SKIVVar.h"
 #include "world/World.h"
 
@@ -56,8 +58,15 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
         return;
     LifeEvent event;
     event.type = type;
-    // No creature agent exists yet to give its age and life stage; the
-    // event keeps -1 for both, as for a moniker without a creature.
+    // A creature with the moniker gives its age and stage; otherwise the
+    // event keeps -1 for both.
+    const auto* creature = dynamic_cast<const Creature*>(
+        theAgentManager().FindCreatureByMoniker(moniker).GetAgentPointer());
+    if (creature && creature->HasFaculties()) {
+        const LifeFaculty& life = creature->GetLifeFaculty();
+        event.ageInTicks = life.GetAgeInTicks();
+        event.lifeStage = life.GetStage();
+    }
     event.realTime = SecondsSince1970();
     event.moniker1 = moniker1;
     event.moniker2 = moniker2;
@@ -143,10 +152,14 @@ int HistoryStore::GetMonikerStatus(const std::string& moniker) {
         if (it->type == kLifeEventDied)
             died = true;
     }
-    // Creature agents do not exist yet, so a creature is never found here;
-    // with them, a found creature gives 5, 3 or 2.
-    if (theAgentManager().FindCreatureByMoniker(moniker).IsValid())
-        return died ? kMonikerDeadWithBody : kMonikerUnborn;
+    AgentHandle creature = theAgentManager().FindCreatureByMoniker(moniker);
+    if (creature.IsValid()) {
+        if (died)
+            return kMonikerDeadWithBody;
+        const auto* made = dynamic_cast<const Creature*>(creature.GetAgentPointer());
+        const bool born = made && made->HasFaculties() && made->GetLifeFaculty().IsBorn();
+        return born ? kMonikerBorn : kMonikerUnborn;
+    }
     if (died)
         return kMonikerDeadAndGone;
     if (exported)

@@ -4,4 +4,3 @@
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/PendingHandlers.h"
 
-OMB_PENDING_COMMAND(AgentHandlers, NEWC, "NEWC")

@@ -5,6 +5,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "common/OmbrelianArchive.h"
+#include "creature/Creature.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
 
@@ -37,6 +38,8 @@ AgentHandle AgentHandlers::AgentRV_TWIN(SKIVMachine& vm) {
     {
         OmbrelianArchive in(bytes, OmbrelianArchive::Load);
         in.SetCloneMode(mode);
+        // The copy's body is rebuilt once its genomes have their new monikers.
+        in.SetDeferBodyRebuild(true);
         ReadAgentHandle(in, copy);
         in.Finish();
     }
@@ -44,7 +47,8 @@ AgentHandle AgentHandlers::AgentRV_TWIN(SKIVMachine& vm) {
         return copy;
     Agent& made = copy.GetAgent();
     made.GetGenomeStore().CloneAll();
-    // (A creature's body is rebuilt here once creatures exist.)
+    if (auto* creature = dynamic_cast<Creature*>(&made))
+        creature->RegenerateBody();
     theAgentManager().RegisterAgent(copy);
     return copy;
 }

@@ -39,11 +39,13 @@ protected:
         SetVariable("engine_creature_template_size_in_mb", 0);
     }
     void TearDown() override {
-        // Creatures a test made but never registered are the test's to kill.
+        // Registered creatures go through the agent manager, which also takes
+        // them off its creature list; those a test made but never
+        // registered are the test's to kill.
+        theAgentManager().KillAllAgents();
         for (AgentHandle& handle : unbuilt)
             if (handle.IsValid()) handle.GetAgent().Kill();
         unbuilt.clear();
-        theAgentManager().KillAllAgents();
         theSharedGallery().CleanUp();
         theErrorMessageHandler().SetDialog(nullptr);
         WorldTest::TearDown();

@@ -84,14 +84,18 @@ TEST_F(SkeletonArchive, ACreatureReadBackKeepsItsBody) {
 
 TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
     Creature& made = Made();
-    auto readInto = [](const std::string& bytes) {
-        AgentHandle fresh(new Creature);
-        const bool read = archive_bytes::ReadBack(
-            bytes, [&](OmbrelianArchive& archive) { return fresh.GetAgentPointer()->Read(archive); });
-        fresh.GetAgentPointer()->Kill();
-        return read;
+    // A creature comes back whole or not at all.
+    auto readInto = [this](const std::string& bytes) {
+        try {
+            AgentHandle read = Loaded(bytes);
+            const bool whole = read.IsValid();
+            if (whole) read.GetAgentPointer()->Kill();
+            return whole;
+        } catch (const OmbrelianArchive::Exception&) {
+            return false;
+        }
     };
-    auto written = [&] { return archive_bytes::Saved([&](OmbrelianArchive& archive) { made.Write(archive); }); };
+    auto written = [&] { return archive_bytes::SavedObject(made); };
     EXPECT_TRUE(readInto(written()));
     // The second arm without its forearm.
     Limb* upper = made.GetChain(Skeleton::kSecondArm);

@@ -139,9 +139,10 @@ TEST_F(SkeletonBuild, AppearanceGenesChooseEachRegionsFiles) {
 
 TEST_F(SkeletonBuild, APartWithoutAnyFileFailsItsStepEveryTime) {
     std::filesystem::remove(Folder(IMAGES_DIR) / "E00a.C16");
+    // The creature's own gene expression took the first step.
     AgentHandle handle = Unbuilt();
     Creature& made = handle.GetCreature();
-    for (int step = 0; step < 4; ++step) EXPECT_TRUE(made.ExpressSkeletonGenes());
+    for (int step = 1; step < 4; ++step) EXPECT_TRUE(made.ExpressSkeletonGenes());
     EXPECT_FALSE(made.ExpressSkeletonGenes());
     EXPECT_FALSE(made.ExpressSkeletonGenes());
     // A file that turns up lets the build go on from that part.

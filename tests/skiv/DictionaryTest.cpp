@@ -395,7 +395,7 @@ TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
     std::string list;
     for (const auto& row : waiting)
         list += row + " ";
-    const size_t kMostWaiting = 358;
+    const size_t kMostWaiting = 43;
     EXPECT_LE(waiting.size(), kMostWaiting) << list;
     std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
 }
@@ -408,9 +408,9 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     };
     std::string result;
     const Case cases[] = {
-        {[&] { CreatureHandlers::IntegerRV_CREA(vm); }, "CREA is not available yet"},
-        {[&] { AgentHandlers::Command_NEWC(vm); }, "NEWC is not available yet"},
-        {[&] { CreatureHandlers::IntegerRV_DEAD(vm); }, "DEAD is not available yet"},
+        {[&] { CreatureHandlers::IntegerRV_ORGN(vm); }, "ORGN is not available yet"},
+        {[&] { CreatureHandlers::Command_URGE(vm); }, "URGE is not available yet"},
+        {[&] { CreatureHandlers::FloatRV_CHEM(vm); }, "CHEM is not available yet"},
         {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
         {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},
         {[&] { CreatureHandlers::Command_DMPB(vm); }, "BRN: DMPB is not available yet"},

@@ -1,0 +1,205 @@
+// World ticks of 1, 10 and 100 living creatures beside the real-time tick of
+// 50 ms. Each creature has a brain of 900 neurons and 5,000 dendrites and a
+// chemistry of ten organs; its faculties run on one tick in four at its own
+// phase, so four consecutive ticks should cost about the same. Each run
+// reports the mean tick, the share of the 50 ms tick it takes, the slowest
+// of four consecutive ticks against their mean, and the heap allocations
+// made per tick (counted by this program's operator new).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <new>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "agents/AgentManager.h"
+#include "app/App.h"
+#include "bench/ScriptEnvironment.h"
+#include "common/Catalogue.h"
+#include "common/DataDirectory.h"
+#include "common/DirectoryTable.h"
+#include "creature/Creature.h"
+#include "creature/LifeFaculty.h"
+#include "creature/brain/Brain.h"
+#include "creature/biochemistry/Biochemistry.h"
+#include "tests/support/BrainGenes.h"
+#include "tests/support/ChemistryGenes.h"
+#include "tests/support/CreatureBodyFiles.h"
+#include "world/World.h"
+
+namespace cbf = creature_body_files;
+
+namespace {
+
+std::atomic<long long> ourAllocations{0};
+
+constexpr double kRealTimeTickMs = 50.0;
+constexpr int kTicksPerCycle = 4;
+constexpr int kOrgans = 10;
+constexpr std::uint8_t kBrainType = 0;
+constexpr std::uint8_t kLobeSubtype = 0;
+constexpr std::uint8_t kTractSubtype = 2;
+
+const std::filesystem::path& Folder() {
+    static const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("omb_bench_creature_life_" + std::to_string(::getpid()));
+    return folder;
+}
+
+// Sixteen lines of arithmetic with no stop or jump.
+const braingenes::Rule kBusyRule = {{3, 3, 0},   {16, 1, 1},  {19, 11, 124}, {24, 11, 62}, {25, 2, 0},   {33, 0, 0},
+                                    {2, 3, 1},   {6, 11, 10}, {17, 14, 100}, {34, 3, 2},   {36, 11, 5},  {38, 4, 0},
+                                    {40, 11, 200}, {45, 3, 3}, {22, 7, 5},   {31, 0, 0}};
+
+void AddLobe(GeneWriter& genes, const std::string& token, int side, int tissue) {
+    braingenes::LobeGene lobe;
+    lobe.token = token;
+    lobe.width = side;
+    lobe.height = side;
+    lobe.tissue = tissue;
+    lobe.update = kBusyRule;
+    genes.Gene({.type = kBrainType, .subtype = kLobeSubtype}, braingenes::LobeBody(lobe));
+}
+
+// Each neuron of the source gets `perSource` dendrites to neurons of the
+// destination drawn at random.
+void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons, const std::string& to, int toNeurons,
+              int perSource) {
+    braingenes::TractGene tract;
+    tract.source = from;
+    tract.sourceUpper = fromNeurons - 1;
+    tract.sourceCount = perSource;
+    tract.destination = to;
+    tract.destinationUpper = toNeurons - 1;
+    tract.destinationCount = 0;
+    tract.migrates = true;
+    tract.update = kBusyRule;
+    genes.Gene({.type = kBrainType, .subtype = kTractSubtype}, braingenes::TractBody(tract));
+}
+
+// 400 + 400 + 100 neurons; 400 x 10 + 100 x 10 dendrites; ten organs each
+// with a receptor, an emitter and a reaction (beside the body's own organ).
+GeneWriter LivingGenome() {
+    GeneWriter genes = cbf::WalkingGenome();
+    AddLobe(genes, "attn", 20, 0);
+    AddLobe(genes, "decn", 20, 1);
+    AddLobe(genes, "driv", 10, 2);
+    AddTract(genes, "attn", 400, "decn", 400, 10);
+    AddTract(genes, "driv", 100, "decn", 400, 10);
+    chemgenes::ChemistryWriter chemistry(genes);
+    chemistry.HalfLives(40);
+    for (int organ = 0; organ < kOrgans; ++organ)
+        chemistry.Organ({})
+            .Receptor({.organ = 1, .tissue = 5, .id = organ, .chemical = 10 + organ, .gain = 100})
+            .Emitter({.organ = 1, .tissue = 5, .id = organ, .chemical = 30 + organ, .gain = 100})
+            .Reaction({.reactant1 = 10 + organ, .product1 = 30 + organ, .rate = 50});
+    return genes;
+}
+
+void PrepareWorld() {
+    static bool prepared = false;
+    if (prepared) return;
+    prepared = true;
+    bench_support::PrepareScriptMachine();
+    // The demo game's texts: creatures read their reach, words and moniker
+    // names from them.
+    theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
+    theApp().AdoptWorld(std::make_unique<World>());
+    for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
+        const std::filesystem::path folder = Folder() / DirectoryTable::GetFolderName(directory);
+        std::filesystem::create_directories(folder);
+        theDirectoryTable().SetDirectory(directory, folder.string() + "/");
+    }
+    cbf::WriteBody(Folder() / "Images", Folder() / "Body Data", Folder() / "Overlay Data");
+    LivingGenome().WriteTo(Folder() / "Genetics" / "living.gen");
+    theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
+}
+
+// A born creature with its body, registered.
+bool MakeCreature() {
+    AgentHandle holder(new Agent);
+    theAgentManager().RegisterAgent(holder);
+    if (!holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "living")) return false;
+    AgentHandle creature = theAgentManager().CreateCreature(4, holder, 1, 1, 1);
+    theAgentManager().KillAgent(holder);
+    if (!creature.IsCreature()) return false;
+    Creature& made = creature.GetCreature();
+    while (!made.IsBodyBuilt())
+        if (!made.ExpressSkeletonGenes()) return false;
+    theAgentManager().RegisterCreature(creature);
+    made.GetLifeFaculty().SignalBirth();
+    return made.GetBrain().GetLobeCount() == 3 && made.GetBiochemistry().GetOrganCount() > kOrgans;
+}
+
+void BM_WorldTicks(benchmark::State& state) {
+    PrepareWorld();
+    const int count = static_cast<int>(state.range(0));
+    for (int i = 0; i < count; ++i) {
+        if (!MakeCreature()) {
+            state.SkipWithError("no creature");
+            theAgentManager().KillAllAgents();
+            return;
+        }
+    }
+    World& world = theApp().GetWorldRef();
+    // A cycle of ticks first: every creature has run its faculties once.
+    for (int i = 0; i < kTicksPerCycle; ++i) world.Update();
+    using Clock = std::chrono::steady_clock;
+    double total = 0.0, worstRatio = 0.0;
+    double cycle[kTicksPerCycle] = {};
+    int inCycle = 0;
+    long long ticks = 0;
+    const long long before = ourAllocations.load();
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        world.Update();
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        total += ms;
+        ++ticks;
+        cycle[inCycle++] = ms;
+        if (inCycle == kTicksPerCycle) {
+            double sum = 0.0, slowest = 0.0;
+            for (double t : cycle) {
+                sum += t;
+                slowest = std::max(slowest, t);
+            }
+            worstRatio = std::max(worstRatio, slowest / (sum / kTicksPerCycle));
+            inCycle = 0;
+        }
+    }
+    const long long allocations = ourAllocations.load() - before;
+    const double mean = ticks ? total / static_cast<double>(ticks) : 0.0;
+    state.counters["tick_ms"] = mean;
+    state.counters["share_of_50ms"] = mean / kRealTimeTickMs;
+    state.counters["slowest_of_4_over_mean"] = worstRatio;
+    state.counters["allocs_per_tick"] = ticks ? static_cast<double>(allocations) / static_cast<double>(ticks) : 0.0;
+    theAgentManager().KillAllAgents();
+}
+
+BENCHMARK(BM_WorldTicks)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    ++ourAllocations;
+    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::error_code ignored;
+    std::filesystem::remove_all(Folder(), ignored);
+    return 0;
+}

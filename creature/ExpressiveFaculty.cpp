@@ -1,0 +1,10 @@
+#include "creature/ExpressiveFaculty.h"
+
+#include "common/ClassRegistry.h"
+
+namespace {
+PersistantObject* MakeExpressiveFaculty() { return new ExpressiveFaculty; }
+const int registration = ClassRegistry::Register("ExpressiveFaculty", MakeExpressiveFaculty);
+}  // namespace
+
+const char* ExpressiveFaculty::GetClassName() const { return "ExpressiveFaculty"; }
