@@ -14,7 +14,6 @@
 #include <filesystem>
 #include <memory>
 #include <new>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -23,6 +22,7 @@
 #include "app/App.h"
 #include "bench/ScriptEnvironment.h"
 #include "common/Catalogue.h"
+#include "common/DataDirectory.h"
 #include "common/DirectoryTable.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
@@ -107,9 +107,9 @@ void PrepareWorld() {
     if (prepared) return;
     prepared = true;
     bench_support::PrepareScriptMachine();
-    std::istringstream catalogue("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n"
-                                 "TAG \"Moniker Friendly Names\"\n\"life\"\n");
-    theCatalogue().ReadStream(catalogue, "bench.catalogue");
+    // The demo game's texts: creatures read their reach, words and moniker
+    // names from them.
+    theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
     theApp().AdoptWorld(std::make_unique<World>());
     for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
         const std::filesystem::path folder = Folder() / DirectoryTable::GetFolderName(directory);

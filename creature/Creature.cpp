@@ -13,6 +13,7 @@
 #include "creature/ExpressiveFaculty.h"
 #include "creature/Genome.h"
 #include "creature/LifeFaculty.h"
+#include "creature/LinguisticFaculty.h"
 #include "creature/MotorFaculty.h"
 #include "creature/MusicFaculty.h"
 #include "creature/ReproductiveFaculty.h"
@@ -140,7 +141,7 @@ Creature::~Creature() {
 }
 
 void Creature::MakeFaculties() {
-    m_faculties = {new SensoryFaculty, new Brain,         new MotorFaculty,        new Faculty,
+    m_faculties = {new SensoryFaculty, new Brain,         new MotorFaculty,        new LinguisticFaculty,
                    new Biochemistry,   new ReproductiveFaculty, new ExpressiveFaculty, new MusicFaculty,
                    new LifeFaculty};
     LinkFaculties();
@@ -150,7 +151,7 @@ void Creature::LinkFaculties() {
     m_sensory = As<SensoryFaculty>(m_faculties[Faculty::kSensory]);
     m_brain = As<Brain>(m_faculties[Faculty::kBrain]);
     m_motor = As<MotorFaculty>(m_faculties[Faculty::kMotor]);
-    m_linguistic = m_faculties[Faculty::kLinguistic];
+    m_linguistic = As<LinguisticFaculty>(m_faculties[Faculty::kLinguistic]);
     m_biochemistry = As<Biochemistry>(m_faculties[Faculty::kBiochemistry]);
     m_reproductive = As<ReproductiveFaculty>(m_faculties[Faculty::kReproductive]);
     m_expressive = As<ExpressiveFaculty>(m_faculties[Faculty::kExpressive]);
@@ -437,10 +438,17 @@ bool Creature::GetExtremityPosition(int index, Vector2D& out) {
     return static_cast<const Skeleton&>(*this).GetExtremityPosition(index, out);
 }
 
-// The creature's vocabulary comes with its linguistic faculty.
-std::string Creature::GetWord(int vocabulary, int index) { return std::string(); }
+std::string Creature::GetWord(int vocabulary, int index) {
+    return m_linguistic ? m_linguistic->GetWord(vocabulary, index) : std::string();
+}
 
-void Creature::SetWord(int vocabulary, int index, const std::string& word, bool perfect) {}
+void Creature::SetWord(int vocabulary, int index, const std::string& word, bool perfect) {
+    if (m_linguistic) m_linguistic->SetWord(vocabulary, index, word, perfect);
+}
+
+void Creature::Speak(const std::string& text) {
+    if (m_linguistic) m_linguistic->SayOutLoud(text);
+}
 
 // --- Archive -----------------------------------------------------------------------
 
@@ -480,7 +488,8 @@ bool Creature::Read(OmbrelianArchive& archive) {
         if (!faculty || faculty->GetCreatureHandle().GetAgentPointer() != this || !distinct.insert(faculty).second)
             Refuse("a faculty is missing, repeated or another creature's");
     if (!As<SensoryFaculty>(faculties[Faculty::kSensory]) || !As<Brain>(faculties[Faculty::kBrain]) ||
-        !As<MotorFaculty>(faculties[Faculty::kMotor]) || !As<Biochemistry>(faculties[Faculty::kBiochemistry]) ||
+        !As<MotorFaculty>(faculties[Faculty::kMotor]) || !As<LinguisticFaculty>(faculties[Faculty::kLinguistic]) ||
+        !As<Biochemistry>(faculties[Faculty::kBiochemistry]) ||
         !As<ReproductiveFaculty>(faculties[Faculty::kReproductive]) ||
         !As<ExpressiveFaculty>(faculties[Faculty::kExpressive]) || !As<MusicFaculty>(faculties[Faculty::kMusic]) ||
         !As<LifeFaculty>(faculties[Faculty::kLife]))

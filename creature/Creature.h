@@ -16,6 +16,7 @@ class Biochemistry;
 class Brain;
 class ExpressiveFaculty;
 class LifeFaculty;
+class LinguisticFaculty;
 class MotorFaculty;
 class MusicFaculty;
 class ReproductiveFaculty;
@@ -39,6 +40,7 @@ public:
     bool Read(OmbrelianArchive& archive) override;
 
     // Agent slots.
+    void Speak(const std::string& text) override;
     void Kill() override;
     int ClickAction(int x, int y) override;
     Vector2D GetFootPoint() override;
@@ -87,7 +89,7 @@ public:
     SensoryFaculty& GetSensoryFaculty() const { return *m_sensory; }
     Brain& GetBrain() const { return *m_brain; }
     MotorFaculty& GetMotorFaculty() const { return *m_motor; }
-    Faculty& GetLinguisticFaculty() const { return *m_linguistic; }
+    LinguisticFaculty& GetLinguisticFaculty() const { return *m_linguistic; }
     Biochemistry& GetBiochemistry() const { return *m_biochemistry; }
     ReproductiveFaculty& GetReproductiveFaculty() const { return *m_reproductive; }
     ExpressiveFaculty& GetExpressiveFaculty() const { return *m_expressive; }
@@ -118,7 +120,7 @@ private:
     SensoryFaculty* m_sensory = nullptr;
     Brain* m_brain = nullptr;
     MotorFaculty* m_motor = nullptr;
-    Faculty* m_linguistic = nullptr;
+    LinguisticFaculty* m_linguistic = nullptr;
     Biochemistry* m_biochemistry = nullptr;
     ReproductiveFaculty* m_reproductive = nullptr;
     ExpressiveFaculty* m_expressive = nullptr;

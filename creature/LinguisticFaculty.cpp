@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
@@ -81,8 +80,9 @@ const LearntWord* LinguisticFaculty::Entry(int category, int index) const {
     return &m_vocabulary[category][static_cast<size_t>(index)];
 }
 
-LearntWord* LinguisticFaculty::Entry(int category, int index) {
-    return const_cast<LearntWord*>(std::as_const(*this).Entry(category, index));
+LearntWord* LinguisticFaculty::MutableEntry(int category, int index) {
+    m_knownWordsStale = true;
+    return const_cast<LearntWord*>(Entry(category, index));
 }
 
 int LinguisticFaculty::GetEntryCount(int category) const {
@@ -91,6 +91,7 @@ int LinguisticFaculty::GetEntryCount(int category) const {
 
 void LinguisticFaculty::SetCreature(AgentHandle creature) {
     Faculty::SetCreature(std::move(creature));
+    m_knownWordsStale = true;
     const char* const tag = DefaultSpeechTag(CreatureGenus());
     const Catalogue& catalogue = theCatalogue();
     for (int k = 0; k < kCategoryCount; ++k) {
@@ -102,7 +103,7 @@ void LinguisticFaculty::SetCreature(AgentHandle creature) {
 }
 
 void LinguisticFaculty::SetWord(int category, int index, const std::string& word, bool perfect) {
-    if (LearntWord* entry = Entry(category, index))
+    if (LearntWord* entry = MutableEntry(category, index))
         entry->Learn(Lowered(word), CreatureLifeStage(), perfect);
 }
 
@@ -124,13 +125,14 @@ float LinguisticFaculty::GetWordStrength(int category, int index) const {
 bool LinguisticFaculty::IsWordKnown(int category, int index) const { return GetWordStrength(category, index) > 0.0f; }
 
 void LinguisticFaculty::ResetWordStrength(int category, int index) {
-    if (LearntWord* entry = Entry(category, index))
+    if (LearntWord* entry = MutableEntry(category, index))
         entry->strength = 0.0f;
 }
 
 void LinguisticFaculty::LearnAllVocabulary() {
     const Catalogue& catalogue = theCatalogue();
     const int stage = CreatureLifeStage();
+    m_knownWordsStale = true;
     int pointerCategory = -1;
     std::string pointerName;
     if (AgentHandle pointer = thePointer(); pointer.IsPointerAgent()) {
@@ -274,6 +276,7 @@ bool LinguisticFaculty::Read(OmbrelianArchive& archive) {
     std::int32_t countdown = 0;
     archive.ReadInt32(countdown);
     for (int k = 0; k < kCategoryCount; ++k) m_vocabulary[k] = std::move(vocabulary[k]);
+    m_knownWordsStale = true;
     m_voiceLoaded = voiceLoaded;
     m_voiceLifeStage = 0;
     m_speechQueue.clear();

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "creature/Faculty.h"
@@ -52,6 +53,9 @@ public:
     // The queue is not kept.
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
+
+    // The faculty of a creature; null while the creature holds none.
+    static LinguisticFaculty* Of(const AgentHandle& creature);
 
     // Stores the creature and gives every entry a default word by genus.
     void SetCreature(AgentHandle creature) override;
@@ -141,7 +145,8 @@ private:
     };
 
     const LearntWord* Entry(int category, int index) const;
-    LearntWord* Entry(int category, int index);
+    // An entry about to change; the index of known words is made again.
+    LearntWord* MutableEntry(int category, int index);
     // The catalogue's default name: a name entry with this word is unnamed.
     static std::string_view DefaultName();
     bool IsNamed() const;
@@ -150,6 +155,31 @@ private:
     void QueueSentence(std::string sentence, int countdown, int verb, int noun);
     int CategoryOf(const AgentHandle& agent) const;
     std::string WordForAgent(AgentHandle& about) const;
+
+    // The first entry that each known phrase names, in the order of the
+    // scan (categories, then entries, a spoken form before its word); its
+    // keys view the entries' strings, so any change to the vocabulary marks
+    // it stale. Rebuilt on the next look-up.
+    struct KnownWord {
+        int category;
+        int index;
+        bool spoken;
+    };
+    void IndexKnownWords() const;
+    // Other creatures' names as one parse sees them (they do not change
+    // while it runs), by their position in the world's creature list.
+    struct OtherName {
+        std::string_view spoken;
+        std::string_view word;
+        int index;
+    };
+    std::vector<OtherName> NamesOfOthers() const;
+    bool LookUpIn(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken, int& category,
+                  int& index) const;
+    mutable std::unordered_map<std::string_view, KnownWord> m_knownWords;
+    mutable std::string m_indexedDefaultName;
+    mutable size_t m_longestKnownWord = 0;
+    mutable bool m_knownWordsStale = true;
 
     bool m_voiceLoaded = false;
     // Not archived: a read faculty reloads its voice once past the first stage.

@@ -82,12 +82,14 @@ bool LinguisticFaculty::IsNamed() const {
 }
 
 std::string LinguisticFaculty::NameWord() {
-    LearntWord* name = Entry(kPersonal, 0);
+    const LearntWord* name = Entry(kPersonal, 0);
     if (!name)
         return std::string();
     // Saying its given name is how a creature learns to say it.
-    if (name->word != DefaultName())
-        name->Reinforce(name->word);
+    if (name->word != DefaultName()) {
+        LearntWord* practised = MutableEntry(kPersonal, 0);
+        practised->Reinforce(std::string(practised->word));
+    }
     return name->spoken + " ";
 }
 

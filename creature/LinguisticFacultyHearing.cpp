@@ -90,7 +90,7 @@ void LinguisticFaculty::Hear(AgentHandle speaker, std::string text, int verb, in
         const int category = CategoryOf(speaker);
         if ((!fromCreature && !fromPointer) ||
             (fromCreature && word == SensoryFaculty::GetCategoryName(category))) {
-            if (LearntWord* entry = Entry(kNoun, category)) {
+            if (LearntWord* entry = MutableEntry(kNoun, category)) {
                 entry->Reinforce(word);
                 QueueSpeech(entry->spoken, false, 4, -1, -1);
             }

@@ -75,23 +75,32 @@ bool StartsWith(std::string_view text, const std::string& prefix) {
 
 }  // namespace
 
-bool LinguisticFaculty::LookUpWord(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
-    const std::string_view defaultName = DefaultName();
+void LinguisticFaculty::IndexKnownWords() const {
+    m_knownWords.clear();
+    m_indexedDefaultName = DefaultName();
+    m_longestKnownWord = 0;
     for (int k = 0; k < kCategoryCount; ++k) {
         const std::vector<LearntWord>& words = m_vocabulary[k];
         for (size_t i = 0; i < words.size(); ++i) {
             const LearntWord& entry = words[i];
-            if (entry.strength <= 0.0f || (k == kPersonal && i == 0 && entry.word == defaultName))
+            // Unknown words, and the default name of an unnamed creature,
+            // are never recognised.
+            if (entry.strength <= 0.0f || (k == kPersonal && i == 0 && entry.word == m_indexedDefaultName))
                 continue;
-            const bool spoken = !entry.spoken.empty() && entry.spoken == phrase;
-            if (spoken || (!entry.word.empty() && entry.word == phrase)) {
-                matchedSpoken = spoken;
-                category = k;
-                index = static_cast<int>(i);
-                return true;
+            for (const std::string* form : {&entry.spoken, &entry.word}) {
+                if (form->empty())
+                    continue;
+                m_knownWords.emplace(*form, KnownWord{k, static_cast<int>(i), form == &entry.spoken});
+                m_longestKnownWord = std::max(m_longestKnownWord, form->size());
             }
         }
     }
+    m_knownWordsStale = false;
+}
+
+std::vector<LinguisticFaculty::OtherName> LinguisticFaculty::NamesOfOthers() const {
+    std::vector<OtherName> names;
+    const std::string_view defaultName = DefaultName();
     AgentManager& manager = theAgentManager();
     for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
         AgentHandle other = manager.GetCreatureByIndex(i);
@@ -99,16 +108,35 @@ bool LinguisticFaculty::LookUpWord(std::string_view phrase, bool& matchedSpoken,
             continue;
         const LinguisticFaculty* words = FacultyOf(other);
         const LearntWord* name = words ? words->Entry(kPersonal, 0) : nullptr;
-        if (!name || name->strength <= 0.0f || name->word == defaultName)
-            continue;
-        if ((!name->spoken.empty() && name->spoken == phrase) || (!name->word.empty() && name->word == phrase)) {
+        if (name && name->strength > 0.0f && name->word != defaultName)
+            names.push_back({name->spoken, name->word, static_cast<int>(i)});
+    }
+    return names;
+}
+
+bool LinguisticFaculty::LookUpIn(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
+                                 int& category, int& index) const {
+    if (m_knownWordsStale || m_indexedDefaultName != DefaultName())
+        IndexKnownWords();
+    if (const auto found = m_knownWords.find(phrase); found != m_knownWords.end()) {
+        matchedSpoken = found->second.spoken;
+        category = found->second.category;
+        index = found->second.index;
+        return true;
+    }
+    for (const OtherName& name : others) {
+        if ((!name.spoken.empty() && name.spoken == phrase) || (!name.word.empty() && name.word == phrase)) {
             matchedSpoken = true;
             category = kOtherCreature;
-            index = static_cast<int>(i);
+            index = name.index;
             return true;
         }
     }
     return false;
+}
+
+bool LinguisticFaculty::LookUpWord(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
+    return LookUpIn(phrase, NamesOfOthers(), matchedSpoken, category, index);
 }
 
 bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& sentence, std::string& pattern,
@@ -119,6 +147,9 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     std::fill(slots, slots + kSlotCount, -1);
     bool recognised = false;
     const bool fromPointer = speaker.IsPointerAgent();
+    const std::vector<OtherName> others = NamesOfOthers();
+    size_t longestOther = 0;
+    for (const OtherName& name : others) longestOther = std::max({longestOther, name.spoken.size(), name.word.size()});
     size_t b = 0;
     while (length > 0) {
         if (fromPointer && slots[kSpecial] == -1) {
@@ -128,17 +159,21 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
         }
         const size_t start = text[b] == kBlank ? b + 1 : b;
         b = start + 1;
-        // The phrase grows a word at a time until it is known.
+        // The phrase grows a word at a time until it is known, or longer
+        // than any phrase that could be.
         size_t end = start + 1 >= length ? length - 1 : text.find(kBlank, start + 1);
         auto phraseTo = [&](size_t stop) {
             return stop == std::string_view::npos ? text.substr(start) : text.substr(start, stop > start ? stop - start : 0);
         };
         bool spoken = false;
         int category = -1, index = -1;
-        bool found = LookUpWord(phraseTo(end), spoken, category, index);
-        while (!found && end != std::string_view::npos && end + 1 < length) {
+        std::string_view phrase = phraseTo(end);
+        bool found = LookUpIn(phrase, others, spoken, category, index);
+        const size_t longest = std::max(m_longestKnownWord, longestOther);
+        while (!found && end != std::string_view::npos && end + 1 < length && phrase.size() < longest) {
             end = text.find(kBlank, end + 1);
-            found = LookUpWord(phraseTo(end), spoken, category, index);
+            phrase = phraseTo(end);
+            found = LookUpIn(phrase, others, spoken, category, index);
         }
         if (found) {
             if (slots[category] == -1 || category == kOtherCreature) {
@@ -153,7 +188,7 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
             recognised = true;
             // Only the correct form teaches; its own baby talk does not.
             if (!spoken) {
-                LearntWord& entry = *Entry(category, index);
+                LearntWord& entry = *MutableEntry(category, index);
                 entry.Reinforce(std::string(entry.word));
             }
             b = end == std::string_view::npos ? 0 : end + 1;
@@ -165,10 +200,10 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     if (speaker.IsCreature() && !(speaker == m_creature)) {
         if (const LinguisticFaculty* teacher = FacultyOf(speaker)) {
             const auto teach = [&](int category, int meant, int heard) {
-                LearntWord* mine = Entry(category, meant);
+                const LearntWord* mine = Entry(category, meant);
                 const LearntWord* theirs = teacher->Entry(category, meant);
                 if (meant != -1 && meant != heard && mine && theirs && theirs->strength > mine->strength)
-                    mine->Reinforce(theirs->spoken);
+                    MutableEntry(category, meant)->Reinforce(theirs->spoken);
             };
             teach(kVerb, verb, slots[kVerb]);
             teach(kNoun, noun, slots[kNoun]);
@@ -201,7 +236,7 @@ bool LinguisticFaculty::HandleLearningCommand(const std::string& text) {
     if (words[0] == "perfect")
         SetWord(category, index, word, true);
     else
-        Entry(category, index)->Reinforce(word);
+        MutableEntry(category, index)->Reinforce(word);
     QueueSpeech(GetSpokenWord(category, index), false, 1, -1, -1);
     return true;
 }

@@ -4,8 +4,10 @@
 
 #include <string>
 
+#include "agents/AgentManager.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
+#include "creature/LinguisticFaculty.h"
 #include "display/SharedGallery.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CurrentWorld.h"
@@ -78,12 +80,18 @@ void HistoryHandlers::Command_UTXT(SKIVMachine& vm) {
 }
 
 void HistoryHandlers::Command_NAME(SKIVMachine& vm) {
-    CreatureHistory& history = FetchHistory(vm);
+    const std::string moniker = FetchString(vm);
+    CreatureHistory& history = Histories().GetCreatureHistory(moniker);
     const std::string name = FetchString(vm);
-    // A creature of this moniker would relearn the word for its own name
-    // here; creatures do not exist yet, so the name is all that changes.
-    if (history.name != name)
-        history.name = name;
+    if (history.name == name)
+        return;
+    history.name = name;
+    // A living creature of this moniker learns its new name afresh.
+    AgentHandle creature = theAgentManager().FindCreatureByMoniker(moniker);
+    if (LinguisticFaculty* words = LinguisticFaculty::Of(creature)) {
+        words->ResetWordStrength(LinguisticFaculty::kPersonal, 0);
+        words->SetWord(LinguisticFaculty::kPersonal, 0, name, false);
+    }
 }
 
 void HistoryHandlers::Command_WIPE(SKIVMachine& vm) {
