@@ -1,10 +1,11 @@
 // World ticks of 1, 10 and 100 living creatures beside the real-time tick of
-// 50 ms. Each creature has a brain of 900 neurons and 5,000 dendrites and a
+// 50 ms, and the creatures' own updates with the allocations they make. Each creature has a brain of 900 neurons and 5,000 dendrites and a
 // chemistry of ten organs; its faculties run on one tick in four at its own
 // phase, so four consecutive ticks should cost about the same. Each run
-// reports the mean tick, the share of the 50 ms tick it takes, the slowest
-// of four consecutive ticks against their mean, and the heap allocations
-// made per tick (counted by this program's operator new).
+// reports the mean tick (wall and this thread's processor time), the share
+// of the 50 ms tick it takes, the slowest place in the cycle of four ticks
+// against their mean, and the heap allocations made per tick (counted by
+// this program's operator new).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -116,6 +118,11 @@ void PrepareWorld() {
         std::filesystem::create_directories(folder);
         theDirectoryTable().SetDirectory(directory, folder.string() + "/");
     }
+    // New genomes are written into the world's own copy of the genetics
+    // folder.
+    std::filesystem::create_directories(Folder() / "Worlds" / "Bench");
+    theDirectoryTable().SetDirectory(WORLDS_DIR, (Folder() / "Worlds").string() + "/");
+    theDirectoryTable().SetWorldName("Bench");
     cbf::WriteBody(Folder() / "Images", Folder() / "Body Data", Folder() / "Overlay Data");
     LivingGenome().WriteTo(Folder() / "Genetics" / "living.gen");
     theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
@@ -137,6 +144,41 @@ bool MakeCreature() {
     return made.GetBrain().GetLobeCount() == 3 && made.GetBiochemistry().GetOrganCount() > kOrgans;
 }
 
+// The processor time of this thread: the machine may be shared.
+double ThreadMilliseconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1.0e6;
+}
+
+// Each creature's update alone, as the pass calls it, without the rest of
+// the world's tick.
+void BM_CreatureUpdates(benchmark::State& state) {
+    PrepareWorld();
+    const int count = static_cast<int>(state.range(0));
+    std::vector<AgentHandle> creatures;
+    for (int i = 0; i < count; ++i) {
+        if (!MakeCreature()) {
+            state.SkipWithError("no creature");
+            theAgentManager().KillAllAgents();
+            return;
+        }
+        creatures.push_back(theAgentManager().GetCreatureByIndex(static_cast<unsigned>(i)));
+    }
+    for (int i = 0; i < kTicksPerCycle; ++i)
+        for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
+    long long updates = 0;
+    const long long before = ourAllocations.load();
+    for (auto _ : state) {
+        for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
+        updates += count;
+    }
+    state.counters["allocs_per_creature_update"] =
+        updates ? static_cast<double>(ourAllocations.load() - before) / static_cast<double>(updates) : 0.0;
+    creatures.clear();
+    theAgentManager().KillAllAgents();
+}
+
 void BM_WorldTicks(benchmark::State& state) {
     PrepareWorld();
     const int count = static_cast<int>(state.range(0));
@@ -151,38 +193,42 @@ void BM_WorldTicks(benchmark::State& state) {
     // A cycle of ticks first: every creature has run its faculties once.
     for (int i = 0; i < kTicksPerCycle; ++i) world.Update();
     using Clock = std::chrono::steady_clock;
-    double total = 0.0, worstRatio = 0.0;
-    double cycle[kTicksPerCycle] = {};
-    int inCycle = 0;
+    // Mean wall and processor time of each tick of the cycle, by its place
+    // in the cycle: the phases spread the faculty work when the four places
+    // cost about the same.
+    double wall[kTicksPerCycle] = {}, processor[kTicksPerCycle] = {};
+    long long counted[kTicksPerCycle] = {};
     long long ticks = 0;
     const long long before = ourAllocations.load();
     for (auto _ : state) {
+        const int place = static_cast<int>(ticks % kTicksPerCycle);
+        const double cpuStart = ThreadMilliseconds();
         const auto start = Clock::now();
         world.Update();
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        total += ms;
+        wall[place] += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        processor[place] += ThreadMilliseconds() - cpuStart;
+        ++counted[place];
         ++ticks;
-        cycle[inCycle++] = ms;
-        if (inCycle == kTicksPerCycle) {
-            double sum = 0.0, slowest = 0.0;
-            for (double t : cycle) {
-                sum += t;
-                slowest = std::max(slowest, t);
-            }
-            worstRatio = std::max(worstRatio, slowest / (sum / kTicksPerCycle));
-            inCycle = 0;
-        }
     }
     const long long allocations = ourAllocations.load() - before;
-    const double mean = ticks ? total / static_cast<double>(ticks) : 0.0;
-    state.counters["tick_ms"] = mean;
-    state.counters["share_of_50ms"] = mean / kRealTimeTickMs;
-    state.counters["slowest_of_4_over_mean"] = worstRatio;
+    double wallMean = 0.0, cpuMean = 0.0, cpuSlowest = 0.0;
+    for (int place = 0; place < kTicksPerCycle; ++place) {
+        if (counted[place] == 0) continue;
+        const double cpu = processor[place] / static_cast<double>(counted[place]);
+        wallMean += wall[place] / static_cast<double>(counted[place]) / kTicksPerCycle;
+        cpuMean += cpu / kTicksPerCycle;
+        cpuSlowest = std::max(cpuSlowest, cpu);
+    }
+    state.counters["tick_ms"] = wallMean;
+    state.counters["tick_cpu_ms"] = cpuMean;
+    state.counters["cpu_share_of_50ms"] = cpuMean / kRealTimeTickMs;
+    state.counters["slowest_place_over_mean"] = cpuMean > 0.0 ? cpuSlowest / cpuMean : 0.0;
     state.counters["allocs_per_tick"] = ticks ? static_cast<double>(allocations) / static_cast<double>(ticks) : 0.0;
     theAgentManager().KillAllAgents();
 }
 
 BENCHMARK(BM_WorldTicks)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CreatureUpdates)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -124,27 +124,27 @@ TEST_F(LifeRequests, BornAgedAndDeadAreInTheHistory) {
     Output(creature + "kill targ");
 }
 
-TEST_F(LifeRequests, DISABLED_AgeingWaitsForTheNextBodyAndEndsInDeath) {
+TEST_F(LifeRequests, AgeingWaitsForTheNextBodyAndEndsInDeath) {
     const std::string creature = Make();
     const std::string moniker = Moniker(creature);
     // Stage 1 at once; the second ageing waits for the child's body, which
     // is made only while the creature rests on a floor.
     EXPECT_EQ(Output(creature + "attr 192 mvft 300 495 ages 2 outv cage"), "1");
-    int stage = 1;
-    for (int tick = 0; tick < 60 && stage < 2; ++tick) {
-        Step(1);
-        stage = std::atoi(Output(creature + "outv cage").c_str());
-    }
-    EXPECT_EQ(stage, 2);
+    const auto stageAfter = [&](int most, int wanted) {
+        int stage = 0;
+        for (int tick = 0; tick < most; tick += 8) {
+            Step(8);
+            stage = std::atoi(Output(creature + "outv cage").c_str());
+            if (stage >= wanted) break;
+        }
+        return stage;
+    };
+    EXPECT_EQ(stageAfter(400, 2), 2);
     EXPECT_TRUE(GalleryExists(moniker, 2));
-    for (int tick = 0; tick < 240 && stage < 6; ++tick) {
-        if (tick % 60 == 0) Output(creature + "ages 1");
-        Step(1);
-        stage = std::atoi(Output(creature + "outv cage").c_str());
-    }
-    ASSERT_EQ(stage, 6);
-    for (int tick = 0; tick < 60 && Output(creature + "outv cage ages 1 outv cage") == "66"; ++tick) Step(1);
-    EXPECT_EQ(Output(creature + "outv cage outv dead"), "71");
+    // Four more ageings wait for one body each; past senile comes death.
+    Output(creature + "ages 5");
+    EXPECT_EQ(stageAfter(2000, 7), 7);
+    EXPECT_EQ(Output(creature + "outv dead"), "1");
     EXPECT_EQ(Events(moniker), "2 4 4 4 4 4 4 4 7 ");
     Output(creature + "kill targ");
 }
