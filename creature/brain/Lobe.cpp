@@ -44,29 +44,37 @@ void Lobe::Initialise() {
 
 void Lobe::DoUpdate() {
     if (m_updateTime == 0 || m_neurons.empty()) return;
+    // The pass keeps the spare and the winner in locals and sets in the frame
+    // only what changes from one neuron to the next: the rules' input and
+    // dendrite arrays are always the scratch block.
     Neuron zero;
-    m_spare = zero.states.data();
-    m_winner = 0;
+    float* spare = zero.states.data();
+    int winner = 0;
     float* scratch = SVRule::ScratchBlock();
+    float* const inputs = m_inputs.data();
+    Neuron* const neurons = m_neurons.data();
     SVFrame frame;
+    frame.Set(scratch, scratch, nullptr, spare, 0, 0);
     const size_t count = m_neurons.size();
     for (size_t i = 0; i < count; ++i) {
-        Neuron& neuron = m_neurons[i];
-        scratch[0] = m_inputs[i];
-        m_inputs[i] = 0.0f;
+        Neuron& neuron = neurons[i];
+        scratch[0] = inputs[i];
+        inputs[i] = 0.0f;
         float* states = neuron.states.data();
-        frame.Set(scratch, scratch, states, m_spare, neuron.id, neuron.id);
+        frame.SetNeuron(states, spare, neuron.id);
         bool registered = false;
         if (m_initEveryTick) registered = m_initRule.Execute(frame, nullptr);
         if (m_updateRule.Execute(frame, nullptr) || registered) {
-            m_spare = states;
-            m_winner = static_cast<int>(i);
+            spare = states;
+            winner = static_cast<int>(i);
         }
     }
-    if (m_spare == zero.states.data()) {
-        m_winner = 0;
-        m_spare = m_neurons[0].states.data();
+    if (spare == zero.states.data()) {
+        winner = 0;
+        spare = neurons[0].states.data();
     }
+    m_spare = spare;
+    m_winner = winner;
 }
 
 void Lobe::Trace() {

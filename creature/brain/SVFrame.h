@@ -25,6 +25,12 @@ public:
         this->b = static_cast<unsigned>(b);
     }
     void SetSpare(float* spare) { blocks[kSpare] = spare; }
+    // A lobe pass: the neuron's states as the neuron array, and its index as a and b.
+    void SetNeuron(float* neuron, float* spare, int index) {
+        blocks[kNeuron] = neuron;
+        blocks[kSpare] = spare;
+        a = b = static_cast<unsigned>(index);
+    }
 
     // Blocks up to kSpare are writable arrays; the rest are only read.
     const float* blocks[kBlockCount] = {};

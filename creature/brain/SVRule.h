@@ -62,8 +62,8 @@ public:
 
     // Runs the rule once; answers its result flag. tract is the running
     // tract's learning state when its tract-only opcodes may act, else null.
-    bool Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
-                 TractPlasticity* tract) const;
+    [[gnu::always_inline]] bool Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
+                                        TractPlasticity* tract) const;
     // The same over the arrays and indices set in frame; the rule fills in
     // its own constants and chemicals.
     [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
