@@ -427,6 +427,7 @@ void Map::RebuildCellRooms() const {
         m_cellStarts.push_back(static_cast<int>(m_cellRooms.size()));
     }
     m_cellRoomsStale = false;
+    PlanAnswerSquares();
 }
 
 int Map::GridIndexOf(float coordinate, float size, int count) const {

@@ -4,6 +4,7 @@
 // a point, and the 20-channel cellular automaton that flows between rooms.
 // Operations taking ids answer false, changing nothing, when they refuse.
 #include <array>
+#include <cstdint>
 #include <set>
 #include <string>
 #include <vector>
@@ -295,6 +296,40 @@ private:
     // lists. Made on the first look-up after rooms, pieces or the grid change.
     void RebuildCellRooms() const;
     void DropCellRooms() { m_cellRoomsStale = true; }
+
+    // Squares over the rooms, a power of two wide, each holding the answer
+    // that every point in it gets from its cell's list when that answer is
+    // the same all over it: one room, or none. The other squares (those a
+    // room's edge or another room's box crosses) send the look-up on to the
+    // cell's list. They are made once enough look-ups have gone by since the
+    // cells' lists were made to pay for making them, and dropped with those
+    // lists.
+    struct AnswerSquares {
+        static constexpr std::uint16_t kAskTheCell = 0xFFFF;
+        static constexpr std::uint16_t kNoRoom = 0xFFFE;
+        float inverseSide = 0.0f;
+        // The squares' range: from left and top up to, not including, right
+        // and bottom; the first square's place counted in squares.
+        float left = 0.0f, top = 0.0f, right = 0.0f, bottom = 0.0f;
+        int firstColumn = 0, firstRow = 0, columns = 0, rows = 0;
+        std::vector<std::uint16_t> answers;
+        long long lookUpsUntilMade = 0;
+        bool made = false;
+    };
+    static_assert(kRoomSlots <= AnswerSquares::kNoRoom);
+    // Works out the squares' size and range, and how many look-ups to wait.
+    void PlanAnswerSquares() const;
+    void MakeAnswerSquares() const;
+    std::uint16_t AnswerAt(const Vector2D& point) const {
+        const AnswerSquares& squares = m_answerSquares;
+        if (!(point.x >= squares.left && point.x < squares.right && point.y >= squares.top &&
+              point.y < squares.bottom))
+            return AnswerSquares::kAskTheCell;
+        // Not negative here, and times a power of two: whole parts are exact.
+        const int column = static_cast<int>(point.x * squares.inverseSide) - squares.firstColumn;
+        const int row = static_cast<int>(point.y * squares.inverseSide) - squares.firstRow;
+        return squares.answers[static_cast<size_t>(row * squares.columns + column)];
+    }
     int GridIndexOf(float coordinate, float size, int count) const;
     float GetDisplayedReading(const Room& room, int channel) const;
     void RemoveLink(Link* link);
@@ -338,6 +373,7 @@ private:
     mutable std::vector<int> m_cellStarts;
     mutable std::vector<CellRoom> m_cellRooms;
     mutable bool m_cellRoomsStale = true;
+    mutable AnswerSquares m_answerSquares;
     float m_width = 100.0f;
     float m_height = 100.0f;
     float m_gridCellSize = 100.0f;

@@ -7,6 +7,7 @@
 
 #include "world/Map.h"
 #include "world/MapGeometry.h"
+#include "world/MapLineTests.h"
 
 using namespace map_geometry;
 
@@ -15,14 +16,9 @@ void GetSegmentBounds(const Vector2D& p, const Vector2D& q, Vector2D& lowest, Ve
     highest = Vector2D(std::max(p.x, q.x), std::max(p.y, q.y));
 }
 
+using namespace map_lines;
+
 namespace {
-// The y at x of a line through (startX, startY). The look-up's copies of
-// pieces use the same sum, so that both give the same bits.
-inline float LineYAt(float startX, float startY, float slope, float x) { return startY + slope * (x - startX); }
-
-bool IsBelowLine(float y, float line) { return y > line - Map::kInsideSlack; }
-bool IsAboveLine(float y, float line) { return y < line + Map::kInsideSlack; }
-
 // The first piece covering x decides; none covering it answers false.
 template <class Compare>
 bool IsOnInnerSideOf(const std::vector<Door*>& pieces, const Vector2D& point, Compare inner) {
@@ -59,11 +55,24 @@ bool Map::FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room*
     // A point that is not finite lies outside the map: no cell is worked out.
     if (!std::isfinite(point.x) || !std::isfinite(point.y))
         return false;
-    int column = 0, row = 0;
-    GetGridCell(point, column, row);
-    count = 0;
     if (m_cellRoomsStale)
         RebuildCellRooms();
+    if (!m_answerSquares.made && --m_answerSquares.lookUpsUntilMade <= 0)
+        MakeAnswerSquares();
+    if (m_answerSquares.made) {
+        const std::uint16_t answer = AnswerAt(point);
+        if (answer == AnswerSquares::kNoRoom)
+            return false;
+        if (answer != AnswerSquares::kAskTheCell) {
+            ids[0] = answer;
+            rooms[0] = m_rooms[answer];
+            count = 1;
+            chosen = 0;
+            return true;
+        }
+    }
+    int column = 0, row = 0;
+    GetGridCell(point, column, row);
     const size_t cell = static_cast<size_t>(column + row * m_gridColumns);
     const size_t end = static_cast<size_t>(m_cellStarts[cell + 1]);
     for (size_t group = static_cast<size_t>(m_cellStarts[cell]); group < end; group += kCellGroup) {

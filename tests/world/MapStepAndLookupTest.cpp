@@ -229,6 +229,17 @@ void ProbeRoomEdges(const Map& map, const Room& room, std::mt19937& random) {
                     ExpectSameRoomsAt(map, Vector2D(nx, nudged));
 }
 
+// The map answers from its squares only after many look-ups without a
+// change (at most 2^16); this does more than that.
+void LookUpUntilSquaresAreMade(const Map& map, std::mt19937& random) {
+    int width = 0, height = 0;
+    map.GetMapDimensions(width, height);
+    std::uniform_real_distribution<float> x(0.0f, static_cast<float>(width)), y(0.0f, static_cast<float>(height));
+    int id = -1;
+    for (int i = 0; i < (1 << 17); ++i)
+        map.GetRoomIDAt(Vector2D(x(random), y(random)), id);
+}
+
 TEST_F(MapTest, LookUpFindsTheRoomsThePlainTestsFind) {
     // Large coordinates, where the inside slack is below the spacing of
     // floats, sloped and stacked rooms, and a cell size that is not a
@@ -263,18 +274,61 @@ TEST_F(MapTest, LookUpFindsTheRoomsThePlainTestsFind) {
         for (const Vector2D& odd : {Vector2D(NAN, 5.0f), Vector2D(5.0f, INFINITY), Vector2D(8999.5f, 8999.5f)})
             ExpectSameRoomsAt(map, odd);
     };
+    // Each time before and after the look-up's squares are made.
+    probeAll();
+    LookUpUntilSquaresAreMade(map, random);
     probeAll();
     // Removals and a read change the cells' lists.
     for (int id = 3; id < 60; id += 7)
         ASSERT_TRUE(map.RemoveRoom(id));
     AddBox(meta, 3000, 3300, 3000, 3300);
     probeAll();
+    LookUpUntilSquaresAreMade(map, random);
+    probeAll();
     Map loaded;
     ASSERT_TRUE(archive_bytes::ReadBack(archive_bytes::Saved([this](OmbrelianArchive& a) { map.Write(a); }),
                                         [&loaded](OmbrelianArchive& a) { return loaded.Read(a); }));
+    LookUpUntilSquaresAreMade(loaded, random);
     std::uniform_real_distribution<float> anywhere(0.0f, 9000.0f);
     for (int i = 0; i < 5000; ++i)
         ExpectSameRoomsAt(loaded, Vector2D(anywhere(random), anywhere(random)));
+}
+
+TEST_F(MapTest, LookUpSquaresGiveTheCellsAnswersAtTheirEdges) {
+    // A small map, so that the squares are 4 units wide and room walls,
+    // cell edges (at 150k, halves going either way) and square edges meet:
+    // sloped rooms, rooms touching at walls, ceilings and floors, a floor
+    // split into pieces, overlapping rooms and empty space.
+    map.SetMapDimensions(1000, 1000);
+    map.SetGridCellSize(150);
+    const int meta = AddMetaRoom(0, 0, 1000, 1000);
+    for (int x = 0; x < 600; x += 100)
+        for (int y = 0; y < 400; y += 100)
+            AddBox(meta, x, x + 100, y, y + 100);
+    for (int x = 0; x < 600; x += 300)
+        AddBox(meta, x, x + 300, 400, 520);
+    for (int x = 600; x < 900; x += 60)
+        AddRoom(meta, x, x + 60, 30 + x / 10, 36 + x / 10, 300 - x / 7, 280 - x / 9);
+    AddBox(meta, 620, 700, 600, 700);
+    AddBox(meta, 650, 750, 650, 760);
+    std::mt19937 random(31);
+    LookUpUntilSquaresAreMade(map, random);
+    // Square edges and the floats either side of them, in every mix.
+    std::uniform_int_distribution<int> edge(-1, 251);
+    std::uniform_int_distribution<int> side(-1, 1);
+    const auto near = [&] {
+        float at = 4.0f * static_cast<float>(edge(random));
+        const int step = side(random);
+        if (step != 0)
+            at = std::nextafter(at, step * 1e9f);
+        return at;
+    };
+    for (int i = 0; i < 200000; ++i)
+        ExpectSameRoomsAt(map, Vector2D(near(), near()));
+    std::vector<int> ids;
+    map.GetRoomIDs(ids);
+    for (int id : ids)
+        ProbeRoomEdges(map, RoomOf(id), random);
 }
 
 TEST_F(MapTest, GridCellMatchesLibraryRoundingEverywhere) {
