@@ -5,84 +5,25 @@
 // machine's camera.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/CompoundSprites.h"
-#include "support/EngineGame.h"
+#include "support/EngineRequestSuite.h"
 
 using engine_game::DemoGame;
-using engine_game::RunRequestTool;
 using engine_game::ToolResult;
 
-class CompoundRequests : public ::testing::Test {
+class CompoundRequests : public engine_game::EngineRequestSuite<CompoundRequests> {
 protected:
     static void SetUpTestSuite() {
-        demo = new DemoGame("OmbCompound" + std::to_string(getpid()));
-        compound_sprites::WriteAll(demo->Folder("Images"));
-        engine = demo->Start();
-        if (engine)
-            Output("dbg: paws");
-    }
-    static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
-    void TearDown() override {
-        for (int id : made)
-            Execute("targ agnt " + std::to_string(id) + " doif targ ne null kill targ endi");
-    }
-
-    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
-    static std::string Output(const std::string& script) {
-        const ToolResult result = Execute(script);
-        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
-        return result.out;
-    }
-    // The request fails with a run error whose text starts as expected.
-    static void ExpectFailure(const std::string& script, const std::string& text) {
-        const ToolResult result = Execute(script);
-        EXPECT_EQ(result.exitCode, 1) << script << "\n" << result.out;
-        EXPECT_NE(result.out.find(text), std::string::npos) << script << "\n" << result.out;
-    }
-    // A new agent made by the script (ending with a NEW: command); its id.
-    int Make(const std::string& script) {
-        const int id = std::atoi(Output(script + " outv unid").c_str());
-        made.push_back(id);
-        return id;
+        StartEngine("OmbCompound", [](DemoGame& demo) { compound_sprites::WriteAll(demo.Folder("Images")); });
     }
     static std::string Targ(int id) { return "targ agnt " + std::to_string(id) + " "; }
     static std::string Agnt(int id) { return "agnt " + std::to_string(id) + " "; }
-    // Installs the script through the request tool.
-    static void Install(const std::string& classifier, const std::string& body) {
-        const ToolResult result = RunRequestTool(*demo, "scrp " + classifier + "\n" + body);
-        ASSERT_EQ(result.exitCode, 0) << classifier << "\n" << result.out;
-    }
-    static void Step(int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            const int before = std::atoi(Output("outv etik").c_str());
-            Output("dbg: tock");
-            int now = before;
-            for (int wait = 0; wait < 500 && now == before; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                now = std::atoi(Output("outv etik").c_str());
-            }
-            ASSERT_GT(now, before) << "tick " << i;
-        }
-    }
-
-    static DemoGame* demo;
-    static pid_t engine;
-    std::vector<int> made;
 };
-DemoGame* CompoundRequests::demo = nullptr;
-pid_t CompoundRequests::engine = 0;
 
 TEST_F(CompoundRequests, PartsAreMadeNumberedPlanedAndDestroyed) {
     const ToolResult made = Execute(

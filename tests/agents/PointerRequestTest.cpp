@@ -7,65 +7,31 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/EngineGame.h"
+#include "support/EngineRequestSuite.h"
 #include "support/SpriteWriter.h"
 
 using engine_game::DemoGame;
-using engine_game::RunRequestTool;
-using engine_game::ToolResult;
 
 namespace {
 
-class PointerRequests : public ::testing::Test {
+class PointerRequests : public engine_game::EngineRequestSuite<PointerRequests> {
 protected:
     static void SetUpTestSuite() {
-        demo = new DemoGame("OmbPointer" + std::to_string(getpid()));
-        // Three 10 x 10 images.
-        const auto image = sprite_writer::Filled(10, 10, 0x7bef);
-        std::ofstream(demo->Folder("Images") / "box.s16", std::ios::binary)
-            << sprite_writer::MakeS16(1, {image, image, image});
-        engine = demo->Start();
-        if (engine)
-            Output("dbg: paws");
+        StartEngine("OmbPointer", [](DemoGame& demo) {
+            // Three 10 x 10 images.
+            const auto image = sprite_writer::Filled(10, 10, 0x7bef);
+            std::ofstream(demo.Folder("Images") / "box.s16", std::ios::binary)
+                << sprite_writer::MakeS16(1, {image, image, image});
+        });
     }
-    static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
-    void TearDown() override {
-        for (int id : made)
-            Execute("targ agnt " + std::to_string(id) + " kill targ");
-    }
-
-    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
-    static std::string Output(const std::string& script) {
-        const ToolResult result = Execute(script);
-        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
-        return result.out;
-    }
-    static void Install(const std::string& classifier, const std::string& body) {
-        EXPECT_EQ(RunRequestTool(*demo, "scrp " + classifier + "\n" + body).exitCode, 0) << classifier;
-    }
-    static void Step(int ticks) { ASSERT_TRUE(engine_game::StepTicks(*demo, ticks)); }
 
     // A new box of species 1 to 9 at the point; its "agnt" expression.
     std::string NewBox(int species, int x, int y, int attributes = 0) {
-        const int id = std::atoi(Output("new: simp 2 8 " + std::to_string(species) + " \"box\" 3 0 500 mvto " +
-                                        std::to_string(x) + " " + std::to_string(y) + " attr " +
-                                        std::to_string(attributes) + " outv unid")
-                                     .c_str());
-        made.push_back(id);
-        return "agnt " + std::to_string(id);
+        return "agnt " + std::to_string(Make("new: simp 2 8 " + std::to_string(species) + " \"box\" 3 0 500 mvto " +
+                                             std::to_string(x) + " " + std::to_string(y) + " attr " +
+                                             std::to_string(attributes)));
     }
-
-    static DemoGame* demo;
-    static pid_t engine;
-    std::vector<int> made;
 };
-DemoGame* PointerRequests::demo = nullptr;
-pid_t PointerRequests::engine = 0;
 
 TEST_F(PointerRequests, EveryWorldHasItsPointerAndItsCommands) {
     EXPECT_EQ(Output("targ pntr outv unid outs \" \" outv fmly outs \" \" outv gnus outs \" \" outv spcs outs \" \" "

@@ -10,48 +10,25 @@
 #include <string>
 #include <thread>
 
-#include "support/EngineGame.h"
+#include "support/EngineRequestSuite.h"
 #include "support/SpriteWriter.h"
 
 using engine_game::DemoGame;
-using engine_game::RunRequestTool;
-using engine_game::ToolResult;
 
 namespace {
 
-class WorldRequests : public ::testing::Test {
+class WorldRequests : public engine_game::EngineRequestSuite<WorldRequests> {
 protected:
     static void SetUpTestSuite() {
-        demo = new DemoGame("OmbWorldRequests" + std::to_string(getpid()));
-        std::filesystem::create_directories(demo->Folder("Images"));
-        std::ofstream(demo->Folder("Images") / "box.s16", std::ios::binary)
-            << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7bef)});
-        for (const char* name : {"A", "B"})
-            std::filesystem::create_directories(demo->Folder("Worlds") / name);
-        engine = demo->Start();
-        if (engine)
-            Output("dbg: paws");
+        StartEngine("OmbWorldRequests", [](DemoGame& demo) {
+            std::filesystem::create_directories(demo.Folder("Images"));
+            std::ofstream(demo.Folder("Images") / "box.s16", std::ios::binary)
+                << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7bef)});
+            for (const char* name : {"A", "B"})
+                std::filesystem::create_directories(demo.Folder("Worlds") / name);
+        });
     }
-    static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
-
-    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
-    static std::string Output(const std::string& script) {
-        const ToolResult result = Execute(script);
-        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
-        return result.out;
-    }
-    static void Step(int ticks) { ASSERT_TRUE(engine_game::StepTicks(*demo, ticks)); }
-
-    static DemoGame* demo;
-    static pid_t engine;
 };
-DemoGame* WorldRequests::demo = nullptr;
-pid_t WorldRequests::engine = 0;
 
 // The tests run in the order written: the map ones first, on the default map
 // of the new world, then the ones that build their own.
@@ -120,7 +97,7 @@ TEST_F(WorldRequests, TintIndexesOutsideTheTableFailAndMuteSwitches) {
 }
 
 TEST_F(WorldRequests, DelayedMessagesWaitForTheirTick) {
-    ASSERT_EQ(RunRequestTool(*demo, "scrp 2 5 100 150\ndbg: outv wtik").exitCode, 0);
+    Install("2 5 100 150", "dbg: outv wtik");
     Output("dbg: poll");
     const int t = std::atoi(Output("new: simp 2 5 100 \"box\" 1 0 0 mesg wrt+ targ 150 0 0 3 outv wtik").c_str());
     Step(3);
@@ -128,6 +105,46 @@ TEST_F(WorldRequests, DelayedMessagesWaitForTheirTick) {
     Step(1);
     EXPECT_EQ(Output("dbg: poll"), std::to_string(t + 3) + "\n");
     Output("enum 2 5 100 kill targ next");
+}
+
+// A paused world still delivers messages at once and runs its agents'
+// timers, but its clock and its delayed messages wait until it goes on.
+TEST_F(WorldRequests, APausedWorldHoldsItsClockAndDelayedMessages) {
+    Install("2 5 104 1000", "addv ov00 1");
+    Install("2 5 104 1001", "addv ov01 1");
+    Install("2 5 104 9", "addv ov02 1");
+    const std::string targ = "targ agnt " + std::to_string(Make("new: simp 2 5 104 \"box\" 1 0 0 tick 1")) + " ";
+    const std::string tick = Output("wpau 1 " + targ + "mesg writ targ 1000 mesg wrt+ targ 1001 0 0 1 outv wtik");
+    Step(1);
+    EXPECT_EQ(Output(targ + "outv ov00"), "1");
+    Step(4);
+    EXPECT_EQ(Output(targ + "outv ov01 outs \" \" outv wtik"), "0 " + tick);
+    EXPECT_GE(std::atoi(Output(targ + "outv ov02").c_str()), 4) << "the timer runs while paused";
+    Output("wpau 0");
+    Step(2);
+    EXPECT_EQ(Output(targ + "outv ov01"), "1");
+}
+
+TEST_F(WorldRequests, PausedReceiversAndKilledSendersMessagesAreDropped) {
+    Install("2 5 105 1000", "addv ov00 1");
+    Install("2 5 105 1002", "addv ov01 1");
+    Install("2 5 105 1001", "mesg wrt+ _p1_ _p2_ 0 0 3");
+    const auto newBox = [this] { return "agnt " + std::to_string(Make("new: simp 2 5 105 \"box\" 1 0 0")); };
+    const std::string receiver = newBox(), killed = newBox(), kept = newBox();
+    Output("targ " + receiver + " paus 1 mesg writ targ 1000");
+    Step(1);
+    Output("targ " + receiver + " paus 0");
+    Step(3);
+    EXPECT_EQ(Output("targ " + receiver + " outv ov00"), "0");
+
+    // Two senders post to the receiver for three ticks later; one is killed
+    // before its message falls due.
+    Output("mesg wrt+ " + killed + " 1001 " + receiver + " 1000 0 mesg wrt+ " + kept + " 1001 " + receiver +
+           " 1002 0");
+    Step(1);
+    Output("targ " + killed + " kill targ");
+    Step(5);
+    EXPECT_EQ(Output("targ " + receiver + " outv ov00 outs \" \" outv ov01"), "0 1");
 }
 
 TEST_F(WorldRequests, WorldListAndPlainNamesOnly) {
