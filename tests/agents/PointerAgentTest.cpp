@@ -4,13 +4,18 @@
 // before it is freed.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
+#include <set>
 #include <sstream>
 
 #include "PointerTestSupport.h"
 #include "agents/Port.h"
 #include "common/Catalogue.h"
+#include "display/DisplayEngine.h"
 #include "display/EntityImage.h"
+#include "display/LineDrawable.h"
+#include "tests/display/CameraTestSupport.h"
 
 using namespace pointer_test;
 
@@ -258,6 +263,48 @@ TEST_F(PointerPresses, TheRubberBandSnapsPastTheSnapDistanceAndFive) {
     MoveHotspotTo(105 + snap + 6, 105);
     Tick();
     EXPECT_FALSE(pointer->IsEditing());
+    EXPECT_EQ(TakeLog(), "113 ");
+}
+
+// The band from the chosen port to the hotspot, as drawn: white within the
+// warning distance, red past it.
+TEST_F(PointerPresses, TheRubberBandTurnsRedPastTheWarningDistance) {
+    displaytest::DisplayFixture display;
+    cameratest::WriteBackground(display, "Wide", 8, 6);
+    ASSERT_TRUE(theMainCamera().Create(0, 0, false, display.Window(), "Wide"));
+    struct CameraShutDown {
+        ~CameraShutDown() { theMainCamera().ShutDown(); }
+    } shutDown;
+    DisplayEngine& engine = theDisplayEngine();
+    AgentHandle a = NewBox(100, 100);
+    a.GetAgentPointer()->ports.CreateOutputPort(0, "out", "o", Vector2D(5, 5));
+    Press(105, 105, kLeft);
+    Tick();
+    ASSERT_EQ(TakeLog(), "110 ");
+
+    const float warn = theApp().GetPortLineWarnDistance();
+    struct Case {
+        float beyondWarning;
+        std::uint16_t colour;
+    } cases[] = {{-2.0f, engine.PackColour(255, 255, 255)}, {2.0f, engine.PackColour(255, 0, 0)}};
+    for (const Case& c : cases) {
+        MoveHotspotTo(105 + warn + c.beyondWarning, 105);
+        Tick();
+        ASSERT_TRUE(pointer->IsEditing()) << c.beyondWarning;
+        platform::Surface& buffer = *engine.GetDrawBuffer();
+        buffer.Fill(0, platform::SurfaceRect{0, 0, buffer.GetWidth(), buffer.GetHeight()});
+        for (LineDrawable* line : pointer->GetEntityImage()->GetLines())
+            line->Draw();
+        engine.UnlockBackBuffer();
+        std::set<std::uint16_t> colours;
+        for (int y = 0; y < buffer.GetHeight(); ++y)
+            for (int x = 0; x < buffer.GetWidth(); ++x)
+                if (const std::uint16_t pixel = buffer.GetPixel(x, y))
+                    colours.insert(pixel);
+        EXPECT_EQ(colours, std::set<std::uint16_t>{c.colour}) << c.beyondWarning;
+    }
+    Press(105 + warn, 105, kRight);
+    Tick();
     EXPECT_EQ(TakeLog(), "113 ");
 }
 
