@@ -14,7 +14,10 @@
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "platform/MessageBox.h"
+#include "sound/SoundManager.h"
+#include "sound/SoundToken.h"
 #include "support/SpriteWriter.h"
+#include "support/WaveWriter.h"
 
 using namespace world_test;
 using machine_test::RunResult;
@@ -97,6 +100,40 @@ TEST_F(WorldSaveLoad, AWorldComesBackAsItWasSaved) {
     EXPECT_GT(theAgentManager().GetLastUniqueId(), lastId);
     EXPECT_EQ(Out("outv totl 2 3 0"), "3");
     EXPECT_EQ(Out("enum 2 3 6 outv unid next"), std::to_string(theAgentManager().GetLastUniqueId()));
+}
+
+// The sound channel is not saved: a controlled sound that played when the
+// world was saved starts again from its beginning at the loaded agent's
+// first sound update, while the agent is on screen.
+TEST_F(WorldSaveLoad, AControlledSoundPlayingAtTheSaveStartsAgainAfterTheLoad) {
+    fs::create_directories(temp.Path() / "Sounds");
+    theDirectoryTable().SetDirectory(SOUNDS_DIR, temp.Dir("Sounds"));
+    temp.Write("Sounds/loop.wav", ConstantWave(100, 5000));
+    theSoundManager->SetMaxCacheSize(2048);
+    const int loop = static_cast<int>(SoundTokenFromName("loop"));
+    const auto soundingAgent = [] {
+        std::vector<AgentHandle> found;
+        theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 4, 0));
+        return found.size() == 1 ? found[0] : AgentHandle();
+    };
+    ASSERT_TRUE(theApp().GetWorld()->Load("t1", false));
+    Out("new: simp 2 3 4 \"box\" 1 0 500 mvto 0 0 sndl \"loop\"");
+    ASSERT_GE(soundingAgent().GetAgent().controlledSoundChannel, 0);
+    ASSERT_TRUE(theApp().GetWorld()->Save());
+
+    Switch("t1");
+    EXPECT_EQ(theSoundManager->GetActiveChannelCount(), 0) << "the old world's agent took its sound with it";
+    AgentHandle agent = soundingAgent();
+    ASSERT_TRUE(agent.IsValid());
+    EXPECT_EQ(agent.GetAgent().controlledSound, loop);
+    EXPECT_EQ(agent.GetAgent().controlledSoundLooping, 1);
+    EXPECT_EQ(agent.GetAgent().controlledSoundChannel, -1);
+    for (int i = 0; i < 5; ++i)
+        theAgentManager().UpdateAllAgents();
+    const int channel = agent.GetAgent().controlledSoundChannel;
+    ASSERT_GE(channel, 0);
+    EXPECT_FALSE(theSoundManager->FinishedControlledSound(channel));
+    EXPECT_EQ(agent.GetAgent().controlledSound, loop);
 }
 
 TEST_F(WorldSaveLoad, TheFirstSaveAfterALoadKeepsTheLoadedFileAsTheBackup) {
