@@ -206,6 +206,10 @@ public:
     // resolve to it, so objects may refer to each other in cycles.
     void WriteObject(const PersistantObject* object);
     void ReadObject(PersistantObject*& object);
+    // Whether object is the one the last ReadObject made anew (not one it
+    // found already read): a caller that owns what it is handed new knows
+    // what it must free.
+    bool IsNewlyMade(const PersistantObject* object) const { return object && object == m_lastMade; }
     // The reader gives up on what it read without an archive error: the
     // archive lets go of what it made as after a refused read.
     void Abandon() noexcept;

@@ -29,12 +29,14 @@ inline std::set<PersistantObject*>& Live() {
     return live;
 }
 
+inline PersistantObject* TakeNew(OmbrelianArchive& archive, PersistantObject* object);
+
 // The tests' node with a float that may be referred to and a reference to one.
 class FuzzNode : public archive_fuzz_support::Tracked<PersistantObject, Live>, public archive_test_node::NodeFields {
 public:
     const char* GetClassName() const override { return "FuzzNode"; }
     bool Read(OmbrelianArchive& archive) override {
-        if (!archive_test_node::ReadNodeFields(archive, *this))
+        if (!archive_test_node::ReadNodeFields(archive, *this, TakeNew))
             return false;
         archive.ReadFloatRefTarget(target);
         archive.ReadFloatRef(reference);
@@ -53,6 +55,35 @@ public:
 
 // Classifiers made by the reader, tracked like the others.
 using FuzzClassifier = archive_fuzz_support::Tracked<Classifier, Live>;
+
+// The engine's way of letting go of agents, kept while the harness's own
+// identity is installed.
+inline OmbrelianArchive::AgentIdentity& EngineIdentity() {
+    static OmbrelianArchive::AgentIdentity identity;
+    return identity;
+}
+
+// Lets go of an agent of the engine's classes as the engine does; the
+// harness's own agents are freed with the rest of its objects.
+inline void DiscardAgent(PersistantObject& agent) {
+    if (!Live().count(&agent) && EngineIdentity().discard)
+        EngineIdentity().discard(agent);
+}
+
+// The harness owns every object a read hands it new: one of the engine's
+// classes is freed at once (an agent let go of as the engine does), so
+// that no object read later can take it in; its own are freed with the
+// rest after the input. Answers what the caller may keep (null for one
+// freed).
+inline PersistantObject* TakeNew(OmbrelianArchive& archive, PersistantObject* object) {
+    if (!archive.IsNewlyMade(object) || Live().count(object))
+        return object;
+    if (object->IsAgent())
+        DiscardAgent(*object);
+    else
+        delete object;
+    return nullptr;
+}
 
 inline void RegisterClasses() {
     // Registered on first use, after every static registration, so that the
@@ -75,16 +106,19 @@ inline void ReadOperations(OmbrelianArchive& archive) {
         case 0: {
             PersistantObject* object = nullptr;
             archive.ReadObject(object);
+            TakeNew(archive, object);
             break;
         }
         case 1: {
             FuzzNode* node = nullptr;
             ReadObjectPointer(archive, node);
+            TakeNew(archive, node);
             break;
         }
         case 2: {
             Classifier* classifier = nullptr;
             ReadObjectPointer(archive, classifier);
+            TakeNew(archive, classifier);
             break;
         }
         case 3: {
@@ -138,8 +172,11 @@ inline std::string ReadInput(const unsigned char* data, size_t size) {
     // Clone mode 2 names other agents by id; none of them exists here. The
     // engine's own identity comes back afterwards for the other readers in
     // the same process.
-    const OmbrelianArchive::AgentIdentity engine =
-        OmbrelianArchive::SetAgentIdentity({nullptr, [](int) -> PersistantObject* { return nullptr; }});
+    OmbrelianArchive::AgentIdentity own;
+    own.findByUniqueId = [](int) -> PersistantObject* { return nullptr; };
+    own.discard = DiscardAgent;
+    const OmbrelianArchive::AgentIdentity engine = OmbrelianArchive::SetAgentIdentity(own);
+    EngineIdentity() = engine;
     refusal = archive_fuzz_support::RefusalOf(bytes, [form](OmbrelianArchive& archive) {
         archive.SetCloneMode((form >> 1) & 3);
         ReadOperations(archive);

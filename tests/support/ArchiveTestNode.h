@@ -28,8 +28,11 @@ inline void WriteNodeFields(OmbrelianArchive& archive, const NodeFields& node) {
         archive.WriteObject(link);
 }
 
-// False for an archive too old; the archive throws on damaged fields.
-inline bool ReadNodeFields(OmbrelianArchive& archive, NodeFields& node) {
+// False for an archive too old; the archive throws on damaged fields. Each
+// link read goes through take, when given, and the node keeps what it answers
+// (a reader that frees what it is handed new answers null).
+inline bool ReadNodeFields(OmbrelianArchive& archive, NodeFields& node,
+                           PersistantObject* (*take)(OmbrelianArchive&, PersistantObject*) = nullptr) {
     if (archive.GetFileVersion() < kFirstVersionRead)
         return false;
     archive.ReadInt32(node.value);
@@ -39,7 +42,7 @@ inline bool ReadNodeFields(OmbrelianArchive& archive, NodeFields& node) {
     for (std::int32_t i = 0; i < count; ++i) {
         PersistantObject* link = nullptr;
         archive.ReadObject(link);
-        node.links.push_back(link);
+        node.links.push_back(take ? take(archive, link) : link);
     }
     return true;
 }
