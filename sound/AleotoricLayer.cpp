@@ -17,58 +17,40 @@ float* AleotoricLayer::GetVariable(std::string_view name, bool forWriting) {
 }
 
 int AleotoricLayer::ParseDefinitions(MngLexer& lexer, MusicScope* a, MusicTrack* track) {
-    if (lexer.GetTokenType() != MngTokenType::OpenBrace)
-        return 1;
-    lexer.NextToken();
-    while (lexer.GetTokenType() != MngTokenType::CloseBrace) {
-        if (lexer.GetTokenType() != MngTokenType::Word)
-            return 1;
-        const std::string clause = lexer.GetTokenText();
-        int error = 0;
-        if (clause == "Variable") {
-            error = SkipVariable(lexer);
-        } else if (clause == "Initialise") {
-            error = ParseInitialise(lexer, a, track, this);
-        } else if (clause == "Update") {
-            error = ParseUpdate(lexer, a, track, this);
-        } else if (clause == "UpdateRate") {
-            error = ParseUpdateRate(lexer);
-        } else if (clause == "Effect") {
-            lexer.NextToken();
-            std::string name;
-            error = lexer.ParseNameArgument(name);
-            if (error == 0) {
-                m_effect = FindEffect(name);
-                if (m_effect == -1)
-                    error = 1;
-            }
-        } else if (clause == "Interval") {
-            lexer.NextToken();
-            error = lexer.ParseNumberArgument(m_initialInterval);
-            m_interval = m_initialInterval;
-        } else if (clause == "BeatSynch") {
-            lexer.NextToken();
-            error = lexer.ParseNumberArgument(m_beatSynch);
-        } else if (clause == "Volume") {
-            lexer.NextToken();
-            float volume = 1.0f;
-            error = lexer.ParseNumberArgument(volume);
-            if (error == 0)
-                SetInitialVolume(volume);
-        } else if (clause == "Voice") {
-            auto voice = std::make_unique<MusicVoice>();
-            error = voice->Parse(lexer, a, track, this);
-            if (error == 0)
-                m_voices.push_back(std::move(voice));
-        } else {
-            return 1;
-        }
+    const int error = MusicLayer::ParseDefinitions(lexer, a, track);
+    if (error == 0)
+        m_candidates.assign(m_voices.size(), nullptr);
+    return error;
+}
+
+int AleotoricLayer::ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) {
+    if (clause == "Effect") {
+        lexer.NextToken();
+        std::string name;
+        const int error = lexer.ParseNameArgument(name);
         if (error != 0)
             return error;
+        m_effect = FindEffect(name);
+        return m_effect == -1 ? 1 : 0;
     }
-    lexer.NextToken();
-    m_candidates.assign(m_voices.size(), nullptr);
-    return 0;
+    if (clause == "Interval") {
+        lexer.NextToken();
+        const int error = lexer.ParseNumberArgument(m_initialInterval);
+        m_interval = m_initialInterval;
+        return error;
+    }
+    if (clause == "BeatSynch") {
+        lexer.NextToken();
+        return lexer.ParseNumberArgument(m_beatSynch);
+    }
+    if (clause == "Voice") {
+        auto voice = std::make_unique<MusicVoice>();
+        const int error = voice->Parse(lexer, a, track, this);
+        if (error == 0)
+            m_voices.push_back(std::move(voice));
+        return error;
+    }
+    return MusicLayer::ParseOwnClause(clause, lexer, a, track);
 }
 
 void AleotoricLayer::Begin(float volume, float time) {

@@ -5,6 +5,7 @@
 // while there is a choice), runs the voice's statements and plays its wave,
 // alone or through an effect.
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "sound/MusicLayer.h"
@@ -26,6 +27,10 @@ public:
     float GetInterval() const { return m_interval; }
     float GetBeatSynch() const { return m_beatSynch; }
     int GetEffect() const { return m_effect; }
+
+protected:
+    // "Effect", "Interval", "BeatSynch" and "Voice", then the layers' own.
+    int ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) override;
 
 private:
     float m_interval = 1.0f;

@@ -15,50 +15,26 @@ float* LoopLayer::GetVariable(std::string_view name, bool forWriting) {
     return MusicLayer::GetVariable(name, forWriting);
 }
 
-int LoopLayer::ParseDefinitions(MngLexer& lexer, MusicScope* a, MusicTrack* track) {
-    if (lexer.GetTokenType() != MngTokenType::OpenBrace)
-        return 1;
-    lexer.NextToken();
-    while (lexer.GetTokenType() != MngTokenType::CloseBrace) {
-        if (lexer.GetTokenType() != MngTokenType::Word)
-            return 1;
-        const std::string clause = lexer.GetTokenText();
-        int error = 0;
-        if (clause == "Variable") {
-            error = SkipVariable(lexer);
-        } else if (clause == "Initialise") {
-            error = ParseInitialise(lexer, a, track, this);
-        } else if (clause == "Update") {
-            error = ParseUpdate(lexer, a, track, this);
-        } else if (clause == "UpdateRate") {
-            error = ParseUpdateRate(lexer);
-        } else if (clause == "Pan") {
-            lexer.NextToken();
-            error = lexer.ParseNumberArgument(m_initialPan);
-            m_pan = m_initialPan;
-        } else if (clause == "Volume") {
-            lexer.NextToken();
-            float volume = 1.0f;
-            error = lexer.ParseNumberArgument(volume);
-            if (error == 0)
-                SetInitialVolume(volume);
-        } else if (clause == "Rate") {
-            lexer.NextToken();
-            error = lexer.ParseNumberArgument(m_refreshRate);
-        } else if (clause == "Wave") {
-            lexer.NextToken();
-            std::string name;
-            error = lexer.ParseNameArgument(name);
-            if (error == 0)
-                m_wave = GetWaveIndex(name);
-        } else {
-            return 1;
-        }
-        if (error != 0)
-            return error;
+int LoopLayer::ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) {
+    if (clause == "Pan") {
+        lexer.NextToken();
+        const int error = lexer.ParseNumberArgument(m_initialPan);
+        m_pan = m_initialPan;
+        return error;
     }
-    lexer.NextToken();
-    return 0;
+    if (clause == "Rate") {
+        lexer.NextToken();
+        return lexer.ParseNumberArgument(m_refreshRate);
+    }
+    if (clause == "Wave") {
+        lexer.NextToken();
+        std::string name;
+        const int error = lexer.ParseNameArgument(name);
+        if (error == 0)
+            m_wave = GetWaveIndex(name);
+        return error;
+    }
+    return MusicLayer::ParseOwnClause(clause, lexer, a, track);
 }
 
 void LoopLayer::Update(float volume, float time, float beatLength, float beatCount) {

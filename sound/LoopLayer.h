@@ -1,6 +1,8 @@
 #pragma once
 // A layer that plays one wave in an endless loop and refreshes the loop's
 // volume and pan every "Rate" seconds.
+#include <string>
+
 #include "sound/MusicLayer.h"
 
 class LoopLayer : public MusicLayer {
@@ -10,7 +12,6 @@ public:
 
     // "Pan" (exact case) for reading and writing, then the layer's names.
     float* GetVariable(std::string_view name, bool forWriting) override;
-    int ParseDefinitions(MngLexer& lexer, MusicScope* a, MusicTrack* track) override;
     void Update(float volume, float time, float beatLength, float beatCount) override;
     // Restarts the loop at volume x the layer's volume: the track begins its
     // layers at 0, so a loop takes its level at its first refresh.
@@ -21,6 +22,10 @@ public:
     int GetWave() const { return m_wave; }
     int GetChannel() const { return m_channel; }
     float GetRefreshRate() const { return m_refreshRate; }
+
+protected:
+    // "Pan", "Rate" and "Wave", then the layers' own.
+    int ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) override;
 
 private:
     static constexpr float kDefaultRefreshRate = 0.2f;

@@ -100,18 +100,19 @@ int MusicLayer::ParseDeclarations(MngLexer& lexer) {
     }
 }
 
-int MusicLayer::ParseDefinitions(MngLexer&, MusicScope*, MusicTrack*) { return 0; }
+int MusicLayer::ParseDefinitions(MngLexer& lexer, MusicScope* a, MusicTrack* track) {
+    return ParseClauses(lexer, a, track, this, true);
+}
 
-int MusicLayer::SkipVariable(MngLexer& lexer) {
-    lexer.NextToken();
-    if (lexer.GetTokenType() != MngTokenType::OpenParen)
-        return 1;
-    for (int i = 0; i < 4; ++i)
-        lexer.NextToken();
-    if (lexer.GetTokenType() != MngTokenType::CloseParen)
+int MusicLayer::ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope*, MusicTrack*) {
+    if (clause != "Volume")
         return 1;
     lexer.NextToken();
-    return 0;
+    float volume = 1.0f;
+    const int error = lexer.ParseNumberArgument(volume);
+    if (error == 0)
+        SetInitialVolume(volume);
+    return error;
 }
 
 SoundManager* MusicLayer::Sound() { return theMusicSoundManager.get(); }

@@ -10,6 +10,7 @@
 // Volumes are factors (1 full), pans -1 (left) to 1 (right), times seconds
 // of the music clock.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -71,10 +72,9 @@ public:
     float GetVolume() const { return m_volume; }
 
 protected:
+    // "Volume", which every layer takes.
+    int ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) override;
     void SetInitialVolume(float volume) { m_initialVolume = m_volume = volume; }
-    // "Variable" "(" three tokens unchecked ")", already declared by the
-    // first pass.
-    static int SkipVariable(MngLexer& lexer);
     // The music sound manager when there is one that plays; null otherwise.
     static SoundManager* Sound();
 

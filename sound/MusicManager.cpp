@@ -135,45 +135,22 @@ int MusicManager::ParseDeclarations(MngLexer& lexer) {
     return 0;
 }
 
-int MusicManager::ParseDefinitions(MngLexer& lexer) {
-    while (lexer.GetTokenType() != MngTokenType::End) {
-        if (lexer.GetTokenType() != MngTokenType::Word)
+int MusicManager::ParseDefinitions(MngLexer& lexer) { return ParseClauses(lexer, this, nullptr, nullptr, false); }
+
+int MusicManager::ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope*, MusicTrack*) {
+    if (clause == "Track") {
+        lexer.NextToken();
+        std::string name;
+        if (const int nameError = lexer.ParseNameArgument(name); nameError != 0)
+            return nameError;
+        MusicTrack* track = FindTrack(name);
+        if (track == nullptr)
             return 1;
-        const std::string word = lexer.GetTokenText();
-        int error = 0;
-        if (word == "Variable") {
-            lexer.NextToken();
-            if (lexer.GetTokenType() != MngTokenType::OpenParen)
-                return 1;
-            for (int i = 0; i < 4; ++i)
-                lexer.NextToken();
-            if (lexer.GetTokenType() != MngTokenType::CloseParen)
-                return 1;
-            lexer.NextToken();
-        } else if (word == "Initialise") {
-            error = ParseInitialise(lexer, this, nullptr, nullptr);
-        } else if (word == "Update") {
-            error = ParseUpdate(lexer, this, nullptr, nullptr);
-        } else if (word == "UpdateRate") {
-            error = ParseUpdateRate(lexer);
-        } else if (word == "Track") {
-            lexer.NextToken();
-            std::string name;
-            if (const int nameError = lexer.ParseNameArgument(name); nameError != 0)
-                return nameError;
-            MusicTrack* track = FindTrack(name);
-            if (track == nullptr)
-                return 1;
-            error = track->ParseDefinitions(lexer, this);
-        } else if (word == "Effect") {
-            error = MusicLayer::ParseEffect(lexer);
-        } else {
-            return 1;
-        }
-        if (error != 0)
-            return error;
+        return track->ParseDefinitions(lexer, this);
     }
-    return 0;
+    if (clause == "Effect")
+        return MusicLayer::ParseEffect(lexer);
+    return 1;
 }
 
 void MusicManager::RequestTrack(const std::string& request) {

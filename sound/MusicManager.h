@@ -85,6 +85,8 @@ private:
 
     int ParseDeclarations(MngLexer& lexer);
     int ParseDefinitions(MngLexer& lexer);
+    // The definitions of the tracks, and the "Effect"s.
+    int ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) override;
     // quickly: the old track fades over a second, and an immediate file
     // switch drops the request whether or not it found the track.
     void BeginTrack(const std::string& request, bool quickly);

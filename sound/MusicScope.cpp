@@ -51,6 +51,50 @@ int MusicScope::ParseUpdateRate(MngLexer& lexer) {
     return lexer.ParseNumberArgument(m_updateRate);
 }
 
+int MusicScope::ParseClauses(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicScope* c, bool braced) {
+    if (braced) {
+        if (lexer.GetTokenType() != MngTokenType::OpenBrace)
+            return 1;
+        lexer.NextToken();
+    }
+    const MngTokenType last = braced ? MngTokenType::CloseBrace : MngTokenType::End;
+    while (lexer.GetTokenType() != last) {
+        if (lexer.GetTokenType() != MngTokenType::Word)
+            return 1;
+        const std::string clause = lexer.GetTokenText();
+        int error = 0;
+        if (clause == "Variable")
+            error = SkipVariable(lexer);
+        else if (clause == "Initialise")
+            error = ParseInitialise(lexer, a, b, c);
+        else if (clause == "Update")
+            error = ParseUpdate(lexer, a, b, c);
+        else if (clause == "UpdateRate")
+            error = ParseUpdateRate(lexer);
+        else
+            error = ParseOwnClause(clause, lexer, a, b);
+        if (error != 0)
+            return error;
+    }
+    if (braced)
+        lexer.NextToken();
+    return 0;
+}
+
+int MusicScope::ParseOwnClause(const std::string&, MngLexer&, MusicScope*, MusicTrack*) { return 1; }
+
+int MusicScope::SkipVariable(MngLexer& lexer) {
+    lexer.NextToken();
+    if (lexer.GetTokenType() != MngTokenType::OpenParen)
+        return 1;
+    for (int i = 0; i < 4; ++i)
+        lexer.NextToken();
+    if (lexer.GetTokenType() != MngTokenType::CloseParen)
+        return 1;
+    lexer.NextToken();
+    return 0;
+}
+
 void MusicScope::RunInitialise() {
     if (m_initialiseStatements)
         m_initialiseStatements->Execute();

@@ -8,6 +8,7 @@
 // null; c, the layer or null. Assignments go to the innermost given scope;
 // reads search from the innermost outwards.
 #include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -53,6 +54,19 @@ public:
 
     const std::vector<std::unique_ptr<MusicVariable>>& GetVariables() const { return m_variables; }
     float GetUpdateRate() const { return m_updateRate; }
+
+protected:
+    // The second pass over the scope's clauses: a "Variable" (declared by the
+    // first pass) is skipped, "Initialise", "Update" and "UpdateRate" are
+    // taken with the scopes a, b and c, and every other word goes to
+    // ParseOwnClause. Braced: entered with the "{" current, done after the
+    // "}"; otherwise the clauses run to the end of the text.
+    int ParseClauses(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicScope* c, bool braced);
+    // One clause of this kind of scope, its word current; 1 for a word it
+    // does not take.
+    virtual int ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* b);
+    // "Variable" "(" three tokens unchecked ")".
+    static int SkipVariable(MngLexer& lexer);
 
 private:
     int ParseStatementBlock(std::unique_ptr<MusicStatementList>& list, MngLexer& lexer, MusicScope* a,

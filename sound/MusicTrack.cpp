@@ -70,56 +70,32 @@ int MusicTrack::ParseDeclarations(MngLexer& lexer) {
     }
 }
 
-int MusicTrack::ParseDefinitions(MngLexer& lexer, MusicScope* a) {
-    if (lexer.GetTokenType() != MngTokenType::OpenBrace)
-        return 1;
-    lexer.NextToken();
-    while (lexer.GetTokenType() != MngTokenType::CloseBrace) {
-        if (lexer.GetTokenType() != MngTokenType::Word)
-            return 1;
-        const std::string clause = lexer.GetTokenText();
-        int error = 0;
-        if (clause == "Variable") {
-            lexer.NextToken();
-            if (lexer.GetTokenType() != MngTokenType::OpenParen)
-                return 1;
-            for (int i = 0; i < 4; ++i)
-                lexer.NextToken();
-            if (lexer.GetTokenType() != MngTokenType::CloseParen)
-                return 1;
-            lexer.NextToken();
-        } else if (clause == "Initialise") {
-            error = ParseInitialise(lexer, a, this, nullptr);
-        } else if (clause == "Update") {
-            error = ParseUpdate(lexer, a, this, nullptr);
-        } else if (clause == "UpdateRate") {
-            error = ParseUpdateRate(lexer);
-        } else if (clause == "Volume" || clause == "BeatLength") {
-            lexer.NextToken();
-            float& initial = clause == "Volume" ? m_initialVolume : m_initialBeatLength;
-            error = lexer.ParseNumberArgument(initial);
-            (clause == "Volume" ? m_volume : m_beatLength) = initial;
-        } else if (clause == "BarLength" || clause == "FadeIn" || clause == "FadeOut") {
-            lexer.NextToken();
-            float& field = clause == "BarLength" ? m_barLength : clause == "FadeIn" ? m_fadeIn : m_fadeOut;
-            error = lexer.ParseNumberArgument(field);
-        } else if (clause == "AleotoricLayer" || clause == "LoopLayer") {
-            lexer.NextToken();
-            std::string name;
-            if (const int nameError = lexer.ParseNameArgument(name); nameError != 0)
-                return nameError;
-            MusicLayer* layer = FindLayer(name);
-            if (layer == nullptr)
-                return 1;
-            error = layer->ParseDefinitions(lexer, a, this);
-        } else {
-            return 1;
-        }
-        if (error != 0)
-            return error;
+int MusicTrack::ParseDefinitions(MngLexer& lexer, MusicScope* a) { return ParseClauses(lexer, a, this, nullptr, true); }
+
+int MusicTrack::ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack*) {
+    if (clause == "Volume" || clause == "BeatLength") {
+        lexer.NextToken();
+        float& initial = clause == "Volume" ? m_initialVolume : m_initialBeatLength;
+        const int error = lexer.ParseNumberArgument(initial);
+        (clause == "Volume" ? m_volume : m_beatLength) = initial;
+        return error;
     }
-    lexer.NextToken();
-    return 0;
+    if (clause == "BarLength" || clause == "FadeIn" || clause == "FadeOut") {
+        lexer.NextToken();
+        float& field = clause == "BarLength" ? m_barLength : clause == "FadeIn" ? m_fadeIn : m_fadeOut;
+        return lexer.ParseNumberArgument(field);
+    }
+    if (clause == "AleotoricLayer" || clause == "LoopLayer") {
+        lexer.NextToken();
+        std::string name;
+        if (const int nameError = lexer.ParseNameArgument(name); nameError != 0)
+            return nameError;
+        MusicLayer* layer = FindLayer(name);
+        if (layer == nullptr)
+            return 1;
+        return layer->ParseDefinitions(lexer, a, this);
+    }
+    return 1;
 }
 
 void MusicTrack::Begin(float, float time) {

@@ -56,6 +56,9 @@ public:
     float GetFadeOut() const { return m_fadeOut; }
 
 private:
+    // "Volume", "BeatLength", "BarLength", "FadeIn", "FadeOut" and the
+    // definitions of the track's layers.
+    int ParseOwnClause(const std::string& clause, MngLexer& lexer, MusicScope* a, MusicTrack* track) override;
     static constexpr float kDefaultFadeSeconds = 2.0f;
     static constexpr float kDefaultBarLength = 4.0f;
 
