@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AgentTestSupport.h"
+#include "support/UnregisteredAgents.h"
 #include "agents/CompoundAgent.h"
 #include "agents/CompoundPart.h"
 #include "agents/UIParts.h"
@@ -98,10 +99,7 @@ protected:
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
     }
     void TearDown() override {
-        // Agents read back are never registered: the test kills them.
-        for (AgentHandle& handle : loaded)
-            if (handle.IsValid()) handle.GetAgent().Kill();
-        loaded.clear();
+        loaded.KillAll();
         theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
@@ -119,11 +117,10 @@ protected:
         } catch (const BasicException&) {
             return AgentHandle();
         }
-        AgentHandle handle(agent);
-        if (agent) loaded.push_back(handle);
-        return handle;
+        return loaded.Keep(AgentHandle(agent));
     }
-    std::vector<AgentHandle> loaded;
+    // Agents read back are never registered: the test kills them.
+    UnregisteredAgents loaded;
     template <class Part>
     static bool LoadsPart(const Part& part) {
         try {

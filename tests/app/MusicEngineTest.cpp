@@ -13,71 +13,46 @@
 #include <unistd.h>
 #include <vector>
 
-#include "common/Catalogue.h"
 #include "platform/MidiSynth.h"
-#include "support/EngineGame.h"
+#include "support/EngineAudio.h"
+#include "support/EngineRequestSuite.h"
 #include "support/MidiFileWriter.h"
 #include "support/OmbtoolRun.h"
 #include "support/WaveWriter.h"
 
 using engine_game::DemoGame;
-using engine_game::RunRequestTool;
+using engine_game::SkivText;
 using engine_game::ToolResult;
 
 namespace {
 
 constexpr std::int16_t kTrackLevel = 1234;
 
-std::string SkivText(int index) {
-    static Catalogue catalogue = [] {
-        Catalogue c;
-        c.ReadFile(std::string(OMB_SOURCE_DIR) + "/content/demo/Catalogue/Script-en.catalogue");
-        return c;
-    }();
-    return catalogue.Get("skiv", index);
-}
-
 }  // namespace
 
-class EngineMusic : public ::testing::Test {
+class EngineMusic : public engine_game::EngineRequestSuite<EngineMusic> {
 protected:
     static void SetUpTestSuite() {
-        demo = new DemoGame("OmbMusic" + std::to_string(getpid()));
-        output = demo->root / "audio.raw";
-        demo->environment = {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + output.string()};
-        const std::filesystem::path sounds = demo->Folder("Sounds");
-        std::ofstream(sounds / "calm.wav", std::ios::binary) << ConstantWave(kTrackLevel, 22050);
-        std::ofstream(sounds / "music.txt") << "Track(Calm) { FadeIn(0) LoopLayer(L) { Wave(calm) Rate(0) } }";
-        std::ofstream(sounds / "tune.mid", std::ios::binary) << midi_writer::OneNote();
-        const ombtool_run::Result packed =
-            ombtool_run::Run("mng pack music.txt calm.wav music.mng", ombtool_run::Options().In(sounds.string()));
-        ASSERT_EQ(packed.status, 0) << packed.err;
-        engine = demo->Start();
+        StartEngine(
+            "OmbMusic",
+            [](DemoGame& demo) {
+                output = demo.root / "audio.raw";
+                engine_game::SendAudioTo(demo, output);
+                const std::filesystem::path sounds = demo.Folder("Sounds");
+                std::ofstream(sounds / "calm.wav", std::ios::binary) << ConstantWave(kTrackLevel, 22050);
+                std::ofstream(sounds / "music.txt") << "Track(Calm) { FadeIn(0) LoopLayer(L) { Wave(calm) Rate(0) } }";
+                std::ofstream(sounds / "tune.mid", std::ios::binary) << midi_writer::OneNote();
+                const ombtool_run::Result packed = ombtool_run::Run("mng pack music.txt calm.wav music.mng",
+                                                                    ombtool_run::Options().In(sounds.string()));
+                ASSERT_EQ(packed.status, 0) << packed.err;
+            },
+            true);
     }
-    static void TearDownTestSuite() {
-        if (engine) DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
 
-    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
-
-    // The samples written so far, left and right.
-    static std::vector<std::int16_t> Written() {
-        std::ifstream in(output, std::ios::binary);
-        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        std::vector<std::int16_t> samples(bytes.size() / 2);
-        for (std::size_t i = 0; i < samples.size(); ++i)
-            samples[i] = static_cast<std::int16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
-                                                   static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8);
-        return samples;
-    }
     // The samples of at least this many frames more.
     static std::vector<std::int16_t> Next(std::size_t frames) {
-        const std::size_t from = Written().size();
-        for (int i = 0; i < 200 && Written().size() / 2 < from / 2 + frames; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::vector<std::int16_t> all = Written();
+        const std::size_t from = engine_game::WrittenSamples(output).size();
+        const std::vector<std::int16_t> all = engine_game::WaitForFrames(output, frames);
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
     }
     static bool Silent(const std::vector<std::int16_t>& samples) {
@@ -86,13 +61,8 @@ protected:
         return true;
     }
 
-    static DemoGame* demo;
-    static pid_t engine;
-    static std::filesystem::path output;
+    static inline std::filesystem::path output;
 };
-DemoGame* EngineMusic::demo = nullptr;
-pid_t EngineMusic::engine = 0;
-std::filesystem::path EngineMusic::output;
 
 // In the order written: MIDI while the generated music has no track yet,
 // then the track the metaroom names.

@@ -16,6 +16,7 @@
 #include "display/SharedGallery.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "support/CreatureBodyFiles.h"
+#include "support/UnregisteredAgents.h"
 #include "world/World.h"
 
 namespace creature_body_test {
@@ -39,10 +40,7 @@ protected:
         SetVariable("engine_creature_template_size_in_mb", 0);
     }
     void TearDown() override {
-        // Creatures a test made but never registered are the test's to kill.
-        for (AgentHandle& handle : unbuilt)
-            if (handle.IsValid()) handle.GetAgent().Kill();
-        unbuilt.clear();
+        unbuilt.KillAll();
         theAgentManager().KillAllAgents();
         theSharedGallery().CleanUp();
         theErrorMessageHandler().SetDialog(nullptr);
@@ -70,10 +68,8 @@ protected:
     // A creature made from the genome file, not built yet.
     AgentHandle Unbuilt(int sex = 1, int variant = 1, const std::string& name = "g") {
         AgentHandle holder = GeneHolder(name);
-        AgentHandle made =
-            theAgentManager().CreateCreature(4, holder, 1, static_cast<int8_t>(sex), static_cast<int8_t>(variant));
-        if (!made.IsNull()) unbuilt.push_back(made);
-        return made;
+        return unbuilt.Keep(
+            theAgentManager().CreateCreature(4, holder, 1, static_cast<int8_t>(sex), static_cast<int8_t>(variant)));
     }
     // Build steps until the body is built; the number of steps, -1 when a
     // step failed.
@@ -98,7 +94,8 @@ protected:
     }
 
     AgentHandle creature;
-    std::vector<AgentHandle> unbuilt;
+    // Creatures a test made but never registered are the test's to kill.
+    UnregisteredAgents unbuilt;
     std::vector<std::string> shown;
 };
 
