@@ -11,36 +11,25 @@
 //   range is the cost of one line test through the rooms.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
-#include <new>
 #include <random>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
-#include "app/App.h"
-#include "bench/ScriptEnvironment.h"
-#include "common/Catalogue.h"
-#include "common/DirectoryTable.h"
+#include "bench/AgentWorld.h"
 #include "common/FilePath.h"
 #include "skiv/MacroScript.h"
 #include "skiv/SKIVMachine.h"
-#include "tests/support/SpriteWriter.h"
 #include "world/Map.h"
-#include "world/World.h"
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
+using bench_support::Allocations;
+using bench_support::ReportTicks;
 
 const Classifier kBare(2, 5, 1, 0);
 const Classifier kLoaded(2, 5, 2, 0);
@@ -51,12 +40,6 @@ constexpr int kFloatable = 32;
 constexpr int kRoomSize = 200;
 constexpr int kGridSide = 10;
 
-const std::filesystem::path& ImagesFolder() {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("omb_bench_senses_" + std::to_string(::getpid()));
-    return folder;
-}
-
 // A world whose map is a 10 x 10 grid of 200-pixel rooms with open doors
 // between neighbours, and a sprite file of one 10 x 10 image.
 void PrepareWorld() {
@@ -64,12 +47,8 @@ void PrepareWorld() {
     if (prepared)
         return;
     prepared = true;
-    bench_support::PrepareScriptMachine();
-    if (!theCatalogue().TagPresent("Navigable CA Indices")) {
-        std::istringstream text("TAG \"Navigable CA Indices\"\n\"18\"\n\"19\"\n");
-        theCatalogue().ReadStream(text, "navigable.catalogue");
-    }
-    theApp().AdoptWorld(std::make_unique<World>());
+    bench_support::AddNavigableChannels();
+    bench_support::PrepareAgentWorld("senses");
     Map& map = theApp().GetWorldRef().GetMap();
     const int side = kGridSide * kRoomSize;
     map.SetMapDimensions(side, side);
@@ -82,11 +61,6 @@ void PrepareWorld() {
             const int top = row * kRoomSize;
             map.AddRoom(meta, left, left + kRoomSize, top, top, top + kRoomSize, top + kRoomSize, id);
         }
-    const std::filesystem::path& images = ImagesFolder();
-    std::filesystem::create_directories(images);
-    std::ofstream(images / "box.s16", std::ios::binary)
-        << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7BEF)});
-    theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
 }
 
 // count agents of the kind at random places inside the grid's rooms.
@@ -107,21 +81,15 @@ std::vector<AgentHandle> MakeAgents(const Classifier& kind, int count, unsigned 
     return agents;
 }
 
-void ReportTicks(benchmark::State& state, long long allocations) {
-    state.counters["ticks_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-}
-
 void RunTicks(benchmark::State& state) {
     AgentManager& manager = theAgentManager();
     // The first ticks apply the emissions and grow what grows once.
     for (int i = 0; i < 3; ++i)
         manager.UpdateAllAgents();
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state)
         manager.UpdateAllAgents();
-    ReportTicks(state, ourAllocations.load() - before);
+    ReportTicks(state, Allocations() - before);
     manager.KillAllAgents();
 }
 
@@ -322,15 +290,6 @@ private:
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -338,7 +297,5 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(ImagesFolder(), ignored);
     return 0;
 }
