@@ -170,7 +170,7 @@ TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
     Vehicle& copy = read.GetVehicle();
     // The passenger came back as an agent of its own: the test kills it too.
     ASSERT_EQ(copy.GetPassengers().size(), 1u);
-    loaded.push_back(copy.GetPassengers().front());
+    loaded.Keep(copy.GetPassengers().front());
     EXPECT_EQ(copy.GetCabin(), cabin);
     EXPECT_EQ(copy.GetCabinCapacity(), 3);
     EXPECT_EQ(copy.GetCabinRoom(), 7);
