@@ -6,6 +6,8 @@
 #include <climits>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "CreatureBodyTestSupport.h"
 #include "creature/LifeFaculty.h"
@@ -107,13 +109,18 @@ TEST_F(CreatureAgent, ASavedCreatureKeepsItsLifeDrivesAndLoci) {
     const int age = life.GetAgeInTicks();
     ASSERT_GT(age, 0);
 
-    AgentHandle copy = Loaded(archive_bytes::SavedObject(made));
+    const int stage = life.GetStage();
+    const std::string saved = archive_bytes::SavedObject(made);
+    // The copy builds its body gallery under the same moniker: the original
+    // goes first, as it does when a world is loaded in place of another.
+    made.Kill();
+    AgentHandle copy = Loaded(saved);
     ASSERT_TRUE(copy.IsCreature());
     Creature& read = copy.GetCreature();
     const LifeFaculty& readLife = read.GetLifeFaculty();
     EXPECT_EQ(readLife.GetState(), LifeFaculty::kAsleep);
-    EXPECT_EQ(readLife.GetStage(), life.GetStage());
-    EXPECT_EQ(readLife.GetNextStage(), life.GetStage() + 1);
+    EXPECT_EQ(readLife.GetStage(), stage);
+    EXPECT_EQ(readLife.GetNextStage(), stage + 1);
     EXPECT_EQ(readLife.GetPendingAgeings(), 0);
     EXPECT_EQ(readLife.GetAgeInTicks(), age);
     EXPECT_TRUE(readLife.IsBorn());
@@ -138,17 +145,23 @@ TEST_F(CreatureAgent, ASavedCreatureKeepsItsLifeDrivesAndLoci) {
 TEST_F(CreatureAgent, AMonikerThatLeadsOutOfTheFoldersIsNotRead) {
     Creature& made = Made();
     const std::string moniker = made.GetMoniker();
+    // All bytes are saved first and the original killed before any read, so
+    // no read-back copy shares the original's body gallery.
+    std::vector<std::pair<std::string, std::string>> refused;  // moniker, bytes
     for (const std::string bad : {"../x", "a/b", "c\\d", ".."}) {
         made.genomeStore.SetMoniker(0, bad);
-        const std::string bytes = archive_bytes::SavedObject(made);
-        EXPECT_THROW(Loaded(bytes), OmbrelianArchive::Exception) << bad;
+        refused.emplace_back(bad, archive_bytes::SavedObject(made));
         // In another slot, the genome store refuses it.
         made.genomeStore.SetMoniker(0, moniker);
         made.genomeStore.SetMoniker(3, bad);
-        EXPECT_THROW(Loaded(archive_bytes::SavedObject(made)), OmbrelianArchive::Exception) << bad;
+        refused.emplace_back(bad, archive_bytes::SavedObject(made));
         made.genomeStore.SetMoniker(3, "");
     }
-    AgentHandle plain = Loaded(archive_bytes::SavedObject(made));
+    const std::string good = archive_bytes::SavedObject(made);
+    made.Kill();
+    for (const auto& [bad, bytes] : refused)
+        EXPECT_THROW(Loaded(bytes), OmbrelianArchive::Exception) << bad;
+    AgentHandle plain = Loaded(good);
     ASSERT_TRUE(plain.IsCreature());
     plain.GetAgent().Kill();
 }

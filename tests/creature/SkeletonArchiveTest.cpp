@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "CreatureBodyTestSupport.h"
 #include "creature/Genome.h"
@@ -54,36 +56,53 @@ TEST_F(SkeletonArchive, ACreatureReadBackKeepsItsBody) {
     made.SetPose(13, 0);
     made.SetGait(0);
     const std::string bytes = archive_bytes::SavedObject(made);
+    // What the copy must match, taken before the original goes: a copy read
+    // beside a living original would build its body gallery under the same
+    // moniker, as no world load does.
+    const std::string currentPose = made.GetCurrentPose();
+    const std::string targetPose = made.GetTargetPose();
+    const Vector2D upFoot = made.upFootPosition;
+    const int view = made.view;
+    std::vector<Vector2D> extremities;
+    for (int e = 0; e < Skeleton::kExtremityCount; ++e) extremities.push_back(made.extremities[e]);
+    std::vector<int> frames, firstImages;
+    for (int part = 0; part < 17; ++part) {
+        frames.push_back(made.GetPart(part)->GetFrame());
+        firstImages.push_back(made.GetFirstImage(part));
+    }
+    Body::Table joints;
+    std::memcpy(&joints, made.GetBody()->GetJoints(), sizeof(Body::Table));
+    made.Kill();
 
     AgentHandle copy = Loaded(bytes);
     ASSERT_TRUE(copy.IsCreature());
     Creature& read = copy.GetCreature();
-    EXPECT_STREQ(read.GetCurrentPose(), made.GetCurrentPose());
-    EXPECT_STREQ(read.GetTargetPose(), made.GetTargetPose());
+    EXPECT_EQ(read.GetCurrentPose(), currentPose);
+    EXPECT_EQ(read.GetTargetPose(), targetPose);
     EXPECT_STREQ(read.GetGaitText(), "013014R");
     EXPECT_STREQ(read.GetPoseEntry(14), cbf::kStepPose14);
     EXPECT_EQ(read.downFoot, 1);
     EXPECT_EQ(read.downFootPosition, Vector2D(500.0f, 300.0f));
-    EXPECT_EQ(read.upFootPosition, made.upFootPosition);
+    EXPECT_EQ(read.upFootPosition, upFoot);
     EXPECT_EQ(read.expression, 4);
     EXPECT_TRUE(read.holdGait);
     EXPECT_FALSE(read.noAttention);
     EXPECT_FALSE(read.updateEveryTick);
     EXPECT_EQ(read.gaitValues[2], 0.25f);
-    EXPECT_EQ(read.view, made.view);
-    for (int e = 0; e < Skeleton::kExtremityCount; ++e) EXPECT_EQ(read.extremities[e], made.extremities[e]);
+    EXPECT_EQ(read.view, view);
+    for (int e = 0; e < Skeleton::kExtremityCount; ++e) EXPECT_EQ(read.extremities[e], extremities[e]);
     ASSERT_TRUE(read.GetBody());
     for (int part = 0; part < 17; ++part) {
         ASSERT_TRUE(read.GetPart(part)) << part;
         EXPECT_EQ(read.GetPart(part)->GetPartNumber(), part);
-        EXPECT_EQ(read.GetPart(part)->GetFrame(), made.GetPart(part)->GetFrame()) << part;
-        EXPECT_EQ(read.GetFirstImage(part), made.GetFirstImage(part));
+        EXPECT_EQ(read.GetPart(part)->GetFrame(), frames[part]) << part;
+        EXPECT_EQ(read.GetFirstImage(part), firstImages[part]);
     }
     EXPECT_EQ(read.GetClothing(3, 1), 2);
     EXPECT_TRUE(read.GetPart(3)->IsOwnImageHidden());
     EXPECT_EQ(read.GetClothing(1, -1), 4);
     EXPECT_EQ(read.GetHead()->GetHairState(), 1);
-    EXPECT_EQ(std::memcmp(read.GetBody()->GetJoints(), made.GetBody()->GetJoints(), sizeof(Body::Table)), 0);
+    EXPECT_EQ(std::memcmp(read.GetBody()->GetJoints(), &joints, sizeof(Body::Table)), 0);
     read.Kill();
 }
 
@@ -101,13 +120,16 @@ TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
         }
     };
     auto written = [&] { return archive_bytes::SavedObject(made); };
-    EXPECT_TRUE(readInto(written()));
+    const std::string whole = written();
     // The second arm without its forearm.
     Limb* upper = made.GetChain(Skeleton::kSecondArm);
     Limb* forearm = upper->GetNext();
     upper->SetNext(nullptr);
     const std::string cut = written();
     upper->SetNext(forearm);
+    // Read only once the original is gone, so no copy shares its gallery.
+    made.Kill();
+    EXPECT_TRUE(readInto(whole));
     EXPECT_FALSE(readInto(cut));
 }
 
