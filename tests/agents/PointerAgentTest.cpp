@@ -270,6 +270,16 @@ TEST_F(PointerPresses, TheRubberBandSnapsPastTheSnapDistanceAndFive) {
 // warning distance, red past it.
 TEST_F(PointerPresses, TheRubberBandTurnsRedPastTheWarningDistance) {
     displaytest::DisplayFixture display;
+    // The pointer's gallery and the box's belong to this display: the agents
+    // go before the display cleans its galleries up.
+    struct AgentsGoFirst {
+        AgentHandle& pointer;
+        ~AgentsGoFirst() {
+            pointer = AgentHandle();
+            theAgentManager().KillAllAgents();
+            thePointer() = AgentHandle();
+        }
+    } agentsGoFirst{pointerHandle};
     cameratest::WriteBackground(display, "Wide", 8, 6);
     ASSERT_TRUE(theMainCamera().Create(0, 0, false, display.Window(), "Wide"));
     struct CameraShutDown {
