@@ -125,6 +125,20 @@ void Skeleton::Init() {
 
 std::string Skeleton::GalleryName(int stage) const { return genomeStore.GetMoniker(0) + std::to_string(stage); }
 
+bool Skeleton::CompositeLoadedParts(CreatureGallery& gallery, int stage, bool wholeBuild) {
+    CompressedGallery* parts[kPartCount];
+    for (int p = 0; p < kPartCount; ++p) parts[p] = m_loaders[static_cast<std::size_t>(p)].get();
+    CreatureGalleryRequest request;
+    request.creatureGallery = &gallery;
+    request.wholeBuild = wholeBuild;
+    request.name = GalleryName(stage);
+    request.identifier = stage;
+    request.partCount = kPartCount;
+    request.firstIndices = m_firstImages;
+    request.parts = parts;
+    return theSharedGallery().CreateCreatureGallery(request) != nullptr;
+}
+
 bool Skeleton::ExpressGenes(Genome& genome, int stage) {
     try {
         if (!BuildBody(genome, stage)) return false;
@@ -274,16 +288,7 @@ void Skeleton::EmptyLoaders() {
 bool Skeleton::ContinueBodyBuild(int sex, int stage) {
     if (m_partsPrepared < kPartCount) return PrepareNextPartSprite(sex, stage, m_partsPrepared);
     if (m_gallery->IsFinished()) return false;
-    CompressedGallery* parts[kPartCount];
-    for (int p = 0; p < kPartCount; ++p) parts[p] = m_loaders[static_cast<std::size_t>(p)].get();
-    CreatureGalleryRequest request;
-    request.creatureGallery = m_gallery.get();
-    request.name = GalleryName(stage);
-    request.identifier = stage;
-    request.partCount = kPartCount;
-    request.firstIndices = m_firstImages;
-    request.parts = parts;
-    if (!theSharedGallery().CreateCreatureGallery(request)) return !m_gallery->IsFinished();
+    if (!CompositeLoadedParts(*m_gallery, stage, false)) return !m_gallery->IsFinished();
     const bool mirror = MirrorVariable();
     EmptyLoaders();
     m_plane = theAgentManager().ChooseCreaturePlane(selfHandle);
@@ -363,17 +368,7 @@ bool Skeleton::RebuildBody(Genome& genome, int stage) {
         m_totalImages = 0;
         for (int part = 0; part < kPartCount; ++part)
             if (!PrepareNextPartSprite(genome.GetSex(), stage, m_partsPrepared)) return false;
-        CompressedGallery* parts[kPartCount];
-        for (int p = 0; p < kPartCount; ++p) parts[p] = m_loaders[static_cast<std::size_t>(p)].get();
-        CreatureGalleryRequest request;
-        request.creatureGallery = m_gallery.get();
-        request.wholeBuild = true;
-        request.name = name;
-        request.identifier = stage;
-        request.partCount = kPartCount;
-        request.firstIndices = m_firstImages;
-        request.parts = parts;
-        const bool made = theSharedGallery().CreateCreatureGallery(request) != nullptr;
+        const bool made = CompositeLoadedParts(*m_gallery, stage, true);
         EmptyLoaders();
         m_partsPrepared = 0;
         if (!made) return false;
@@ -417,16 +412,7 @@ bool Skeleton::ContinueNextStageBody(Genome& genome, int sex) {
         return PrepareNextPartSprite(sex, m_nextStage, m_nextPartsPrepared);
     }
     if (!m_nextGallery->IsFinished()) {
-        CompressedGallery* parts[kPartCount];
-        for (int p = 0; p < kPartCount; ++p) parts[p] = m_loaders[static_cast<std::size_t>(p)].get();
-        CreatureGalleryRequest request;
-        request.creatureGallery = m_nextGallery.get();
-        request.name = GalleryName(m_nextStage);
-        request.identifier = m_nextStage;
-        request.partCount = kPartCount;
-        request.firstIndices = m_firstImages;
-        request.parts = parts;
-        if (!theSharedGallery().CreateCreatureGallery(request)) return !m_nextGallery->IsFinished();
+        if (!CompositeLoadedParts(*m_nextGallery, m_nextStage, false)) return !m_nextGallery->IsFinished();
     }
     EmptyLoaders();
     std::unique_ptr<CreatureGallery> old = std::move(m_gallery);

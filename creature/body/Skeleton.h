@@ -189,6 +189,10 @@ protected:
     void EmptyLoaders();
     // The composite's name: moniker and stage.
     std::string GalleryName(int stage) const;
+    // Feeds the loaded part sprites into gallery, the composite of stage
+    // (all at once for a whole build, else one step); false when the step
+    // failed.
+    bool CompositeLoadedParts(CreatureGallery& gallery, int stage, bool wholeBuild);
     void BuildDrawOrders();
     // The world step of the pose animation.
     void StepAlongFloor();
