@@ -101,7 +101,7 @@ int AlgorithmOf(int category) {
 
 }  // namespace
 
-SensoryFaculty::SensoryFaculty() {
+SensoryFaculty::SensoryFaculty() : m_categoryAgents(static_cast<std::size_t>(GetCategoryCount())) {
     const Catalogue& catalogue = theCatalogue();
     const int count = catalogue.GetTagCount(kDriveChemicalsTag);
     m_driveChemicals.reserve(static_cast<std::size_t>(std::max(count, 0)));
@@ -438,8 +438,9 @@ AgentHandle SensoryFaculty::GetNearestCreatureOrPointer() {
 
 bool SensoryFaculty::Write(OmbrelianArchive& archive) const {
     if (!Faculty::Write(archive)) return false;
-    for (const AgentHandle& agent : m_categoryAgents) {
-        AgentHandle copy = agent;
+    // As many as the catalogue has categories, which is what a reader reads.
+    for (int category = 0; category < GetCategoryCount(); ++category) {
+        AgentHandle copy = GetCategoryAgent(category);
         WriteAgentHandle(archive, copy);
     }
     for (const Stimulus& stimulus : m_stimuli) stimulus.Write(archive);

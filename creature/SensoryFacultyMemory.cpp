@@ -68,6 +68,13 @@ void SensoryFaculty::InitFriendOrFoeTables() {
     m_rememberedTimes.resize(static_cast<std::size_t>(count));
 }
 
+void SensoryFaculty::ClearFriendOrFoeFlags(Brain& brain) {
+    for (std::size_t entry = 0; entry < m_rememberedAgents.size(); ++entry) {
+        brain.SetNeuronState("forf", static_cast<int>(entry), kSeenNow, 0.0f);
+        brain.SetNeuronState("forf", static_cast<int>(entry), kNewNow, 0.0f);
+    }
+}
+
 int SensoryFaculty::FindRemembered(const AgentHandle& agent) const {
     if (agent.IsNull()) return -1;
     for (std::size_t entry = 0; entry < m_rememberedAgents.size(); ++entry)
