@@ -14,3 +14,7 @@ const char* ReproductiveFaculty::GetClassName() const { return "ReproductiveFacu
 float ReproductiveFaculty::GetBodyShapeLevel() const {
     return m_creature.GetCreature().GetBiochemistry().GetChemical(kBodyShapeChemical);
 }
+
+bool ReproductiveFaculty::IsPregnant() const {
+    return !m_creature.GetCreature().GetGenomeStore().GetMoniker(kOffspringSlot).empty();
+}
