@@ -51,6 +51,10 @@ public:
     void KillAllAgents();
     int ChooseCreaturePlane(AgentHandle& creature);
     AgentHandle GetCreatureByIndex(unsigned index);
+    // Over the creatures on screen that the music hears (their species
+    // selected, not a dreaming baby): their number, their lowest health as
+    // 0-255 (255 when none) and their mean mood and threat (0 when none).
+    void GetCreatureMusicStatistics(unsigned& count, unsigned& lowest, float& mood, float& threat);
     size_t GetCreatureCount() const { return myCreatures.size(); }
 
     // The per-tick pass and broadcast scripts.

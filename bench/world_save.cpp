@@ -38,11 +38,18 @@ const fs::path& Folder() {
 World& TheWorld() {
     static const bool made = [] {
         bench_support::PrepareScriptMachine();
-        for (const char* sub : {"Images", "Worlds", "Bootstrap", "Catalogue"})
+        for (const char* sub : {"Images", "Backgrounds", "Worlds", "Bootstrap", "Catalogue"})
             fs::create_directories(Folder() / sub);
         std::ofstream(Folder() / "Images" / "box.s16", std::ios::binary)
             << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7BEF)});
+        // The world's pointer and its default background, so that making
+        // and loading worlds shows no dialog.
+        std::ofstream(Folder() / "Images" / "hand.s16", std::ios::binary)
+            << sprite_writer::MakeS16(1, {sprite_writer::Filled(16, 16, 0xFFFF), sprite_writer::Filled(16, 16, 0x7BEF)});
+        std::ofstream(Folder() / "Backgrounds" / "GreatOutdoors.blk", std::ios::binary)
+            << sprite_writer::MakeBlk(1, 1, 1, {sprite_writer::Filled(128, 128, 0x4210)});
         theDirectoryTable().SetDirectory(IMAGES_DIR, (Folder() / "Images").string() + "/");
+        theDirectoryTable().SetDirectory(BACKGROUNDS_DIR, (Folder() / "Backgrounds").string() + "/");
         theDirectoryTable().SetDirectory(WORLDS_DIR, (Folder() / "Worlds").string() + "/");
         theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, (Folder() / "Bootstrap").string() + "/");
         theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
@@ -132,7 +139,8 @@ void BM_WorldLoad(benchmark::State& state) {
         state.ResumeTiming();
         benchmark::DoNotOptimize(fresh->Load("bench", false));
     }
-    if (theAgentManager().GetListedCount() != static_cast<size_t>(kAgents))
+    // The world's agents and its pointer.
+    if (theAgentManager().GetListedCount() != static_cast<size_t>(kAgents) + 1)
         state.SkipWithError("the world came back without its agents");
     Report(state);
 }

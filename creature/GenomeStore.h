@@ -27,6 +27,10 @@ public:
 
     // "" for an empty slot, a negative one or one past the end.
     std::string GetMoniker(int slot) const;
+    // The slot holds a moniker (no copy made).
+    bool HasMoniker(int slot) const {
+        return slot >= 0 && slot < GetSlotCount() && !m_monikers[static_cast<std::size_t>(slot)].empty();
+    }
     // False for a negative slot. The slot's old genome is released first;
     // the store grows with empty slots as needed.
     bool SetMoniker(int slot, const std::string& moniker);

@@ -16,8 +16,18 @@ public:
     // The involuntary action 0-7 whose script runs; -1 when none.
     int GetInvoluntaryAction() const { return m_involuntaryAction; }
     void SetInvoluntaryAction(int action) { m_involuntaryAction = action; }
+    // The category that won attention in the last update; -1 before any.
+    int GetAttention() const { return m_attention; }
+    // Forced choices replace the brain's while 0 or more; -1 releases them.
+    int GetForcedAttention() const { return m_forcedAttention; }
+    void SetForcedAttention(int category) { m_forcedAttention = category; }
+    int GetForcedDecision() const { return m_forcedDecision; }
+    void SetForcedDecision(int script) { m_forcedDecision = script; }
 
 private:
+    int m_attention = kNone;
+    int m_forcedAttention = kNone;
+    int m_forcedDecision = kNone;
     int m_decision = kNone;
     int m_involuntaryAction = kNone;
 };

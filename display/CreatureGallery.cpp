@@ -65,6 +65,9 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
         std::filesystem::remove(m_path, ignored);
         throw CreatureGalleryException(e.message(), kCannotMap);
     }
+    // The new file is all holes: without this, the first write to a page
+    // would also read in the zeros around it, most of them never written.
+    m_file.AdviseRandomAccess();
     for (int k = 1; static_cast<std::int64_t>(k - 1) * m_slotSize < m_fileSize; ++k) {
         m_file.Seek((k - 1) * m_slotSize, MemoryMappedFile::FromStart);
         m_file.WriteU32(0);

@@ -80,6 +80,8 @@ void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desire
     m_cursor = 0;
 }
 
+void MemoryMappedFile::AdviseRandomAccess() { platform::AdviseRandomAccess(m_viewBase, m_viewLength); }
+
 void MemoryMappedFile::Close() {
     platform::UnmapView(m_viewBase, m_viewLength);
     m_viewBase = nullptr;

@@ -43,6 +43,9 @@ public:
     // larger length extends a writable file. Closes what was open first.
     void Open(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode, std::uint32_t length);
     void Close();
+    // Pages of the view are touched in no particular order (see
+    // platform::AdviseRandomAccess).
+    void AdviseRandomAccess();
     // Moves the cursor; a target outside 0 .. size leaves it where it was.
     void Seek(std::int32_t distance, int origin);
 

@@ -10,6 +10,7 @@
 #include "common/OmbrelianArchive.h"
 #include "display/DisplayEngine.h"
 #include "display/SpriteFileFormat.h"
+#include "display/TintTableFill.h"
 
 namespace {
 
@@ -21,16 +22,6 @@ constexpr std::int32_t kTagSettingsOnly = 1;
 constexpr std::int32_t kTagCompressedTable = 2;
 constexpr std::size_t kTableBytes = TintManager::kEntries * 2;
 constexpr std::size_t kCompressedLimit = 262144;
-constexpr std::uint32_t kLast555Entry = 32767;
-
-std::int32_t Clamp255(std::int32_t value) { return std::clamp(value, 0, 255); }
-
-// value * weight summed in 32-bit two's complement with wrap-around, then an
-// arithmetic shift right by 7.
-std::int32_t Mix(std::uint32_t weightA, std::int32_t a, std::uint32_t weightB, std::int32_t b) {
-    const std::uint32_t sum = weightA * static_cast<std::uint32_t>(a) + weightB * static_cast<std::uint32_t>(b);
-    return static_cast<std::int32_t>(sum) >> 7;
-}
 
 } // namespace
 
@@ -57,38 +48,21 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
         std::iota(m_table.begin(), m_table.end(), std::uint16_t{0});
         return;
     }
-    const bool is565 = pixelFormat == kPixelFormat565;
-    const std::int32_t dr = m_red - kNeutral, dg = m_green - kNeutral, db = m_blue - kNeutral;
+    TintWeights weights;
+    weights.is565 = pixelFormat == kPixelFormat565;
+    weights.red = m_red - kNeutral;
+    weights.green = m_green - kNeutral;
+    weights.blue = m_blue - kNeutral;
+    // The rest weights are 16-bit: 127 - 128 is 65,535.
     const std::uint16_t rot = static_cast<std::uint16_t>(std::abs(m_rotation - kNeutral));
-    const std::uint16_t rotInv = static_cast<std::uint16_t>(127 - rot);
     const std::uint16_t sw = static_cast<std::uint16_t>(std::abs(m_swap - kNeutral));
-    const std::uint16_t swInv = static_cast<std::uint16_t>(127 - sw);
-    const bool rotateBack = m_rotation < kNeutral;
+    weights.rotation = rot;
+    weights.rotationRest = static_cast<std::uint16_t>(127 - rot);
+    weights.swap = sw;
+    weights.swapRest = static_cast<std::uint16_t>(127 - sw);
+    weights.rotateBack = m_rotation < kNeutral;
     m_table[0] = 0;
-    const std::uint32_t last = is565 ? TintManager::kEntries - 1 : kLast555Entry;
-    for (std::uint32_t i = 1; i <= last; ++i) {
-        const std::int32_t r8 = static_cast<std::int32_t>(is565 ? (i >> 8) & 255 : (i >> 7) & 255);
-        const std::int32_t g8 = static_cast<std::int32_t>(is565 ? (i >> 3) & 255 : (i >> 2) & 255);
-        const std::int32_t b8 = static_cast<std::int32_t>((i << 3) & 255);
-        const std::int32_t r = Clamp255(r8 + dr), g = Clamp255(g8 + dg), b = Clamp255(b8 + db);
-        std::int32_t r1, g1, b1;
-        if (rotateBack) {
-            r1 = Mix(rotInv, r, rot, b);
-            g1 = Mix(rot, r, rotInv, g);
-            b1 = Mix(rot, g, rotInv, b);
-        } else {
-            r1 = Mix(rotInv, r, rot, g);
-            g1 = Mix(rotInv, g, rot, b);
-            b1 = Mix(rot, r, rotInv, b);
-        }
-        const std::int32_t r2 = Clamp255(Mix(swInv, r1, sw, b1));
-        const std::int32_t b2 = Clamp255(Mix(sw, r1, swInv, b1));
-        const std::int32_t g2 = Clamp255(g1);
-        std::uint32_t packed = is565 ? ((r2 >> 3) << 11) | ((g2 >> 2) << 5) | (b2 >> 3)
-                                     : ((r2 >> 3) << 10) | ((g2 >> 3) << 5) | (b2 >> 3);
-        if (packed == 0) packed = 1;
-        m_table[i] = static_cast<std::uint16_t>(packed);
-    }
+    FillTintTable(m_table.data(), weights);
 }
 
 void TintManager::RebuildFromSettings() { BuildTintTable(m_red, m_green, m_blue, m_rotation, m_swap); }

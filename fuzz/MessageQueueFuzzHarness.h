@@ -40,8 +40,10 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
 }
 
 // A well-formed input: one delayed message between two agents with a
-// string parameter, and one immediate message from nobody.
+// string parameter, and one immediate message from nobody. The machine's
+// tables are made first, since the agents' machines write a command name.
 inline std::string Seed() {
+    machine_archive_fuzz::Prepare();
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
     {
         OmbrelianArchive archive(stream, OmbrelianArchive::Save);

@@ -69,6 +69,10 @@ void UnmapView(void* view, std::size_t length) {
     if (view) ::munmap(view, length);
 }
 
+void AdviseRandomAccess(void* view, std::size_t length) {
+    if (view && length) (void)::madvise(view, length, MADV_RANDOM);
+}
+
 std::uint32_t GetAllocationGranularity() { return kAllocationGranularity; }
 
 } // namespace platform

@@ -47,6 +47,9 @@ MappingHandle CreateFileMapping(FileHandle file, std::uint64_t size, bool writab
 void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access,
               int& error);
 void UnmapView(void* view, std::size_t length);
+// Tells the system the view's pages are touched in no particular order, so a
+// fault brings in only its own page and none around it. Only a hint.
+void AdviseRandomAccess(void* view, std::size_t length);
 
 // The step at which views may start: 65,536 bytes, a multiple of every page
 // size the system uses.

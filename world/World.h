@@ -211,7 +211,7 @@ public:
 
 protected:
     // Count, lowest health, mean mood and threat of the creatures heard by
-    // the music. There is no creature agent yet, so none is counted.
+    // the music, from the agent manager.
     virtual void GetCreatureMusicStatistics(unsigned& count, unsigned& lowest, float& mood, float& threat);
 
 private:

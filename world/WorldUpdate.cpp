@@ -139,10 +139,7 @@ void World::UpdateGeneratedMusic() {
 }
 
 void World::GetCreatureMusicStatistics(unsigned& count, unsigned& lowest, float& mood, float& threat) {
-    count = 0;
-    lowest = kNoCreatureHealth;
-    mood = 0.0f;
-    threat = 0.0f;
+    theAgentManager().GetCreatureMusicStatistics(count, lowest, mood, threat);
 }
 
 void World::TriggerMusicTrack(const std::string& track, int latency) {

@@ -80,7 +80,9 @@ void SVRule::Prepare(int line) {
     const int opcode = instruction.opcode;
     step.step = static_cast<std::uint8_t>(opcode >= 0 && opcode <= kMaxOpcode ? opcode : kNoOp);
     const bool takesOperand = TakesOperand(opcode);
-    step.source = takesOperand ? SourceOf(type) : kNoOperand;
+    // A step without an operand reads the sink like any block element: a
+    // load whose value nothing uses costs less than a branch around it.
+    step.source = takesOperand ? SourceOf(type) : OperandSource{kBlockElement};
     step.block = takesOperand ? BlockOf(type) : SVFrame::kSink;
     switch (step.block) {
     case SVFrame::kSink: step.at = 0; break;
@@ -119,6 +121,13 @@ void SVRule::PrepareRun() {
         const SVStep& step = m_steps[static_cast<size_t>(line)];
         if (step.source == kRandom || step.step == kSignalNoise) m_draws = true;
     }
+}
+
+bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
+                     TractPlasticity* tract) const {
+    SVFrame frame;
+    frame.Set(input, dendrite, neuron, spare, a, b);
+    return Execute(frame, tract);
 }
 
 bool SVRule::RunDrawing(const SVFrame& frame, TractPlasticity* tract) const {

@@ -62,10 +62,14 @@ public:
 
     // Runs the rule once; answers its result flag. tract is the running
     // tract's learning state when its tract-only opcodes may act, else null.
-    [[gnu::always_inline]] bool Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
-                                        TractPlasticity* tract) const;
+    // Out of line on purpose: processor faults unwind like calls here, so in
+    // a caller with objects to destroy every line would be a way out, and the
+    // compiler would keep the registers in memory between the lines.
+    bool Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
+                 TractPlasticity* tract) const;
     // The same over the arrays and indices set in frame; the rule fills in
-    // its own constants and chemicals.
+    // its own constants and chemicals. Inline for the lobe and tract passes,
+    // whose loops have nothing to destroy.
     [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
     // The same through the interpreter's plain loop over the lines, which
     // rules that draw random numbers always take: smaller code, for passes

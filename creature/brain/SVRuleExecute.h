@@ -32,8 +32,9 @@ enum Opcode {
     kIfNegativeGoto = 67, kIfPositiveGoto
 };
 
-// Where a line's operand value comes from: the first two read element `at`
-// of the line's block, the others need more.
+// Where a line's operand value comes from: a block element (`at` of the
+// line's block; the sink for steps without an operand) or a value that needs
+// more. kNoOperand marks a line never set, which reads 0.
 enum OperandSource : std::uint8_t {
     kNoOperand = 0, kBlockElement, kAccumulator, kChemicalPlusA, kChemicalPlusB, kRandom
 };
@@ -77,13 +78,6 @@ inline void SetChemical(ReinforcementRecord& record, float v) {
 
 }  // namespace svrule
 
-inline bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
-                            TractPlasticity* tract) const {
-    SVFrame frame;
-    frame.Set(input, dendrite, neuron, spare, a, b);
-    return Execute(frame, tract);
-}
-
 inline void SVRule::Bind(SVFrame& frame) const {
     frame.blocks[SVFrame::kConstants] = m_constants.data();
     frame.blocks[SVFrame::kChemicals] = m_chemicals ? m_chemicals : svrule::NoChemicals();
@@ -102,17 +96,18 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     float& accumulator = registers.accumulator;
     float& rate = registers.rate;
     bool& result = registers.result;
-    // Steps without an operand never read v.
-    float v = 0.0f;
+    // Steps without an operand read the sink and never use v.
+    float v;
     if (step.source == kBlockElement) [[likely]] {
         v = frame.blocks[step.block][step.at];
-    } else if (step.source != kNoOperand) {
+    } else {
         const float* chemicals = frame.blocks[SVFrame::kChemicals];
         switch (step.source) {
         case kAccumulator: v = accumulator; break;
         case kChemicalPlusA: v = chemicals[(step.at + frame.a) & 0xFFu]; break;
         case kChemicalPlusB: v = chemicals[(step.at + frame.b) & 0xFFu]; break;
         default:
+            v = 0.0f;
             if constexpr (kDraws) v = RandomFloat();
             break;
         }

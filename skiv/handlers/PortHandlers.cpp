@@ -1,10 +1,10 @@
 // Ports: making, removing, joining, breaking and signalling them, reading
 // the port tables, and enumerating the agents wired to one agent (ECON).
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "agents/Agent.h"
+#include "common/ObjectIndex.h"
 #include "common/Random.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
@@ -157,16 +157,22 @@ void PortHandlers::Command_ECON(SKIVMachine& vm) {
     const int next = vm.ReadInteger();
     AgentHandle start = vm.FetchAgentRV();
     Operand(start);
-    // The connective system, in the order found; the set answers membership.
-    std::vector<AgentHandle> system{start};
-    std::unordered_set<const Agent*> members{start.GetAgentPointer()};
+    // The connective system, in the order found; the index answers
+    // membership. The walk reads the ports' owners in place, without
+    // counted handles or a node per agent: a garbaged owner is no member,
+    // as a handle to it would read as null.
+    std::vector<Agent*> system{start.GetAgentPointer()};
+    ObjectIndex members;
+    members.Insert(system.front(), 0);
     auto add = [&system, &members](const AgentHandle& owner) {
-        AgentHandle candidate = owner;
-        if (candidate.IsValid() && members.insert(candidate.GetAgentPointer()).second)
-            system.push_back(candidate);
+        Agent* candidate = owner.GetAgentPointer();
+        if (!candidate || candidate->garbaged || members.Find(candidate) != ObjectIndex::npos)
+            return;
+        members.Insert(candidate, system.size());
+        system.push_back(candidate);
     };
     for (size_t cursor = 0; cursor < system.size(); ++cursor) {
-        const PortBundle& ports = system[cursor].GetAgentPointer()->ports;
+        const PortBundle& ports = system[cursor]->ports;
         for (int i = 0; i < ports.GetInputPortCount(); ++i) {
             const InputPort* input = ports.GetInputPort(static_cast<unsigned>(i));
             if (input && input->GetConnectedOutput())
@@ -180,8 +186,8 @@ void PortHandlers::Command_ECON(SKIVMachine& vm) {
                 add(input->GetOwner());
         }
     }
-    for (const AgentHandle& agent : system)
-        vm.PushAgent(agent);
+    for (Agent* agent : system)
+        vm.PushAgent(AgentHandle(agent));
     vm.PushInteger(static_cast<int32_t>(system.size()));
     vm.PushInteger(vm.GetInstructionPointer());
     vm.SetInstructionPointer(next);

@@ -41,7 +41,9 @@ TEST_F(ManagerTest, AFloatingAgentFollowsItsAnchorAndOutlivesIt) {
     EXPECT_TRUE(f.TestMoveTo(-5000, -5000, true));
     EXPECT_EQ(f.GetDistanceToObstacle(0), std::numeric_limits<float>::max());
 
-    a.Kill();
+    // Killed through the manager, which lets go of it: a registered agent
+    // killed behind the manager's back would stay listed.
+    theAgentManager().KillAgent(anchor);
     EXPECT_TRUE(a.floatingAgents.empty());
     EXPECT_FALSE(f.floatAnchor.IsValid());
     EXPECT_EQ(f.floatOffset, Vector2D(35, -10));

@@ -239,7 +239,11 @@ TEST_F(SkeletonPoses, TheBodyAnimatesOnEvenTicksOnlyUnlessAskedForEvery) {
     // Not at rest (falling, carried): only the head follows the face.
     made.atRest = false;
     made.SetTargetPose("3XXXXXXXXXXXXXX");
+    // An update of the body alone, eyes open: on the faculties' tick the
+    // face would follow the drives and the eyes might blink.
+    while ((made.updateCount + 1) % Creature::kPhaseCount == made.GetUpdatePhase()) made.Update();
     made.expression = 3;
+    made.eyesOpen = 1;
     made.Update();
     EXPECT_EQ(made.GetCurrentPose()[0], '2');
     EXPECT_EQ(made.GetBodyPartPose(0) / 16 * 16 + 9, 96 + 9);

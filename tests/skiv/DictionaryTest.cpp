@@ -409,10 +409,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     std::string result;
     const Case cases[] = {
         {[&] { CreatureHandlers::IntegerRV_ORGN(vm); }, "ORGN is not available yet"},
-        {[&] { CreatureHandlers::Command_URGE(vm); }, "URGE is not available yet"},
         {[&] { CreatureHandlers::FloatRV_CHEM(vm); }, "CHEM is not available yet"},
-        {[&] { CreatureHandlers::Command_STIM(vm); }, "STIM is not available yet"},
-        {[&] { PrayHandlers::IntegerRV_EXPO(vm); }, "PRAY EXPO is not available yet"},
         {[&] { CreatureHandlers::Command_DMPB(vm); }, "BRN: DMPB is not available yet"},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,162 @@
+#include "creature/ExportedCreatureFile.h"
+
+#include <algorithm>
+#include <sstream>
+
+#include "agents/Agent.h"
+#include "creature/GenomeStore.h"
+
+namespace exported_creature {
+
+namespace {
+
+constexpr std::size_t kTypeSize = 4;
+// The archive mode in which agents other than the one written are null.
+constexpr int kOthersAsNull = 1;
+constexpr unsigned char kFirstPrintable = 0x20;
+constexpr unsigned char kDelete = 0x7f;
+
+bool IsControl(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte < kFirstPrintable || byte == kDelete;
+}
+
+}  // namespace
+
+std::string FileName(const std::string& creatureName, const std::string& moniker) {
+    std::string name = creatureName + "_" + moniker + kFileExtension;
+    for (char& c : name)
+        if (c == '-' || c == '/' || c == '\\' || c == ':' || IsControl(c))
+            c = '_';
+    return name;
+}
+
+std::string TagChunkType(const std::string& given) {
+    const std::string type = given.empty() ? std::string(kDefaultTagType) : given;
+    std::string repeated;
+    while (repeated.size() < kTypeSize)
+        repeated += type;
+    return repeated.substr(0, kTypeSize);
+}
+
+bool NamesPlainFile(const std::string& stem) {
+    if (stem.empty() || stem.find("..") != std::string::npos)
+        return false;
+    return std::none_of(stem.begin(), stem.end(),
+                        [](char c) { return c == '/' || c == '\\' || c == ':' || IsControl(c); });
+}
+
+std::vector<std::string> PhotographsOf(const CreatureHistory& history) {
+    std::vector<std::string> photos;
+    for (const LifeEvent& event : history.events)
+        if (!event.photo.empty() && std::find(photos.begin(), photos.end(), event.photo) == photos.end())
+            photos.push_back(event.photo);
+    return photos;
+}
+
+std::string WriteHistoryList(const std::vector<std::string>& monikers,
+                             const std::vector<const CreatureHistory*>& histories) {
+    std::ostringstream bytes(std::ios::binary);
+    {
+        OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
+        archive.WriteInt32(static_cast<std::int32_t>(monikers.size()));
+        for (const std::string& moniker : monikers)
+            archive.WriteString(moniker);
+        for (const CreatureHistory* history : histories)
+            WriteCreatureHistory(archive, *history);
+        archive.Finish();
+    }
+    return std::move(bytes).str();
+}
+
+HistoryListReader::HistoryListReader(const void* data, std::size_t size)
+    : m_stream(data, size), m_archive(m_stream, OmbrelianArchive::Load) {
+    std::int32_t count = 0;
+    m_archive.ReadInt32(count);
+    if (count < 0)
+        throw Exception("The creature's history list holds a negative count of monikers");
+    // Each moniker is read before room is made for the next: a count the
+    // data does not hold ends the read when the data does.
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::string moniker;
+        m_archive.ReadString(moniker);
+        if (!NamesPlainFile(moniker))
+            throw Exception("The creature's history list names a moniker that is no plain file name: \"" + moniker +
+                            "\"");
+        m_monikers.push_back(std::move(moniker));
+    }
+}
+
+const CreatureHistory& HistoryListReader::ReadNext() {
+    if (AllRead())
+        throw Exception("The creature's history list has no more histories");
+    CreatureHistory history;
+    ReadCreatureHistory(m_archive, history);
+    m_histories.push_back(std::move(history));
+    return m_histories.back();
+}
+
+void HistoryListReader::ReadAll() {
+    while (!AllRead())
+        ReadNext();
+}
+
+AgentHandle ReadCreatureChunk(const void* data, std::size_t size) {
+    ByteViewStream stream(data, size);
+    AgentHandle made;
+    OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+    archive.SetCloneMode(kOthersAsNull);
+    archive.SetDeferBodyRebuild(true);
+    ReadAgentHandle(archive, made);
+    archive.Finish();
+    return made;
+}
+
+namespace {
+
+[[noreturn]] void Refuse(AgentHandle& made, const std::string& why) {
+    if (made.IsValid()) {
+        Agent& agent = made.GetAgent();
+        agent.GetGenomeStore() = GenomeStore();
+        agent.DiscardUnread();
+    }
+    made = AgentHandle();
+    throw Exception("The exported creature file's creature chunk " + why);
+}
+
+}  // namespace
+
+void CheckCarriedGenomes(AgentHandle& made, const std::vector<std::string>& monikers, bool sameMonikers) {
+    if (!made.IsCreature())
+        Refuse(made, "holds no creature");
+    const GenomeStore& genomes = made.GetAgent().GetGenomeStore();
+    std::vector<std::string> carried;
+    for (int slot = 0; slot < genomes.GetSlotCount(); ++slot)
+        if (!genomes.GetMoniker(slot).empty())
+            carried.push_back(genomes.GetMoniker(slot));
+    if (carried.size() != monikers.size())
+        Refuse(made, "carries another number of genomes than its history list");
+    if (sameMonikers && carried != monikers)
+        Refuse(made, "carries other genomes than its history list");
+}
+
+StringIntGroup MakeTagBlock(const TagFacts& facts) {
+    StringIntGroup tags;
+    const LifeEvent& event = *facts.exported;
+    const CreatureHistory& history = *facts.history;
+    tags.SetInt(kTagWorldTime, event.worldTick);
+    tags.SetInt(kTagAgeInTicks, event.ageInTicks);
+    tags.SetInt(kTagRealTime, event.realTime);
+    tags.SetInt(kTagLifeStage, event.lifeStage);
+    tags.SetString(kTagWorldName, event.worldName);
+    tags.SetString(kTagWorldUid, event.worldUniqueId);
+    tags.SetString(kTagName, history.name);
+    tags.SetInt(kTagGender, history.gender);
+    tags.SetInt(kTagGenus, history.genus + 1);
+    tags.SetInt(kTagVariant, history.variant);
+    tags.SetString(kTagHeadGallery, facts.headGallery);
+    tags.SetInt(kTagPregnancy, facts.pregnant ? 1 : 0);
+    return tags;
+}
+
+}  // namespace exported_creature

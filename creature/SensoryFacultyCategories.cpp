@@ -1,0 +1,111 @@
+// The program-wide agent categories: names from "Agent Categories" and one
+// classifier each from "Agent Classifiers" ("family genus species", 0
+// matching anything). An agent belongs to the first category it matches.
+#include <cstdio>
+#include <vector>
+
+#include "agents/Agent.h"
+#include "common/Catalogue.h"
+#include "common/ErrorMessageHandler.h"
+#include "creature/SensoryFaculty.h"
+
+namespace {
+
+const std::string kNamesTag = "Agent Categories";
+const std::string kClassifiersTag = "Agent Classifiers";
+constexpr int kCountMismatchError = 1;
+
+struct CategoryTables {
+    std::vector<std::string> names;
+    std::vector<Classifier> classifiers;
+    // A classifier text that is not three numbers matches no agent.
+    std::vector<bool> usable;
+    bool built = false;
+    // The catalogue ids of the names the tables were built from: a catalogue
+    // loaded again without the start-up hook (tools, tests) gives new ids.
+    std::int32_t namesFirstId = -1;
+};
+
+CategoryTables& Tables() {
+    static CategoryTables tables;
+    return tables;
+}
+
+void Rebuild(const Catalogue& catalogue, int count) {
+    CategoryTables& tables = Tables();
+    tables.names.clear();
+    tables.classifiers.clear();
+    tables.usable.clear();
+    for (int index = 0; index < count; ++index) {
+        tables.names.emplace_back(catalogue.Get(kNamesTag, index));
+        unsigned family = 0, genus = 0, species = 0;
+        const bool usable = std::sscanf(catalogue.Get(kClassifiersTag, index), "%u %u %u", &family, &genus, &species) == 3;
+        tables.classifiers.emplace_back(family, genus, species, 0);
+        tables.usable.push_back(usable);
+    }
+    tables.built = true;
+    tables.namesFirstId = catalogue.GetTagFirstId(kNamesTag);
+}
+
+// Builds the tables from a catalogue that was loaded without the start-up
+// hook; quietly empty when it lacks the tags, kept when their counts differ.
+const CategoryTables& Current() {
+    CategoryTables& tables = Tables();
+    const Catalogue& catalogue = theCatalogue();
+    const bool present = catalogue.TagPresent(kNamesTag) && catalogue.TagPresent(kClassifiersTag);
+    const std::int32_t firstId = present ? catalogue.GetTagFirstId(kNamesTag) : -1;
+    if (tables.built && firstId == tables.namesFirstId) return tables;
+    if (!present) {
+        tables = CategoryTables{};
+        tables.built = true;
+        return tables;
+    }
+    const int count = catalogue.GetTagCount(kNamesTag);
+    if (count == catalogue.GetTagCount(kClassifiersTag))
+        Rebuild(catalogue, count);
+    else
+        tables.namesFirstId = firstId;
+    return tables;
+}
+
+}  // namespace
+
+bool SensoryFaculty::SetupStaticVariablesFromCatalogue() {
+    const Catalogue& catalogue = theCatalogue();
+    const int count = catalogue.GetTagCount(kNamesTag);
+    if (catalogue.GetTagCount(kClassifiersTag) != count) {
+        ErrorMessageHandler::Show("creature_error", kCountMismatchError,
+                                  "SensoryFaculty::SetupStaticVariablesFromCatalogue");
+        Tables().namesFirstId = catalogue.GetTagFirstId(kNamesTag);
+        return false;
+    }
+    Rebuild(catalogue, count);
+    return true;
+}
+
+int SensoryFaculty::GetCategoryOfClassifier(const Classifier& classifier) {
+    const CategoryTables& tables = Current();
+    for (std::size_t index = 0; index < tables.classifiers.size(); ++index)
+        if (tables.usable[index] && classifier.Matches(tables.classifiers[index])) return static_cast<int>(index);
+    return kUnclassifiedCategory;
+}
+
+int SensoryFaculty::GetCategoryOfAgent(const AgentHandle& agent) {
+    AgentHandle checked = agent;
+    return checked.IsValid() ? GetCategoryOfClassifier(checked.GetAgent().classifier) : -1;
+}
+
+int SensoryFaculty::GetCategoryCount() { return static_cast<int>(Current().names.size()); }
+
+std::string SensoryFaculty::GetCategoryName(int category) {
+    const CategoryTables& tables = Current();
+    if (category < 0 || category >= static_cast<int>(tables.names.size())) return std::string();
+    return tables.names[static_cast<std::size_t>(category)];
+}
+
+bool SensoryFaculty::CategoryMatches(int category, const Classifier& classifier) {
+    const CategoryTables& tables = Current();
+    if (category < 0 || category >= static_cast<int>(tables.names.size())) return false;
+    const std::size_t index = static_cast<std::size_t>(category);
+    return tables.usable[index] && classifier.Matches(tables.classifiers[index]);
+}

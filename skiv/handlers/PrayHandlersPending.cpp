@@ -1,8 +1,0 @@
-// The handlers of this family whose subsystem is not built yet: each raises
-// a script run error naming its row. A handler moves out of this file
-// when it is built.
-#include "skiv/handlers/PrayHandlers.h"
-#include "skiv/handlers/PendingHandlers.h"
-
-OMB_PENDING_INTEGER_RV(PrayHandlers, EXPO, "PRAY EXPO")
-OMB_PENDING_INTEGER_RV(PrayHandlers, IMPO, "PRAY IMPO")

@@ -1,0 +1,561 @@
+// Creatures exported into exported creature files and imported again, by
+// scripts sent through ombtool request to the headless engine: the file's
+// name, chunks, tags and history list, the creature leaving, imports that
+// keep the monikers or make a clone, the Porch, only asking, and files that
+// lie about what they hold.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "pray/PrayManager.h"
+#include "pray/StringIntGroup.h"
+#include "support/CreatureBodyFiles.h"
+#include "support/EngineRequestSuite.h"
+#include "support/ExportedCreatureFiles.h"
+#include "support/OmbtoolRun.h"
+#include "support/SpriteWriter.h"
+
+namespace fs = std::filesystem;
+namespace cbf = creature_body_files;
+using engine_game::DemoGame;
+
+namespace {
+
+struct ChunkLine {
+    std::string type;
+    std::string name;
+    int flags;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string Underscored(std::string text) {
+    for (char& c : text)
+        if (c == '-')
+            c = '_';
+    return text;
+}
+
+class CreatureExchange : public engine_game::EngineRequestSuite<CreatureExchange> {
+protected:
+    static void SetUpTestSuite() {
+        StartEngine("OmbExchange", [](DemoGame& demo) {
+            cbf::WriteBody(demo.Folder("Images"), demo.Folder("Body Data"), demo.Folder("Overlay Data"));
+            cbf::WriteFile(demo.Folder("Images") / "blob.s16",
+                           sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
+            cbf::WriteFile(demo.Folder("Images") / "snap.s16",
+                           sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x1234)}));
+            cbf::WalkingGenome().WriteTo(demo.Folder("Genetics") / "t_one.gen");
+            for (const char* world : {"A", "B"})
+                fs::create_directories(demo.Folder("Worlds") / world);
+        });
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
+    }
+
+    // A new creature of the genome file; the script prefix that targets it.
+    std::string NewCreature() {
+        const int id = Make(
+            "new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" "
+            "new: crea 4 va00 1 1 1 kill va00");
+        return Targeting(id);
+    }
+    static std::string Targeting(int id) { return "targ agnt " + std::to_string(id) + " "; }
+    static std::string Moniker(const std::string& creature, int slot = 0) {
+        return Output(creature + "outs gtos " + std::to_string(slot));
+    }
+    static int Number(const std::string& script) { return std::atoi(Output(script).c_str()); }
+    static int Status(const std::string& moniker) { return Number("outv ooww \"" + moniker + "\""); }
+    // The moniker's event types, each followed by a blank.
+    static std::string Events(const std::string& moniker) {
+        return Output("setv va00 0 reps hist coun \"" + moniker + "\" outv hist type \"" + moniker +
+                      "\" va00 outs \" \" addv va00 1 repe");
+    }
+    static int Creatures() { return Number("outv totl 4 0 0"); }
+    static std::string Import(const std::string& moniker, int doIt, int keep) {
+        return Output("outv pray impo \"" + moniker + "\" " + std::to_string(doIt) + " " + std::to_string(keep));
+    }
+    // Imports for good; the answer, and the new creature's id kept for
+    // killing after the test.
+    std::string ImportKeeping(const std::string& moniker, int keep, int& id) {
+        std::istringstream words(Output("outv pray impo \"" + moniker + "\" 1 " + std::to_string(keep) +
+                                        " outs \" \" outv unid"));
+        std::string answer;
+        words >> answer >> id;
+        made.push_back(id);
+        return answer;
+    }
+    static std::string WorldName() { return Output("outs wnam"); }
+    static void SwitchTo(const std::string& world) {
+        Output("load \"" + world + "\"");
+        Step(2);
+        ASSERT_EQ(WorldName(), world);
+    }
+
+    static fs::path Exported() { return demo->Folder("Exported Rudedevav"); }
+    static fs::path WorldFolder() { return demo->Folder("Worlds") / WorldName(); }
+    static fs::path FileOf(const std::string& name, const std::string& moniker) {
+        return Exported() / (Underscored(name + "_" + moniker) + ".creature");
+    }
+    // The chunk headers of a resource file, as ombtool pray dump lists them.
+    static std::vector<ChunkLine> Chunks(const fs::path& file) {
+        const ombtool_run::Result dump = ombtool_run::Run("pray dump '" + file.string() + "'");
+        EXPECT_EQ(dump.status, 0) << dump.err;
+        std::vector<ChunkLine> lines;
+        std::istringstream text(dump.out);
+        std::string line;
+        while (std::getline(text, line)) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            std::string cell;
+            while (std::getline(cells, cell, '\t'))
+                fields.push_back(cell);
+            if (fields.size() == 6)
+                lines.push_back({fields[1], fields[2], std::atoi(fields[5].c_str())});
+        }
+        return lines;
+    }
+    // A chunk's data, read by a resource manager of the test's own over the
+    // Exported Rudedevav folder.
+    static std::string ChunkData(const std::string& name) {
+        PrayManager manager("en");
+        manager.AddDir(Exported().string() + "/");
+        manager.GetExtensions() = {"creature"};
+        manager.RescanFolders();
+        const PrayChunkPtr chunk = manager.GetChunk(name);
+        return std::string(reinterpret_cast<const char*>(chunk->GetData()), static_cast<std::size_t>(chunk->GetSize()));
+    }
+    static StringIntGroup Tags(const std::string& moniker) {
+        const std::string block = ChunkData(moniker);
+        std::istringstream in(block);
+        return StringIntGroup(in);
+    }
+    static int IntTag(const StringIntGroup& tags, const std::string& key) {
+        std::int32_t value = -99;
+        EXPECT_TRUE(tags.GetInt(key, value)) << key;
+        return value;
+    }
+    static std::string TextTag(const StringIntGroup& tags, const std::string& key) {
+        std::string value = "(none)";
+        EXPECT_TRUE(tags.GetString(key, value)) << key;
+        return value;
+    }
+    // Writes a resource file into Exported Rudedevav and has the engine
+    // index it.
+    static void Offer(const std::string& fileName, const PrayFileWriter& file) {
+        cbf::WriteFile(Exported() / fileName, file.bytes());
+        Output("pray refr");
+    }
+    static std::string GenomeBytes() { return cbf::WalkingGenome().File(); }
+    // The file names in a folder, sorted.
+    static std::vector<std::string> FilesIn(const fs::path& folder) {
+        std::vector<std::string> names;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(folder, error))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    static void ExpectRunError(const std::string& script, const std::string& text) { ExpectFailure(script, text); }
+};
+
+const char* const kTagOrder[] = {
+    "Creature Age In Ticks", "Creature Life Stage", "Exported At Real Time", "Exported At World Time",
+    "Gender",                "Genus",               "Pregnancy Status",      "Variant",
+    "Creature Name",         "Exported From World Name", "Exported From World UID", "Head Gallery",
+};
+
+}  // namespace
+
+TEST_F(CreatureExchange, ACreatureLeavesInAFileOfFourCompressedChunksInOrder) {
+    SwitchTo("A");
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    Output("hist name \"" + moniker + "\" \"Ann-Lee\"");
+    const std::string head = Output(creature + "outs face");
+    ASSERT_NE(head, "");
+    const int before = Creatures();
+    const std::string genome = ReadFile(WorldFolder() / "Genetics" / (moniker + ".gen"));
+    ASSERT_EQ(genome.substr(0, 4), "dna3");
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+
+    const fs::path file = FileOf("Ann-Lee", moniker);
+    ASSERT_TRUE(fs::exists(file)) << file;
+    EXPECT_EQ(file.filename().string().substr(0, 8), "Ann_Lee_");
+    const std::vector<ChunkLine> chunks = Chunks(file);
+    ASSERT_EQ(chunks.size(), 4u);
+    const std::pair<std::string, std::string> expected[] = {{"GLST", moniker + ".glist.creature"},
+                                                            {"CREA", moniker + ".creature"},
+                                                            {"GENE", moniker + ".genetics"},
+                                                            {"EXPC", moniker}};
+    for (std::size_t i = 0; i < chunks.size(); ++i) {
+        EXPECT_EQ(chunks[i].type, expected[i].first) << i;
+        EXPECT_EQ(chunks[i].name, expected[i].second) << i;
+        EXPECT_EQ(chunks[i].flags, 1) << i;
+    }
+
+    // The creature is gone and its moniker is out of the world.
+    EXPECT_EQ(Creatures(), before - 1);
+    EXPECT_EQ(Output(creature + "doif targ eq null outs \"gone\" endi"), "gone");
+    EXPECT_EQ(Status(moniker), 4);
+
+    // The history list: the one moniker, its history ending with Exported.
+    const ecf::DecodedList list = ecf::DecodeHistoryList(ChunkData(moniker + ".glist.creature"));
+    ASSERT_TRUE(list.wholeAndExact);
+    ASSERT_EQ(list.monikers, std::vector<std::string>{moniker});
+    const ecf::History& history = list.histories.at(0);
+    EXPECT_EQ(history.moniker, moniker);
+    EXPECT_EQ(history.name, "Ann-Lee");
+    ASSERT_FALSE(history.events.empty());
+    const ecf::Event& exported = history.events.back();
+    EXPECT_EQ(exported.type, 5);
+    EXPECT_EQ(exported.moniker1, "");
+    EXPECT_EQ(exported.moniker2, "");
+    EXPECT_EQ(exported.worldName, "A");
+    EXPECT_EQ(exported.lifeStage, 0);
+    EXPECT_EQ(Events(moniker), "2 5 ");
+    EXPECT_EQ(ChunkData(moniker + ".genetics"), genome);
+
+    // The tags, in stored order, from the Exported event and the history.
+    const std::string block = ChunkData(moniker);
+    EXPECT_EQ(ecf::TagKeys(block), std::vector<std::string>(std::begin(kTagOrder), std::end(kTagOrder)));
+    const StringIntGroup tags = Tags(moniker);
+    EXPECT_EQ(IntTag(tags, "Genus"), history.genus + 1);
+    EXPECT_EQ(IntTag(tags, "Gender"), history.gender);
+    EXPECT_EQ(IntTag(tags, "Variant"), history.variant);
+    EXPECT_EQ(IntTag(tags, "Pregnancy Status"), 0);
+    EXPECT_EQ(IntTag(tags, "Exported At World Time"), exported.worldTick);
+    EXPECT_EQ(IntTag(tags, "Exported At Real Time"), exported.realTime);
+    EXPECT_EQ(IntTag(tags, "Creature Age In Ticks"), exported.ageInTicks);
+    EXPECT_EQ(IntTag(tags, "Creature Life Stage"), 0);
+    EXPECT_EQ(TextTag(tags, "Creature Name"), "Ann-Lee");
+    EXPECT_EQ(TextTag(tags, "Exported From World Name"), "A");
+    EXPECT_EQ(TextTag(tags, "Exported From World UID"), Output("outs wuid"));
+    EXPECT_EQ(TextTag(tags, "Head Gallery"), head);
+    // Scripts find the creature by the tag chunk's type.
+    EXPECT_EQ(Output("outv pray coun \"EXPC\" outs \" \" outs pray agts \"" + moniker + "\" \"Creature Name\" \"\""),
+              "1 Ann-Lee");
+}
+
+TEST_F(CreatureExchange, APregnantCreatureCarriesItsOffspringsGenomeAndHistory) {
+    // One instruction: a later queued script takes the agent's machine over.
+    Install("1 2 3 127", "adds game \"lives\" _p1_");
+    Make("new: simp 1 2 3 \"blob\" 1 0 500");
+    const std::string creature = NewCreature();
+    Output(creature + "gene load targ 1 \"t_*\"");
+    const std::string mother = Moniker(creature), child = Moniker(creature, 1);
+    ASSERT_NE(child, "");
+    // The scripts that making the creature queued run first.
+    Step(1);
+    Output("sets game \"lives\" \"\"");
+    EXPECT_EQ(Output(creature + "outv pray expo \"A\""), "0");
+
+    const std::vector<ChunkLine> chunks = Chunks(FileOf("", mother));
+    ASSERT_EQ(chunks.size(), 5u);
+    EXPECT_EQ(chunks[2].type + chunks[2].name, "GENE" + mother + ".genetics");
+    EXPECT_EQ(chunks[3].type + chunks[3].name, "GENE" + child + ".genetics");
+    EXPECT_EQ(chunks[4].type + chunks[4].name, "AAAA" + mother);
+    EXPECT_EQ(FileOf("", mother).filename().string().front(), '_');
+
+    const ecf::DecodedList list = ecf::DecodeHistoryList(ChunkData(mother + ".glist.creature"));
+    ASSERT_TRUE(list.wholeAndExact);
+    ASSERT_EQ(list.monikers, (std::vector<std::string>{mother, child}));
+    ASSERT_EQ(list.histories.size(), 2u);
+    EXPECT_EQ(list.histories[1].moniker, child);
+    const ecf::Event& childLeft = list.histories[1].events.back();
+    EXPECT_EQ(childLeft.type, 5);
+    EXPECT_EQ(childLeft.ageInTicks, -1);
+    EXPECT_EQ(childLeft.lifeStage, -1);
+    EXPECT_EQ(IntTag(Tags(mother), "Pregnancy Status"), 1);
+    EXPECT_EQ(Status(child), 4);
+
+    // The Life Event script runs once the creature has left, for its own
+    // moniker first.
+    Step(1);
+    EXPECT_EQ(Output("outs game \"lives\""), mother + child);
+}
+
+TEST_F(CreatureExchange, TheTagChunkTypeIsFourCharactersAndPhotographsTravel) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    Output("hist foto \"" + moniker + "\" 0 \"snap\"");
+    EXPECT_EQ(Output(creature + "outv pray expo \"ABCDEF\""), "0");
+    const std::vector<ChunkLine> chunks = Chunks(FileOf("", moniker));
+    ASSERT_EQ(chunks.size(), 5u);
+    EXPECT_EQ(chunks[3].type + " " + chunks[3].name, "PHOT snap.photo");
+    EXPECT_EQ(chunks[4].type, "ABCD");
+    EXPECT_EQ(ChunkData("snap.photo"), ReadFile(demo->Folder("Images") / "snap.s16"));
+}
+
+TEST_F(CreatureExchange, ACreatureTravelsToAWorldThatNeverKnewItAndBack) {
+    SwitchTo("A");
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    Output("save");
+    Step(2);
+
+    SwitchTo("B");
+    EXPECT_EQ(Status(moniker), 0);
+    int travelled = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 0, travelled), "0");
+    EXPECT_EQ(Output(Targeting(travelled) + "outs gtos 0 outv totl 4 0 0"), moniker + "1");
+    EXPECT_EQ(Events(moniker), "2 5 6 ");
+    EXPECT_EQ(Output("outs hist wnam \"" + moniker + "\" 0 outs hist wnam \"" + moniker + "\" 2"), "AB");
+    // The file waits in the world's Porch; the moniker is no longer offered.
+    const std::string fileName = FileOf("", moniker).filename().string();
+    EXPECT_FALSE(fs::exists(Exported() / fileName));
+    EXPECT_TRUE(fs::exists(WorldFolder() / "Porch" / fileName));
+    EXPECT_EQ(Import(moniker, 0, 0), "2");
+
+    // Back to A, which was saved after the creature left.
+    EXPECT_EQ(Output(Targeting(travelled) + "outv pray expo \"\""), "0");
+    SwitchTo("A");
+    EXPECT_EQ(Status(moniker), 4);
+    int back = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 0, back), "0");
+    EXPECT_EQ(Events(moniker), "2 5 6 5 6 ");
+    EXPECT_EQ(Output("outs hist wnam \"" + moniker + "\" 2 outs hist wnam \"" + moniker + "\" 4"), "BA");
+}
+
+TEST_F(CreatureExchange, ThePorchHandsBackWhatAnUnsavedWorldTookIn) {
+    SwitchTo("B");
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    const std::string fileName = FileOf("", moniker).filename().string();
+    int id = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 0, id), "0");
+    EXPECT_TRUE(fs::exists(WorldFolder() / "Porch" / fileName));
+
+    // Not saved: the next load hands the file back.
+    SwitchTo("A");
+    SwitchTo("B");
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Porch" / fileName));
+    EXPECT_TRUE(fs::exists(Exported() / fileName));
+
+    // Saved after the import: the next load lets the file go.
+    Output("pray refr");
+    EXPECT_EQ(ImportKeeping(moniker, 0, id), "0");
+    Output("save");
+    Step(2);
+    SwitchTo("A");
+    SwitchTo("B");
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Porch" / fileName));
+    EXPECT_FALSE(fs::exists(Exported() / fileName));
+    EXPECT_EQ(Status(moniker), 2);  // the saved world holds the creature, not yet born
+}
+
+TEST_F(CreatureExchange, TheSameFileTwiceGivesAClone) {
+    const std::string creature = NewCreature();
+    Output(creature + "gene load targ 1 \"t_*\"");
+    const std::string mother = Moniker(creature), child = Moniker(creature, 1);
+    const auto genderAndVariant = [](const std::string& m) {
+        return Output("outv hist gend \"" + m + "\" outv hist vari \"" + m + "\"");
+    };
+    const std::string motherKind = genderAndVariant(mother), childKind = genderAndVariant(child);
+    EXPECT_EQ(motherKind, "11");
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    const fs::path file = FileOf("", mother);
+
+    int first = 0, copy = 0;
+    EXPECT_EQ(ImportKeeping(mother, 1, first), "0");
+    EXPECT_EQ(ImportKeeping(mother, 1, copy), "1");
+    const std::string second = Targeting(copy);
+    const std::string cloneMother = Moniker(second), cloneChild = Moniker(second, 1);
+    EXPECT_NE(cloneMother, mother);
+    EXPECT_NE(cloneChild, child);
+    EXPECT_NE(cloneChild, "");
+    EXPECT_EQ(genderAndVariant(cloneMother), motherKind);
+    EXPECT_EQ(genderAndVariant(cloneChild), childKind);
+    EXPECT_EQ(Events(cloneMother).substr(0, 3), "14 ");
+    EXPECT_EQ(Status(mother), 2);
+    // Both bodies are built, each under its own moniker.
+    for (const std::string& m : {mother, cloneMother})
+        EXPECT_TRUE(fs::exists(demo->Folder("Creature Database") / (m + "0.creaturegallery"))) << m;
+    EXPECT_TRUE(fs::exists(file));
+
+    // The first one's genomes are still offered by the kept file: it cannot
+    // leave, and nothing changes.
+    const std::string bytes = ReadFile(file);
+    const std::string events = Events(mother);
+    EXPECT_EQ(Output(Targeting(first) + "outv pray expo \"\""), "1");
+    EXPECT_EQ(ReadFile(file), bytes);
+    EXPECT_EQ(Events(mother), events);
+    EXPECT_EQ(Output(Targeting(first) + "doif targ ne null outs \"here\" endi"), "here");
+}
+
+TEST_F(CreatureExchange, AskingChangesNothing) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    const fs::path file = FileOf("", moniker);
+    const std::string events = Events(moniker);
+    const int creatures = Creatures();
+    const fs::path genome = WorldFolder() / "Genetics" / (moniker + ".gen");
+    fs::remove(genome);
+    for (int ask : {0, 2})
+        EXPECT_EQ(Import(moniker, ask, 0), "0") << ask;
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(fs::exists(genome));
+    EXPECT_EQ(Events(moniker), events);
+    EXPECT_EQ(Creatures(), creatures);
+    EXPECT_EQ(Status(moniker), 4);
+    EXPECT_EQ(Import("no-such-moniker", 1, 0), "2");
+}
+
+TEST_F(CreatureExchange, AFileWithoutItsOffspringsGenomeGivesThreeEvenWhenAsking) {
+    const ecf::History mother = ecf::HistoryOf("9-miss-mother", {ecf::EventOf(2)});
+    const ecf::History child = ecf::HistoryOf("9-miss-child", {ecf::EventOf(0)});
+    PrayFileWriter file;
+    file.Chunk("GLST", "9-miss-mother.glist.creature",
+               ecf::HistoryList({"9-miss-mother", "9-miss-child"}, {mother, child}), true)
+        .Chunk("CREA", "9-miss-mother.creature", ecf::NullCreature(), true)
+        .Chunk("GENE", "9-miss-mother.genetics", GenomeBytes(), true)
+        .Chunk("EXPC", "9-miss-mother", "", true);
+    Offer("miss.creature", file);
+    for (int doIt : {0, 1})
+        EXPECT_EQ(Import("9-miss-mother", doIt, 0), "3") << doIt;
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Genetics" / "9-miss-mother.gen"));
+    EXPECT_EQ(Status("9-miss-mother"), 0);
+    EXPECT_TRUE(fs::exists(Exported() / "miss.creature"));
+}
+
+TEST_F(CreatureExchange, AnExistingLongerGenomeFileIsReplacedExactly) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    const std::string carried = ChunkData(moniker + ".genetics");
+    const fs::path genome = WorldFolder() / "Genetics" / (moniker + ".gen");
+    cbf::WriteFile(genome, carried + std::string(4096, 'x'));
+    int id = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 0, id), "0");
+    EXPECT_EQ(ReadFile(genome), carried);
+}
+
+TEST_F(CreatureExchange, NamesThatWouldLeaveTheirFolderStopTheScriptBeforeAnythingIsWritten) {
+    const ecf::History outside = ecf::HistoryOf("../../x", {ecf::EventOf(2)});
+    PrayFileWriter lyingMoniker;
+    lyingMoniker.Chunk("GLST", "7-lie-one.glist.creature", ecf::HistoryList({"../../x"}, {outside}), true)
+        .Chunk("CREA", "7-lie-one.creature", ecf::NullCreature(), true)
+        .Chunk("GENE", "../../x.genetics", GenomeBytes(), true);
+    Offer("lie1.creature", lyingMoniker);
+
+    const ecf::History pictured = ecf::HistoryOf("7-lie-two", {ecf::EventOf(2), ecf::EventOf(13, "/abs/p")});
+    PrayFileWriter lyingPhoto;
+    lyingPhoto.Chunk("GLST", "7-lie-two.glist.creature", ecf::HistoryList({"7-lie-two"}, {pictured}), true)
+        .Chunk("CREA", "7-lie-two.creature", ecf::NullCreature(), true)
+        .Chunk("GENE", "7-lie-two.genetics", GenomeBytes(), true)
+        .Chunk("PHOT", "/abs/p.photo", ReadFile(demo->Folder("Images") / "snap.s16"), true);
+    Offer("lie2.creature", lyingPhoto);
+
+    const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
+    const std::vector<std::string> images = FilesIn(WorldFolder() / "Images");
+    const std::vector<std::string> worlds = FilesIn(demo->Folder("Worlds"));
+    ExpectRunError("outv pray impo \"7-lie-one\" 1 0", "\"../../x\"");
+    ExpectRunError("outv pray impo \"7-lie-two\" 1 0", "\"/abs/p\"");
+    ExpectRunError("outv pray impo \"7-lie-two\" 0 0", "\"/abs/p\"");
+    EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
+    EXPECT_EQ(FilesIn(WorldFolder() / "Images"), images);
+    EXPECT_EQ(FilesIn(demo->Folder("Worlds")), worlds);
+    EXPECT_FALSE(fs::exists("/abs/p.s16"));
+    EXPECT_EQ(Status("7-lie-two"), 0);
+    EXPECT_TRUE(fs::exists(Exported() / "lie1.creature"));
+}
+
+TEST_F(CreatureExchange, APhotographTheFileLacksIsFoundBeforeAnythingIsWritten) {
+    const ecf::History pictured = ecf::HistoryOf("7-lie-three", {ecf::EventOf(13, "missing")});
+    PrayFileWriter file;
+    file.Chunk("GLST", "7-lie-three.glist.creature", ecf::HistoryList({"7-lie-three"}, {pictured}), true)
+        .Chunk("CREA", "7-lie-three.creature", ecf::NullCreature(), true)
+        .Chunk("GENE", "7-lie-three.genetics", GenomeBytes(), true);
+    Offer("lie3.creature", file);
+    ExpectRunError("outv pray impo \"7-lie-three\" 1 0", "Exception in Pray System - eid = 0");
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Genetics" / "7-lie-three.gen"));
+    EXPECT_EQ(Status("7-lie-three"), 0);
+}
+
+TEST_F(CreatureExchange, ACreatureChunkWithoutItsCreatureIsRefusedBeforeItIsRegistered) {
+    // A null reference, and a real creature beside a history list that
+    // lists fewer genomes than it carries.
+    const ecf::History alone = ecf::HistoryOf("7-lie-four", {ecf::EventOf(2)});
+    PrayFileWriter nullFile;
+    nullFile.Chunk("GLST", "7-lie-four.glist.creature", ecf::HistoryList({"7-lie-four"}, {alone}), true)
+        .Chunk("CREA", "7-lie-four.creature", ecf::NullCreature(), true)
+        .Chunk("GENE", "7-lie-four.genetics", GenomeBytes(), true);
+    Offer("lie4.creature", nullFile);
+    const int creatures = Creatures();
+    ExpectRunError("outv pray impo \"7-lie-four\" 1 1", "holds no creature");
+    EXPECT_EQ(Creatures(), creatures);
+
+    const std::string creature = NewCreature();
+    Output(creature + "gene load targ 1 \"t_*\"");
+    const std::string mother = Moniker(creature);
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    const std::string archived = ChunkData(mother + ".creature");
+    fs::remove(FileOf("", mother));
+    const ecf::History only = ecf::HistoryOf(mother, {ecf::EventOf(2)});
+    PrayFileWriter fewer;
+    fewer.Chunk("GLST", mother + ".glist.creature", ecf::HistoryList({mother}, {only}), true)
+        .Chunk("CREA", mother + ".creature", archived, true)
+        .Chunk("GENE", mother + ".genetics", GenomeBytes(), true);
+    Offer("lie5.creature", fewer);
+    const int before = Creatures();
+    ExpectRunError("outv pray impo \"" + mother + "\" 1 1", "another number of genomes");
+    EXPECT_EQ(Creatures(), before);
+}
+
+TEST_F(CreatureExchange, ExportChecksComeFirstAndChangeNothing) {
+    // A genome file that does not open.
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    fs::remove(WorldFolder() / "Genetics" / (moniker + ".gen"));
+    const std::string events = Events(moniker);
+    ExpectRunError(creature + "outv pray expo \"\"", "");
+    EXPECT_EQ(Events(moniker), events);
+    EXPECT_FALSE(fs::exists(FileOf("", moniker)));
+    EXPECT_EQ(Output(creature + "doif targ ne null outs \"here\" endi"), "here");
+
+    // A photograph file that does not open, and one named outside Images.
+    const std::string second = NewCreature();
+    const std::string other = Moniker(second);
+    for (const char* photo : {"nowhere", "../Genetics/t_one"}) {
+        Output("hist foto \"" + other + "\" 0 \"" + photo + "\"");
+        ExpectRunError(second + "outv pray expo \"\"", "");
+        EXPECT_EQ(Events(other), "2 ") << photo;
+        EXPECT_FALSE(fs::exists(FileOf("", other))) << photo;
+    }
+
+    // A chunk name already offered by another file: the tag chunk's.
+    Output("hist foto \"" + other + "\" 0 \"\"");
+    Offer("taken.creature", PrayFileWriter().Chunk("EXPC", other, "", false));
+    EXPECT_EQ(Output(second + "outv pray expo \"\""), "1");
+    EXPECT_EQ(Events(other), "2 ");
+    fs::remove(Exported() / "taken.creature");
+    Output("pray refr");
+    EXPECT_EQ(Output(second + "outv pray expo \"\""), "0");
+}
+
+TEST_F(CreatureExchange, ACreatureExportingItselfGoesAtItsTurnAndItsScriptGoesOn) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    // The creature's own timer script exports it and carries on.
+    Install("4 0 0 9", "tick 0 setv game \"self\" pray expo \"\" setv game \"after\" 7");
+    Output("setv game \"self\" -1 setv game \"after\" 0");
+    Output(creature + "tick 1");
+    Step(1);
+    Output("scrx 4 0 0 9");
+    EXPECT_EQ(Output("outv game \"self\" outv game \"after\""), "07");
+    EXPECT_EQ(Status(moniker), 4);
+    EXPECT_EQ(Output(creature + "doif targ eq null outs \"gone\" endi"), "gone");
+    EXPECT_TRUE(fs::exists(FileOf("", moniker)));
+}

@@ -1,0 +1,16 @@
+// Every kept input of the exported creature fuzz target, read again.
+#include <gtest/gtest.h>
+
+#include "fuzz/ExportedCreatureFuzzHarness.h"
+#include "support/KeptFuzzInputs.h"
+
+TEST(ExportedCreatureFuzzInputs, HistoryListsAndCreatureChunksAreReadOrRefusedSafely) {
+    ExpectKeptFuzzInputs("exported_creature",
+                         {
+                             {"history", ""},
+                             {"negative-count", "The creature's history list holds a negative count"},
+                             {"outside-moniker", "The creature's history list names a moniker"},
+                             {"null-creature", "The exported creature file's creature chunk holds no creature"},
+                         },
+                         exported_creature_fuzz::ReadInput);
+}
