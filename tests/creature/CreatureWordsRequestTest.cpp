@@ -118,16 +118,17 @@ TEST_F(WordsRequests, HistNameTeachesTheNameAfreshOnlyWhenItChanges) {
 }
 
 // The answer to a learning command waits one of the creature's updates and
-// is said on the next, one tick in four; what only looks like one is no
-// command and teaches nothing.
+// is said on the next, one tick in four; its bubble script runs at the
+// start of the tick after. What only looks like one is no command and
+// teaches nothing.
 TEST_F(WordsRequests, ThePointersLearningCommandIsAnsweredTwoUpdatesLater) {
     const std::string creature = MakeCreature();
     const std::string id = Id(creature);
     PointerSays(creature, "perfect noun 3 red ball");
     std::string said;
     const int ticks = TicksUntilSaid(12, said);
-    EXPECT_GT(ticks, 4);
-    EXPECT_LE(ticks, 8);
+    EXPECT_GT(ticks, 5);
+    EXPECT_LE(ticks, 9);
     EXPECT_EQ(said, Sentence("red ball", id));
     // The noun said alone is repeated.
     PointerSays(creature, "red ball");
