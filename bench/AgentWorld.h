@@ -86,11 +86,14 @@ inline void ReportTicks(benchmark::State& state, long long allocations, const ch
 
 }  // namespace bench_support
 
-void* operator new(std::size_t size) {
+// Kept out of line: inlined into the code of this program, whose other
+// allocations the compiler takes for the library's, they would draw false
+// "mismatched allocation" warnings.
+[[gnu::noinline]] void* operator new(std::size_t size) {
     ++bench_support::AllocationCounter();
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

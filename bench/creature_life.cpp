@@ -11,20 +11,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <string>
 #include <time.h>
-#include <unistd.h>
 #include <vector>
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
 #include "bench/AgentWorld.h"
-#include "bench/ScriptEnvironment.h"
-#include "common/Catalogue.h"
-#include "common/DataDirectory.h"
-#include "common/DirectoryTable.h"
+#include "bench/CreatureWorld.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/brain/Brain.h"
@@ -46,12 +40,6 @@ constexpr int kOrgans = 10;
 constexpr std::uint8_t kBrainType = 0;
 constexpr std::uint8_t kLobeSubtype = 0;
 constexpr std::uint8_t kTractSubtype = 2;
-
-const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("omb_bench_creature_life_" + std::to_string(::getpid()));
-    return folder;
-}
 
 // Sixteen lines of arithmetic with no stop or jump.
 const braingenes::Rule kBusyRule = {{3, 3, 0},   {16, 1, 1},  {19, 11, 124}, {24, 11, 62}, {25, 2, 0},   {33, 0, 0},
@@ -107,39 +95,14 @@ void PrepareWorld() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
-    bench_support::PrepareScriptMachine();
-    // The demo game's texts: creatures read their reach, words and moniker
-    // names from them.
-    theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
-    theApp().AdoptWorld(std::make_unique<World>());
-    for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
-        const std::filesystem::path folder = Folder() / DirectoryTable::GetFolderName(directory);
-        std::filesystem::create_directories(folder);
-        theDirectoryTable().SetDirectory(directory, folder.string() + "/");
-    }
-    // New genomes are written into the world's own copy of the genetics
-    // folder.
-    std::filesystem::create_directories(Folder() / "Worlds" / "Bench");
-    theDirectoryTable().SetDirectory(WORLDS_DIR, (Folder() / "Worlds").string() + "/");
-    theDirectoryTable().SetWorldName("Bench");
-    cbf::WriteBody(Folder() / "Images", Folder() / "Body Data", Folder() / "Overlay Data");
-    LivingGenome().WriteTo(Folder() / "Genetics" / "living.gen");
-    theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
+    LivingGenome().WriteTo(bench_support::PrepareCreatureWorld("creature_life") / "living.gen");
 }
 
 // A born creature with its body, registered.
 bool MakeCreature() {
-    AgentHandle holder(new Agent);
-    theAgentManager().RegisterAgent(holder);
-    if (!holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "living")) return false;
-    AgentHandle creature = theAgentManager().CreateCreature(4, holder, 1, 1, 1);
-    theAgentManager().KillAgent(holder);
+    AgentHandle creature = bench_support::MakeBornCreature("living");
     if (!creature.IsCreature()) return false;
     Creature& made = creature.GetCreature();
-    while (!made.IsBodyBuilt())
-        if (!made.ExpressSkeletonGenes()) return false;
-    theAgentManager().RegisterCreature(creature);
-    made.GetLifeFaculty().SignalBirth();
     return made.GetBrain().GetLobeCount() == 3 && made.GetBiochemistry().GetOrganCount() > kOrgans;
 }
 
@@ -236,7 +199,5 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(Folder(), ignored);
     return 0;
 }

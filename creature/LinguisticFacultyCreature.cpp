@@ -1,20 +1,22 @@
 // The linguistic faculty's questions to its creature, answered from the
-// creature's life faculty, drives, biochemistry, brain and motor faculty.
-// The creature's senses do not yet know attention categories, opinions,
-// the nearest listener or stimuli, and speech stimuli are not sent yet: until
-// they do, those answer as for a creature that attends to nothing, has no
-// opinions and sees no one, and the stimuli of speech go nowhere.
+// creature's life faculty, drives, biochemistry, brain, motor faculty and
+// senses, and the stimuli it raises and sends as it hears and speaks.
 #include "agents/Agent.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/LinguisticFaculty.h"
 #include "creature/MotorFaculty.h"
+#include "creature/SensoryFaculty.h"
+#include "creature/Stimulus.h"
 #include "creature/biochemistry/Biochemistry.h"
 #include "creature/brain/Brain.h"
 
 namespace {
 
 constexpr int kChemicalCount = 256;
+// The stimuli of speech take no script, full strength, and teach.
+constexpr int kNoScript = -1;
+constexpr float kFullStrength = 1.0f;
 
 // The creature with its faculties, or null.
 Creature* Living(const AgentHandle& handle) {
@@ -71,11 +73,22 @@ int LinguisticFaculty::CreatureDecision() const {
     return creature ? creature->GetMotorFaculty().GetDecision() : -1;
 }
 
-int LinguisticFaculty::CreatureAttention() const { return -1; }
+int LinguisticFaculty::CreatureAttention() const {
+    Creature* creature = Living(m_creature);
+    return creature ? creature->GetMotorFaculty().GetAttention() : -1;
+}
 
-LinguisticFaculty::Opinion LinguisticFaculty::CreatureOpinionOf(const AgentHandle&) const { return {}; }
+LinguisticFaculty::Opinion LinguisticFaculty::CreatureOpinionOf(const AgentHandle& agent) const {
+    Opinion opinion;
+    if (Creature* creature = Living(m_creature))
+        creature->GetSensoryFaculty().GetFriendOrFoe(agent, opinion.like, opinion.second);
+    return opinion;
+}
 
-AgentHandle LinguisticFaculty::NearestListener() const { return AgentHandle(); }
+AgentHandle LinguisticFaculty::NearestListener() const {
+    Creature* creature = Living(m_creature);
+    return creature ? creature->GetSensoryFaculty().GetNearestCreatureOrPointer() : AgentHandle();
+}
 
 DriveDecision LinguisticFaculty::RecalledDecision(int drive) const {
     Creature* creature = Living(m_creature);
@@ -87,17 +100,44 @@ void LinguisticFaculty::AddBrainInput(std::string_view lobe, int neuron, float a
         creature->GetBrain().AddNeuronInput(lobe, neuron, amount);
 }
 
-void LinguisticFaculty::StimulateFrom(const AgentHandle&, int) {}
+void LinguisticFaculty::StimulateFrom(const AgentHandle& speaker, int stimulus) {
+    if (Creature* creature = Living(m_creature))
+        creature->GetSensoryFaculty().Stimulate(speaker, stimulus, kNoScript, kFullStrength, false);
+}
 
-void LinguisticFaculty::SendSpeechStimulus(const std::string&, int, int) {}
+void LinguisticFaculty::SendSpeechStimulus(const std::string& text, int verb, int noun) {
+    if (!Living(m_creature))
+        return;
+    // Taken by each hearer as it is, without a record of its own.
+    Stimulus speech;
+    speech.number = -1;
+    speech.mode = Stimulus::kHeard;
+    speech.source = m_creature;
+    speech.verbId = verb;
+    speech.nounId = noun;
+    speech.text = text;
+    speech.Send(false);
+}
 
-int LinguisticFaculty::AttendToCreatureByIndex(int) { return -1; }
+int LinguisticFaculty::AttendToCreatureByIndex(int index) {
+    Creature* creature = Living(m_creature);
+    return creature ? creature->GetSensoryFaculty().AttendToCreatureByIndex(index) : -1;
+}
 
-int LinguisticFaculty::AttendToCreature(const AgentHandle&) { return -1; }
+int LinguisticFaculty::AttendToCreature(const AgentHandle& other) {
+    Creature* creature = Living(m_creature);
+    return creature ? creature->GetSensoryFaculty().AttendToCreature(other) : -1;
+}
 
-int LinguisticFaculty::AttendToAgent(const AgentHandle&) { return -1; }
+int LinguisticFaculty::AttendToAgent(const AgentHandle& agent) {
+    Creature* creature = Living(m_creature);
+    return creature ? creature->GetSensoryFaculty().AttendToAgent(agent) : -1;
+}
 
-AgentHandle LinguisticFaculty::CategoryAgent(int) const { return AgentHandle(); }
+AgentHandle LinguisticFaculty::CategoryAgent(int category) const {
+    Creature* creature = Living(m_creature);
+    return creature ? creature->GetSensoryFaculty().GetCategoryAgent(category) : AgentHandle();
+}
 
 void LinguisticFaculty::WakeUp() {
     if (Creature* creature = Living(m_creature))

@@ -1,7 +1,8 @@
 // What creatures say when scripts sent through ombtool request ask them to
-// speak (SAYN after VOCB), name them (HIST NAME), copy them (TWIN) and save
-// and load their world; a recording agent's speech-bubble script (126)
-// writes each sentence with its speaker into a game variable.
+// speak (SAYN after VOCB), name them (HIST NAME), make the pointer speak to
+// them (ORDR WRIT), copy them (TWIN) and save and load their world; a
+// recording agent's speech-bubble script (126) writes each sentence with its
+// speaker into a game variable.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -69,6 +70,24 @@ protected:
     static std::string Sentence(const std::string& text, const std::string& speaker) {
         return text + "@" + speaker + "|";
     }
+    // The pointer says the text to the creature.
+    static void PointerSays(const std::string& creature, const std::string& text) {
+        Output("sets game \"said\" \"\" targ pntr ordr writ agnt " + Id(creature) + " \"" + text + "\"");
+    }
+    // The number of ticks until something is said (0 for nothing within
+    // `ticks`), and what.
+    static int TicksUntilSaid(int ticks, std::string& said) {
+        said.clear();
+        for (int tick = 1; tick <= ticks; ++tick) {
+            Step(1);
+            said = Output("outs game \"said\"");
+            if (!said.empty()) {
+                Output("sets game \"said\" \"\"");
+                return tick;
+            }
+        }
+        return 0;
+    }
 
     // A countdown of 4 faculty updates, each on one tick in four.
     static constexpr int kSpeechTicks = 40;
@@ -96,6 +115,50 @@ TEST_F(WordsRequests, HistNameTeachesTheNameAfreshOnlyWhenItChanges) {
     EXPECT_EQ(Sayn(creature), exact);
     Output("hist name \"" + moniker + "\" \"phoebe\"");
     EXPECT_EQ(Sayn(creature), mispronounced);
+}
+
+// The answer to a learning command waits one of the creature's updates and
+// is said on the next, one tick in four; its bubble script runs at the
+// start of the tick after. What only looks like one is no command and
+// teaches nothing.
+TEST_F(WordsRequests, ThePointersLearningCommandIsAnsweredTwoUpdatesLater) {
+    const std::string creature = MakeCreature();
+    const std::string id = Id(creature);
+    PointerSays(creature, "perfect noun 3 red ball");
+    std::string said;
+    const int ticks = TicksUntilSaid(12, said);
+    EXPECT_GT(ticks, 5);
+    EXPECT_LE(ticks, 9);
+    EXPECT_EQ(said, Sentence("red ball", id));
+    // The noun said alone is repeated.
+    PointerSays(creature, "red ball");
+    EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("red ball", id));
+    for (const char* notACommand : {"learn verb 99 push", "learn colour 2 push", "learn verb 2"}) {
+        PointerSays(creature, notACommand);
+        for (int tick = 0; tick < 12; ++tick) {
+            Step(1);
+            EXPECT_EQ(Output("outs game \"said\"").find("push"), std::string::npos) << notACommand;
+        }
+    }
+}
+
+// A drive word from the pointer asks for that need: drive 3, at 0, is said
+// as its nice-drive word with the strongest degree, (0.25 - 0) x 4.
+TEST_F(WordsRequests, ThePointerSayingADriveWordHearsThatNeed) {
+    const std::string creature = MakeCreature();
+    PointerSays(creature, "greasy");
+    EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("nameless hugely lean", Id(creature)));
+}
+
+// Asleep, it hears nothing but its own name, which wakes it.
+TEST_F(WordsRequests, ASleeperWakesOnlyToItsName) {
+    const std::string creature = MakeCreature();
+    Output("hist name \"" + Moniker(creature) + "\" \"Pip\"");
+    Output(creature + "aslp 1");
+    PointerSays(creature, "perfect noun 3 red ball");
+    EXPECT_EQ(Output(creature + "outv aslp"), "1");
+    PointerSays(creature, "pip");
+    EXPECT_EQ(Output(creature + "outv aslp"), "0");
 }
 
 // A twin copies the vocabulary with its taught name, but not what waits to
