@@ -14,6 +14,10 @@ namespace {
 const std::string kNamesTag = "Agent Categories";
 const std::string kClassifiersTag = "Agent Classifiers";
 constexpr int kCountMismatchError = 1;
+// The bits of each classifier field that matching compares.
+constexpr uint32_t kFamilyMask = 0xFF;
+constexpr uint32_t kGenusMask = 0xFF;
+constexpr uint32_t kSpeciesMask = 0xFFFF;
 
 struct CategoryTables {
     std::vector<std::string> names;
@@ -108,4 +112,26 @@ bool SensoryFaculty::CategoryMatches(int category, const Classifier& classifier)
     if (category < 0 || category >= static_cast<int>(tables.names.size())) return false;
     const std::size_t index = static_cast<std::size_t>(category);
     return tables.usable[index] && classifier.Matches(tables.classifiers[index]);
+}
+
+void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
+                                    std::vector<std::vector<AgentHandle>>& byCategory) {
+    const CategoryTables& tables = Current();
+    const std::size_t count = tables.classifiers.size();
+    if (byCategory.size() < count) byCategory.resize(count);
+    for (auto& list : byCategory) list.clear();
+    for (const AgentHandle& agent : agents) {
+        const Classifier& classifier = agent.GetAgentPointer()->classifier;
+        const uint32_t family = classifier.Family() & kFamilyMask, genus = classifier.Genus() & kGenusMask,
+                       species = classifier.Species() & kSpeciesMask;
+        for (std::size_t category = 0; category < count; ++category) {
+            // As Classifier::Matches, without a call per pair.
+            const Classifier& pattern = tables.classifiers[category];
+            const uint32_t f = pattern.Family() & kFamilyMask, g = pattern.Genus() & kGenusMask,
+                           s = pattern.Species() & kSpeciesMask;
+            if (tables.usable[category] && (f == 0 || f == family) && (g == 0 || g == genus) &&
+                (s == 0 || s == species))
+                byCategory[category].push_back(agent);
+        }
+    }
 }
