@@ -520,3 +520,79 @@ TEST_F(Senses, ReadingRefusesRememberedListsOfUnequalLengths) {
         if (ok) EXPECT_EQ(faculty.GetRememberedCount(), c.handles);
     }
 }
+
+// --- More of the update -------------------------------------------------------------
+
+TEST_F(Senses, ITDetailsTellDistanceSizeAndKinship) {
+    Creature& creature = Standing(500.0f);
+    AgentHandle box = Box(530.0f, 11);
+    creature.attention = box;
+    RunSenses(creature);
+    const float dx = std::fabs(creature.position.x - box.GetAgent().position.x);
+    EXPECT_NEAR(Pending(creature, "detl", 2), (255.0f - 2.0f * dx) / 255.0f, 1e-5f);
+    EXPECT_NEAR(Pending(creature, "detl", 8), 20.0f * 0.002f, 1e-6f);
+    EXPECT_FLOAT_EQ(Pending(creature, "detl", 10), 1.0f);  // never come to rest
+    EXPECT_EQ(Pending(creature, "detl", 3), 0.0f);
+
+    // A child of this creature, of the other sex.
+    Creature& child = Standing(520.0f, 2);
+    child.GetSensoryFaculty().ReadFromGenome(*LoadGenome(sg::PerceivingGenome({}, 0, "", creature.GetMoniker())));
+    creature.attention = child.selfHandle;
+    Creature& watcher = creature;
+    const float before = Pending(watcher, "detl", 3);
+    RunSenses(watcher);
+    EXPECT_FLOAT_EQ(Pending(watcher, "detl", 3) - before, 1.0f);
+    EXPECT_FLOAT_EQ(Pending(watcher, "detl", 6), 1.0f);
+    EXPECT_EQ(Pending(watcher, "detl", 5), 0.0f);
+    EXPECT_EQ(Pending(watcher, "detl", 4), 0.0f);
+    EXPECT_FLOAT_EQ(Pending(watcher, "detl", 7), 1.0f);
+}
+
+TEST_F(Senses, SmellsSetTheirChemicalsAndFeedTheCategoryOfTheirChannel) {
+    Creature& creature = Standing(500.0f);
+    Map& map = theApp().GetWorldRef().GetMap();
+    ASSERT_TRUE(map.SetRoomProperty(room, 3, 0.625f));
+    ASSERT_TRUE(theAgentManager().SetCategoryForCA(3, Classifier(2, 11, 0, 0)));
+    RunSenses(creature);
+    EXPECT_FLOAT_EQ(Chemical(creature, 165 + 3), 0.625f);
+    EXPECT_FLOAT_EQ(Pending(creature, "smel", 11), 0.625f);
+    // Out of every room, nothing is smelt.
+    ASSERT_TRUE(map.SetRoomProperty(room, 3, 0.25f));
+    creature.MoveFootTo(5000.0f, kFloor);
+    RunSenses(creature);
+    EXPECT_FLOAT_EQ(Chemical(creature, 165 + 3), 0.625f);
+}
+
+TEST_F(Senses, AttendingOnRequestAndTheNearestListener) {
+    Creature& creature = Standing(500.0f);
+    Creature& other = Standing(620.0f, 2);
+    AgentHandle box = Box(540.0f, 13);
+    SensoryFaculty& senses = creature.GetSensoryFaculty();
+    EXPECT_EQ(senses.AttendToAgent(box), 13);
+    EXPECT_EQ(senses.GetCategoryAgent(13), box);
+    EXPECT_EQ(senses.AttendToCreature(box), -1);
+    const int category = senses.AttendToCreature(other.selfHandle);
+    EXPECT_EQ(category, SensoryFaculty::GetCategoryOfAgent(other.selfHandle));
+    EXPECT_EQ(senses.GetCategoryAgent(category).GetAgentPointer(), &other);
+    // Attending to a creature does not remember it; to an agent does.
+    EXPECT_EQ(senses.GetRememberedMoniker(0), "");
+    EXPECT_EQ(senses.GetNearestCreatureOrPointer().GetAgentPointer(), &other);
+    MakePointer();
+    thePointer().GetAgent().position = Vector2D(creature.position.x + 5.0f, 900.0f);
+    EXPECT_TRUE(senses.GetNearestCreatureOrPointer().IsPointerAgent());
+    creature.GetLifeFaculty().SetAsleep(true);
+    EXPECT_EQ(senses.AttendToAgent(box), -1);
+}
+
+TEST_F(Senses, ACarriedAgentIsItsCategorysAgent) {
+    Creature& creature = Standing(500.0f);
+    AgentHandle near = Box(520.0f, 11);
+    AgentHandle carried = Box(1500.0f, 11);
+    creature.carried = carried;
+    RunSenses(creature);
+    EXPECT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(11), carried);
+    carried.GetAgent().attributes = 16;  // invisible
+    RunSenses(creature);
+    EXPECT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(11), near);
+    creature.carried = AgentHandle();
+}

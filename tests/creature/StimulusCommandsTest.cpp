@@ -145,3 +145,13 @@ TEST_F(StimulusCommands, AnUnclassifiedCreatureMarksNoCombinationBeyondItsTables
     EXPECT_TRUE(creature.GetSensoryFaculty().GetCategoryAgent(39).IsNull());
     EXPECT_EQ(Pending(creature, "visn", 39), 0.0f);
 }
+
+TEST_F(StimulusCommands, TheHighestDriveIsTheFirstOfEquals) {
+    Creature& creature = Standing(500.0f);
+    creature.GetLoci().drives[7] = 0.5f;
+    creature.GetLoci().drives[3] = 0.5f;
+    creature.GetLoci().drives[12] = 0.25f;
+    const RunResult result = Run("outv drv! outs \" \" outv driv 7", creature);
+    ASSERT_FALSE(result.failed) << result.error;
+    EXPECT_EQ(result.output, "3 0.500000");
+}
