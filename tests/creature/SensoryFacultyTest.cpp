@@ -429,7 +429,10 @@ TEST_F(Senses, TheFacultySurvivesTheArchiveAndRelinksWhomItRemembered) {
     const std::string otherMoniker = other.GetMoniker();
     const std::string bytes = archive_bytes::SavedObject(creature);
     const Stimulus kept = senses.GetStimulus(8);
+    // Both go before reading: the archive holds the other creature too, and
+    // a copy read beside its living original would share its gallery.
     creature.Kill();
+    other.Kill();
 
     Creature* read = nullptr;
     archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
@@ -445,9 +448,12 @@ TEST_F(Senses, TheFacultySurvivesTheArchiveAndRelinksWhomItRemembered) {
     EXPECT_EQ(back.GetStimulus(8).nounStrength, kept.nounStrength);
     ASSERT_EQ(back.GetRememberedCount(), sg::kFriendOrFoeNeurons - 1);
     EXPECT_EQ(back.GetRememberedMoniker(0), otherMoniker);
-    // The other creature was written with it and is linked again.
-    EXPECT_FALSE(back.GetRememberedAgent(0).IsNull());
+    // The other creature was written with it and comes back with it.
+    AgentHandle remembered = back.GetRememberedAgent(0);
+    ASSERT_TRUE(remembered.IsCreature());
+    EXPECT_EQ(remembered.GetCreature().GetMoniker(), otherMoniker);
     read->Kill();
+    remembered.GetAgent().Kill();
 }
 
 TEST_F(Senses, RelinkingFindsRememberedCreaturesByMonikerAndOffersItselfToOthers) {
