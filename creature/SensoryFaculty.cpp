@@ -79,9 +79,7 @@ struct AlgorithmTable {
     std::int32_t firstId = -2;
 };
 
-// The category's algorithm; the catalogue's errors for a missing tag or a
-// category beyond its entries.
-int AlgorithmOf(int category) {
+const AlgorithmTable& Algorithms() {
     static AlgorithmTable table;
     const Catalogue& catalogue = theCatalogue();
     const std::int32_t firstId = catalogue.TagPresent(kAlgorithmsTag) ? catalogue.GetTagFirstId(kAlgorithmsTag) : -1;
@@ -92,8 +90,14 @@ int AlgorithmOf(int category) {
             for (int index = 0; index < catalogue.GetTagCount(kAlgorithmsTag); ++index)
                 table.algorithms.push_back(std::atoi(catalogue.Get(kAlgorithmsTag, index)));
     }
+    return table;
+}
+
+// The category's algorithm; the catalogue's errors for a missing tag or a
+// category beyond its entries.
+int AlgorithmOf(const AlgorithmTable& table, int category) {
     if (category < 0 || category >= static_cast<int>(table.algorithms.size()))
-        catalogue.Get(kAlgorithmsTag, category);  // throws the catalogue's own error
+        theCatalogue().Get(kAlgorithmsTag, category);  // throws the catalogue's own error
     const int algorithm = table.algorithms[static_cast<std::size_t>(category)];
     return algorithm < SensoryFaculty::kNearest || algorithm > SensoryFaculty::kNearbyRandom ? SensoryFaculty::kNearest
                                                                                               : algorithm;
@@ -182,8 +186,9 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
         AgentHandle other = manager.GetCreatureByIndex(index);
         if (!other.IsCreature()) continue;
         Creature& mate = other.GetCreature();
+        // A creature's species is its sex.
         if (&mate == &creature || mate.classifier.Genus() != creature.classifier.Genus() ||
-            mate.GetSex() == creature.GetSex())
+            mate.classifier.Species() == creature.classifier.Species())
             continue;
         const float distance = std::fabs(creature.position.x - mate.position.x);
         if (distance < nearest && creature.CanSee(other)) nearest = distance;
@@ -248,18 +253,12 @@ void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
 void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
     const int count = GetCategoryCount();
     if (static_cast<int>(m_categoryAgents.size()) != count) m_categoryAgents.resize(static_cast<std::size_t>(count));
-    if (static_cast<int>(m_seenByCategory.size()) < count) m_seenByCategory.resize(static_cast<std::size_t>(count));
-    for (auto& bucket : m_seenByCategory) bucket.clear();
-
     // One look around serves every category: each agent seen joins the
     // list of every category whose classifier it matches, in the order seen.
     m_seen.clear();
     theAgentManager().FindAgentsSeenBy(creature.selfHandle, m_seen, Classifier(0, 0, 0, 0));
-    for (AgentHandle& seen : m_seen) {
-        const Classifier& classifier = seen.GetAgent().classifier;
-        for (int category = 0; category < count; ++category)
-            if (CategoryMatches(category, classifier)) m_seenByCategory[static_cast<std::size_t>(category)].push_back(seen);
-    }
+    SortByCategory(m_seen, m_seenByCategory);
+    const AlgorithmTable& algorithms = Algorithms();
 
     for (int category = 0; category < count; ++category) {
         AgentHandle& current = m_categoryAgents[static_cast<std::size_t>(category)];
@@ -274,7 +273,7 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
         }
         const AgentHandle previous = current;
         current = AgentHandle();
-        const int algorithm = AlgorithmOf(category);
+        const int algorithm = AlgorithmOf(algorithms, category);
         current = ChooseCandidate(creature, algorithm, previous, m_seenByCategory[static_cast<std::size_t>(category)]);
         RememberAgent(current);
     }

@@ -121,6 +121,10 @@ private:
     void SenseSmells(Creature& creature, Brain& brain);
     void ClearFriendOrFoeFlags(Brain& brain);
     void ChooseCategoryAgents(Creature& creature, Brain& brain);
+    // Each agent joins the list of every category whose classifier it
+    // matches, in the order given.
+    static void SortByCategory(const std::vector<AgentHandle>& agents,
+                               std::vector<std::vector<AgentHandle>>& byCategory);
     AgentHandle ChooseCandidate(Creature& creature, int algorithm, const AgentHandle& previous,
                                 std::vector<AgentHandle>& candidates);
     void LookAt(Creature& creature, Brain& brain, int category);

@@ -1,6 +1,7 @@
 // The program-wide agent categories: names from "Agent Categories" and one
 // classifier each from "Agent Classifiers" ("family genus species", 0
 // matching anything). An agent belongs to the first category it matches.
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -14,12 +15,20 @@ namespace {
 const std::string kNamesTag = "Agent Categories";
 const std::string kClassifiersTag = "Agent Classifiers";
 constexpr int kCountMismatchError = 1;
+// The bits of each classifier field that matching compares.
+constexpr uint32_t kFamilyMask = 0xFF;
+constexpr uint32_t kGenusMask = 0xFF;
+constexpr uint32_t kSpeciesMask = 0xFFFF;
 
 struct CategoryTables {
     std::vector<std::string> names;
     std::vector<Classifier> classifiers;
     // A classifier text that is not three numbers matches no agent.
     std::vector<bool> usable;
+    // The usable categories by family and genus (family << 8 | genus, then
+    // category) for classifiers that name both; the rest, in order.
+    std::vector<std::pair<uint32_t, int>> byFamilyGenus;
+    std::vector<int> others;
     bool built = false;
     // The catalogue ids of the names the tables were built from: a catalogue
     // loaded again without the start-up hook (tools, tests) gives new ids.
@@ -43,6 +52,18 @@ void Rebuild(const Catalogue& catalogue, int count) {
         tables.classifiers.emplace_back(family, genus, species, 0);
         tables.usable.push_back(usable);
     }
+    tables.byFamilyGenus.clear();
+    tables.others.clear();
+    for (int index = 0; index < count; ++index) {
+        if (!tables.usable[static_cast<std::size_t>(index)]) continue;
+        const Classifier& pattern = tables.classifiers[static_cast<std::size_t>(index)];
+        const uint32_t family = pattern.Family() & kFamilyMask, genus = pattern.Genus() & kGenusMask;
+        if (family != 0 && genus != 0)
+            tables.byFamilyGenus.emplace_back(family << 8 | genus, index);
+        else
+            tables.others.push_back(index);
+    }
+    std::sort(tables.byFamilyGenus.begin(), tables.byFamilyGenus.end());
     tables.built = true;
     tables.namesFirstId = catalogue.GetTagFirstId(kNamesTag);
 }
@@ -108,4 +129,32 @@ bool SensoryFaculty::CategoryMatches(int category, const Classifier& classifier)
     if (category < 0 || category >= static_cast<int>(tables.names.size())) return false;
     const std::size_t index = static_cast<std::size_t>(category);
     return tables.usable[index] && classifier.Matches(tables.classifiers[index]);
+}
+
+void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
+                                    std::vector<std::vector<AgentHandle>>& byCategory) {
+    const CategoryTables& tables = Current();
+    const std::size_t count = tables.classifiers.size();
+    if (byCategory.size() < count) byCategory.resize(count);
+    for (auto& list : byCategory) list.clear();
+    auto speciesMatches = [&](int category, uint32_t species) {
+        const uint32_t wanted = tables.classifiers[static_cast<std::size_t>(category)].Species() & kSpeciesMask;
+        return wanted == 0 || wanted == species;
+    };
+    for (const AgentHandle& agent : agents) {
+        const Classifier& classifier = agent.GetAgentPointer()->classifier;
+        const uint32_t family = classifier.Family() & kFamilyMask, genus = classifier.Genus() & kGenusMask,
+                       species = classifier.Species() & kSpeciesMask;
+        // Categories that name the agent's family and genus, then the rest.
+        const std::pair<uint32_t, int> first(family << 8 | genus, -1);
+        for (auto at = std::upper_bound(tables.byFamilyGenus.begin(), tables.byFamilyGenus.end(), first);
+             at != tables.byFamilyGenus.end() && at->first == first.first; ++at)
+            if (speciesMatches(at->second, species)) byCategory[static_cast<std::size_t>(at->second)].push_back(agent);
+        for (int category : tables.others) {
+            const Classifier& pattern = tables.classifiers[static_cast<std::size_t>(category)];
+            const uint32_t f = pattern.Family() & kFamilyMask, g = pattern.Genus() & kGenusMask;
+            if ((f == 0 || f == family) && (g == 0 || g == genus) && speciesMatches(category, species))
+                byCategory[static_cast<std::size_t>(category)].push_back(agent);
+        }
+    }
 }

@@ -3,152 +3,11 @@
 // attention candidates, the friend-or-foe memory and the archive forms.
 #include <gtest/gtest.h>
 
-#include <bit>
-#include <cmath>
-#include <fstream>
-#include <map>
-#include <sstream>
-#include <string>
-#include <vector>
-
-#include "CreatureBodyTestSupport.h"
-#include "agents/PointerAgent.h"
-#include "common/Catalogue.h"
-#include "common/OmbrelianArchive.h"
-#include "common/Random.h"
-#include "creature/LifeFaculty.h"
-#include "creature/MotorFaculty.h"
-#include "creature/SensoryFaculty.h"
-#include "creature/Stimulus.h"
-#include "creature/biochemistry/Biochemistry.h"
-#include "creature/brain/ActionScriptMappings.h"
-#include "creature/brain/Brain.h"
-#include "creature/brain/Lobe.h"
+#include "SensesTestSupport.h"
 #include "support/ArchiveBytes.h"
 #include "support/GenomeFixture.h"
-#include "support/SensesGenome.h"
 
-using namespace creature_body_test;
-namespace sg = senses_genome;
-
-namespace {
-
-constexpr float kFloor = 1000.0f;
-// The demo's drive chemicals: drive 0 is chemical 148.
-constexpr int kDrive0Chemical = 148;
-const char* const kAlgorithmsTag = "Category Representative Algorithms";
-
-class Senses : public BodyTest {
-protected:
-    void SetUp() override {
-        BodyTest::SetUp();
-        UseAlgorithms({});
-        Map& map = theApp().GetWorldRef().GetMap();
-        ASSERT_TRUE(map.SetMapDimensions(4000, 2000));
-        int metaRoom = -1;
-        ASSERT_TRUE(map.AddMetaRoom(0, 0, 4000, 2000, "back", metaRoom));
-        ASSERT_TRUE(map.AddRoom(metaRoom, 0, 2000, 0, 0, 1000, 1000, room));
-        ASSERT_TRUE(map.AddRoom(metaRoom, 2000, 4000, 0, 0, 1000, 1000, otherRoom));
-        ASSERT_TRUE(map.SetDoorPermiability(room, otherRoom, 100));
-        WriteBody();
-        WriteGenome(sg::PerceivingGenome(stimuli));
-        theRandomSeed() = 4242;
-    }
-    void TearDown() override {
-        SetVariable("engine_synchronous_learning", 0);
-        BodyTest::TearDown();
-        thePointer() = AgentHandle();
-        theCatalogue().Clear();
-        theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
-    }
-
-    // The demo catalogue with the tags of extra in place of its own.
-    static void UseCatalogue(const std::string& extra) {
-        Catalogue& catalogue = theCatalogue();
-        catalogue.Clear();
-        std::istringstream given(extra);
-        catalogue.ReadStream(given, "test.catalogue");
-        for (const auto& entry : std::filesystem::directory_iterator(OMB_SOURCE_DIR "/content/demo/Catalogue")) {
-            std::ifstream in(entry.path());
-            std::string kept, line;
-            bool skipping = false;
-            while (std::getline(in, line)) {
-                if (line.rfind("TAG ", 0) == 0) skipping = catalogue.TagPresent(line.substr(5, line.size() - 6));
-                if (!skipping) kept += line + "\n";
-            }
-            std::istringstream text(kept);
-            catalogue.ReadStream(text, entry.path().string());
-        }
-        LoadActionScriptMappings();
-    }
-    // The categories' algorithms: 0 for every category but those given.
-    static void UseAlgorithms(const std::map<int, int>& algorithms) {
-        std::string tag = std::string("TAG \"") + kAlgorithmsTag + "\"\n";
-        for (int category = 0; category < sg::kCategories; ++category) {
-            const auto found = algorithms.find(category);
-            tag += "\"" + std::to_string(found == algorithms.end() ? 0 : found->second) + "\"\n";
-        }
-        UseCatalogue(tag);
-    }
-    // The world's pointer, from the demo's sprite.
-    void MakePointer() {
-        std::filesystem::copy_file(OMB_SOURCE_DIR "/content/demo/Images/hand.s16", Folder(IMAGES_DIR) / "hand.s16",
-                                   std::filesystem::copy_options::overwrite_existing);
-        thePointer() = theAgentManager().CreatePointer();
-        ASSERT_TRUE(thePointer().IsPointerAgent());
-    }
-
-    // A creature standing at x on the floor, awake.
-    Creature& Standing(float x, int sex = 1, const std::string& genome = "g") {
-        Creature& made = Made(sex, 1, genome);
-        made.MoveFootTo(x, kFloor);
-        return made;
-    }
-    // A 10 x 10 agent standing at x on the floor.
-    static AgentHandle Box(float x, uint32_t genus, uint32_t species = 1) {
-        AgentHandle agent(new Agent);
-        Agent& box = agent.GetAgent();
-        box.classifier = Classifier(2, genus, species, 0);
-        box.position = Vector2D(x - 5.0f, kFloor - 10.0f);
-        box.width = box.height = 10.0f;
-        theAgentManager().RegisterAgent(agent);
-        return agent;
-    }
-    static void RunSenses(Creature& creature) { creature.GetSensoryFaculty().Update(); }
-
-    // The input waiting in a neuron of the lobe, as a brain dump shows it.
-    static float Pending(Creature& creature, const std::string& lobe, int neuron) {
-        Brain& brain = creature.GetBrain();
-        for (int index = 0; index < brain.GetLobeCount(); ++index) {
-            if (brain.GetLobe(index)->GetName() != lobe) continue;
-            std::ostringstream out;
-            if (!brain.DumpNeuron(index, neuron, out)) return NAN;
-            const std::string bytes = out.str();
-            std::uint32_t bits = 0;
-            for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(b)]);
-            return std::bit_cast<float>(bits);
-        }
-        return NAN;
-    }
-    static float Chemical(Creature& creature, int chemical) {
-        return creature.GetBiochemistry().GetChemical(chemical);
-    }
-
-    std::vector<sg::StimulusGene> stimuli;
-    int room = -1, otherRoom = -1;
-};
-
-// A stimulus of the creature's own making: one chemical, the given noun.
-Stimulus Direct(int chemical, float amount, float noun = 0.0f, int nounId = -1) {
-    Stimulus stimulus;
-    stimulus.chemicals[0] = chemical;
-    stimulus.amounts[0] = amount;
-    stimulus.nounStrength = noun;
-    stimulus.nounId = nounId;
-    return stimulus;
-}
-
-}  // namespace
+using namespace senses_test;
 
 // --- Categories ------------------------------------------------------------------
 
@@ -570,7 +429,10 @@ TEST_F(Senses, TheFacultySurvivesTheArchiveAndRelinksWhomItRemembered) {
     const std::string otherMoniker = other.GetMoniker();
     const std::string bytes = archive_bytes::SavedObject(creature);
     const Stimulus kept = senses.GetStimulus(8);
+    // Both go before reading: the archive holds the other creature too, and
+    // a copy read beside its living original would share its gallery.
     creature.Kill();
+    other.Kill();
 
     Creature* read = nullptr;
     archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
@@ -586,9 +448,12 @@ TEST_F(Senses, TheFacultySurvivesTheArchiveAndRelinksWhomItRemembered) {
     EXPECT_EQ(back.GetStimulus(8).nounStrength, kept.nounStrength);
     ASSERT_EQ(back.GetRememberedCount(), sg::kFriendOrFoeNeurons - 1);
     EXPECT_EQ(back.GetRememberedMoniker(0), otherMoniker);
-    // The other creature was written with it and is linked again.
-    EXPECT_FALSE(back.GetRememberedAgent(0).IsNull());
+    // The other creature was written with it and comes back with it.
+    AgentHandle remembered = back.GetRememberedAgent(0);
+    ASSERT_TRUE(remembered.IsCreature());
+    EXPECT_EQ(remembered.GetCreature().GetMoniker(), otherMoniker);
     read->Kill();
+    remembered.GetAgent().Kill();
 }
 
 TEST_F(Senses, RelinkingFindsRememberedCreaturesByMonikerAndOffersItselfToOthers) {
@@ -660,4 +525,80 @@ TEST_F(Senses, ReadingRefusesRememberedListsOfUnequalLengths) {
         EXPECT_EQ(ok, c.accepted) << c.handles << " " << c.monikers << " " << c.times;
         if (ok) EXPECT_EQ(faculty.GetRememberedCount(), c.handles);
     }
+}
+
+// --- More of the update -------------------------------------------------------------
+
+TEST_F(Senses, ITDetailsTellDistanceSizeAndKinship) {
+    Creature& creature = Standing(500.0f);
+    AgentHandle box = Box(530.0f, 11);
+    creature.attention = box;
+    RunSenses(creature);
+    const float dx = std::fabs(creature.position.x - box.GetAgent().position.x);
+    EXPECT_NEAR(Pending(creature, "detl", 2), (255.0f - 2.0f * dx) / 255.0f, 1e-5f);
+    EXPECT_NEAR(Pending(creature, "detl", 8), 20.0f * 0.002f, 1e-6f);
+    EXPECT_FLOAT_EQ(Pending(creature, "detl", 10), 1.0f);  // never come to rest
+    EXPECT_EQ(Pending(creature, "detl", 3), 0.0f);
+
+    // A child of this creature, of the other sex.
+    Creature& child = Standing(520.0f, 2);
+    child.GetSensoryFaculty().ReadFromGenome(*LoadGenome(sg::PerceivingGenome({}, 0, "", creature.GetMoniker())));
+    creature.attention = child.selfHandle;
+    Creature& watcher = creature;
+    const float before = Pending(watcher, "detl", 3);
+    RunSenses(watcher);
+    EXPECT_FLOAT_EQ(Pending(watcher, "detl", 3) - before, 1.0f);
+    EXPECT_FLOAT_EQ(Pending(watcher, "detl", 6), 1.0f);
+    EXPECT_EQ(Pending(watcher, "detl", 5), 0.0f);
+    EXPECT_EQ(Pending(watcher, "detl", 4), 0.0f);
+    EXPECT_FLOAT_EQ(Pending(watcher, "detl", 7), 1.0f);
+}
+
+TEST_F(Senses, SmellsSetTheirChemicalsAndFeedTheCategoryOfTheirChannel) {
+    Creature& creature = Standing(500.0f);
+    Map& map = theApp().GetWorldRef().GetMap();
+    ASSERT_TRUE(map.SetRoomProperty(room, 3, 0.625f));
+    ASSERT_TRUE(theAgentManager().SetCategoryForCA(3, Classifier(2, 11, 0, 0)));
+    RunSenses(creature);
+    EXPECT_FLOAT_EQ(Chemical(creature, 165 + 3), 0.625f);
+    EXPECT_FLOAT_EQ(Pending(creature, "smel", 11), 0.625f);
+    // Out of every room, nothing is smelt.
+    ASSERT_TRUE(map.SetRoomProperty(room, 3, 0.25f));
+    creature.MoveFootTo(5000.0f, kFloor);
+    RunSenses(creature);
+    EXPECT_FLOAT_EQ(Chemical(creature, 165 + 3), 0.625f);
+}
+
+TEST_F(Senses, AttendingOnRequestAndTheNearestListener) {
+    Creature& creature = Standing(500.0f);
+    Creature& other = Standing(620.0f, 2);
+    AgentHandle box = Box(540.0f, 13);
+    SensoryFaculty& senses = creature.GetSensoryFaculty();
+    EXPECT_EQ(senses.AttendToAgent(box), 13);
+    EXPECT_EQ(senses.GetCategoryAgent(13), box);
+    EXPECT_EQ(senses.AttendToCreature(box), -1);
+    const int category = senses.AttendToCreature(other.selfHandle);
+    EXPECT_EQ(category, SensoryFaculty::GetCategoryOfAgent(other.selfHandle));
+    EXPECT_EQ(senses.GetCategoryAgent(category).GetAgentPointer(), &other);
+    // Attending to a creature does not remember it; to an agent does.
+    EXPECT_EQ(senses.GetRememberedMoniker(0), "");
+    EXPECT_EQ(senses.GetNearestCreatureOrPointer().GetAgentPointer(), &other);
+    MakePointer();
+    thePointer().GetAgent().position = Vector2D(creature.position.x + 5.0f, 900.0f);
+    EXPECT_TRUE(senses.GetNearestCreatureOrPointer().IsPointerAgent());
+    creature.GetLifeFaculty().SetAsleep(true);
+    EXPECT_EQ(senses.AttendToAgent(box), -1);
+}
+
+TEST_F(Senses, ACarriedAgentIsItsCategorysAgent) {
+    Creature& creature = Standing(500.0f);
+    AgentHandle near = Box(520.0f, 11);
+    AgentHandle carried = Box(1500.0f, 11);
+    creature.carried = carried;
+    RunSenses(creature);
+    EXPECT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(11), carried);
+    carried.GetAgent().attributes = 16;  // invisible
+    RunSenses(creature);
+    EXPECT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(11), near);
+    creature.carried = AgentHandle();
 }

@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "support/BrainGenes.h"
-#include "support/ChemistryGenes.h"
-#include "support/CreatureBodyFiles.h"
-#include "support/GeneWriter.h"
+#include "BrainGenes.h"
+#include "ChemistryGenes.h"
+#include "CreatureBodyFiles.h"
+#include "GeneWriter.h"
 
 namespace senses_genome {
 
