@@ -11,10 +11,14 @@
 // go of again).
 #include <cstddef>
 #include <set>
+#include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "agents/Agent.h"
+#include "common/Catalogue.h"
+#include "common/DataDirectory.h"
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
 #include "fuzz/ArchiveFuzzSupport.h"
@@ -24,6 +28,40 @@
 namespace exported_creature_fuzz {
 
 namespace ec = exported_creature;
+
+// The catalogue that reading a creature's faculties takes: how much some of
+// them read depends on it, so the demo game's, which the kept creature was
+// written with; where that cannot be found, the entries reading stops on.
+inline void Prepare() {
+    constexpr int kDrives = 20;
+    constexpr int kFirstDriveChemical = 148;
+    static const bool demoRead = [] {
+        if (theCatalogue().TagPresent("drive_chemical_numbers"))
+            return false;
+        try {
+            theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
+            return true;
+        } catch (const BasicException&) {
+            return false;
+        }
+    }();
+    (void)demoRead;
+    skeleton_archive_fuzz::Prepare();
+    std::string drives = "TAG \"drive_chemical_numbers\"\n";
+    for (int drive = 0; drive < kDrives; ++drive)
+        drives += "\"" + std::to_string(kFirstDriveChemical + drive) + "\"\n";
+    const std::pair<const char*, std::string> entries[] = {
+        {"Brain Parameters", "TAG \"Brain Parameters\"\n\"3\"\n\"4\"\n"},
+        {"Migration Parameters", "TAG \"Migration Parameters\"\n\"4\"\n\"0\"\n"},
+        {"drive_chemical_numbers", drives},
+    };
+    for (const auto& [tag, text] : entries) {
+        if (theCatalogue().TagPresent(tag))
+            continue;
+        std::istringstream stream(text);
+        theCatalogue().ReadStream(stream, "exported-creature-fuzz.catalogue");
+    }
+}
 
 inline std::string TextOf(const BasicException& error) {
     const std::string text = error.what();
@@ -68,7 +106,7 @@ inline std::string ReadCreature(const std::string& bytes) {
 
 // Answers the exception text of a refused input ("" when it was read).
 inline std::string ReadInput(const unsigned char* data, std::size_t size) {
-    skeleton_archive_fuzz::Prepare();
+    Prepare();
     if (size == 0)
         return std::string();
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, data[0] & 1);
