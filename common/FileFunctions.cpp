@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -232,6 +233,36 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
     return ResolveFileNameCase(table.GetDirectory(directory) + name);
 }
 
+struct FolderListingScope::Listings {
+    std::map<std::string, std::vector<std::string>> names;  // by folder as given
+};
+
+namespace {
+thread_local FolderListingScope::Listings* activeListings = nullptr;
+
+// The names in a folder, "." and ".." included; none when it cannot be read.
+void ReadNames(const std::string& folder, std::vector<std::string>& names) {
+    std::vector<DirectoryEntry> entries;
+    if (ReadFolder(ResolveFileNameCase(folder), entries))
+        for (const DirectoryEntry& entry : entries)
+            names.push_back(entry.name);
+}
+} // namespace
+
+FolderListingScope::FolderListingScope() {
+    if (!activeListings) {
+        m_listings = new Listings;
+        activeListings = m_listings;
+    }
+}
+
+FolderListingScope::~FolderListingScope() {
+    if (m_listings) {
+        activeListings = nullptr;
+        delete m_listings;
+    }
+}
+
 std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant,
                                 const std::string& extension, int directory, bool overPrefix) {
     auto token = [&](int sexDigit, int a, int v) {
@@ -248,14 +279,18 @@ std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int varia
     std::string worldFolder;
     const bool hasWorldCopy =
         directory != -1 && theDirectoryTable().GetWorldCopyOfDirectory(directory, worldFolder, false);
-    auto listed = [](const std::string& folder, std::vector<std::string>& into, bool& done, const std::string& name) {
-        if (!done) {
+    auto listed = [](const std::string& folder, std::vector<std::string>& own, bool& done, const std::string& name) {
+        const std::vector<std::string>* names = &own;
+        if (activeListings) {
+            auto [entry, added] = activeListings->names.try_emplace(folder);
+            if (added)
+                ReadNames(folder, entry->second);
+            names = &entry->second;
+        } else if (!done) {
             done = true;
-            std::vector<DirectoryEntry> entries;
-            if (ReadFolder(ResolveFileNameCase(folder), entries))
-                for (const DirectoryEntry& entry : entries) into.push_back(entry.name);
+            ReadNames(folder, own);
         }
-        return std::any_of(into.begin(), into.end(),
+        return std::any_of(names->begin(), names->end(),
                            [&name](const std::string& entry) { return EqualNoCaseAscii(entry, name); });
     };
     auto exists = [&](std::uint32_t t) {

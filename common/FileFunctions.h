@@ -85,3 +85,20 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
 // down to 0; within a variant the age down to 0.
 std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant,
                                 const std::string& extension, int directory, bool overPrefix);
+
+// While one lives on this thread, FindBodyPartToken lists each folder once
+// and keeps its names for the searches that follow: a step of a body build
+// searches the same few folders for dozens of parts. A file added meanwhile
+// is seen only by searches after the scope. Inner scopes use the outer one.
+class FolderListingScope {
+public:
+    FolderListingScope();
+    ~FolderListingScope();
+    FolderListingScope(const FolderListingScope&) = delete;
+    FolderListingScope& operator=(const FolderListingScope&) = delete;
+
+    struct Listings;
+
+private:
+    Listings* m_listings = nullptr;  // owned when this is the outermost scope
+};

@@ -10,6 +10,7 @@
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
+#include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "creature/Genome.h"
 #include "creature/body/Body.h"
@@ -140,6 +141,8 @@ bool Skeleton::CompositeLoadedParts(CreatureGallery& gallery, int stage, bool wh
 }
 
 bool Skeleton::ExpressGenes(Genome& genome, int stage) {
+    // The step's part searches share one listing of each folder.
+    FolderListingScope listings;
     try {
         if (!BuildBody(genome, stage)) return false;
         ReadPoseGenes(genome);

@@ -228,3 +228,44 @@ TEST(FileFunctions, TokenFilesAndTheNearestBodyPart) {
     EXPECT_EQ(FindBodyPartToken(1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false), Token("B02b"));
     table.Clear();
 }
+
+TEST(FileFunctions, BodyPartSearchesInAListingScopeAnswerAsTheFoldersWereWhenItBegan) {
+    TempDir tmp;
+    DirectoryTable& table = theDirectoryTable();
+    table.Clear();
+    table.SetDirectory(BODY_DATA_DIR, tmp.dir() + "Body Data");
+    table.SetDirectory(OVERLAY_DATA_DIR, tmp.dir() + "Overlay Data");
+    std::filesystem::create_directories(tmp.path() / "Overlay Data");
+    tmp.Write("Body Data/A40a.att", "");
+    tmp.Write("Body Data/B61a.att", "");
+    tmp.Write("Body Data/b02B.ATT", "");
+    tmp.Write("Overlay Data/over_C00a.c16", "");
+    struct Search {
+        int part, genus, sex, age, variant;
+        const char* extension;
+        int directory;
+        bool over;
+    };
+    const Search searches[] = {
+        {0, 0, 1, 3, 2, "att", BODY_DATA_DIR, false}, {1, 2, 2, 2, 1, "att", BODY_DATA_DIR, false},
+        {1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false}, {3, 3, 1, 3, 3, "att", BODY_DATA_DIR, false},
+        {2, 0, 1, 0, 0, "c16", OVERLAY_DATA_DIR, true}, {2, 0, 1, 0, 0, "c16", OVERLAY_DATA_DIR, false},
+    };
+    auto find = [](const Search& s) {
+        return FindBodyPartToken(s.part, s.genus, s.sex, s.age, s.variant, s.extension, s.directory, s.over);
+    };
+    std::vector<std::uint32_t> outside;
+    for (const Search& s : searches) outside.push_back(find(s));
+    {
+        FolderListingScope scope;
+        for (int round = 0; round < 2; ++round)
+            for (std::size_t i = 0; i < std::size(searches); ++i)
+                EXPECT_EQ(find(searches[i]), outside[i]) << "search " << i << ", round " << round;
+        // Files added meanwhile wait for the scope's end, inner scopes included.
+        tmp.Write("Body Data/D00a.att", "");
+        FolderListingScope inner;
+        EXPECT_EQ(FindBodyPartToken(3, 3, 1, 3, 3, "att", BODY_DATA_DIR, false), 0u);
+    }
+    EXPECT_EQ(FindBodyPartToken(3, 3, 1, 3, 3, "att", BODY_DATA_DIR, false), Token("D00a"));
+    table.Clear();
+}
