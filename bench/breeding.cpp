@@ -5,7 +5,8 @@
 // genome and she conceives one child, whose genome is crossed and written.
 // BM_FileFloor, in the same run: both parent files read and one file of the
 // child's size written under a new name. Both remove the file they wrote
-// outside the timing, so the folders keep their size. BM_ExpressionAndMood: the
+// outside the timing, so the folders keep their size. BM_CrossoverAndWrite:
+// the conception without the genome store's bookkeeping. BM_ExpressionAndMood: the
 // expressive faculty's choice and the music faculty's mood for 1,000
 // creatures; BM_PlainExpressionAndMood: the same 6 x 20 weights and 14 mood
 // weights over the same drives, where they live, in a bare loop. BM_FacultyUpdates: the
@@ -34,6 +35,7 @@
 #include "common/DirectoryTable.h"
 #include "creature/Creature.h"
 #include "creature/ExpressiveFaculty.h"
+#include "creature/Genome.h"
 #include "creature/GenomeStore.h"
 #include "creature/MusicFaculty.h"
 #include "creature/ReproductiveFaculty.h"
@@ -157,6 +159,26 @@ void BM_Conception(benchmark::State& state) {
     state.counters["allocs_per_conception"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["child_bytes"] = static_cast<double>(childBytes);
     theAgentManager().KillAllAgents();
+}
+
+// A conception's own work without the genome store's bookkeeping (a new
+// moniker checked against the genetics folder, the world's journal of new
+// files rewritten, the histories): both parents loaded, crossed, the child
+// written.
+void BM_CrossoverAndWrite(benchmark::State& state) {
+    PrepareWorld();
+    const std::string parent = (Folder() / "Genetics" / "sixty.gen").string();
+    long long count = 0;
+    for (auto _ : state) {
+        Genome mum(parent, 2, 0, 1, "mum"), dad(parent, 1, 0, 1, "dad");
+        Genome child;
+        child.CreateByCrossover("child", mum, dad, 0, 0, 0, 0);
+        const std::filesystem::path written = Folder() / "Floor" / ("x" + std::to_string(count++) + ".gen");
+        child.Write(written.string());
+        state.PauseTiming();
+        std::filesystem::remove(written);
+        state.ResumeTiming();
+    }
 }
 
 // The least a conception's files cost: both parents read, one child written.
@@ -293,6 +315,7 @@ void BM_FacultyUpdates(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Conception)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossoverAndWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpressionAndMood)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainExpressionAndMood)->Unit(benchmark::kMicrosecond);
