@@ -4,6 +4,7 @@
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
 #include "creature/Creature.h"
+#include "creature/FacultyCreature.h"
 #include "creature/Genome.h"
 #include "creature/LifeFaculty.h"
 
@@ -44,7 +45,7 @@ void ExpressiveFaculty::ReadFromGenome(Genome& genome) {
 }
 
 int ExpressiveFaculty::ChooseExpression() const {
-    const auto& drives = m_creature.GetCreature().GetLoci().drives;
+    const auto& drives = FacultyCreature(m_creature).GetLoci().drives;
     int best = kNormal;
     float bestScore = kLeastScore;
     for (int expression = 0; expression < kExpressionCount; ++expression) {
@@ -69,7 +70,7 @@ int ExpressiveFaculty::ChooseExpression() const {
 }
 
 void ExpressiveFaculty::Update() {
-    Creature& creature = m_creature.GetCreature();
+    Creature& creature = FacultyCreature(m_creature);
     const int state = creature.GetLifeFaculty().GetState();
     if (state == LifeFaculty::kAwake || state == LifeFaculty::kZombie)
         // A blink: one chance in 34 whatever the drives say.

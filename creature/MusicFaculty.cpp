@@ -6,6 +6,7 @@
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
+#include "creature/FacultyCreature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/SaturatingTruncate.h"
 #include "skiv/SKIVVar.h"
@@ -46,7 +47,7 @@ constexpr MoodBounds kMoodBounds = MakeMoodBounds();
 const char* MusicFaculty::GetClassName() const { return "MusicFaculty"; }
 
 float MusicFaculty::GetMood() const {
-    Creature& creature = m_creature.GetCreature();
+    Creature& creature = FacultyCreature(m_creature);
     if (creature.GetLifeFaculty().GetState() == LifeFaculty::kDead) return 0.0f;
     const auto& drives = creature.GetLoci().drives;
     // The running total is truncated to an integer at each step; drives set
@@ -58,10 +59,10 @@ float MusicFaculty::GetMood() const {
     return 1.0f - (static_cast<float>(total) - kMoodBounds.positive) / (kMoodBounds.negative - kMoodBounds.positive);
 }
 
-float MusicFaculty::GetThreat() const { return m_creature.GetCreature().GetDriveLevel(kThreatDrive); }
+float MusicFaculty::GetThreat() const { return FacultyCreature(m_creature).GetDriveLevel(kThreatDrive); }
 
 bool MusicFaculty::IsSpeciesSelected() const {
-    const Creature& creature = m_creature.GetCreature();
+    const Creature& creature = FacultyCreature(m_creature);
     if (World* world = theApp().GetWorld()) {
         SKIVVar& variable = world->GetGameVariable(kSelectedSpeciesVariable);
         variable.ClearIfStale();
@@ -71,7 +72,7 @@ bool MusicFaculty::IsSpeciesSelected() const {
 }
 
 bool MusicFaculty::IsDreamingBaby() const {
-    const LifeFaculty& life = m_creature.GetCreature().GetLifeFaculty();
+    const LifeFaculty& life = FacultyCreature(m_creature).GetLifeFaculty();
     return life.GetState() == LifeFaculty::kDreaming && life.GetStage() == LifeFaculty::kBaby;
 }
 

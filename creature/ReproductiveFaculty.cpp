@@ -8,6 +8,7 @@
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
 #include "creature/Creature.h"
+#include "creature/FacultyCreature.h"
 #include "creature/GenomeStore.h"
 #include "creature/SaturatingTruncate.h"
 #include "creature/biochemistry/Biochemistry.h"
@@ -94,11 +95,11 @@ void ReproductiveFaculty::Update() {
 }
 
 bool ReproductiveFaculty::IsPregnant() const {
-    return m_creature.GetCreature().genomeStore.HasMoniker(kOffspringSlot);
+    return FacultyCreature(m_creature).genomeStore.HasMoniker(kOffspringSlot);
 }
 
 float ReproductiveFaculty::GetBodyShapeLevel() const {
-    return m_creature.GetCreature().GetBiochemistry().GetChemical(kBodyShapeChemical);
+    return FacultyCreature(m_creature).GetBiochemistry().GetChemical(kBodyShapeChemical);
 }
 
 void ReproductiveFaculty::Mate() {

@@ -13,6 +13,7 @@
 #include "common/Random.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
+#include "creature/MusicFaculty.h"
 #include "creature/biochemistry/Biochemistry.h"
 #include "creature/brain/Brain.h"
 #include "world/Map.h"
@@ -64,9 +65,9 @@ Vector2D CentreOf(const Agent& agent) {
     return Vector2D(agent.position.x + agent.width / 2.0f, agent.position.y + agent.height / 2.0f);
 }
 
-// The music faculty keeps no mood or threat yet: both read 0.
-float MoodOf(Creature&) { return 0.0f; }
-float ThreatOf(Creature&) { return 0.0f; }
+// The mood and threat the music hears, which the brain senses too.
+float MoodOf(Creature& creature) { return creature.GetMusicFaculty().GetMood(); }
+float ThreatOf(Creature& creature) { return creature.GetMusicFaculty().GetThreat(); }
 
 bool IsLive(const AgentHandle& agent) {
     AgentHandle checked = agent;

@@ -1,7 +1,8 @@
 #pragma once
 // The genome of the breeding, expression and music tests: a walking body,
 // chemicals that keep, a receptor that writes the ovulate locus from one
-// chemical, and expression genes for "happy" (drive 3) and "sad" (drive 4).
+// chemical (unless left out), expression genes for "happy" (drive 3) and
+// "sad" (drive 4), and, when asked, the lobes a perceiving creature has.
 // Every gene has a key of its own and none is mutable unless asked, so a
 // child's genome is its parents' with only the parent monikers changed.
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "creature/Genome.h"
+#include "support/BrainGenes.h"
 #include "support/CreatureBodyFiles.h"
 #include "support/GeneWriter.h"
 
@@ -43,7 +45,31 @@ inline std::vector<std::uint8_t> Expression(int expression, int overall, std::ve
 // settings differ.
 constexpr int kMutableGenes = 120;
 constexpr std::size_t kMutableGeneSize = 100;
-inline GeneWriter Genes(bool withMutableGenes = false) {
+// The lobes a creature senses, attends and decides with, in tissue order;
+// their update time 0 keeps what the senses write.
+struct Lobe {
+    const char* token;
+    int width, height;
+};
+constexpr Lobe kLobes[] = {{"driv", 20, 1}, {"situ", 9, 1},  {"detl", 11, 1}, {"noun", 40, 1}, {"verb", 14, 1},
+                           {"visn", 40, 1}, {"elvn", 40, 1}, {"smel", 40, 1}, {"attn", 40, 1}, {"decn", 14, 1},
+                           {"resp", 20, 1}, {"prox", 20, 1}, {"forf", 8, 1},  {"comb", 40, 14}};
+constexpr int kSituationLobe = 1;
+constexpr int kVisionLobe = 5;
+// Rule lines: store the accumulator (the neuron's input) in a neuron state;
+// stop.
+constexpr int kStoreClamped = 2;
+constexpr int kNeuronArray = 3;
+constexpr int kStop = 0;
+
+struct Options {
+    bool mutableGenes = false;
+    bool ovulateReceptor = true;
+    bool lobes = false;
+};
+
+inline GeneWriter Genes(const Options& options = {}) {
+    const bool withMutableGenes = options.mutableGenes;
     namespace cbf = creature_body_files;
     GeneWriter g;
     g.Genus(0, "", "");
@@ -59,7 +85,25 @@ inline GeneWriter Genes(bool withMutableGenes = false) {
     g.Gene(Header(1, 3, 0), std::vector<std::uint8_t>(256, 255));
     // Receptor: the chemical itself becomes the ovulate locus (organ 1,
     // tissue 2, id 0): threshold 0, nominal 0, gain 1.
-    g.Gene(Header(1, 0, 0), {1, 2, 0, kOvulateChemical, 0, 0, 255, 0});
+    if (options.ovulateReceptor) g.Gene(Header(1, 0, 0), {1, 2, 0, kOvulateChemical, 0, 0, 255, 0});
+    if (options.lobes) {
+        std::uint8_t tissue = 0;
+        for (const Lobe& lobe : kLobes) {
+            braingenes::LobeGene gene;
+            gene.token = lobe.token;
+            gene.updateTime = 0;
+            gene.width = lobe.width;
+            gene.height = lobe.height;
+            gene.tissue = tissue;
+            // "situ" keeps each update's input in state 0, where a dump
+            // shows it.
+            if (tissue == kSituationLobe) {
+                gene.updateTime = 1;
+                gene.update = {{kStoreClamped, kNeuronArray, 0}, {kStop, 0, 0}};
+            }
+            g.Gene(Header(0, 0, tissue++), braingenes::LobeBody(gene));
+        }
+    }
     // "happy": drive 3 at 1.0, drive 5 at 0.0, two pairs for drives past 19.
     g.Gene(Header(kCreatureType, kExpressionSubtype, 0), Expression(1, 255, {3, 248, 25, 0, 5, 124, 30, 10}));
     // "sad": drive 4 at 1.0 alone.
@@ -73,5 +117,7 @@ inline GeneWriter Genes(bool withMutableGenes = false) {
     }
     return g;
 }
+
+inline GeneWriter Genes(bool withMutableGenes) { return Genes(Options{.mutableGenes = withMutableGenes}); }
 
 }  // namespace breeding_genome

@@ -10,6 +10,7 @@
 #include "creature/LifeFaculty.h"
 #include "creature/MusicFaculty.h"
 #include "creature/biochemistry/Biochemistry.h"
+#include "creature/brain/Brain.h"
 #include "display/MainCamera.h"
 #include "support/ArchiveBytes.h"
 
@@ -66,6 +67,29 @@ TEST_F(Music, MoodWeighsFourteenDrivesAndThreatIsDriveTen) {
     creature.GetLifeFaculty().Die(true);
     Drives(creature, {{13, 1.0f}});
     EXPECT_EQ(music.GetMood(), 0.0f);
+}
+
+// The senses hand the brain's "situ" lobe the mood (neuron 6) and the
+// threat (neuron 7) at each update; its rule keeps them in state 0.
+TEST_F(Music, TheSituationLobeSensesMoodAndThreat) {
+    WriteGenome(bg::Genes({.lobes = true}), "lobes");
+    Creature& creature = Made(1, 1, "lobes");
+    const Brain& brain = creature.GetBrain();
+    const auto update = [&] {
+        do creature.Update();
+        while (creature.updateCount % Creature::kPhaseCount != creature.GetUpdatePhase());
+    };
+    update();
+    EXPECT_NEAR(brain.GetNeuronState("situ", 6, 0), 1.0f - 1020.0f / 4845.0f, 1e-6f);
+    EXPECT_EQ(brain.GetNeuronState("situ", 7, 0), 0.0f);
+    Drives(creature, {{0, 1.0f}});
+    update();
+    EXPECT_NEAR(brain.GetNeuronState("situ", 6, 0), 1.0f - 2044.0f / 4845.0f, 1e-6f);
+    // Threat counts twice against the mood: 0.375 x 2 x 256 = 192.
+    Drives(creature, {{0, 1.0f}, {10, 0.375f}});
+    update();
+    EXPECT_NEAR(brain.GetNeuronState("situ", 6, 0), 1.0f - (2044.0f + 192.0f) / 4845.0f, 1e-6f);
+    EXPECT_EQ(brain.GetNeuronState("situ", 7, 0), 0.375f);
 }
 
 TEST_F(Music, TheSelectedSpeciesFollowsTheGameVariableAndTheGenus) {
