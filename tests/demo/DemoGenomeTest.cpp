@@ -61,7 +61,8 @@ protected:
 TEST_F(DemoBrain, EveryLobeAndTractIsBuiltAtTheSizesTheFacultiesAddress) {
     EXPECT_EQ(brain->GetLobeCount(), 14);
     EXPECT_EQ(brain->GetTractCount(), 7);
-    EXPECT_EQ(brain->GetInstinctCount(), 7);
+    // The instincts of the first life stage wait for its first dream.
+    EXPECT_EQ(brain->GetInstinctCount(), 8);
     const int categories = theCatalogue().GetTagCount("Agent Categories");
     const int drives = dg::kDrives;
     const int actions = theCatalogue().GetTagCount("Action Script To Neuron Mappings");

@@ -93,8 +93,8 @@ inline void Stimulus(GeneWriter& g, const StimulusGene& s) {
     g.Gene(BodyGene(kStimulusSubtype), body);
 }
 
-inline void Instinct(GeneWriter& g, const braingenes::InstinctGene& instinct) {
-    g.Gene(BodyGene(kInstinctSubtype), braingenes::InstinctBody(instinct));
+inline void Instinct(GeneWriter& g, const braingenes::InstinctGene& instinct, std::uint8_t switchOn = 0) {
+    g.Gene(BodyGene(kInstinctSubtype, switchOn), braingenes::InstinctBody(instinct));
 }
 
 struct ExpressionWeight {

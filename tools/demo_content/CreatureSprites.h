@@ -152,8 +152,8 @@ inline double ArmAngle(int digit) { return -20.0 + digit * 45.0; }
 inline double TailAngle(int digit) { return -(105.0 + digit * 15.0); }
 
 // Legs: thighs and shins; feet hang at the ankle and end at the toe, which
-// pose digit 3 puts forward and a little lower, so that walking poses plant
-// the front foot.
+// higher pose digits put further forward and lower, so that walking poses
+// plant the front foot, downhill too.
 inline Frame LimbFrame(int part, int frame, Colour fur, double s) {
     const View view = ViewOfFrame(frame);
     const int digit = frame % 4, facing = FacingOf(view);
@@ -166,9 +166,12 @@ inline Frame LimbFrame(int part, int frame, Colour fur, double s) {
     }
     case 4: case 7: {
         const int toeForward[4] = {-2, 3, 8, 13};
+        // A floor sloping down the way the creature walks falls 4 pixels
+        // under a stride; the front foot reaches lower than that.
+        const int toeLower[4] = {0, 2, 4, 8};
         const int ankleToSole = Round(4 * s);
         const int forward = sideways ? Round(toeForward[digit] * s) * facing : 0;
-        const int drop = ankleToSole + (sideways && digit == 3 ? 2 : 0);
+        const int drop = ankleToSole + (sideways ? toeLower[digit] : 0);
         const int margin = Round(3 * s) + 1;
         const int heel = sideways ? forward - Round(6 * s) * facing : 0;
         const int left = std::min({0, forward, heel}), right = std::max({0, forward, heel});

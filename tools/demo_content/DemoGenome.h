@@ -6,9 +6,9 @@
 // Brain. Sensory lobes copy their inputs into state 0 (drives, nouns, verbs,
 // vision, smell, situation, details, reward and punishment). Attention
 // ("attn", one neuron per agent category) and decision ("decn", one per
-// action) add what their tracts gave them in state 1, a little of the last
-// winner and some noise, and pick the largest as winner (the winner keeps
-// its level in state 2). Drives feed both through learnt weights. The
+// action) add what their tracts gave them in state 1, part of the level of
+// the last winner (so that a choice holds for a while) and some noise, and
+// pick the largest as winner (the winner keeps its level in state 2). Drives feed both through learnt weights. The
 // reward lobe "resp" is copied into state 3 of the drive lobe; when a drive
 // falls (a negative "resp" input) the weights from that drive to the
 // winning decision and the winning category grow, and when it rises they
@@ -98,19 +98,22 @@ inline bg::Rule CopyInput() { return {{op::Store, arg::Neuron, 0}}; }
 
 // The choice of attention and decision: state 1 holds what the tracts gave,
 // state 2 the level of the last winner.
-inline bg::Rule Choose(double noise) {
-    return {{op::Load, arg::Neuron, 2},     {op::Multiply, arg::Value, V(0.25)}, {op::Add, arg::Neuron, 1},
+inline bg::Rule Choose(double hold, double noise) {
+    return {{op::Load, arg::Neuron, 2},     {op::Multiply, arg::Value, V(hold)}, {op::Add, arg::Neuron, 1},
             {op::Add, arg::Input, 0},       {op::Zero, arg::Neuron, 1},          {op::Zero, arg::Neuron, 2},
             {op::Store, arg::Neuron, 0},    {op::AddRandom, arg::Value, V(noise)}, {op::Register, 0, 0}};
 }
 
-// A drive feeds its weight times its level into state 1 of the destination;
-// when the destination won the last choice, the reward in the drive's state
-// 3 (negative when the drive fell) moves the weight.
+// A drive feeds half its weight times its level into state 1 of the
+// destination (so that many strong needs together do not all reach the
+// top); when the destination won the last choice, the reward in the drive's
+// state 3 (negative when the drive fell) moves the weight.
 inline bg::Rule FeedAndLearn() {
-    return {{op::Load, arg::Dendrite, 0},  {op::Multiply, arg::Input, 0},        {op::AddTo, arg::Neuron, 1},
-            {op::Load, arg::Neuron, 2},    {op::StopIfZero, arg::Acc, 0},        {op::Load, arg::Input, 3},
-            {op::Multiply, arg::Negative, V(0.5)}, {op::AddTo, arg::Dendrite, 0}};
+    return {{op::Load, arg::Dendrite, 0},          {op::Multiply, arg::Input, 0},
+            {op::Multiply, arg::Value, V(0.5)},    {op::AddTo, arg::Neuron, 1},
+            {op::Load, arg::Neuron, 2},            {op::StopIfZero, arg::Acc, 0},
+            {op::Load, arg::Input, 3},             {op::Multiply, arg::Negative, V(0.5)},
+            {op::AddTo, arg::Dendrite, 0}};
 }
 
 // Weights start small and random.
@@ -126,7 +129,7 @@ inline bg::Rule Pass(double gain) {
 // A category in sight draws attention, the nearer the more.
 inline bg::Rule Sight() {
     return {{op::Load, arg::Input, 0},         {op::StopIfZero, arg::Acc, 0},        {op::Absolute, arg::Acc, 0},
-            {op::SubtractFrom, arg::One, 0},   {op::Multiply, arg::Value, V(0.5)},   {op::Add, arg::Value, V(0.3)},
+            {op::SubtractFrom, arg::One, 0},   {op::Multiply, arg::Value, V(0.3)},   {op::Add, arg::Value, V(0.4)},
             {op::AddTo, arg::Neuron, 1}};
 }
 
@@ -178,8 +181,8 @@ inline void WriteBrain(GeneWriter& g) {
     Lobe(g, "detl", Detl, 11, 1, kSenseTime, CopyInput(), 140, 140, 140);
     Lobe(g, "resp", Resp, kDrives, 1, kSenseTime, CopyInput(), 240, 200, 60);
     Lobe(g, "prox", Prox, kDrives, 1, kSenseTime, CopyInput(), 240, 160, 60);
-    Lobe(g, "attn", Attn, kCategories, 1, kChooseTime, Choose(0.3), 60, 200, 240);
-    Lobe(g, "decn", Decn, kActions, 1, kChooseTime, Choose(0.35), 240, 80, 200);
+    Lobe(g, "attn", Attn, kCategories, 1, kChooseTime, Choose(0.3, 0.25), 60, 200, 240);
+    Lobe(g, "decn", Decn, kActions, 1, kChooseTime, Choose(0.4, 0.2), 240, 80, 200);
     // The sensory faculty keeps its memory of other creatures and its marks
     // of categories and decisions in these two; their states are written
     // directly, so they never update.
@@ -189,7 +192,7 @@ inline void WriteBrain(GeneWriter& g) {
     int id = 0;
     Tract(g, id++, "resp", kDrives, "driv", kDrives, true, kRewardTime, CopyToState3());
     Tract(g, id++, "driv", kDrives, "decn", kActions, false, kFeedTime, FeedAndLearn(), RandomWeight(0.3));
-    Tract(g, id++, "driv", kDrives, "attn", kCategories, false, kFeedTime, FeedAndLearn(), RandomWeight(0.1));
+    Tract(g, id++, "driv", kDrives, "attn", kCategories, false, kFeedTime, FeedAndLearn(), RandomWeight(0.05));
     Tract(g, id++, "visn", kCategories, "attn", kCategories, true, kFeedTime, Sight());
     Tract(g, id++, "noun", kCategories, "attn", kCategories, true, kFeedTime, Pass(1.0));
     Tract(g, id++, "smel", kCategories, "attn", kCategories, true, kFeedTime, Pass(0.5));
@@ -197,8 +200,11 @@ inline void WriteBrain(GeneWriter& g) {
 }
 
 // Inherited lessons, replayed while the creature dreams: what to do, and to
-// what, when a drive is high.
-inline void WriteInstincts(GeneWriter& g) {
+// what, when a drive is high. Each life stage queues them again for its
+// first dream, and the most needed come twice.
+constexpr int kInstinctStages = 3;
+
+inline void WriteInstincts(GeneWriter& g, std::uint8_t stage) {
     auto instinct = [&](int drive, int category, int action, float reward) {
         bg::InstinctGene gene;
         gene.lobes[0] = Driv + 1;
@@ -210,8 +216,9 @@ inline void WriteInstincts(GeneWriter& g) {
         gene.actionScript = action;
         gene.drive = drive;
         gene.rewardByte = bodygenes::SignedAmountByte(reward);
-        bodygenes::Instinct(g, gene);
+        bodygenes::Instinct(g, gene, stage);
     };
+    instinct(kHunger, kCategoryFood, kActEat, -0.8f);
     instinct(kHunger, kCategoryFood, kActEat, -0.8f);
     instinct(kHunger, kCategoryFood, kActApproach, -0.4f);
     instinct(kBored, kCategoryToy, kActPush, -0.5f);
@@ -248,6 +255,8 @@ inline std::vector<std::uint8_t> HalfLives() {
     std::vector<std::uint8_t> bytes(256, 32);
     for (int c : {kHealth, kEnergy, kSpentEnergy, kAgeing}) bytes[c] = 255;
     for (int drive = 0; drive < kDrives; ++drive) bytes[DriveChemical(drive)] = 72;
+    // Pain and fear pass within a minute or so.
+    for (int drive : {kPain, kScared}) bytes[DriveChemical(drive)] = 44;
     bytes[kNutrient] = 48;
     bytes[kRest] = 24;
     bytes[kInjury] = 64;
@@ -337,11 +346,15 @@ inline void WritePoses(GeneWriter& g) {
         }
     // Standing.
     bodygenes::Pose(g, 12, "X12111111011100");
-    // Walking: the front foot forward and planted, the back foot behind;
-    // the direction stays as it is.
-    bodygenes::Pose(g, 13, "XX2223110201211");
-    bodygenes::Pose(g, 14, "XX2110223021021");
+    // Walking: the front foot forward and planted, the back foot behind.
+    // Gait 0 walks towards IT (or straight on when the creature acts
+    // without IT), gait 1 away from it.
+    bodygenes::Pose(g, 13, "?X2223110201211");
+    bodygenes::Pose(g, 14, "?X2110223021021");
+    bodygenes::Pose(g, 15, "!X2223110201211");
+    bodygenes::Pose(g, 16, "!X2110223021021");
     bodygenes::Gait(g, 0, {13, 14});
+    bodygenes::Gait(g, 1, {15, 16});
 }
 
 struct Tint {
@@ -360,7 +373,7 @@ inline GeneWriter MakeGenome(const Tint& tint) {
     WriteExpressions(g);
     WriteStimuli(g);
     WriteBrain(g);
-    WriteInstincts(g);
+    for (int stage = 0; stage < kInstinctStages; ++stage) WriteInstincts(g, static_cast<std::uint8_t>(stage));
     WriteChemistry(g);
     return g;
 }
