@@ -251,6 +251,46 @@ TEST_F(DemoHeadless, TwoEggsHatchIntoCreaturesThatGrow) {
     for (const auto& [moniker, stage] : run->creatureStage) EXPECT_GE(stage, 1) << moniker;
 }
 
+// "creature MONIKER stage N drives D0 ... D19", then what it said, if
+// anything.
+struct CreatureLine {
+    std::string moniker;
+    int stage = -1;
+    std::vector<float> drives;
+};
+
+std::vector<CreatureLine> CreatureLines(const std::string& output) {
+    std::vector<CreatureLine> lines;
+    std::istringstream text(output);
+    std::string line;
+    while (std::getline(text, line)) {
+        std::istringstream words(line);
+        std::string creature, stage, drives;
+        CreatureLine found;
+        if (!(words >> creature >> found.moniker >> stage >> found.stage >> drives) || creature != "creature" ||
+            stage != "stage" || drives != "drives")
+            continue;
+        float level = 0;
+        for (int d = 0; d < 20 && words >> level; ++d) found.drives.push_back(level);
+        lines.push_back(found);
+    }
+    return lines;
+}
+
+TEST_F(DemoHeadless, EachCreatureIsReportedWithItsStageAndDrives) {
+    const std::vector<CreatureLine> lines = CreatureLines(run->output);
+    ASSERT_GE(lines.size(), 2u) << run->output;
+    for (const CreatureLine& line : lines) {
+        // The same creatures the run showed.
+        EXPECT_EQ(run->creatureStage.count(line.moniker), 1u) << line.moniker;
+        EXPECT_GE(line.stage, 1) << line.moniker;
+        ASSERT_EQ(line.drives.size(), 20u) << line.moniker << "\n" << run->output;
+        // Needs have grown since birth, when every drive was 0.
+        EXPECT_TRUE(std::any_of(line.drives.begin(), line.drives.end(), [](float d) { return d > 0; }))
+            << line.moniker;
+    }
+}
+
 bool Installed(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
