@@ -1,7 +1,8 @@
 // scripts/demo as a newcomer runs it, on the programs built beside the
-// tests: headless it runs the demo world, photographs it and stops in order;
-// with a display (a virtual X server, when one is installed) the window
-// shows the world.
+// tests: headless it runs the demo world, where two eggs hatch and the
+// creatures grow and walk about, photographs it, tells how each creature is
+// and stops in order; with a display (a virtual X server, when one is
+// installed) the window shows the world.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -13,9 +14,11 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -30,7 +33,9 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr const char* kGame = "Demo";
+// The game's name of this test program alone: other runs of the demo on the
+// machine have their own request interfaces.
+const std::string kGame = "Demo-" + std::to_string(getpid());
 constexpr auto kScriptDeadline = 240s;
 
 std::string ReadFile(const std::string& path) {
@@ -47,7 +52,7 @@ std::string DemoCommand(const TempDir& dir, const std::string& settings, const s
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(keep)) environment += std::string(" ") + keep + "='" + value + "'";
     const std::string demo = std::string("'") + OMB_SOURCE_DIR + "/scripts/demo' --programs '" + OMB_BIN_DIR +
-                             "' --out '" + (dir / "out") + "'";
+                             "' --out '" + (dir / "out") + "' --game " + kGame;
     return environment + " " + (around.empty() ? demo : around) + " >'" + (dir / "script.out") + "' 2>&1";
 }
 
@@ -132,38 +137,85 @@ std::uint32_t Shown(std::uint16_t pixel) {
     return (r << 16) | (g << 8) | b;
 }
 
-TEST(DemoScript, HeadlessRunPhotographsTheWorldWithItsBallsAndStopsInOrder) {
-    const TempDir dir;
-    const pid_t shell = StartShell(DemoCommand(dir, "SDL_VIDEODRIVER=dummy"));
-    ASSERT_GT(shell, 0);
-    // Asked while the world runs, as an outside tool would: how many agents
-    // there are, how much of CA channel 1 the balls have given off into the
-    // rooms they are in, and the metaroom's music track.
-    int most = 0;
+// One headless run of scripts/demo, watched from outside as a tool would
+// watch it: how many agents and creatures there are, how much of CA channel
+// 1 the balls have given off into their rooms, the metaroom's music track,
+// and where each creature stands.
+struct HeadlessRun {
+    int status = -1;
+    std::string output;
+    std::string png;
+    std::int64_t started = 0;  // the run's start, as file times count
+    int mostAgents = 0;
+    int mostCreatures = 0;
     float given = 0;
     std::string track;
-    const std::string request = dir / "probe.txt";
-    std::ofstream(request) << "execute\noutv totl 0 0 0 outs \" \" setv va00 0 enum 2 21 1 doif room targ ge 0 "
-                              "addv va00 prop room targ 1 endi next outv va00 outs \" \" outs mmsc 448 320";
-    const int status = WaitForShell(shell, [&] {
-        if (most > 3 && given > 0) return;
-        const ombtool_run::Result reply = ombtool_run::Run("request --timeout 2 " + std::string(kGame) + " '" + request + "'");
-        if (reply.status != 0) return;
-        std::istringstream words(reply.out);
-        int count = 0;
-        float ca = 0;
-        if (!(words >> count >> ca >> track)) return;
-        most = std::max(most, count);
-        given = std::max(given, ca);
-    });
-    const std::string output = ReadFile(dir / "script.out");
-    ASSERT_EQ(status, 0) << output;
-    EXPECT_GT(most, 3) << output;
-    EXPECT_GT(given, 0) << output;
-    EXPECT_EQ(track, "Calm") << output;
+    std::map<std::string, std::pair<float, float>> creatureX;  // moniker: least and greatest POSX
+    std::map<std::string, int> creatureStage;                  // moniker: the latest life stage seen
+};
+
+class DemoHeadless : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        dir = new TempDir;
+        run = new HeadlessRun;
+        run->started = std::filesystem::file_time_type::clock::now().time_since_epoch().count();
+        const pid_t shell = StartShell(DemoCommand(*dir, "SDL_VIDEODRIVER=dummy"));
+        if (shell <= 0) return;
+        const std::string request = *dir / "probe.txt";
+        std::ofstream(request) << "execute\noutv totl 0 0 0 outs \" \" setv va00 0 enum 2 21 1 doif room targ ge 0 "
+                                  "addv va00 prop room targ 1 endi next outv va00 outs \" \" outs mmsc 448 320 "
+                                  "outs \" \" outv totl 4 0 0 enum 4 0 0 outs \" \" outs gtos 0 outs \" \" outv posx outs \" \" "
+                                  "outv cage next";
+        run->status = WaitForShell(shell, [&] {
+            const ombtool_run::Result reply =
+                ombtool_run::Run("request --timeout 2 " + kGame + " '" + request + "'");
+            if (reply.status != 0) return;
+            std::istringstream words(reply.out);
+            int count = 0, creatures = 0;
+            float ca = 0;
+            std::string track;
+            if (!(words >> count >> ca >> track >> creatures)) return;
+            run->mostAgents = std::max(run->mostAgents, count);
+            run->given = std::max(run->given, ca);
+            run->track = track;
+            run->mostCreatures = std::max(run->mostCreatures, creatures);
+            std::string moniker;
+            float x = 0;
+            int stage = 0;
+            while (words >> moniker >> x >> stage) {
+                auto [at, added] = run->creatureX.try_emplace(moniker, x, x);
+                at->second.first = std::min(at->second.first, x);
+                at->second.second = std::max(at->second.second, x);
+                run->creatureStage[moniker] = stage;
+            }
+        });
+        run->output = ReadFile(*dir / "script.out");
+        run->png = *dir / "out/demo.png";
+    }
+    static void TearDownTestSuite() {
+        delete run;
+        delete dir;
+    }
+    void SetUp() override { ASSERT_EQ(run->status, 0) << run->output; }
+
+    static TempDir* dir;
+    static HeadlessRun* run;
+};
+TempDir* DemoHeadless::dir = nullptr;
+HeadlessRun* DemoHeadless::run = nullptr;
+
+TEST_F(DemoHeadless, PhotographsTheWorldWithItsBallsAndStopsInOrder) {
+    const std::string& output = run->output;
+    EXPECT_GT(run->mostAgents, 3) << output;
+    EXPECT_GT(run->given, 0) << output;
+    EXPECT_EQ(run->track, "Calm") << output;
     EXPECT_NE(output.find("stopped in order"), std::string::npos) << output;
-    const std::string png = dir / "out/demo.png";
+    const std::string& png = run->png;
     ASSERT_NE(output.find("Photograph: " + png), std::string::npos) << output;
+    // Written by this run.
+    ASSERT_TRUE(std::filesystem::exists(png));
+    EXPECT_GE(std::filesystem::last_write_time(png).time_since_epoch().count(), run->started);
 
     RgbImage photo;
     ASSERT_TRUE(ReadPng(ReadFile(png), photo));
@@ -191,6 +243,52 @@ TEST(DemoScript, HeadlessRunPhotographsTheWorldWithItsBallsAndStopsInOrder) {
         for (int x = 0; x < photo.width; ++x)
             for (std::uint32_t colour : rims) rim += photo.At(x, y) == colour;
     EXPECT_GT(rim, 2 * rimPerBall) << "rim pixels of one ball: " << rimPerBall;
+}
+
+TEST_F(DemoHeadless, TwoEggsHatchIntoCreaturesThatGrow) {
+    EXPECT_GE(run->mostCreatures, 2) << run->output;
+    ASSERT_GE(run->creatureStage.size(), 2u) << run->output;
+    for (const auto& [moniker, stage] : run->creatureStage) EXPECT_GE(stage, 1) << moniker;
+}
+
+// "creature MONIKER stage N drives D0 ... D19", then what it said, if
+// anything.
+struct CreatureLine {
+    std::string moniker;
+    int stage = -1;
+    std::vector<float> drives;
+};
+
+std::vector<CreatureLine> CreatureLines(const std::string& output) {
+    std::vector<CreatureLine> lines;
+    std::istringstream text(output);
+    std::string line;
+    while (std::getline(text, line)) {
+        std::istringstream words(line);
+        std::string creature, stage, drives;
+        CreatureLine found;
+        if (!(words >> creature >> found.moniker >> stage >> found.stage >> drives) || creature != "creature" ||
+            stage != "stage" || drives != "drives")
+            continue;
+        float level = 0;
+        for (int d = 0; d < 20 && words >> level; ++d) found.drives.push_back(level);
+        lines.push_back(found);
+    }
+    return lines;
+}
+
+TEST_F(DemoHeadless, EachCreatureIsReportedWithItsStageAndDrives) {
+    const std::vector<CreatureLine> lines = CreatureLines(run->output);
+    ASSERT_GE(lines.size(), 2u) << run->output;
+    for (const CreatureLine& line : lines) {
+        // The same creatures the run showed.
+        EXPECT_EQ(run->creatureStage.count(line.moniker), 1u) << line.moniker;
+        EXPECT_GE(line.stage, 1) << line.moniker;
+        ASSERT_EQ(line.drives.size(), 20u) << line.moniker << "\n" << run->output;
+        // Needs have grown since birth, when every drive was 0.
+        EXPECT_TRUE(std::any_of(line.drives.begin(), line.drives.end(), [](float d) { return d > 0; }))
+            << line.moniker;
+    }
 }
 
 bool Installed(const std::string& program) {
@@ -228,9 +326,10 @@ TEST(DemoScript, WithADisplayTheWindowShowsTheWorld) {
     // once the demo world answers and has drawn for a while, then an orderly
     // stop.
     const std::string inside =
-        "'" + demo + "' --programs '" + OMB_BIN_DIR + "' --out '" + (dir / "out") + "' & pid=$!; " +
+        "'" + demo + "' --programs '" + OMB_BIN_DIR + "' --out '" + (dir / "out") + "' --game " + kGame +
+        " & pid=$!; " +
         "for i in $(seq 240); do r=$(printf 'execute\\nouts wnam' | '" + tool + "' request --timeout 2 " + kGame +
-        " 2>/dev/null); [ \"$r\" = " + kGame + " ] && break; sleep 0.5; done; sleep 3; " +
+        " 2>/dev/null); [ \"$r\" = Demo ] && break; sleep 0.5; done; sleep 3; " +
         "xwd -root -silent > '" + (dir / "screen.xwd") + "'; kill -TERM $pid; wait $pid; echo \"engine: $?\"";
     const std::string around = "xvfb-run -a -s '-screen 0 1024x768x24 -br' bash -c \"" + [&] {
         std::string escaped;

@@ -25,6 +25,7 @@
 
 #include "GeneWriter.h"
 #include "SpriteWriter.h"
+#include "tools/content_writers/BodyGenes.h"
 
 namespace creature_body_files {
 
@@ -127,30 +128,13 @@ inline void WriteBody(const std::filesystem::path& images, const std::filesystem
     WriteFile(bodyData / (Token(1, 1) + ".ATT"), Rows({15, 2, 10, 18, 20, 18, 8, 6, 22, 6, 28, 15}));
 }
 
-// Creature body genes.
-inline GeneHeader BodyGene(std::uint8_t subtype, std::uint8_t switchOn = 0) {
-    return GeneHeader{.type = 2, .subtype = subtype, .switchOn = switchOn};
-}
-inline void Appearance(GeneWriter& g, int region, int variant, int genus, std::uint8_t switchOn = 0) {
-    g.Gene(BodyGene(2, switchOn), {static_cast<std::uint8_t>(region), static_cast<std::uint8_t>(variant),
-                                   static_cast<std::uint8_t>(genus)});
-}
-inline void Pose(GeneWriter& g, int number, const std::string& pose) {
-    std::vector<std::uint8_t> body{static_cast<std::uint8_t>(number)};
-    for (char c : pose) body.push_back(static_cast<std::uint8_t>(c));
-    g.Gene(BodyGene(3), body);
-}
-inline void Gait(GeneWriter& g, int number, std::vector<std::uint8_t> poses) {
-    poses.resize(8, 0);
-    poses.insert(poses.begin(), static_cast<std::uint8_t>(number));
-    g.Gene(BodyGene(4), poses);
-}
-inline void Pigment(GeneWriter& g, int colour, int amount) {
-    g.Gene(BodyGene(6), {static_cast<std::uint8_t>(colour), static_cast<std::uint8_t>(amount)});
-}
-inline void PigmentBleed(GeneWriter& g, int rotation, int swap) {
-    g.Gene(BodyGene(7), {static_cast<std::uint8_t>(rotation), static_cast<std::uint8_t>(swap)});
-}
+// Creature body genes, from the shared gene writers.
+using bodygenes::Appearance;
+using bodygenes::BodyGene;
+using bodygenes::Gait;
+using bodygenes::Pigment;
+using bodygenes::PigmentBleed;
+using bodygenes::Pose;
 
 // Walking poses: one foot forward and down, the other back, swapping over
 // between poses 13 and 14; the direction is left as it is.

@@ -2,7 +2,7 @@
 // The demo's sounds, made from sine tones: WAV files of 16-bit mono samples
 // at 22,050 Hz. The effects have four-letter names, as sound effects are
 // named by their first four letters: "bonk" (a ball lands), "clik" (the
-// machine's button) and "plop" (a new ball). The music's waves, "drone",
+// machine's button) and "plop" (a new ball), and the creatures' chirps. The music's waves, "drone",
 // "bell" and "harp", go into the music file.
 #include <algorithm>
 #include <cmath>
@@ -69,6 +69,18 @@ inline std::string MakeDrone() {
 inline std::string MakeBell() {
     return MakeWave(0.9, [](double t) {
         return std::exp(-t * 5) * (0.2 * Tone(660, t) + 0.08 * Tone(1320, t) + 0.04 * Tone(1980, t));
+    });
+}
+
+// The creatures' voice: eight short chirps, "chp0" to "chp7", each a little
+// higher, that the voice in the catalogue plays one per syllable.
+constexpr int kChirps = 8;
+
+inline std::string MakeChirp(int k) {
+    const double pitch = 520.0 * std::pow(1.09, k);
+    return MakeWave(0.09, [pitch](double t) {
+        const double fade = std::min(1.0, t * 200) * std::exp(-t * 30);
+        return 0.25 * fade * Tone(pitch * (1.0 + 0.6 * t), t);
     });
 }
 

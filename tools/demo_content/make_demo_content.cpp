@@ -1,10 +1,13 @@
 // Writes the demo game's generated files into the folders of a game
 // directory:
 //   omb_demo_content DEMO_DIR
-// Images: hand.s16 (the pointer), ball.s16, button.s16 and Chars.s16 (the
-// font); Backgrounds: demo.blk; Sounds: bonk.wav, clik.wav, plop.wav and
-// music.mng. (The hand is also kept in content/demo, where a test compares
-// it with this output.)
+// Images: hand.s16 (the pointer), ball.s16, button.s16, Chars.s16 (the
+// font), egg.s16, fruit.s16 and vendor.s16, and the creatures' body-part
+// sprites (A00a.C16 ...); Body Data: their attachment files (A00a.ATT ...);
+// Genetics: the creatures' genomes; Backgrounds: demo.blk; Sounds:
+// bonk.wav, clik.wav, plop.wav, chp0.wav to chp7.wav and music.mng. (The
+// hand is also kept in content/demo, where a test compares it with this
+// output.)
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -13,10 +16,13 @@
 #include "tools/demo_content/BackgroundScene.h"
 #include "tools/demo_content/BallSprite.h"
 #include "tools/demo_content/ButtonSprite.h"
+#include "tools/demo_content/CreatureSprites.h"
+#include "tools/demo_content/DemoGenome.h"
 #include "tools/demo_content/DemoMusic.h"
 #include "tools/demo_content/DemoSounds.h"
 #include "tools/demo_content/FontSprite.h"
 #include "tools/demo_content/HandSprite.h"
+#include "tools/demo_content/LifeSprites.h"
 
 namespace {
 
@@ -49,5 +55,21 @@ int main(int argc, char** argv) {
     ok = WriteFile(sounds, "clik.wav", dc::MakeClick()) && ok;
     ok = WriteFile(sounds, "plop.wav", dc::MakePlop()) && ok;
     ok = WriteFile(sounds, "music.mng", dc::MakeMusicFile()) && ok;
+    for (int k = 0; k < dc::kChirps; ++k)
+        ok = WriteFile(sounds, "chp" + std::to_string(k) + ".wav", dc::MakeChirp(k)) && ok;
+    ok = WriteFile(images, "egg.s16", dc::MakeEggSprite()) && ok;
+    ok = WriteFile(images, "fruit.s16", dc::MakeFruitSprite()) && ok;
+    ok = WriteFile(images, "vendor.s16", dc::MakeVendorSprite()) && ok;
+    for (const dc::genome::GenomeFile& file : dc::genome::GenomeFiles())
+        ok = WriteFile(demo / "Genetics", file.name, dc::genome::MakeGenome(file.tint).File()) && ok;
+    // Both sexes of the one genus; ages past the last drawn find its files.
+    for (int genusSexDigit : {0, 4})
+        for (int age = 0; age < dc::creature::kAges; ++age)
+            for (int part = 0; part < dc::creature::kPartCount; ++part) {
+                const dc::creature::PartFiles files = dc::creature::MakePart(part, genusSexDigit, age);
+                const std::string token = dc::creature::Token(part, genusSexDigit, age);
+                ok = WriteFile(images, token + ".C16", files.sprite) && ok;
+                ok = WriteFile(demo / "Body Data", token + ".ATT", files.attachments) && ok;
+            }
     return ok ? 0 : 1;
 }
