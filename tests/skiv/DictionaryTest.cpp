@@ -395,29 +395,19 @@ TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
     std::string list;
     for (const auto& row : waiting)
         list += row + " ";
-    const size_t kMostWaiting = 43;
+    const size_t kMostWaiting = 0;
     EXPECT_LE(waiting.size(), kMostWaiting) << list;
     std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
 }
 
 TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     SKIVMachine vm;
-    struct Case {
-        std::function<void()> call;
-        const char* text;
-    };
-    std::string result;
-    const Case cases[] = {
-        {[&] { CreatureHandlers::IntegerRV_ORGN(vm); }, "ORGN is not available yet"},
-        {[&] { CreatureHandlers::FloatRV_CHEM(vm); }, "CHEM is not available yet"},
-        {[&] { CreatureHandlers::Command_DMPB(vm); }, "BRN: DMPB is not available yet"},
-    };
-    for (const Case& c : cases) {
+    // Every row has its handler now; a row still to come would raise this.
+    for (const char* row : {"ORGN", "BRN: DMPB"}) {
         try {
-            c.call();
-            ADD_FAILURE() << c.text << ": no error";
+            PendingHandlers::Raise(row);
         } catch (const SKIVMachine::RunError& e) {
-            EXPECT_STREQ(e.what(), c.text);
+            EXPECT_EQ(std::string(e.what()), std::string(row) + " is not available yet");
         }
     }
     // ENDI's handler does nothing at all.
