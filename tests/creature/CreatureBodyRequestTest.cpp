@@ -162,7 +162,8 @@ TEST_F(CreatureRequests, PosesTurnThroughTheViewerAndBadRequestsAreRunErrors) {
 
 TEST_F(CreatureRequests, WalkingGaitsMoveTheFeetAlongTheFloorEverySecondTickOrEveryTick) {
     const std::string creature = Make(1, "walker");
-    Output(creature + "attr 192 mvft 300 495");
+    // The test walks the body; a zombie's motor faculty leaves it alone.
+    Output(creature + "zomb 1 attr 192 mvft 300 495");
     Step(12);
     EXPECT_NEAR(Number(creature + "outv dfty"), 500.0f, 1.0f);
     const float foot = Number(creature + "outv dftx"), left = Number(creature + "outv posx");
