@@ -9,12 +9,16 @@
 #include "agents/AgentManager.h"
 #include "creature/LifeFaculty.h"
 #include "creature/MotorFaculty.h"
+#include "creature/SensoryFaculty.h"
+#include "creature/brain/Brain.h"
 #include "creature/biochemistry/Biochemistry.h"
 #include "creature/biochemistry/Organ.h"
 #include "creature/brain/ActionScriptMappings.h"
 #include "skiv/MacroScript.h"
 #include "support/ArchiveBytes.h"
 #include "support/ChemistryGenes.h"
+#include "support/SensesGenome.h"
+#include "world/Map.h"
 
 using namespace creature_body_test;
 
@@ -314,4 +318,112 @@ TEST_F(MotorFacultyTest, AReadCreatureKeepsTheOrgansPointingAtItsLevels) {
     EXPECT_EQ(read.GetMotorFaculty().GetLatch(4), 9);
     EXPECT_EQ(read.GetMotorFaculty().GetForcedDecision(), 3);
     read.Kill();
+}
+
+namespace {
+
+constexpr float kFloor = 1000.0f;
+// Lobe order of the perceiving genome: "visn" is lobe 5.
+constexpr const char* kVision = "visn";
+// Category 11 is classifier "2 11 0" in the demo catalogue; category 0
+// ("4 0 0") holds the rudedevav.
+constexpr int kBoxCategory = 11;
+constexpr int kCreatureCategory = 0;
+
+// Creatures that see: a room with a floor at 1000, the perceiving genome.
+class MotorAttention : public MotorFacultyTest {
+protected:
+    void SetUp() override {
+        MotorFacultyTest::SetUp();
+        Map& map = theApp().GetWorldRef().GetMap();
+        ASSERT_TRUE(map.SetMapDimensions(4000, 2000));
+        int metaRoom = -1, room = -1;
+        ASSERT_TRUE(map.AddMetaRoom(0, 0, 4000, 2000, "back", metaRoom));
+        ASSERT_TRUE(map.AddRoom(metaRoom, 0, 2000, 0, 0, 1000, 1000, room));
+        WriteGenome(senses_genome::PerceivingGenome(), "sees");
+    }
+    Creature& Standing(float x, int sex = 1) {
+        Creature& made = Made(sex, 1, "sees");
+        made.MoveFootTo(x, kFloor);
+        return made;
+    }
+    static AgentHandle Box(float x) {
+        AgentHandle agent(new Agent);
+        Agent& box = agent.GetAgent();
+        box.classifier = Classifier(2, kBoxCategory, 1, 0);
+        box.position = Vector2D(x - 5.0f, kFloor - 10.0f);
+        box.width = box.height = 10.0f;
+        theAgentManager().RegisterAgent(agent);
+        return agent;
+    }
+    // The senses, then the motor faculty, as the creature's update runs them.
+    static void Sense(Creature& creature, float seen = -1.0f, int category = kBoxCategory) {
+        creature.GetSensoryFaculty().Update();
+        if (seen >= 0.0f) creature.GetBrain().SetNeuronState(kVision, category, 0, seen);
+        creature.GetMotorFaculty().Update();
+    }
+};
+
+}  // namespace
+
+TEST_F(MotorAttention, ASeenAgentOfTheAttendedCategoryBecomesIt) {
+    Creature& creature = Standing(500.0f);
+    AgentHandle box = Box(560.0f);
+    MotorFaculty& motor = creature.GetMotorFaculty();
+    motor.SetForcedAttention(kBoxCategory);
+    // Known but unseen ("visn" state 0 is 0): no IT.
+    Sense(creature);
+    ASSERT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(kBoxCategory), box);
+    EXPECT_EQ(motor.GetAttention(), kBoxCategory);
+    EXPECT_TRUE(creature.GetItAgent().IsNull());
+    EXPECT_TRUE(creature.noAttention);
+    Sense(creature, 0.25f);
+    EXPECT_EQ(creature.GetItAgent(), box);
+    EXPECT_EQ(creature.attentionPosition, box.GetAgent().GetFootPoint());
+    // Released to the brain, whose "attn" answers category 0: no agent.
+    motor.SetForcedAttention(MotorFaculty::kNone);
+    Sense(creature);
+    EXPECT_EQ(motor.GetAttention(), 0);
+    EXPECT_TRUE(creature.GetItAgent().IsNull());
+    EXPECT_TRUE(creature.noAttention);
+}
+
+TEST_F(MotorAttention, ADecisionOnACreatureRunsItsCreatureScriptOrElseTheAgentScript) {
+    InstallCounting(16 + kItScript);
+    Creature& creature = Standing(500.0f);
+    Creature& other = Standing(560.0f, 2);
+    MotorFaculty& motor = creature.GetMotorFaculty();
+    motor.SetForcedAttention(kCreatureCategory);
+    motor.SetForcedDecision(kItScript);
+    Sense(creature, 1.0f, kCreatureCategory);
+    ASSERT_EQ(creature.GetItAgent(), other.selfHandle);
+    // Only event 16 + 1 exists.
+    EXPECT_EQ(RunningEvent(creature), 17);
+    InstallCounting(32 + kItScript);
+    creature.machine.StopScriptExecuting();
+    Sense(creature, 1.0f, kCreatureCategory);
+    EXPECT_EQ(RunningEvent(creature), 33);
+    EXPECT_EQ(Starts(33), 1);
+}
+
+// IT changing under the same decision restarts it.
+TEST_F(MotorAttention, ANewItRestartsTheDecision) {
+    InstallCounting(16 + kItScript);
+    Creature& creature = Standing(500.0f);
+    AgentHandle first = Box(560.0f);
+    MotorFaculty& motor = creature.GetMotorFaculty();
+    motor.SetForcedAttention(kBoxCategory);
+    motor.SetForcedDecision(kItScript);
+    Sense(creature, 1.0f);
+    ASSERT_EQ(creature.GetItAgent(), first);
+    EXPECT_EQ(Starts(17), 1);
+    Sense(creature, 1.0f);
+    EXPECT_EQ(Starts(17), 1);
+    // A nearer box of the category takes over: the same decision starts
+    // again for the new IT.
+    first.GetAgent().position.x = 1500.0f;
+    AgentHandle second = Box(520.0f);
+    Sense(creature, 1.0f);
+    ASSERT_EQ(creature.GetItAgent(), second);
+    EXPECT_EQ(Starts(17), 2);
 }
