@@ -427,3 +427,62 @@ TEST_F(MotorAttention, ANewItRestartsTheDecision) {
     ASSERT_EQ(creature.GetItAgent(), second);
     EXPECT_EQ(Starts(17), 2);
 }
+
+// APPR walks towards IT until it has come close; without IT it tells the
+// creature where to go by stimuli: 48 + the direction, and 55 + the channel
+// at the peak of its smell.
+TEST_F(MotorAttention, ApproachWalksToItOrSignalsTheWay) {
+    // Stimulus 48 raises chemical 10, 58 chemical 11 and 54 chemical 12
+    // (gene bytes 108-254 are chemicals 1-147).
+    const auto raising = [](int number, int chemicalByte) {
+        return senses_genome::StimulusGene{.number = number, .chemicals = {chemicalByte, 255, 255, 255},
+                                           .amounts = {248, 124, 124, 124}};
+    };
+    WriteGenome(senses_genome::PerceivingGenome({raising(48, 117), raising(58, 118), raising(54, 119)}), "signals");
+    Creature& creature = Made(1, 1, "signals");
+    creature.MoveFootTo(500.0f, kFloor);
+    const auto chemical = [&](int number) { return creature.GetBiochemistry().GetChemical(number); };
+    const auto approach = [&] {
+        machine_test::ScriptRun run("appr outs \"near\"");
+        run.Start(creature.selfHandle);
+        return run.Update(20);
+    };
+
+    // No IT, no channel: "Go nowhere", and a creature facing the viewer
+    // turns to face east or west.
+    creature.view = 1;
+    machine_test::RunResult result = approach();
+    EXPECT_FALSE(result.finished) << result.error;
+    EXPECT_GT(chemical(10), 0.0f);
+    EXPECT_EQ(chemical(11), 0.0f);
+    // Without a channel there is no peak: not 55 - 1, "Go right".
+    EXPECT_EQ(chemical(12), 0.0f);
+    EXPECT_GE(creature.view, 2);
+    EXPECT_TRUE(creature.noAttention);
+
+    // Channel 3 leads to the attended category; in the only room the
+    // creature is at its peak.
+    ASSERT_TRUE(theAgentManager().SetCategoryForCA(3, Classifier(2, kBoxCategory, 0, 0)));
+    MotorFaculty& motor = creature.GetMotorFaculty();
+    motor.SetForcedAttention(kBoxCategory);
+    motor.Update();
+    approach();
+    EXPECT_GT(chemical(11), 0.0f);
+
+    // A far IT keeps it walking; a near one ends the wait and the walk.
+    AgentHandle far = Box(900.0f);
+    Sense(creature, 1.0f);
+    ASSERT_EQ(creature.GetItAgent(), far);
+    result = approach();
+    EXPECT_FALSE(result.finished);
+    EXPECT_FALSE(creature.noAttention);
+    EXPECT_STRNE(creature.GetGaitText(), "");
+    far.GetAgent().position.x = 1800.0f;
+    AgentHandle near = Box(505.0f);
+    Sense(creature, 1.0f);
+    ASSERT_EQ(creature.GetItAgent(), near);
+    result = approach();
+    EXPECT_TRUE(result.finished) << result.error;
+    EXPECT_EQ(result.output, "near");
+    EXPECT_STREQ(creature.GetGaitText(), "");
+}
