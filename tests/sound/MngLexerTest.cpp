@@ -87,7 +87,10 @@ TEST(MngLexer, ReadsNumbersInThirtyTwoBitSteps) {
     float scale = 0.1f;
     float expected = 0.0f + 1.0f * scale;
     scale = scale * 0.1f;
-    expected = expected + 7.0f * scale;
+    // Two statements: within one expression a compiler may fuse the multiply
+    // and add into one rounding, which the lexer's loop never does.
+    const float step = 7.0f * scale;
+    expected = expected + step;
     EXPECT_EQ(Tokens("0.17")[0].number, expected);
     EXPECT_EQ(Tokens("16777217")[0].number, 16777216.0f);
     EXPECT_EQ(Tokens("-0")[0], (Token{T::Number, "-0", -0.0f}));
