@@ -19,6 +19,7 @@
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "common/OmbrelianArchive.h"
+#include "display/MainCamera.h"
 #include "tests/support/SpriteWriter.h"
 #include "world/World.h"
 
@@ -182,6 +183,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theApp().AdoptWorld(nullptr);
+    // The camera lets go of its background before the gallery cache goes
+    // with the program's statics, as the application does at its end.
+    theMainCamera().ShutDown();
     std::error_code error;
     fs::remove_all(Folder(), error);
     return 0;

@@ -58,9 +58,8 @@ bool ReadArchiveFile(World& world, const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     if (!in)
         throw OmbrelianArchive::Exception("OBQ0009: Archive stream cannot be read");
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    OmbrelianArchive archive(bytes, OmbrelianArchive::Load);
+    // Inflated straight from the file, without a copy of it in memory.
+    OmbrelianArchive archive(in, OmbrelianArchive::Load);
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
     if (!world.Read(archive) || !archive.AtEnd()) {
         archive.Abandon();
