@@ -363,6 +363,13 @@ TEST_F(Senses, KinshipComesFromParentsAndEmptyParentsAreNobodys) {
         EXPECT_EQ(senses.AddToFriendOrFoe(me.selfHandle), -1);
         RunSenses(me);
     }
+    // Unrelated rudedevav of genus 2 are strangers even to their own kind.
+    Creature& kindred = Standing(620.0f, 1, "genus2");
+    RunSenses(stranger);
+    const int strangerEntry = stranger.GetSensoryFaculty().AddToFriendOrFoe(kindred.selfHandle);
+    ASSERT_GE(strangerEntry, 0);
+    EXPECT_FLOAT_EQ(stranger.GetBrain().GetNeuronState("forf", strangerEntry, 4), -1.0f);
+    EXPECT_FLOAT_EQ(stranger.GetBrain().GetNeuronState("forf", strangerEntry, 0), 0.0f);
     // Two engineered rudedevav share no parent.
     SensoryFaculty& theirs = engineered.GetSensoryFaculty();
     Creature& twin = Standing(580.0f, 1);
