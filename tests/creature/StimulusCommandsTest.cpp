@@ -155,3 +155,39 @@ TEST_F(StimulusCommands, TheHighestDriveIsTheFirstOfEquals) {
     ASSERT_FALSE(result.failed) << result.error;
     EXPECT_EQ(result.output, "3 0.500000");
 }
+
+TEST_F(StimulusCommands, SendReachesCreaturesByModeAndTakesTheNounFromItsSource) {
+    Creature& first = Standing(500.0f);
+    Creature& second = Standing(560.0f, 2);
+    AgentHandle source = Box(530.0f, 11);
+    struct Case {
+        int mode;
+        bool fromSource;
+        float firstNoun, secondNoun;
+    };
+    // Noun 4 as given; a source of category 11 replaces it except for the
+    // written form. Both creatures hear and see the box; neither touches it.
+    const Case cases[] = {
+        {Stimulus::kTargetOnly, true, 0.0f, 0.5f},
+        {Stimulus::kHeard, false, 0.5f, 0.5f},
+        {Stimulus::kSeen, true, 0.5f, 0.5f},
+        {7, true, 0.0f, 0.0f},
+        {-1, true, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        Stimulus stimulus;
+        stimulus.mode = c.mode;
+        stimulus.source = source;
+        stimulus.target = second.selfHandle;
+        stimulus.nounId = 4;
+        stimulus.nounStrength = 0.5f;
+        const float before[2][2] = {{Pending(first, "noun", 4), Pending(first, "noun", 11)},
+                                    {Pending(second, "noun", 4), Pending(second, "noun", 11)}};
+        stimulus.Send(c.fromSource);
+        const int noun = c.mode != Stimulus::kTargetOnly && c.fromSource ? 11 : 4;
+        EXPECT_EQ(stimulus.nounId, noun);
+        EXPECT_FLOAT_EQ(Pending(first, "noun", noun) - before[0][noun == 11], c.firstNoun);
+        EXPECT_FLOAT_EQ(Pending(second, "noun", noun) - before[1][noun == 11], c.secondNoun);
+    }
+}
