@@ -100,6 +100,13 @@ void CompressedBitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
     m_linePointers.clear();
     m_lineOffsets.clear();
     auto lineAt = [&file](std::uint32_t offset) { return reinterpret_cast<std::uint16_t*>(file.GetData() + offset); };
+    // Room for every line at once, when the file holds all their offsets
+    // (otherwise reading them fails before the lists grow far).
+    constexpr std::uint64_t kOffsetBytes = 4;
+    if (m_height > 0 && (static_cast<std::uint64_t>(m_height) - 1) * kOffsetBytes <= file.GetRemaining()) {
+        m_linePointers.reserve(static_cast<std::size_t>(m_height));
+        m_lineOffsets.reserve(static_cast<std::size_t>(m_height) - 1);
+    }
     if (m_height > 0) m_linePointers.push_back(lineAt(m_offset));
     for (int line = 1; line < m_height; ++line) {
         const std::uint32_t offset = file.ReadU32();
@@ -121,6 +128,7 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
     else AttachPixels(m_linePointers.front());
     std::vector<std::uint16_t> copy(GetEncodedSize() / 2);
     std::vector<std::size_t> starts;
+    starts.reserve(m_linePointers.size());
     std::size_t at = 0;
     for (const std::uint16_t* line : m_linePointers) {
         const std::size_t words = LineBytes(line) / 2;
