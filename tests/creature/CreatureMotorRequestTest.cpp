@@ -47,7 +47,7 @@ protected:
         const std::string creature =
             "targ agnt " +
             std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"mt_sees\" "
-                                "new: crea 4 va00 1 1 " + std::to_string(sex) + " kill va00")) +
+                                "new: crea 4 va00 1 " + std::to_string(sex) + " 1 kill va00")) +
             " ";
         Output(creature + "attr 192 mvft " + std::to_string(x) + " 495");
         return creature;
