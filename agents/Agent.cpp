@@ -39,8 +39,10 @@ void Agent::InitialiseFields() {
     controlledSoundChannel = -1;
     controlledSound = 0;
     controlledSoundLooping = 0;
+    // The object variables are plain variables of their own class: no
+    // virtual Set for each of the hundred.
     for (SKIVVar& variable : objectVariables)
-        variable.SetInteger(0);
+        variable.PlainSetInteger(0);
     running = true;
     updateCount = 0;
     lineStipplePhase = 0;
@@ -108,7 +110,7 @@ void Agent::Kill() {
         theMainCamera().RemoveFloatingAgent(selfHandle);
     genomeStore.ClearAll();
     for (SKIVVar& variable : objectVariables)
-        variable.SetInteger(0);
+        variable.PlainSetInteger(0);
     running = false;
     machine.StopScriptExecuting();
     ports.ClearOwners();

@@ -301,8 +301,6 @@ public:
     int uniqueId = 0;
     AgentHandle carrier;
     AgentHandle carried;
-    bool garbaged = false;
-    bool toBeKilled = false;
     VelocityVariable velocityXVariable;
     VelocityVariable velocityYVariable;
     Vector2D velocity;
@@ -340,7 +338,6 @@ public:
     float height = 0.0f;
     bool linesDrawn = false;
     bool mirrored = false;
-    int referenceCount = 0;
     int typeWord = agentTypeAgent;
     int64_t profileTime = 0;
     int profileCount = 0;
@@ -351,6 +348,11 @@ public:
     uint64_t timerScriptChange = 0;
     uint32_t timerScriptFor[3] = {0, 0, 0};
     PortBundle ports;
+    // What every copy of a handle, every pass and every script start and
+    // stop ask of the agent, on the cache line where its machine begins.
+    bool garbaged = false;
+    bool toBeKilled = false;
+    int referenceCount = 0;
     SKIVMachine machine;
     std::string constructionError;
     Voice voice;
@@ -382,3 +384,5 @@ void Agent::Guarded(Body body, const char* unknownText) {
     if (!constructionError.empty())
         typeWord = 0;
 }
+
+#include "agents/AgentHandleInline.h"

@@ -28,14 +28,7 @@ AgentHandle::AgentHandle(const AgentHandle& other) {
 }
 
 AgentHandle& AgentHandle::operator=(const AgentHandle& other) {
-    Agent* incoming = other.m_agent;
-    if (incoming && incoming->garbaged)
-        incoming = nullptr;
-    if (incoming)
-        ++incoming->referenceCount;
-    if (m_agent)
-        Release();
-    m_agent = incoming;
+    AssignInPlace(other);
     return *this;
 }
 
@@ -55,22 +48,9 @@ AgentHandle& AgentHandle::operator=(AgentHandle&& other) noexcept {
     return *this;
 }
 
-void AgentHandle::Release() {
-    Agent* old = m_agent;
-    m_agent = nullptr;
-    if (--old->referenceCount == 0)
-        delete old;
-}
+void AgentHandle::Release() { ReleaseInPlace(); }
 
-bool AgentHandle::IsValid() {
-    if (!m_agent)
-        return false;
-    if (m_agent->garbaged) {
-        Release();
-        return false;
-    }
-    return true;
-}
+bool AgentHandle::IsValid() { return IsValidInPlace(); }
 
 bool AgentHandle::IsSimpleAgent() { return IsValid() && (m_agent->typeWord & 0x02); }
 bool AgentHandle::IsPointerAgent() { return IsValid() && (m_agent->typeWord & 0x04); }

@@ -50,6 +50,13 @@ public:
     Vehicle& GetVehicle() const;
     Creature& GetCreature() const;
 
+    // Assigning, letting go and IsValid compiled in place, for the paths
+    // that start and stop scripts on every agent in every tick. They need
+    // the whole Agent: agents/AgentHandleInline.h, which Agent.h includes.
+    inline void AssignInPlace(const AgentHandle& other);
+    inline void ReleaseInPlace();
+    inline bool IsValidInPlace();
+
     // The raw pointer, no test (may name a garbaged agent).
     Agent* GetAgentPointer() const { return m_agent; }
     bool IsNull() const { return m_agent == nullptr; }

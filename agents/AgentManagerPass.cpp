@@ -94,9 +94,11 @@ void AgentManager::UpdateAllAgents() {
         for (auto entry = myAgents.begin(); entry != myAgents.end(); ++entry) {
             PrefetchAhead(entry, myAgents.end());
             // Held for its own update only: the count taken and given back
-            // touches one agent, not the last one as well.
-            AgentHandle agent = *entry;
-            if (!agent.IsValid()) {
+            // touches one agent, not the last one as well. A garbaged agent
+            // is not taken.
+            AgentHandle agent;
+            agent.AssignInPlace(*entry);
+            if (agent.IsNull()) {
                 startKnown = false;
                 continue;
             }
@@ -127,6 +129,7 @@ void AgentManager::UpdateAllAgents() {
             }
             if (current.toBeKilled)
                 KillAgent(agent);
+            agent.ReleaseInPlace();
         }
         ++myProfiledUpdateCount;
         myProfiledTickRateSum += theApp().GetTickRateFactor();

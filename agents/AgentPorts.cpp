@@ -34,20 +34,26 @@ bool MetaRoomOf(Map& map, const Agent& agent, int& id) {
                                id);
 }
 
-bool InFloatingVehicle(Agent& agent) {
-    AgentHandle carrier = agent.GetCarrier();
-    return carrier.IsValid() && (carrier.GetAgentPointer()->typeWord & agentTypeVehicle) &&
-           carrier.GetAgentPointer()->movementStatus == movementFloating;
+// The live agent a handle names, read in place: every connection is tested
+// in every tick, and a counted copy would touch each owner twice more.
+const Agent* LiveAgent(const AgentHandle& handle) {
+    const Agent* agent = handle.GetAgentPointer();
+    return agent && !agent->garbaged ? agent : nullptr;
+}
+
+bool InFloatingVehicle(const Agent& agent) {
+    const Agent* carrier = LiveAgent(agent.carrier);
+    return carrier && (carrier->typeWord & agentTypeVehicle) && carrier->movementStatus == movementFloating;
 }
 }  // namespace
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
     const LineDistances& distances = TheLineDistances();
-    AgentHandle inputOwner = input.GetOwner();
-    AgentHandle outputOwner = output.GetOwner();
+    const Agent* inputOwner = LiveAgent(input.GetOwner());
+    const Agent* outputOwner = LiveAgent(output.GetOwner());
     // A connected port's owner is live (a dying agent breaks its links
     // first); a port without one cannot stay connected all the same.
-    if (!inputOwner.IsValid() || !outputOwner.IsValid()) {
+    if (!inputOwner || !outputOwner) {
         tooLong = false;
         return false;
     }
@@ -61,10 +67,10 @@ bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& outp
         return false;
     Map* map = CurrentMap();
     int inputRoom = -1, outputRoom = -1;
-    if (!map || !MetaRoomOf(*map, *inputOwner.GetAgentPointer(), inputRoom) ||
-        !MetaRoomOf(*map, *outputOwner.GetAgentPointer(), outputRoom) || inputRoom != outputRoom)
+    if (!map || !MetaRoomOf(*map, *inputOwner, inputRoom) || !MetaRoomOf(*map, *outputOwner, outputRoom) ||
+        inputRoom != outputRoom)
         return false;
-    return !InFloatingVehicle(*inputOwner.GetAgentPointer()) && !InFloatingVehicle(*outputOwner.GetAgentPointer());
+    return !InFloatingVehicle(*inputOwner) && !InFloatingVehicle(*outputOwner);
 }
 
 void Agent::UpdatePorts() {

@@ -58,11 +58,16 @@ bool Voice::LoadCreatureVoice(int genus, int sex, int lifeStage) {
     const char* const sexes[2] = {sex == kFemale ? "Female" : "Male", sex == kFemale ? "Male" : "Female"};
     const int topGenus = std::min(genus, 4);
     const int topStage = std::min(lifeStage, 7);
+    // A creature with no voice table tries every name each time it speaks:
+    // the names are built in one buffer, which stops allocating once grown.
+    thread_local std::string candidate;
     for (int g = topGenus; g >= 1; --g)
         for (const char* sexName : sexes)
-            for (int stage = topStage; stage >= 0; --stage)
-                if (LoadVoice(std::string(kGenusNames[g - 1]) + " " + sexName + " " + kStageNames[stage]))
+            for (int stage = topStage; stage >= 0; --stage) {
+                candidate.assign(kGenusNames[g - 1]).append(" ").append(sexName).append(" ").append(kStageNames[stage]);
+                if (LoadVoice(candidate))
                     return true;
+            }
     return LoadVoice("DefaultVoice");
 }
 

@@ -76,10 +76,12 @@ inline void AddNavigableChannels() {
     theCatalogue().ReadStream(text, "navigable.catalogue");
 }
 
-inline void ReportTicks(benchmark::State& state, long long allocations) {
-    state.counters["ticks_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+// The rate of iterations and the allocations made per iteration, under the
+// counter names the benchmark reports.
+inline void ReportTicks(benchmark::State& state, long long allocations, const char* rateName = "ticks_per_second",
+                        const char* allocationsName = "allocs_per_tick") {
+    state.counters[rateName] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters[allocationsName] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 }  // namespace bench_support

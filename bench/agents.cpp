@@ -6,25 +6,19 @@
 // allocations made per tick (counted by this program's operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
+#include "bench/AgentWorld.h"
 #include "bench/ScriptEnvironment.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
-#include "tests/support/SpriteWriter.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/SKIVDescription.h"
@@ -33,44 +27,25 @@
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
+using bench_support::Allocations;
+using bench_support::ReportTicks;
 
 const char* const kTimerScript = "setv va00 va01 addv va00 1 mulv va00 3 setv va01 va00 stop";
 const Classifier kKind(2, 5, 100, 0);
 constexpr int kTimerEvent = 9;
-
-// Removed when the program ends.
-const std::filesystem::path& ImagesFolder() {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("omb_bench_agents_" + std::to_string(::getpid()));
-    return folder;
-}
 
 void PrepareWorld() {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    bench_support::PrepareScriptMachine();
-    theApp().AdoptWorld(std::make_unique<World>());
-    // The agents' sprite file: one 10x10 image in a folder of this run.
-    const std::filesystem::path& images = ImagesFolder();
-    std::filesystem::create_directories(images);
-    std::ofstream(images / "box.s16", std::ios::binary)
-        << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7BEF)});
-    theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
+    // The agents' sprite file: one 10x10 image.
+    bench_support::PrepareAgentWorld("agents");
     MacroScript* script = bench_support::CompileOrDie("bench_agents", kTimerScript).release();
     Classifier key = kKind;
     key.SetEvent(kTimerEvent);
     script->SetClassifier(key);
     theApp().GetWorldRef().GetScriptorium().InstallScript(script);
-}
-
-void ReportTicks(benchmark::State& state, long long allocations) {
-    state.counters["ticks_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                            benchmark::Counter::kIsRate);
-    state.counters["allocs_per_tick"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_Pass(benchmark::State& state) {
@@ -87,10 +62,10 @@ void BM_Pass(benchmark::State& state) {
         agent.GetAgentPointer()->timerPeriod = 1;
     }
     manager.UpdateAllAgents();  // the machines' stacks reach their size
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state)
         manager.UpdateAllAgents();
-    ReportTicks(state, ourAllocations.load() - before);
+    ReportTicks(state, Allocations() - before);
     manager.KillAllAgents();
 }
 
@@ -103,14 +78,14 @@ void BM_BareMachines(benchmark::State& state) {
     std::vector<std::unique_ptr<SKIVMachine>> machines;
     for (int i = 0; i < count; ++i)
         machines.emplace_back(new SKIVMachine);
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         for (auto& machine : machines) {
             machine->StartScriptExecuting(script, AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
             machine->UpdateVM(Agent::kInstructionsPerUpdate);
         }
     }
-    ReportTicks(state, ourAllocations.load() - before);
+    ReportTicks(state, Allocations() - before);
 }
 
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000);
@@ -144,15 +119,6 @@ private:
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -160,7 +126,5 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(ImagesFolder(), ignored);
     return 0;
 }

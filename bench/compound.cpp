@@ -7,15 +7,10 @@
 // simple agents one by one. Ticks report their heap allocations.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <map>
-#include <new>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "agents/AgentManager.h"
@@ -25,7 +20,7 @@
 #include "agents/UITextParts.h"
 #include "agents/Vehicle.h"
 #include "app/App.h"
-#include "bench/ScriptEnvironment.h"
+#include "bench/AgentWorld.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
@@ -37,7 +32,7 @@
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
+using bench_support::Allocations;
 
 constexpr int kCompounds = 200;
 constexpr int kPartsEach = 8;
@@ -53,12 +48,7 @@ void PrepareWorld() {
     if (prepared)
         return;
     prepared = true;
-    bench_support::PrepareScriptMachine();
-    theApp().AdoptWorld(std::make_unique<World>());
-    const std::filesystem::path images =
-        std::filesystem::temp_directory_path() / ("omb_bench_compound_" + std::to_string(::getpid()));
-    compound_sprites::WriteAll(images);
-    theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
+    bench_support::PrepareAgentWorld("compound", compound_sprites::WriteAll);
     std::istringstream pointer("TAG \"Pointer Information\"\n\"2 1 1\"\n\"5 2\"\n\"Cursor\"\n");
     theCatalogue().ReadStream(pointer, "pointer.catalogue");
 }
@@ -73,8 +63,7 @@ void EnsurePointer() {
 }
 
 void ReportTicks(benchmark::State& state, long long allocations) {
-    state.counters["per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_iteration"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    bench_support::ReportTicks(state, allocations, "per_second", "allocs_per_iteration");
 }
 
 // (a) Part 0 and six buttons animating over "panel", one graph.
@@ -103,10 +92,10 @@ void BM_TickCompoundAgents(benchmark::State& state) {
     long long allocations = 0;
     int tick = 0;
     for (auto _ : state) {
-        const long long before = ourAllocations.load();
+        const long long before = Allocations();
         graphs[static_cast<size_t>(tick % kCompounds)]->AddValue(0, static_cast<float>(tick % 7) / 7.0f);
         manager.UpdateAllAgents();
-        allocations += ourAllocations.load() - before;
+        allocations += Allocations() - before;
         ++tick;
     }
     ReportTicks(state, allocations);
@@ -128,9 +117,9 @@ void BM_TickSimpleAgents(benchmark::State& state) {
         manager.UpdateAllAgents();
     long long allocations = 0;
     for (auto _ : state) {
-        const long long before = ourAllocations.load();
+        const long long before = Allocations();
         manager.UpdateAllAgents();
-        allocations += ourAllocations.load() - before;
+        allocations += Allocations() - before;
     }
     ReportTicks(state, allocations);
     manager.KillAllAgents();
@@ -326,12 +315,3 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

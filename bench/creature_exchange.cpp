@@ -51,16 +51,16 @@ struct Removal {
     }
 };
 
-fs::path SourceDir() { return fs::path(__FILE__).parent_path().parent_path(); }
-
 void Die(const std::string& what) {
     std::fprintf(stderr, "%s: %s\n", kProgram, what.c_str());
     std::exit(1);
 }
 
-// Runs a script to its end with TARG given; its TARG afterwards.
+// Runs a script to its end with TARG given; its TARG at the end.
 AgentHandle Run(const std::string& source, const AgentHandle& targ = AgentHandle()) {
-    const std::unique_ptr<MacroScript> script = bench_support::CompileOrDie(kProgram, source);
+    const char* const kLastTarg = "bench_targ";
+    const std::unique_ptr<MacroScript> script =
+        bench_support::CompileOrDie(kProgram, source + " seta game \"" + kLastTarg + "\" targ");
     SKIVMachine machine;
     machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
     machine.SetTarg(targ);
@@ -69,7 +69,10 @@ AgentHandle Run(const std::string& source, const AgentHandle& targ = AgentHandle
     } catch (const BasicException& error) {
         Die(source + ": " + error.what());
     }
-    return machine.GetTarg();
+    SKIVVar& last = theApp().GetWorldRef().GetGameVariable(kLastTarg);
+    AgentHandle made = last.GetAgent();
+    last.SetInteger(0);
+    return made;
 }
 
 struct Traveller {
@@ -81,9 +84,11 @@ struct Traveller {
 void PrepareWorld() {
     static Removal removal;
     bench_support::PrepareScriptMachine();
-    theCatalogue().ReadDirectory((SourceDir() / "content/demo/Catalogue").string(), "en");
-    std::istringstream reach("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n");
-    theCatalogue().ReadStream(reach, "bench.catalogue");
+    theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
+    if (!theCatalogue().TagPresent("Creature Reach")) {
+        std::istringstream reach("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n");
+        theCatalogue().ReadStream(reach, "bench.catalogue");
+    }
     for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR,
                           WORLDS_DIR, EXPORTED_RUDEDEVAV_DIR, RESOURCE_FILES_DIR}) {
         const fs::path folder = Folder() / DirectoryTable::GetFolderName(directory);
@@ -93,6 +98,8 @@ void PrepareWorld() {
     fs::create_directories(Folder() / "Worlds" / "Bench");
     theApp().AdoptWorld(std::make_unique<World>());
     theDirectoryTable().SetWorldName("Bench");
+    // Bodies are composed without a template file, as the tests compose them.
+    theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
     auto manager = std::make_unique<PrayManager>("en");
     manager->AddDir(theDirectoryTable().GetDirectory(RESOURCE_FILES_DIR));
     manager->AddDir(theDirectoryTable().GetDirectory(EXPORTED_RUDEDEVAV_DIR));
@@ -188,7 +195,9 @@ void BM_AppendAndGetChunks(benchmark::State& state) {
     manager.GetExtensions() = {"creature"};
     const std::string path = (folder / "peer.creature").string();
     for (auto _ : state) {
+        // The old file goes, and with the rescan its names.
         fs::remove(path);
+        manager.RescanFolders();
         for (const Chunk& chunk : chunks)
             manager.AddChunkToFile(chunk.name, chunk.type, path, static_cast<std::int32_t>(chunk.data.size()),
                                    chunk.data.data(), true);
@@ -207,4 +216,17 @@ BENCHMARK(BM_AppendAndGetChunks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// The creature and the world go before the program's singletons do.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (theApp().GetWorld()) {
+        theAgentManager().KillAllAgents();
+        theApp().AdoptWorld(nullptr);
+    }
+    theApp().AdoptPrayManager(nullptr);
+    return 0;
+}

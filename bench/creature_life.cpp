@@ -9,12 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <string>
 #include <time.h>
 #include <unistd.h>
@@ -22,6 +20,7 @@
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
+#include "bench/AgentWorld.h"
 #include "bench/ScriptEnvironment.h"
 #include "common/Catalogue.h"
 #include "common/DataDirectory.h"
@@ -39,7 +38,7 @@ namespace cbf = creature_body_files;
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
+using bench_support::Allocations;
 
 constexpr double kRealTimeTickMs = 50.0;
 constexpr int kTicksPerCycle = 4;
@@ -168,13 +167,13 @@ void BM_CreatureUpdates(benchmark::State& state) {
     for (int i = 0; i < kTicksPerCycle; ++i)
         for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
     long long updates = 0;
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
         updates += count;
     }
     state.counters["allocs_per_creature_update"] =
-        updates ? static_cast<double>(ourAllocations.load() - before) / static_cast<double>(updates) : 0.0;
+        updates ? static_cast<double>(Allocations() - before) / static_cast<double>(updates) : 0.0;
     creatures.clear();
     theAgentManager().KillAllAgents();
 }
@@ -199,7 +198,7 @@ void BM_WorldTicks(benchmark::State& state) {
     double wall[kTicksPerCycle] = {}, processor[kTicksPerCycle] = {};
     long long counted[kTicksPerCycle] = {};
     long long ticks = 0;
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         const int place = static_cast<int>(ticks % kTicksPerCycle);
         const double cpuStart = ThreadMilliseconds();
@@ -210,7 +209,7 @@ void BM_WorldTicks(benchmark::State& state) {
         ++counted[place];
         ++ticks;
     }
-    const long long allocations = ourAllocations.load() - before;
+    const long long allocations = Allocations() - before;
     double wallMean = 0.0, cpuMean = 0.0, cpuSlowest = 0.0;
     for (int place = 0; place < kTicksPerCycle; ++place) {
         if (counted[place] == 0) continue;
@@ -231,14 +230,6 @@ BENCHMARK(BM_WorldTicks)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_CreatureUpdates)->Arg(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

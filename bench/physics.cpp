@@ -9,33 +9,26 @@
 // makes (counted by this program's operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <new>
 #include <random>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
-#include "bench/ScriptEnvironment.h"
-#include "common/Catalogue.h"
+#include "bench/AgentWorld.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
-#include "tests/support/SpriteWriter.h"
 #include "world/Map.h"
 #include "world/World.h"
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
+using bench_support::Allocations;
+using bench_support::ReportTicks;
 
 constexpr int kGridSide = 10;
 constexpr int kRoomSize = 200;
@@ -44,12 +37,6 @@ constexpr int kBoxSize = 10;
 constexpr int kPerm = 50;
 constexpr int kKickPeriod = 40;
 constexpr int kFamily = 2, kGenus = 8, kSpecies = 1;
-
-const std::filesystem::path& ImagesFolder() {
-    static const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("omb_bench_physics_" + std::to_string(::getpid()));
-    return folder;
-}
 
 // The 10 x 10 grid: side doors open, floors between rows closed doors.
 void BuildGrid(Map& map) {
@@ -73,17 +60,9 @@ Map& PrepareWorld() {
     static bool prepared = false;
     if (!prepared) {
         prepared = true;
-        bench_support::PrepareScriptMachine();
-        if (!theCatalogue().TagPresent("Navigable CA Indices")) {
-            std::istringstream text("TAG \"Navigable CA Indices\"\n\"18\"\n\"19\"\n");
-            theCatalogue().ReadStream(text, "navigable.catalogue");
-        }
-        theApp().AdoptWorld(std::make_unique<World>());
-        const std::filesystem::path& images = ImagesFolder();
-        std::filesystem::create_directories(images);
-        std::ofstream(images / "box.s16", std::ios::binary)
-            << sprite_writer::MakeS16(1, {sprite_writer::Filled(kBoxSize, kBoxSize, 0x7BEF)});
-        theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
+        bench_support::AddNavigableChannels();
+        bench_support::PrepareAgentWorld(
+            "physics", [](const std::filesystem::path& images) { bench_support::WriteBox(images, kBoxSize); });
         BuildGrid(theApp().GetWorldRef().GetMap());
     }
     return theApp().GetWorldRef().GetMap();
@@ -129,12 +108,6 @@ void Kick(std::vector<Agent*>& sliders, std::mt19937& random) {
     }
 }
 
-void ReportTicks(benchmark::State& state, long long allocations) {
-    state.counters["ticks_per_second"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_tick"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-}
-
 void RunPass(benchmark::State& state, bool moving) {
     PrepareWorld();
     std::mt19937 random(20261214);
@@ -147,9 +120,9 @@ void RunPass(benchmark::State& state, bool moving) {
     for (auto _ : state) {
         if (moving && ++tick % kKickPeriod == 0)
             Kick(boxes.sliders, random);
-        const long long before = ourAllocations.load();
+        const long long before = Allocations();
         manager.UpdateAllAgents();
-        allocations += ourAllocations.load() - before;
+        allocations += Allocations() - before;
     }
     ReportTicks(state, allocations);
     manager.KillAllAgents();
@@ -176,18 +149,18 @@ void ReportSearches(benchmark::State& state, long long allocations) {
 
 void BM_SafePlaceSearchFailing(benchmark::State& state) {
     Map& map = PrepareWorld();
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         Vector2D found;
         benchmark::DoNotOptimize(map.FindSafeRectangleLocation(kNowhere, kTallWidth, kTallHeight, kPerm, found));
     }
-    ReportSearches(state, ourAllocations.load() - before);
+    ReportSearches(state, Allocations() - before);
 }
 
 // The same 40,200 candidates, each tested on its own.
 void BM_SingleTests40200(benchmark::State& state) {
     Map& map = PrepareWorld();
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         int valid = 0;
         for (const float step : {-kStep, kStep}) {
@@ -202,17 +175,17 @@ void BM_SingleTests40200(benchmark::State& state) {
         }
         benchmark::DoNotOptimize(valid);
     }
-    ReportSearches(state, ourAllocations.load() - before);
+    ReportSearches(state, Allocations() - before);
 }
 
 void BM_SafePlaceSearchAtOnce(benchmark::State& state) {
     Map& map = PrepareWorld();
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) {
         Vector2D found;
         benchmark::DoNotOptimize(map.FindSafeRectangleLocation(Vector2D(100, 100), kBoxSize, kBoxSize, kPerm, found));
     }
-    ReportSearches(state, ourAllocations.load() - before);
+    ReportSearches(state, Allocations() - before);
 }
 
 BENCHMARK(BM_PassWithMotion)->Unit(benchmark::kMicrosecond);
@@ -250,15 +223,6 @@ private:
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
@@ -266,7 +230,5 @@ int main(int argc, char** argv) {
     PhysicsReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::error_code ignored;
-    std::filesystem::remove_all(ImagesFolder(), ignored);
     return 0;
 }

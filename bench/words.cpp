@@ -3,28 +3,19 @@
 // Target: under 100 us per sentence, and no allocation per candidate phrase.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <new>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
-#include "bench/ScriptEnvironment.h"
+#include "bench/AgentWorld.h"
 #include "common/Catalogue.h"
-#include "common/DirectoryTable.h"
 #include "creature/LinguisticFaculty.h"
 #include "tests/support/CompoundSprites.h"
-#include "world/World.h"
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
+using bench_support::Allocations;
 
 constexpr int kSentenceWords = 40;
 constexpr int kCategories = 40;
@@ -41,12 +32,7 @@ void PrepareWorld() {
     if (prepared)
         return;
     prepared = true;
-    bench_support::PrepareScriptMachine();
-    theApp().AdoptWorld(std::make_unique<World>());
-    const std::filesystem::path images =
-        std::filesystem::temp_directory_path() / ("omb_bench_words_" + std::to_string(::getpid()));
-    compound_sprites::WriteAll(images);
-    theDirectoryTable().SetDirectory(IMAGES_DIR, images.string() + "/");
+    bench_support::PrepareAgentWorld("words", compound_sprites::WriteAll);
     std::istringstream texts(
         "TAG \"Pointer Information\"\n\"2 1 1\"\n\"5 2\"\n\"Cursor\"\n" + NumberedTag("Default Speak", "babble", 28) +
         NumberedTag("Creature Actions", "act", 14) + NumberedTag("Agent Categories", "thing", kCategories) +
@@ -86,10 +72,10 @@ void BM_HearPointerSentence(benchmark::State& state) {
     faculty.SetWord(LinguisticFaculty::kPersonal, 0, "pip", true);
     const std::string sentence = Sentence();
     AgentHandle pointer = thePointer();
-    const long long before = ourAllocations.load();
+    const long long before = Allocations();
     for (auto _ : state) faculty.Hear(pointer, sentence, -1, -1);
     state.counters["allocs_per_sentence"] =
-        static_cast<double>(ourAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(Allocations() - before) / static_cast<double>(state.iterations());
 }
 
 }  // namespace
@@ -97,12 +83,3 @@ void BM_HearPointerSentence(benchmark::State& state) {
 BENCHMARK(BM_HearPointerSentence)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

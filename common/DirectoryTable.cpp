@@ -66,12 +66,49 @@ bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string
         return false;
     path = GetDirectory(WORLDS_DIR) + m_worldName + "/" + folder + "/";
     std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
+    bool exists = false;
+    if (const bool* known = KnownFolder(path)) {
+        exists = *known;
+    } else {
+        exists = std::filesystem::is_directory(path, ec);
+        NoteFolder(path, exists);
+    }
+    if (exists)
         return true;
     if (!create)
         return false;
     // One level only: the world's own folder must already exist.
-    return std::filesystem::create_directory(path, ec) && !ec;
+    const bool made = std::filesystem::create_directory(path, ec) && !ec;
+    if (made)
+        NoteFolder(path, true);
+    return made;
+}
+
+DirectoryTable::FolderMemo::FolderMemo(const DirectoryTable& table) : m_table(table) { ++m_table.m_memoDepth; }
+
+DirectoryTable::FolderMemo::~FolderMemo() {
+    if (--m_table.m_memoDepth == 0)
+        m_table.m_knownFolders.clear();
+}
+
+const bool* DirectoryTable::KnownFolder(const std::string& path) const {
+    if (m_memoDepth == 0)
+        return nullptr;
+    for (const auto& [known, exists] : m_knownFolders)
+        if (known == path)
+            return &exists;
+    return nullptr;
+}
+
+void DirectoryTable::NoteFolder(const std::string& path, bool exists) const {
+    if (m_memoDepth == 0)
+        return;
+    for (auto& [known, answer] : m_knownFolders)
+        if (known == path) {
+            answer = exists;
+            return;
+        }
+    m_knownFolders.emplace_back(path, exists);
 }
 
 bool DirectoryTable::GetWorldCopyOfDirectory(int index, std::string& path, bool create) const {

@@ -5,6 +5,8 @@
 // name means there is no world copy of any directory.
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The game directories, in the order of their registry values.
 enum DirectoryIndex {
@@ -55,9 +57,30 @@ public:
     // without a world or for a directory that is not set.
     bool GetWorldCopyOfDirectory(int index, std::string& path, bool create) const;
 
+    // While one lives, whether each world folder exists is asked of the disk
+    // once: the paths of a world being read name the same few folders
+    // thousands of times. Folders made meanwhile through
+    // GetWorldSubdirectory are noted as they are made.
+    class FolderMemo {
+    public:
+        explicit FolderMemo(const DirectoryTable& table);
+        ~FolderMemo();
+        FolderMemo(const FolderMemo&) = delete;
+        FolderMemo& operator=(const FolderMemo&) = delete;
+
+    private:
+        const DirectoryTable& m_table;
+    };
+
 private:
+    // The folder's answer while a memo lives; null when not known.
+    const bool* KnownFolder(const std::string& path) const;
+    void NoteFolder(const std::string& path, bool exists) const;
+
     std::array<std::string, NUMBER_OF_DIRECTORIES> m_directories;
     std::string m_worldName;
+    mutable int m_memoDepth = 0;
+    mutable std::vector<std::pair<std::string, bool>> m_knownFolders;
 };
 
 // The directory table of the running engine, built on first use; the

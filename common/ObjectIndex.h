@@ -1,8 +1,8 @@
 #pragma once
-// Where each object stands in an archive reader's table of the objects it
-// made, looked up by address. Addresses are hashed into one open-addressed
-// array, so entering an object costs no allocation of its own: a reader
-// that has built the index enters every object it makes afterwards.
+// Where each object stands in a table of objects, looked up by address: an
+// archive reader's objects, or the agents one walk has met. Addresses are
+// hashed into one open-addressed array, so entering an object costs no
+// allocation of its own.
 #include <cstddef>
 #include <cstdint>
 #include <vector>

@@ -31,6 +31,8 @@ constexpr int kAwake = 1;
 constexpr int kDefaultVariants = 4;
 // Spontaneous speech: one update in this many, when nothing waits.
 constexpr int kSpontaneousSpeechChance = 121;
+// Made once: a lookup by a literal would build the key on every sentence.
+const std::string kDumbVariable = "engine_dumb_rudedevav";
 
 const char* DefaultSpeechTag(int genus) {
     switch (genus) {
@@ -65,7 +67,7 @@ LinguisticFaculty::LinguisticFaculty() {
 }
 
 LinguisticFaculty::~LinguisticFaculty() {
-    m_speechQueue.clear();
+    m_speechWaiting = 0;
     for (auto& words : m_vocabulary) words.clear();
 }
 
@@ -157,16 +159,21 @@ void LinguisticFaculty::LearnAllVocabulary() {
 }
 
 void LinguisticFaculty::QueueSpeech(const std::string& text, bool audible, int countdown, int verb, int noun) {
-    if (m_speechQueue.size() >= static_cast<size_t>(kMaxWaitingUtterances))
+    if (m_speechWaiting >= kMaxWaitingUtterances)
         return;
-    if (m_speechQueue.empty())
+    if (m_speechWaiting == 0)
         m_speechCountdown = countdown;
-    m_speechQueue.push_back({text, verb, noun, audible, countdown});
+    SpeechItem& item = WaitingAt(m_speechWaiting++);
+    item.text.assign(text);
+    item.verb = verb;
+    item.noun = noun;
+    item.audible = audible;
+    item.countdown = countdown;
 }
 
 std::vector<std::string> LinguisticFaculty::GetWaitingSpeech() const {
     std::vector<std::string> texts;
-    for (const SpeechItem& item : m_speechQueue) texts.push_back(item.text);
+    for (int position = 0; position < m_speechWaiting; ++position) texts.push_back(WaitingAt(position).text);
     return texts;
 }
 
@@ -174,21 +181,25 @@ void LinguisticFaculty::Update() {
     const int state = CreatureLifeState();
     if (state != kAwake && state != kZombie)
         return;
-    if (!m_speechQueue.empty()) {
+    if (m_speechWaiting > 0) {
         if (m_speechCountdown != 0) {
             --m_speechCountdown;
             return;
         }
         --m_speechCountdown;
-        const SpeechItem item = std::move(m_speechQueue.front());
-        m_speechQueue.pop_front();
-        SayOutLoud(item.text);
-        if (item.audible)
-            BroadcastSpeech(item.text, item.verb, item.noun);
-        if (!m_speechQueue.empty())
-            m_speechCountdown = m_speechQueue.front().countdown;
+        const SpeechItem& front = WaitingAt(0);
+        m_saying.assign(front.text);
+        const bool audible = front.audible;
+        const int verb = front.verb, noun = front.noun;
+        m_speechFirst = (m_speechFirst + 1) % kMaxWaitingUtterances;
+        --m_speechWaiting;
+        SayOutLoud(m_saying);
+        if (audible)
+            BroadcastSpeech(m_saying, verb, noun);
+        if (m_speechWaiting > 0)
+            m_speechCountdown = WaitingAt(0).countdown;
     }
-    if (!m_speechQueue.empty() || RandomInt(0, kSpontaneousSpeechChance - 1) != 0)
+    if (m_speechWaiting > 0 || RandomInt(0, kSpontaneousSpeechChance - 1) != 0)
         return;
     const float r = RandomFloat();
     AgentHandle listener = NearestListener();
@@ -205,7 +216,7 @@ void LinguisticFaculty::SayOutLoud(const std::string& text) {
     bool dumb = false;
     if (World* world = theApp().GetWorld()) {
         const auto& variables = world->GetGameVariables();
-        const auto found = variables.find("engine_dumb_rudedevav");
+        const auto found = variables.find(kDumbVariable);
         dumb = found != variables.end() && found->second.GetType() == SKIVVar::typeInteger &&
                found->second.GetInteger() == 1;
     }
@@ -279,7 +290,8 @@ bool LinguisticFaculty::Read(OmbrelianArchive& archive) {
     m_knownWordsStale = true;
     m_voiceLoaded = voiceLoaded;
     m_voiceLifeStage = 0;
-    m_speechQueue.clear();
+    m_speechFirst = 0;
+    m_speechWaiting = 0;
     m_speechCountdown = countdown;
     return true;
 }

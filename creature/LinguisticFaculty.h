@@ -6,7 +6,7 @@
 // The faculty asks its creature about its life, drives, chemistry, brain and
 // senses through the protected "creature questions" below, answered in
 // LinguisticFacultyCreature.cpp from the creature's own accessors.
-#include <deque>
+#include <array>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -185,6 +185,19 @@ private:
     // Not archived: a read faculty reloads its voice once past the first stage.
     int m_voiceLifeStage = 0;
     std::vector<LearntWord> m_vocabulary[kCategoryCount];
-    std::deque<SpeechItem> m_speechQueue;
+    // The utterances waiting, oldest first, in a ring of fixed slots whose
+    // strings keep their capacity: queueing and saying allocate nothing once
+    // the slots have held sentences as long.
+    const SpeechItem& WaitingAt(int position) const {
+        return m_speech[static_cast<size_t>((m_speechFirst + position) % kMaxWaitingUtterances)];
+    }
+    SpeechItem& WaitingAt(int position) {
+        return m_speech[static_cast<size_t>((m_speechFirst + position) % kMaxWaitingUtterances)];
+    }
+    std::array<SpeechItem, kMaxWaitingUtterances> m_speech;
+    int m_speechFirst = 0;
+    int m_speechWaiting = 0;
+    // The sentence being said, out of its slot while it is said.
+    std::string m_saying;
     int m_speechCountdown = 0;
 };

@@ -312,7 +312,9 @@ bool EntityImage::Write(OmbrelianArchive& archive) const {
     return true;
 }
 
-bool EntityImage::Read(OmbrelianArchive& archive) {
+bool EntityImage::Read(OmbrelianArchive& archive) { return ReadImage(archive, true); }
+
+bool EntityImage::ReadImage(OmbrelianArchive& archive, bool takeGallery) {
     if (archive.GetFileVersion() < kOldestReadableVersion) return false;
     std::int32_t plane = 0, x = 0, y = 0;
     archive.ReadInt32(plane);
@@ -335,7 +337,7 @@ bool EntityImage::Read(OmbrelianArchive& archive) {
     m_initialFirstImage = values[4];
     m_extra = values[5];
     archive.ReadInt32(m_loadsOwnGallery);
-    if (m_loadsOwnGallery) SetGallery(path, m_firstImage, 0, false);
+    if (m_loadsOwnGallery && takeGallery) SetGallery(path, m_firstImage, 0, false);
     FilePath overlay;
     overlay.Read(archive);
     if (m_loadsOwnGallery && !overlay.GetFileName().empty()) SetOverlayGallery(overlay);

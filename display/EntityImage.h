@@ -128,6 +128,9 @@ public:
 
 protected:
     void SetLoadsOwnGallery(bool loads) { m_loadsOwnGallery = loads; }
+    // Read without taking the stored gallery, for an image whose owner gives
+    // it a gallery right after reading.
+    bool ReadWithoutGallery(OmbrelianArchive& archive) { return ReadImage(archive, false); }
     // The drawable's first layer shows the current image.
     void ShowCurrentImage();
     // Gallery-taking steps of SetGallery without the virtual dispatch.
@@ -161,4 +164,5 @@ protected:
 
 private:
     SpriteDrawable* GetSpriteDrawable() const;
+    bool ReadImage(OmbrelianArchive& archive, bool takeGallery);
 };

@@ -80,7 +80,7 @@ std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source)
 Gallery* SharedGallery::FindOpenGallery(const FilePath& path) const {
     // A path in the world names the world's folder only once the disk has
     // been asked whether the world has one.
-    if (path.IsInWorld() || m_shared.empty()) return nullptr;
+    if (path.IsInWorld() || (m_shared.empty() && m_creature.empty())) return nullptr;
     // Finding a file's letter case changes nothing in its lower-case key, so
     // the key of the full path is known without the disk.
     const auto keyOf = [](const FilePath& of) {
@@ -99,6 +99,13 @@ Gallery* SharedGallery::FindOpenGallery(const FilePath& path) const {
         if (auto found = m_shared.find(keyOf(compressed)); found != m_shared.end()) return found->second;
     }
     if (auto found = m_shared.find(key); found != m_shared.end()) return found->second;
+    // A creature's composite has no file of that name to resolve: its path
+    // was recorded as given, and only that exact path names it.
+    if (path.GetDirectory() != -1 && !m_creature.empty()) {
+        const std::string given = theDirectoryTable().GetDirectory(path.GetDirectory()) + path.GetFileName();
+        for (const auto& [gallery, recorded] : m_creature)
+            if (recorded == given) return gallery;
+    }
     return nullptr;
 }
 
@@ -157,6 +164,9 @@ bool SharedGallery::ReleaseGallery(Gallery* gallery) {
         return true;
     }
     if (!gallery) return false;
+    // A creature's composite is let go by its builder, never here; its path
+    // is in no folder, so asking the disk for it would only cost.
+    if (m_creature.count(gallery)) return false;
     auto shared = m_shared.find(LowerCase(gallery->GetFullPath()));
     if (shared == m_shared.end() || shared->second != gallery) return false;
     if (gallery->RemoveReference() <= 0) {

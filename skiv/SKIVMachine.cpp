@@ -256,10 +256,15 @@ void AssignParameter(SKIVVar& parameter, const SKIVVar& value) {
     }
 }
 
+// What P1 and P2 hold while no parameter is set.
+bool IsPlainZero(const SKIVVar& value) {
+    return value.GetType() == SKIVVar::typeInteger && !value.IsStale() && value.GetInteger() == 0;
+}
+
 // Lets go of the agent a register holds; a null register is left alone.
 void DropHandle(AgentHandle& handle) {
     if (!handle.IsNull())
-        handle = AgentHandle();
+        handle.ReleaseInPlace();
 }
 
 }  // namespace
@@ -273,13 +278,16 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
     myCode = reinterpret_cast<const unsigned char*>(script->GetCode());
     myCodeLength = script->GetCodeLength();
     myRunState = stateRunning;
-    AssignParameter(myP1, p1);
-    AssignParameter(myP2, p2);
-    myOwner = owner;
-    myTarg = owner;
+    if (myParametersSet || !IsPlainZero(p1) || !IsPlainZero(p2)) {
+        AssignParameter(myP1, p1);
+        AssignParameter(myP2, p2);
+        myParametersSet = true;
+    }
+    myOwner.AssignInPlace(owner);
+    myTarg.AssignInPlace(owner);
     // Most scripts come from no agent: a null FROM stays as it is.
     if (!from.IsNull() || !myFrom.IsNull())
-        myFrom = from;
+        myFrom.AssignInPlace(from);
     // _IT_ is a creature owner's agent of attention; the stand-in agents
     // include no creatures, so it stays null.
 }
@@ -305,8 +313,11 @@ void SKIVMachine::StopScriptExecuting() {
     DropHandle(myIt);
     DropHandle(myCameraAgent);
     // P1 and P2 are plain values of their own class: no virtual Set.
-    myP1.PlainSetInteger(0);
-    myP2.PlainSetInteger(0);
+    if (myParametersSet) {
+        myP1.PlainSetInteger(0);
+        myP2.PlainSetInteger(0);
+        myParametersSet = false;
+    }
     myPart = 0;
     // Each VA variable used since the last stop: marked stale, or, holding an
     // agent, set to integer 0 at once. The others are stale already, except
@@ -341,20 +352,25 @@ void SKIVMachine::Block() {
 }
 
 bool SKIVMachine::UpdateVM(int budget) {
-    if (myOwner.IsValid() && myOwner.GetAgentPointer()->toBeKilled)
+    if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
         return true;
     if (myRunState == stateStopped)
         return true;
 
     // The script and its owner stay alive for the whole call, even when a
-    // request served from the single-step wait stops this machine.
+    // request served from the single-step wait stops this machine; the
+    // script is unlocked first, then the owner let go of.
     MacroScript* script = myScript;
     script->Lock();
-    AgentHandle keepOwner(myOwner.GetAgentPointer());
-    struct Unlocker {
+    struct Hold {
         MacroScript* script;
-        ~Unlocker() { script->Unlock(); }
-    } unlocker{script};
+        AgentHandle owner;
+        ~Hold() {
+            script->Unlock();
+            owner.ReleaseInPlace();
+        }
+    } hold{script, AgentHandle()};
+    hold.owner.AssignInPlace(myOwner);
 
     try {
         RunLoop(budget);
@@ -473,7 +489,7 @@ SKIVVar* SKIVMachine::Variable_VAxx(SKIVMachine& vm) {
     vm.MarkLocalUsed(vm.myCurrentIndex);
     return &vm.myLocalVariables[vm.myCurrentIndex];
 }
-SKIVVar* SKIVMachine::Variable_P1_(SKIVMachine& vm) { return &vm.myP1; }
-SKIVVar* SKIVMachine::Variable_P2_(SKIVMachine& vm) { return &vm.myP2; }
+SKIVVar* SKIVMachine::Variable_P1_(SKIVMachine& vm) { return &vm.GetP1(); }
+SKIVVar* SKIVMachine::Variable_P2_(SKIVMachine& vm) { return &vm.GetP2(); }
 
 // ---------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -118,8 +119,15 @@ public:
         return myLocalVariables[number];
     }
     const SKIVVar& GetLocalVariable(int number) const { return myLocalVariables[number]; }
-    SKIVVar& GetP1() { return myP1; }
-    SKIVVar& GetP2() { return myP2; }
+    // Whoever holds P1 or P2 may change them: the stop resets them then.
+    SKIVVar& GetP1() {
+        myParametersSet = true;
+        return myP1;
+    }
+    SKIVVar& GetP2() {
+        myParametersSet = true;
+        return myP2;
+    }
     uint16_t GetCurrentIndex() const { return myCurrentIndex; }
 
     // The two stacks; popping an empty stack is a run error.
@@ -133,6 +141,7 @@ public:
     }
     const std::vector<int32_t>& GetIntegerStack() const { return myIntegerStack; }
     void PushAgent(const AgentHandle& agent) { myAgentStack.push_back(agent); }
+    void PushAgent(AgentHandle&& agent) { myAgentStack.push_back(std::move(agent)); }
     AgentHandle PopAgent();
     const std::vector<AgentHandle>& GetAgentStack() const { return myAgentStack; }
 
@@ -307,6 +316,9 @@ private:
     bool myInst = false;
     bool myLock = false;
     bool myOutputOwned = false;
+    // False while P1 and P2 hold the plain integer 0 that a stop leaves:
+    // scripts started without parameters then leave them alone.
+    bool myParametersSet = false;
     uint64_t myUsedLocals[2] = {~uint64_t{0}, ~uint64_t{0}};
     AgentHandle myTarg;
     AgentHandle myOwner;
@@ -315,12 +327,14 @@ private:
     std::vector<int32_t> myIntegerStack;
     std::vector<AgentHandle> myAgentStack;
     AgentHandle myCameraAgent;
+    SKIVVar myLocalVariables[kLocalVariableCount];
+    // Behind the variables: only some commands and scripts given parameters
+    // reach these.
+    SKIVVar myP1;
+    SKIVVar myP2;
     int myCameraPart = 0;
     std::ostream* myOutputStream = nullptr;
     std::istream* myInputStream = nullptr;
-    SKIVVar myP1;
-    SKIVVar myP2;
-    SKIVVar myLocalVariables[kLocalVariableCount];
 
     static std::vector<CommandHandler> ourCommandHandlers;
     static std::vector<std::string> ourCommandNames;

@@ -61,6 +61,7 @@ bool SKIVMachine::Read(OmbrelianArchive& archive) {
     archive.ReadObject(camera);
     ClearCamera();
     archive.ReadInt32(part);
+    myParametersSet = true;
     if (!myP1.Read(archive) || !myP2.Read(archive))
         return false;
     MacroScript* script = nullptr;

@@ -61,6 +61,7 @@ bool ReadArchiveFile(World& world, const std::string& file) {
     std::stringstream bytes;
     bytes << in.rdbuf();
     OmbrelianArchive archive(bytes, OmbrelianArchive::Load);
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     if (!world.Read(archive) || !archive.AtEnd()) {
         archive.Abandon();
         return false;

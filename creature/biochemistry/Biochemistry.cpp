@@ -4,6 +4,7 @@
 
 #include "common/BasicException.h"
 #include "common/ClassRegistry.h"
+#include "common/Random.h"
 #include "creature/CreatureLoci.h"
 #include "creature/biochemistry/Organ.h"
 
@@ -21,6 +22,8 @@ float ClampConcentration(float value) {
 // Half-life bytes scale to 0-32 doublings of 2.2 updates.
 constexpr float kHalfLifeByteScale = 0.1254902f;
 constexpr float kHalfLifeBase = 2.2f;
+// The share of the amount by which a script's injury hurts an organ.
+constexpr float kInjuryShare = 0.1f;
 }  // namespace
 
 Biochemistry::Biochemistry() {
@@ -68,6 +71,14 @@ void Biochemistry::AddChemical(int chemical, float amount) {
     if (chemical == 0) return;
     float& concentration = m_concentrations[static_cast<size_t>(chemical)];
     concentration = ClampConcentration(concentration + amount);
+}
+
+void Biochemistry::InjureOrgan(int index, float amount) {
+    const int count = GetOrganCount();
+    if (count == 0) return;
+    if (index < 0 || index >= count) index = RandomInt(0, count - 1);
+    Organ& organ = *m_organs[static_cast<size_t>(index)];
+    organ.Injure(kInjuryShare * organ.ScaleByInitialLifeForce(amount));
 }
 
 void Biochemistry::SubtractChemical(int chemical, float amount) {

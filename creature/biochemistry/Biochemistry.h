@@ -62,6 +62,10 @@ public:
     float* GetChemicalArray() { return m_concentrations.data(); }
 
     Organ* GetOrgan(int index) const;
+    // Injures an organ by 0.1 x amount of its initial life force; an index
+    // outside the list stands for one drawn at random. Without organs
+    // there is none to injure.
+    void InjureOrgan(int index, float amount);
     int GetOrganCount() const { return static_cast<int>(m_organs.size()); }
     int GetNeuroEmitterCount() const { return m_neuroEmitterCount; }
     const NeuroEmitter& GetNeuroEmitter(int index) const { return m_neuroEmitters[static_cast<size_t>(index)]; }

@@ -131,7 +131,12 @@ bool BodyPart::Write(OmbrelianArchive& archive) const {
 
 bool BodyPart::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < kOldestReadableVersion) return false;
-    if (!EntityImage::Read(archive)) return false;
+    // A reader that rebuilds the body itself gives every part its gallery
+    // then: the one stored may not exist yet (a creature coming in from a
+    // file) or may belong to another creature (a copy of a living one).
+    const bool read =
+        archive.GetDeferBodyRebuild() ? EntityImage::ReadWithoutGallery(archive) : EntityImage::Read(archive);
+    if (!read) return false;
     std::int32_t values[7] = {};
     for (std::int32_t& value : values) archive.ReadInt32(value);
     m_pose = values[0];

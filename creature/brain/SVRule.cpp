@@ -84,6 +84,7 @@ void SVRule::Prepare(int line) {
     // load whose value nothing uses costs less than a branch around it.
     step.source = takesOperand ? SourceOf(type) : OperandSource{kBlockElement};
     step.block = takesOperand ? BlockOf(type) : SVFrame::kSink;
+    step.dispatch = static_cast<std::uint8_t>(2 * step.step + (step.source == kBlockElement ? 0 : 1));
     switch (step.block) {
     case SVFrame::kSink: step.at = 0; break;
     case SVFrame::kConstants: step.at = static_cast<std::uint8_t>(line); break;

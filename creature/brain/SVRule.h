@@ -29,8 +29,11 @@ struct SVInstruction {
 // random number or a chemical indexed by (at + a) or (at + b) mod 256.
 // Stores go to an element of one of the four arrays (operand types 1-4) or to
 // the sink, which nothing reads.
+// A run switches on `dispatch`: twice the step, plus one when the operand is
+// not a block element.
 struct alignas(8) SVStep {
     std::uint8_t step = 0;
+    std::uint8_t dispatch = 1;
     std::uint8_t source = 0;
     std::uint8_t block = 0;
     std::uint8_t at = 0;

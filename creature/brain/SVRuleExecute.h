@@ -1,11 +1,11 @@
 #pragma once
-// The rule interpreter, included by SVRule.h. Each line whose step takes an
-// operand loads its value from the block and element SVRule::Prepare chose
-// (with a switch only for the accumulator, random numbers and chemicals
-// offset by a or b), then runs one switch on its step. Everything a line
-// needs besides the frame and the registers was worked out when the line was
-// set. Rules that draw random numbers run the lines in a plain loop; the
-// others run an unrolled copy of the same lines.
+// The rule interpreter, included by SVRule.h. Each line loads its operand
+// from the block and element SVRule::Prepare chose, then runs one switch on
+// its step (with an extra case per step for the accumulator, random numbers
+// and chemicals offset by a or b). Everything a line needs besides the frame
+// and the registers was worked out when the line was set. Rules that draw
+// random numbers run the lines in a plain loop; the others run an unrolled
+// copy of the same lines.
 #include <cmath>
 #include <cstdint>
 
@@ -76,6 +76,27 @@ inline void SetChemical(ReinforcementRecord& record, float v) {
     record.active = true;
 }
 
+// A line's operand when it is not an element of a block: the accumulator, a
+// chemical indexed by at + a or at + b, or a random number (drawing rules
+// only). Without drawing it is worked out without branches.
+template <bool kDraws>
+[[gnu::always_inline]] inline float SpecialOperand(const SVStep& step, const SVFrame& frame, float accumulator) {
+    const float* chemicals = frame.blocks[SVFrame::kChemicals];
+    if constexpr (kDraws) {
+        switch (step.source) {
+        case kAccumulator: return accumulator;
+        case kChemicalPlusA: return chemicals[(step.at + frame.a) & 0xFFu];
+        case kChemicalPlusB: return chemicals[(step.at + frame.b) & 0xFFu];
+        case kRandom: return RandomFloat();
+        default: return 0.0f;
+        }
+    } else {
+        const unsigned offset = step.source == kChemicalPlusA ? frame.a : frame.b;
+        const float chemical = chemicals[(step.at + offset) & 0xFFu];
+        return step.source == kAccumulator ? accumulator : chemical;
+    }
+}
+
 }  // namespace svrule
 
 inline void SVRule::Bind(SVFrame& frame) const {
@@ -89,6 +110,13 @@ inline bool SVRule::Execute(SVFrame& frame, TractPlasticity* tract) const {
     return RunUnrolled(frame, tract);
 }
 
+// The two cases of a step in RunLine: its operand still to be worked out by
+// SpecialOperand, or already loaded from its block.
+#define OMB_SV_STEP(op)                                                        \
+    case 2 * (op) + 1: v = SpecialOperand<kDraws>(step, frame, accumulator); \
+        [[fallthrough]];                                                       \
+    case 2 * (op)
+
 template <bool kDraws>
 inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlasticity* tract, Registers& registers,
                             int& i, int length) const {
@@ -96,87 +124,74 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     float& accumulator = registers.accumulator;
     float& rate = registers.rate;
     bool& result = registers.result;
-    // Steps without an operand read the sink and never use v.
-    float v;
-    if (step.source == kBlockElement) [[likely]] {
-        v = frame.blocks[step.block][step.at];
-    } else {
-        const float* chemicals = frame.blocks[SVFrame::kChemicals];
-        switch (step.source) {
-        case kAccumulator: v = accumulator; break;
-        case kChemicalPlusA: v = chemicals[(step.at + frame.a) & 0xFFu]; break;
-        case kChemicalPlusB: v = chemicals[(step.at + frame.b) & 0xFFu]; break;
-        default:
-            v = 0.0f;
-            if constexpr (kDraws) v = RandomFloat();
-            break;
-        }
-    }
-
-    switch (step.step) {
-    case kStop: return false;
-    case kBlank: *Target(frame, step) = 0.0f; break;
-    case kStore: *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); break;
-    case kLoad: accumulator = v; break;
-    case kIfEqual: if (!(accumulator == v)) ++i; break;
-    case kIfNotEqual: if (!(accumulator != v)) ++i; break;
-    case kIfGreater: if (!(accumulator > v)) ++i; break;
-    case kIfLess: if (!(accumulator < v)) ++i; break;
-    case kIfGreaterEqual: if (!(accumulator >= v)) ++i; break;
-    case kIfLessEqual: if (!(accumulator <= v)) ++i; break;
-    case kIfZero: if (!(v == 0.0f)) ++i; break;
-    case kIfNonZero: if (!(v != 0.0f)) ++i; break;
-    case kIfPositive: if (!(v > 0.0f)) ++i; break;
-    case kIfNegative: if (!(v < 0.0f)) ++i; break;
-    case kIfNonNegative: if (!(v >= 0.0f)) ++i; break;
-    case kIfNonPositive: if (!(v <= 0.0f)) ++i; break;
-    case kAdd: accumulator = accumulator + v; break;
-    case kSubtract: accumulator = accumulator - v; break;
-    case kSubtractFrom:
-    case kFlipAround: accumulator = v - accumulator; break;
-    case kMultiply: accumulator = accumulator * v; break;
-    case kDivideBy: if (v != 0.0f) accumulator = accumulator / v; break;
-    case kDivideInto: if (accumulator != 0.0f) accumulator = v / accumulator; break;
-    case kMinIntoAcc: if (v < accumulator) accumulator = v; break;
-    case kMaxIntoAcc: if (v > accumulator) accumulator = v; break;
-    case kSetTendRate: rate = std::fabs(v); break;
-    case kTendTo: accumulator = accumulator * (1.0f - rate) + v * rate; break;
-    case kLoadNegation: accumulator = -v; break;
-    case kLoadAbs: accumulator = std::fabs(v); break;
-    case kDistance: accumulator = std::fabs(accumulator - v); break;
-    case kNoOp: break;
-    case kRegister: result = true; break;
-    case kBoundInPositive: accumulator = Clamp(v, 0.0f, 1.0f); break;
-    case kBoundInUnit: accumulator = Clamp(v, -1.0f, 1.0f); break;
-    case kAddAndStore: {
+    // Every line loads element `at` of its block (the sink for steps without
+    // an operand); a line whose operand needs more first takes the odd case
+    // of its step, which works the value out and falls through to the step.
+    float v = frame.blocks[step.block][step.at];
+    switch (step.dispatch) {
+    OMB_SV_STEP(kStop): return false;
+    OMB_SV_STEP(kBlank): *Target(frame, step) = 0.0f; break;
+    OMB_SV_STEP(kStore): *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); break;
+    OMB_SV_STEP(kLoad): accumulator = v; break;
+    OMB_SV_STEP(kIfEqual): if (!(accumulator == v)) ++i; break;
+    OMB_SV_STEP(kIfNotEqual): if (!(accumulator != v)) ++i; break;
+    OMB_SV_STEP(kIfGreater): if (!(accumulator > v)) ++i; break;
+    OMB_SV_STEP(kIfLess): if (!(accumulator < v)) ++i; break;
+    OMB_SV_STEP(kIfGreaterEqual): if (!(accumulator >= v)) ++i; break;
+    OMB_SV_STEP(kIfLessEqual): if (!(accumulator <= v)) ++i; break;
+    OMB_SV_STEP(kIfZero): if (!(v == 0.0f)) ++i; break;
+    OMB_SV_STEP(kIfNonZero): if (!(v != 0.0f)) ++i; break;
+    OMB_SV_STEP(kIfPositive): if (!(v > 0.0f)) ++i; break;
+    OMB_SV_STEP(kIfNegative): if (!(v < 0.0f)) ++i; break;
+    OMB_SV_STEP(kIfNonNegative): if (!(v >= 0.0f)) ++i; break;
+    OMB_SV_STEP(kIfNonPositive): if (!(v <= 0.0f)) ++i; break;
+    OMB_SV_STEP(kAdd): accumulator = accumulator + v; break;
+    OMB_SV_STEP(kSubtract): accumulator = accumulator - v; break;
+    OMB_SV_STEP(kSubtractFrom): accumulator = v - accumulator; break;
+    OMB_SV_STEP(kFlipAround): accumulator = v - accumulator; break;
+    OMB_SV_STEP(kMultiply): accumulator = accumulator * v; break;
+    OMB_SV_STEP(kDivideBy): if (v != 0.0f) accumulator = accumulator / v; break;
+    OMB_SV_STEP(kDivideInto): if (accumulator != 0.0f) accumulator = v / accumulator; break;
+    OMB_SV_STEP(kMinIntoAcc): if (v < accumulator) accumulator = v; break;
+    OMB_SV_STEP(kMaxIntoAcc): if (v > accumulator) accumulator = v; break;
+    OMB_SV_STEP(kSetTendRate): rate = std::fabs(v); break;
+    OMB_SV_STEP(kTendTo): accumulator = accumulator * (1.0f - rate) + v * rate; break;
+    OMB_SV_STEP(kLoadNegation): accumulator = -v; break;
+    OMB_SV_STEP(kLoadAbs): accumulator = std::fabs(v); break;
+    OMB_SV_STEP(kDistance): accumulator = std::fabs(accumulator - v); break;
+    OMB_SV_STEP(kNoOp): break;
+    OMB_SV_STEP(kRegister): result = true; break;
+    OMB_SV_STEP(kBoundInPositive): accumulator = Clamp(v, 0.0f, 1.0f); break;
+    OMB_SV_STEP(kBoundInUnit): accumulator = Clamp(v, -1.0f, 1.0f); break;
+    OMB_SV_STEP(kAddAndStore): {
         float* const element = Target(frame, step);
         *element = Clamp(*element + accumulator, -1.0f, 1.0f);
         break;
     }
-    case kTendToAndStore: {
+    OMB_SV_STEP(kTendToAndStore): {
         float* const element = Target(frame, step);
         *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);
         break;
     }
-    case kNominalThreshold: if (NeuronArray(frame)[1] < v) NeuronArray(frame)[1] = 0.0f; break;
-    case kLeakageRate: rate = v; break;
-    case kRestState: NeuronArray(frame)[1] = NeuronArray(frame)[1] * (1.0f - rate) + v * rate; break;
-    case kInputGainHiLo: NeuronArray(frame)[1] = NeuronArray(frame)[1] * v; break;
-    case kPersistence: NeuronArray(frame)[0] = NeuronArray(frame)[1] * (1.0f - v) + NeuronArray(frame)[0] * v; break;
-    case kSignalNoise:
+    OMB_SV_STEP(kNominalThreshold): if (NeuronArray(frame)[1] < v) NeuronArray(frame)[1] = 0.0f; break;
+    OMB_SV_STEP(kLeakageRate): rate = v; break;
+    OMB_SV_STEP(kRestState): NeuronArray(frame)[1] = NeuronArray(frame)[1] * (1.0f - rate) + v * rate; break;
+    OMB_SV_STEP(kInputGainHiLo): NeuronArray(frame)[1] = NeuronArray(frame)[1] * v; break;
+    OMB_SV_STEP(kPersistence): NeuronArray(frame)[0] = NeuronArray(frame)[1] * (1.0f - v) + NeuronArray(frame)[0] * v; break;
+    OMB_SV_STEP(kSignalNoise):
         if constexpr (kDraws) NeuronArray(frame)[0] = NeuronArray(frame)[0] + v * RandomFloat();
         break;
-    case kWinnerTakesAll:
+    OMB_SV_STEP(kWinnerTakesAll):
         if (NeuronArray(frame)[0] >= SpareArray(frame)[0]) {
             SpareArray(frame)[2] = 0.0f;
             NeuronArray(frame)[2] = NeuronArray(frame)[0];
             result = true;
         }
         break;
-    case kShortTermRelax:
+    OMB_SV_STEP(kShortTermRelax):
         if (tract) tract->weightExchangeRate = std::fabs(v);
         break;
-    case kLongTermRelax:
+    OMB_SV_STEP(kLongTermRelax):
         if (tract) {
             const float w0 = DendriteArray(frame)[0];
             const float w1 = DendriteArray(frame)[1];
@@ -184,46 +199,48 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
             DendriteArray(frame)[1] = w1 + (w0 - w1) * v;
         }
         break;
-    case kStoreAbs: {
+    OMB_SV_STEP(kStoreAbs): {
         const float magnitude = std::fabs(accumulator);
         *Target(frame, step) = magnitude > 1.0f ? 1.0f : magnitude;
         break;
     }
-    case kStopIfZero: if (v == 0.0f) return false; break;
-    case kStopIfNonZero: if (v != 0.0f) return false; break;
-    case kIfZeroGoto: if (accumulator == 0.0f) i = JumpFrom(v, i, length); break;
-    case kIfNonZeroGoto: if (accumulator != 0.0f) i = JumpFrom(v, i, length); break;
-    case kDivideAddToNeuron1:
+    OMB_SV_STEP(kStopIfZero): if (v == 0.0f) return false; break;
+    OMB_SV_STEP(kStopIfNonZero): if (v != 0.0f) return false; break;
+    OMB_SV_STEP(kIfZeroGoto): if (accumulator == 0.0f) i = JumpFrom(v, i, length); break;
+    OMB_SV_STEP(kIfNonZeroGoto): if (accumulator != 0.0f) i = JumpFrom(v, i, length); break;
+    OMB_SV_STEP(kDivideAddToNeuron1):
         if (v != 0.0f) {
             accumulator = accumulator / v;
             NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);
         }
         break;
-    case kMultiplyAddToNeuron1:
+    OMB_SV_STEP(kMultiplyAddToNeuron1):
         accumulator = accumulator * v;
         NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);
         break;
-    case kGoto: i = JumpFrom(v, i, length); break;
-    case kStopIfLess: if (accumulator < v) return false; break;
-    case kStopIfGreater: if (accumulator > v) return false; break;
-    case kStopIfLessEqual: if (accumulator <= v) return false; break;
-    case kStopIfGreaterEqual: if (accumulator >= v) return false; break;
-    case kReward1Threshold: if (tract) tract->reinforcement[0].threshold = Clamp(v, -1.0f, 1.0f); break;
-    case kReward1Rate: if (tract) tract->reinforcement[0].rate = Clamp(v, -1.0f, 1.0f); break;
-    case kReward1Chemical: if (tract) SetChemical(tract->reinforcement[0], v); break;
-    case kReward2Threshold: if (tract) tract->reinforcement[1].threshold = Clamp(v, -1.0f, 1.0f); break;
-    case kReward2Rate: if (tract) tract->reinforcement[1].rate = Clamp(v, -1.0f, 1.0f); break;
-    case kReward2Chemical: if (tract) SetChemical(tract->reinforcement[1], v); break;
-    case kPreserveNeuron: NeuronArray(frame)[4] = NeuronArray(frame)[StateIndex(v)]; break;
-    case kRestoreNeuron: NeuronArray(frame)[StateIndex(v)] = NeuronArray(frame)[4]; break;
-    case kPreserveSpare: SpareArray(frame)[4] = SpareArray(frame)[StateIndex(v)]; break;
-    case kRestoreSpare: SpareArray(frame)[StateIndex(v)] = SpareArray(frame)[4]; break;
-    case kIfNegativeGoto: if (accumulator < 0.0f) i = JumpFrom(v, i, length); break;
-    case kIfPositiveGoto: if (accumulator > 0.0f) i = JumpFrom(v, i, length); break;
+    OMB_SV_STEP(kGoto): i = JumpFrom(v, i, length); break;
+    OMB_SV_STEP(kStopIfLess): if (accumulator < v) return false; break;
+    OMB_SV_STEP(kStopIfGreater): if (accumulator > v) return false; break;
+    OMB_SV_STEP(kStopIfLessEqual): if (accumulator <= v) return false; break;
+    OMB_SV_STEP(kStopIfGreaterEqual): if (accumulator >= v) return false; break;
+    OMB_SV_STEP(kReward1Threshold): if (tract) tract->reinforcement[0].threshold = Clamp(v, -1.0f, 1.0f); break;
+    OMB_SV_STEP(kReward1Rate): if (tract) tract->reinforcement[0].rate = Clamp(v, -1.0f, 1.0f); break;
+    OMB_SV_STEP(kReward1Chemical): if (tract) SetChemical(tract->reinforcement[0], v); break;
+    OMB_SV_STEP(kReward2Threshold): if (tract) tract->reinforcement[1].threshold = Clamp(v, -1.0f, 1.0f); break;
+    OMB_SV_STEP(kReward2Rate): if (tract) tract->reinforcement[1].rate = Clamp(v, -1.0f, 1.0f); break;
+    OMB_SV_STEP(kReward2Chemical): if (tract) SetChemical(tract->reinforcement[1], v); break;
+    OMB_SV_STEP(kPreserveNeuron): NeuronArray(frame)[4] = NeuronArray(frame)[StateIndex(v)]; break;
+    OMB_SV_STEP(kRestoreNeuron): NeuronArray(frame)[StateIndex(v)] = NeuronArray(frame)[4]; break;
+    OMB_SV_STEP(kPreserveSpare): SpareArray(frame)[4] = SpareArray(frame)[StateIndex(v)]; break;
+    OMB_SV_STEP(kRestoreSpare): SpareArray(frame)[StateIndex(v)] = SpareArray(frame)[4]; break;
+    OMB_SV_STEP(kIfNegativeGoto): if (accumulator < 0.0f) i = JumpFrom(v, i, length); break;
+    OMB_SV_STEP(kIfPositiveGoto): if (accumulator > 0.0f) i = JumpFrom(v, i, length); break;
     default: __builtin_unreachable();
     }
     return true;
 }
+
+#undef OMB_SV_STEP
 
 template <bool kDraws>
 inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const {
@@ -237,14 +254,17 @@ inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) 
 // The same lines as RunLineByLine, but each line has its own copy of the
 // dispatch, so the processor learns each line's step on its own, and the
 // lines' records sit at fixed places. Lines before `next` were passed by a
-// skip or a go-to.
+// skip or a go-to. A run shorter than 16 lines ends on a stop line, which
+// would end it anyway: the length is tested only after lines 1, 2, 4 and 8,
+// to spare short rules most of their stop line and long ones most tests.
 inline bool SVRule::RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const {
     Registers registers{frame.blocks[SVFrame::kInput][0]};
     const int length = m_runLength;
     int next = 0;
 #pragma GCC unroll 16
     for (int line = 0; line < kLength; ++line) {
-        if (line >= length) break;
+        const bool powerOfTwo = line > 0 && (line & (line - 1)) == 0;
+        if (powerOfTwo && line >= length) break;
         if (line < next) continue;
         int i = line;
         if (!RunLine<false>(m_steps[static_cast<unsigned>(line)], frame, tract, registers, i, length)) break;

@@ -57,3 +57,35 @@ TEST(DirectoryTable, WorldCopyOfADirectory) {
     table.SetWorldName("");
     EXPECT_FALSE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false));
 }
+
+TEST(DirectoryTable, AFolderMemoAsksTheDiskOnceAndNotesWhatTheTableMakes) {
+    TempDir tmp;
+    DirectoryTable table;
+    table.SetDirectory(WORLDS_DIR, tmp.dir() + "Worlds");
+    table.SetDirectory(IMAGES_DIR, tmp.dir() + "game/Images/");
+    table.SetWorldName("w");
+    const std::string images = tmp.dir() + "Worlds/w/Images/";
+    std::string path;
+    {
+        const DirectoryTable::FolderMemo memo(table);
+        // The world's folder is missing: nothing can be made yet, and trying
+        // again once it exists makes the copy.
+        EXPECT_FALSE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, true));
+        std::filesystem::create_directories(tmp.dir() + "Worlds/w");
+        EXPECT_FALSE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));  // the memo's answer
+        EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, true));
+        EXPECT_TRUE(std::filesystem::is_directory(images));
+        EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+        // Removed behind the table's back: the memo still holds the folder.
+        std::filesystem::remove(images);
+        {
+            const DirectoryTable::FolderMemo inner(table);
+            EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+        }
+        EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+    }
+    // Without a memo every question goes to the disk.
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+    std::filesystem::create_directory(images);
+    EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+}

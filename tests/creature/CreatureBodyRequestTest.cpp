@@ -2,67 +2,42 @@
 // request to the headless engine, its ticks stepped one at a time.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/CreatureBodyFiles.h"
-#include "support/EngineGame.h"
+#include "support/EngineRequestSuite.h"
 
 using engine_game::DemoGame;
-using engine_game::RunRequestTool;
-using engine_game::ToolResult;
 
 namespace cbf = creature_body_files;
 
 namespace {
 
-class CreatureRequests : public ::testing::Test {
+class CreatureRequests : public engine_game::EngineRequestSuite<CreatureRequests> {
 protected:
     static void SetUpTestSuite() {
-        demo = new DemoGame("OmbCreatureRequests" + std::to_string(getpid()));
-        cbf::WriteBody(demo->Folder("Images"), demo->Folder("Body Data"), demo->Folder("Overlay Data"));
-        cbf::WriteFile(demo->Folder("Images") / "blob.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
-        GeneWriter genes = cbf::WalkingGenome();
-        cbf::Pose(genes, 20, "3XXXXXXXXXXXXXX");
-        cbf::Pose(genes, 21, "222222222222222");
-        genes.WriteTo(demo->Folder("Genetics") / "g.gen");
-        cbf::WalkingGenome(1).WriteTo(demo->Folder("Genetics") / "walker.gen");
-        engine = demo->Start();
-        if (engine) Output("dbg: paws setv game \"engine_creature_template_size_in_mb\" 0");
+        StartEngine("OmbCreatureRequests", [](DemoGame& demo) {
+            cbf::WriteBody(demo.Folder("Images"), demo.Folder("Body Data"), demo.Folder("Overlay Data"));
+            cbf::WriteFile(demo.Folder("Images") / "blob.s16",
+                           sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
+            GeneWriter genes = cbf::WalkingGenome();
+            cbf::Pose(genes, 20, "3XXXXXXXXXXXXXX");
+            cbf::Pose(genes, 21, "222222222222222");
+            genes.WriteTo(demo.Folder("Genetics") / "g.gen");
+            cbf::WalkingGenome(1).WriteTo(demo.Folder("Genetics") / "walker.gen");
+        });
+        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
-    static void TearDownTestSuite() {
-        if (engine) DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
-
-    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
-    static std::string Output(const std::string& script) {
-        const ToolResult result = Execute(script);
-        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
-        return result.out;
-    }
-    static void Step(int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            const int before = std::atoi(Output("outv etik").c_str());
-            Output("dbg: tock");
-            int now = before;
-            for (int wait = 0; wait < 500 && now == before; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                now = std::atoi(Output("outv etik").c_str());
-            }
-            ASSERT_GT(now, before) << "tick " << i;
-        }
-    }
-    // Makes a creature from the genome file; its unique id ("targ agnt ID"
-    // picks it again).
-    static std::string Make(int sex = 1, const std::string& genome = "g") {
-        return "targ agnt " + Output("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"" + genome +
-                                     "\" new: crea 4 va00 1 " + std::to_string(sex) + " 1 outv unid kill va00") + " ";
+    // Makes a creature from the genome file, killed after the test; the
+    // script prefix that picks it again as TARG.
+    std::string MakeCreature(int sex = 1, const std::string& genome = "g") {
+        return "targ agnt " +
+               std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"" + genome +
+                                   "\" new: crea 4 va00 1 " + std::to_string(sex) + " 1 kill va00")) +
+               " ";
     }
     static int GalleryFiles() {
         int count = 0;
@@ -71,12 +46,7 @@ protected:
         return count;
     }
     static float Number(const std::string& script) { return std::strtof(Output(script).c_str(), nullptr); }
-
-    static DemoGame* demo;
-    static pid_t engine;
 };
-DemoGame* CreatureRequests::demo = nullptr;
-pid_t CreatureRequests::engine = 0;
 
 }  // namespace
 
@@ -96,7 +66,7 @@ TEST_F(CreatureRequests, ACreatureIsMadeFromAGenomeAndItsGalleryGoesWithIt) {
 }
 
 TEST_F(CreatureRequests, MoveFootToPlacesTheFeetMouthAndBox) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     EXPECT_EQ(Output(creature + "mvft 500 300 outv dftx outs \" \" outv dfty outs \" \" outv uftx outs \" \" "
                                 "outv ufty outs \" \" outv mthx outs \" \" outv mthy"),
               "500.000000 300.000000 490.000000 297.000000 495.000000 254.000000");
@@ -104,32 +74,29 @@ TEST_F(CreatureRequests, MoveFootToPlacesTheFeetMouthAndBox) {
               "488.000000 242.000000 520.000000 300.000000");
     // The body fits standing in the lower right room, not in the top corner.
     EXPECT_EQ(Output(creature + "outv tmvf 300 495 outv tmvf 10 10"), "10");
-    Output(creature + "kill targ");
 }
 
 TEST_F(CreatureRequests, ClothingIsWornTakenOffAndRefusedOnMissingLayers) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     EXPECT_EQ(Output(creature + "outv body 0 outs \" \" wear 3 2 0 outv body 3 outs \" \" wear 1 1 2 wear 1 4 3 "
                                 "outv body 1 outs \" \" wear 1 -1 2 outv body 1"),
               "0 2 1 4");
     EXPECT_EQ(Output(creature + "wear 2 1 5 outv body 2 nude outv body 0 outv body 3 outv body 16"), "-1-1-1-1");
-    Output(creature + "kill targ");
 }
 
 TEST_F(CreatureRequests, FacesAndTheNearestHeadFile) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     Output(creature + "face 3");
     Step(2);
     EXPECT_EQ(Output(creature + "outv face"), "105");
     EXPECT_EQ(Output(creature + "face 300 outv expr"), "44");
     Output(creature + "kill targ");
-    const std::string female = Make(2);
+    const std::string female = MakeCreature(2);
     EXPECT_EQ(Output(female + "outs face"), "A00a");
-    Output(female + "kill targ");
 }
 
 TEST_F(CreatureRequests, PosesTurnThroughTheViewerAndBadRequestsAreRunErrors) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     Output(creature + "attr 192 mvft 300 495");
     Step(12);
     EXPECT_NEAR(Number(creature + "outv dfty"), 500.0f, 1.0f);
@@ -157,12 +124,12 @@ TEST_F(CreatureRequests, PosesTurnThroughTheViewerAndBadRequestsAreRunErrors) {
     EXPECT_EQ(frames, "8 8 5 ");
     for (const char* bad : {"pose 256", "gait 16", "dirn 4", "mvto 10 10", "anim [13 255 14]"})
         EXPECT_EQ(Execute(creature + bad).exitCode, 1) << bad;
-    Output(creature + "kill targ");
 }
 
 TEST_F(CreatureRequests, WalkingGaitsMoveTheFeetAlongTheFloorEverySecondTickOrEveryTick) {
-    const std::string creature = Make(1, "walker");
-    Output(creature + "attr 192 mvft 300 495");
+    const std::string creature = MakeCreature(1, "walker");
+    // The test walks the body; a zombie's motor faculty leaves it alone.
+    Output(creature + "zomb 1 attr 192 mvft 300 495");
     Step(12);
     EXPECT_NEAR(Number(creature + "outv dfty"), 500.0f, 1.0f);
     const float foot = Number(creature + "outv dftx"), left = Number(creature + "outv posx");
@@ -191,7 +158,6 @@ TEST_F(CreatureRequests, WalkingGaitsMoveTheFeetAlongTheFloorEverySecondTickOrEv
     Output("setv game \"engine_SkeletonUpdateDoubleSpeed\" 1 rgam");
     EXPECT_GE(changes(8), 6);
     Output("setv game \"engine_SkeletonUpdateDoubleSpeed\" 0 rgam");
-    Output(creature + "kill targ");
 }
 
 TEST_F(CreatureRequests, ABodyWithAPartMissingEverywhereIsNoCreature) {

@@ -3,67 +3,40 @@
 // their histories and the genome-slot commands seen the same way.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 
 #include "support/CreatureBodyFiles.h"
-#include "support/EngineGame.h"
+#include "support/EngineRequestSuite.h"
 
 using engine_game::DemoGame;
 using engine_game::RunRequestTool;
-using engine_game::ToolResult;
 
 namespace cbf = creature_body_files;
 
 namespace {
 
-class LifeRequests : public ::testing::Test {
+class LifeRequests : public engine_game::EngineRequestSuite<LifeRequests> {
 protected:
     static void SetUpTestSuite() {
-        demo = new DemoGame("OmbLifeRequests" + std::to_string(getpid()));
-        cbf::WriteBody(demo->Folder("Images"), demo->Folder("Body Data"), demo->Folder("Overlay Data"));
-        cbf::WriteFile(demo->Folder("Images") / "blob.s16",
-                       sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
-        cbf::WalkingGenome().WriteTo(demo->Folder("Genetics") / "t_one.gen");
-        engine = demo->Start();
-        if (engine) Output("dbg: paws setv game \"engine_creature_template_size_in_mb\" 0");
+        StartEngine("OmbLifeRequests", [](DemoGame& demo) {
+            cbf::WriteBody(demo.Folder("Images"), demo.Folder("Body Data"), demo.Folder("Overlay Data"));
+            cbf::WriteFile(demo.Folder("Images") / "blob.s16",
+                           sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
+            cbf::WalkingGenome().WriteTo(demo.Folder("Genetics") / "t_one.gen");
+        });
+        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
-    static void TearDownTestSuite() {
-        if (engine) DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
-
-    static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
-    static std::string Output(const std::string& script) {
-        const ToolResult result = Execute(script);
-        EXPECT_EQ(result.exitCode, 0) << script << "\n" << result.out;
-        return result.out;
-    }
-    static void Step(int ticks) {
-        for (int i = 0; i < ticks; ++i) {
-            const int before = std::atoi(Output("outv etik").c_str());
-            Output("dbg: tock");
-            int now = before;
-            for (int wait = 0; wait < 500 && now == before; ++wait) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-                now = std::atoi(Output("outv etik").c_str());
-            }
-            ASSERT_GT(now, before) << "tick " << i;
-        }
-    }
-    // Makes a creature from the genome file; the script prefix that picks it
-    // again as TARG.
-    static std::string Make() {
+    // Makes a creature from the genome file, killed after the test; the
+    // script prefix that picks it again as TARG.
+    std::string MakeCreature() {
         return "targ agnt " +
-               Output("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" "
-                      "new: crea 4 va00 1 1 1 outv unid kill va00") +
+               std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" "
+                                   "new: crea 4 va00 1 1 1 kill va00")) +
                " ";
     }
     static std::string Moniker(const std::string& creature) { return Output(creature + "outs gtos 0"); }
@@ -80,15 +53,7 @@ protected:
                                        (moniker + std::to_string(stage) + ".creaturegallery"));
     }
     static int Creatures() { return std::atoi(Output("outv totl 4 0 0").c_str()); }
-    static bool RunErrorIs(const ToolResult& result, const std::string& text) {
-        return result.exitCode == 1 && result.out.find(text) != std::string::npos;
-    }
-
-    static DemoGame* demo;
-    static pid_t engine;
 };
-DemoGame* LifeRequests::demo = nullptr;
-pid_t LifeRequests::engine = 0;
 
 const char* const kAlreadyBorn = "The creature has already been born.";
 const char* const kCannotWait = "A script that must run to its end at once cannot wait.";
@@ -113,19 +78,18 @@ TEST_F(LifeRequests, ACreatureIsMadeAtOnceFromAGenomeSlot) {
 }
 
 TEST_F(LifeRequests, BornAgedAndDeadAreInTheHistory) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     const std::string moniker = Moniker(creature);
     EXPECT_EQ(Status(moniker), 2);
     EXPECT_EQ(Output(creature + "born ages 1 dead outv cage outv dead"), "11");
     EXPECT_EQ(Events(moniker), "2 3 4 7 ");
-    EXPECT_TRUE(RunErrorIs(Execute(creature + "born"), kAlreadyBorn));
+    ExpectFailure(creature + "born", kAlreadyBorn);
     // AGES 0 takes no target at all.
     EXPECT_EQ(Output("targ null ages 0 ages -3 outs \"ok\""), "ok");
-    Output(creature + "kill targ");
 }
 
 TEST_F(LifeRequests, AgeingWaitsForTheNextBodyAndEndsInDeath) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     const std::string moniker = Moniker(creature);
     // Stage 1 at once; the second ageing waits for the child's body, which
     // is made only while the creature rests on a floor.
@@ -146,11 +110,10 @@ TEST_F(LifeRequests, AgeingWaitsForTheNextBodyAndEndsInDeath) {
     EXPECT_EQ(stageAfter(2000, 7), 7);
     EXPECT_EQ(Output(creature + "outv dead"), "1");
     EXPECT_EQ(Events(moniker), "2 4 4 4 4 4 4 4 7 ");
-    Output(creature + "kill targ");
 }
 
 TEST_F(LifeRequests, TheMonikerStatusFollowsTheCreatureToItsEnd) {
-    std::string creature = Make();
+    std::string creature = MakeCreature();
     std::string moniker = Moniker(creature);
     EXPECT_EQ(Status(moniker), 2);
     Output(creature + "born");
@@ -162,7 +125,7 @@ TEST_F(LifeRequests, TheMonikerStatusFollowsTheCreatureToItsEnd) {
     EXPECT_EQ(Status(moniker), 6);
     EXPECT_FALSE(GalleryExists(moniker));
     // Killed alive: no death is recorded.
-    creature = Make();
+    creature = MakeCreature();
     moniker = Moniker(creature);
     Output(creature + "born kill targ");
     EXPECT_EQ(Status(moniker), 7);
@@ -170,7 +133,7 @@ TEST_F(LifeRequests, TheMonikerStatusFollowsTheCreatureToItsEnd) {
 }
 
 TEST_F(LifeRequests, GenomeSlotsAreLoadedCrossedClonedAndCleared) {
-    const std::string blob = "targ agnt " + Output("new: simp 1 1 1 \"blob\" 1 0 500 outv unid") + " ";
+    const std::string blob = "targ agnt " + std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500")) + " ";
     const std::string loaded = Output(blob + "gene load targ 1 \"t_*\" outs gtos 1");
     std::string friendly;
     {
@@ -205,32 +168,30 @@ TEST_F(LifeRequests, GenomeSlotsAreLoadedCrossedClonedAndCleared) {
     EXPECT_EQ(Output(blob + "gene move targ 8 targ 7 outs gtos 8 outs \"|\" outs gtos 7"), clone + "|");
     EXPECT_EQ(Output(blob + "gene kill targ 8 outs gtos 8"), "");
 
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene kill targ 0"), kBadSlot));
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene cros targ 9 targ 1 targ 2 256 0 0 0"), kBadMutation));
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene cros targ 0 targ 1 targ 2 256 0 0 0"), kBadSlot));
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene move targ 0 targ 1"), kBadSlot));
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene clon targ 9 targ 30"), kBadSlot));
+    ExpectFailure(blob + "gene kill targ 0", kBadSlot);
+    ExpectFailure(blob + "gene cros targ 9 targ 1 targ 2 256 0 0 0", kBadMutation);
+    ExpectFailure(blob + "gene cros targ 0 targ 1 targ 2 256 0 0 0", kBadSlot);
+    ExpectFailure(blob + "gene move targ 0 targ 1", kBadSlot);
+    ExpectFailure(blob + "gene clon targ 9 targ 30", kBadSlot);
     // A pattern is a file name of the genetics folders, never a path.
     std::filesystem::create_directories(demo->Folder("Main") / "x");
     cbf::WalkingGenome().WriteTo(demo->Folder("Main") / "x.gen");
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene load targ 9 \"../x\""), kNotLoaded));
-    EXPECT_TRUE(RunErrorIs(Execute(blob + "gene load targ 9 \"../Main/x\""), kNotLoaded));
-    Output(blob + "kill targ");
+    ExpectFailure(blob + "gene load targ 9 \"../x\"", kNotLoaded);
+    ExpectFailure(blob + "gene load targ 9 \"../Main/x\"", kNotLoaded);
 }
 
 TEST_F(LifeRequests, LifeStatesChangeOnlyFromTheirStates) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     const std::string moniker = Moniker(creature);
     EXPECT_EQ(Output(creature + "zomb 1 outv zomb uncs 1 outv uncs outv zomb zomb -1 outv zomb"), "1010");
     EXPECT_EQ(Output(creature + "drea -1 outv drea outv aslp aslp 0 outv drea outv aslp"), "1100");
     EXPECT_EQ(Output(creature + "aslp 1 outv aslp drea 0 outv aslp uncs 1 outv uncs outv aslp"), "1110");
     EXPECT_EQ(Output(creature + "dead dead zomb 1 outv zomb outv dead"), "01");
     EXPECT_EQ(Events(moniker), "2 7 ");
-    Output(creature + "kill targ");
 }
 
 TEST_F(LifeRequests, TheAgeGrowsByFourOnOneTickInFour) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     Output(creature + "born");
     std::string ages;
     for (int tick = 0; tick < 8; ++tick) {
@@ -245,7 +206,6 @@ TEST_F(LifeRequests, TheAgeGrowsByFourOnOneTickInFour) {
         previous = value;
     }
     EXPECT_EQ(changes, 2) << ages;
-    Output(creature + "kill targ");
 }
 
 TEST_F(LifeRequests, NewcWaitsForTheBodyInAnEventScriptAndNeverInAnInjectedOne) {
@@ -257,9 +217,8 @@ TEST_F(LifeRequests, NewcWaitsForTheBodyInAnEventScriptAndNeverInAnInjectedOne) 
         return count;
     };
     const int files = galleries();
-    EXPECT_TRUE(RunErrorIs(Execute("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" "
-                                   "newc 4 va00 1 1 1"),
-                           kCannotWait));
+    ExpectFailure("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" newc 4 va00 1 1 1",
+                  kCannotWait);
     EXPECT_EQ(Creatures(), before);
     EXPECT_EQ(galleries(), files);
     Output("enum 1 1 1 kill targ next");
@@ -283,7 +242,7 @@ TEST_F(LifeRequests, NewcWaitsForTheBodyInAnEventScriptAndNeverInAnInjectedOne) 
 }
 
 TEST_F(LifeRequests, ATwinHasItsOwnMonikerGalleryAndCloneEvents) {
-    const std::string creature = Make();
+    const std::string creature = MakeCreature();
     const std::string moniker = Moniker(creature);
     const std::string twin = "targ agnt " + Output(creature + "seta va00 twin targ 0 targ va00 outv unid") + " ";
     const std::string copy = Moniker(twin);
@@ -298,5 +257,4 @@ TEST_F(LifeRequests, ATwinHasItsOwnMonikerGalleryAndCloneEvents) {
     Output(twin + "kill targ");
     EXPECT_FALSE(GalleryExists(copy));
     EXPECT_TRUE(GalleryExists(moniker));
-    Output(creature + "kill targ");
 }

@@ -199,6 +199,25 @@ TEST_F(Words, AtMostFourUtterancesWaitAndEachWaitsItsCountdownAtTheFront) {
     EXPECT_EQ(timed.broadcast, (std::vector<std::string>{"first", "second"}));
 }
 
+// The waiting utterances keep their order as the oldest are said and new
+// ones take their places.
+TEST_F(Words, SayingMakesRoomForNewUtterancesInOrder) {
+    TestWords faculty;
+    faculty.SetCreature(AgentHandle());
+    const std::string longer = "a sentence longer than any short string";
+    for (const char* text : {"one", "two", "three", "four"}) faculty.QueueSpeech(text, true, 0, -1, -1);
+    EXPECT_EQ(NextUtterance(faculty).text, "one");
+    EXPECT_EQ(NextUtterance(faculty).text, "two");
+    for (const std::string& text : {longer, std::string("six"), std::string("seven")})
+        faculty.QueueSpeech(text, true, 0, -1, -1);
+    EXPECT_EQ(faculty.GetWaitingSpeech(), (std::vector<std::string>{"three", "four", longer, "six"}));
+    std::string said;
+    for (int i = 0; i < 4; ++i) said += NextUtterance(faculty).text + "|";
+    EXPECT_EQ(said, "three|four|" + longer + "|six|");
+    EXPECT_EQ(faculty.broadcast, (std::vector<std::string>{"one", "two", "three", "four", longer, "six"}));
+    EXPECT_TRUE(faculty.GetWaitingSpeech().empty());
+}
+
 TEST_F(Words, OnlyAnAwakeCreatureOrAZombieSpeaks) {
     const struct {
         int state;

@@ -355,6 +355,80 @@ TEST(SVRule, ExecuteMatchesTheLineByLineLoopOverRandomRules) {
     EXPECT_LT(drawing, compared / 2);
 }
 
+// The accumulator, a chemical at an offset of a or b, or a random number as
+// a line's operand has the effect of the same value read from an array, for
+// every opcode that takes an operand, in both interpreters.
+TEST(SVRule, OperandsOutsideTheArraysActAsTheSameValueInAnArray) {
+    constexpr int kAccumulator = 0, kRandom = 5, kChemicalPlusA = 6, kChemicalPlusB = 8;
+    constexpr int kInput = 1, kWhere = 6;  // the plain rule reads input element 6
+    const std::vector<int> noOperand = {0, 1, 2, 30, 31, 34, 35, 42, 45};
+    std::mt19937 random(77);
+    auto value = [&] {
+        static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 2.0f, 17.0f, -3.0f};
+        if (std::uniform_int_distribution<int>(0, 3)(random) == 0)
+            return special[std::uniform_int_distribution<int>(0, 7)(random)];
+        return std::uniform_real_distribution<float>(-1.5f, 1.5f)(random);
+    };
+    int checked = 0;
+    for (int round = 0; round < 12; ++round) {
+        Arrays start;
+        for (float* array : {start.input, start.dendrite, start.neuron, start.spare})
+            for (int e = 0; e < 8; ++e) array[e] = value();
+        float chemicals[256];
+        for (float& chemical : chemicals) chemical = value();
+        const int a = std::uniform_int_distribution<int>(0, 300)(random);
+        const int b = std::uniform_int_distribution<int>(0, 300)(random);
+        const int operand = std::uniform_int_distribution<int>(0, 255)(random);
+        for (int opcode = 0; opcode <= SVRule::kMaxOpcode; ++opcode) {
+            if (std::find(noOperand.begin(), noOperand.end(), opcode) != noOperand.end()) continue;
+            for (const int type : {kAccumulator, kRandom, kChemicalPlusA, kChemicalPlusB}) {
+                // Load neuron 1, the line under test, store the accumulator.
+                SVRule special = MakeRule({{3, kStoreNeuron, 1}, {opcode, type, operand}, {2, kStoreNeuron, 7}});
+                SVRule plain = MakeRule({{3, kStoreNeuron, 1}, {opcode, kInput, kWhere}, {2, kStoreNeuron, 7}});
+                special.SetChemicals(chemicals);
+                plain.SetChemicals(chemicals);
+                constexpr std::uint32_t kSeed = 4242;
+                theRandomSeed() = kSeed;
+                float operandValue = 0.0f;
+                switch (type) {
+                case kAccumulator: operandValue = start.neuron[1]; break;
+                case kRandom: operandValue = RandomFloat(); break;
+                case kChemicalPlusA: operandValue = chemicals[(operand + a) % 256]; break;
+                default: operandValue = chemicals[(operand + b) % 256]; break;
+                }
+                // The plain rule draws what follows the operand (signal noise).
+                const std::uint32_t plainSeed = theRandomSeed();
+                for (const bool lineByLine : {false, true}) {
+                    SCOPED_TRACE(::testing::Message() << "opcode " << opcode << " type " << type << " round "
+                                                      << round << (lineByLine ? " line by line" : ""));
+                    Arrays x = start, y = start;
+                    x.input[kWhere] = y.input[kWhere] = operandValue;
+                    TractPlasticity tx{}, ty{};
+                    auto run = [&](const SVRule& rule, Arrays& m, TractPlasticity& t) {
+                        return lineByLine ? rule.ExecuteLineByLine(m.input, m.dendrite, m.neuron, m.spare, a, b, &t)
+                                          : rule.Execute(m.input, m.dendrite, m.neuron, m.spare, a, b, &t);
+                    };
+                    theRandomSeed() = kSeed;
+                    const bool specialResult = run(special, x, tx);
+                    theRandomSeed() = plainSeed;
+                    const bool plainResult = run(plain, y, ty);
+                    EXPECT_EQ(specialResult, plainResult);
+                    EXPECT_EQ(std::memcmp(&x, &y, sizeof x), 0);
+                    EXPECT_EQ(std::memcmp(&tx.weightExchangeRate, &ty.weightExchangeRate, sizeof(float)), 0);
+                    for (int r = 0; r < 2; ++r) {
+                        EXPECT_EQ(std::memcmp(&tx.reinforcement[r].threshold, &ty.reinforcement[r].threshold, 4), 0);
+                        EXPECT_EQ(std::memcmp(&tx.reinforcement[r].rate, &ty.reinforcement[r].rate, 4), 0);
+                        EXPECT_EQ(tx.reinforcement[r].chemical, ty.reinforcement[r].chemical);
+                        EXPECT_EQ(tx.reinforcement[r].active, ty.reinforcement[r].active);
+                    }
+                    ++checked;
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 5000);
+}
+
 std::string Save(const SVRule& rule) {
     return archive_bytes::Saved([&](OmbrelianArchive& archive) { rule.Write(archive); });
 }

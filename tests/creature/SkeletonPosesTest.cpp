@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "CreatureBodyTestSupport.h"
+#include "creature/LifeFaculty.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
 #include "world/DefaultMap.h"
@@ -176,6 +177,8 @@ TEST_F(SkeletonPoses, PosesAndAnimationsFromScripts) {
 
 TEST_F(SkeletonPoses, AnimationsLoopOrEnd) {
     Creature& made = Made();
+    // The test animates the body; a zombie's motor faculty leaves it alone.
+    made.GetLifeFaculty().SetZombie(true);
     made.atRest = true;
     made.updateEveryTick = true;
     const std::uint8_t once[] = {13, 14};
@@ -280,6 +283,8 @@ TEST_F(SkeletonPoses, WalkingGaitsCarryTheBodyAlongTheFloor) {
     BuildDefaultMap(theApp().GetWorldRef().GetMap(), "walk");
     WriteGenome(cbf::WalkingGenome(1), "walker");
     Creature& made = Made(1, 1, "walker");
+    // The test walks the body; a zombie's motor faculty leaves it alone.
+    made.GetLifeFaculty().SetZombie(true);
     made.SetAttributes(192);
     // In the right lower room, whose floor lies at 500.
     made.MoveFootTo(300.0f, 495.0f);

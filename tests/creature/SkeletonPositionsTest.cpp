@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "CreatureBodyTestSupport.h"
+#include "creature/LifeFaculty.h"
 #include "agents/Vehicle.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
@@ -122,6 +123,8 @@ TEST_F(SkeletonPositions, InACabinTheBodyFallsToItsFloorAndWalksBetweenItsSides)
     // Level hips: each step lands the stepping foot on the cabin's floor.
     WriteGenome(cbf::WalkingGenome(1), "walker");
     Creature& made = Made(1, 1, "walker");
+    // The test walks the body; a zombie's motor faculty leaves it alone.
+    made.GetLifeFaculty().SetZombie(true);
     made.SetAttributes(192);
     made.updateEveryTick = true;
     made.MoveTo(150.0f, 120.0f);

@@ -98,8 +98,13 @@ TEST_F(CreatureGalleryTest, ThreePartsBuildInElevenStepsIntoOneRegisteredGallery
         EXPECT_TRUE(SameSprite(*composite->GetCompressedBitmap(13), *body->GetCompressedBitmap(1)));
         EXPECT_TRUE(SameSprite(*composite->GetCompressedBitmap(30), *tail->GetCompressedBitmap(6)));
         EXPECT_TRUE(SameSprite(*composite->GetCompressedBitmap(0), *head->GetCompressedBitmap(0)));
-        // Asking the cache for the composite's own name finds it.
+        // Asking the cache for the composite's own name finds it (no file of
+        // that name exists); letting it go through the cache leaves it to its
+        // builder.
         EXPECT_EQ(theSharedGallery().CreateGallery(FilePath("norn.C16", IMAGES_DIR)), gallery);
+        EXPECT_EQ(gallery->GetReferenceCount(), 1);
+        EXPECT_FALSE(theSharedGallery().ReleaseGallery(gallery));
+        EXPECT_EQ(theSharedGallery().GetCreatureCount(), 1u);
         EXPECT_EQ(theSharedGallery().CreateCreatureGallery(request), nullptr);  // finished
     }
     EXPECT_FALSE(m_dir.Exists(GalleryFile("moniker-1_a")));

@@ -353,6 +353,7 @@ TEST_F(CreatureExchange, ThePorchHandsBackWhatAnUnsavedWorldTookIn) {
     EXPECT_FALSE(fs::exists(WorldFolder() / "Porch" / fileName));
     EXPECT_FALSE(fs::exists(Exported() / fileName));
     EXPECT_EQ(Status(moniker), 2);  // the saved world holds the creature, not yet born
+
 }
 
 TEST_F(CreatureExchange, TheSameFileTwiceGivesAClone) {
@@ -379,9 +380,12 @@ TEST_F(CreatureExchange, TheSameFileTwiceGivesAClone) {
     EXPECT_EQ(genderAndVariant(cloneChild), childKind);
     EXPECT_EQ(Events(cloneMother).substr(0, 3), "14 ");
     EXPECT_EQ(Status(mother), 2);
-    // Both bodies are built, each under its own moniker.
-    for (const std::string& m : {mother, cloneMother})
+    // Both bodies are built, each under its own moniker, and no part looked
+    // for a gallery before its body was built.
+    for (const std::string& m : {mother, cloneMother}) {
         EXPECT_TRUE(fs::exists(demo->Folder("Creature Database") / (m + "0.creaturegallery"))) << m;
+        EXPECT_EQ(demo->EngineOutput().find(m + "0.C16"), std::string::npos) << m;
+    }
     EXPECT_TRUE(fs::exists(file));
 
     // The first one's genomes are still offered by the kept file: it cannot

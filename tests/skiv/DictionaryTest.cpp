@@ -395,7 +395,7 @@ TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
     std::string list;
     for (const auto& row : waiting)
         list += row + " ";
-    const size_t kMostWaiting = 43;
+    const size_t kMostWaiting = 0;
     EXPECT_LE(waiting.size(), kMostWaiting) << list;
     std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
 }
@@ -408,9 +408,7 @@ TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
     };
     std::string result;
     const Case cases[] = {
-        {[&] { CreatureHandlers::IntegerRV_ORGN(vm); }, "ORGN is not available yet"},
-        {[&] { CreatureHandlers::FloatRV_CHEM(vm); }, "CHEM is not available yet"},
-        {[&] { CreatureHandlers::Command_DMPB(vm); }, "BRN: DMPB is not available yet"},
+        {[&] { PendingHandlers::Raise("PRT: JOIN"); }, "PRT: JOIN is not available yet"},
     };
     for (const Case& c : cases) {
         try {

@@ -62,6 +62,42 @@ TEST_F(MachineInPlace, StaleVariablesOfTheLastScriptReadAsZero) {
     }
 }
 
+// P1 and P2 read as the parameters of the script now running: whatever an
+// earlier script was given or wrote into them is gone.
+TEST_F(MachineInPlace, TheParametersOfTheLastScriptAreGone) {
+    SKIVVar seven;
+    seven.SetInteger(7);
+    SKIVVar half;
+    half.SetFloat(2.5f);
+    const struct {
+        const char* first;
+        const SKIVVar& p1;
+        const SKIVVar& p2;
+        const char* firstOutput;
+    } cases[] = {
+        {"setv _p1_ 5 outv _p1_", theZeroSKIVVar, theZeroSKIVVar, "5"},
+        {"sets _p2_ \"text\" outs _p2_", theZeroSKIVVar, theZeroSKIVVar, "text"},
+        {"outv _p1_ outs \" \" outv _p2_", seven, half, "7 2.500000"},
+        {"outv _p1_ outs \" \" outv _p2_", theZeroSKIVVar, half, "0 2.500000"},
+    };
+    Orderiser orderiser;
+    std::unique_ptr<MacroScript> second(orderiser.Compile("outv _p1_ outs \" \" outv _p2_"));
+    ASSERT_TRUE(second);
+    for (const auto& c : cases) {
+        ScriptRun run(c.first);
+        ASSERT_TRUE(run.Compiled()) << c.first;
+        run.machine.StartScriptExecuting(run.Script(), AgentHandle(), AgentHandle(), c.p1, c.p2);
+        RunResult result = run.Update(-1);
+        ASSERT_TRUE(result.finished) << c.first;
+        EXPECT_EQ(result.output, c.firstOutput) << c.first;
+        run.output.str("");
+        run.machine.StartScriptExecuting(second.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+        result = run.Update(-1);
+        EXPECT_FALSE(result.failed) << result.error;
+        EXPECT_EQ(result.output, "0 0") << "after " << c.first;
+    }
+}
+
 TEST_F(MachineInPlace, MixedKindsAndOwnOperands) {
     const struct {
         const char* source;

@@ -1,0 +1,192 @@
+// What scripts reach inside a creature: neuron input and the brain's
+// values, its binary dumps for outside brain viewers, the chemicals, any
+// locus float, and the organs of the biochemistry.
+#include <ostream>
+#include <string>
+
+#include "creature/Creature.h"
+#include "creature/biochemistry/Biochemistry.h"
+#include "creature/biochemistry/Organ.h"
+#include "creature/brain/Brain.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/handlers/CreatureHandlers.h"
+
+namespace {
+
+enum : int {
+    errorChemical = 30,
+    errorSetNeuron = 54,
+    errorSetDendrite = 55,
+    errorSetLobeRule = 56,
+    errorSetTractRule = 57,
+    errorDumpLobe = 58,
+    errorDumpTract = 59,
+    errorDumpNeuron = 60,
+    errorDumpDendrite = 61,
+    errorNoLocus = 82,
+};
+
+constexpr int kNoOrganValue = -1;
+
+bool IsChemical(int chemical) { return chemical >= 0 && chemical < Biochemistry::kChemicalCount; }
+
+Brain& TargBrain(SKIVMachine& vm) { return vm.GetCreatureTarg().GetBrain(); }
+
+std::ostream& OutputStream(SKIVMachine& vm) {
+    std::ostream* stream = vm.GetOutputStream();
+    if (!stream) ThrowRunError(runErrorNoOutputStream);
+    return *stream;
+}
+
+// The organ of that index; null outside the organ list.
+const Organ* FindOrgan(Creature& creature, int organ) {
+    Biochemistry& chemistry = creature.GetBiochemistry();
+    return organ >= 0 && organ < chemistry.GetOrganCount() ? chemistry.GetOrgan(organ) : nullptr;
+}
+
+}  // namespace
+
+// --- Neurons and brain values ---------------------------------------------------
+
+void CreatureHandlers::Command_SPNL(SKIVMachine& vm) {
+    Brain& brain = TargBrain(vm);
+    std::string token;
+    vm.FetchStringRV(token);
+    const int neuron = vm.FetchIntegerRV();
+    const float value = vm.FetchFloatRV();
+    brain.AddNeuronInput(token, neuron, value);
+}
+
+int CreatureHandlers::IntegerRV_INSHash(SKIVMachine& vm) { return TargBrain(vm).GetInstinctCount(); }
+
+void CreatureHandlers::Command_SETN(SKIVMachine& vm) {
+    const int lobe = vm.FetchIntegerRV();
+    const int neuron = vm.FetchIntegerRV();
+    const int state = vm.FetchIntegerRV();
+    const float value = vm.FetchFloatRV();
+    if (!TargBrain(vm).SetLobeNeuronState(lobe, neuron, state, value)) ThrowRunError(errorSetNeuron);
+}
+
+void CreatureHandlers::Command_SETD(SKIVMachine& vm) {
+    const int tract = vm.FetchIntegerRV();
+    const int dendrite = vm.FetchIntegerRV();
+    const int weight = vm.FetchIntegerRV();
+    const float value = vm.FetchFloatRV();
+    if (!TargBrain(vm).SetDendriteWeight(tract, dendrite, weight, value)) ThrowRunError(errorSetDendrite);
+}
+
+void CreatureHandlers::Command_SETL(SKIVMachine& vm) {
+    const int lobe = vm.FetchIntegerRV();
+    const int line = vm.FetchIntegerRV();
+    const float value = vm.FetchFloatRV();
+    if (!TargBrain(vm).SetLobeSVRuleFloat(lobe, line, value)) ThrowRunError(errorSetLobeRule);
+}
+
+void CreatureHandlers::Command_SETT(SKIVMachine& vm) {
+    const int tract = vm.FetchIntegerRV();
+    const int line = vm.FetchIntegerRV();
+    const float value = vm.FetchFloatRV();
+    if (!TargBrain(vm).SetTractSVRuleFloat(tract, line, value)) ThrowRunError(errorSetTractRule);
+}
+
+// --- Dumps ---------------------------------------------------------------------------
+// The whole-brain and lobe and tract dumps ask for the stream before the
+// target; the neuron and dendrite dumps fetch their operands first.
+
+void CreatureHandlers::Command_DMPB(SKIVMachine& vm) {
+    std::ostream& out = OutputStream(vm);
+    TargBrain(vm).DumpSizes(out);
+}
+
+void CreatureHandlers::Command_DMPL(SKIVMachine& vm) {
+    std::ostream& out = OutputStream(vm);
+    Brain& brain = TargBrain(vm);
+    if (!brain.DumpLobe(vm.FetchIntegerRV(), out)) ThrowRunError(errorDumpLobe);
+}
+
+void CreatureHandlers::Command_DMPT(SKIVMachine& vm) {
+    std::ostream& out = OutputStream(vm);
+    Brain& brain = TargBrain(vm);
+    if (!brain.DumpTract(vm.FetchIntegerRV(), out)) ThrowRunError(errorDumpTract);
+}
+
+void CreatureHandlers::Command_DMPN(SKIVMachine& vm) {
+    const int lobe = vm.FetchIntegerRV();
+    const int neuron = vm.FetchIntegerRV();
+    std::ostream& out = OutputStream(vm);
+    if (!TargBrain(vm).DumpNeuron(lobe, neuron, out)) ThrowRunError(errorDumpNeuron);
+}
+
+void CreatureHandlers::Command_DMPD(SKIVMachine& vm) {
+    const int tract = vm.FetchIntegerRV();
+    const int dendrite = vm.FetchIntegerRV();
+    std::ostream& out = OutputStream(vm);
+    if (!TargBrain(vm).DumpDendrite(tract, dendrite, out)) ThrowRunError(errorDumpDendrite);
+}
+
+// --- Chemicals and loci ----------------------------------------------------------------
+
+// Silent for any target that is not a live creature, a null one included.
+void CreatureHandlers::Command_CHEM(SKIVMachine& vm) {
+    const int chemical = vm.FetchIntegerRV();
+    const float adjustment = vm.FetchFloatRV();
+    AgentHandle targ = vm.GetTarg();
+    if (!targ.IsCreature()) return;
+    if (!IsChemical(chemical)) ThrowRunError(errorChemical);
+    targ.GetCreature().GetBiochemistry().AddChemical(chemical, adjustment);
+}
+
+float CreatureHandlers::FloatRV_CHEM(SKIVMachine& vm) {
+    const int chemical = vm.FetchIntegerRV();
+    Creature& creature = vm.GetCreatureTarg();
+    if (!IsChemical(chemical)) ThrowRunError(errorChemical);
+    return creature.GetBiochemistry().GetChemical(chemical);
+}
+
+void CreatureHandlers::Command_LOCI(SKIVMachine& vm) {
+    Creature& creature = vm.GetCreatureTarg();
+    const int type = vm.FetchIntegerRV();
+    const int organ = vm.FetchIntegerRV();
+    const int tissue = vm.FetchIntegerRV();
+    const int id = vm.FetchIntegerRV();
+    float* locus = creature.GetLocusAddress(type, organ, tissue, id);
+    const float value = vm.FetchFloatRV();
+    if (!locus) ThrowRunError(errorNoLocus);
+    *locus = value;
+}
+
+float CreatureHandlers::FloatRV_LOCI(SKIVMachine& vm) {
+    Creature& creature = vm.GetCreatureTarg();
+    const int type = vm.FetchIntegerRV();
+    const int organ = vm.FetchIntegerRV();
+    const int tissue = vm.FetchIntegerRV();
+    const int id = vm.FetchIntegerRV();
+    const float* locus = creature.GetLocusAddress(type, organ, tissue, id);
+    if (!locus) ThrowRunError(errorNoLocus);
+    return *locus;
+}
+
+// --- Organs ------------------------------------------------------------------------------
+
+void CreatureHandlers::Command_INJR(SKIVMachine& vm) {
+    Creature& creature = vm.GetCreatureTarg();
+    const int organ = vm.FetchIntegerRV();
+    const float amount = vm.FetchFloatRV();
+    creature.GetBiochemistry().InjureOrgan(organ, amount);
+}
+
+int CreatureHandlers::IntegerRV_ORGN(SKIVMachine& vm) { return vm.GetCreatureTarg().GetBiochemistry().GetOrganCount(); }
+
+int CreatureHandlers::IntegerRV_ORGI(SKIVMachine& vm) {
+    const int organ = vm.FetchIntegerRV();
+    const int data = vm.FetchIntegerRV();
+    const Organ* found = FindOrgan(vm.GetCreatureTarg(), organ);
+    return found ? found->GetIntegerValue(data) : kNoOrganValue;
+}
+
+float CreatureHandlers::FloatRV_ORGF(SKIVMachine& vm) {
+    const int organ = vm.FetchIntegerRV();
+    const int data = vm.FetchIntegerRV();
+    const Organ* found = FindOrgan(vm.GetCreatureTarg(), organ);
+    return found ? found->GetFloatValue(data) : static_cast<float>(kNoOrganValue);
+}

@@ -1,0 +1,145 @@
+// What creatures say when scripts sent through ombtool request ask them to
+// speak (SAYN after VOCB), name them (HIST NAME), copy them (TWIN) and save
+// and load their world; a recording agent's speech-bubble script (126)
+// writes each sentence with its speaker into a game variable.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/CreatureBodyFiles.h"
+#include "support/EngineRequestSuite.h"
+
+using engine_game::DemoGame;
+
+namespace cbf = creature_body_files;
+
+namespace {
+
+// The sentence of a creature that needs nothing: its name and special 4.
+const char* const kNamelessNeedsNothing = "nameless fine";
+
+class WordsRequests : public engine_game::EngineRequestSuite<WordsRequests> {
+protected:
+    static void SetUpTestSuite() {
+        StartEngine("OmbWordsRequests", [](DemoGame& demo) {
+            cbf::WriteBody(demo.Folder("Images"), demo.Folder("Body Data"), demo.Folder("Overlay Data"));
+            cbf::WriteFile(demo.Folder("Images") / "blob.s16",
+                           sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
+            cbf::WalkingGenome().WriteTo(demo.Folder("Genetics") / "t_one.gen");
+        });
+        if (engine) Recorder();
+    }
+    // The game's settings and the agent whose script 126 records what is
+    // said, as "text@speaker|"; a loaded world needs them again.
+    static void Recorder() {
+        Output("setv game \"engine_creature_template_size_in_mb\" 0 setv game \"engine_dumb_rudedevav\" 1 "
+               "sets game \"said\" \"\"");
+        Install("1 1 9 126", "adds game \"said\" _p1_ adds game \"said\" \"@\" targ _p2_ "
+                             "adds game \"said\" vtos unid adds game \"said\" \"|\"");
+        Output("new: simp 1 1 9 \"blob\" 1 0 500");
+    }
+    // Makes a creature of stage 1 that knows every word, killed after the
+    // test; the script prefix that picks it again as TARG.
+    std::string MakeCreature() {
+        return "targ agnt " +
+               std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" "
+                                   "new: crea 4 va00 1 1 1 kill va00 ages 1 vocb")) +
+               " ";
+    }
+    static std::string Id(const std::string& creature) { return Output(creature + "outv unid"); }
+    static std::string Moniker(const std::string& creature) { return Output(creature + "outs gtos 0"); }
+    // What was said since the last call ("text@speaker|" each), after at
+    // most `ticks` ticks: stepping stops at the first sentence.
+    static std::string SaidWithin(int ticks) {
+        std::string said;
+        for (int tick = 0; tick < ticks && said.empty(); ++tick) {
+            Step(1);
+            said = Output("outs game \"said\"");
+        }
+        Output("sets game \"said\" \"\"");
+        return said;
+    }
+    // The sentence the creature says on SAYN, with its speaker.
+    static std::string Sayn(const std::string& creature) {
+        Output("sets game \"said\" \"\"");
+        Output(creature + "sayn");
+        return SaidWithin(kSpeechTicks);
+    }
+    static std::string Sentence(const std::string& text, const std::string& speaker) {
+        return text + "@" + speaker + "|";
+    }
+
+    // A countdown of 4 faculty updates, each on one tick in four.
+    static constexpr int kSpeechTicks = 40;
+};
+
+}  // namespace
+
+TEST_F(WordsRequests, AfterVocbSaynSaysTheNameAndSpecialFour) {
+    const std::string creature = MakeCreature();
+    EXPECT_EQ(Sayn(creature), Sentence(kNamelessNeedsNothing, Id(creature)));
+}
+
+// Named at stage 1, the name is baby talk at first and its mispronounced
+// form once said; saying it is practice, and the exact form comes after
+// enough of it. The same name again is no new name: the practice stays.
+TEST_F(WordsRequests, HistNameTeachesTheNameAfreshOnlyWhenItChanges) {
+    const std::string creature = MakeCreature();
+    const std::string id = Id(creature), moniker = Moniker(creature);
+    Output("hist name \"" + moniker + "\" \"Phoebe\"");
+    std::string sentences;
+    for (int round = 0; round < 5; ++round) sentences += Sayn(creature);
+    const std::string mispronounced = Sentence("foebe fine", id), exact = Sentence("phoebe fine", id);
+    EXPECT_EQ(sentences, mispronounced + mispronounced + mispronounced + mispronounced + exact);
+    Output("hist name \"" + moniker + "\" \"Phoebe\"");
+    EXPECT_EQ(Sayn(creature), exact);
+    Output("hist name \"" + moniker + "\" \"phoebe\"");
+    EXPECT_EQ(Sayn(creature), mispronounced);
+}
+
+// A twin copies the vocabulary with its taught name, but not what waits to
+// be said.
+TEST_F(WordsRequests, ATwinSaysTheTaughtNameAsItsOriginalDoes) {
+    const std::string creature = MakeCreature();
+    const std::string id = Id(creature);
+    Output("hist name \"" + Moniker(creature) + "\" \"Phoebe\"");
+    Output(creature + "sayn");
+    const std::string twinId = Output(creature + "seta va00 twin targ 0 targ va00 outv unid");
+    made.push_back(std::stoi(twinId));
+    const std::string twin = "targ agnt " + twinId + " ";
+    // Only the original's waiting sentence is said.
+    EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("foebe fine", id));
+    EXPECT_EQ(SaidWithin(kSpeechTicks / 2), "");
+    EXPECT_EQ(Sayn(twin), Sentence("foebe fine", twinId));
+}
+
+// Runs last: it loads a world of its own in place of the suite's.
+TEST_F(WordsRequests, ASavedAndLoadedWorldKeepsTheTaughtName) {
+    const auto loaded = [](const std::string& name, const std::string& mark) {
+        for (int tick = 0; tick < 50; ++tick) {
+            Step(1);
+            if (Output("outs wnam outv game \"mark\"") == name + mark) return true;
+        }
+        return false;
+    };
+    Output("wrld \"w\" load \"w\"");
+    ASSERT_TRUE(loaded("w", "0"));
+    Recorder();
+    const std::string creature = MakeCreature();
+    const std::string moniker = Moniker(creature);
+    Output("hist name \"" + moniker + "\" \"Phoebe\"");
+    EXPECT_EQ(Sayn(creature), Sentence("foebe fine", Id(creature)));
+    const auto archive = demo->Folder("Worlds") / "w" / "TheWorldAndEverythingInIt";
+    Output("save");
+    for (int tick = 0; tick < 50 && !std::filesystem::exists(archive); ++tick) Step(1);
+    ASSERT_TRUE(std::filesystem::exists(archive));
+
+    // The mark tells the loaded world from the one that saved it.
+    Output("setv game \"mark\" 1 load \"w\"");
+    ASSERT_TRUE(loaded("w", "0"));
+    // The recording agent and its script came back with the world.
+    const std::string read = "targ mtoc \"" + moniker + "\" ";
+    ASSERT_EQ(Output(read + "outv type targ"), "7");
+    EXPECT_EQ(Sayn(read), Sentence("foebe fine", Id(read)));
+}
