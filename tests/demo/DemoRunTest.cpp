@@ -291,6 +291,13 @@ TEST_F(DemoHeadless, EachCreatureIsReportedWithItsStageAndDrives) {
     }
 }
 
+// The brains choose where to go: each creature walks (its POSX, sampled
+// through the run, is not always the same).
+TEST_F(DemoHeadless, EveryCreatureMovesOverTheRun) {
+    ASSERT_GE(run->creatureX.size(), 2u) << run->output;
+    for (const auto& [moniker, x] : run->creatureX) EXPECT_GT(x.second - x.first, 0.0f) << moniker;
+}
+
 bool Installed(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }

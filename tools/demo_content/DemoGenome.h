@@ -72,8 +72,8 @@ constexpr int kHealth = 4, kEnergy = 35, kSpentEnergy = 36, kAgeing = 50, kNutri
 
 // Stimulus numbers of the engine's table that the demo's scripts send.
 constexpr int kStimPointerPat = 1, kStimCreaturePat = 2, kStimPointerSlap = 3, kStimCreatureSlap = 4, kStimBump = 7,
-              kStimPointerWord = 10, kStimCreatureWord = 11, kStimWalked = 23, kStimRested = 21,
-              kStimEatenFood = 79, kStimPlayedWithToy = 97, kStimButton = 89;
+              kStimPointerWord = 10, kStimCreatureWord = 11, kStimStayed = 12, kStimWatched = 16, kStimWalked = 23,
+              kStimRested = 21, kStimEatenFood = 79, kStimPlayedWithToy = 97, kStimButton = 89;
 
 // Lobe tissue ids, in gene order.
 enum Tissue : int { Driv, Noun, Verb, Visn, Elvn, Smel, Situ, Detl, Resp, Prox, Attn, Decn, Forf, Comb };
@@ -181,7 +181,7 @@ inline void WriteBrain(GeneWriter& g) {
     Lobe(g, "detl", Detl, 11, 1, kSenseTime, CopyInput(), 140, 140, 140);
     Lobe(g, "resp", Resp, kDrives, 1, kSenseTime, CopyInput(), 240, 200, 60);
     Lobe(g, "prox", Prox, kDrives, 1, kSenseTime, CopyInput(), 240, 160, 60);
-    Lobe(g, "attn", Attn, kCategories, 1, kChooseTime, Choose(0.3, 0.25), 60, 200, 240);
+    Lobe(g, "attn", Attn, kCategories, 1, kChooseTime, Choose(0.5, 0.2), 60, 200, 240);
     Lobe(g, "decn", Decn, kActions, 1, kChooseTime, Choose(0.4, 0.2), 240, 80, 200);
     // The sensory faculty keeps its memory of other creatures and its marks
     // of categories and decisions in these two; their states are written
@@ -242,6 +242,9 @@ inline void WriteStimuli(GeneWriter& g) {
     stim(kStimBump, 60, -1, {{d(kPain), 0.05f}});
     stim(kStimPointerWord, 100, -1, {{d(kLonely), -0.1f}});
     stim(kStimCreatureWord, 100, -1, {{d(kLonely), -0.15f}});
+    // Standing about and watching grow dull; walking is a change.
+    stim(kStimStayed, 20, -1, {{d(kBored), 0.1f}});
+    stim(kStimWatched, 20, -1, {{d(kBored), 0.1f}});
     stim(kStimWalked, 40, -1, {{d(kBored), -0.05f}, {d(kWeary), 0.02f}});
     stim(kStimRested, 40, -1, {{d(kWeary), -0.2f}});
     stim(kStimEatenFood, 200, kActEat, {{d(kHunger), -0.5f}, {kNutrient, 0.3f}});
