@@ -11,10 +11,12 @@
 // go of again).
 #include <cstddef>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "agents/Agent.h"
+#include "common/Catalogue.h"
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
 #include "fuzz/ArchiveFuzzSupport.h"
@@ -24,6 +26,18 @@
 namespace exported_creature_fuzz {
 
 namespace ec = exported_creature;
+
+// The catalogue entries that reading a creature's brain takes, unless the
+// catalogue has its own.
+inline void Prepare() {
+    skeleton_archive_fuzz::Prepare();
+    if (!theCatalogue().TagPresent("Brain Parameters")) {
+        std::istringstream texts(
+            "TAG \"Brain Parameters\"\n\"3\"\n\"4\"\n"
+            "TAG \"Migration Parameters\"\n\"4\"\n\"0\"\n");
+        theCatalogue().ReadStream(texts, "exported-creature-fuzz.catalogue");
+    }
+}
 
 inline std::string TextOf(const BasicException& error) {
     const std::string text = error.what();
@@ -68,7 +82,7 @@ inline std::string ReadCreature(const std::string& bytes) {
 
 // Answers the exception text of a refused input ("" when it was read).
 inline std::string ReadInput(const unsigned char* data, std::size_t size) {
-    skeleton_archive_fuzz::Prepare();
+    Prepare();
     if (size == 0)
         return std::string();
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, data[0] & 1);

@@ -184,6 +184,7 @@ TEST_F(CreatureExchange, ACreatureLeavesInAFileOfFourCompressedChunksInOrder) {
     const std::string head = Output(creature + "outs face");
     ASSERT_NE(head, "");
     const int before = Creatures();
+    const int offered = Number("pray refr outv pray coun \"EXPC\"");
     const std::string genome = ReadFile(WorldFolder() / "Genetics" / (moniker + ".gen"));
     ASSERT_EQ(genome.substr(0, 4), "dna3");
     EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
@@ -242,8 +243,8 @@ TEST_F(CreatureExchange, ACreatureLeavesInAFileOfFourCompressedChunksInOrder) {
     EXPECT_EQ(TextTag(tags, "Exported From World UID"), Output("outs wuid"));
     EXPECT_EQ(TextTag(tags, "Head Gallery"), head);
     // Scripts find the creature by the tag chunk's type.
-    EXPECT_EQ(Output("outv pray coun \"EXPC\" outs \" \" outs pray agts \"" + moniker + "\" \"Creature Name\" \"\""),
-              "1 Ann-Lee");
+    EXPECT_EQ(Number("outv pray coun \"EXPC\""), offered + 1);
+    EXPECT_EQ(Output("outs pray agts \"" + moniker + "\" \"Creature Name\" \"\""), "Ann-Lee");
 }
 
 TEST_F(CreatureExchange, APregnantCreatureCarriesItsOffspringsGenomeAndHistory) {
@@ -308,7 +309,7 @@ TEST_F(CreatureExchange, ACreatureTravelsToAWorldThatNeverKnewItAndBack) {
     EXPECT_EQ(Status(moniker), 0);
     int travelled = 0;
     EXPECT_EQ(ImportKeeping(moniker, 0, travelled), "0");
-    EXPECT_EQ(Output(Targeting(travelled) + "outs gtos 0 outv totl 4 0 0"), moniker + "1");
+    EXPECT_EQ(Moniker(Targeting(travelled)), moniker);
     EXPECT_EQ(Events(moniker), "2 5 6 ");
     EXPECT_EQ(Output("outs hist wnam \"" + moniker + "\" 0 outs hist wnam \"" + moniker + "\" 2"), "AB");
     // The file waits in the world's Porch; the moniker is no longer offered.

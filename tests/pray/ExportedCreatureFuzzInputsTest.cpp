@@ -8,6 +8,7 @@ TEST(ExportedCreatureFuzzInputs, HistoryListsAndCreatureChunksAreReadOrRefusedSa
     ExpectKeptFuzzInputs("exported_creature",
                          {
                              {"history", ""},
+                             {"creature", ""},
                              {"negative-count", "The creature's history list holds a negative count"},
                              {"outside-moniker", "The creature's history list names a moniker"},
                              {"null-creature", "The exported creature file's creature chunk holds no creature"},
