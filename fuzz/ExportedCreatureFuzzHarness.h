@@ -13,10 +13,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "agents/Agent.h"
 #include "common/Catalogue.h"
+#include "common/DataDirectory.h"
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
 #include "fuzz/ArchiveFuzzSupport.h"
@@ -27,15 +29,37 @@ namespace exported_creature_fuzz {
 
 namespace ec = exported_creature;
 
-// The catalogue entries that reading a creature's brain takes, unless the
-// catalogue has its own.
+// The catalogue that reading a creature's faculties takes: how much some of
+// them read depends on it, so the demo game's, which the kept creature was
+// written with; where that cannot be found, the entries reading stops on.
 inline void Prepare() {
+    constexpr int kDrives = 20;
+    constexpr int kFirstDriveChemical = 148;
+    static const bool demoRead = [] {
+        if (theCatalogue().TagPresent("drive_chemical_numbers"))
+            return false;
+        try {
+            theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
+            return true;
+        } catch (const BasicException&) {
+            return false;
+        }
+    }();
+    (void)demoRead;
     skeleton_archive_fuzz::Prepare();
-    if (!theCatalogue().TagPresent("Brain Parameters")) {
-        std::istringstream texts(
-            "TAG \"Brain Parameters\"\n\"3\"\n\"4\"\n"
-            "TAG \"Migration Parameters\"\n\"4\"\n\"0\"\n");
-        theCatalogue().ReadStream(texts, "exported-creature-fuzz.catalogue");
+    std::string drives = "TAG \"drive_chemical_numbers\"\n";
+    for (int drive = 0; drive < kDrives; ++drive)
+        drives += "\"" + std::to_string(kFirstDriveChemical + drive) + "\"\n";
+    const std::pair<const char*, std::string> entries[] = {
+        {"Brain Parameters", "TAG \"Brain Parameters\"\n\"3\"\n\"4\"\n"},
+        {"Migration Parameters", "TAG \"Migration Parameters\"\n\"4\"\n\"0\"\n"},
+        {"drive_chemical_numbers", drives},
+    };
+    for (const auto& [tag, text] : entries) {
+        if (theCatalogue().TagPresent(tag))
+            continue;
+        std::istringstream stream(text);
+        theCatalogue().ReadStream(stream, "exported-creature-fuzz.catalogue");
     }
 }
 
