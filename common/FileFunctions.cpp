@@ -299,11 +299,16 @@ std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int varia
         return (hasWorldCopy && listed(worldFolder, worldNames, worldRead, name)) ||
                listed(theDirectoryTable().GetDirectory(directory), names, read, name);
     };
-    for (int g = genus; g >= 0; --g) {
+    // A token holds one digit for the genus and sex, one for the age and one
+    // letter for the variant: larger values (from a damaged or lying archive)
+    // start the search where a token can, so that it stays short.
+    constexpr int kLargestDigit = 9;
+    constexpr int kLargestLetter = 25;
+    for (int g = std::min(genus, kLargestDigit); g >= 0; --g) {
         const int sexDigits[2] = {g + 4 * (sex - 1), g + 4 - 4 * (sex - 1)};
         for (int sexDigit : sexDigits)
-            for (int v = variant; v >= 0; --v)
-                for (int a = age; a >= 0; --a) {
+            for (int v = std::min(variant, kLargestLetter); v >= 0; --v)
+                for (int a = std::min(age, kLargestDigit); a >= 0; --a) {
                     const std::uint32_t t = token(sexDigit, a, v);
                     if (exists(t))
                         return t;

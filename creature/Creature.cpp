@@ -480,9 +480,25 @@ bool Creature::Read(OmbrelianArchive& archive) {
     for (float& locus : m_loci.floatingLoci) archive.ReadFloatRefTarget(locus);
 
     std::array<Faculty*, Faculty::kCount> faculties{};
+    // The faculties read anew are this read's until the creature takes them:
+    // a read that fails or is refused on the way frees them.
+    struct Unadopted {
+        std::set<Faculty*> made;
+        ~Unadopted() {
+            for (Faculty* faculty : made) {
+                faculty->ClearCreature();
+                delete faculty;
+            }
+        }
+    } unadopted;
+    const auto readFaculty = [&](int index) {
+        Faculty*& faculty = faculties[static_cast<std::size_t>(index)];
+        ReadObjectPointer(archive, faculty);
+        if (archive.IsNewlyMade(faculty)) unadopted.made.insert(faculty);
+    };
     for (int index = 0; index < Faculty::kCount; ++index)
-        if (index != Faculty::kBiochemistry) ReadObjectPointer(archive, faculties[static_cast<std::size_t>(index)]);
-    ReadObjectPointer(archive, faculties[Faculty::kBiochemistry]);
+        if (index != Faculty::kBiochemistry) readFaculty(index);
+    readFaculty(Faculty::kBiochemistry);
     std::set<const Faculty*> distinct;
     for (Faculty* faculty : faculties)
         if (!faculty || faculty->GetCreatureHandle().GetAgentPointer() != this || !distinct.insert(faculty).second)
@@ -495,6 +511,7 @@ bool Creature::Read(OmbrelianArchive& archive) {
         !As<LifeFaculty>(faculties[Faculty::kLife]))
         Refuse("a faculty of the wrong kind");
 
+    unadopted.made.clear();
     DeleteFaculties();
     m_faculties = faculties;
     LinkFaculties();

@@ -18,9 +18,14 @@
 
 #include "agents/Agent.h"
 #include "common/Catalogue.h"
+#include "common/ClassRegistry.h"
 #include "common/DataDirectory.h"
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
+#include "creature/body/Body.h"
+#include "creature/body/BodyPartOverlay.h"
+#include "creature/body/CreatureHead.h"
+#include "creature/body/Limb.h"
 #include "fuzz/ArchiveFuzzSupport.h"
 #include "fuzz/MachineArchiveFuzzHarness.h"
 #include "fuzz/SkeletonArchiveFuzzHarness.h"
@@ -28,6 +33,50 @@
 namespace exported_creature_fuzz {
 
 namespace ec = exported_creature;
+
+// Body parts and overlays the reader makes, so that any a refused read left
+// to no one are found and freed, as the other archive harnesses free what
+// their reads leave.
+inline std::set<PersistantObject*>& LiveParts() {
+    static std::set<PersistantObject*> live;
+    return live;
+}
+template <class Part>
+using TrackedPart = archive_fuzz_support::Tracked<Part, LiveParts>;
+
+inline void TrackParts() {
+    static const int registered = [] {
+        ClassRegistry::Register("Limb", []() -> PersistantObject* { return new TrackedPart<Limb>; });
+        ClassRegistry::Register("CreatureHead", []() -> PersistantObject* { return new TrackedPart<CreatureHead>; });
+        ClassRegistry::Register("Body", []() -> PersistantObject* { return new TrackedPart<Body>; });
+        ClassRegistry::Register("BodyPartOverlay",
+                                []() -> PersistantObject* { return new TrackedPart<BodyPartOverlay>; });
+        return 0;
+    }();
+    (void)registered;
+}
+
+// One at a time, parts before overlays: a part takes its own overlay (and a
+// head its attached parts) with it.
+inline void FreeLeftParts(const std::set<PersistantObject*>& before) {
+    for (;;) {
+        PersistantObject* left = nullptr;
+        for (PersistantObject* object : LiveParts()) {
+            if (before.count(object))
+                continue;
+            if (dynamic_cast<BodyPart*>(object)) {
+                left = object;
+                break;
+            }
+            left = left ? left : object;
+        }
+        if (!left)
+            return;
+        if (auto* limb = dynamic_cast<Limb*>(left))
+            limb->SetNext(nullptr);
+        delete left;
+    }
+}
 
 // The catalogue that reading a creature's faculties takes: how much some of
 // them read depends on it, so the demo game's, which the kept creature was
@@ -47,6 +96,7 @@ inline void Prepare() {
     }();
     (void)demoRead;
     skeleton_archive_fuzz::Prepare();
+    TrackParts();
     std::string drives = "TAG \"drive_chemical_numbers\"\n";
     for (int drive = 0; drive < kDrives; ++drive)
         drives += "\"" + std::to_string(kFirstDriveChemical + drive) + "\"\n";
@@ -83,6 +133,7 @@ inline std::string ReadHistoryList(const std::string& bytes) {
 
 inline std::string ReadCreature(const std::string& bytes) {
     const std::set<PersistantObject*> before = machine_archive_fuzz::Live();
+    const std::set<PersistantObject*> partsBefore = LiveParts();
     std::string refusal;
     try {
         AgentHandle made = ec::ReadCreatureChunk(bytes.data(), bytes.size());
@@ -101,6 +152,7 @@ inline std::string ReadCreature(const std::string& bytes) {
         refusal = TextOf(error);
     }
     machine_archive_fuzz::FreeMadeSince(before);
+    FreeLeftParts(partsBefore);
     return refusal;
 }
 

@@ -150,8 +150,12 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
     BodyPartOverlay* overlay = nullptr;
     ReadObjectPointer(archive, overlay);
     // Only an overlay that names this part as its own is taken: one shared
-    // with another part would be freed twice.
-    if (!overlay || overlay->GetPart() != this) return false;
+    // with another part would be freed twice. One made by this read belongs
+    // to no one else and goes.
+    if (!overlay || overlay->GetPart() != this) {
+        if (overlay && archive.IsNewlyMade(overlay)) delete overlay;
+        return false;
+    }
     m_overlay.reset(overlay);
     archive.ReadString(m_fileName);
     std::int32_t partNumber = 0;

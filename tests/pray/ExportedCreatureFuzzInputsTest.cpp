@@ -4,6 +4,8 @@
 #include "fuzz/ExportedCreatureFuzzHarness.h"
 #include "support/KeptFuzzInputs.h"
 
+// "creature" is a creature chunk the engine wrote; it is only read here,
+// since the faculties' archive forms change as they grow.
 TEST(ExportedCreatureFuzzInputs, HistoryListsAndCreatureChunksAreReadOrRefusedSafely) {
     ExpectKeptFuzzInputs("exported_creature",
                          {
