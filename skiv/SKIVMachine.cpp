@@ -10,6 +10,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "common/ErrorMessageHandler.h"
+#include "creature/Creature.h"
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -288,8 +289,16 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
     // Most scripts come from no agent: a null FROM stays as it is.
     if (!from.IsNull() || !myFrom.IsNull())
         myFrom.AssignInPlace(from);
-    // _IT_ is a creature owner's agent of attention; the stand-in agents
-    // include no creatures, so it stays null.
+    // A creature's scripts see, as _IT_, the agent its attention was on when
+    // they began; the type test keeps every other owner off the slow path.
+    if (!owner.IsNull() && (owner.GetAgentPointer()->typeWord & agentTypeCreature))
+        TakeCreatureAttention(owner);
+}
+
+void SKIVMachine::TakeCreatureAttention(const AgentHandle& owner) {
+    AgentHandle creature = owner;
+    if (creature.IsCreature())
+        myIt = creature.GetCreature().GetItAgent();
 }
 
 void SKIVMachine::StopScriptExecuting() {

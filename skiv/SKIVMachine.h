@@ -223,6 +223,9 @@ public:
     // Writes the source excerpt around the current instruction.
     void WriteCurrentSourceExcerpt(std::ostream& stream) const;
 
+    // Out of line: only creatures' scripts take their owner's attention.
+    [[gnu::noinline]] void TakeCreatureAttention(const AgentHandle& owner);
+
     // Handlers: the machine's own rows.
     static void Command_TARG(SKIVMachine& vm);
     static void Command_LOCK(SKIVMachine& vm);

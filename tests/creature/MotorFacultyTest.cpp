@@ -15,10 +15,12 @@
 #include "creature/biochemistry/Organ.h"
 #include "creature/brain/ActionScriptMappings.h"
 #include "skiv/MacroScript.h"
+#include "skiv/Scriptorium.h"
 #include "support/ArchiveBytes.h"
 #include "support/ChemistryGenes.h"
 #include "support/SensesGenome.h"
 #include "world/Map.h"
+#include "world/World.h"
 
 using namespace creature_body_test;
 
@@ -404,6 +406,31 @@ TEST_F(MotorAttention, ADecisionOnACreatureRunsItsCreatureScriptOrElseTheAgentSc
     Sense(creature, 1.0f, kCreatureCategory);
     EXPECT_EQ(RunningEvent(creature), 33);
     EXPECT_EQ(Starts(33), 1);
+}
+
+// A decision script begins with the creature's IT as _IT_, and keeps it
+// while the creature's attention moves on; other agents' scripts have none.
+TEST_F(MotorAttention, ADecisionScriptBeginsWithItsItAsUnderscoreIt) {
+    InstallCounting(16 + kItScript);
+    Creature& creature = Standing(500.0f);
+    AgentHandle box = Box(560.0f);
+    MotorFaculty& motor = creature.GetMotorFaculty();
+    motor.SetForcedAttention(kBoxCategory);
+    motor.SetForcedDecision(kItScript);
+    Sense(creature, 1.0f);
+    ASSERT_EQ(creature.GetItAgent(), box);
+    ASSERT_EQ(RunningEvent(creature), 17);
+    EXPECT_EQ(creature.machine.GetIt(), box);
+    creature.attention = AgentHandle();
+    EXPECT_EQ(creature.machine.GetIt(), box);
+
+    Install(2, kBoxCategory, 1, 9, "wait 1000");
+    MacroScript* script = theApp().GetWorldRef().GetScriptorium().FindScriptExact(Classifier(2, kBoxCategory, 1, 9));
+    ASSERT_NE(script, nullptr);
+    Agent& agent = box.GetAgent();
+    agent.machine.StartScriptExecuting(script, box, creature.selfHandle, SKIVVar(), SKIVVar());
+    EXPECT_TRUE(agent.machine.GetIt().IsNull());
+    agent.machine.StopScriptExecuting();
 }
 
 // IT changing under the same decision restarts it.
