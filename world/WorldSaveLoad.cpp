@@ -199,20 +199,22 @@ bool World::Save() {
     return true;
 }
 
-void World::StampRunLength() {
-    m_runLength = SYSTEMTIME();
-    const SYSTEMTIME& start = theApp().GetStartTime();
+void World::StampRunLength() { m_runLength = RunLengthBetween(theApp().GetStartTime(), m_saveTime); }
+
+SYSTEMTIME World::RunLengthBetween(const SYSTEMTIME& start, const SYSTEMTIME& save) {
     auto since = [](std::uint16_t now, std::uint16_t then) -> std::uint16_t {
         return then < now ? static_cast<std::uint16_t>(now - then) : 0;
     };
-    m_runLength.wYear = since(m_saveTime.wYear, start.wYear);
-    m_runLength.wMonth = since(m_saveTime.wMonth, start.wMonth);
+    SYSTEMTIME length = SYSTEMTIME();
+    length.wYear = since(save.wYear, start.wYear);
+    length.wMonth = since(save.wMonth, start.wMonth);
     // A start day after the save day (the month turned over) counts as 0.
-    m_runLength.wDay = since(m_saveTime.wDay, start.wDay);
-    m_runLength.wHour = since(m_saveTime.wHour, start.wHour);
-    m_runLength.wMinute = since(m_saveTime.wMinute, start.wMinute);
-    m_runLength.wSecond = since(m_saveTime.wSecond, start.wSecond);
-    m_runLength.wMilliseconds = since(m_saveTime.wMilliseconds, start.wMilliseconds);
+    length.wDay = since(save.wDay, start.wDay);
+    length.wHour = since(save.wHour, start.wHour);
+    length.wMinute = since(save.wMinute, start.wMinute);
+    length.wSecond = since(save.wSecond, start.wSecond);
+    length.wMilliseconds = since(save.wMilliseconds, start.wMilliseconds);
+    return length;
 }
 
 void World::RunNewBootstrapScripts() {

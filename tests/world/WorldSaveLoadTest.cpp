@@ -172,6 +172,27 @@ TEST_F(WorldSaveLoad, ADamagedMainFileLoadsTheBackup) {
     EXPECT_EQ(loaded.GetWorldName(), "t1");
 }
 
+// A temporary file that cannot be made stops the save before the main file
+// or its backup is touched.
+TEST_F(WorldSaveLoad, ATemporaryFileThatCannotBeWrittenLeavesTheMainFileAndBackup) {
+    MakeSavedWorld();
+    World& loaded = Switch("t1");
+    Out("setv game \"g1\" 43");
+    ASSERT_TRUE(loaded.Save());
+    const std::string main = ReadBytes(Archive("t1"));
+    const std::string backup = ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak");
+    fs::create_directory(Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix));
+    Out("setv game \"g1\" 44");
+    platform::ResetDialogAnswers();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.Save());
+    const std::string dialog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(dialog.find(theCatalogue().Get("archive_error", 3)), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("World::Save"), std::string::npos) << dialog;
+    EXPECT_EQ(ReadBytes(Archive("t1")), main);
+    EXPECT_EQ(ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak"), backup);
+}
+
 TEST_F(WorldSaveLoad, WorldNamesThatAreNotPlainNeverReachTheDisk) {
     MakeSavedWorld();
     const auto before = fs::last_write_time(Archive("t1"));
@@ -284,16 +305,36 @@ TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
 }
 
 TEST_F(WorldSaveLoad, RunLengthCountsEachFieldFromTheStartAndAnEarlierDayAsZero) {
-    const SYSTEMTIME start = theApp().GetStartTime();
-    SYSTEMTIME save = start;
-    save.wHour = static_cast<std::uint16_t>(start.wHour + 2);
-    save.wDay = start.wDay > 1 ? static_cast<std::uint16_t>(start.wDay - 1) : start.wDay;
+    auto time = [](int year, int month, int day, int hour, int minute) {
+        SYSTEMTIME t{};
+        t.wYear = static_cast<std::uint16_t>(year);
+        t.wMonth = static_cast<std::uint16_t>(month);
+        t.wDay = static_cast<std::uint16_t>(day);
+        t.wHour = static_cast<std::uint16_t>(hour);
+        t.wMinute = static_cast<std::uint16_t>(minute);
+        t.wDayOfWeek = 3;
+        return t;
+    };
+    // The month turned over: the start day is after the save day.
+    SYSTEMTIME length = World::RunLengthBetween(time(2026, 11, 30, 22, 10), time(2026, 12, 2, 23, 5));
+    EXPECT_EQ(length.wYear, 0);
+    EXPECT_EQ(length.wMonth, 1);
+    EXPECT_EQ(length.wDay, 0);
+    EXPECT_EQ(length.wHour, 1);
+    EXPECT_EQ(length.wMinute, 0);
+    EXPECT_EQ(length.wDayOfWeek, 0);
+    length = World::RunLengthBetween(time(2026, 12, 2, 9, 0), time(2026, 12, 5, 11, 30));
+    EXPECT_EQ(length.wDay, 3);
+    EXPECT_EQ(length.wHour, 2);
+    EXPECT_EQ(length.wMinute, 30);
+
+    // A save stamps the length from the application's start.
+    SYSTEMTIME save = theApp().GetStartTime();
+    save.wHour = static_cast<std::uint16_t>(save.wHour + 2);
     world->SetSaveTime(save);
     world->StampRunLength();
     EXPECT_EQ(world->GetRunLength().wHour, 2);
     EXPECT_EQ(world->GetRunLength().wDay, 0);
-    EXPECT_EQ(world->GetRunLength().wYear, 0);
-    EXPECT_EQ(world->GetRunLength().wDayOfWeek, 0);
 }
 
 TEST_F(WorldSaveLoad, TwinCopiesAnAgentWithOtherAgentsNulledOrKept) {
