@@ -92,10 +92,6 @@ public:
     void RunNewBootstrapScripts();
     // The time since the application started, field by field, at the save.
     void StampRunLength();
-    // Each field of save minus the same field of start, 0 where the start's
-    // is not the smaller (a start day after the save day gives day 0); the
-    // day of the week stays 0.
-    static SYSTEMTIME RunLengthBetween(const SYSTEMTIME& start, const SYSTEMTIME& save);
     // The settings the world and the application take from the game
     // variables: calendar lengths, volume and MIDI mute, password, the
     // edition helpers' agents.

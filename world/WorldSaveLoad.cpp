@@ -17,6 +17,7 @@
 #include "display/SharedDrawList.h"
 #include "platform/DurableFiles.h"
 #include "skiv/SkvInstaller.h"
+#include "world/RunLength.h"
 #include "world/World.h"
 
 namespace {
@@ -200,22 +201,6 @@ bool World::Save() {
 }
 
 void World::StampRunLength() { m_runLength = RunLengthBetween(theApp().GetStartTime(), m_saveTime); }
-
-SYSTEMTIME World::RunLengthBetween(const SYSTEMTIME& start, const SYSTEMTIME& save) {
-    auto since = [](std::uint16_t now, std::uint16_t then) -> std::uint16_t {
-        return then < now ? static_cast<std::uint16_t>(now - then) : 0;
-    };
-    SYSTEMTIME length = SYSTEMTIME();
-    length.wYear = since(save.wYear, start.wYear);
-    length.wMonth = since(save.wMonth, start.wMonth);
-    // A start day after the save day (the month turned over) counts as 0.
-    length.wDay = since(save.wDay, start.wDay);
-    length.wHour = since(save.wHour, start.wHour);
-    length.wMinute = since(save.wMinute, start.wMinute);
-    length.wSecond = since(save.wSecond, start.wSecond);
-    length.wMilliseconds = since(save.wMilliseconds, start.wMilliseconds);
-    return length;
-}
 
 void World::RunNewBootstrapScripts() {
     std::vector<std::string> folders;

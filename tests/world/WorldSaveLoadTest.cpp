@@ -18,6 +18,7 @@
 #include "sound/SoundToken.h"
 #include "support/SpriteWriter.h"
 #include "support/WaveWriter.h"
+#include "world/RunLength.h"
 
 using namespace world_test;
 using machine_test::RunResult;
@@ -176,12 +177,17 @@ TEST_F(WorldSaveLoad, ADamagedMainFileLoadsTheBackup) {
 // or its backup is touched.
 TEST_F(WorldSaveLoad, ATemporaryFileThatCannotBeWrittenLeavesTheMainFileAndBackup) {
     MakeSavedWorld();
-    World& loaded = Switch("t1");
+    World& first = Switch("t1");
     Out("setv game \"g1\" 43");
-    ASSERT_TRUE(loaded.Save());
+    ASSERT_TRUE(first.Save());
+    // Loaded from the main file: a save would make that file the backup.
+    World& loaded = Switch("t1");
     const std::string main = ReadBytes(Archive("t1"));
     const std::string backup = ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak");
-    fs::create_directory(Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix));
+    ASSERT_NE(main, backup);
+    // The temporary name leads into a folder that does not exist.
+    fs::create_symlink(temp.Path() / "missing" / "x",
+                       Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix));
     Out("setv game \"g1\" 44");
     platform::ResetDialogAnswers();
     testing::internal::CaptureStderr();
@@ -316,14 +322,14 @@ TEST_F(WorldSaveLoad, RunLengthCountsEachFieldFromTheStartAndAnEarlierDayAsZero)
         return t;
     };
     // The month turned over: the start day is after the save day.
-    SYSTEMTIME length = World::RunLengthBetween(time(2026, 11, 30, 22, 10), time(2026, 12, 2, 23, 5));
+    SYSTEMTIME length = RunLengthBetween(time(2026, 11, 30, 22, 10), time(2026, 12, 2, 23, 5));
     EXPECT_EQ(length.wYear, 0);
     EXPECT_EQ(length.wMonth, 1);
     EXPECT_EQ(length.wDay, 0);
     EXPECT_EQ(length.wHour, 1);
     EXPECT_EQ(length.wMinute, 0);
     EXPECT_EQ(length.wDayOfWeek, 0);
-    length = World::RunLengthBetween(time(2026, 12, 2, 9, 0), time(2026, 12, 5, 11, 30));
+    length = RunLengthBetween(time(2026, 12, 2, 9, 0), time(2026, 12, 5, 11, 30));
     EXPECT_EQ(length.wDay, 3);
     EXPECT_EQ(length.wHour, 2);
     EXPECT_EQ(length.wMinute, 30);
