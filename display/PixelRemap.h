@@ -7,8 +7,9 @@
 // Every pixel p becomes table[p], by the fastest way this processor has.
 void RemapPixels(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table);
 
-// The ways of doing it: one pixel at a time, or with vector gathers of 8 or
-// 16 look-ups at once. All give the same pixels.
+// The ways of doing it: plain loads, sixteen pixels a step (one at a time
+// for the rest), or with vector gathers of 8 or 16 look-ups at once. All give
+// the same pixels.
 enum class RemapMethod { kOneByOne, kGather8, kGather16 };
 
 // Whether the processor has what the method needs.
