@@ -28,7 +28,7 @@ namespace {
 constexpr std::uint32_t kLastEntry = 0xFFFF;
 constexpr std::uint32_t kLowHalf = 0xFFFF;
 
-void RemapOneByOne(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
+void RemapPlain(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
     // The table never overlaps the pixels; saying so lets the loop keep
     // look-ups in flight.
     std::uint16_t* __restrict out = pixels;
@@ -112,13 +112,13 @@ bool CanRemapWith(RemapMethod method) {
     static const bool hasGather8 = __builtin_cpu_supports("avx2");
     static const bool hasGather16 = __builtin_cpu_supports("avx512f");
     switch (method) {
-    case RemapMethod::kOneByOne: return true;
+    case RemapMethod::kPlainLoads: return true;
     case RemapMethod::kGather8: return hasGather8;
     case RemapMethod::kGather16: return hasGather16;
     }
     return false;
 #else
-    return method == RemapMethod::kOneByOne;
+    return method == RemapMethod::kPlainLoads;
 #endif
 }
 
@@ -128,7 +128,7 @@ void RemapPixelsWith(RemapMethod method, std::uint16_t* pixels, std::size_t coun
     if (method == RemapMethod::kGather16) done = RemapGather16(pixels, count, table);
     else if (method == RemapMethod::kGather8) done = RemapGather8(pixels, count, table);
 #endif
-    RemapOneByOne(pixels + done, count - done, table);
+    RemapPlain(pixels + done, count - done, table);
 }
 
 namespace {
@@ -144,9 +144,9 @@ bool GathersPay() {
 } // namespace
 
 void RemapPixels(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
-    static const RemapMethod best = !GathersPay()                          ? RemapMethod::kOneByOne
+    static const RemapMethod best = !GathersPay()                          ? RemapMethod::kPlainLoads
                                     : CanRemapWith(RemapMethod::kGather16) ? RemapMethod::kGather16
                                     : CanRemapWith(RemapMethod::kGather8)  ? RemapMethod::kGather8
-                                                                           : RemapMethod::kOneByOne;
+                                                                           : RemapMethod::kPlainLoads;
     RemapPixelsWith(best, pixels, count, table);
 }
