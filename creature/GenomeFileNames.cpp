@@ -1,8 +1,10 @@
 #include "creature/GenomeFileNames.h"
 
+#include <filesystem>
 #include <system_error>
 
 #include "common/AsciiCase.h"
+#include "platform/PathStatus.h"
 
 namespace fs = std::filesystem;
 
@@ -14,24 +16,18 @@ std::string Lower(std::string text) {
     return text;
 }
 
-bool ModificationTime(const std::string& folder, fs::file_time_type& time) {
-    std::error_code error;
-    time = fs::last_write_time(folder, error);
-    return !error;
-}
-
 }  // namespace
 
 bool GenomeFileNames::IsCurrent(const std::string& folder) {
-    fs::file_time_type now;
-    return m_listed && folder == m_folder && ModificationTime(folder, now) && now == m_modified;
+    std::int64_t now = 0;
+    return m_listed && folder == m_folder && platform::GetModificationTime(folder, now) && now == m_modified;
 }
 
 bool GenomeFileNames::List(const std::string& folder) {
     Clear();
     // The time is taken first: a change during the listing makes the next
     // check list again.
-    if (!ModificationTime(folder, m_modified))
+    if (!platform::GetModificationTime(folder, m_modified))
         return false;
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -48,17 +44,19 @@ bool GenomeFileNames::List(const std::string& folder) {
 
 bool GenomeFileNames::IsTaken(const std::string& folder, const std::string& name) {
     m_currentAtCheck = false;
-    std::error_code error;
-    if (fs::exists(folder + name, error))
+    if (platform::PathExists(folder + name))
         return true;
     if (!IsCurrent(folder) && !List(folder))
         return false;
     m_currentAtCheck = true;
-    return m_lowerNames.contains(Lower(name));
+    m_lowered.assign(name);
+    for (char& c : m_lowered)
+        c = LowerAscii(c);
+    return m_lowerNames.contains(m_lowered);
 }
 
 void GenomeFileNames::Written(const std::string& folder, const std::string& name) {
-    if (!m_currentAtCheck || folder != m_folder || !ModificationTime(folder, m_modified)) {
+    if (!m_currentAtCheck || folder != m_folder || !platform::GetModificationTime(folder, m_modified)) {
         Clear();
         return;
     }

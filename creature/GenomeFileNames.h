@@ -7,7 +7,7 @@
 // at every conception, and a world's folder holds a file for every creature
 // it ever had: listing it each time made a conception cost more as the
 // world grew. The exact name is always looked for on the disk itself.
-#include <filesystem>
+#include <cstdint>
 #include <string>
 #include <unordered_set>
 
@@ -28,8 +28,9 @@ private:
     bool IsCurrent(const std::string& folder);
 
     std::string m_folder;
-    std::filesystem::file_time_type m_modified{};
+    std::int64_t m_modified = 0;
     std::unordered_set<std::string> m_lowerNames;
+    std::string m_lowered;  // the name asked about, folded (kept for its room)
     bool m_listed = false;
     // IsTaken found the listing current: Written may bring it up to date.
     bool m_currentAtCheck = false;

@@ -51,9 +51,11 @@ std::string WorldGenetics() {
     return folder;
 }
 
-// The file a new moniker's genome is written to: no file of that name
-// exists in any letter case, so the name is taken as it is.
-std::string NewGenomeFilePath(const std::string& folder, const std::string& moniker) {
+// The moniker's file in folder under exactly its name: what a new moniker is
+// written to (no file of that name exists in any letter case) and what a
+// genome is read from (the reader looks for another case when it is
+// missing). "" when the moniker names no plain file there.
+std::string GenomeFileIn(const std::string& folder, const std::string& moniker) {
     if (folder.empty() || moniker.empty() || HoldsPathSeparator(moniker))
         return std::string();
     return folder + moniker + kGenomeExtension;
@@ -138,17 +140,21 @@ std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::stri
         tag = kFriendlyNamesTag;
     const int entries = catalogue.GetTagCount(tag);  // CLE0015 when missing too
     const std::string entry = catalogue.Get(tag, RandomInt(0, entries - 1));
-    std::string word;
-    for (int i = 0; i < 4; ++i)
-        word += entry;
-    word = (word + kWordFiller).substr(0, kWordSize);
+    // The entry repeated to four characters; "xxxx" for an empty one.
+    char word[kWordSize];
+    for (std::size_t i = 0; i < kWordSize; ++i)
+        word[i] = entry.empty() ? kWordFiller[i] : entry[i % entry.size()];
 
     int generation = std::max(GetGeneration(mum), GetGeneration(dad)) + 1;
     if (!mum.empty() && dad.empty())
         generation = GetGeneration(mum);
     char number[16];
-    std::snprintf(number, sizeof number, "%03d", generation);
-    return std::string(number) + "-" + word + "-" + GenerateUniqueIdentifier(mum, dad);
+    const int digits = std::snprintf(number, sizeof number, "%03d", generation);
+    const std::string unique = GenerateUniqueIdentifier(mum, dad);
+    std::string moniker;
+    moniker.reserve(static_cast<std::size_t>(digits) + kWordSize + unique.size() + 2);
+    moniker.append(number).append(1, '-').append(word, kWordSize).append(1, '-').append(unique);
+    return moniker;
 }
 
 std::string GenomeStore::NewMoniker(const std::string& mum, const std::string& dad, int genus) {
@@ -160,7 +166,7 @@ std::string GenomeStore::NewMonikerIn(const std::string& folder, const std::stri
     std::string moniker;
     do
         moniker = GenerateMoniker(mum, dad, genus);
-    while (!NewGenomeFilePath(folder, moniker).empty() &&
+    while (!GenomeFileIn(folder, moniker).empty() &&
            TakenNames().IsTaken(folder, moniker + kGenomeExtension));
     return moniker;
 }
@@ -170,7 +176,7 @@ std::string GenomeStore::WriteUnderNewMoniker(Genome& genome, const std::string&
     const std::string moniker = NewMonikerIn(folder, mum, dad, genome.GetGenus());
     genome.SetMoniker(moniker);
     const std::string name = moniker + kGenomeExtension;
-    genome.Write(NewGenomeFilePath(folder, moniker));
+    genome.Write(GenomeFileIn(folder, moniker));
     TakenNames().Written(folder, name);
     // Written there: in the world's copy of the directory.
     if (World* world = theApp().GetWorld())
@@ -252,8 +258,9 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
     const std::string dad = dadStore.GetMoniker(dadSlot);
     if (mum.empty() || dad.empty())
         return false;
-    Genome mumGenome(mumStore, mumSlot, 0, 0, 0);
-    Genome dadGenome(dadStore, dadSlot, 0, 0, 0);
+    const std::string folder = WorldGenetics();
+    Genome mumGenome(GenomeFileIn(folder, mum), 0, 0, 0, mum);
+    Genome dadGenome(GenomeFileIn(folder, dad), 0, 0, 0, dad);
     Genome child;
     child.CreateByCrossover(std::string(), mumGenome, dadGenome, mumChance, mumDegree, dadChance, dadDegree);
     const std::string moniker = WriteUnderNewMoniker(child, mum, dad);
