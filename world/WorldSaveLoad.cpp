@@ -158,6 +158,8 @@ bool World::Save() {
         ErrorMessageHandler::Show("archive_error", kNoWorldName, kSaveSource);
         return false;
     }
+    // The journal holds at least what the saved state knows of.
+    WriteBasementJournal();
     m_saveTime = platform::GetLocalTime();
     StampRunLength();
     const std::string folder = GetWorldFolder(m_name);

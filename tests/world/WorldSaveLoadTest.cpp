@@ -289,6 +289,37 @@ TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
     EXPECT_TRUE(again.GetFilesForAttic().empty());
 }
 
+// The journal of the files made since the load is written once a tick, for
+// all the files the tick made, and before a save: after either, a crash
+// leaves every file made in the journal.
+TEST_F(WorldSaveLoad, TheJournalListsEveryFileMadeOnceTheTickEndsAndBeforeASave) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const fs::path journal = Folder("t1") / World::kBasement / World::kBasementJournal;
+    auto listed = [&] {
+        std::vector<std::string> names;
+        std::ifstream in(journal, std::ios::binary);
+        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+        int32_t count = 0;
+        archive.ReadInt32(count);
+        for (int32_t i = 0; i < count; ++i) {
+            FilePath path;
+            path.Read(archive);
+            names.push_back(path.GetFileName());
+        }
+        return names;
+    };
+    auto made = [](const std::string& name) { return FilePath(name, GENETICS_DIR, false); };
+    world->MarkFileForBasement(made("a.gen"));
+    world->MarkFileForAttic(made("b.gen"));
+    EXPECT_FALSE(world->MarkFileForBasement(made("B.GEN"))) << "taken off the attic marks instead";
+    world->MarkFileForBasement(made("c.gen"));
+    world->Update();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.gen", "c.gen"}));
+    world->MarkFileForBasement(made("d.gen"));
+    ASSERT_TRUE(world->Save());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.gen", "c.gen", "d.gen"}));
+}
+
 TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
     ASSERT_TRUE(world->Load("t1", false));
     temp.Write("import-a.creature", "a");
