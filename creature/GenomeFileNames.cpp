@@ -8,16 +8,6 @@
 
 namespace fs = std::filesystem;
 
-namespace {
-
-std::string Lower(std::string text) {
-    for (char& c : text)
-        c = LowerAscii(c);
-    return text;
-}
-
-}  // namespace
-
 bool GenomeFileNames::IsCurrent(const std::string& folder) {
     std::int64_t now = 0;
     return m_listed && folder == m_folder && platform::GetModificationTime(folder, now) && now == m_modified;
@@ -32,7 +22,7 @@ bool GenomeFileNames::List(const std::string& folder) {
     std::error_code error;
     fs::directory_iterator it(folder, error);
     for (fs::directory_iterator end; !error && it != end; it.increment(error))
-        m_lowerNames.insert(Lower(it->path().filename().string()));
+        m_lowerNames.insert(LowerCaseAscii(it->path().filename().string()));
     if (error) {
         Clear();
         return false;
@@ -50,8 +40,7 @@ bool GenomeFileNames::IsTaken(const std::string& folder, const std::string& name
         return false;
     m_currentAtCheck = true;
     m_lowered.assign(name);
-    for (char& c : m_lowered)
-        c = LowerAscii(c);
+    LowerAsciiInPlace(m_lowered);
     return m_lowerNames.contains(m_lowered);
 }
 
@@ -61,7 +50,7 @@ void GenomeFileNames::Written(const std::string& folder, const std::string& name
         return;
     }
     m_currentAtCheck = false;
-    m_lowerNames.insert(Lower(name));
+    m_lowerNames.insert(LowerCaseAscii(name));
 }
 
 void GenomeFileNames::Clear() {
