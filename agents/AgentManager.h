@@ -63,8 +63,12 @@ public:
     void UpdateAllAgents();
     void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
     void QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+    // The same with a text and an agent as its parameters. Entries of calls
+    // already run are reused with their text's storage, so a creature that
+    // speaks every update queues its sentence without allocating.
+    void QueueScript(int event, const AgentHandle& from, const std::string& text, const AgentHandle& agent);
     // Forgets the queued calls (those of a world that was refused).
-    void DropQueuedScripts() { myPendingScriptCalls.clear(); }
+    void DropQueuedScripts() { RecycleScriptCalls(myPendingScriptCalls); }
 
     // Searches.
     AgentHandle FindAgentByUniqueId(int id);
@@ -145,8 +149,15 @@ private:
     // Highest plane among the candidates that pass test; first found on ties.
     template <class Candidates, class Test>
     AgentHandle FindHighestAt(Candidates& candidates, Test test);
+    // An entry at the end of the queue, a spare one when there is one.
+    PendingScriptCall& AppendScriptCall(int event, const AgentHandle& from);
+    // Keeps the entries of calls that have run as spares, holding no agent.
+    void RecycleScriptCalls(std::list<PendingScriptCall>& calls);
 
     std::list<PendingScriptCall> myPendingScriptCalls;
+    std::list<PendingScriptCall> mySpareScriptCalls;
+    // More spares than this would only be memory held after a burst.
+    static constexpr std::size_t kMostSpareScriptCalls = 64;
     // Declared before the list: it outlives the entries it hands out.
     std::pmr::unsynchronized_pool_resource myAgentEntries;
     AgentList myAgents{&myAgentEntries};

@@ -83,7 +83,7 @@ void AgentManager::UpdateAllAgents() {
     calls.swap(myPendingScriptCalls);
     for (const PendingScriptCall& call : calls)
         ExecuteScriptOnAllAgents(call.event, call.from, call.p1, call.p2);
-    calls.clear();
+    RecycleScriptCalls(calls);
 
     {
         RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
@@ -155,7 +155,40 @@ void AgentManager::ExecuteScriptOnAllAgents(int event, const AgentHandle& from, 
 }
 
 void AgentManager::QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
-    myPendingScriptCalls.push_back(PendingScriptCall{event, from, p1, p2});
+    PendingScriptCall& call = AppendScriptCall(event, from);
+    call.p1 = p1;
+    call.p2 = p2;
+}
+
+void AgentManager::QueueScript(int event, const AgentHandle& from, const std::string& text,
+                               const AgentHandle& agent) {
+    PendingScriptCall& call = AppendScriptCall(event, from);
+    call.p1.SetString(text);
+    call.p2.SetAgent(agent);
+}
+
+AgentManager::PendingScriptCall& AgentManager::AppendScriptCall(int event, const AgentHandle& from) {
+    if (mySpareScriptCalls.empty())
+        myPendingScriptCalls.emplace_back();
+    else
+        myPendingScriptCalls.splice(myPendingScriptCalls.end(), mySpareScriptCalls, mySpareScriptCalls.begin());
+    PendingScriptCall& call = myPendingScriptCalls.back();
+    call.event = event;
+    call.from = from;
+    return call;
+}
+
+void AgentManager::RecycleScriptCalls(std::list<PendingScriptCall>& calls) {
+    for (PendingScriptCall& call : calls) {
+        call.from = AgentHandle();
+        for (SKIVVar* parameter : {&call.p1, &call.p2}) {
+            if (parameter->GetType() == SKIVVar::typeAgent)
+                parameter->SetInteger(0);
+        }
+    }
+    mySpareScriptCalls.splice(mySpareScriptCalls.end(), calls);
+    while (mySpareScriptCalls.size() > kMostSpareScriptCalls)
+        mySpareScriptCalls.pop_back();
 }
 
 AgentHandle AgentManager::FindAgentByUniqueId(int id) {

@@ -40,7 +40,10 @@ Voice::Voice() { syllableDelays.fill(kDefaultDelay); }
 bool Voice::LoadVoice(const std::string& name) {
     const Catalogue& catalogue = theCatalogue();
     if (!catalogue.TagPresent(name)) return false;
-    const std::string maskTag = catalogue.Get(name, 0);
+    // Reused: a creature looks its voice up when it first speaks at a life
+    // stage, in the middle of its update.
+    thread_local std::string maskTag;
+    maskTag = catalogue.Get(name, 0);
     if (!catalogue.TagPresent(maskTag)) return false;
     for (int k = 0; k < kLetterCodes * 3; ++k)
         letterMasks[k] = static_cast<std::uint32_t>(std::strtoul(catalogue.Get(maskTag, k), nullptr, 16));
@@ -71,22 +74,22 @@ bool Voice::LoadCreatureVoice(int genus, int sex, int lifeStage) {
     return LoadVoice("DefaultVoice");
 }
 
-bool Voice::BeginSentence(std::string text) {
+bool Voice::BeginSentence(const std::string& text) {
     if (voiceName.empty()) return false;
-    std::string prepared = ".";
+    // Built in place: the sentence's storage is reused from one to the next.
+    sentence.assign(1, '.');
     bool lastWasLetter = false;
     for (char c : text) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (IsLetter(c)) {
-            prepared += c;
+            sentence += c;
             lastWasLetter = true;
         } else if (c == ' ' && lastWasLetter) {
-            prepared += ' ';
+            sentence += ' ';
             lastWasLetter = false;
         }
     }
-    prepared += '.';
-    sentence = prepared;
+    sentence += '.';
     letterIndex = 1;
     accumulatedDelay = 0;
     return sentence.size() > 2;

@@ -37,7 +37,7 @@ public:
     bool LoadCreatureVoice(int genus, int sex, int lifeStage);
 
     // Prepares the text; false without a voice or without any letter.
-    bool BeginSentence(std::string text);
+    bool BeginSentence(const std::string& text);
     // The next sounding syllable: its sound, and its delay from the start
     // of the sentence; false when the sentence is used up.
     bool GetNextSyllable(int& sound, int& delay);

@@ -134,6 +134,12 @@ void BM_CreatureUpdates(benchmark::State& state) {
     for (auto _ : state) {
         for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
         updates += count;
+        // A world's tick runs the scripts its creatures queued (the speech
+        // bubble of a creature that spoke) and then reuses their entries;
+        // without a world the queue would only grow.
+        state.PauseTiming();
+        theAgentManager().DropQueuedScripts();
+        state.ResumeTiming();
     }
     state.counters["allocs_per_creature_update"] =
         updates ? static_cast<double>(Allocations() - before) / static_cast<double>(updates) : 0.0;

@@ -235,10 +235,7 @@ void LinguisticFaculty::SayOutLoud(const std::string& text) {
             while (agent.voice.GetNextSyllable(sound, delay)) agent.SoundEffect(sound, delay);
         }
     }
-    SKIVVar said, speaker;
-    said.SetString(text);
-    speaker.SetAgent(creature);
-    theAgentManager().QueueScript(kSpeechBubbleScript, creature, said, speaker);
+    theAgentManager().QueueScript(kSpeechBubbleScript, creature, text, creature);
 }
 
 void LinguisticFaculty::BroadcastSpeech(const std::string& text, int verb, int noun) {

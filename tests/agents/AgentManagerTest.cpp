@@ -164,6 +164,23 @@ TEST_F(ManagerPass, ExceptionInAnUpdateStopsOnlyThatAgent) {
     EXPECT_EQ(theAgentManager().GetListedCount(), listed - 1) << "the removal step still runs";
 }
 
+// Entries of queued calls are kept for reuse once run; they must hold on to
+// no agent, or a killed agent named in a call would never be freed.
+TEST_F(ManagerPass, QueuedCallsLetGoOfTheirAgentsOnceRun) {
+    const int before = Agent::GetObjectCount();
+    {
+        AgentHandle named = RegisterKind(1, 1, 1);
+        SKIVVar agent;
+        agent.SetAgent(named);
+        theAgentManager().QueueScript(200, named, agent, agent);
+        theAgentManager().QueueScript(201, named, "a text longer than any short string", named);
+        theAgentManager().UpdateAllAgents();
+        theAgentManager().KillAgent(named);
+    }
+    theAgentManager().UpdateAllAgents();
+    EXPECT_EQ(Agent::GetObjectCount(), before);
+}
+
 TEST_F(ManagerPass, KillAllKillsThePointerLast) {
     std::vector<int> order;
     struct Recording : TestAgent {

@@ -238,9 +238,13 @@ TEST_F(Words, OnlyAnAwakeCreatureOrAZombieSpeaks) {
 TEST_F(Words, SayingQueuesTheSpeechBubbleScriptEvenWhenDumb) {
     Install(0, 0, 0, LinguisticFaculty::kSpeechBubbleScript, "sets ov98 _p1_");
     world->GetGameVariable("engine_dumb_rudedevav").SetInteger(1);
-    words.SayOutLoud("red ball");
-    theAgentManager().UpdateAllAgents();
-    EXPECT_EQ(pointer->objectVariables[98].GetString(), "red ball");
+    // A shorter sentence after a longer one: the queue reuses the entry of
+    // the call that has run, and its text must not keep the longer tail.
+    for (const char* text : {"a sentence longer than any short string", "red ball"}) {
+        words.SayOutLoud(text);
+        theAgentManager().UpdateAllAgents();
+        EXPECT_EQ(pointer->objectVariables[98].GetString(), text);
+    }
 }
 
 // ---------------------------------------------------------------------------
