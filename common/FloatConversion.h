@@ -28,11 +28,9 @@ inline int Round(float value, int limit = kCoordinateLimit) {
         return limit;
     const int whole = static_cast<int>(value);
     const float fraction = value - static_cast<float>(whole);
-    if (fraction >= 0.5f)
-        return whole + 1;
-    if (fraction <= -0.5f)
-        return whole - 1;
-    return whole;
+    // Without branches: agents stand at any fraction of a pixel, so a branch
+    // on it would be mispredicted half the time.
+    return whole + static_cast<int>(fraction >= 0.5f) - static_cast<int>(fraction <= -0.5f);
 }
 
 }  // namespace float_conversion
