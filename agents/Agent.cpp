@@ -162,7 +162,8 @@ void Agent::Update() {
 
     if (inputMask != 0 && (theApp().GetInputManager().GetEventTypes() & inputMask))
         HandleInputEvents();
-    UpdatePorts();
+    if (ports.GetInputPortCount() != 0)
+        UpdatePorts();
 
     if (permissions != 0 && (theApp().GetPermissionHighlight() & permissions)) {
         const int left = float_conversion::Truncate(position.x);
@@ -187,11 +188,13 @@ void Agent::Update() {
     }
 
     try {
+        bool updateInstructionsRun = false;
         if (timerPeriod > 0 && ++timerCount >= timerPeriod) {
-            ExecuteTimerScript();
-            timerCount = 0;
+            updateInstructionsRun = ExecuteTimerScriptWithUpdate();
+            if (!updateInstructionsRun)
+                timerCount = 0;
         }
-        if (running)
+        if (running && !updateInstructionsRun)
             machine.UpdateVM(kInstructionsPerUpdate);
     } catch (const SKIVMachine::InvalidAgentHandle& error) {
         HandleInvalidAgentHandle(error);

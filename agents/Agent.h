@@ -198,6 +198,13 @@ public:
     // The timer script (event 9), from the agent itself, found again only
     // when the scriptorium or the agent's classifier has changed.
     int ExecuteTimerScript();
+    // The same from the update: when the script's first instruction leaves
+    // it running, the timer count is reset and the update's own
+    // instructions run on in the same call of the machine. True when they
+    // have (the update then runs none of its own).
+    bool ExecuteTimerScriptWithUpdate();
+    // The timer script of the agent's kind; null when none (or no world).
+    MacroScript* FindTimerScript();
     // Scripts 73-79 for this tick's input events in the input mask.
     void HandleInputEvents();
     // The report, the log, and the dialog or the autokill.
@@ -272,41 +279,59 @@ public:
     // Number of agent objects in existence (constructed, not yet deleted).
     static int GetObjectCount() { return ourObjectCount; }
 
-    // Members. What the per-tick pass reads of every agent comes first, side
-    // by side (the ports' counts included), then the script machine; what only commands and events reach
-    // (the construction error, the voice, the object variables, the genomes)
-    // lies behind them. With thousands of agents the pass then touches a few
-    // neighbouring cache lines of each instead of lines far apart.
-    bool highlightShown = false;
-    int highlightRed = 0;
-    int highlightGreen = 0;
-    int highlightBlue = 0;
-    int controlledSoundChannel = -1;
-    int controlledSound = 0;
-    int controlledSoundLooping = 0;
+    // Members. What the per-tick pass reads of every agent comes first,
+    // packed together, and the script machine follows straight after, its
+    // own hot head first: an unplaced agent's update then reads a few
+    // neighbouring cache lines at the agent's start. The movement fields of
+    // placed agents come next; what only commands and events reach (the
+    // construction error, the voice, the object variables, the genomes)
+    // lies far behind.
     AgentHandle selfHandle;
-    bool running = true;
-    int updateCount = 0;
-    int lineStipplePhase = 0;
-    int inputMask = 0;
-    std::vector<Vector2D> pickupHandles;
-    std::vector<Vector2D> pickupPoints;
     EntityImage* image = nullptr;
+    // The timer script last found, for which scriptorium, at which of its
+    // changes and for which family, genus and species.
+    MacroScript* timerScript = nullptr;
+    const Scriptorium* timerScriptorium = nullptr;
+    uint64_t timerScriptChange = 0;
+    int64_t profileTime = 0;
     Classifier classifier;
+    // The input ports' count is read in every update.
+    PortBundle ports;
+    uint32_t timerScriptFor[3] = {0, 0, 0};
+    int profileCount = 0;
+    int updateCount = 0;
     int timerCount = 0;
     int timerPeriod = 0;
-    int attributes = 0;
+    int inputMask = 0;
     int permissions = 0;
+    int attributes = 0;
     int movementStatus = movementAutonomous;
-    int uniqueId = 0;
-    AgentHandle carrier;
-    AgentHandle carried;
+    int emissionState = 0;
+    int controlledSound = 0;
+    float lastWidth = -1.0f;
+    float lastHeight = -1.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool running = true;
+    bool linesDrawn = false;
+    bool unplaced = true;
+    bool highlightShown = false;
+    // What every copy of a handle and every script start and stop ask of
+    // the agent, on the line where the machine begins.
+    int typeWord = agentTypeAgent;
+    bool garbaged = false;
+    bool toBeKilled = false;
+    int referenceCount = 0;
+    SKIVMachine machine;
+    // Placed agents: movement and emission.
+    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
+    Vector2D velocity;
     VelocityVariable velocityXVariable;
     VelocityVariable velocityYVariable;
-    Vector2D velocity;
-    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
     Vector2D floatOffset{kUnplacedCoordinate, kUnplacedCoordinate};
     AgentHandle floatAnchor;
+    AgentHandle carrier;
+    AgentHandle carried;
     std::vector<AgentHandle> floatingAgents;
     int elasticity = 100;
     int friction = 100;
@@ -317,43 +342,30 @@ public:
     int permeability = 50;
     float gravity = 0.3f;
     bool atRest = false;
+    bool emissionNavigable = false;
+    bool appliedEmissionNavigable = false;
+    bool transparencyAware = true;
     int lastWallHit = -1;
-    int clickAction = 0;
-    int clickCycleIndex = -1;
-    int clickMessages[3] = {0, 0, 0};
     int emissionIndex = -1;
     float emissionAmount = 0.0f;
-    bool emissionNavigable = false;
     int appliedEmissionIndex = -1;
     int appliedEmissionRoom = -1;
     float appliedEmissionAmount = 0.0f;
-    bool appliedEmissionNavigable = false;
-    int emissionState = 0;
-    bool unplaced = true;
     float range = 500.0f;
-    bool transparencyAware = true;
-    float lastWidth = -1.0f;
-    float lastHeight = -1.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    bool linesDrawn = false;
+    // What commands and events reach.
     bool mirrored = false;
-    int typeWord = agentTypeAgent;
-    int64_t profileTime = 0;
-    int profileCount = 0;
-    // The timer script last found, for which scriptorium, at which of its
-    // changes and for which family, genus and species.
-    MacroScript* timerScript = nullptr;
-    const Scriptorium* timerScriptorium = nullptr;
-    uint64_t timerScriptChange = 0;
-    uint32_t timerScriptFor[3] = {0, 0, 0};
-    PortBundle ports;
-    // What every copy of a handle, every pass and every script start and
-    // stop ask of the agent, on the cache line where its machine begins.
-    bool garbaged = false;
-    bool toBeKilled = false;
-    int referenceCount = 0;
-    SKIVMachine machine;
+    int uniqueId = 0;
+    int lineStipplePhase = 0;
+    int highlightRed = 0;
+    int highlightGreen = 0;
+    int highlightBlue = 0;
+    int controlledSoundChannel = -1;
+    int controlledSoundLooping = 0;
+    int clickAction = 0;
+    int clickCycleIndex = -1;
+    int clickMessages[3] = {0, 0, 0};
+    std::vector<Vector2D> pickupHandles;
+    std::vector<Vector2D> pickupPoints;
     std::string constructionError;
     Voice voice;
     SKIVVar objectVariables[kObjectVariableCount];

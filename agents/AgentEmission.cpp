@@ -44,6 +44,9 @@ bool Agent::SetEmission(int caIndex, float amount) {
 }
 
 void Agent::UpdateCAEmission() {
+    // Most agents emit nothing: they need no map.
+    if (emissionState == emissionOff)
+        return;
     Map* found = TheMap();
     if (!found)
         return;

@@ -82,6 +82,14 @@ void SimpleAgent::AnimateImage() {
         image->Animate();
 }
 
+// Here, beside the two image steps it ends with, so that they are compiled
+// into it: it runs for every simple agent in every tick.
+void SimpleAgent::Update() {
+    Agent::Update();
+    AnimateImage();
+    TakeSizeFromImage();
+}
+
 void SimpleAgent::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
                            int stippleOff, int stipplePhase) {
     if (image)

@@ -28,12 +28,12 @@ RemovalAtEnd(Remove) -> RemovalAtEnd<Remove>;
 // The pass over many agents waits mostly on memory: each agent is large and
 // on its own. So the walk asks for an agent's lines before it reaches it.
 // A few agents ahead: the agent's front, where every field the pass reads
-// lies, up to the head of its machine and its first variables, leaving out
-// the movement fields. Nearer, once that front has arrived: the whole image,
-// and the movement fields of a placed agent. Asking costs no wait, and the
-// list's entries lie side by side, so looking ahead costs no miss either.
+// lies, up to the head of its machine and its first variables. Nearer, once
+// that front has arrived: the whole image, and the movement fields of a
+// placed agent. Asking costs no wait, and the list's entries lie side by
+// side, so looking ahead costs no miss either.
 constexpr std::size_t kCacheLine = 64;
-constexpr int kMachineVariables = 4;
+constexpr int kMachineVariables = 2;
 constexpr int kFrontDistance = 2;
 constexpr int kImageDistance = 1;
 
@@ -45,15 +45,14 @@ inline void PrefetchRange(const void* from, const void* to) {
 }
 
 inline void PrefetchFront(const Agent& agent) {
-    PrefetchRange(&agent, &agent.velocityXVariable);
-    PrefetchRange(&agent.emissionIndex, &agent.machine.GetLocalVariable(kMachineVariables));
+    PrefetchRange(&agent, &agent.machine.GetLocalVariable(kMachineVariables));
 }
 
 inline void PrefetchNear(const Agent& agent) {
     if (agent.image)
         PrefetchRange(agent.image, reinterpret_cast<const char*>(agent.image) + sizeof(EntityImage));
     if (!agent.unplaced)
-        PrefetchRange(&agent.velocityXVariable, &agent.emissionIndex);
+        PrefetchRange(&agent.position, &agent.range + 1);
 }
 
 template <class Iterator>

@@ -3,6 +3,7 @@
 #include <memory_resource>
 #include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/LargePages.h"
 
@@ -24,9 +25,23 @@ namespace {
 #if OMB_AGENT_POOL
 // Agents up to this size come from the pool; larger kinds from the heap.
 constexpr std::size_t kLargestPooledAgent = 64 * 1024;
-constexpr std::size_t kMostAgentsPerChunk = 256;
+constexpr std::size_t kCacheLine = 64;
 
-// Blocks of whole large pages, never given back: the pool above keeps
+// The distance between neighbouring agents of one size: whole cache lines,
+// and an odd number of them. Agents a power of two apart (as a pool of
+// power-of-two bins would place them) put the same field of every agent
+// into the same few cache sets, and the pass, which reads the same few
+// fields of every agent, then evicts its own lines long before the cache is
+// full.
+constexpr std::size_t StrideFor(std::size_t size) {
+    std::size_t lines = (size + kCacheLine - 1) / kCacheLine;
+    if (lines % 2 == 0)
+        ++lines;
+    return lines * kCacheLine;
+}
+static_assert(StrideFor(1) == 64 && StrideFor(64) == 64 && StrideFor(65) == 192 && StrideFor(8000) == 8000);
+
+// Blocks of whole large pages, never given back: the free lists below keep
 // reusing what dead agents leave.
 class LargePageBlocks : public std::pmr::memory_resource {
     void* do_allocate(std::size_t bytes, std::size_t) override {
@@ -42,11 +57,30 @@ class LargePageBlocks : public std::pmr::memory_resource {
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };
 
+// Agents of one stride: new ones side by side in the order made, freed ones
+// reused last freed first.
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct SizeClass {
+    std::size_t stride;
+    FreeBlock* free;
+};
+
 struct AgentPool {
     std::mutex lock;
     LargePageBlocks pages;
     std::pmr::monotonic_buffer_resource blocks{platform::kLargePageSize, &pages};
-    std::pmr::unsynchronized_pool_resource pool{{kMostAgentsPerChunk, kLargestPooledAgent}, &blocks};
+    // One entry per kind of agent: a handful.
+    std::vector<SizeClass> classes;
+
+    SizeClass& ClassFor(std::size_t stride) {
+        for (SizeClass& entry : classes) {
+            if (entry.stride == stride)
+                return entry;
+        }
+        return classes.emplace_back(SizeClass{stride, nullptr});
+    }
 };
 
 // Never destroyed: agents may still be deleted while the program's statics
@@ -64,9 +98,15 @@ namespace agent_memory {
 void* Allocate(std::size_t size) {
 #if OMB_AGENT_POOL
     if (size <= kLargestPooledAgent) {
+        const std::size_t stride = StrideFor(size);
         AgentPool& pool = ThePool();
         std::lock_guard<std::mutex> hold(pool.lock);
-        return pool.pool.allocate(size);
+        SizeClass& sizeClass = pool.ClassFor(stride);
+        if (FreeBlock* block = sizeClass.free) {
+            sizeClass.free = block->next;
+            return block;
+        }
+        return pool.blocks.allocate(stride, kCacheLine);
     }
 #endif
     return ::operator new(size);
@@ -79,7 +119,8 @@ void Free(void* memory, std::size_t size) noexcept {
     if (size <= kLargestPooledAgent) {
         AgentPool& pool = ThePool();
         std::lock_guard<std::mutex> hold(pool.lock);
-        pool.pool.deallocate(memory, size);
+        SizeClass& sizeClass = pool.ClassFor(StrideFor(size));
+        sizeClass.free = new (memory) FreeBlock{sizeClass.free};
         return;
     }
 #endif

@@ -69,12 +69,10 @@ int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentH
     return StartFoundScript(*this, script, from, p1, p2);
 }
 
-int Agent::ExecuteTimerScript() {
-    if (machine.IsRunning())
-        return scriptMachineBusy;
+MacroScript* Agent::FindTimerScript() {
     World* world = theApp().GetWorld();
     if (!world)
-        return scriptMissing;
+        return nullptr;
     const Scriptorium& scriptorium = world->GetScriptorium();
     const uint32_t family = classifier.Family(), genus = classifier.Genus(), species = classifier.Species();
     if (&scriptorium != timerScriptorium || Scriptorium::GetChangeCount() != timerScriptChange ||
@@ -88,7 +86,45 @@ int Agent::ExecuteTimerScript() {
         timerScriptFor[1] = genus;
         timerScriptFor[2] = species;
     }
-    return StartFoundScript(*this, timerScript, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+    return timerScript;
+}
+
+int Agent::ExecuteTimerScript() {
+    if (machine.IsRunning())
+        return scriptMachineBusy;
+    return StartFoundScript(*this, FindTimerScript(), selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+}
+
+bool Agent::ExecuteTimerScriptWithUpdate() {
+    if (machine.IsRunning())
+        return false;
+    MacroScript* script = FindTimerScript();
+    if (!script)
+        return false;
+    // Between the two, as the update does after starting the timer script:
+    // the count goes back to 0, and only a running agent goes on.
+    struct UpdateInstructions final : SKIVMachine::NextSlice {
+        explicit UpdateInstructions(Agent& owner) : NextSlice(kInstructionsPerUpdate), agent(owner) {}
+        bool Proceed() override {
+            agent.timerCount = 0;
+            return agent.running;
+        }
+        Agent& agent;
+    } update(*this);
+    machine.StartScriptExecuting(script, selfHandle, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+    try {
+        machine.UpdateVM(1, &update);
+    } catch (const SKIVMachine::InvalidAgentHandle& error) {
+        // An error of the update's instructions is the update's to handle.
+        if (update.Taken())
+            throw;
+        HandleInvalidAgentHandle(error);
+    } catch (const SKIVMachine::RunError& error) {
+        if (update.Taken())
+            throw;
+        HandleRunError(error);
+    }
+    return update.Taken();
 }
 
 int Agent::ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {

@@ -16,7 +16,11 @@ Port::Port(const AgentHandle& owner, const std::string& name, const std::string&
 Port::~Port() = default;
 
 Vector2D Port::GetWorldPosition() const {
-    const Agent& owner = m_owner.GetAgent();
+    // Read in place when the owner is a live agent, as it is for every port
+    // the ports' upkeep asks about in every tick; the checked access reports
+    // anything else.
+    const Agent* live = m_owner.GetAgentPointer();
+    const Agent& owner = live && !live->garbaged && (live->typeWord & agentTypeAgent) ? *live : m_owner.GetAgent();
     return Vector2D(owner.position.x + m_relativePosition.x, owner.position.y + m_relativePosition.y);
 }
 

@@ -59,8 +59,3 @@ int SimpleAgent::ClickAction(int x, int y) {
     return clickAction;
 }
 
-void SimpleAgent::Update() {
-    Agent::Update();
-    AnimateImage();
-    TakeSizeFromImage();
-}

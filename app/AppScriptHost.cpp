@@ -17,6 +17,8 @@ namespace {
 
 class AppScriptHost : public ScriptHost {
 public:
+    AppScriptHost() { SetSingleSteppedSlot(GetDebugTrackedAgent()); }
+
     std::string GetDirectory(int index) const override { return theApp().GetDirectory(index); }
 
     Scriptorium* GetScriptorium() override {
@@ -34,7 +36,6 @@ public:
     void AdvanceProgress() override { theApp().UpdateProgressBar(); }
     void EndProgress() override { theApp().EndProgressBar(); }
 
-    const AgentHandle& GetSingleSteppedAgent() override { return GetDebugTrackedAgent(); }
     void WaitForDebugStep() override { ::WaitForDebugStep(); }
 
     // The system-modal Abort/Retry/Ignore box; headless it answers Abort,

@@ -16,6 +16,7 @@
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
 #include "bench/AgentWorld.h"
+#include "bench/RunMedians.h"
 #include "bench/ScriptEnvironment.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
@@ -91,21 +92,19 @@ void BM_BareMachines(benchmark::State& state) {
 BENCHMARK(BM_Pass)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_BareMachines)->Arg(1000)->Arg(10000);
 
-// The usual table, then the ratios the pass is held to.
+// The usual table, then the ratios the pass is held to, from the medians
+// of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto counter = run.counters.find("ticks_per_second");
-            if (counter != run.counters.end())
-                myTicks[run.benchmark_name()] = counter->second.value;
-        }
+        for (const Run& run : runs)
+            myTicks.AddCounters(run);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double pass1k = myTicks["BM_Pass/1000"], pass10k = myTicks["BM_Pass/10000"];
-        const double bare1k = myTicks["BM_BareMachines/1000"], bare10k = myTicks["BM_BareMachines/10000"];
+        const double pass1k = myTicks.Median("BM_Pass/1000:ticks_per_second"), pass10k = myTicks.Median("BM_Pass/10000:ticks_per_second");
+        const double bare1k = myTicks.Median("BM_BareMachines/1000:ticks_per_second"), bare10k = myTicks.Median("BM_BareMachines/10000:ticks_per_second");
         if (pass1k > 0 && pass10k > 0 && bare1k > 0 && bare10k > 0) {
             std::printf("\npass / bare loop (time per tick): %.2f at 1,000 agents, %.2f at 10,000\n",
                         bare1k / pass1k, bare10k / pass10k);
@@ -114,7 +113,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> myTicks;
+    bench_support::RunMedians myTicks;
 };
 
 }  // namespace

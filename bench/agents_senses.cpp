@@ -21,6 +21,7 @@
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
 #include "bench/AgentWorld.h"
+#include "bench/RunMedians.h"
 #include "common/FilePath.h"
 #include "skiv/MacroScript.h"
 #include "skiv/SKIVMachine.h"
@@ -250,32 +251,32 @@ void BM_EseeDistanceOnly(benchmark::State& state) {
 BENCHMARK(BM_EseeLineTest)->Arg(1000);
 BENCHMARK(BM_EseeDistanceOnly)->Arg(1000);
 
-// The usual table, then the ratios the issue holds these to, from CPU times:
-// on a shared machine the wall clock counts the other processes too.
+// The usual table, then the ratios the issue holds these to, from CPU times
+// (on a shared machine the wall clock counts the other processes too), each
+// the median of the repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            myTimes[run.benchmark_name()] = run.GetAdjustedCPUTime();
-            for (const auto& [name, counter] : run.counters)
-                myCounters[run.benchmark_name() + ":" + name] = counter.value;
+            myTimes.Add(run, run.GetAdjustedCPUTime());
+            myCounters.AddCounters(run);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto ratio = [this](const char* slow, const char* fast) {
-            const double base = myTimes[fast];
-            return base > 0 ? myTimes[slow] / base : 0.0;
+            const double base = myTimes.Median(fast);
+            return base > 0 ? myTimes.Median(slow) / base : 0.0;
         };
         std::printf("\nemit + port + float / bare (time per tick, 1,000 agents): %.2f (target <= 1.5), "
                     "allocations per tick %.2f (target 0)\n",
                     ratio("BM_TicksEmitPortFloat/1000", "BM_TicksBare/1000"),
-                    myCounters["BM_TicksEmitPortFloat/1000:allocs_per_tick"]);
+                    myCounters.Median("BM_TicksEmitPortFloat/1000:allocs_per_tick"));
         std::printf("ECON / ENUM (10,000 chained agents): %.2f (target <= 3)\n",
                     ratio("BM_EconChain/10000", "BM_EnumChain/10000"));
-        const double candidates = myCounters["BM_EseeLineTest/1000:in_range_per_search"];
-        const double lineTime = myTimes["BM_EseeLineTest/1000"] - myTimes["BM_EseeDistanceOnly/1000"];
+        const double candidates = myCounters.Median("BM_EseeLineTest/1000:in_range_per_search");
+        const double lineTime = myTimes.Median("BM_EseeLineTest/1000") - myTimes.Median("BM_EseeDistanceOnly/1000");
         if (candidates > 0)
             std::printf("ESEE / distance only (1,000 agents, 10 x 10 rooms): %.2f; %.0f candidates in range per "
                         "search; line test %.1f ns per candidate\n",
@@ -284,8 +285,8 @@ public:
     }
 
 private:
-    std::map<std::string, double> myTimes;
-    std::map<std::string, double> myCounters;
+    bench_support::RunMedians myTimes;
+    bench_support::RunMedians myCounters;
 };
 
 }  // namespace

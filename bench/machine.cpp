@@ -20,6 +20,7 @@ extern "C" {
 }
 
 #include "agents/Agent.h"
+#include "bench/RunMedians.h"
 #include "bench/ScriptEnvironment.h"
 #include "common/Catalogue.h"
 #include "skiv/MacroScript.h"
@@ -168,29 +169,33 @@ BENCHMARK(BM_Subroutine_Lua);
 BENCHMARK(BM_AgentTick_Skiv);
 BENCHMARK(BM_AgentTick_Lua);
 
-// Prints the usual table, then SKIV / Lua per pair.
+// Prints the usual table, then SKIV / Lua per pair, from the medians of the
+// repetitions.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            auto counter = run.counters.find("ns_per_iteration");
-            if (counter != run.counters.end())
-                myNanoseconds[run.benchmark_name()] = counter->second.value * 1e9;
-        }
+        for (const Run& run : runs)
+            myCounters.AddCounters(run);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
+        const std::string counter = ":ns_per_iteration";
+        std::map<std::string, double> nanoseconds;
+        for (const std::string& name : myCounters.Names()) {
+            if (name.size() > counter.size() && name.compare(name.size() - counter.size(), counter.size(), counter) == 0)
+                nanoseconds[name.substr(0, name.size() - counter.size())] = myCounters.Median(name) * 1e9;
+        }
         std::printf("\n%-28s %14s %14s %8s\n", "loop", "SKIV ns/iter", "Lua ns/iter", "ratio");
-        for (const auto& [name, skiv] : myNanoseconds) {
+        for (const auto& [name, skiv] : nanoseconds) {
             const std::string suffix = "_Skiv";
             if (name.size() < suffix.size() || name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0)
                 continue;
             const std::string base = name.substr(0, name.size() - suffix.size());
             // Every Lua form of the loop: base_Lua, base_LuaSomething.
             const std::string luaPrefix = base + "_Lua";
-            for (auto lua = myNanoseconds.lower_bound(luaPrefix);
-                 lua != myNanoseconds.end() && lua->first.compare(0, luaPrefix.size(), luaPrefix) == 0; ++lua) {
+            for (auto lua = nanoseconds.lower_bound(luaPrefix);
+                 lua != nanoseconds.end() && lua->first.compare(0, luaPrefix.size(), luaPrefix) == 0; ++lua) {
                 const std::string form = lua->first.substr(luaPrefix.size());
                 const std::string label = base.substr(3) + (form.empty() ? "" : " (" + form + ")");
                 std::printf("%-28s %14.2f %14.2f %8.2f\n", label.c_str(), skiv, lua->second,
@@ -200,7 +205,7 @@ public:
     }
 
 private:
-    std::map<std::string, double> myNanoseconds;
+    bench_support::RunMedians myCounters;
 };
 
 }  // namespace

@@ -18,13 +18,19 @@ inline int Truncate(float value, int limit = kCoordinateLimit) {
     return static_cast<int>(value);
 }
 
-// Rounded to nearest, halves away from zero.
+// Rounded to nearest, halves away from zero. Within the limits the whole
+// part and the fraction left over are both exact, so no library call is
+// needed (images are placed with this in every move).
 inline int Round(float value, int limit = kCoordinateLimit) {
     if (!(value > static_cast<float>(-limit)))
         return -limit;
     if (!(value < static_cast<float>(limit)))
         return limit;
-    return static_cast<int>(std::lround(value));
+    const int whole = static_cast<int>(value);
+    const float fraction = value - static_cast<float>(whole);
+    // Without branches: agents stand at any fraction of a pixel, so a branch
+    // on it would be mispredicted half the time.
+    return whole + static_cast<int>(fraction >= 0.5f) - static_cast<int>(fraction <= -0.5f);
 }
 
 }  // namespace float_conversion

@@ -122,7 +122,9 @@ int RoundFloatToInteger(float value) {
     // The range test is false for NaN as well.
     if (!(value >= -2147483648.0f && value < 2147483648.0f))
         return std::numeric_limits<int>::min();
-    return static_cast<int>(std::nearbyint(value));
+    // rint rounds as nearbyint does, in the current (nearest, halves to
+    // even) mode, and compiles to a few instructions instead of a call.
+    return static_cast<int>(std::rint(value));
 }
 
 // ---------------------------------------------------------------------------
@@ -320,7 +322,10 @@ void SKIVMachine::StopScriptExecuting() {
     DropHandle(myTarg);
     DropHandle(myFrom);
     DropHandle(myIt);
-    DropHandle(myCameraAgent);
+    if (myCameraChosen) {
+        DropHandle(myCameraAgent);
+        myCameraChosen = false;
+    }
     // P1 and P2 are plain values of their own class: no virtual Set.
     if (myParametersSet) {
         myP1.PlainSetInteger(0);
@@ -360,7 +365,7 @@ void SKIVMachine::Block() {
     myInst = false;
 }
 
-bool SKIVMachine::UpdateVM(int budget) {
+bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
         return true;
     if (myRunState == stateStopped)
@@ -382,7 +387,7 @@ bool SKIVMachine::UpdateVM(int budget) {
     hold.owner.AssignInPlace(myOwner);
 
     try {
-        RunLoop(budget);
+        RunLoop(budget, next);
     } catch (const InvalidAgentHandle& error) {
         throw InvalidAgentHandle(error.message());
     } catch (const RunError&) {

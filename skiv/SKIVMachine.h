@@ -71,9 +71,35 @@ public:
     void StartScriptExecuting(MacroScript* script, const AgentHandle& owner, const AgentHandle& from,
                               const SKIVVar& p1, const SKIVVar& p2);
     void StopScriptExecuting();
-    // Runs up to budget instructions (-1 unlimited); true when no script is
-    // running afterwards.
-    bool UpdateVM(int budget);
+    // What an agent does between the first instruction of a script, run as
+    // the script starts, and the instructions of its update that follow
+    // straight after. UpdateVM(first, &next) runs both in one call, exactly
+    // as UpdateVM(first) and then, when Proceed answers true,
+    // UpdateVM(next budget) would: the second slice begins only where a
+    // second call would have found the script running.
+    class NextSlice {
+    public:
+        explicit NextSlice(int budget) : myBudget(budget) {}
+        // Asked once, when the first slice has used its budget up and the
+        // script is still running; true to go on with the next slice.
+        virtual bool Proceed() = 0;
+        int GetBudget() const { return myBudget; }
+        // Whether Proceed answered true: the next slice then counts as run,
+        // whatever it found to do, and an error thrown after is its error.
+        bool Taken() const { return myTaken; }
+
+    protected:
+        ~NextSlice() = default;
+
+    private:
+        friend class SKIVMachine;
+        int myBudget;
+        bool myTaken = false;
+    };
+
+    // Runs up to budget instructions (-1 unlimited), then next's slice when
+    // it is given and proceeds; true when no script is running afterwards.
+    bool UpdateVM(int budget, NextSlice* next = nullptr);
     void Block();
     void Unblock() { myRunState = stateRunning; }
     void CopyBasicState(SKIVMachine& other);
@@ -263,7 +289,7 @@ private:
     }
     [[noreturn]] void ThrowCodeOutOfRange() const;
     [[noreturn]] static void ThrowEmptyStack();
-    int RunLoop(int budget);
+    int RunLoop(int budget, NextSlice* next);
     // The run loop's bookkeeping between the instructions performed in place.
     struct LoopState {
         int budget;
@@ -271,7 +297,11 @@ private:
         int fuel;            // down to the next instruction that needs the whole step
         int fuelAtSettling;  // fuel when the budget and count were last brought up to date
         Agent* tracked;      // the single-stepped agent
+        NextSlice* next;     // the slice to run when the budget is used up
     };
+    // At the end of a slice's budget: whether the next one begins, set up
+    // as a new call of UpdateVM would set it up.
+    bool TakeNextSlice(LoopState& loop);
     bool WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler);
     // How many instructions on the next one needs the whole step.
     int InstructionsToWholeStep(const LoopState& loop) const;
@@ -318,7 +348,8 @@ private:
     uint16_t myCurrentIndex = 0;
     bool myInst = false;
     bool myLock = false;
-    bool myOutputOwned = false;
+    // Whether myCameraAgent holds an agent: the stop looks no further when not.
+    bool myCameraChosen = false;
     // False while P1 and P2 hold the plain integer 0 that a stop leaves:
     // scripts started without parameters then leave them alone.
     bool myParametersSet = false;
@@ -329,13 +360,14 @@ private:
     AgentHandle myIt;
     std::vector<int32_t> myIntegerStack;
     std::vector<AgentHandle> myAgentStack;
-    AgentHandle myCameraAgent;
     SKIVVar myLocalVariables[kLocalVariableCount];
     // Behind the variables: only some commands and scripts given parameters
     // reach these.
     SKIVVar myP1;
     SKIVVar myP2;
+    AgentHandle myCameraAgent;
     int myCameraPart = 0;
+    bool myOutputOwned = false;
     std::ostream* myOutputStream = nullptr;
     std::istream* myInputStream = nullptr;
 

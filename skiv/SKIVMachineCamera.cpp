@@ -13,11 +13,13 @@ Camera* SKIVMachine::GetCamera() const {
 
 void SKIVMachine::SetCamera(const AgentHandle& agent, int part) {
     myCameraAgent = agent;
+    myCameraChosen = !myCameraAgent.IsNull();
     myCameraPart = part;
 }
 
 void SKIVMachine::ClearCamera() {
     if (!myCameraAgent.IsNull())
         myCameraAgent = AgentHandle();
+    myCameraChosen = false;
     myCameraPart = 0;
 }

@@ -302,10 +302,30 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
     // this call, and the counter cannot run past its range.
     if (loop.counter >= 0 && ++loop.counter == kFrozenScriptInstructions)
         loop.counter = AskAboutFrozenScript();
-    if (loop.budget == 0)
+    if (loop.budget == 0 && !TakeNextSlice(loop))
         return false;
     loop.fuel = loop.fuelAtSettling = InstructionsToWholeStep(loop);
     return true;
+}
+
+// What UpdateVM and the start of the run loop do before a slice: the owner's
+// kill test (a script found stopped cannot be here), then the budget, the
+// frozen-script count and the single-stepped agent afresh.
+bool SKIVMachine::TakeNextSlice(LoopState& loop) {
+    NextSlice* next = loop.next;
+    if (!next)
+        return false;
+    loop.next = nullptr;
+    if (!next->Proceed())
+        return false;
+    next->myTaken = true;
+    if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
+        return false;
+    myBudget = next->GetBudget();
+    loop.budget = myBudget < -1 ? 0 : myBudget;
+    loop.counter = 0;
+    loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
+    return loop.budget != 0;
 }
 
 // The instruction that ends the budget, the one that brings the question,
@@ -328,12 +348,12 @@ void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
     ThrowCodeOutOfRange();
 }
 
-int SKIVMachine::RunLoop(int budget) {
+int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     // The budget is counted in the loop's state; the member keeps the budget
     // given, which is what Block asks (-1: no budget), and gets the rest at
     // the end.
     myBudget = budget;
-    LoopState loop{budget < -1 ? 0 : budget, 0, 1, 1, nullptr};
+    LoopState loop{budget < -1 ? 0 : budget, 0, 1, 1, nullptr, next};
     // The single-stepped agent, looked at again after every step granted.
     loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
     struct BudgetKeeper {

@@ -2,7 +2,7 @@
 
 #include "common/DirectoryTable.h"
 
-namespace {
+namespace script_host_detail {
 
 ScriptHost& PlainHost() {
     static ScriptHost host;
@@ -11,11 +11,11 @@ ScriptHost& PlainHost() {
 
 ScriptHost* g_host = nullptr;
 
-}  // namespace
+}  // namespace script_host_detail
+
+using script_host_detail::g_host;
 
 std::string ScriptHost::GetDirectory(int index) const { return theDirectoryTable().GetDirectory(index); }
-
-ScriptHost& theScriptHost() { return g_host ? *g_host : PlainHost(); }
 
 ScriptHost* SetScriptHost(ScriptHost* host) {
     ScriptHost* previous = g_host;

@@ -44,9 +44,10 @@ public:
 
     // The agent whose scripts the debugger runs one instruction at a time
     // (null when none; the handle may name a garbaged agent), and the wait
-    // for the next step. Asked at every start of the run loop, so answered
-    // by reference.
-    virtual const AgentHandle& GetSingleSteppedAgent() { return AgentHandle::NullHandle; }
+    // for the next step. The handle is read at every start of the run loop,
+    // so without a call: a host that steps agents keeps that handle in one
+    // place and names it with SetSingleSteppedSlot.
+    const AgentHandle& GetSingleSteppedAgent() const { return *mySingleStepped; }
     virtual void WaitForDebugStep() {}
 
     // Asked when a script has run a very long time without stopping.
@@ -55,9 +56,23 @@ public:
     // Shows the report of an agent's run error, with the choice to be shown
     // the agent when offerAgent; the button pressed, 1 to 5.
     virtual int ShowRunErrorDialog(const std::string& report, bool offerAgent) { return kRunErrorGoOn; }
+
+protected:
+    void SetSingleSteppedSlot(const AgentHandle& slot) { mySingleStepped = &slot; }
+
+private:
+    const AgentHandle* mySingleStepped = &AgentHandle::NullHandle;
 };
 
+namespace script_host_detail {
+extern ScriptHost* g_host;
+ScriptHost& PlainHost();
+}  // namespace script_host_detail
+
 // The host the script core asks.
-ScriptHost& theScriptHost();
+inline ScriptHost& theScriptHost() {
+    ScriptHost* host = script_host_detail::g_host;
+    return host ? *host : script_host_detail::PlainHost();
+}
 // Puts host in place (null: the plain host); answers the one it replaces.
 ScriptHost* SetScriptHost(ScriptHost* host);

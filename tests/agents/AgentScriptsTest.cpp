@@ -66,6 +66,50 @@ TEST_F(AgentScripts, TimerRunsEveryPeriodAndNeverInterrupts) {
     EXPECT_EQ(seen, (std::vector<int>{6, 9, 6}));
 }
 
+// The timer script's first instruction runs as it starts, the update's five
+// run on from there: whatever the first leaves behind (a stop, a pause, a
+// kill, INST, a failure) decides, as between two separate runs, whether and
+// how the five follow; a failure among the five is the update's.
+TEST_F(AgentScripts, UpdateGoesOnFromTheTimerScriptsFirstInstruction) {
+    struct Case {
+        const char* source;
+        int steps;
+        int ov00;
+        bool running, alive;
+    };
+    const Case cases[] = {
+        {"setv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1", 1, 6, true, true},
+        {"setv ov00 1 stop setv ov00 2", 1, 1, true, true},
+        {"paus 1 setv ov00 1", 1, 0, false, true},
+        {"setv ov00 1 paus 1 setv ov00 2", 1, 2, false, true},
+        {"tick 0 setv ov00 1 addv ov00 1", 2, 2, true, true},
+        {"inst setv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 slow "
+         "addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1 addv ov00 1",
+         1, 11, true, true},
+        // Failing first: handled at the start, then the update's five go on.
+        {"divv va00 0 setv ov00 1 addv ov00 1", 1, 2, true, true},
+        // Failing among the five: the script goes on in the next update.
+        {"setv ov00 1 divv va00 0 addv ov00 1", 1, 1, true, true},
+        {"setv ov00 1 divv va00 0 addv ov00 1", 2, 2, true, true},
+        {"kill ownr setv ov00 1", 1, 0, false, false},
+        {"setv ov00 1 kill ownr setv ov00 2", 1, 0, false, false},
+    };
+    setenv("OMB_DIALOG_ANSWERS", "continue", 1);
+    for (const Case& c : cases) {
+        theAgentManager().KillAllAgents();
+        agent = RegisterKind(kFamily, kGenus, kSpecies);
+        platform::ResetDialogAnswers();
+        InstallEvent(9, c.source);
+        Self().timerPeriod = 1;
+        Step(c.steps);
+        ASSERT_EQ(agent.IsValid(), c.alive) << c.source;
+        if (!c.alive)
+            continue;
+        EXPECT_EQ(OV(0).GetInteger(), c.ov00) << c.source;
+        EXPECT_EQ(Self().running, c.running) << c.source;
+    }
+}
+
 TEST_F(AgentScripts, InvalidHandleRunsTheExceptionScript) {
     InstallEvent(9, "targ null outv fmly");
     InstallEvent(255, "setv ov10 _p1_ sets ov11 _p2_");

@@ -38,6 +38,54 @@ TEST_F(MachineBudget, BudgetCountsInstructionsUnlessInstIsOn) {
     EXPECT_TRUE(result.finished);
 }
 
+// A second slice given to UpdateVM runs on in the same call exactly where a
+// second call would have found the script running, with its own budget.
+TEST_F(MachineBudget, NextSliceRunsOnOnlyWhereASecondCallWould) {
+    struct Slice final : SKIVMachine::NextSlice {
+        Slice(int budget, bool proceed) : NextSlice(budget), proceed(proceed) {}
+        bool Proceed() override {
+            ++asked;
+            return proceed;
+        }
+        bool proceed;
+        int asked = 0;
+    };
+    struct Case {
+        const char* source;
+        int nextBudget;
+        bool proceed;
+        const char* output;
+        int asked;
+        bool failed;
+    };
+    const Case cases[] = {
+        {"outs \"a\" outs \"b\" outs \"c\" outs \"d\"", 2, true, "abc", 1, false},
+        {"outs \"a\" outs \"b\" outs \"c\"", 2, false, "a", 1, false},
+        {"outs \"a\" outs \"b\"", 0, true, "a", 1, false},
+        {"stop outs \"x\"", 2, true, "", 0, false},
+        {"wait 1 outs \"x\"", 2, true, "", 0, false},
+        // INST holds the first slice's budget until SLOW, which uses it up.
+        {"inst outs \"a\" outs \"b\" slow outs \"c\" outs \"d\" outs \"e\"", 2, true, "abcd", 1, false},
+        // A failure in the second slice leaves the call as its own.
+        {"outs \"a\" divv va00 0 outs \"b\"", 2, true, "a", 1, true},
+    };
+    for (const Case& c : cases) {
+        ScriptRun run(c.source);
+        run.Start();
+        Slice slice(c.nextBudget, c.proceed);
+        bool failed = false;
+        try {
+            run.machine.UpdateVM(1, &slice);
+        } catch (const SKIVMachine::RunError&) {
+            failed = true;
+        }
+        EXPECT_EQ(run.output.str(), c.output) << c.source;
+        EXPECT_EQ(slice.asked, c.asked) << c.source;
+        EXPECT_EQ(slice.Taken(), c.asked == 1 && c.proceed) << c.source;
+        EXPECT_EQ(failed, c.failed) << c.source;
+    }
+}
+
 TEST_F(MachineBudget, WaitBlocksForItsUpdatesAndResumesInTheSameUpdate) {
     ScriptRun run("inst outs \"a\" wait 2 outs \"b\" outs \"c\" outs \"d\"");
     run.Start();
