@@ -167,7 +167,10 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     m_count = 0;
     m_flags = 0;
     FreeSprites();
-    m_file.Open(GetFullPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+    // Every sprite is copied out below, so the file's bytes are only read,
+    // into memory that the loads before have already touched.
+    thread_local std::vector<std::uint8_t> fileBytes;
+    m_file.ReadWhole(GetFullPath(), fileBytes);
     const SpriteFileVerdict verdict = CheckSpriteFile(SpriteFileKind::RunLength, m_file.GetData(), m_file.GetSize());
     if (verdict.result == SpriteFileCheck::OldRunLengthFormat) {
         ShowOldFormatBox(GetFullPath());
@@ -182,6 +185,7 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     if (m_count == 0)
         ErrorMessageHandler::Show("gallery_error", 1, "CompressedGallery::CompressedGallery", GetFullPath());
     ReadSprites(m_file.GetData(), true);
+    m_file.Close();
     return true;
 }
 

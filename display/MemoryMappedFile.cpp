@@ -57,6 +57,31 @@ void MemoryMappedFile::Open(const std::string& name, std::uint32_t desiredAccess
     MapOpenFile(name, desiredAccess, length);
 }
 
+void MemoryMappedFile::ReadWhole(const std::string& name, std::vector<std::uint8_t>& buffer) {
+    Close();
+    try {
+        m_file.Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    } catch (const File::FileException&) {
+    }
+    if (!m_file.IsOpen())
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        146);
+    const std::int32_t size = m_file.GetSize();
+    // An empty file cannot be mapped, and is refused alike.
+    bool whole = size > 0;
+    if (whole) {
+        buffer.resize(static_cast<std::size_t>(size));
+        whole = m_file.Read(buffer.data(), size) == size;
+    }
+    m_file.Close();
+    if (!whole)
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        103);
+    m_data = buffer.data();
+    m_size = static_cast<std::uint32_t>(size);
+    m_cursor = 0;
+}
+
 void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length) {
     const std::uint32_t size = length ? length : static_cast<std::uint32_t>(m_file.GetSize());
     const bool writable = (desiredAccess & GENERIC_WRITE) != 0;
@@ -143,6 +168,20 @@ void MemoryMappedFile::WriteU32(std::uint32_t value) {
     Require(4);
     PutU32(m_data + m_cursor, value);
     m_cursor += 4;
+}
+
+void MemoryMappedFile::WriteBlock(const void* bytes, std::uint32_t count) {
+    Require(count);
+    // Only a shared view shows what the handle writes (a private one keeps
+    // the file unchanged); one of a file opened by name starts at its first
+    // byte.
+    const bool shared = m_file.IsOpen() && m_mapping && m_mapping->IsWritable() && m_data == m_viewBase;
+    const std::int64_t written = shared ? platform::WriteFileAt(m_file.GetHandle(), bytes, count, m_cursor) : 0;
+    // Whatever the handle did not take goes through the view.
+    const std::uint32_t done = written > 0 ? static_cast<std::uint32_t>(written) : 0;
+    if (done < count)
+        std::memmove(m_data + m_cursor + done, static_cast<const std::uint8_t*>(bytes) + done, count - done);
+    m_cursor += count;
 }
 
 void MemoryMappedFile::WriteBytes(const void* bytes, std::uint32_t count) {

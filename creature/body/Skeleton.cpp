@@ -243,6 +243,8 @@ void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
 }
 
 bool Skeleton::BuildBody(Genome& genome, int stage) {
+    // The build's part searches share one listing of each folder.
+    FolderListingScope listings;
     if (!m_gallery) {
         try {
             m_gallery = std::make_unique<CreatureGallery>(IntegerVariable(kTemplateSizeVariable), GalleryName(stage));

@@ -36,11 +36,14 @@ constexpr int kYes = 1;
 constexpr char kConversionSuffix[] = ".tmp.s16";
 
 // Writes a chunk's bytes as the whole file: one that was longer keeps no
-// tail of its old content.
+// tail of its old content. The bytes go over an existing file's in place and
+// only a longer file is cut: emptying it first would hand its blocks back to
+// the disk (which may wait on the device) only to take them again.
 void WriteWholeFile(const std::string& path, const PrayChunkPtr& chunk) {
     File file;
-    file.CreateEmpty(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
-    if (file.Write(chunk->GetData(), chunk->GetSize()) != chunk->GetSize())
+    file.Create(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    const std::int32_t size = chunk->GetSize();
+    if (file.Write(chunk->GetData(), size) != size || (file.GetSize() > size && !file.SetLength(size)))
         throw ec::Exception("Could not write all of \"" + path + "\"");
     file.Close();
 }
