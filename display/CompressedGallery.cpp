@@ -34,8 +34,6 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
     const std::vector<std::uint8_t> headers = ReadHeaderBytes();
     const std::string reason = CheckHeaders(headers);
     if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
-    // The image was just composed: a fault in it shows now, not on first use.
-    LoadAllSprites();
 }
 
 CompressedGallery::~CompressedGallery() {
@@ -271,7 +269,13 @@ bool CompressedGallery::ConvertPixelFormat(int format) {
     // Every sprite is checked before any pixel changes.
     LoadAllSprites();
     for (CompressedBitmap& sprite : m_sprites) sprite.ConvertPixelFormat(GetPixelFormat(), format);
-    FinishConversion(m_file);
+    if (m_file.IsOpen()) {
+        FinishConversion(m_file);
+    } else {
+        // Sprites loaded from another file own their pixels and no file is
+        // held any more: only the flags change.
+        m_flags ^= kSpriteFlag565;
+    }
     return true;
 }
 

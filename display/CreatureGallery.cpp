@@ -45,6 +45,21 @@ std::uint8_t* Grow(std::vector<std::uint8_t>& staged, std::size_t count) {
     return staged.data() + at;
 }
 
+// Writes a value at the cursor through the file's handle, as the blocks are:
+// the view's pages are then never written, so none of them is faulted in
+// for writing (see MemoryMappedFile::WriteBlock).
+void WriteU32(MemoryMappedFile& file, std::uint32_t value) {
+    unsigned char bytes[4];
+    PutU32(bytes, value);
+    file.WriteBlock(bytes, sizeof bytes);
+}
+
+void WriteU16(MemoryMappedFile& file, std::uint16_t value) {
+    unsigned char bytes[2];
+    PutU16(bytes, value);
+    file.WriteBlock(bytes, sizeof bytes);
+}
+
 bool IsPlainName(const std::string& moniker) {
     return !moniker.empty() && std::all_of(moniker.begin(), moniker.end(), [](char c) {
         return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
@@ -89,8 +104,8 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
     m_file.AdviseRandomAccess();
     for (int k = 1; static_cast<std::int64_t>(k - 1) * m_slotSize < m_fileSize; ++k) {
         m_file.Seek((k - 1) * m_slotSize, MemoryMappedFile::FromStart);
-        m_file.WriteU32(0);
-        m_file.WriteU32(static_cast<std::uint32_t>(k * m_slotSize));
+        WriteU32(m_file, 0);
+        WriteU32(m_file, static_cast<std::uint32_t>(k * m_slotSize));
     }
 }
 
@@ -104,9 +119,11 @@ CreatureGallery::~CreatureGallery() {
 std::uint32_t CreatureGallery::FindSlot(std::uint32_t identifier) {
     std::uint32_t slot = 0;
     while (slot < static_cast<std::uint32_t>(m_fileSize) && m_fileSize - slot >= 8) {
-        m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
-        if (m_file.ReadU32() == identifier) return slot;
-        const std::uint32_t next = m_file.ReadU32();
+        // Read through the file, as it is written: the view stays untouched.
+        unsigned char words[8];
+        if (!m_file.CopyOut(slot, words, sizeof words)) break;
+        if (GetU32(words) == identifier) return slot;
+        const std::uint32_t next = GetU32(words + 4);
         if (next <= slot) break;  // a chain that does not move on ends here
         slot = next;
     }
@@ -163,9 +180,9 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
         if (slot >= static_cast<std::uint32_t>(m_fileSize)) return Fail();
         m_slotStart = slot;
         m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
-        m_file.WriteU32(static_cast<std::uint32_t>(identifier));
+        WriteU32(m_file, static_cast<std::uint32_t>(identifier));
         m_file.Seek(4, MemoryMappedFile::FromCursor);
-        m_file.WriteU32(kCompositeFlags);
+        WriteU32(m_file, kCompositeFlags);
         m_countField = m_file.GetCursor();
         m_file.Seek(2, MemoryMappedFile::FromCursor);
         m_headerEnd = m_file.GetCursor();
@@ -220,7 +237,7 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
         return nullptr;
     case Finish: {
         m_file.Seek(static_cast<std::int32_t>(m_countField), MemoryMappedFile::FromStart);
-        m_file.WriteU16(static_cast<std::uint16_t>(m_spriteCount));
+        WriteU16(m_file, static_cast<std::uint16_t>(m_spriteCount));
         m_buildState = Done;
         try {
             m_result = new CompressedGallery(FilePath(name + ".C16", IMAGES_DIR), m_file.GetMapping(), 0,

@@ -36,6 +36,8 @@ MemoryMappedFile::MemoryMappedFile(const platform::MappingHandle& mapping, std::
         view = platform::MapView(*mapping, start - slack, length, ViewAccessFor(desiredAccess), error);
     if (!view) throw ViewFailure("MemoryMappedFile::MemoryMappedFile", error, 235);
     m_mapping = mapping;
+    m_dataOffset = start;
+    m_readsThroughHandle = ViewAccessFor(desiredAccess) == platform::ViewAccess::SharedWrite;
     m_viewBase = view;
     m_viewLength = length;
     m_data = static_cast<std::uint8_t*>(view) + slack;
@@ -98,6 +100,8 @@ void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desire
         throw ViewFailure("MemoryMappedFile::Open", error, 135);
     }
     m_mapping = std::move(mapping);
+    m_dataOffset = 0;
+    m_readsThroughHandle = true;
     m_viewBase = view;
     m_viewLength = size;
     m_data = static_cast<std::uint8_t*>(view);
@@ -113,6 +117,8 @@ void MemoryMappedFile::Close() {
     m_viewLength = 0;
     m_data = nullptr;
     m_mapping.reset();
+    m_dataOffset = 0;
+    m_readsThroughHandle = false;
     m_size = 0;
     m_cursor = 0;
     m_file.Close();
@@ -131,9 +137,8 @@ void MemoryMappedFile::Seek(std::int32_t distance, int origin) {
 
 bool MemoryMappedFile::CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count) {
     if (!m_data || offset > m_size || count > m_size - offset) return false;
-    if (m_file.IsOpen() && m_file.GetSize() >= 0 && std::uint64_t{offset} + count <= std::uint64_t(m_file.GetSize()) &&
-        m_file.Seek(static_cast<std::int32_t>(offset), FILE_BEGIN) >= 0 &&
-        m_file.Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count))
+    if (m_readsThroughHandle && m_mapping &&
+        platform::ReadMapping(*m_mapping, bytes, count, m_dataOffset + offset) == std::int64_t{count})
         return true;
     std::memcpy(bytes, m_data + offset, count);
     return true;

@@ -83,11 +83,11 @@ public:
     void WriteBlock(const void* bytes, std::uint32_t count);
 
     // Copies count bytes from offset of the data into bytes; false when they
-    // do not all lie inside. A file opened by name is read through its
-    // handle, so that the mapping's pages stay untouched (touching the first
-    // page costs a fault now and a page-table flush when the view goes);
-    // until something is written through a private view the bytes are the
-    // same.
+    // do not all lie inside. A file opened by name, and a shared window, are
+    // read through the mapping's handle, so that the view's pages stay
+    // untouched (touching a page costs a fault now and a page-table flush
+    // when the view goes); until something is written through a private view
+    // the bytes are the same.
     bool CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count);
 
 private:
@@ -96,6 +96,8 @@ private:
     void Require(std::uint32_t count) const;
 
     platform::MappingHandle m_mapping;
+    std::uint64_t m_dataOffset = 0;      // the file offset of m_data
+    bool m_readsThroughHandle = false;  // CopyOut reads the mapping's handle
     std::uint8_t* m_data = nullptr;
     void* m_viewBase = nullptr;
     std::size_t m_viewLength = 0;

@@ -243,7 +243,9 @@ void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
 }
 
 bool Skeleton::BuildBody(Genome& genome, int stage) {
-    // The build's part searches share one listing of each folder.
+    // The build's part searches share one listing of each folder, and look
+    // for each world folder once.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     FolderListingScope listings;
     if (!m_gallery) {
         try {

@@ -5,6 +5,7 @@
 // file here is checked, and every chunk the import will need is looked for,
 // before anything is written.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/File.h"
+#include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "creature/Creature.h"
 #include "creature/ExportedCreatureFile.h"
@@ -123,6 +125,13 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
             histories.ReconcileImportedHistory(m, imported[i], true);
     }
 
+    // Reading the creature and building its body look up the same few
+    // folders again and again; none of them changes meanwhile.
+    struct Lookups {
+        DirectoryTable::FolderMemo folders{theDirectoryTable()};
+        FolderListingScope listings;
+    };
+    std::optional<Lookups> lookups(std::in_place);
     const PrayChunkPtr creatureChunk = manager.GetChunk(ec::CreatureChunkName(moniker));
     AgentHandle made =
         ec::ReadCreatureChunk(creatureChunk->GetData(), static_cast<std::size_t>(creatureChunk->GetSize()));
@@ -147,6 +156,7 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     theAgentManager().RegisterAgent(made);
     vm.SetTarg(made);
     made.GetCreature().RegenerateBody();
+    lookups.reset();
     if (reconciled)
         for (const std::string& m : monikers)
             histories.GetCreatureHistory(m).AddEvent(kLifeEventImported, std::string(), std::string(), true);
