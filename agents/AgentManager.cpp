@@ -37,6 +37,7 @@ void AgentManager::IndexAgent(const AgentHandle& agent, int id) {
     myAgentsById[id] = myAgents.begin();
     const Classifier key = agent.GetAgentPointer()->classifier;
     myClassifierEntriesById[id] = myAgentsByClassifier.emplace(key, agent);
+    myClassifierOrder.MarkChanged();
 }
 
 template <class Build>
@@ -160,6 +161,7 @@ void AgentManager::KillAgent(AgentHandle& agent) {
     if (classifierEntry != myClassifierEntriesById.end()) {
         myAgentsByClassifier.erase(classifierEntry->second);
         myClassifierEntriesById.erase(classifierEntry);
+        myClassifierOrder.MarkChanged();
     }
     const bool listed = byId != myAgentsById.end() && *byId->second == agent;
     if (listed)

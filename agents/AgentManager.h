@@ -8,11 +8,13 @@
 #include <list>
 #include <map>
 #include <memory_resource>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "agents/AgentHandle.h"
 #include "agents/Classifier.h"
+#include "agents/ClassifierOrder.h"
 #include "common/FloatRect.h"
 #include "common/Vector2D.h"
 #include "skiv/SKIVVar.h"
@@ -113,7 +115,7 @@ private:
     // memory, so the pass walks from one to the next without a cache miss.
     using AgentList = std::pmr::list<AgentHandle>;
     using IdIndex = std::map<int, AgentList::iterator>;
-    using ClassifierIndex = std::multimap<Classifier, AgentHandle>;
+    using ClassifierIndex = ClassifierOrder::Index;
 
     struct PendingScriptCall {
         int event;
@@ -135,6 +137,11 @@ private:
     void RemoveKilledAgents();
     // The classifier matches in the order the search gives them.
     void CollectMatches(std::vector<AgentHandle>& agents, const Classifier& pattern);
+    // The entries of the classifier index the pattern selects (garbaged
+    // agents among them), for a pattern with no zero before a non-zero
+    // field; the others are matched over the agent list.
+    static bool IndexServes(const Classifier& pattern);
+    std::span<const ClassifierOrder::Entry> IndexedMatches(const Classifier& pattern);
     // Highest plane among the candidates that pass test; first found on ties.
     template <class Candidates, class Test>
     AgentHandle FindHighestAt(Candidates& candidates, Test test);
@@ -146,6 +153,7 @@ private:
     IdIndex myAgentsById;
     ClassifierIndex myAgentsByClassifier;
     std::map<int, ClassifierIndex::iterator> myClassifierEntriesById;
+    ClassifierOrder myClassifierOrder;
     std::vector<AgentHandle> myCreatures;
     std::vector<IdIndex::iterator> myRemovals;
     int myCACategories[kCAChannelCount];

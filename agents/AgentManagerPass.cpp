@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <iterator>
+#include <optional>
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/SightRange.h"
 #include "app/App.h"
 #include "app/OmbrelianMain.h"
 #include "common/ErrorMessageHandler.h"
@@ -166,10 +168,34 @@ AgentHandle AgentManager::FindAgentByUniqueId(int id) {
     return agent;
 }
 
-void AgentManager::FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern) {
+bool AgentManager::IndexServes(const Classifier& pattern) {
     const uint32_t family = pattern.Family(), genus = pattern.Genus(), species = pattern.Species();
-    if ((family == 0 && (genus != 0 || species != 0)) || (genus == 0 && species != 0)) {
-        // A zero before a non-zero field: the index cannot serve it.
+    return !((family == 0 && (genus != 0 || species != 0)) || (genus == 0 && species != 0));
+}
+
+std::span<const ClassifierOrder::Entry> AgentManager::IndexedMatches(const Classifier& pattern) {
+    const uint32_t family = pattern.Family(), genus = pattern.Genus(), species = pattern.Species();
+    // A field whose low bits are zero is open: the run goes on to the next
+    // value of the field before it. Past the largest value the run goes to
+    // the index's end.
+    std::optional<Classifier> before;
+    if ((family & kFamilyBits) == 0) {
+        // Open from the family on.
+    } else if ((genus & kGenusBits) == 0) {
+        if (family != UINT32_MAX)
+            before.emplace(family + 1, genus, species, pattern.Event());
+    } else if ((species & kSpeciesBits) == 0) {
+        if (genus != UINT32_MAX)
+            before.emplace(family, genus + 1, species, pattern.Event());
+        else if (family != UINT32_MAX)
+            before.emplace(family + 1, 0, 0, 0);
+    } else
+        return myClassifierOrder.Through(myAgentsByClassifier, pattern, pattern);
+    return myClassifierOrder.Between(myAgentsByClassifier, pattern, before ? &*before : nullptr);
+}
+
+void AgentManager::FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern) {
+    if (!IndexServes(pattern)) {
         for (AgentHandle& entry : myAgents) {
             AgentHandle agent = entry;
             if (agent.IsValid() && agent.GetAgentPointer()->classifier.Matches(pattern, true, true, true, false))
@@ -177,22 +203,9 @@ void AgentManager::FindAgentsByClassifier(std::vector<AgentHandle>& agents, cons
         }
         return;
     }
-    auto start = myAgentsByClassifier.lower_bound(pattern);
-    if (start == myAgentsByClassifier.end())
-        return;
-    ClassifierIndex::iterator end;
-    if ((family & kFamilyBits) == 0)
-        end = myAgentsByClassifier.end();
-    else if ((genus & kGenusBits) == 0)
-        end = myAgentsByClassifier.lower_bound(Classifier(family + 1, genus, species, pattern.Event()));
-    else if ((species & kSpeciesBits) == 0)
-        end = myAgentsByClassifier.lower_bound(Classifier(family, genus + 1, species, pattern.Event()));
-    else
-        end = myAgentsByClassifier.upper_bound(pattern);
-    for (auto it = start; it != end; ++it) {
-        AgentHandle agent = it->second;
-        if (agent.IsValid())
-            agents.push_back(agent);
+    for (const ClassifierOrder::Entry& entry : IndexedMatches(pattern)) {
+        if (!entry.agent->garbaged)
+            agents.push_back(*entry.handle);
     }
 }
 
@@ -213,11 +226,26 @@ void AgentManager::FindAgentsTouching(std::vector<AgentHandle>& agents, const Cl
 void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle>& agents,
                                     const Classifier& pattern) {
     Agent& seer = viewer.GetAgent();
-    const size_t first = agents.size();
-    CollectMatches(agents, pattern);
-    agents.erase(std::remove_if(agents.begin() + static_cast<std::ptrdiff_t>(first), agents.end(),
-                                [&seer](const AgentHandle& other) { return !seer.CanSee(other); }),
-                 agents.end());
+    if (!IndexServes(pattern)) {
+        const size_t first = agents.size();
+        CollectMatches(agents, pattern);
+        agents.erase(std::remove_if(agents.begin() + static_cast<std::ptrdiff_t>(first), agents.end(),
+                                    [&seer](const AgentHandle& other) { return !seer.CanSee(other); }),
+                     agents.end());
+        return;
+    }
+    // Sight never reaches past the seer's range, so the agents out of it
+    // are passed over on a few fields read in place; the whole test, with
+    // its line through the rooms, is asked of the rest.
+    const Vector2D from = sight::CentreOf(seer);
+    const float range = seer.range;
+    for (const ClassifierOrder::Entry& entry : IndexedMatches(pattern)) {
+        const Agent& other = *entry.agent;
+        if (other.garbaged || !sight::WithinRange(range, from, other))
+            continue;
+        if (seer.CanSee(*entry.handle))
+            agents.push_back(*entry.handle);
+    }
 }
 
 AgentHandle AgentManager::FindNextAgent(AgentHandle& current, const Classifier& pattern) {

@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/CurrentMap.h"
+#include "agents/SightRange.h"
 #include "common/FloatConversion.h"
 #include "display/EntityImage.h"
 #include "world/Map.h"
@@ -15,15 +16,8 @@ namespace {
 // pixels of the point's.
 constexpr float kPortReach = 10.0f;
 
-Vector2D CentreOf(const Agent& agent) {
-    return Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f);
-}
-
-float SquaredDistance(const Vector2D& a, const Vector2D& b) {
-    const float dx = a.x - b.x;
-    const float dy = a.y - b.y;
-    return dx * dx + dy * dy;
-}
+using sight::CentreOf;
+using sight::SquaredDistance;
 
 // The other agent of a sense test, or null when it is this one or dead.
 const Agent* OtherThan(const Agent& self, const AgentHandle& other) {
@@ -40,10 +34,9 @@ bool Agent::CanSee(const AgentHandle& other) {
     if (!seen)
         return false;
     const Vector2D from = CentreOf(*this);
-    const Vector2D to = CentreOf(*seen);
-    // A distance equal to the range is within it.
-    if (range * range < SquaredDistance(from, to))
+    if (!sight::WithinRange(range, from, *seen))
         return false;
+    const Vector2D to = CentreOf(*seen);
     Map* map = CurrentMap();
     bool clear = false;
     return map && map->TestLineInRoomSystem(from, to, permeability, clear) && clear;

@@ -16,6 +16,7 @@
 #include "display/ClonedEntityImage.h"
 #include "display/ClonedSpriteDrawable.h"
 #include "display/EntityImage.h"
+#include "display/TextLayout.h"
 #include "world/World.h"
 
 namespace {
@@ -43,16 +44,6 @@ constexpr int kShortestGlyph = 4;
 int Rounded(float value) { return float_conversion::Round(value); }
 
 bool IsIntegerZero(const SKIVVar& value) { return value.GetType() == SKIVVar::typeInteger && value.GetInteger() == 0; }
-
-// A space before one of these marks never breaks a line.
-bool IsBreakSpace(const std::string& text, size_t at) {
-    if (text[at] != ' ')
-        return false;
-    if (at + 1 >= text.size())
-        return true;
-    const char next = text[at + 1];
-    return next != '!' && next != ':' && next != '?';
-}
 
 bool ReadText(OmbrelianArchive& archive, std::string& text) {
     int32_t length = 0;
@@ -157,93 +148,19 @@ void UITextBase::Measure(const std::string& piece, int& width, int& height) cons
 void UITextBase::WrapText() {
     if (!canvas)
         return;
-    lines.clear();
-    pages.clear();
     int spaceWidth = 0;
     int h = 0;
     Measure(" ", spaceWidth, h);
-    const int available = canvas->GetWidth() - format.rightMargin - format.leftMargin;
-    const int pageLimit = canvas->GetHeight() - format.bottomMargin - h;
+    TextFrame frame;
+    frame.width = canvas->GetWidth() - format.rightMargin - format.leftMargin;
+    frame.top = format.topMargin;
+    frame.pageLimit = canvas->GetHeight() - format.bottomMargin - h;
+    frame.lineStep = format.lineSpacing + h;
     // Each character counts the width of its glyph alone, as measured; with
     // no font (or no copy to draw into) every width is 0.
     static const int kNoWidths[256] = {};
     const int* widths = canvas->GetClonedDrawable() ? ClonedSpriteDrawable::GetGlyphWidths(Font()) : nullptr;
-    if (!widths)
-        widths = kNoWidths;
-    const auto widthOf = [widths](char c) { return widths[static_cast<unsigned char>(c)]; };
-    // For the runs below a newline is as wide as no line can be, so that one
-    // test stops a run at a newline or where the line would overflow.
-    constexpr int kNewlineWidth = 1 << 26;
-    constexpr size_t kRun = 4;
-    int runWidths[256];
-    std::copy(widths, widths + 256, runWidths);
-    runWidths[static_cast<unsigned char>('\n')] = kNewlineWidth;
-    const bool runs = available < kNewlineWidth;
-    const char* const characters = text.data();
-    int y = format.topMargin;
-    size_t lineStart = 0;
-    int pageFirst = 0;
-    int lineWidth = 0;
-    const size_t length = text.size();
-    size_t i = 0;
-    while (i < length) {
-        // Characters other than newlines that leave the line within the
-        // width change nothing else while y stays above the page limit:
-        // four at a time (glyph widths are never negative), then one by one.
-        if (runs && y < pageLimit) {
-            const unsigned char* run = reinterpret_cast<const unsigned char*>(characters);
-            while (i + kRun <= length) {
-                const int sum =
-                    (runWidths[run[i]] + runWidths[run[i + 1]]) + (runWidths[run[i + 2]] + runWidths[run[i + 3]]);
-                if (lineWidth + sum > available)
-                    break;
-                lineWidth += sum;
-                i += kRun;
-            }
-            while (i < length) {
-                const int next = lineWidth + runWidths[static_cast<unsigned char>(characters[i])];
-                if (next > available)
-                    break;
-                lineWidth = next;
-                ++i;
-            }
-            if (i >= length)
-                break;
-        }
-        if (characters[i] == '\n') {
-            lines.push_back(Line{static_cast<int>(lineStart), static_cast<int>(i), y});
-            y += format.lineSpacing + h;
-            lineStart = i + 1;
-            lineWidth = 0;
-        } else {
-            lineWidth += widthOf(characters[i]);
-            if (lineWidth > available) {
-                // The last break space after the line's first character,
-                // else the line is cut here.
-                size_t j = i;
-                while (j > lineStart + 1 && !IsBreakSpace(text, j))
-                    --j;
-                if (j <= lineStart || !IsBreakSpace(text, j))
-                    j = i;
-                lines.push_back(Line{static_cast<int>(lineStart), static_cast<int>(j), y});
-                i = j;
-                while (i < length && characters[i] == ' ')
-                    ++i;
-                y += format.lineSpacing + h;
-                lineStart = i;
-                lineWidth = i < length ? widthOf(characters[i]) : 0;
-            }
-        }
-        if (y >= pageLimit) {
-            pages.push_back(Page{pageFirst, static_cast<int>(lines.size())});
-            pageFirst = static_cast<int>(lines.size());
-            y = format.topMargin;
-        }
-        ++i;
-    }
-    const size_t scanEnd = i < length ? i : length;
-    lines.push_back(Line{static_cast<int>(lineStart < scanEnd ? lineStart : scanEnd), static_cast<int>(scanEnd), y});
-    pages.push_back(Page{pageFirst, static_cast<int>(lines.size())});
+    LayOutText(text, widths ? widths : kNoWidths, frame, lines, pages);
 }
 
 int UITextBase::GetPageCount() {

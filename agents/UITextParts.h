@@ -7,6 +7,7 @@
 
 #include "agents/UIParts.h"
 #include "app/KeyboardFocus.h"
+#include "display/TextLayout.h"
 
 // Margins, spacings and justification, in FRMT's order.
 struct TextPartFormat {
@@ -29,15 +30,8 @@ struct TextPartFormat {
 
 class UITextBase : public UIClonedPart {
 public:
-    struct Line {
-        int start = 0;
-        int end = 0;  // exclusive
-        int y = 0;
-    };
-    struct Page {
-        int firstLine = 0;
-        int endLine = 0;  // exclusive
-    };
+    using Line = TextLine;
+    using Page = TextPage;
 
     UITextBase();
     UITextBase(const FilePath& gallery, int firstImage, int imageCount, const Vector2D& relativePosition,

@@ -5,6 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -50,6 +54,24 @@ public:
 int benchRegistration = ClassRegistry::Register("BenchNode", []() -> PersistantObject* { return new BenchNode; });
 
 constexpr int kLevel = 6;
+
+// Both sides run on warm memory, as a program that reads again and again
+// does. Left to itself glibc hands the pages of the objects one read made
+// back to the system when they are freed between reads, so that each timed
+// read pays for faulting 20 MB in again (a price set by the host, several
+// times the inflate on a virtual machine), while zlib's output buffer stays
+// mapped once its first free has raised the mapping threshold; and it
+// leaves the merging of the freed objects to the next read's first large
+// allocation. Fixed thresholds keep every buffer and object on the heap,
+// and without fast bins a free is finished when it returns.
+int warmMemory = [] {
+#if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
+    mallopt(M_TRIM_THRESHOLD, 1 << 30);
+    mallopt(M_MXFAST, 0);
+#endif
+    return 0;
+}();
 
 // About 10 MB of plain archive data: nodes that refer back to earlier ones.
 struct Graph {

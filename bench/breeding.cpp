@@ -2,10 +2,16 @@
 // mood of 1,000 creatures beside a plain loop over the same numbers.
 //
 // BM_Conception: a male of a 60-gene genome mates with a female of the same
-// genome and she conceives one child, whose genome is crossed and written.
-// BM_FileFloor, in the same run: both parent files read and one file of the
-// child's size written under a new name. Both remove the file they wrote
-// outside the timing, so the folders keep their size. BM_CrossoverAndWrite:
+// genome and she conceives one child, whose genome is crossed and written;
+// its argument is the number of files the world already made (in its
+// genetics folder, its journal and its attic marks), which must not change
+// the cost. BM_FileFloor, in the same run: both parent files read and one
+// file of the child's size written under a new name, and removed outside
+// the timing. The children stay in the world's genetics folder, which grows
+// by one file an iteration, as it does in a game.
+// BM_JournalAtTickEnd: the world's journal of files made, written at the end
+// of a tick that made one file, after as many files as its argument.
+// BM_CrossoverAndWrite:
 // the conception without the genome store's bookkeeping. BM_ExpressionAndMood: the
 // expressive faculty's choice and the music faculty's mood for 1,000
 // creatures; BM_PlainExpressionAndMood: the same 6 x 20 weights and 14 mood
@@ -76,25 +82,47 @@ GeneWriter SixtyGenes() {
     return genes;
 }
 
+// A new world "Bench" with none of the files of the last one: its folder is
+// emptied and its lists start again.
+void AdoptFreshWorld() {
+    theApp().AdoptWorld(std::make_unique<World>());
+    std::filesystem::remove_all(Folder() / "Worlds" / "Bench");
+    std::filesystem::create_directories(Folder() / "Worlds" / "Bench");
+    theDirectoryTable().SetWorldName("Bench");
+    theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
+}
+
+// Files the world made before: genome files in its genetics folder, each in
+// the journal, and as many attic marks.
+void MakeEarlierFiles(int count) {
+    World& world = theApp().GetWorldRef();
+    std::string folder;
+    theApp().GetWorldCopyOfDirectory(GENETICS_DIR, folder, true);
+    for (int i = 0; i < count; ++i) {
+        const std::string name = "000-earl-" + std::to_string(i) + ".gen";
+        std::ofstream(folder + name, std::ios::binary) << "dna3gend";
+        world.MarkFileForBasement(FilePath(name, GENETICS_DIR, true));
+        world.MarkFileForAttic(FilePath("000-gone-" + std::to_string(i) + ".gen", GENETICS_DIR, true));
+    }
+    world.WriteBasementJournal();
+}
+
 void PrepareWorld() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
     bench_support::PrepareScriptMachine();
     theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
-    theApp().AdoptWorld(std::make_unique<World>());
     for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
         const std::filesystem::path folder = Folder() / DirectoryTable::GetFolderName(directory);
         std::filesystem::create_directories(folder);
         theDirectoryTable().SetDirectory(directory, folder.string() + "/");
     }
-    std::filesystem::create_directories(Folder() / "Worlds" / "Bench");
     theDirectoryTable().SetDirectory(WORLDS_DIR, (Folder() / "Worlds").string() + "/");
-    theDirectoryTable().SetWorldName("Bench");
+    AdoptFreshWorld();
     std::filesystem::create_directories(Folder() / "Floor");
     cbf::WriteBody(Folder() / "Images", Folder() / "Body Data", Folder() / "Overlay Data");
     SixtyGenes().WriteTo(Folder() / "Genetics" / "sixty.gen");
-    theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
 }
 
 // A creature of the sixty-gene genome, registered; its body built when asked.
@@ -125,6 +153,9 @@ std::string ReadFile(const std::string& path) {
 
 void BM_Conception(benchmark::State& state) {
     PrepareWorld();
+    theAgentManager().KillAllAgents();
+    AdoptFreshWorld();
+    MakeEarlierFiles(static_cast<int>(state.range(0)));
     AgentHandle male = MakeCreature(1, true), female = MakeCreature(2, true);
     if (!male.IsCreature() || !female.IsCreature()) {
         state.SkipWithError("no creatures");
@@ -139,12 +170,10 @@ void BM_Conception(benchmark::State& state) {
     std::size_t childBytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        // The genetics folder keeps its size: each child's file goes again.
-        if (her.genomeStore.HasMoniker(1)) {
-            const std::string child = GetGenomeFilePath(her.genomeStore.GetMoniker(1));
-            childBytes = ReadFile(child).size();
-            std::filesystem::remove(child);
-        }
+        // Each child's file stays in the world's genetics folder, as in a
+        // game: no file of it changes behind the store's back.
+        if (her.genomeStore.HasMoniker(1))
+            childBytes = ReadFile(GetGenomeFilePath(her.genomeStore.GetMoniker(1))).size();
         her.genomeStore.ClearSlot(1);
         MakeFertile(him);
         const long long before = ourAllocations.load();
@@ -159,6 +188,19 @@ void BM_Conception(benchmark::State& state) {
     state.counters["allocs_per_conception"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["child_bytes"] = static_cast<double>(childBytes);
     theAgentManager().KillAllAgents();
+}
+
+void BM_JournalAtTickEnd(benchmark::State& state) {
+    PrepareWorld();
+    theAgentManager().KillAllAgents();
+    AdoptFreshWorld();
+    MakeEarlierFiles(static_cast<int>(state.range(0)));
+    World& world = theApp().GetWorldRef();
+    const FilePath made("000-made-0.gen", GENETICS_DIR, false);
+    for (auto _ : state) {
+        world.MarkFileForBasement(made);
+        world.WriteBasementJournal();
+    }
 }
 
 // A conception's own work without the genome store's bookkeeping (a new
@@ -314,7 +356,8 @@ void BM_FacultyUpdates(benchmark::State& state) {
         static_cast<double>(ourAllocations.load() - before) / static_cast<double>(updates);
 }
 
-BENCHMARK(BM_Conception)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Conception)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_JournalAtTickEnd)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrossoverAndWrite)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FileFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ExpressionAndMood)->Unit(benchmark::kMicrosecond);

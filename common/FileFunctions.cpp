@@ -4,6 +4,7 @@
 
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
+#include "platform/PathStatus.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -14,10 +15,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool Exists(const std::string& path) {
-    std::error_code ec;
-    return fs::exists(fs::path(path), ec);
-}
+bool Exists(const std::string& path) { return platform::PathExists(path); }
 
 // Every entry of a folder, "." and ".." included, sorted by name.
 bool ReadFolder(const std::string& folder, std::vector<DirectoryEntry>& entries) {

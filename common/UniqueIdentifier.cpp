@@ -30,6 +30,7 @@ void SetUniqueIdentifierStateProvider(UniqueIdentifierStateProvider provider) { 
 std::string FormatUniqueIdentifier(const unsigned char digest[16]) {
     static const char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
     std::string text;
+    text.reserve(4 * 5 + 3);
     for (int w = 0; w < 4; ++w) {
         uint32_t word = uint32_t(digest[4 * w]) | uint32_t(digest[4 * w + 1]) << 8 |
                         uint32_t(digest[4 * w + 2]) << 16 | uint32_t(digest[4 * w + 3]) << 24;

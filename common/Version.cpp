@@ -25,10 +25,11 @@ std::string MakeTimeUserVersionLine() {
     // The asctime form, without its final line end.
     std::snprintf(time, sizeof time, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[now.wDayOfWeek % 7],
                   kMonths[(now.wMonth + 11) % 12], now.wDay, now.wHour, now.wMinute, now.wSecond, now.wYear);
-    std::string line = time;
-    std::string user;
-    if (platform::GetUserName(user))
-        line += " - " + user;
-    line += " - " + GetEngineVersionString();
-    return line;
+    // The user and the version stay for the engine's life; the user is read
+    // from the password database, too slow to do for every moniker.
+    static const std::string kUserAndVersion = [] {
+        std::string user;
+        return (platform::GetUserName(user) ? " - " + user : std::string()) + " - " + GetEngineVersionString();
+    }();
+    return time + kUserAndVersion;
 }

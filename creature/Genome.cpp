@@ -3,13 +3,11 @@
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
-#include "common/File.h"
 #include "common/FileFunctions.h"
 #include "creature/GenomeStore.h"
+#include "platform/FileSystem.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -56,18 +54,38 @@ Genome::~Genome() = default;
 const char* Genome::GetClassName() const { return "Genome"; }
 
 void Genome::Load(const std::string& path) {
-    std::ifstream in(ResolveFileNameCase(path), std::ios::binary);
-    if (path.empty() || !in)
-        throw GenomeException(ErrorMessageHandler::Format("genome_error", 0, "Genome::Genome", path),
-                              kOpenFailedNumber);
-    std::vector<std::uint8_t> content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        throw GenomeException(ErrorMessageHandler::Format("genome_error", 0, "Genome::Genome", path),
-                              kOpenFailedNumber);
-    if (content.size() < kMarkerSize || std::memcmp(content.data(), kMagic, kMarkerSize) != 0)
+    auto openFailed = [&path] {
+        return GenomeException(ErrorMessageHandler::Format("genome_error", 0, "Genome::Genome", path),
+                               kOpenFailedNumber);
+    };
+    int error = 0;
+    platform::FileHandle file = platform::kInvalidFileHandle;
+    if (!path.empty()) {
+        // The name as given, else a file that differs in letter case only.
+        file = platform::OpenFile(path, true, false, platform::FileOpenMode::OpenExisting, error);
+        if (file == platform::kInvalidFileHandle)
+            file = platform::OpenFile(ResolveFileNameCase(path), true, false, platform::FileOpenMode::OpenExisting,
+                                      error);
+    }
+    if (file == platform::kInvalidFileHandle)
+        throw openFailed();
+    // Read whole, into one buffer of the file's size: the magic, then the
+    // genes. A file that changes meanwhile gives what could be read.
+    const std::int64_t size = platform::GetFileSize(file);
+    char magic[kMarkerSize] = {};
+    std::int64_t got = size < 0 ? -1 : platform::ReadFile(file, magic, kMarkerSize);
+    std::vector<std::uint8_t> content;
+    if (got == static_cast<std::int64_t>(kMarkerSize) && size > got) {
+        content.resize(static_cast<std::size_t>(size - got));
+        got = platform::ReadFile(file, content.data(), content.size());
+        content.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+    }
+    platform::CloseFile(file);
+    if (got < 0)
+        throw openFailed();
+    if (std::memcmp(magic, kMagic, kMarkerSize) != 0)
         throw GenomeException(ErrorMessageHandler::Format("genome_old_dna", 0, "Genome::Genome", path),
                               kOldFormatNumber);
-    content.erase(content.begin(), content.begin() + kMarkerSize);
     m_bytes = std::move(content);
     m_length = m_bytes.size();
     BytesChanged();
@@ -75,18 +93,18 @@ void Genome::Load(const std::string& path) {
 }
 
 void Genome::Write(const std::string& path) const {
-    try {
-        File file;
-        file.CreateEmpty(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
-        const auto length = static_cast<std::int32_t>(m_length);
-        if (file.Write(kMagic, kMarkerSize) != static_cast<std::int32_t>(kMarkerSize) ||
-            file.Write(m_bytes.data(), length) != length)
-            throw File::FileException("short write", 0);
-        file.Close();
-    } catch (const File::FileException&) {
+    int error = 0;
+    const platform::FileHandle file =
+        path.empty() ? platform::kInvalidFileHandle
+                     : platform::OpenFile(path, false, true, platform::FileOpenMode::CreateAlways, error);
+    bool written = file != platform::kInvalidFileHandle &&
+                   platform::WriteFile(file, kMagic, kMarkerSize) == static_cast<std::int64_t>(kMarkerSize) &&
+                   platform::WriteFile(file, m_bytes.data(), m_length) == static_cast<std::int64_t>(m_length);
+    if (file != platform::kInvalidFileHandle)
+        platform::CloseFile(file);
+    if (!written)
         throw GenomeException(ErrorMessageHandler::Format("genome_error", 2, "Genome::Write", path),
                               kWriteFailedNumber);
-    }
 }
 
 void Genome::Reset() {

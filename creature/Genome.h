@@ -104,8 +104,8 @@ public:
 
     const char* GetClassName() const override;
 
-    // Writes "dna3" and the bytes to the file, replacing whatever it held.
-    // Throws GenomeException ("genome_error" 2).
+    // Writes "dna3" and the bytes to the file of exactly that name (made, or
+    // emptied first). Throws GenomeException ("genome_error" 2).
     void Write(const std::string& path) const;
     using PersistantObject::Write;
 

@@ -9,6 +9,7 @@
 #include "common/Random.h"
 #include "common/UniqueIdentifier.h"
 #include "creature/Genome.h"
+#include "creature/GenomeFileNames.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -36,14 +37,37 @@ void MarkForBasement(const std::string& moniker) {
         world->MarkFileForBasement(MakeGenomeFilePath(moniker));
 }
 
+GenomeFileNames& TakenNames() {
+    static GenomeFileNames names;
+    return names;
+}
+
+// The world's copy of the genetics directory (made when missing), ending in
+// "/"; "" when there is no world.
+std::string WorldGenetics() {
+    std::string folder;
+    if (!theDirectoryTable().GetWorldCopyOfDirectory(GENETICS_DIR, folder, true))
+        folder.clear();
+    return folder;
+}
+
+// The moniker's file in folder under exactly its name: what a new moniker is
+// written to (no file of that name exists in any letter case) and what a
+// genome is read from (the reader looks for another case when it is
+// missing). "" when the moniker names no plain file there.
+std::string GenomeFileIn(const std::string& folder, const std::string& moniker) {
+    if (folder.empty() || moniker.empty() || HoldsPathSeparator(moniker))
+        return std::string();
+    return folder + moniker + kGenomeExtension;
+}
+
 }  // namespace
 
 std::string GetGenomeFilePath(const std::string& moniker) {
     if (moniker.empty() || HoldsPathSeparator(moniker))
         return std::string();
-    std::string path;
-    FilePath(moniker + kGenomeExtension, GENETICS_DIR, false).FindInWorldDirectory(path, true);
-    return path;
+    const std::string folder = WorldGenetics();
+    return folder.empty() ? folder : ResolveFileNameCase(folder + moniker + kGenomeExtension);
 }
 
 FilePath MakeGenomeFilePath(const std::string& moniker) {
@@ -116,30 +140,47 @@ std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::stri
         tag = kFriendlyNamesTag;
     const int entries = catalogue.GetTagCount(tag);  // CLE0015 when missing too
     const std::string entry = catalogue.Get(tag, RandomInt(0, entries - 1));
-    std::string word;
-    for (int i = 0; i < 4; ++i)
-        word += entry;
-    word = (word + kWordFiller).substr(0, kWordSize);
+    // The entry repeated to four characters; "xxxx" for an empty one.
+    char word[kWordSize];
+    for (std::size_t i = 0; i < kWordSize; ++i)
+        word[i] = entry.empty() ? kWordFiller[i] : entry[i % entry.size()];
 
     int generation = std::max(GetGeneration(mum), GetGeneration(dad)) + 1;
     if (!mum.empty() && dad.empty())
         generation = GetGeneration(mum);
     char number[16];
-    std::snprintf(number, sizeof number, "%03d", generation);
-    return std::string(number) + "-" + word + "-" + GenerateUniqueIdentifier(mum, dad);
+    const int digits = std::snprintf(number, sizeof number, "%03d", generation);
+    const std::string unique = GenerateUniqueIdentifier(mum, dad);
+    std::string moniker;
+    moniker.reserve(static_cast<std::size_t>(digits) + kWordSize + unique.size() + 2);
+    moniker.append(number).append(1, '-').append(word, kWordSize).append(1, '-').append(unique);
+    return moniker;
 }
 
 std::string GenomeStore::NewMoniker(const std::string& mum, const std::string& dad, int genus) {
+    return NewMonikerIn(WorldGenetics(), mum, dad, genus);
+}
+
+std::string GenomeStore::NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad,
+                                      int genus) {
     std::string moniker;
     do
         moniker = GenerateMoniker(mum, dad, genus);
-    while (GenomeFileExists(moniker));
+    while (!GenomeFileIn(folder, moniker).empty() &&
+           TakenNames().IsTaken(folder, moniker + kGenomeExtension));
     return moniker;
 }
 
 std::string GenomeStore::WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad) {
-    const std::string moniker = NewMoniker(mum, dad, genome.GetGenus());
+    const std::string folder = WorldGenetics();
+    const std::string moniker = NewMonikerIn(folder, mum, dad, genome.GetGenus());
     genome.SetMoniker(moniker);
+    const std::string name = moniker + kGenomeExtension;
+    genome.Write(GenomeFileIn(folder, moniker));
+    TakenNames().Written(folder, name);
+    // Written there: in the world's copy of the directory.
+    if (World* world = theApp().GetWorld())
+        world->MarkFileForBasement(FilePath(name, GENETICS_DIR, false, true));
     return moniker;
 }
 
@@ -163,6 +204,8 @@ void GenomeStore::RecordGenesisEvents(Genome& genome, const std::string& moniker
 }
 
 bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
+    // The world's folders are looked up once for the whole operation.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     // The pattern names files inside the genetics folders only.
     if (HoldsPathSeparator(pattern))
         return false;
@@ -184,10 +227,8 @@ bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
         return false;
 
     Genome genome(path, 0, 0, 0, std::string());
-    const std::string moniker = WriteUnderNewMoniker(genome, std::string(), std::string());
     genome.ClearParentMonikers();
-    genome.Write(GetGenomeFilePath(moniker));
-    MarkForBasement(moniker);
+    const std::string moniker = WriteUnderNewMoniker(genome, std::string(), std::string());
     if (!SetMoniker(slot, moniker))
         return false;
     RecordGenesisEvents(genome, std::string(), name, kEngineered);
@@ -195,13 +236,13 @@ bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
 }
 
 bool GenomeStore::CloneGenome(int slot, const std::string& source) {
+    // The world's folders are looked up once for the whole operation.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     if (source.empty() || !GenomeFileExists(source))
         return false;
     Genome genome(GetGenomeFilePath(source), 0, 0, 0, std::string());
-    const std::string moniker = WriteUnderNewMoniker(genome, source, std::string());
     genome.ClearParentMonikers();
-    genome.Write(GetGenomeFilePath(moniker));
-    MarkForBasement(moniker);
+    const std::string moniker = WriteUnderNewMoniker(genome, source, std::string());
     if (!SetMoniker(slot, moniker))
         return false;
     RecordGenesisEvents(genome, source, std::string(), kCloned);
@@ -211,17 +252,18 @@ bool GenomeStore::CloneGenome(int slot, const std::string& source) {
 bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore, int dadSlot,
                             std::uint8_t mumChance, std::uint8_t mumDegree, std::uint8_t dadChance,
                             std::uint8_t dadDegree, bool conception) {
+    // The world's folders are looked up once for the whole operation.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     const std::string mum = mumStore.GetMoniker(mumSlot);
     const std::string dad = dadStore.GetMoniker(dadSlot);
     if (mum.empty() || dad.empty())
         return false;
-    Genome mumGenome(mumStore, mumSlot, 0, 0, 0);
-    Genome dadGenome(dadStore, dadSlot, 0, 0, 0);
+    const std::string folder = WorldGenetics();
+    Genome mumGenome(GenomeFileIn(folder, mum), 0, 0, 0, mum);
+    Genome dadGenome(GenomeFileIn(folder, dad), 0, 0, 0, dad);
     Genome child;
     child.CreateByCrossover(std::string(), mumGenome, dadGenome, mumChance, mumDegree, dadChance, dadDegree);
     const std::string moniker = WriteUnderNewMoniker(child, mum, dad);
-    child.Write(GetGenomeFilePath(moniker));
-    MarkForBasement(moniker);
     SetMoniker(childSlot, moniker);
     RecordGenesisEvents(child, mum, dad, conception ? kConceived : kSpliced);
     return true;
@@ -229,14 +271,14 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
 
 bool GenomeStore::IdenticalTwin(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore,
                                 int dadSlot, const std::string& sibling) {
+    // The world's folders are looked up once for the whole operation.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     const std::string mum = mumStore.GetMoniker(mumSlot);
     const std::string dad = dadStore.GetMoniker(dadSlot);
     if (mum.empty() || dad.empty() || sibling.empty() || !GenomeFileExists(sibling))
         return false;
     Genome genome(GetGenomeFilePath(sibling), 0, 0, 0, std::string());
     const std::string moniker = WriteUnderNewMoniker(genome, mum, dad);
-    genome.Write(GetGenomeFilePath(moniker));
-    MarkForBasement(moniker);
     SetMoniker(childSlot, moniker);
     RecordGenesisEvents(genome, mum, dad, kConceived);
     return true;

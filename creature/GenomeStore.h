@@ -71,6 +71,9 @@ public:
 private:
     static void RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2,
                                     int type);
+    // A new moniker whose file is in no letter case in folder ("": any).
+    static std::string NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad,
+                                    int genus);
     // Names the genome with a new moniker, writes it and records the file.
     static std::string WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad);
 

@@ -97,7 +97,7 @@ public:
     bool ParseSentence(AgentHandle speaker, const std::string& text, std::string& pattern, int slots[8], int verb,
                        int noun);
     bool LookUpWord(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const;
-    void Hear(AgentHandle speaker, std::string text, int verb, int noun);
+    void Hear(AgentHandle speaker, const std::string& said, int verb, int noun);
 
 protected:
     // Creature questions (LinguisticFacultyCreature.cpp).
@@ -173,9 +173,20 @@ private:
         std::string_view word;
         int index;
     };
-    std::vector<OtherName> NamesOfOthers() const;
-    bool LookUpIn(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken, int& category,
-                  int& index) const;
+    // Lists them into names (emptied first); answers the longest.
+    size_t ListNamesOfOthers(std::vector<OtherName>& names) const;
+    // The index leaves out an unnamed creature's name: a new default name
+    // (another catalogue) makes it stale. Noted once per look-up or parse.
+    void NoteDefaultName() const;
+    // A phrase among this creature's known words (the index brought up to
+    // date first), then among the names of others.
+    bool LookUpKnown(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const;
+    static bool LookUpOther(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
+                            int& category, int& index);
+    // The list one parse fills when a phrase is not among its own words,
+    // and the text being heard: kept so that their room is reused.
+    std::vector<OtherName> m_otherNames;
+    std::string m_heard;
     mutable std::unordered_map<std::string_view, KnownWord> m_knownWords;
     mutable std::string m_indexedDefaultName;
     mutable size_t m_longestKnownWord = 0;

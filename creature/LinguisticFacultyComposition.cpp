@@ -14,8 +14,10 @@
 
 namespace {
 
-const char* const kBaseSyntax = "Base Syntax";
-const char* const kLocalisedSyntax = "Localised Syntax";
+// Made once: the catalogue looks tags up by string, and a hearer
+// translates every sentence it understands.
+const std::string kBaseSyntax = "Base Syntax";
+const std::string kLocalisedSyntax = "Localised Syntax";
 
 // The specials that composition says.
 constexpr int kNothingNeeded = 4;
@@ -45,7 +47,7 @@ constexpr int kLikingDrives[2] = {10, 12};
 constexpr int kDislikingDrives[2] = {8, 13};
 
 // The pattern's entry in `to` at the position where `from` holds it.
-std::string Translate(const std::string& pattern, const char* from, const char* to) {
+std::string Translate(const std::string& pattern, const std::string& from, const std::string& to) {
     const Catalogue& catalogue = theCatalogue();
     if (!catalogue.TagPresent(from) || !catalogue.TagPresent(to))
         return pattern;

@@ -30,8 +30,9 @@ Creature* Living(const AgentHandle& handle) {
 }  // namespace
 
 LinguisticFaculty* LinguisticFaculty::Of(const AgentHandle& creature) {
+    // A creature with faculties has all nine, each of its own class.
     Creature* living = Living(creature);
-    return living ? dynamic_cast<LinguisticFaculty*>(living->GetFaculty(Faculty::kLinguistic)) : nullptr;
+    return living ? &living->GetLinguisticFaculty() : nullptr;
 }
 
 const LinguisticFaculty* LinguisticFaculty::FacultyOf(const AgentHandle& creature) const { return Of(creature); }

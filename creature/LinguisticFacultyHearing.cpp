@@ -66,14 +66,20 @@ bool ListsAction(const char* tag, int verb) {
 
 }  // namespace
 
-void LinguisticFaculty::Hear(AgentHandle speaker, std::string text, int verb, int noun) {
-    if (speaker.IsInvalid() || text.empty() || speaker == m_creature)
+void LinguisticFaculty::Hear(AgentHandle speaker, const std::string& said, int verb, int noun) {
+    if (speaker.IsInvalid() || said.empty() || speaker == m_creature)
         return;
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const size_t first = text.find_first_not_of(' ');
+    const size_t first = said.find_first_not_of(' ');
     if (first == std::string::npos)
         return;
-    text = text.substr(first, text.find_last_not_of(' ') - first + 1) + ' ';
+    // Lower case and trimmed, with one blank after the last word, in a
+    // buffer that keeps its room: nothing that could hear again runs while
+    // the text is read.
+    const size_t length = said.find_last_not_of(' ') - first + 1;
+    std::string& text = m_heard;
+    text.assign(said, first, length);
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    text += ' ';
 
     if (HandleLearningCommand(text))
         return;

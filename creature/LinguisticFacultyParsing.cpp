@@ -98,8 +98,14 @@ void LinguisticFaculty::IndexKnownWords() const {
     m_knownWordsStale = false;
 }
 
-std::vector<LinguisticFaculty::OtherName> LinguisticFaculty::NamesOfOthers() const {
-    std::vector<OtherName> names;
+void LinguisticFaculty::NoteDefaultName() const {
+    if (m_indexedDefaultName != DefaultName())
+        m_knownWordsStale = true;
+}
+
+size_t LinguisticFaculty::ListNamesOfOthers(std::vector<OtherName>& names) const {
+    names.clear();
+    size_t longest = 0;
     const std::string_view defaultName = DefaultName();
     AgentManager& manager = theAgentManager();
     for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
@@ -108,22 +114,28 @@ std::vector<LinguisticFaculty::OtherName> LinguisticFaculty::NamesOfOthers() con
             continue;
         const LinguisticFaculty* words = FacultyOf(other);
         const LearntWord* name = words ? words->Entry(kPersonal, 0) : nullptr;
-        if (name && name->strength > 0.0f && name->word != defaultName)
+        if (name && name->strength > 0.0f && name->word != defaultName) {
             names.push_back({name->spoken, name->word, static_cast<int>(i)});
+            longest = std::max({longest, name->spoken.size(), name->word.size()});
+        }
     }
-    return names;
+    return longest;
 }
 
-bool LinguisticFaculty::LookUpIn(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
-                                 int& category, int& index) const {
-    if (m_knownWordsStale || m_indexedDefaultName != DefaultName())
+bool LinguisticFaculty::LookUpKnown(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
+    if (m_knownWordsStale)
         IndexKnownWords();
-    if (const auto found = m_knownWords.find(phrase); found != m_knownWords.end()) {
-        matchedSpoken = found->second.spoken;
-        category = found->second.category;
-        index = found->second.index;
-        return true;
-    }
+    const auto found = m_knownWords.find(phrase);
+    if (found == m_knownWords.end())
+        return false;
+    matchedSpoken = found->second.spoken;
+    category = found->second.category;
+    index = found->second.index;
+    return true;
+}
+
+bool LinguisticFaculty::LookUpOther(std::string_view phrase, const std::vector<OtherName>& others,
+                                    bool& matchedSpoken, int& category, int& index) {
     for (const OtherName& name : others) {
         if ((!name.spoken.empty() && name.spoken == phrase) || (!name.word.empty() && name.word == phrase)) {
             matchedSpoken = true;
@@ -136,7 +148,12 @@ bool LinguisticFaculty::LookUpIn(std::string_view phrase, const std::vector<Othe
 }
 
 bool LinguisticFaculty::LookUpWord(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
-    return LookUpIn(phrase, NamesOfOthers(), matchedSpoken, category, index);
+    NoteDefaultName();
+    if (LookUpKnown(phrase, matchedSpoken, category, index))
+        return true;
+    std::vector<OtherName> others;
+    ListNamesOfOthers(others);
+    return LookUpOther(phrase, others, matchedSpoken, category, index);
 }
 
 bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& sentence, std::string& pattern,
@@ -147,9 +164,21 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     std::fill(slots, slots + kSlotCount, -1);
     bool recognised = false;
     const bool fromPointer = speaker.IsPointerAgent();
-    const std::vector<OtherName> others = NamesOfOthers();
+    NoteDefaultName();
+    // Other creatures' names are listed only once a phrase is not among the
+    // creature's own words: most sentences need no look at the others.
+    std::vector<OtherName>& others = m_otherNames;
+    bool othersListed = false;
     size_t longestOther = 0;
-    for (const OtherName& name : others) longestOther = std::max({longestOther, name.spoken.size(), name.word.size()});
+    const auto lookUp = [&](std::string_view phrase, bool& spoken, int& category, int& index) {
+        if (LookUpKnown(phrase, spoken, category, index))
+            return true;
+        if (!othersListed) {
+            longestOther = ListNamesOfOthers(others);
+            othersListed = true;
+        }
+        return LookUpOther(phrase, others, spoken, category, index);
+    };
     size_t b = 0;
     while (length > 0) {
         if (fromPointer && slots[kSpecial] == -1) {
@@ -168,12 +197,13 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
         bool spoken = false;
         int category = -1, index = -1;
         std::string_view phrase = phraseTo(end);
-        bool found = LookUpIn(phrase, others, spoken, category, index);
-        const size_t longest = std::max(m_longestKnownWord, longestOther);
-        while (!found && end != std::string_view::npos && end + 1 < length && phrase.size() < longest) {
+        bool found = lookUp(phrase, spoken, category, index);
+        // A miss has listed the others.
+        while (!found && end != std::string_view::npos && end + 1 < length &&
+               phrase.size() < std::max(m_longestKnownWord, longestOther)) {
             end = text.find(kBlank, end + 1);
             phrase = phraseTo(end);
-            found = LookUpIn(phrase, others, spoken, category, index);
+            found = lookUp(phrase, spoken, category, index);
         }
         if (found) {
             if (slots[category] == -1 || category == kOtherCreature) {
@@ -213,8 +243,14 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
 }
 
 bool LinguisticFaculty::HandleLearningCommand(const std::string& text) {
-    std::vector<std::string_view> words;
     const std::string_view all = text;
+    // Most of what is heard is no command: its first word tells at once.
+    const size_t start = all.find_first_not_of(kBlank);
+    const std::string_view first =
+        start == std::string_view::npos ? std::string_view() : all.substr(start, all.find(kBlank, start) - start);
+    if (first != "learn" && first != "perfect")
+        return false;
+    std::vector<std::string_view> words;
     for (size_t at = all.find_first_not_of(kBlank); at != std::string_view::npos;) {
         const size_t stop = all.find(kBlank, at);
         words.push_back(all.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));

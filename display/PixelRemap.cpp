@@ -4,10 +4,16 @@
 #include <immintrin.h>
 #define OMB_REMAP_GATHERS 1
 #endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define OMB_REMAP_VECTORS 1
+#endif
 
-// A table look-up costs a load per pixel whichever way it is done; gathers
+// A table look-up costs a load per pixel whichever way it is done. Gathers
 // issue those loads with far fewer instructions than a scalar loop, which
-// roughly halves the time on processors that have them.
+// pays where a gather is cheap; on AMD processors a gather costs about as
+// much as its loads made one by one, and plain loads put straight into a
+// vector of eight pixels, stored at once, are about a third faster.
 //
 // The gathers work on pairs of pixels: each 32-bit lane holds pixel 2k in
 // its low half and pixel 2k+1 in its high half. One gather looks up the low
@@ -22,12 +28,29 @@ namespace {
 constexpr std::uint32_t kLastEntry = 0xFFFF;
 constexpr std::uint32_t kLowHalf = 0xFFFF;
 
-void RemapOneByOne(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
+void RemapPlain(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
     // The table never overlaps the pixels; saying so lets the loop keep
     // look-ups in flight.
     std::uint16_t* __restrict out = pixels;
     const std::uint16_t* __restrict lookup = table;
-    for (std::size_t i = 0; i < count; ++i) out[i] = lookup[out[i]];
+    std::size_t i = 0;
+#if OMB_REMAP_VECTORS
+    // Eight look-ups inserted straight into a vector, stored at once.
+    constexpr std::size_t kStep = 8;
+    for (; i + kStep <= count; i += kStep) {
+        const std::uint16_t* at = out + i;
+        __m128i looked = _mm_cvtsi32_si128(lookup[at[0]]);
+        looked = _mm_insert_epi16(looked, lookup[at[1]], 1);
+        looked = _mm_insert_epi16(looked, lookup[at[2]], 2);
+        looked = _mm_insert_epi16(looked, lookup[at[3]], 3);
+        looked = _mm_insert_epi16(looked, lookup[at[4]], 4);
+        looked = _mm_insert_epi16(looked, lookup[at[5]], 5);
+        looked = _mm_insert_epi16(looked, lookup[at[6]], 6);
+        looked = _mm_insert_epi16(looked, lookup[at[7]], 7);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), looked);
+    }
+#endif
+    for (; i < count; ++i) out[i] = lookup[out[i]];
 }
 
 #if OMB_REMAP_GATHERS
@@ -89,13 +112,13 @@ bool CanRemapWith(RemapMethod method) {
     static const bool hasGather8 = __builtin_cpu_supports("avx2");
     static const bool hasGather16 = __builtin_cpu_supports("avx512f");
     switch (method) {
-    case RemapMethod::kOneByOne: return true;
+    case RemapMethod::kPlainLoads: return true;
     case RemapMethod::kGather8: return hasGather8;
     case RemapMethod::kGather16: return hasGather16;
     }
     return false;
 #else
-    return method == RemapMethod::kOneByOne;
+    return method == RemapMethod::kPlainLoads;
 #endif
 }
 
@@ -105,12 +128,25 @@ void RemapPixelsWith(RemapMethod method, std::uint16_t* pixels, std::size_t coun
     if (method == RemapMethod::kGather16) done = RemapGather16(pixels, count, table);
     else if (method == RemapMethod::kGather8) done = RemapGather8(pixels, count, table);
 #endif
-    RemapOneByOne(pixels + done, count - done, table);
+    RemapPlain(pixels + done, count - done, table);
 }
 
+namespace {
+
+bool GathersPay() {
+#if OMB_REMAP_GATHERS
+    return !__builtin_cpu_is("amd");
+#else
+    return false;
+#endif
+}
+
+} // namespace
+
 void RemapPixels(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
-    static const RemapMethod best = CanRemapWith(RemapMethod::kGather16)  ? RemapMethod::kGather16
-                                    : CanRemapWith(RemapMethod::kGather8) ? RemapMethod::kGather8
-                                                                          : RemapMethod::kOneByOne;
+    static const RemapMethod best = !GathersPay()                          ? RemapMethod::kPlainLoads
+                                    : CanRemapWith(RemapMethod::kGather16) ? RemapMethod::kGather16
+                                    : CanRemapWith(RemapMethod::kGather8)  ? RemapMethod::kGather8
+                                                                           : RemapMethod::kPlainLoads;
     RemapPixelsWith(best, pixels, count, table);
 }

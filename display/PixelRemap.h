@@ -7,9 +7,10 @@
 // Every pixel p becomes table[p], by the fastest way this processor has.
 void RemapPixels(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table);
 
-// The ways of doing it: one pixel at a time, or with vector gathers of 8 or
-// 16 look-ups at once. All give the same pixels.
-enum class RemapMethod { kOneByOne, kGather8, kGather16 };
+// The ways of doing it: plain loads (eight pixels a step where the processor
+// has vectors, then one at a time), or vector gathers of 8 or 16 look-ups at
+// once. All give the same pixels.
+enum class RemapMethod { kPlainLoads, kGather8, kGather16 };
 
 // Whether the processor has what the method needs.
 bool CanRemapWith(RemapMethod method);

@@ -22,11 +22,6 @@ namespace {
 constexpr int kSmallestSpriteSide = 3;
 constexpr const char* kCreatureGallerySuffix = ".creaturegallery";
 
-std::string LowerCase(std::string text) {
-    for (char& c : text) c = LowerAscii(c);
-    return text;
-}
-
 std::string TemporaryNameFor(const std::string& full, SpriteFileKind kind) {
     switch (kind) {
     case SpriteFileKind::Plain: return full + ".tmp.s16";
@@ -84,7 +79,7 @@ Gallery* SharedGallery::FindOpenGallery(const FilePath& path) const {
     // Finding a file's letter case changes nothing in its lower-case key, so
     // the key of the full path is known without the disk.
     const auto keyOf = [](const FilePath& of) {
-        return LowerCase(of.GetDirectory() == -1 ? of.GetFileName()
+        return LowerCaseAscii(of.GetDirectory() == -1 ? of.GetFileName()
                                                  : theDirectoryTable().GetDirectory(of.GetDirectory()) +
                                                        of.GetFileName());
     };
@@ -118,7 +113,7 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
     try {
         const std::string full = ChooseFile(path, source);
         if (full.empty()) return nullptr;
-        if (auto found = m_shared.find(LowerCase(path.GetFullPath())); found != m_shared.end()) {
+        if (auto found = m_shared.find(LowerCaseAscii(path.GetFullPath())); found != m_shared.end()) {
             found->second->AddReference();
             return found->second;
         }
@@ -147,7 +142,7 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
             delete gallery;
             return nullptr;
         }
-        m_shared[LowerCase(path.GetFullPath())] = gallery;
+        m_shared[LowerCaseAscii(path.GetFullPath())] = gallery;
         return gallery;
     } catch (const Gallery::GalleryException& e) {
         ErrorMessageHandler::ShowException(e, source);
@@ -167,7 +162,7 @@ bool SharedGallery::ReleaseGallery(Gallery* gallery) {
     // A creature's composite is let go by its builder, never here; its path
     // is in no folder, so asking the disk for it would only cost.
     if (m_creature.count(gallery)) return false;
-    auto shared = m_shared.find(LowerCase(gallery->GetFullPath()));
+    auto shared = m_shared.find(LowerCaseAscii(gallery->GetFullPath()));
     if (shared == m_shared.end() || shared->second != gallery) return false;
     if (gallery->RemoveReference() <= 0) {
         delete gallery;
@@ -269,7 +264,7 @@ bool SharedGallery::ConvertGallery(const FilePath& path, int format) {
 
 bool SharedGallery::IsNameInUse(const std::string& name) const {
     const std::size_t dot = name.rfind('.');
-    const std::string stem = LowerCase(dot == std::string::npos ? name : name.substr(0, dot));
+    const std::string stem = LowerCaseAscii(dot == std::string::npos ? name : name.substr(0, dot));
     return m_shared.count(stem + ".c16") || m_shared.count(stem + ".s16");
 }
 

@@ -26,12 +26,6 @@ struct SharedTables {
     int layerCount = 0;
 };
 
-std::string LowerCase(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = LowerAscii(c);
-    return lower;
-}
-
 // Never destroyed, so that layers still alive while the program's statics
 // are destroyed find it; the last layer empties it.
 SharedTables& Shared() {
@@ -173,7 +167,7 @@ void MusicLayer::Stop() {
 
 int MusicLayer::GetWaveIndex(std::string_view name) {
     SharedTables& shared = Shared();
-    const auto [found, added] = shared.waveIndices.try_emplace(LowerCase(name), static_cast<int>(shared.waveNames.size()));
+    const auto [found, added] = shared.waveIndices.try_emplace(LowerCaseAscii(name), static_cast<int>(shared.waveNames.size()));
     if (added) {
         auto entry = std::make_unique<MusicNamedItem>();
         entry->SetName(std::string(name));

@@ -33,12 +33,6 @@ std::string TrackPart(const std::string& request) {
     return slash == std::string::npos ? request : request.substr(slash + 1);
 }
 
-std::string LowerCase(std::string_view name) {
-    std::string lower(name);
-    for (char& c : lower) c = LowerAscii(c);
-    return lower;
-}
-
 float ClampTarget(float value) {
     if (!(value >= 0.0f))
         return 0.0f;
@@ -120,7 +114,7 @@ int MusicManager::ParseDeclarations(MngLexer& lexer) {
                 auto track = std::make_unique<MusicTrack>();
                 if (const int error = track->ParseDeclarations(lexer); error != 0)
                     return error;
-                m_trackIndex.try_emplace(LowerCase(track->GetName()), track.get());
+                m_trackIndex.try_emplace(LowerCaseAscii(track->GetName()), track.get());
                 m_tracks.push_back(std::move(track));
                 continue;
             }
@@ -168,7 +162,7 @@ const char* MusicManager::GetCurrentTrackName() const {
 }
 
 MusicTrack* MusicManager::FindTrack(std::string_view name) const {
-    const auto found = m_trackIndex.find(LowerCase(name));
+    const auto found = m_trackIndex.find(LowerCaseAscii(name));
     return found != m_trackIndex.end() ? found->second : nullptr;
 }
 

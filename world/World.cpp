@@ -62,6 +62,7 @@ World::World() = default;
 World::~World() {
     theAgentManager().KillAllAgents();
     thePointer() = AgentHandle();
+    WriteBasementJournal();
 }
 
 void World::Init() {

@@ -22,6 +22,7 @@
 #include "display/TintManager.h"
 #include "skiv/SKIVVar.h"
 #include "skiv/Scriptorium.h"
+#include "world/FileMarks.h"
 #include "world/HistoryStore.h"
 #include "world/Map.h"
 
@@ -169,9 +170,13 @@ public:
     // A file this world has made. A file marked for the attic is taken off
     // the marks instead (false); otherwise it is recorded in the journal, so
     // that a load of a state saved before it moves it to the Basement.
+    // The journal is written at the end of the tick (and before a save, and
+    // when the world goes), once for all the files the tick made.
     bool MarkFileForBasement(const FilePath& file);
-    const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic; }
-    const std::vector<FilePath>& GetCarriedAtticMarks() const { return m_carriedAtticMarks; }
+    // Writes the journal now when files were marked since it was written.
+    void WriteBasementJournal();
+    const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic.Paths(); }
+    const std::vector<FilePath>& GetCarriedAtticMarks() const { return m_carriedAtticMarks.Paths(); }
     const std::vector<FilePath>& GetFilesForBasement() const { return m_filesForBasement; }
     const std::vector<std::string>& GetBootstrapFoldersRun() const { return m_bootstrapFoldersRun; }
     // An imported creature's file, kept in the Porch until the next load.
@@ -216,8 +221,6 @@ protected:
 
 private:
     void UpdateMidiMusic();
-    // Rewrites the Basement journal from the basement list.
-    void WriteBasementJournal();
     // The ends of a load that every load runs.
     void FinishLoad();
     void UpdateGeneratedMusic();
@@ -251,9 +254,14 @@ private:
     int m_pixelFormat = 0;
     bool m_loadedFromMainFile = false;
     std::vector<std::string> m_worldNames;
-    std::vector<FilePath> m_filesForAttic;      // marks since the last save
-    std::vector<FilePath> m_carriedAtticMarks;  // marks saved, moved at the next load
+    FileMarks m_filesForAttic;      // marks since the last save
+    FileMarks m_carriedAtticMarks;  // marks saved, moved at the next load
     std::vector<FilePath> m_filesForBasement;
+    // Marks the journal on disk does not hold yet, and the Basement folder
+    // they go to (taken when the first of them was made: while a world is
+    // being replaced there is no current world to ask).
+    bool m_basementJournalBehind = false;
+    std::string m_basementJournalFolder;
     std::vector<std::string> m_bootstrapFoldersRun;
     std::vector<std::string> m_porchNames;
     HistoryStore m_historyStore;

@@ -55,6 +55,14 @@ bool ReadPaths(OmbrelianArchive& archive, std::vector<FilePath>& list) {
     return true;
 }
 
+bool ReadPaths(OmbrelianArchive& archive, FileMarks& marks) {
+    std::vector<FilePath> list;
+    if (!ReadPaths(archive, list))
+        return false;
+    marks.Assign(std::move(list));
+    return true;
+}
+
 // Shows a progress indicator for as long as it lives.
 class Progress {
 public:
@@ -89,8 +97,8 @@ bool World::Write(OmbrelianArchive& archive) {
     archive.WriteSystemTime(m_runLength);
     WriteMessageQueue(archive, m_messageQueue);
     archive.WriteInt32(static_cast<int32_t>(m_pixelFormat));
-    WritePaths(archive, m_filesForAttic);
-    WritePaths(archive, m_carriedAtticMarks);
+    WritePaths(archive, m_filesForAttic.Paths());
+    WritePaths(archive, m_carriedAtticMarks.Paths());
     WritePaths(archive, m_filesForBasement);
     WriteStrings(archive, m_porchNames);
     archive.WriteString(m_uniqueId);

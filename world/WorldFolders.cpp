@@ -49,38 +49,32 @@ void MoveInto(const FilePath& path, const std::string& folder) {
         MoveInto(path.GetFullPath(), folder, path.GetFileName());
 }
 
-bool Contains(const std::vector<FilePath>& list, const FilePath& path) {
-    for (const FilePath& entry : list)
-        if (FilePathsEqual(entry, path))
-            return true;
-    return false;
-}
-
-// Erases every entry equal to path; true when there was one.
-bool EraseAll(std::vector<FilePath>& list, const FilePath& path) {
-    const std::size_t before = list.size();
-    std::erase_if(list, [&](const FilePath& entry) { return FilePathsEqual(entry, path); });
-    return list.size() != before;
-}
-
 }  // namespace
 
-void World::MarkFileForAttic(const FilePath& file) { m_filesForAttic.push_back(file); }
+void World::MarkFileForAttic(const FilePath& file) { m_filesForAttic.Add(file); }
 
 bool World::MarkFileForBasement(const FilePath& file) {
-    const bool marked = EraseAll(m_filesForAttic, file);
-    const bool carried = EraseAll(m_carriedAtticMarks, file);
+    const bool marked = m_filesForAttic.EraseAll(file);
+    const bool carried = m_carriedAtticMarks.EraseAll(file);
     if (marked || carried)
         return false;
+    // The journal is rewritten whole: once per tick, not once per file, so
+    // that a litter or a busy tick pays for it once.
+    if (!m_basementJournalBehind && !GetBasementDirectory(m_basementJournalFolder))
+        m_basementJournalFolder.clear();
     m_filesForBasement.push_back(file);
-    WriteBasementJournal();
+    m_basementJournalBehind = true;
     return true;
 }
 
 void World::WriteBasementJournal() {
-    std::string basement;
-    if (!GetBasementDirectory(basement))
+    if (!m_basementJournalBehind)
         return;
+    if (m_basementJournalFolder.empty() && !GetBasementDirectory(m_basementJournalFolder)) {
+        m_basementJournalFolder.clear();
+        return;
+    }
+    const std::string& basement = m_basementJournalFolder;
     std::ostringstream bytes(std::ios::binary);
     try {
         OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
@@ -97,6 +91,8 @@ void World::WriteBasementJournal() {
         return;
     std::error_code error;
     fs::rename(temporary, journal, error);
+    if (!error)
+        m_basementJournalBehind = false;
 }
 
 void World::ClimbOutOfBasement() {
@@ -121,21 +117,25 @@ void World::ClimbOutOfBasement() {
             }
         }
     }
+    FileMarks known;
+    known.Assign(std::move(m_filesForBasement));
     for (const FilePath& path : made)
-        if (!Contains(m_filesForBasement, path))
+        if (!known.Contains(path))
             MoveInto(path, basement);
     std::error_code error;
     fs::remove(journal, error);
     m_filesForBasement.clear();
+    m_basementJournalBehind = false;
+    m_basementJournalFolder.clear();
 }
 
 void World::MoveFilesToAttic() {
     std::string attic;
     if (theApp().GetWorldSubdirectory(kAttic, attic, true))
-        for (const FilePath& path : m_carriedAtticMarks)
+        for (const FilePath& path : m_carriedAtticMarks.Paths())
             MoveInto(path, attic);
     m_carriedAtticMarks = std::move(m_filesForAttic);
-    m_filesForAttic.clear();
+    m_filesForAttic.Clear();
 }
 
 void World::MoveExportedCreatureToPorch(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "display/SharedDrawList.h"
 #include "platform/DurableFiles.h"
 #include "skiv/SkvInstaller.h"
+#include "world/RunLength.h"
 #include "world/World.h"
 
 namespace {
@@ -157,6 +158,8 @@ bool World::Save() {
         ErrorMessageHandler::Show("archive_error", kNoWorldName, kSaveSource);
         return false;
     }
+    // The journal holds at least what the saved state knows of.
+    WriteBasementJournal();
     m_saveTime = platform::GetLocalTime();
     StampRunLength();
     const std::string folder = GetWorldFolder(m_name);
@@ -199,21 +202,7 @@ bool World::Save() {
     return true;
 }
 
-void World::StampRunLength() {
-    m_runLength = SYSTEMTIME();
-    const SYSTEMTIME& start = theApp().GetStartTime();
-    auto since = [](std::uint16_t now, std::uint16_t then) -> std::uint16_t {
-        return then < now ? static_cast<std::uint16_t>(now - then) : 0;
-    };
-    m_runLength.wYear = since(m_saveTime.wYear, start.wYear);
-    m_runLength.wMonth = since(m_saveTime.wMonth, start.wMonth);
-    // A start day after the save day (the month turned over) counts as 0.
-    m_runLength.wDay = since(m_saveTime.wDay, start.wDay);
-    m_runLength.wHour = since(m_saveTime.wHour, start.wHour);
-    m_runLength.wMinute = since(m_saveTime.wMinute, start.wMinute);
-    m_runLength.wSecond = since(m_saveTime.wSecond, start.wSecond);
-    m_runLength.wMilliseconds = since(m_saveTime.wMilliseconds, start.wMilliseconds);
-}
+void World::StampRunLength() { m_runLength = RunLengthBetween(theApp().GetStartTime(), m_saveTime); }
 
 void World::RunNewBootstrapScripts() {
     std::vector<std::string> folders;

@@ -53,6 +53,7 @@ void World::Update() {
         theMusicSoundManager->Update();
         theMusicManager->Update();
     }
+    WriteBasementJournal();
 }
 
 void World::DispatchMessages() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 
 #include "AgentTestSupport.h"
 #include "common/Random.h"
@@ -50,6 +51,36 @@ TEST_F(ManagerSearch, ClassifierPatterns) {
         {Classifier(0, 5, 0, 0), {2, 9, 1, 3}},  // a zero before a non-zero field: list order
         {Classifier(2, 0, 1, 0), {1}},
         {Classifier(7, 0, 0, 0), {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<AgentHandle> found;
+        theAgentManager().FindAgentsByClassifier(found, c.pattern);
+        std::ostringstream name;
+        c.pattern.Dump(name);
+        EXPECT_EQ(Species(found), c.species) << name.str();
+    }
+    // Agents killed and made between searches are gone and found.
+    std::vector<AgentHandle> found;
+    theAgentManager().FindAgentsByClassifier(found, Classifier(2, 5, 1, 0));
+    theAgentManager().KillAgent(found.front());
+    RegisterKind(2, 5, 4);
+    found.clear();
+    theAgentManager().FindAgentsByClassifier(found, Classifier(2, 5, 0, 0));
+    EXPECT_EQ(Species(found), (std::vector<uint32_t>{2, 3, 4}));
+}
+
+TEST_F(ManagerSearch, PatternsOfTheLargestFieldValuesRunToTheirEnd) {
+    for (auto [f, g, s] : {std::tuple{UINT32_MAX, 1u, 1u}, {UINT32_MAX, 2u, 2u}, {UINT32_MAX, UINT32_MAX, 6u},
+                           {6u, UINT32_MAX, 3u}, {6u, UINT32_MAX, 4u}, {7u, 1u, 5u}})
+        RegisterKind(f, g, s);
+    struct Case {
+        Classifier pattern;
+        std::vector<uint32_t> species;
+    };
+    const Case cases[] = {
+        {Classifier(UINT32_MAX, 0, 0, 0), {1, 2, 6}},
+        {Classifier(6, UINT32_MAX, 0, 0), {3, 4}},
+        {Classifier(UINT32_MAX, UINT32_MAX, 0, 0), {6}},
     };
     for (const Case& c : cases) {
         std::vector<AgentHandle> found;

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <sstream>
 #include <vector>
 
@@ -123,6 +124,61 @@ TEST_F(BrainArchive, ListsThatDoNotMakeOneBrainAreRefused) {
         const std::string input = "\x01" + SavedObject(c.forged);
         const std::string refusal =
             brain_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+        EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal) << refusal;
+    }
+}
+
+// One field of a saved brain's lobe or tract changed in the plain body: the
+// record no longer agrees with itself and is refused for that reason.
+TEST_F(BrainArchive, LobeAndTractRecordsThatDisagreeWithThemselvesAreRefused) {
+    auto brain = BuildBusyBrain();
+    const std::string plain = archive_bytes::PlainBody(SavedObject(*brain));
+    auto read = [](const std::string& body) {
+        const std::string input = std::string(1, '\0') + body;
+        return brain_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    };
+    ASSERT_EQ(read(plain), "");
+    auto Int = [](std::int32_t value) {
+        std::string bytes(4, '\0');
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    };
+    // The source lobe's name follows its x, y, width, height and colour.
+    const size_t lobeName = plain.find(std::string("srce\0", 5));
+    ASSERT_NE(lobeName, std::string::npos);
+    const size_t width = lobeName - 5 * 4;
+    // The tract's name, two ends of five ints, the dendrite count, then three
+    // dendrites of 8 weights, id, source and destination, then the weak list.
+    const std::string tractName = Int(10) + "srce->dest";
+    const size_t tractStart = plain.find(tractName);
+    ASSERT_NE(tractStart, std::string::npos);
+    const size_t dendriteCount = tractStart + tractName.size() + 2 * 5 * 4;
+    ASSERT_EQ(plain.substr(dendriteCount, 4), Int(3));
+    const size_t firstSource = dendriteCount + 4 + 8 * 4 + 4;
+    const size_t weakList = dendriteCount + 4 + 3 * 44;
+    std::int32_t weakCount = 0;
+    std::memcpy(&weakCount, plain.data() + weakList, 4);
+    ASSERT_LT(weakCount, 8);
+    struct Case {
+        const char* what;
+        size_t at, length;
+        std::string bytes, refusal;
+    };
+    const Case cases[] = {
+        {"a width that does not make the neuron count", width, 4, Int(2),
+         "Lobe::Read: the neuron count is not width x height"},
+        {"a dendrite from a neuron past the range", firstSource, 4, Int(3),
+         "Tract::Read: a dendrite joins a neuron outside"},
+        {"more dendrites than any tract holds", dendriteCount, 4, Int(65026), "Tract::Read: a tract holds at most"},
+        {"a weak list past its limit", weakList, 4, Int(256), "Tract::Read: the weak list is longer"},
+        {"a weak list naming a dendrite the tract lacks", weakList, 4 + 4 * static_cast<size_t>(weakCount),
+         Int(1) + Int(3), "Tract::Read: the weak list names"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string body = plain;
+        body.replace(c.at, c.length, c.bytes);
+        const std::string refusal = read(body);
         EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal) << refusal;
     }
 }

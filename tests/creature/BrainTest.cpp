@@ -303,6 +303,55 @@ TEST_F(BrainTest, MigrationMovesTheFirstWeakDendriteToTheActivePair) {
     EXPECT_EQ(wiring(), (Pairs{{0, 0}, {2, 0}, {2, 1}}));
 }
 
+// Fixed and migrating tracts alike stop at 65,025 dendrites: 65,025 source
+// neurons that would each reach two destinations.
+TEST_F(BrainTest, TractsStopAt65025Dendrites) {
+    for (const bool migrates : {false, true}) {
+        SCOPED_TRACE(migrates ? "migrating" : "fixed");
+        m_genes = GeneWriter();
+        m_genes.Genus(0);
+        Lobe({.token = "wide", .updateTime = 0, .width = 255, .height = 255});
+        Lobe({.token = "pair", .updateTime = 0, .width = 2});
+        Tract({.source = "wide", .sourceUpper = 65024, .sourceCount = migrates ? 2 : 1, .destination = "pair",
+               .destinationUpper = 1, .destinationCount = migrates ? 0 : 2, .migrates = migrates});
+        auto brain = Build();
+        ASSERT_EQ(brain->GetTractCount(), 1);
+        EXPECT_EQ(brain->GetTract(0)->GetDendriteCount(), 65025);
+    }
+}
+
+// With random counts each neuron of the counted end draws its count, then
+// one partner per dendrite until the pair is new, neuron after neuron.
+TEST_F(BrainTest, MigratingWiringDrawsEachNeuronsCountThenItsPartners) {
+    m_genes.Genus(0);
+    Lobe({.token = "srce", .updateTime = 0, .width = 4});
+    Lobe({.token = "dest", .updateTime = 0, .width = 5});
+    Tract({.source = "srce", .sourceUpper = 3, .sourceCount = 3, .destination = "dest", .destinationUpper = 4,
+           .destinationCount = 0, .migrates = true, .randomCounts = true});
+    constexpr std::uint32_t kWiringSeed = 77;
+    theRandomSeed() = kWiringSeed;
+    std::vector<std::pair<int, int>> expected;
+    for (int source = 0; source < 4; ++source) {
+        const int count = RandomInt(1, 3);
+        std::set<int> taken;
+        for (int j = 0; j < count; ++j) {
+            int partner;
+            do
+                partner = RandomInt(0, 4);
+            while (taken.count(partner));
+            taken.insert(partner);
+            expected.emplace_back(source, partner);
+        }
+    }
+    theRandomSeed() = kWiringSeed;
+    auto brain = Build();
+    const ::Tract& tract = *brain->GetTract(0);
+    std::vector<std::pair<int, int>> wired;
+    for (int i = 0; i < tract.GetDendriteCount(); ++i)
+        wired.emplace_back(tract.GetDendrite(i).source->id, tract.GetDendrite(i).destination->id);
+    EXPECT_EQ(wired, expected);
+}
+
 TEST_F(BrainTest, NoWeakListWithoutMigrationRoom) {
     UseCatalogue("TAG \"Migration Parameters\"\n\"0\"\n\"0\"\n");
     m_genes.Genus(0);

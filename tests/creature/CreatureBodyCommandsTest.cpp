@@ -83,6 +83,38 @@ TEST_F(BodyCommands, ABodyThatCannotBeBuiltLeavesNoCreatureOrFile) {
     EXPECT_LE(Agent::GetObjectCount(), agentsBefore);
 }
 
+// Genes that cannot be expressed leave an error text in the new creature:
+// it is killed at once and TARG is null, so the body's first step is the
+// run error of a null TARG (NEW: CREA at once, NEWC on its next update), and
+// no creature or gallery file is left.
+TEST_F(BodyCommands, ACreatureWhoseGenesCannotBeExpressedLeavesTargNull) {
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(IMAGES_DIR)))
+        if (entry.path().filename().string()[0] == 'A') std::filesystem::remove(entry.path());
+    const int creaturesBefore = Creature::GetCreatureCount();
+    const auto expectNullTarg = [&](const RunResult& result, const char* make) {
+        EXPECT_TRUE(result.invalidAgent) << make << ": " << result.error;
+        EXPECT_EQ(result.error, SkivText(7)) << make;
+        ASSERT_FALSE(shown.empty()) << make;
+        EXPECT_NE(shown.back().find("could not be expressed"), std::string::npos) << shown.back();
+    };
+    shown.clear();
+    expectNullTarg(Run("new: crea 4 ownr 1 1 1"), "new: crea");
+
+    ASSERT_EQ(Output("gene load ownr 1 \"g\""), "");
+    shown.clear();
+    ScriptRun newc("newc 4 ownr 1 1 1");
+    ASSERT_TRUE(newc.Compiled()) << newc.CompileError();
+    newc.Start(holder);
+    const RunResult made = newc.Update(100);
+    EXPECT_FALSE(made.failed) << made.error;
+    expectNullTarg(newc.Update(100), "newc");
+
+    EXPECT_EQ(theAgentManager().GetCreatureCount(), 0u);
+    EXPECT_LE(Creature::GetCreatureCount(), creaturesBefore);
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(CREATURE_DATABASE_DIR)))
+        ADD_FAILURE() << entry.path();
+}
+
 TEST_F(BodyCommands, FaceExpressionAndHair) {
     Creature& made = Made();
     EXPECT_EQ(Output("face 3 outv expr", creature), "3");

@@ -149,6 +149,8 @@ TEST_F(LifeRequests, GenomeSlotsAreLoadedCrossedClonedAndCleared) {
     friendly.pop_back();
     const std::regex shape("001-(" + friendly + ")-([0-9a-z]{5}-){3}[0-9a-z]{5}");
     EXPECT_TRUE(std::regex_match(loaded, shape)) << loaded;
+    // Held in a genome store by no creature.
+    EXPECT_EQ(Status(loaded), 1);
 
     // Generations 2 to 5 by crossing each with itself; then 2 with 5.
     for (int slot = 2; slot <= 5; ++slot)

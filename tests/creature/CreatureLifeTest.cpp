@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "CreatureBodyTestSupport.h"
+#include "common/OmbrelianArchive.h"
 #include "creature/LifeFaculty.h"
 #include "creature/MotorFaculty.h"
 #include "creature/brain/Brain.h"
+#include "support/ArchiveBytes.h"
 #include "world/HistoryStore.h"
 
 using namespace creature_body_test;
@@ -257,4 +259,44 @@ TEST_F(CreatureLife, SuccessiveCreaturesTakeSuccessivePhases) {
     }
     for (int i = 1; i < 4; ++i) EXPECT_EQ(phases[i], (phases[0] + i) % 4);
     EXPECT_EQ(phases[4], phases[0]);
+}
+
+// A saved life comes from outside (a world file, an imported creature): its
+// stage indexes the age triggers and names body files, so a stage or state
+// out of range refuses the read.
+TEST(LifeFacultyArchive, AStageOrStateOutOfRangeIsRefused) {
+    const auto forged = [](std::int32_t stage, std::int16_t state) {
+        return archive_bytes::Saved([&](OmbrelianArchive& archive) {
+            Faculty().Write(archive);
+            float loci[10] = {};  // asleep, die, seven age triggers, dead
+            for (const float& locus : loci) archive.WriteFloatRefTarget(locus);
+            for (const std::int32_t value : {2, stage, 3, 40}) archive.WriteInt32(value);  // sex, stage, variant, age
+            archive.WriteInt16(state);
+            archive.WriteInt32(static_cast<std::int32_t>(1));
+        });
+    };
+    const struct {
+        std::int32_t stage;
+        std::int16_t state;
+        bool read;
+    } cases[] = {{0, 1, true}, {7, 5, true},   {6, 0, true},  {8, 1, false},
+                 {-1, 1, false}, {3, 6, false}, {3, -1, false}, {1 << 30, 1, false}};
+    for (const auto& c : cases) {
+        LifeFaculty life;
+        const auto read = [&] {
+            return archive_bytes::ReadBack(forged(c.stage, c.state),
+                                           [&](OmbrelianArchive& archive) { return life.Read(archive); });
+        };
+        if (!c.read) {
+            EXPECT_THROW(read(), OmbrelianArchive::Exception) << c.stage << " " << c.state;
+            continue;
+        }
+        ASSERT_TRUE(read()) << c.stage << " " << c.state;
+        EXPECT_EQ(life.GetStage(), c.stage);
+        EXPECT_EQ(life.GetNextStage(), c.stage + 1);
+        EXPECT_EQ(life.GetState(), c.state);
+        EXPECT_EQ(life.GetPendingAgeings(), 0);
+        EXPECT_TRUE(life.IsBorn());
+        EXPECT_EQ(life.GetAgeInTicks(), 40);
+    }
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "agents/PointerTestSupport.h"
+#include "agents/Voice.h"
 #include "fuzz/LinguisticArchiveFuzzHarness.h"
 #include "support/ArchiveBytes.h"
 #include "support/KeptFuzzInputs.h"
@@ -291,6 +292,7 @@ TEST_F(Words, SayingItsGivenNameIsPractice) {
     named.lifeStage = 2;
     named.SetWord(kPersonal, 0, "Phoebe", false);
     EXPECT_EQ(named.GetSpokenWord(kPersonal, 0), "foebe");
+    EXPECT_EQ(named.GetWordStrength(kPersonal, 0), 0.66f);
     named.ExpressNeed(-1, 4);
     EXPECT_EQ(named.GetWordStrength(kPersonal, 0), 0.8f);
     EXPECT_EQ(named.GetWaitingSpeech().front().rfind("phoebe ", 0), 0u);
@@ -343,6 +345,27 @@ TEST_F(Words, OpinionsFollowTheFriendOrFoeStatesAndTheGenusRule) {
         faculty.opinions[pointer] = {c.like, c.second};
         faculty.ExpressOpinion(pointerHandle, 4);
         EXPECT_EQ(Waiting(faculty), c.said.empty() ? "" : name + " " + c.said + " " + hand) << c.like;
+    }
+    // Of rudedevav, genus 2 likes only its own genus, and never strongly.
+    const AgentHandle quib = agent_test::Register(new agent_test::TestCreature(Classifier(4, 1, 1, 0)));
+    const AgentHandle wulmoth = agent_test::Register(new agent_test::TestCreature(Classifier(4, 2, 1, 0)));
+    const struct {
+        int genus;
+        AgentHandle about;
+        std::string said;
+    } kin[] = {{2, quib, ""}, {2, wulmoth, "like"}, {1, wulmoth, "adore"}};
+    for (const auto& c : kin) {
+        TestWords faculty;
+        faculty.SetCreature(AgentHandle());
+        faculty.LearnAllVocabulary();
+        faculty.genus = c.genus;
+        faculty.opinions[c.about.GetAgentPointer()] = {0.9f, 0.5f};
+        faculty.ExpressOpinion(c.about, 4);
+        AgentHandle about = c.about;
+        const std::string noun =
+            faculty.GetSpokenWord(kNoun, SensoryFaculty::GetCategoryOfClassifier(about.GetAgent().classifier));
+        const std::string expected = name + " " + c.said + (noun.empty() ? "" : " " + noun);
+        EXPECT_EQ(Waiting(faculty), c.said.empty() ? "" : expected) << c.genus << " of genus " << about.GetAgent().classifier.Genus();
     }
     // A liking without conviction speaks of drive 10 or 12 instead.
     words.opinions[pointer] = {0.5f, 0.05f};
@@ -639,6 +662,33 @@ TEST_F(Words, ReadingTakesTheArchivesArraySizesAndNoMore) {
     EXPECT_THROW(archive_bytes::ReadBack(Forged({2000000000, 0, 0, 0, 0, 0, 0}, 1),
                                          [&](OmbrelianArchive& a) { return refused.Read(a); }),
                  OmbrelianArchive::Exception);
+}
+
+// The stage a voice was loaded for is not archived: a read vocabulary whose
+// voice was loaded takes it as 0, so a creature past the baby stage loads
+// its own stage's voice when it next speaks.
+TEST_F(Words, AReadVocabularyLoadsTheVoiceOfTheCreaturesStage) {
+    std::string childVoice = "TAG \"Quib Male Child\"\n\"Quib Masks\"\n";
+    for (int syllable = 0; syllable < 32; ++syllable) childVoice += "\"\"\n\"1\"\n";
+    std::istringstream tag(childVoice);
+    theCatalogue().ReadStream(tag, "child voice");
+    world->GetGameVariable("engine_dumb_rudedevav").SetInteger(0);
+    const AgentHandle speaker = agent_test::Register(new agent_test::TestCreature(Classifier(4, 1, 1, 0)));
+    Voice& voice = speaker.GetAgentPointer()->voice;
+    TestWords faculty;
+    faculty.SetCreature(speaker);
+    // Senile, the nearest voice below is the child's.
+    faculty.lifeStage = 6;
+    faculty.SayOutLoud("hello");
+    ASSERT_EQ(voice.GetName(), "Quib Male Child");
+    ASSERT_TRUE(voice.LoadVoice("Quib Male Embryo"));
+    // Every forged entry says the voice was loaded.
+    ASSERT_TRUE(archive_bytes::ReadBack(Forged({2, 0, 1, 0, 0, 1, 0}, 2),
+                                        [&](OmbrelianArchive& a) { return faculty.Read(a); }));
+    faculty.SetCreature(speaker);
+    faculty.lifeStage = 2;
+    faculty.SayOutLoud("hello");
+    EXPECT_EQ(voice.GetName(), "Quib Male Child");
 }
 
 // Writes the seed of the fuzz target when asked (not a check).

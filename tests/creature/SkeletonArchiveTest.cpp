@@ -159,3 +159,68 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
         std::ofstream(OMB_FIXTURES_DIR "/fuzz/skeleton_archive/seed-walking-body", std::ios::binary) << input;
     ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}}, skeleton_archive_fuzz::ReadInput);
 }
+
+// What the pose, gait and part code index by is checked as it is read: the
+// saved body with one field changed in its plain body is refused.
+TEST_F(SkeletonArchive, FieldsThatWouldIndexPastTheirTablesAreRefused) {
+    AgentHandle handle(new Skeleton);
+    Skeleton& made = static_cast<Skeleton&>(handle.GetAgent());
+    made.genomeStore.SetMoniker(0, "fields");
+    Genome genome((Folder(GENETICS_DIR) / "g.gen").string(), 1, 0, 1, "fields");
+    for (int step = 0; step < 200 && !made.IsBodyBuilt(); ++step) ASSERT_TRUE(made.ExpressGenes(genome, 0));
+    made.MoveFootTo(500.0f, 300.0f);
+    made.SetGait(0);
+    ASSERT_STREQ(made.GetGaitText(), "013014R");
+    std::string bodyFile;
+    made.GetPart(1)->GetFileName(bodyFile);
+    const int bodyFrame = made.GetPart(1)->GetFrame();
+    const std::string plain =
+        archive_bytes::PlainBody(archive_bytes::Saved([&](OmbrelianArchive& archive) { made.Write(archive); }));
+    made.Kill();
+    auto read = [](const std::string& body) {
+        const std::string input = std::string(1, '\0') + body;
+        return skeleton_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size());
+    };
+    ASSERT_EQ(read(plain), "");
+    auto Int = [](std::int32_t value) {
+        std::string bytes(4, '\0');
+        std::memcpy(bytes.data(), &value, 4);
+        return bytes;
+    };
+    // The current and target poses, then the gait text and its cursor.
+    const size_t gait = plain.find(std::string("013014R\0", 8));
+    ASSERT_NE(gait, std::string::npos);
+    const size_t cursor = gait + Skeleton::kGaitSize;
+    const size_t currentPose = gait - 2 * Skeleton::kPoseSize;
+    // The body part's file name is followed by its part number.
+    const std::string named = Int(static_cast<std::int32_t>(bodyFile.size())) + bodyFile + Int(1);
+    const size_t bodyPart = plain.find(named);
+    ASSERT_NE(bodyPart, std::string::npos);
+    // The body is the first part written: its overlay, the first object of
+    // its class, follows its pose, frame, file part, genus, sex, variant,
+    // age and hidden flag, then the overlay's id and class index.
+    const size_t overlayClass = plain.find(Int(15) + "BodyPartOverlay");
+    ASSERT_NE(overlayClass, std::string::npos);
+    const size_t frame = overlayClass - 9 * 4;
+    ASSERT_EQ(plain.substr(frame, 8), Int(bodyFrame) + Int(1));
+    struct Case {
+        const char* what;
+        size_t at, length;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"a gait cursor past its text", cursor, 4, Int(8)},
+        {"a gait text without its zero", gait, Skeleton::kGaitSize, std::string(Skeleton::kGaitSize, '1')},
+        {"a pose without its zero", currentPose, Skeleton::kPoseSize, std::string(Skeleton::kPoseSize, '1')},
+        {"a pose with a character no pose holds", currentPose, 1, "Z"},
+        {"a part numbered past the body", bodyPart + named.size() - 4, 4, Int(17)},
+        {"a frame past the attachment tables", frame, 4, Int(BodyPart::kFrameCount)},
+        {"a frame below them", frame, 4, Int(-1)},
+        {"the body numbered as another part", bodyPart + named.size() - 4, 4, Int(2)},
+    };
+    for (const Case& c : cases) {
+        std::string body = plain;
+        body.replace(c.at, c.length, c.bytes);
+        EXPECT_NE(read(body), "") << c.what;
+    }
+}

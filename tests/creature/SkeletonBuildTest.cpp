@@ -74,7 +74,7 @@ TEST_F(SkeletonBuild, SeventeenSpritesThenTheGalleryStepsMakeACreatureStandingIn
 }
 
 TEST_F(SkeletonBuild, TheTemplateSizeIsKeptWithinItsRange) {
-    for (const auto& [asked, megabytes] : std::vector<std::pair<int, std::uintmax_t>>{{1, 1}, {200, 64}, {-3, 1}}) {
+    for (const auto& [asked, megabytes] : std::vector<std::pair<int, std::uintmax_t>>{{1, 1}, {200, 64}, {-3, 1}, {0, 6}}) {
         SetVariable("engine_creature_template_size_in_mb", asked);
         Creature& made = Made();
         EXPECT_EQ(std::filesystem::file_size(GalleryFile(made)), megabytes << 20) << asked;

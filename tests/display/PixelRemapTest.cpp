@@ -74,10 +74,10 @@ TEST(PixelRemap, EveryMethodGivesTheTableEntryOfEveryPixel) {
         RemapMethod method;
         bool dispatched;  // RemapPixels, which picks the method itself
     };
-    const std::vector<Method> methods = {{"one by one", RemapMethod::kOneByOne, false},
+    const std::vector<Method> methods = {{"plain loads", RemapMethod::kPlainLoads, false},
                                          {"gathers of 8", RemapMethod::kGather8, false},
                                          {"gathers of 16", RemapMethod::kGather16, false},
-                                         {"RemapPixels", RemapMethod::kOneByOne, true}};
+                                         {"RemapPixels", RemapMethod::kPlainLoads, true}};
     for (const Method& method : methods) {
         if (!method.dispatched && !CanRemapWith(method.method)) continue;
         for (const Span& span : spans) {

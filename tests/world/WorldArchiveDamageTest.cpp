@@ -16,6 +16,7 @@
 #include "common/OmbrelianArchive.h"
 #include "platform/MessageBox.h"
 #include "support/SpriteWriter.h"
+#include "support/TempDir.h"
 
 using namespace world_test;
 using machine_test::RunResult;
@@ -153,18 +154,37 @@ TEST_F(WorldArchiveDamage, DamagedArchivesAreRefusedWhole) {
     EXPECT_TRUE(LoadFresh());
 }
 
-TEST_F(WorldArchiveDamage, AnAgentRecordOfAnotherKindsTypeWordIsRefused) {
-    ASSERT_TRUE(world->Load("t1", false));
-    const RunResult r = RunScript("new: simp 2 3 4 \"box\" 1 0 500");
-    ASSERT_TRUE(r.finished && !r.failed) << r.error;
-    std::vector<AgentHandle> agents;
-    theAgentManager().FindAgentsByClassifier(agents, Classifier(2, 3, 4, 0));
-    ASSERT_EQ(agents.size(), 1u);
-    agents[0].GetAgent().typeWord = 97;
-    ASSERT_TRUE(world->Save());
-    agents[0].GetAgent().typeWord = 3;
-    EXPECT_FALSE(LoadFresh());
-    EXPECT_EQ(theAgentManager().GetListedCount(), 0u);
+// Fields no agent of the kind can hold, written by a live agent changed just
+// for the save and put back before the world is read.
+TEST_F(WorldArchiveDamage, AgentRecordsWithFieldsTheirKindCannotHoldAreRefused) {
+    struct Case {
+        const char* what;
+        int Agent::*field;
+        int value;
+    };
+    const Case cases[] = {
+        {"type word of another kind", &Agent::typeWord, 97},
+        {"emission channel 20", &Agent::emissionIndex, 20},
+        {"emission channel -2", &Agent::emissionIndex, -2},
+        {"applied emission channel 20", &Agent::appliedEmissionIndex, 20},
+    };
+    for (const Case& c : cases) {
+        // A new world each time.
+        fs::remove(Archive());
+        ASSERT_TRUE(LoadFresh()) << c.what;
+        const RunResult r = RunScript("new: simp 2 3 4 \"box\" 1 0 500");
+        ASSERT_TRUE(r.finished && !r.failed) << r.error;
+        std::vector<AgentHandle> agents;
+        theAgentManager().FindAgentsByClassifier(agents, Classifier(2, 3, 4, 0));
+        ASSERT_EQ(agents.size(), 1u);
+        Agent& agent = agents[0].GetAgent();
+        const int kept = agent.*c.field;
+        agent.*c.field = c.value;
+        ASSERT_TRUE(theApp().GetWorld()->Save()) << c.what;
+        agent.*c.field = kept;
+        EXPECT_FALSE(LoadFresh()) << c.what;
+        EXPECT_EQ(theAgentManager().GetListedCount(), 0u) << c.what;
+    }
 }
 
 TEST_F(WorldArchiveDamage, TheApplicationFallsBackToTheBackup) {
@@ -186,9 +206,15 @@ TEST_F(WorldArchiveDamage, TheApplicationFallsBackToTheBackup) {
 TEST_F(WorldArchiveDamage, PathsThatLeaveTheirDirectoryAreNeverMoved) {
     temp.Write("outside", "keep");
     temp.Write("Genetics/inside.gen", "in");
+    // Paths with no game directory, or one past the table, would name a file
+    // of the working folder.
+    TempDir working(true);
+    working.Write("loose.gen", "loose");
     ASSERT_TRUE(world->Load("t1", false));
     world->MarkFileForAttic(FilePath("../outside", GENETICS_DIR, false));
     world->MarkFileForAttic(FilePath("inside.gen", GENETICS_DIR, false));
+    world->MarkFileForAttic(FilePath("loose.gen", -1, false));
+    world->MarkFileForAttic(FilePath("loose.gen", NUMBER_OF_DIRECTORIES, false));
     ASSERT_TRUE(world->Save());
     world->MarkFileForBasement(FilePath("../outside", GENETICS_DIR, false));
     ASSERT_TRUE(LoadFresh());
@@ -198,6 +224,8 @@ TEST_F(WorldArchiveDamage, PathsThatLeaveTheirDirectoryAreNeverMoved) {
     EXPECT_TRUE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kAttic / "inside.gen"));
     EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kAttic / "outside"));
     EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kBasement / "outside"));
+    EXPECT_TRUE(fs::exists(working.path() / "loose.gen"));
+    EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kAttic / "loose.gen"));
 }
 
 }  // namespace

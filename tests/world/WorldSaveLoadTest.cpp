@@ -18,6 +18,7 @@
 #include "sound/SoundToken.h"
 #include "support/SpriteWriter.h"
 #include "support/WaveWriter.h"
+#include "world/RunLength.h"
 
 using namespace world_test;
 using machine_test::RunResult;
@@ -172,6 +173,32 @@ TEST_F(WorldSaveLoad, ADamagedMainFileLoadsTheBackup) {
     EXPECT_EQ(loaded.GetWorldName(), "t1");
 }
 
+// A temporary file that cannot be made stops the save before the main file
+// or its backup is touched.
+TEST_F(WorldSaveLoad, ATemporaryFileThatCannotBeWrittenLeavesTheMainFileAndBackup) {
+    MakeSavedWorld();
+    World& first = Switch("t1");
+    Out("setv game \"g1\" 43");
+    ASSERT_TRUE(first.Save());
+    // Loaded from the main file: a save would make that file the backup.
+    World& loaded = Switch("t1");
+    const std::string main = ReadBytes(Archive("t1"));
+    const std::string backup = ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak");
+    ASSERT_NE(main, backup);
+    // The temporary name leads into a folder that does not exist.
+    fs::create_symlink(temp.Path() / "missing" / "x",
+                       Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix));
+    Out("setv game \"g1\" 44");
+    platform::ResetDialogAnswers();
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(loaded.Save());
+    const std::string dialog = testing::internal::GetCapturedStderr();
+    EXPECT_NE(dialog.find(theCatalogue().Get("archive_error", 3)), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find("World::Save"), std::string::npos) << dialog;
+    EXPECT_EQ(ReadBytes(Archive("t1")), main);
+    EXPECT_EQ(ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak"), backup);
+}
+
 TEST_F(WorldSaveLoad, WorldNamesThatAreNotPlainNeverReachTheDisk) {
     MakeSavedWorld();
     const auto before = fs::last_write_time(Archive("t1"));
@@ -262,6 +289,37 @@ TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
     EXPECT_TRUE(again.GetFilesForAttic().empty());
 }
 
+// The journal of the files made since the load is written once a tick, for
+// all the files the tick made, and before a save: after either, a crash
+// leaves every file made in the journal.
+TEST_F(WorldSaveLoad, TheJournalListsEveryFileMadeOnceTheTickEndsAndBeforeASave) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const fs::path journal = Folder("t1") / World::kBasement / World::kBasementJournal;
+    auto listed = [&] {
+        std::vector<std::string> names;
+        std::ifstream in(journal, std::ios::binary);
+        OmbrelianArchive archive(in, OmbrelianArchive::Load);
+        int32_t count = 0;
+        archive.ReadInt32(count);
+        for (int32_t i = 0; i < count; ++i) {
+            FilePath path;
+            path.Read(archive);
+            names.push_back(path.GetFileName());
+        }
+        return names;
+    };
+    auto made = [](const std::string& name) { return FilePath(name, GENETICS_DIR, false); };
+    world->MarkFileForBasement(made("a.gen"));
+    world->MarkFileForAttic(made("b.gen"));
+    EXPECT_FALSE(world->MarkFileForBasement(made("B.GEN"))) << "taken off the attic marks instead";
+    world->MarkFileForBasement(made("c.gen"));
+    world->Update();
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.gen", "c.gen"}));
+    world->MarkFileForBasement(made("d.gen"));
+    ASSERT_TRUE(world->Save());
+    EXPECT_EQ(listed(), (std::vector<std::string>{"a.gen", "c.gen", "d.gen"}));
+}
+
 TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
     ASSERT_TRUE(world->Load("t1", false));
     temp.Write("import-a.creature", "a");
@@ -284,16 +342,36 @@ TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
 }
 
 TEST_F(WorldSaveLoad, RunLengthCountsEachFieldFromTheStartAndAnEarlierDayAsZero) {
-    const SYSTEMTIME start = theApp().GetStartTime();
-    SYSTEMTIME save = start;
-    save.wHour = static_cast<std::uint16_t>(start.wHour + 2);
-    save.wDay = start.wDay > 1 ? static_cast<std::uint16_t>(start.wDay - 1) : start.wDay;
+    auto time = [](int year, int month, int day, int hour, int minute) {
+        SYSTEMTIME t{};
+        t.wYear = static_cast<std::uint16_t>(year);
+        t.wMonth = static_cast<std::uint16_t>(month);
+        t.wDay = static_cast<std::uint16_t>(day);
+        t.wHour = static_cast<std::uint16_t>(hour);
+        t.wMinute = static_cast<std::uint16_t>(minute);
+        t.wDayOfWeek = 3;
+        return t;
+    };
+    // The month turned over: the start day is after the save day.
+    SYSTEMTIME length = RunLengthBetween(time(2026, 11, 30, 22, 10), time(2026, 12, 2, 23, 5));
+    EXPECT_EQ(length.wYear, 0);
+    EXPECT_EQ(length.wMonth, 1);
+    EXPECT_EQ(length.wDay, 0);
+    EXPECT_EQ(length.wHour, 1);
+    EXPECT_EQ(length.wMinute, 0);
+    EXPECT_EQ(length.wDayOfWeek, 0);
+    length = RunLengthBetween(time(2026, 12, 2, 9, 0), time(2026, 12, 5, 11, 30));
+    EXPECT_EQ(length.wDay, 3);
+    EXPECT_EQ(length.wHour, 2);
+    EXPECT_EQ(length.wMinute, 30);
+
+    // A save stamps the length from the application's start.
+    SYSTEMTIME save = theApp().GetStartTime();
+    save.wHour = static_cast<std::uint16_t>(save.wHour + 2);
     world->SetSaveTime(save);
     world->StampRunLength();
     EXPECT_EQ(world->GetRunLength().wHour, 2);
     EXPECT_EQ(world->GetRunLength().wDay, 0);
-    EXPECT_EQ(world->GetRunLength().wYear, 0);
-    EXPECT_EQ(world->GetRunLength().wDayOfWeek, 0);
 }
 
 TEST_F(WorldSaveLoad, TwinCopiesAnAgentWithOtherAgentsNulledOrKept) {

@@ -1,0 +1,42 @@
+#pragma once
+// The agent manager's classifier index laid out flat: every indexed agent
+// in the index's own order (by classifier, then by when it was indexed).
+// The searches walk this array rather than the tree, whose nodes lie all
+// over memory, and read each agent without taking a count on it. The array
+// is built again on the first search after the index changed.
+#include <cstddef>
+#include <map>
+#include <span>
+#include <vector>
+
+#include "agents/AgentHandle.h"
+#include "agents/Classifier.h"
+
+class ClassifierOrder {
+public:
+    using Index = std::multimap<Classifier, AgentHandle>;
+
+    struct Entry {
+        const Classifier* key;
+        // The index's own handle, which lives as long as the entry.
+        const AgentHandle* handle;
+        Agent* agent;
+    };
+
+    // Called whenever an entry enters or leaves the index.
+    void MarkChanged() { myChanged = true; }
+
+    // The entries whose classifier is at least from, up to (not including)
+    // the first at least before, or to the end when before is null.
+    std::span<const Entry> Between(const Index& index, const Classifier& from, const Classifier* before);
+    // The entries whose classifier is at least from and not above last.
+    std::span<const Entry> Through(const Index& index, const Classifier& from, const Classifier& last);
+
+private:
+    const std::vector<Entry>& Current(const Index& index);
+    std::size_t LowerBound(const Classifier& key) const;
+    std::size_t UpperBound(const Classifier& key) const;
+
+    std::vector<Entry> myEntries;
+    bool myChanged = true;
+};

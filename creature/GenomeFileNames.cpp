@@ -1,0 +1,61 @@
+#include "creature/GenomeFileNames.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "common/AsciiCase.h"
+#include "platform/PathStatus.h"
+
+namespace fs = std::filesystem;
+
+bool GenomeFileNames::IsCurrent(const std::string& folder) {
+    std::int64_t now = 0;
+    return m_listed && folder == m_folder && platform::GetModificationTime(folder, now) && now == m_modified;
+}
+
+bool GenomeFileNames::List(const std::string& folder) {
+    Clear();
+    // The time is taken first: a change during the listing makes the next
+    // check list again.
+    if (!platform::GetModificationTime(folder, m_modified))
+        return false;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    for (fs::directory_iterator end; !error && it != end; it.increment(error))
+        m_lowerNames.insert(LowerCaseAscii(it->path().filename().string()));
+    if (error) {
+        Clear();
+        return false;
+    }
+    m_folder = folder;
+    m_listed = true;
+    return true;
+}
+
+bool GenomeFileNames::IsTaken(const std::string& folder, const std::string& name) {
+    m_currentAtCheck = false;
+    if (platform::PathExists(folder + name))
+        return true;
+    if (!IsCurrent(folder) && !List(folder))
+        return false;
+    m_currentAtCheck = true;
+    m_lowered.assign(name);
+    LowerAsciiInPlace(m_lowered);
+    return m_lowerNames.contains(m_lowered);
+}
+
+void GenomeFileNames::Written(const std::string& folder, const std::string& name) {
+    if (!m_currentAtCheck || folder != m_folder || !platform::GetModificationTime(folder, m_modified)) {
+        Clear();
+        return;
+    }
+    m_currentAtCheck = false;
+    m_lowerNames.insert(LowerCaseAscii(name));
+}
+
+void GenomeFileNames::Clear() {
+    m_folder.clear();
+    m_lowerNames.clear();
+    m_listed = false;
+    m_currentAtCheck = false;
+}
