@@ -166,9 +166,15 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     m_flags = 0;
     FreeSprites();
     // Every sprite is copied out below, so the file's bytes are only read,
-    // into memory that the loads before have already touched.
+    // into memory that the loads before have already touched. That memory is
+    // shared by every loader, so none may keep it, whatever way it leaves.
     thread_local std::vector<std::uint8_t> fileBytes;
+    struct Release {
+        MemoryMappedFile& file;
+        ~Release() { file.Close(); }
+    };
     m_file.ReadWhole(GetFullPath(), fileBytes);
+    const Release release{m_file};
     const SpriteFileVerdict verdict = CheckSpriteFile(SpriteFileKind::RunLength, m_file.GetData(), m_file.GetSize());
     if (verdict.result == SpriteFileCheck::OldRunLengthFormat) {
         ShowOldFormatBox(GetFullPath());
@@ -183,7 +189,6 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     if (m_count == 0)
         ErrorMessageHandler::Show("gallery_error", 1, "CompressedGallery::CompressedGallery", GetFullPath());
     ReadSprites(m_file.GetData(), true);
-    m_file.Close();
     return true;
 }
 
