@@ -115,6 +115,10 @@ std::int32_t File::Write(const void* buffer, std::int32_t n) {
     return static_cast<std::int32_t>(put);
 }
 
+bool File::SetLength(std::int32_t length) {
+    return m_handle >= 0 && platform::SetFileLength(m_handle, length);
+}
+
 void File::Close() {
     if (m_handle >= 0)
         platform::CloseFile(m_handle);

@@ -62,6 +62,10 @@ public:
     // Writes at the current place; gives the bytes written. The size is not
     // updated.
     std::int32_t Write(const void* buffer, std::int32_t n);
+    // Sets the file's length: a longer file loses its tail, a shorter one
+    // grows with zeros. The size and position kept here do not change. False
+    // when the system refuses or the file is not open.
+    bool SetLength(std::int32_t length);
     void Close();
 
     bool IsOpen() const { return m_handle >= 0; }

@@ -76,6 +76,18 @@ int CompressedBitmap::WritePixelsToMappedFile(MemoryMappedFile& file) {
     return static_cast<int>(written + 2);
 }
 
+std::size_t CompressedBitmap::CopyEncodedTo(std::uint8_t* out) const {
+    if (!m_pixels) return 0;
+    std::size_t written = 0;
+    for (const std::uint16_t* line : m_linePointers) {
+        const std::size_t bytes = LineBytes(line);
+        std::memcpy(out + written, line, bytes);
+        written += bytes;
+    }
+    std::memcpy(out + written, EndWord(), 2);
+    return written + 2;
+}
+
 int CompressedBitmap::WritePixelsToMemory(std::uint16_t*&) { return 0; }
 
 bool CompressedBitmap::IsPixelTransparent(int x, int y) const {

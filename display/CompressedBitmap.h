@@ -25,6 +25,9 @@ public:
     // Writes every line's tags and pixel words, each line's end tag and the
     // end word (checked); the bytes written.
     int WritePixelsToMappedFile(MemoryMappedFile& file) override;
+    // The same bytes copied to out, which has room for GetEncodedSize();
+    // the bytes copied.
+    std::size_t CopyEncodedTo(std::uint8_t* out) const;
     int WritePixelsToMemory(std::uint16_t*& cursor) override;
     bool IsPixelTransparent(int x, int y) const override;
     // Reads the whole run-length header at the cursor and points the lines

@@ -34,8 +34,6 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
     const std::vector<std::uint8_t> headers = ReadHeaderBytes();
     const std::string reason = CheckHeaders(headers);
     if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
-    // The image was just composed: a fault in it shows now, not on first use.
-    LoadAllSprites();
 }
 
 CompressedGallery::~CompressedGallery() {
@@ -167,7 +165,16 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     m_count = 0;
     m_flags = 0;
     FreeSprites();
-    m_file.Open(GetFullPath(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, 0);
+    // Every sprite is copied out below, so the file's bytes are only read,
+    // into memory that the loads before have already touched. That memory is
+    // shared by every loader, so none may keep it, whatever way it leaves.
+    thread_local std::vector<std::uint8_t> fileBytes;
+    struct Release {
+        MemoryMappedFile& file;
+        ~Release() { file.Close(); }
+    };
+    m_file.ReadWhole(GetFullPath(), fileBytes);
+    const Release release{m_file};
     const SpriteFileVerdict verdict = CheckSpriteFile(SpriteFileKind::RunLength, m_file.GetData(), m_file.GetSize());
     if (verdict.result == SpriteFileCheck::OldRunLengthFormat) {
         ShowOldFormatBox(GetFullPath());
@@ -267,7 +274,13 @@ bool CompressedGallery::ConvertPixelFormat(int format) {
     // Every sprite is checked before any pixel changes.
     LoadAllSprites();
     for (CompressedBitmap& sprite : m_sprites) sprite.ConvertPixelFormat(GetPixelFormat(), format);
-    FinishConversion(m_file);
+    if (m_file.IsOpen()) {
+        FinishConversion(m_file);
+    } else {
+        // Sprites loaded from another file own their pixels and no file is
+        // held any more: only the flags change.
+        m_flags ^= kSpriteFlag565;
+    }
     return true;
 }
 

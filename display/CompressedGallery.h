@@ -46,8 +46,8 @@ public:
     bool ConvertPixelFormat(int format) override;
     void RemapColours(const std::uint16_t* table) override;
     // Loads another run-length file into sprites of its own (the creature
-    // body code replaces a part's sprites so). True without change when path
-    // is the gallery's own.
+    // body code replaces a part's sprites so); the file is not held after.
+    // True without change when path is the gallery's own.
     bool InitBitmaps(const FilePath& path);
 
     // Deletes the sprites (the gallery becomes invalid) and changes the

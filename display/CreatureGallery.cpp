@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
 
 #include "common/DirectoryTable.h"
 #include "common/File.h"
@@ -25,6 +26,39 @@ constexpr const char* kFileSuffix = ".creaturegallery";
 
 // Throw sites.
 enum Site { kBadMoniker = 1, kCannotCreate = 2, kCannotMap = 3, kBadComposite = 4 };
+
+// Headers and pixels are gathered in memory and written to the file in
+// blocks of about this size (see MemoryMappedFile::WriteBlock).
+constexpr std::size_t kBlockSize = 256 * 1024;
+
+// The bytes gathered for the next block; kept from build to build, so that
+// its memory is touched once.
+std::vector<std::uint8_t>& Staged() {
+    thread_local std::vector<std::uint8_t> staged;
+    return staged;
+}
+
+// Room for count more bytes at the end of staged; where they go.
+std::uint8_t* Grow(std::vector<std::uint8_t>& staged, std::size_t count) {
+    const std::size_t at = staged.size();
+    staged.resize(at + count);
+    return staged.data() + at;
+}
+
+// Writes a value at the cursor through the file's handle, as the blocks are:
+// the view's pages are then never written, so none of them is faulted in
+// for writing (see MemoryMappedFile::WriteBlock).
+void WriteU32(MemoryMappedFile& file, std::uint32_t value) {
+    unsigned char bytes[4];
+    PutU32(bytes, value);
+    file.WriteBlock(bytes, sizeof bytes);
+}
+
+void WriteU16(MemoryMappedFile& file, std::uint16_t value) {
+    unsigned char bytes[2];
+    PutU16(bytes, value);
+    file.WriteBlock(bytes, sizeof bytes);
+}
 
 bool IsPlainName(const std::string& moniker) {
     return !moniker.empty() && std::all_of(moniker.begin(), moniker.end(), [](char c) {
@@ -70,8 +104,8 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
     m_file.AdviseRandomAccess();
     for (int k = 1; static_cast<std::int64_t>(k - 1) * m_slotSize < m_fileSize; ++k) {
         m_file.Seek((k - 1) * m_slotSize, MemoryMappedFile::FromStart);
-        m_file.WriteU32(0);
-        m_file.WriteU32(static_cast<std::uint32_t>(k * m_slotSize));
+        WriteU32(m_file, 0);
+        WriteU32(m_file, static_cast<std::uint32_t>(k * m_slotSize));
     }
 }
 
@@ -85,9 +119,11 @@ CreatureGallery::~CreatureGallery() {
 std::uint32_t CreatureGallery::FindSlot(std::uint32_t identifier) {
     std::uint32_t slot = 0;
     while (slot < static_cast<std::uint32_t>(m_fileSize) && m_fileSize - slot >= 8) {
-        m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
-        if (m_file.ReadU32() == identifier) return slot;
-        const std::uint32_t next = m_file.ReadU32();
+        // Read through the file, as it is written: the view stays untouched.
+        unsigned char words[8];
+        if (!m_file.CopyOut(slot, words, sizeof words)) break;
+        if (GetU32(words) == identifier) return slot;
+        const std::uint32_t next = GetU32(words + 4);
         if (next <= slot) break;  // a chain that does not move on ends here
         slot = next;
     }
@@ -96,7 +132,13 @@ std::uint32_t CreatureGallery::FindSlot(std::uint32_t identifier) {
 
 bool CreatureGallery::Fits(std::uint64_t count) const {
     const std::uint64_t slotEnd = std::uint64_t{m_slotStart} + static_cast<std::uint64_t>(m_slotSize);
-    return m_file.GetCursor() + count <= slotEnd;
+    return m_file.GetCursor() + Staged().size() + count <= slotEnd;
+}
+
+void CreatureGallery::WriteStaged() {
+    std::vector<std::uint8_t>& staged = Staged();
+    if (!staged.empty()) m_file.WriteBlock(staged.data(), static_cast<std::uint32_t>(staged.size()));
+    staged.clear();
 }
 
 Gallery* CreatureGallery::Fail() {
@@ -105,19 +147,28 @@ Gallery* CreatureGallery::Fail() {
 }
 
 bool CreatureGallery::WritePartHeaders(CompressedGallery& part, bool countThem) {
-    for (int i = 0; i < part.GetCount(); ++i) {
+    std::vector<std::uint8_t>& staged = Staged();
+    staged.clear();  // nothing is left from a write that threw
+    bool fitted = true;
+    for (int i = 0; i < part.GetCount() && fitted; ++i) {
         CompressedBitmap* sprite = part.GetCompressedBitmap(i);
         if (!sprite) continue;
         const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
-        if (!Fits(size) || (countThem && static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites)) return false;
-        sprite->WriteHeaderToMappedFile(m_file);
-        for (std::uint32_t offset : sprite->GetLineOffsets()) m_file.WriteU32(offset);
+        fitted = Fits(size) && !(countThem && static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites);
+        if (!fitted) break;
+        std::uint8_t* at = Grow(staged, size);
+        sprite->WriteHeaderToMemory(at);
+        for (std::uint32_t offset : sprite->GetLineOffsets()) {
+            PutU32(at, offset);
+            at += 4;
+        }
         if (countThem) {
             m_bytesWritten += static_cast<int>(size);
             ++m_spriteCount;
         }
     }
-    return true;
+    WriteStaged();
+    return fitted;
 }
 
 Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int partCount, int* firstIndices,
@@ -129,9 +180,9 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
         if (slot >= static_cast<std::uint32_t>(m_fileSize)) return Fail();
         m_slotStart = slot;
         m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
-        m_file.WriteU32(static_cast<std::uint32_t>(identifier));
+        WriteU32(m_file, static_cast<std::uint32_t>(identifier));
         m_file.Seek(4, MemoryMappedFile::FromCursor);
-        m_file.WriteU32(kCompositeFlags);
+        WriteU32(m_file, kCompositeFlags);
         m_countField = m_file.GetCursor();
         m_file.Seek(2, MemoryMappedFile::FromCursor);
         m_headerEnd = m_file.GetCursor();
@@ -151,19 +202,29 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
         if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex], true)) return Fail();
         ++m_partIndex;
         return nullptr;
-    case PixelData:
+    case PixelData: {
+        std::vector<std::uint8_t>& staged = Staged();
+        staged.clear();  // nothing is left from a write that threw
         for (int p = 0; p < partCount; ++p) {
             if (!parts[p]) continue;
             for (int i = 0; i < parts[p]->GetCount(); ++i) {
                 CompressedBitmap* sprite = parts[p]->GetCompressedBitmap(i);
                 if (!sprite) continue;
-                if (!Fits(sprite->GetEncodedSize())) return Fail();
-                sprite->SetOffset(m_file.GetCursor() - m_slotStart - kImageStart);
-                m_bytesWritten += sprite->WritePixelsToMappedFile(m_file);
+                const std::size_t size = sprite->GetEncodedSize();
+                if (!Fits(size)) {
+                    WriteStaged();
+                    return Fail();
+                }
+                sprite->SetOffset(
+                    static_cast<std::uint32_t>(m_file.GetCursor() + staged.size() - m_slotStart - kImageStart));
+                m_bytesWritten += static_cast<int>(sprite->CopyEncodedTo(Grow(staged, size)));
+                if (staged.size() >= kBlockSize) WriteStaged();
             }
         }
+        WriteStaged();
         m_buildState = PartHeadersAgain;
         return nullptr;
+    }
     case PartHeadersAgain:
         if (m_partIndex == 0) m_file.Seek(static_cast<std::int32_t>(m_headerEnd), MemoryMappedFile::FromStart);
         if (m_partIndex >= partCount) {
@@ -176,7 +237,7 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
         return nullptr;
     case Finish: {
         m_file.Seek(static_cast<std::int32_t>(m_countField), MemoryMappedFile::FromStart);
-        m_file.WriteU16(static_cast<std::uint16_t>(m_spriteCount));
+        WriteU16(m_file, static_cast<std::uint16_t>(m_spriteCount));
         m_buildState = Done;
         try {
             m_result = new CompressedGallery(FilePath(name + ".C16", IMAGES_DIR), m_file.GetMapping(), 0,

@@ -54,10 +54,13 @@ public:
 private:
     // The offset of the first slot with the identifier; m_fileSize when none.
     std::uint32_t FindSlot(std::uint32_t identifier);
-    // Whether count more bytes fit before the end of the slot in use.
+    // Whether count more bytes fit before the end of the slot in use, after
+    // those gathered for the file.
     bool Fits(std::uint64_t count) const;
+    // Writes the bytes gathered at the cursor, which moves past them.
+    void WriteStaged();
     // Appends the run-length headers of a part's sprites at the cursor;
-    // false when they do not fit.
+    // false when they do not all fit (those that fit are written).
     bool WritePartHeaders(CompressedGallery& part, bool countThem);
     Gallery* Fail();
 

@@ -36,6 +36,8 @@ MemoryMappedFile::MemoryMappedFile(const platform::MappingHandle& mapping, std::
         view = platform::MapView(*mapping, start - slack, length, ViewAccessFor(desiredAccess), error);
     if (!view) throw ViewFailure("MemoryMappedFile::MemoryMappedFile", error, 235);
     m_mapping = mapping;
+    m_dataOffset = start;
+    m_readsThroughHandle = ViewAccessFor(desiredAccess) == platform::ViewAccess::SharedWrite;
     m_viewBase = view;
     m_viewLength = length;
     m_data = static_cast<std::uint8_t*>(view) + slack;
@@ -57,6 +59,31 @@ void MemoryMappedFile::Open(const std::string& name, std::uint32_t desiredAccess
     MapOpenFile(name, desiredAccess, length);
 }
 
+void MemoryMappedFile::ReadWhole(const std::string& name, std::vector<std::uint8_t>& buffer) {
+    Close();
+    try {
+        m_file.Create(name, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    } catch (const File::FileException&) {
+    }
+    if (!m_file.IsOpen())
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        146);
+    const std::int32_t size = m_file.GetSize();
+    // An empty file cannot be mapped, and is refused alike.
+    bool whole = size > 0;
+    if (whole) {
+        buffer.resize(static_cast<std::size_t>(size));
+        whole = m_file.Read(buffer.data(), size) == size;
+    }
+    m_file.Close();
+    if (!whole)
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        103);
+    m_data = buffer.data();
+    m_size = static_cast<std::uint32_t>(size);
+    m_cursor = 0;
+}
+
 void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length) {
     const std::uint32_t size = length ? length : static_cast<std::uint32_t>(m_file.GetSize());
     const bool writable = (desiredAccess & GENERIC_WRITE) != 0;
@@ -73,6 +100,8 @@ void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desire
         throw ViewFailure("MemoryMappedFile::Open", error, 135);
     }
     m_mapping = std::move(mapping);
+    m_dataOffset = 0;
+    m_readsThroughHandle = true;
     m_viewBase = view;
     m_viewLength = size;
     m_data = static_cast<std::uint8_t*>(view);
@@ -88,6 +117,8 @@ void MemoryMappedFile::Close() {
     m_viewLength = 0;
     m_data = nullptr;
     m_mapping.reset();
+    m_dataOffset = 0;
+    m_readsThroughHandle = false;
     m_size = 0;
     m_cursor = 0;
     m_file.Close();
@@ -106,9 +137,8 @@ void MemoryMappedFile::Seek(std::int32_t distance, int origin) {
 
 bool MemoryMappedFile::CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count) {
     if (!m_data || offset > m_size || count > m_size - offset) return false;
-    if (m_file.IsOpen() && m_file.GetSize() >= 0 && std::uint64_t{offset} + count <= std::uint64_t(m_file.GetSize()) &&
-        m_file.Seek(static_cast<std::int32_t>(offset), FILE_BEGIN) >= 0 &&
-        m_file.Read(bytes, static_cast<std::int32_t>(count)) == static_cast<std::int32_t>(count))
+    if (m_readsThroughHandle && m_mapping &&
+        platform::ReadMapping(*m_mapping, bytes, count, m_dataOffset + offset) == std::int64_t{count})
         return true;
     std::memcpy(bytes, m_data + offset, count);
     return true;
@@ -143,6 +173,20 @@ void MemoryMappedFile::WriteU32(std::uint32_t value) {
     Require(4);
     PutU32(m_data + m_cursor, value);
     m_cursor += 4;
+}
+
+void MemoryMappedFile::WriteBlock(const void* bytes, std::uint32_t count) {
+    Require(count);
+    // Only a shared view shows what the handle writes (a private one keeps
+    // the file unchanged); one of a file opened by name starts at its first
+    // byte.
+    const bool shared = m_file.IsOpen() && m_mapping && m_mapping->IsWritable() && m_data == m_viewBase;
+    const std::int64_t written = shared ? platform::WriteFileAt(m_file.GetHandle(), bytes, count, m_cursor) : 0;
+    // Whatever the handle did not take goes through the view.
+    const std::uint32_t done = written > 0 ? static_cast<std::uint32_t>(written) : 0;
+    if (done < count)
+        std::memmove(m_data + m_cursor + done, static_cast<const std::uint8_t*>(bytes) + done, count - done);
+    m_cursor += count;
 }
 
 void MemoryMappedFile::WriteBytes(const void* bytes, std::uint32_t count) {

@@ -6,6 +6,7 @@
 // (tinting, conversion of a copy) but the file itself never is.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/BasicException.h"
 #include "common/File.h"
@@ -42,6 +43,13 @@ public:
     // Maps the file (created when missing); length 0 maps the file's size, a
     // larger length extends a writable file. Closes what was open first.
     void Open(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode, std::uint32_t length);
+    // Reads the whole existing file into buffer in place of a mapping,
+    // failing as Open does; the data are then buffer's bytes, which must stay
+    // unchanged in size until Close. For a file that is read once and let go
+    // of: mapping it, faulting its pages in and unmapping it again cost far
+    // more than one read into a buffer that is used again and again. As in a
+    // private view, the bytes may be changed in memory but the file never is.
+    void ReadWhole(const std::string& name, std::vector<std::uint8_t>& buffer);
     void Close();
     // Pages of the view are touched in no particular order (see
     // platform::AdviseRandomAccess).
@@ -49,7 +57,7 @@ public:
     // Moves the cursor; a target outside 0 .. size leaves it where it was.
     void Seek(std::int32_t distance, int origin);
 
-    bool IsOpen() const { return m_viewBase != nullptr; }
+    bool IsOpen() const { return m_data != nullptr; }
     std::uint8_t* GetData() const { return m_data; }
     const void* GetViewBase() const { return m_viewBase; }
     std::uint32_t GetSize() const { return m_size; }
@@ -67,13 +75,19 @@ public:
     void WriteU16(std::uint16_t value);
     void WriteU32(std::uint32_t value);
     void WriteBytes(const void* bytes, std::uint32_t count);
+    // WriteBytes for a large block bound for pages of the view that were not
+    // touched yet: when the file was opened by name for writing, the bytes go
+    // through its handle, and the system fills those pages at once instead
+    // of faulting them into the view one by one. The view shows the bytes
+    // all the same.
+    void WriteBlock(const void* bytes, std::uint32_t count);
 
     // Copies count bytes from offset of the data into bytes; false when they
-    // do not all lie inside. A file opened by name is read through its
-    // handle, so that the mapping's pages stay untouched (touching the first
-    // page costs a fault now and a page-table flush when the view goes);
-    // until something is written through a private view the bytes are the
-    // same.
+    // do not all lie inside. A file opened by name, and a shared window, are
+    // read through the mapping's handle, so that the view's pages stay
+    // untouched (touching a page costs a fault now and a page-table flush
+    // when the view goes); until something is written through a private view
+    // the bytes are the same.
     bool CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count);
 
 private:
@@ -82,6 +96,8 @@ private:
     void Require(std::uint32_t count) const;
 
     platform::MappingHandle m_mapping;
+    std::uint64_t m_dataOffset = 0;      // the file offset of m_data
+    bool m_readsThroughHandle = false;  // CopyOut reads the mapping's handle
     std::uint8_t* m_data = nullptr;
     void* m_viewBase = nullptr;
     std::size_t m_viewLength = 0;

@@ -78,6 +78,25 @@ std::int64_t WriteFile(FileHandle handle, const void* buffer, std::size_t count)
     return static_cast<std::int64_t>(done);
 }
 
+bool SetFileLength(FileHandle handle, std::int64_t length) {
+    return length >= 0 && ::ftruncate(handle, static_cast<off_t>(length)) == 0;
+}
+
+std::int64_t WriteFileAt(FileHandle handle, const void* buffer, std::size_t count, std::int64_t offset) {
+    std::size_t done = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::pwrite(handle, in + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return done > 0 ? static_cast<std::int64_t>(done) : -1;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return static_cast<std::int64_t>(done);
+}
+
 std::string SystemErrorText(int error) {
     char buffer[256];
     // The GNU strerror_r may return a static text instead of filling buffer.

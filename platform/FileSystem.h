@@ -28,6 +28,11 @@ std::int64_t SeekFile(FileHandle handle, std::int64_t offset);
 // or on an error after some bytes (write).
 std::int64_t ReadFile(FileHandle handle, void* buffer, std::size_t count);
 std::int64_t WriteFile(FileHandle handle, const void* buffer, std::size_t count);
+// Sets the file's length: a longer file loses its tail, a shorter one grows
+// with zeros. False when the system refuses.
+bool SetFileLength(FileHandle handle, std::int64_t length);
+// Writes at offset from the start, leaving the handle's position as it was.
+std::int64_t WriteFileAt(FileHandle handle, const void* buffer, std::size_t count, std::int64_t offset);
 
 // The system's message for an error number, at most 199 characters.
 std::string SystemErrorText(int error);

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/FileDescriptor.h"
+
 namespace platform {
 
 namespace {
@@ -63,6 +65,12 @@ void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t leng
         return nullptr;
     }
     return view;
+}
+
+std::int64_t ReadMapping(const FileMapping& mapping, void* buffer, std::size_t count, std::uint64_t offset) {
+    return ReadCount(buffer, count, [&mapping, offset](char* to, std::size_t bytes, std::size_t done) {
+        return ::pread(mapping.m_handle, to, bytes, static_cast<off_t>(offset + done));
+    });
 }
 
 void UnmapView(void* view, std::size_t length) {

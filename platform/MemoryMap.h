@@ -27,6 +27,7 @@ public:
 private:
     friend std::shared_ptr<FileMapping> CreateFileMapping(FileHandle, std::uint64_t, bool, int&);
     friend void* MapView(const FileMapping&, std::uint64_t, std::size_t, ViewAccess, int&);
+    friend std::int64_t ReadMapping(const FileMapping&, void*, std::size_t, std::uint64_t);
     FileMapping(FileHandle handle, std::uint64_t size, bool writable)
         : m_handle(handle), m_size(size), m_writable(writable) {}
 
@@ -47,6 +48,11 @@ MappingHandle CreateFileMapping(FileHandle file, std::uint64_t size, bool writab
 void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access,
               int& error);
 void UnmapView(void* view, std::size_t length);
+// Reads count bytes of the mapped file from offset through the mapping's own
+// handle, touching no view: what a shared view shows there, or a private one
+// where it was not written. The bytes read, fewer only at the end of the
+// file; -1 when the first read fails.
+std::int64_t ReadMapping(const FileMapping& mapping, void* buffer, std::size_t count, std::uint64_t offset);
 // Tells the system the view's pages are touched in no particular order, so a
 // fault brings in only its own page and none around it. Only a hint.
 void AdviseRandomAccess(void* view, std::size_t length);

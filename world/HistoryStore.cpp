@@ -191,12 +191,15 @@ bool HistoryStore::ReconcileImportedHistory(const std::string& moniker, const Cr
         return false;
     if (!apply)
         return true;
+    // The imported events after the shared ones go in after the Exported
+    // event, before what this world added since; the rest stays in place.
     const auto split = static_cast<std::ptrdiff_t>(last) + 1;
-    std::vector<LifeEvent> merged(stored.events.begin(), stored.events.begin() + split);
-    merged.insert(merged.end(), imported.events.begin() + split, imported.events.end());
-    merged.insert(merged.end(), stored.events.begin() + split, stored.events.end());
+    // (A history reconciled with itself inserts a copy of its own events.)
+    const std::vector<LifeEvent> ownCopy =
+        &imported == &stored ? imported.events : std::vector<LifeEvent>();
+    const std::vector<LifeEvent>& from = &imported == &stored ? ownCopy : imported.events;
+    stored.events.insert(stored.events.begin() + split, from.begin() + split, from.end());
     CopyIdentity(stored, imported);
-    stored.events = std::move(merged);
     return true;
 }
 

@@ -243,6 +243,10 @@ void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
 }
 
 bool Skeleton::BuildBody(Genome& genome, int stage) {
+    // The build's part searches share one listing of each folder, and look
+    // for each world folder once.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
+    FolderListingScope listings;
     if (!m_gallery) {
         try {
             m_gallery = std::make_unique<CreatureGallery>(IntegerVariable(kTemplateSizeVariable), GalleryName(stage));

@@ -5,6 +5,7 @@
 // file here is checked, and every chunk the import will need is looked for,
 // before anything is written.
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/File.h"
+#include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "creature/Creature.h"
 #include "creature/ExportedCreatureFile.h"
@@ -36,11 +38,14 @@ constexpr int kYes = 1;
 constexpr char kConversionSuffix[] = ".tmp.s16";
 
 // Writes a chunk's bytes as the whole file: one that was longer keeps no
-// tail of its old content.
+// tail of its old content. The bytes go over an existing file's in place and
+// only a longer file is cut: emptying it first would hand its blocks back to
+// the disk (which may wait on the device) only to take them again.
 void WriteWholeFile(const std::string& path, const PrayChunkPtr& chunk) {
     File file;
-    file.CreateEmpty(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
-    if (file.Write(chunk->GetData(), chunk->GetSize()) != chunk->GetSize())
+    file.Create(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
+    const std::int32_t size = chunk->GetSize();
+    if (file.Write(chunk->GetData(), size) != size || (file.GetSize() > size && !file.SetLength(size)))
         throw ec::Exception("Could not write all of \"" + path + "\"");
     file.Close();
 }
@@ -120,6 +125,13 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
             histories.ReconcileImportedHistory(m, imported[i], true);
     }
 
+    // Reading the creature and building its body look up the same few
+    // folders again and again; none of them changes meanwhile.
+    struct Lookups {
+        DirectoryTable::FolderMemo folders{theDirectoryTable()};
+        FolderListingScope listings;
+    };
+    std::optional<Lookups> lookups(std::in_place);
     const PrayChunkPtr creatureChunk = manager.GetChunk(ec::CreatureChunkName(moniker));
     AgentHandle made =
         ec::ReadCreatureChunk(creatureChunk->GetData(), static_cast<std::size_t>(creatureChunk->GetSize()));
@@ -144,6 +156,7 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     theAgentManager().RegisterAgent(made);
     vm.SetTarg(made);
     made.GetCreature().RegenerateBody();
+    lookups.reset();
     if (reconciled)
         for (const std::string& m : monikers)
             histories.GetCreatureHistory(m).AddEvent(kLifeEventImported, std::string(), std::string(), true);

@@ -247,3 +247,30 @@ TEST_F(GalleryTest, ReadOnlyGalleriesAndCopiedSpritesNeverWriteTheFile) {
     EXPECT_EQ(Get(IMAGES_DIR, "b.c16"), runs);
     EXPECT_EQ(Get(IMAGES_DIR, "c.c16"), runs);
 }
+
+// A run-length gallery loading another file reads its bytes into memory that
+// every such load shares: whether the file is taken or refused, the gallery
+// keeps none of them, so a later load of a larger file by another gallery
+// leaves nothing pointing into freed memory.
+TEST_F(GalleryTest, LoadingAnotherFileKeepsNoneOfItsBytes) {
+    const std::string good = sw::MakeC16(1, {sw::Filled(3, 3, 0x2222)});
+    std::string old = good;
+    old[0] = 1;  // no run-length flag: the old layout
+    Put(IMAGES_DIR, "base.c16", good);
+    Put(IMAGES_DIR, "good.c16", good);
+    Put(IMAGES_DIR, "old.c16", old);
+    Put(IMAGES_DIR, "cut.c16", good.substr(0, good.size() - 4));
+    Put(IMAGES_DIR, "large.c16", sw::MakeC16(1, {sw::Filled(300, 300, 0x3333)}));
+    const std::pair<const char*, bool> loads[] = {{"good.c16", true}, {"old.c16", false}, {"cut.c16", false}};
+    for (const auto& [name, taken] : loads) {
+        SCOPED_TRACE(name);
+        CompressedGallery loader(Images("base.c16"));
+        EXPECT_EQ(loader.InitBitmaps(Images(name)), taken);
+        EXPECT_FALSE(loader.GetMappedFile().IsOpen());
+        CompressedGallery other(Images("base.c16"));
+        ASSERT_TRUE(other.InitBitmaps(Images("large.c16")));
+        EXPECT_EQ(loader.IsValid(), taken);
+        EXPECT_EQ(loader.ConvertPixelFormat(kPixelFormat555), taken);
+        if (taken) EXPECT_EQ(loader.GetFlags(), 2u);  // run-length, 555 now
+    }
+}
