@@ -81,10 +81,18 @@ std::unique_ptr<Genome> WalkerGenome() {
     return std::make_unique<Genome>((Folder() / "walker.gen").string(), 1, 0, 1, "walker");
 }
 
-// A skeleton with its moniker, the body built by repeated steps.
-AgentHandle BuiltSkeleton(Genome& genome, int number) {
+// A skeleton with its moniker, the body built by repeated steps. A
+// registered one is of a creature's kind and listed as a creature before
+// its body is built, so that its body takes a plane of its own as a
+// creature's does (and its update never tests its place in the room system
+// when its size changes, as a bare skeleton's would at every pose step).
+AgentHandle BuiltSkeleton(Genome& genome, int number, bool registered = false) {
     AgentHandle handle(new Skeleton);
     Skeleton& skeleton = static_cast<Skeleton&>(handle.GetAgent());
+    if (registered) {
+        skeleton.typeWord |= agentTypeCreature;
+        theAgentManager().RegisterCreature(handle);
+    }
     skeleton.genomeStore.SetMoniker(0, "bench" + std::to_string(number));
     while (!skeleton.IsBodyBuilt())
         if (!skeleton.ExpressGenes(genome, 0)) std::abort();
@@ -132,7 +140,7 @@ Walkers& TheWalkers() {
         Walkers made;
         made.genome = WalkerGenome();
         for (int i = 0; i < kWalkers; ++i) {
-            AgentHandle handle = BuiltSkeleton(*made.genome, 1000 + i);
+            AgentHandle handle = BuiltSkeleton(*made.genome, 1000 + i, true);
             Skeleton& body = static_cast<Skeleton&>(handle.GetAgent());
             body.SetAttributes(192);
             body.MoveFootTo(200.0f + 70.0f * static_cast<float>(i), kFloor - 5.0f);

@@ -74,10 +74,7 @@ void BodyPart::ChooseFrame(int view, bool& mirrored) {
     static_assert(kBackBlock + kPosesPerView == kFrameCount);
 }
 
-void BodyPart::SetView(int view) {
-    // Every pose step sets the view of all 17 parts; most of them show the
-    // frame they show already.
-    if (IsFrameShownFor(view)) return;
+void BodyPart::ShowFrameFor(int view) {
     SetDrawnMirrored(false);
     ApplyOwnImageVisibility();
     bool mirrored = false;

@@ -29,7 +29,11 @@ public:
     bool Read(OmbrelianArchive& archive) override;
 
     // Chooses and shows the frame for the view and the pose digit.
-    virtual void SetView(int view);
+    virtual void SetView(int view) {
+        // Every pose step sets the view of all 17 parts; most of them show
+        // the frame they show already.
+        if (!IsFrameShownFor(view)) ShowFrameFor(view);
+    }
 
     // After the gallery was rebuilt for a life stage.
     void Rebind(const FilePath& gallery, int firstImage, int age);
@@ -56,6 +60,20 @@ public:
     BodyPartOverlay* GetOverlay() const { return m_overlay.get(); }
 
     void SetDrawnMirrored(bool on);
+    // Shows image index of the gallery as SetCurrentImage does, leaving the
+    // drawable alone when it shows that image already: the head and its
+    // attached parts show their images again on every refresh, and most
+    // refreshes change none of them.
+    void ShowImage(int index) {
+        if (index == m_currentImage && !m_ownLayerOverdrawn) return;
+        m_ownLayerOverdrawn = false;
+        SetCurrentImage(index);
+    }
+    // Clothing drew over the layer of the part's own image: the next
+    // ShowImage draws that image again.
+    void ForgetShownImage() { m_ownLayerOverdrawn = true; }
+    // Placed on every pose step of every part: no call through the table.
+    void SetPosition(int x, int y) final { m_position = IntPoint(x, y); }
     // The next SetView chooses and shows its frame again even for the view
     // and pose digit it showed last.
     void ForgetShownFrame() { m_shownView = -1; }
@@ -69,6 +87,8 @@ protected:
                GetGallery() == m_shownGallery;
     }
 
+    // SetView's choice and drawing of the frame.
+    void ShowFrameFor(int view);
     // The frame for the view without drawing it: frame, mirror frame and
     // whether the mirror frame is to be drawn mirrored.
     void ChooseFrame(int view, bool& mirrored);
@@ -94,4 +114,7 @@ protected:
     int m_shownPose = -1;
     int m_shownBase = -1;
     const Gallery* m_shownGallery = nullptr;
+    // The drawable's first layer may show clothing instead of the current
+    // image (ShowImage).
+    bool m_ownLayerOverdrawn = false;
 };

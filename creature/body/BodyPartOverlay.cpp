@@ -50,6 +50,7 @@ bool BodyPartOverlay::ApplyLayer(int set, int frame, int layer) {
     // A set worn on "every layer" has no single layer to go to.
     if (layer == kAllLayers) return false;
     m_sets[layer] = set;
+    if (layer == 0) m_part->ForgetShownImage();
     return m_part->SetOverlayImage(kImagesPerSet * set + frame, layer);
 }
 
@@ -58,6 +59,7 @@ bool BodyPartOverlay::Refresh(int frame) {
     bool drawn = false;
     for (int layer = 0; layer < kLayerCount; ++layer) {
         if (m_sets[layer] == kNoSet) continue;
+        if (layer == 0) m_part->ForgetShownImage();
         if (m_part->SetOverlayImage(kImagesPerSet * m_sets[layer] + frame, layer)) drawn = true;
     }
     return drawn;

@@ -127,17 +127,17 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
                                                              m_imageLimit, expressionOffset, expression,
                                                              kImagesPerExpression, eyesOpen, eyesOffset, frame));
     }
-    SetCurrentImage(GetFirstImage() + image);
+    ShowImage(GetFirstImage() + image);
     const int block = EarBlockFor(expression);
     earBlock = block;
     for (int k = 0; k < 2; ++k) {
         Limb* part = m_attached[static_cast<std::size_t>(k)];
         if (!part) continue;
         part->SetDrawnMirrored(false);
-        part->SetPoseKeepingAnimation(part->GetFrame() + kImagesPerBlock * block);
+        part->ShowImage(part->GetBaseImage() + part->GetFrame() + kImagesPerBlock * block);
     }
     if (Limb* hair = m_attached[kHairIndex])
-        hair->SetPoseKeepingAnimation(hair->GetMirrorFrame() + kImagesPerBlock * m_hair);
+        hair->ShowImage(hair->GetBaseImage() + hair->GetMirrorFrame() + kImagesPerBlock * m_hair);
     if (m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
 }
 

@@ -32,6 +32,9 @@ public:
     // by one for each limb.
     void RebindChain(int& part, TableReader reader, const FilePath& gallery, const int* firstImages, int age);
 
+    // No limb chooses its frame otherwise: calls through a limb need no table.
+    void SetView(int view) final { BodyPart::SetView(view); }
+
     Limb* GetNext() const { return m_next; }
     void SetNext(Limb* next) { m_next = next; }
     int X0() const { return m_points[m_frame][0]; }

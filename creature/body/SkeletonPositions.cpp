@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 
 #include "agents/CurrentMap.h"
 #include "agents/Vehicle.h"
@@ -35,12 +36,19 @@ constexpr int kViewKeys[4][14] = {
 };
 constexpr int kFacingKeys[4][3] = {{1, 1, 2}, {-5, -5, -4}, {-3, 3, 2}, {3, -3, 2}};
 
-void PlaceChain(Limb* first, int x, int y) {
+// Places the chain's limbs from the joint at (x, y); the chain's reach (see
+// Skeleton::ChainReach), found on the way.
+IntPoint PlaceChain(Limb* first, int x, int y) {
+    IntPoint reach(0, 0);
     for (Limb* limb = first; limb; limb = limb->GetNext()) {
-        limb->SetPosition(x - limb->X0(), y - limb->Y0());
-        x += limb->X1() - limb->X0();
-        y += limb->Y1() - limb->Y0();
+        const int x0 = limb->X0(), y0 = limb->Y0();
+        limb->SetPosition(x - x0, y - y0);
+        x += limb->X1() - x0;
+        y += limb->Y1() - y0;
+        reach.x += limb->X1() - x0;
+        reach.y += limb->Y1() - y0;
     }
+    return reach;
 }
 
 Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(point.x + dx, point.y + dy); }
@@ -65,19 +73,19 @@ void Skeleton::UpdatePositions() {
     const int bodyX = static_cast<int>(std::lround(baseX - m_body->JointX(d)));
     const int bodyY = static_cast<int>(std::lround(baseY - m_body->JointY(d)));
     m_body->SetPosition(bodyX, bodyY);
+    IntPoint reaches[kChainCount];
+    for (int chain = 0; chain < kChainCount; ++chain)
+        reaches[chain] = PlaceChain(m_chains[chain], bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
     extremities[d] = downFootPosition;
     // The other foot, the hands and the tail tip hang from their joints the
     // same way, measured from the planted foot's joint.
     for (int chain = kFirstLeg; chain < kChainCount; ++chain) {
         if (chain == d) continue;
-        const Vector2D chainReach = ChainReach(m_chains[chain]);
-        extremities[chain] =
-            Vector2D(baseX - static_cast<float>(m_body->JointX(d) - m_body->JointX(chain)) + chainReach.x,
-                     baseY - static_cast<float>(m_body->JointY(d) - m_body->JointY(chain)) + chainReach.y);
+        extremities[chain] = Vector2D(
+            baseX - static_cast<float>(m_body->JointX(d) - m_body->JointX(chain)) + static_cast<float>(reaches[chain].x),
+            baseY - static_cast<float>(m_body->JointY(d) - m_body->JointY(chain)) + static_cast<float>(reaches[chain].y));
     }
     upFootPosition = extremities[d == kFirstLeg ? kSecondLeg : kFirstLeg];
-    for (int chain = 0; chain < kChainCount; ++chain)
-        PlaceChain(m_chains[chain], bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
     CreatureHead* head = GetHead();
     head->PositionAttachedParts(view);
     const float headLeft = static_cast<float>(head->GetX());
@@ -132,9 +140,12 @@ void Skeleton::StepAlongFloor() {
                                 m_previousTop, boxTop, permeability, view == 2, place, upslope, downslope, wallHit,
                                 side, footChange, falling);
     }
+    // The parts stand where they stood unless the step moved the planted
+    // foot or planted the other one: most steps of a walk do neither.
+    const bool moved = footChange || std::memcmp(&place, &downFootPosition, sizeof place) != 0;
     if (footChange) downFoot = static_cast<std::uint8_t>(1 - downFoot);
     downFootPosition = place;
-    UpdatePositions();
+    if (moved) UpdatePositions();
     RecordPrevious();
     if (falling) {
         atRest = false;

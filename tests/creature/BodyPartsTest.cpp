@@ -8,6 +8,7 @@
 #include "creature/body/Body.h"
 #include "creature/body/BodyPartFiles.h"
 #include "creature/body/CreatureHead.h"
+#include "display/SpriteDrawable.h"
 
 using namespace creature_body_test;
 
@@ -22,6 +23,10 @@ protected:
     }
     // The image a part shows, counted from its first image.
     static int Shown(BodyPart& part) { return part.GetCurrentIndex() - part.GetFirstImage(); }
+    // Whether the part's drawable draws its current image in its own layer.
+    static bool DrawsCurrentImage(BodyPart& part) {
+        return part.GetDrawable()->AsSpriteDrawable()->GetBitmap() == part.GetCurrentBitmap();
+    }
     static int Position(const std::array<std::uint8_t, 17>& order, int part) {
         return static_cast<int>(std::find(order.begin(), order.end(), part) - order.begin());
     }
@@ -87,8 +92,12 @@ TEST_F(BodyParts, TheHeadShowsItsExpressionEyesAndEarBlock) {
                           Case{2, 1, 1 + 64, 1}, Case{5, 0, 1 + 160 + 16, 1}}) {
         head.SetHeadImage(c.expression, c.eyes, ear);
         EXPECT_EQ(head.GetCurrentIndex(), c.image) << c.expression;
+        EXPECT_TRUE(DrawsCurrentImage(head)) << c.expression;
         EXPECT_EQ(ear, c.ear) << c.expression;
-        for (int k = 0; k < 2; ++k) EXPECT_EQ(Shown(*head.GetAttached(k)), head.GetAttached(k)->GetFrame() + 16 * c.ear);
+        for (int k = 0; k < 2; ++k) {
+            EXPECT_EQ(Shown(*head.GetAttached(k)), head.GetAttached(k)->GetFrame() + 16 * c.ear);
+            EXPECT_TRUE(DrawsCurrentImage(*head.GetAttached(k))) << c.expression;
+        }
     }
     // The hair shows its frame in the block of its state.
     made.TidyHair(-5);
@@ -99,6 +108,24 @@ TEST_F(BodyParts, TheHeadShowsItsExpressionEyesAndEarBlock) {
     EXPECT_EQ(Shown(*head.GetAttached(2)), head.GetAttached(2)->GetMirrorFrame() + 16);
     made.TidyHair(1000);
     EXPECT_EQ(head.GetHairState(), 0);
+}
+
+TEST_F(BodyParts, TheHeadDrawsItsOwnImageAgainOverClothingThatCoveredIt) {
+    Creature& made = Made();
+    CreatureHead& head = *made.GetHead();
+    int ear = -1;
+    head.SetHeadImage(0, 1, ear);
+    ASSERT_TRUE(DrawsCurrentImage(head));
+    // Clothing worn on the layer of the head's own image draws over it, and
+    // taking it off leaves it drawn until the head shows its image again,
+    // at the same image as before.
+    BodyPartOverlay& overlay = *head.GetOverlay();
+    EXPECT_TRUE(overlay.ApplyLayer(1, head.GetFrame(), 0));
+    EXPECT_FALSE(DrawsCurrentImage(head));
+    overlay.ApplyLayer(BodyPartOverlay::kNoSet, head.GetFrame(), 0);
+    EXPECT_FALSE(DrawsCurrentImage(head));
+    head.SetHeadImage(0, 1, ear);
+    EXPECT_TRUE(DrawsCurrentImage(head));
 }
 
 TEST_F(BodyParts, AHeadImagePastTheHeadsImagesIsRefusedWithItsNumbers) {
