@@ -20,11 +20,12 @@ using sight::CentreOf;
 using sight::SquaredDistance;
 
 // The other agent of a sense test, or null when it is this one or dead.
+// Read in place: a copy of the handle would count a reference on every test.
 const Agent* OtherThan(const Agent& self, const AgentHandle& other) {
-    AgentHandle copy = other;
-    if (!copy.IsValid() || copy.GetAgentPointer() == &self)
+    const Agent* seen = other.GetAgentPointer();
+    if (!seen || seen->garbaged || seen == &self)
         return nullptr;
-    return copy.GetAgentPointer();
+    return seen;
 }
 
 }  // namespace

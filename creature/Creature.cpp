@@ -312,14 +312,16 @@ const Agent* Creature::EnclosingCabin(const Agent& agent) {
 }
 
 bool Creature::CanSee(const AgentHandle& other) {
-    if (!Agent::CanSee(other)) return false;
-    AgentHandle seen = other;
-    Agent& agent = seen.GetAgent();
+    // The tests on the two agents' own fields come first; the base test
+    // traces a line through the rooms.
+    Agent* seen = other.GetAgentPointer();
+    if (!seen || seen->garbaged || seen == this) return false;
+    Agent& agent = *seen;
     if (agent.attributes & kInvisibleAttribute) return false;
     const float top = position.y, tall = height;
     const float footY = agent.GetFootPoint().y;
     if (footY < top - tall || footY > top + 2.0f * tall) return false;
-    return EnclosingCabin(*this) == EnclosingCabin(agent);
+    return EnclosingCabin(*this) == EnclosingCabin(agent) && Agent::CanSee(other);
 }
 
 Vector2D Creature::GetFootPoint() { return downFootPosition; }

@@ -13,9 +13,11 @@
 #include "common/Random.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
+#include "creature/LobeByToken.h"
 #include "creature/MusicFaculty.h"
 #include "creature/biochemistry/Biochemistry.h"
 #include "creature/brain/Brain.h"
+#include "creature/brain/Lobe.h"
 #include "world/Map.h"
 #include "world/World.h"
 
@@ -163,7 +165,9 @@ void SensoryFaculty::Update() {
         const int category = GetCategoryOfAgent(carried);
         if (category >= 0 && category < count) m_categoryAgents[static_cast<std::size_t>(category)] = carried;
     }
-    for (int category = 0; category < count; ++category) LookAt(*creature, brain, category);
+    Lobe& vision = LobeByToken(brain, "visn");
+    Lobe& elevation = LobeByToken(brain, "elvn");
+    for (int category = 0; category < count; ++category) LookAt(*creature, vision, elevation, category);
     m_addedThisUpdate = false;
 }
 
@@ -174,32 +178,35 @@ void SensoryFaculty::DropDeadRemembered() {
 
 void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
     auto flag = [](bool condition) { return condition ? 1.0f : 0.0f; };
-    brain.AddNeuronInput("situ", kStage, static_cast<float>(creature.GetLifeStage()) * kStageScale);
-    brain.AddNeuronInput("situ", kBeingCarried, flag(IsLive(creature.carrier)));
-    brain.AddNeuronInput("situ", kCarrying, flag(IsLive(creature.carried)));
-    brain.AddNeuronInput("situ", kCarriedStatus, flag(creature.movementStatus == kMovementCarried));
-    brain.AddNeuronInput("situ", kFalling, flag(!creature.atRest));
+    Lobe& situation = LobeByToken(brain, "situ");
+    situation.AddInput(kStage, static_cast<float>(creature.GetLifeStage()) * kStageScale);
+    situation.AddInput(kBeingCarried, flag(IsLive(creature.carrier)));
+    situation.AddInput(kCarrying, flag(IsLive(creature.carried)));
+    situation.AddInput(kCarriedStatus, flag(creature.movementStatus == kMovementCarried));
+    situation.AddInput(kFalling, flag(!creature.atRest));
 
     const float range = creature.range;
     float nearest = range + 1.0f;
     AgentManager& manager = theAgentManager();
     for (unsigned index = 0; index < manager.GetCreatureCount(); ++index) {
         AgentHandle other = manager.GetCreatureByIndex(index);
-        if (!other.IsCreature()) continue;
-        Creature& mate = other.GetCreature();
+        const Agent* mate = other.GetAgentPointer();
+        // Most rudedevav are no nearer than the nearest mate yet: the
+        // distance is tested before the kind, the sight test last.
+        if (!mate || mate == &creature) continue;
+        const float distance = std::fabs(creature.position.x - mate->position.x);
+        if (!(distance < nearest) || !other.IsCreature()) continue;
         // A creature's species is its sex.
-        if (&mate == &creature || mate.classifier.Genus() != creature.classifier.Genus() ||
-            mate.classifier.Species() == creature.classifier.Species())
+        if (mate->classifier.Genus() != creature.classifier.Genus() ||
+            mate->classifier.Species() == creature.classifier.Species())
             continue;
-        const float distance = std::fabs(creature.position.x - mate.position.x);
-        if (distance < nearest && creature.CanSee(other)) nearest = distance;
+        if (creature.CanSee(other)) nearest = distance;
     }
-    if (nearest < range && range > 0.0f) brain.AddNeuronInput("situ", kNearMate, (range - nearest) / range);
-    brain.AddNeuronInput("situ", kMood, MoodOf(creature));
-    brain.AddNeuronInput("situ", kThreat, ThreatOf(creature));
+    if (nearest < range && range > 0.0f) situation.AddInput(kNearMate, (range - nearest) / range);
+    situation.AddInput(kMood, MoodOf(creature));
+    situation.AddInput(kThreat, ThreatOf(creature));
     World* world = theApp().GetWorld();
-    brain.AddNeuronInput("situ", kSelected,
-                         flag(world && world->GetSelectedCreature().GetAgentPointer() == &creature));
+    situation.AddInput(kSelected, flag(world && world->GetSelectedCreature().GetAgentPointer() == &creature));
 }
 
 void SensoryFaculty::SenseItDetails(Creature& creature, Brain& brain) {
@@ -225,7 +232,8 @@ void SensoryFaculty::SenseItDetails(Creature& creature, Brain& brain) {
 }
 
 void SensoryFaculty::SenseDrives(Creature& creature, Brain& brain) {
-    for (int drive = 0; drive < kDriveCount; ++drive) brain.AddNeuronInput("driv", drive, creature.GetDriveLevel(drive));
+    Lobe& drives = LobeByToken(brain, "driv");
+    for (int drive = 0; drive < kDriveCount; ++drive) drives.AddInput(drive, creature.GetDriveLevel(drive));
 }
 
 void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
@@ -237,6 +245,7 @@ void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
     const int ownCategory = GetCategoryOfClassifier(creature.classifier);
     AgentManager& manager = theAgentManager();
     Biochemistry& chemistry = creature.GetBiochemistry();
+    Lobe& smells = LobeByToken(brain, "smel");
     for (int channel = 0; channel < kSmellChannels; ++channel) {
         float value = 0.0f;
         if (!map.GetRoomProperty(room, channel, value)) value = 0.0f;
@@ -247,7 +256,7 @@ void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
             float own = 0.0f;
             value = map.GetAgentRoomCA(creature.selfHandle, own) ? own : 0.0f;
         }
-        if (category >= 0) brain.AddNeuronInput("smel", category, value);
+        if (category >= 0) smells.AddInput(category, value);
     }
 }
 
@@ -260,6 +269,7 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
     theAgentManager().FindAgentsSeenBy(creature.selfHandle, m_seen, Classifier(0, 0, 0, 0));
     SortByCategory(m_seen, m_seenByCategory);
     const AlgorithmTable& algorithms = Algorithms();
+    const Lobe& nouns = LobeByToken(brain, "noun");
 
     for (int category = 0; category < count; ++category) {
         AgentHandle& current = m_categoryAgents[static_cast<std::size_t>(category)];
@@ -267,7 +277,11 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
             Agent& agent = current.GetAgent();
             agent.highlightShown = false;
             agent.highlightRed = agent.highlightGreen = agent.highlightBlue = kHighlightWhite;
-            if (creature.CanSee(current) && brain.GetNeuronState("noun", category, 0) > kKeptAttention) {
+            // Nothing has moved since the look around: an agent found in
+            // it is seen; one not found is asked (it may be outside the
+            // search, as an agent never registered is).
+            const bool seen = IsAmongSeen(current, category) || creature.CanSee(current);
+            if (seen && nouns.GetNeuronState(category, 0) > kKeptAttention) {
                 RememberAgent(current);
                 continue;
             }
@@ -278,6 +292,15 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
         current = ChooseCandidate(creature, algorithm, previous, m_seenByCategory[static_cast<std::size_t>(category)]);
         RememberAgent(current);
     }
+}
+
+bool SensoryFaculty::IsAmongSeen(const AgentHandle& agent, int category) const {
+    // Usually in its category's list; its classifier may have changed.
+    if (static_cast<std::size_t>(category) < m_seenByCategory.size()) {
+        const std::vector<AgentHandle>& bucket = m_seenByCategory[static_cast<std::size_t>(category)];
+        if (std::find(bucket.begin(), bucket.end(), agent) != bucket.end()) return true;
+    }
+    return std::find(m_seen.begin(), m_seen.end(), agent) != m_seen.end();
 }
 
 AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, const AgentHandle& previous,
@@ -359,8 +382,8 @@ AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, c
     }
 }
 
-void SensoryFaculty::LookAt(Creature& creature, Brain& brain, int category) {
-    AgentHandle agent = m_categoryAgents[static_cast<std::size_t>(category)];
+void SensoryFaculty::LookAt(Creature& creature, Lobe& vision, Lobe& elevation, int category) {
+    AgentHandle& agent = m_categoryAgents[static_cast<std::size_t>(category)];
     if (!agent.IsValid()) return;
     Agent& seen = agent.GetAgent();
     if (theApp().GetAttentionHighlight()) {
@@ -368,8 +391,12 @@ void SensoryFaculty::LookAt(Creature& creature, Brain& brain, int category) {
         seen.highlightRed = seen.highlightGreen = seen.highlightBlue = kHighlightWhite;
     }
     const Vector2D there = CentreOf(seen), here = CentreOf(creature);
-    brain.AddNeuronInput("visn", category, Clamp1((there.x - here.x) / kVisionScale));
-    brain.AddNeuronInput("elvn", category, Clamp1((there.y - here.y) / kVisionScale));
+    vision.AddInput(category, Clamp1((there.x - here.x) / kVisionScale));
+    elevation.AddInput(category, Clamp1((there.y - here.y) / kVisionScale));
+}
+
+void SensoryFaculty::LookAt(Creature& creature, Brain& brain, int category) {
+    LookAt(creature, LobeByToken(brain, "visn"), LobeByToken(brain, "elvn"), category);
 }
 
 // --- Attending on request --------------------------------------------------------

@@ -17,6 +17,7 @@
 class Brain;
 class Catalogue;
 class Creature;
+class Lobe;
 
 class SensoryFaculty : public Faculty {
 public:
@@ -127,6 +128,9 @@ private:
                                std::vector<std::vector<AgentHandle>>& byCategory);
     AgentHandle ChooseCandidate(Creature& creature, int algorithm, const AgentHandle& previous,
                                 std::vector<AgentHandle>& candidates);
+    // Whether the agent was among those seen in this update's look around.
+    bool IsAmongSeen(const AgentHandle& agent, int category) const;
+    void LookAt(Creature& creature, Lobe& vision, Lobe& elevation, int category);
     void LookAt(Creature& creature, Brain& brain, int category);
     int FindRemembered(const AgentHandle& agent) const;
     void ReadLineage(Genome& genome);

@@ -10,9 +10,11 @@
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/LinguisticFaculty.h"
+#include "creature/LobeByToken.h"
 #include "creature/SensoryFaculty.h"
 #include "creature/brain/ActionScriptMappings.h"
 #include "creature/brain/Brain.h"
+#include "creature/brain/Lobe.h"
 #include "world/World.h"
 
 namespace {
@@ -69,9 +71,10 @@ void SensoryFaculty::InitFriendOrFoeTables() {
 }
 
 void SensoryFaculty::ClearFriendOrFoeFlags(Brain& brain) {
+    Lobe& memory = LobeByToken(brain, "forf");
     for (std::size_t entry = 0; entry < m_rememberedAgents.size(); ++entry) {
-        brain.SetNeuronState("forf", static_cast<int>(entry), kSeenNow, 0.0f);
-        brain.SetNeuronState("forf", static_cast<int>(entry), kNewNow, 0.0f);
+        memory.SetNeuronState(static_cast<int>(entry), kSeenNow, 0.0f);
+        memory.SetNeuronState(static_cast<int>(entry), kNewNow, 0.0f);
     }
 }
 
