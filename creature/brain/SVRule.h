@@ -76,11 +76,13 @@ public:
     [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
     // A pass that keeps one frame per rule binds it once (the rule's
     // constants and chemicals stay put while it runs) and then runs the rule
-    // over it as often as it likes. A pass that has checked that the rule
-    // never draws may say so (kMayDraw false): its loop then holds no call,
-    // and the compiler keeps what it can in registers across the runs.
+    // over it as often as it likes. A pass that has checked that none of its
+    // rules draws says so (kMayDraw false) and gets the interpreter inline:
+    // its loop then holds no call, and the compiler keeps what it can in
+    // registers across the runs. Passes with a rule that draws run their
+    // rules out of line, through one copy of the interpreter for them all.
     void Bind(SVFrame& frame) const;
-    template <bool kMayDraw = true>
+    template <bool kMayDraw>
     [[gnu::always_inline]] bool ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const;
     // Whether a run may draw random numbers.
     bool Draws() const { return m_draws; }
@@ -129,6 +131,7 @@ private:
     [[gnu::always_inline]] bool RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
+    bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;
 
     std::array<SVInstruction, kLength> m_instructions{};
     std::array<SVStep, kLength> m_steps{};

@@ -106,13 +106,16 @@ inline void SVRule::Bind(SVFrame& frame) const {
 
 inline bool SVRule::Execute(SVFrame& frame, TractPlasticity* tract) const {
     Bind(frame);
-    return ExecuteBound(frame, tract);
+    if (m_draws) return RunDrawing(frame, tract);
+    return RunUnrolled(frame, tract);
 }
 
 template <bool kMayDraw>
 inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const {
-    if (kMayDraw && m_draws) return RunDrawing(frame, tract);
-    return RunUnrolled(frame, tract);
+    if constexpr (kMayDraw)
+        return ExecuteBoundOutOfLine(frame, tract);
+    else
+        return RunUnrolled(frame, tract);
 }
 
 // The two cases of a step in RunLine: its operand still to be worked out by
