@@ -44,27 +44,47 @@ void Lobe::Initialise() {
 
 void Lobe::DoUpdate() {
     if (m_updateTime == 0 || m_neurons.empty()) return;
-    // The pass keeps the spare and the winner in locals and sets in the frame
-    // only what changes from one neuron to the next: the rules' input and
-    // dendrite arrays are always the scratch block.
+    const bool draws = m_updateRule.Draws() || (m_initEveryTick && m_initRule.Draws());
+    if (m_initEveryTick)
+        draws ? UpdateNeurons<true, true>() : UpdateNeurons<true, false>();
+    else
+        draws ? UpdateNeurons<false, true>() : UpdateNeurons<false, false>();
+}
+
+// The pass keeps the spare and the winner in locals and sets in the frames
+// only what changes from one neuron to the next: the rules' input and
+// dendrite arrays are always the scratch block, and each rule's constants and
+// chemicals stay bound to its own frame for the whole pass. Whether the init
+// rule runs too is decided once, so the usual pass carries one rule's code,
+// and so is whether any rule may draw a random number.
+template <bool kInitEveryTick, bool kMayDraw>
+void Lobe::UpdateNeurons() {
     Neuron zero;
     float* spare = zero.states.data();
     int winner = 0;
     float* scratch = SVRule::ScratchBlock();
     float* const inputs = m_inputs.data();
     Neuron* const neurons = m_neurons.data();
-    SVFrame frame;
+    SVFrame frame, initFrame;
     frame.Set(scratch, scratch, nullptr, spare, 0, 0);
+    m_updateRule.Bind(frame);
+    if constexpr (kInitEveryTick) {
+        initFrame.Set(scratch, scratch, nullptr, spare, 0, 0);
+        m_initRule.Bind(initFrame);
+    }
     const size_t count = m_neurons.size();
     for (size_t i = 0; i < count; ++i) {
         Neuron& neuron = neurons[i];
         scratch[0] = inputs[i];
         inputs[i] = 0.0f;
         float* states = neuron.states.data();
-        frame.SetNeuron(states, spare, neuron.id);
         bool registered = false;
-        if (m_initEveryTick) registered = m_initRule.Execute(frame, nullptr);
-        if (m_updateRule.Execute(frame, nullptr) || registered) {
+        if constexpr (kInitEveryTick) {
+            initFrame.SetNeuron(states, spare, neuron.id);
+            registered = m_initRule.ExecuteBound<kMayDraw>(initFrame, nullptr);
+        }
+        frame.SetNeuron(states, spare, neuron.id);
+        if (m_updateRule.ExecuteBound<kMayDraw>(frame, nullptr) || registered) {
             spare = states;
             winner = static_cast<int>(i);
         }

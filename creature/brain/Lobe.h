@@ -55,6 +55,8 @@ public:
 private:
     void SetName();
     void MakeNeurons(int count);
+    template <bool kInitEveryTick, bool kMayDraw>
+    void UpdateNeurons();
 
     int m_winner = 0;
     float* m_spare = nullptr;

@@ -131,6 +131,11 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
     return Execute(frame, tract);
 }
 
+bool SVRule::ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const {
+    if (m_draws) return RunDrawing(frame, tract);
+    return RunUnrolled(frame, tract);
+}
+
 bool SVRule::RunDrawing(const SVFrame& frame, TractPlasticity* tract) const {
     return RunLineByLine<true>(frame, tract);
 }

@@ -74,6 +74,18 @@ public:
     // its own constants and chemicals. Inline for the lobe and tract passes,
     // whose loops have nothing to destroy.
     [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
+    // A pass that keeps one frame per rule binds it once (the rule's
+    // constants and chemicals stay put while it runs) and then runs the rule
+    // over it as often as it likes. A pass that has checked that none of its
+    // rules draws says so (kMayDraw false) and gets the interpreter inline:
+    // its loop then holds no call, and the compiler keeps what it can in
+    // registers across the runs. Passes with a rule that draws run their
+    // rules out of line, through one copy of the interpreter for them all.
+    void Bind(SVFrame& frame) const;
+    template <bool kMayDraw>
+    [[gnu::always_inline]] bool ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const;
+    // Whether a run may draw random numbers.
+    bool Draws() const { return m_draws; }
     // The same through the interpreter's plain loop over the lines, which
     // rules that draw random numbers always take: smaller code, for passes
     // that run rarely. Execute must match it bit for bit.
@@ -108,8 +120,6 @@ private:
         float rate = 0.0f;
         bool result = false;
     };
-    // Fills in the frame's constants and chemicals.
-    void Bind(SVFrame& frame) const;
     // One line; false when it stops the run. i is the loop counter, which
     // skips and go-tos move. Drawing a random number is a call, and a call
     // makes the compiler keep the registers in memory, so rules that never
@@ -121,6 +131,7 @@ private:
     [[gnu::always_inline]] bool RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
+    bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;
 
     std::array<SVInstruction, kLength> m_instructions{};
     std::array<SVStep, kLength> m_steps{};

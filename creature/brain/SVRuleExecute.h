@@ -110,11 +110,25 @@ inline bool SVRule::Execute(SVFrame& frame, TractPlasticity* tract) const {
     return RunUnrolled(frame, tract);
 }
 
+template <bool kMayDraw>
+inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const {
+    if constexpr (kMayDraw)
+        return ExecuteBoundOutOfLine(frame, tract);
+    else
+        return RunUnrolled(frame, tract);
+}
+
 // The two cases of a step in RunLine: its operand still to be worked out by
-// SpecialOperand, or already loaded from its block.
+// SpecialOperand, or an element of its block. Steps without an operand load
+// nothing (OMB_SV_PLAIN_STEP); their odd case is only the stop of a line
+// never set.
 #define OMB_SV_STEP(op)                                                        \
-    case 2 * (op) + 1: v = SpecialOperand<kDraws>(step, frame, accumulator); \
-        [[fallthrough]];                                                       \
+    case 2 * (op) + 1: v = SpecialOperand<kDraws>(step, frame, accumulator);  \
+        goto operand_##op;                                                     \
+    case 2 * (op): v = frame.blocks[step.block][step.at];                      \
+    operand_##op
+#define OMB_SV_PLAIN_STEP(op) \
+    case 2 * (op) + 1:        \
     case 2 * (op)
 
 template <bool kDraws>
@@ -124,14 +138,14 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     float& accumulator = registers.accumulator;
     float& rate = registers.rate;
     bool& result = registers.result;
-    // Every line loads element `at` of its block (the sink for steps without
-    // an operand); a line whose operand needs more first takes the odd case
-    // of its step, which works the value out and falls through to the step.
-    float v = frame.blocks[step.block][step.at];
+    // A line whose operand is an element of a block takes the even case of
+    // its step, which loads it; one whose operand needs more takes the odd
+    // case, which works the value out.
+    float v;
     switch (step.dispatch) {
-    OMB_SV_STEP(kStop): return false;
-    OMB_SV_STEP(kBlank): *Target(frame, step) = 0.0f; break;
-    OMB_SV_STEP(kStore): *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); break;
+    OMB_SV_PLAIN_STEP(kStop): return false;
+    OMB_SV_PLAIN_STEP(kBlank): *Target(frame, step) = 0.0f; break;
+    OMB_SV_PLAIN_STEP(kStore): *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); break;
     OMB_SV_STEP(kLoad): accumulator = v; break;
     OMB_SV_STEP(kIfEqual): if (!(accumulator == v)) ++i; break;
     OMB_SV_STEP(kIfNotEqual): if (!(accumulator != v)) ++i; break;
@@ -159,16 +173,16 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     OMB_SV_STEP(kLoadNegation): accumulator = -v; break;
     OMB_SV_STEP(kLoadAbs): accumulator = std::fabs(v); break;
     OMB_SV_STEP(kDistance): accumulator = std::fabs(accumulator - v); break;
-    OMB_SV_STEP(kNoOp): break;
-    OMB_SV_STEP(kRegister): result = true; break;
+    OMB_SV_PLAIN_STEP(kNoOp): break;
+    OMB_SV_PLAIN_STEP(kRegister): result = true; break;
     OMB_SV_STEP(kBoundInPositive): accumulator = Clamp(v, 0.0f, 1.0f); break;
     OMB_SV_STEP(kBoundInUnit): accumulator = Clamp(v, -1.0f, 1.0f); break;
-    OMB_SV_STEP(kAddAndStore): {
+    OMB_SV_PLAIN_STEP(kAddAndStore): {
         float* const element = Target(frame, step);
         *element = Clamp(*element + accumulator, -1.0f, 1.0f);
         break;
     }
-    OMB_SV_STEP(kTendToAndStore): {
+    OMB_SV_PLAIN_STEP(kTendToAndStore): {
         float* const element = Target(frame, step);
         *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);
         break;
@@ -181,7 +195,7 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     OMB_SV_STEP(kSignalNoise):
         if constexpr (kDraws) NeuronArray(frame)[0] = NeuronArray(frame)[0] + v * RandomFloat();
         break;
-    OMB_SV_STEP(kWinnerTakesAll):
+    OMB_SV_PLAIN_STEP(kWinnerTakesAll):
         if (NeuronArray(frame)[0] >= SpareArray(frame)[0]) {
             SpareArray(frame)[2] = 0.0f;
             NeuronArray(frame)[2] = NeuronArray(frame)[0];
@@ -199,7 +213,7 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
             DendriteArray(frame)[1] = w1 + (w0 - w1) * v;
         }
         break;
-    OMB_SV_STEP(kStoreAbs): {
+    OMB_SV_PLAIN_STEP(kStoreAbs): {
         const float magnitude = std::fabs(accumulator);
         *Target(frame, step) = magnitude > 1.0f ? 1.0f : magnitude;
         break;
@@ -241,6 +255,7 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
 }
 
 #undef OMB_SV_STEP
+#undef OMB_SV_PLAIN_STEP
 
 template <bool kDraws>
 inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const {

@@ -105,14 +105,32 @@ void Tract::Initialise() {
 void Tract::DoUpdate() {
     if (m_updateTime == 0 || !m_source.lobe) return;
     if (m_migrates) Migrate();
+    const bool draws = m_updateRule.Draws() || (m_initEveryTick && m_initRule.Draws());
+    if (m_initEveryTick)
+        draws ? UpdateDendrites<true, true>() : UpdateDendrites<true, false>();
+    else
+        draws ? UpdateDendrites<false, true>() : UpdateDendrites<false, false>();
+}
+
+// Like the lobe's pass: each rule's frame is bound once, and whether the init
+// rule runs too, or any rule may draw, is decided before the loop.
+template <bool kInitEveryTick, bool kMayDraw>
+void Tract::UpdateDendrites() {
     float* spare = m_source.lobe->GetSpareStates();
     TractPlasticity* learning = m_reinforcement ? &m_plasticity : nullptr;
-    SVFrame frame;
+    SVFrame frame, initFrame;
+    m_updateRule.Bind(frame);
+    if constexpr (kInitEveryTick) m_initRule.Bind(initFrame);
     for (Dendrite& dendrite : m_dendrites) {
-        frame.Set(dendrite.source->states.data(), dendrite.weights.data(), dendrite.destination->states.data(), spare,
-                  dendrite.source->id, dendrite.destination->id);
-        if (m_initEveryTick) m_initRule.Execute(frame, learning);
-        m_updateRule.Execute(frame, learning);
+        float* const source = dendrite.source->states.data();
+        float* const weights = dendrite.weights.data();
+        float* const destination = dendrite.destination->states.data();
+        if constexpr (kInitEveryTick) {
+            initFrame.Set(source, weights, destination, spare, dendrite.source->id, dendrite.destination->id);
+            m_initRule.ExecuteBound<kMayDraw>(initFrame, learning);
+        }
+        frame.Set(source, weights, destination, spare, dendrite.source->id, dendrite.destination->id);
+        m_updateRule.ExecuteBound<kMayDraw>(frame, learning);
         Reinforce(dendrite);
         if (m_migrates) OfferToWeakList(dendrite);
     }

@@ -62,6 +62,8 @@ private:
     void WireFixed();
     void WireMigrating();
     void RunInitRule(Dendrite& dendrite);
+    template <bool kInitEveryTick, bool kMayDraw>
+    void UpdateDendrites();
     void Reinforce(Dendrite& dendrite);
     void OfferToWeakList(Dendrite& dendrite);
     void Migrate();

@@ -1,6 +1,8 @@
+#include <initializer_list>
 #include <set>
 #include <sstream>
 #include <utility>
+#include <vector>
 
 #include "BrainTestSupport.h"
 #include "common/Random.h"
@@ -132,6 +134,66 @@ TEST_F(BrainTest, InstinctGenesResolveLobesActionsAndRewards) {
     }
     EXPECT_EQ(brain->GetInstinct(0)->GetInput(2).neuron, 6);
     EXPECT_EQ(brain->GetInstinct(0)->GetDrive(), 9);
+}
+
+// An init rule that runs on every update runs before the update rule, neuron
+// by neuron and dendrite by dendrite, with its own values; its register
+// counts for the winner as the update rule's does; random numbers are drawn
+// in neuron order by whichever rule draws them. The init rule adds 0.125
+// (operand 31) to neuron state 3 and dendrite weight 1; the update rules add
+// 0.25 (operand 62), the input or weight 1, and state 3.
+TEST_F(BrainTest, PassesRunTheInitRuleOnEveryUpdateWhenTheGeneSaysSo) {
+    const Rule init = {{3, 11, 31}, {34, 3, 3}};
+    const Rule update = {{3, 11, 62}, {16, 1, 0}, {16, 3, 3}, {2, 3, 0}, {42, 0, 0}};
+    auto with = [](Rule rule, std::initializer_list<RuleLine> more) {
+        rule.insert(rule.end(), more);
+        return rule;
+    };
+    struct Case {
+        const char* what;
+        bool everyTick;
+        Rule init, update;
+        float state3;     // of every neuron after two updates
+        int winner;
+        int drawnState;   // the state that holds the second update's draws, or -1
+    };
+    const Case cases[] = {
+        {"init once", false, init, update, 0.125f, 1, -1},
+        {"init every update", true, init, update, 0.25f, 1, -1},
+        {"the init rule registers every neuron", true, with(init, {{31, 0, 0}}), update, 0.25f, 2, -1},
+        {"the init rule draws", true, with(init, {{3, 5, 0}, {2, 3, 6}}), update, 0.25f, 1, 6},
+        {"the update rule draws", false, init, with(update, {{3, 5, 0}, {2, 3, 7}}), 0.125f, 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_genes = GeneWriter();
+        m_genes.Genus(0);
+        Lobe({.token = "pass", .width = 3, .initEveryTick = c.everyTick, .init = c.init, .update = c.update});
+        Lobe({.token = "dest", .updateTime = 0, .width = 3});
+        Tract({.source = "pass", .sourceUpper = 2, .destination = "dest", .destinationUpper = 2,
+               .initEveryTick = c.everyTick, .init = {{3, 11, 31}, {34, 2, 1}},
+               .update = {{3, 11, 62}, {16, 2, 1}, {2, 2, 0}}});
+        auto brain = Build();
+        theRandomSeed() = kSeed;
+        brain->Update();
+        brain->AddNeuronInput("pass", 1, 0.125f);
+        brain->Update();
+        // The draws of the first update come first.
+        theRandomSeed() = kSeed;
+        std::vector<float> draws;
+        for (int i = 0; i < 6; ++i) draws.push_back(RandomFloat());
+        for (int neuron = 0; neuron < 3; ++neuron) {
+            SCOPED_TRACE(neuron);
+            const float input = neuron == 1 ? 0.125f : 0.0f;
+            EXPECT_EQ(brain->GetNeuronState("pass", neuron, 3), c.state3);
+            EXPECT_EQ(brain->GetNeuronState("pass", neuron, 0), 0.25f + input + c.state3);
+            if (c.drawnState >= 0) EXPECT_EQ(brain->GetNeuronState("pass", neuron, c.drawnState), draws[3 + neuron]);
+            const Dendrite& dendrite = brain->GetTract(0)->GetDendrite(neuron);
+            EXPECT_EQ(dendrite.weights[1], c.state3);
+            EXPECT_EQ(dendrite.weights[0], 0.25f + c.state3);
+        }
+        EXPECT_EQ(brain->GetLobeWinner("pass"), c.winner);
+    }
 }
 
 }  // namespace
