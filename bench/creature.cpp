@@ -63,6 +63,14 @@ void PrepareWorld() {
     static bool prepared = false;
     if (prepared) return;
     prepared = true;
+    // The walkers' galleries stay until the program ends: the folder goes
+    // then, not to fill the disk run after run (made first, so that it is
+    // still there when this runs).
+    Folder();
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(Folder(), ignored);
+    });
     bench_support::PrepareScriptMachine();
     std::istringstream reach("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n");
     theCatalogue().ReadStream(reach, "bench.catalogue");

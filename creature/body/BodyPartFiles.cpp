@@ -1,10 +1,9 @@
 #include "creature/body/BodyPartFiles.h"
 
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "common/DirectoryTable.h"
+#include "common/File.h"
 #include "common/FileFunctions.h"
 
 namespace body_files {
@@ -53,12 +52,20 @@ void ParseAttachments(const std::string& text, std::uint8_t* table, int size) {
 
 void ReadAttachments(int part, int genus, int sex, int age, int variant, std::uint8_t* table, int size) {
     const std::uint32_t token = FindBodyPartToken(part, genus, sex, age, variant, "ATT", BODY_DATA_DIR, false);
-    std::string text;
+    // Kept from file to file: a body build reads eighteen of them.
+    thread_local std::string text;
+    text.clear();
     if (token != 0) {
-        std::ifstream file(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        text = content.str();
+        try {
+            File file;
+            const std::int32_t length = file.Open(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false));
+            text.resize(static_cast<std::size_t>(length));
+            const std::int32_t read = file.Read(text.data(), length);
+            text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+        } catch (const File::FileException&) {
+            // An empty or unreadable file gives no numbers.
+            text.clear();
+        }
     }
     ParseAttachments(text, table, size);
 }
