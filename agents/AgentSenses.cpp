@@ -49,13 +49,14 @@ bool Agent::CanHear(const AgentHandle& other) {
         return false;
     const Vector2D from = CentreOf(*this);
     const Vector2D to = CentreOf(*heard);
+    // The distance first: it is the cheaper test and rules out the most.
+    if (!(range * range >= SquaredDistance(from, to)))
+        return false;
     // Walls do not stop sound; only the metaroom counts.
     Map* map = CurrentMap();
     int here = -1;
     int there = -1;
-    if (!map || !map->GetMetaRoomIDAt(from, here) || !map->GetMetaRoomIDAt(to, there) || here != there)
-        return false;
-    return range * range >= SquaredDistance(from, to);
+    return map && map->GetMetaRoomIDAt(from, here) && map->GetMetaRoomIDAt(to, there) && here == there;
 }
 
 bool Agent::IsTouching(const AgentHandle& other) {

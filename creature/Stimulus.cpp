@@ -60,9 +60,10 @@ void Stimulus::Send(bool nounFromSource) {
     // at every step.
     for (unsigned index = 0; index < manager.GetCreatureCount(); ++index) {
         AgentHandle reached = manager.GetCreatureByIndex(index);
-        if (!reached.IsCreature()) continue;
+        // Whether it reaches the creature is asked first: most it does not.
+        if (!reached.IsCreature() || !Reaches(*reached.GetAgentPointer(), *this)) continue;
         Creature& creature = reached.GetCreature();
-        if (!creature.HasFaculties() || !Reaches(creature, *this)) continue;
+        if (!creature.HasFaculties()) continue;
         SensoryFaculty& senses = creature.GetSensoryFaculty();
         if (number >= 0)
             senses.Stimulate(source, number, scriptNumber, strengthMultiplier, noLearning);
