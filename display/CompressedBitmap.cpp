@@ -139,18 +139,16 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
     if (m_linePointers.empty()) AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
     else AttachPixels(m_linePointers.front());
     std::vector<std::uint16_t> copy(GetEncodedSize() / 2);
-    std::vector<std::size_t> starts;
-    starts.reserve(m_linePointers.size());
+    const std::uint16_t endWord = *EndWord();
     std::size_t at = 0;
-    for (const std::uint16_t* line : m_linePointers) {
+    for (std::uint16_t*& line : m_linePointers) {
         const std::size_t words = LineBytes(line) / 2;
         std::memcpy(copy.data() + at, line, words * 2);
-        starts.push_back(at);
+        line = copy.data() + at;  // the buffer moves below, its memory with it
         at += words;
     }
-    copy[at] = *EndWord();
+    copy[at] = endWord;
     TakeOwnedPixels(std::move(copy));
-    for (std::size_t i = 0; i < starts.size(); ++i) m_linePointers[i] = m_pixels + starts[i];
 }
 
 void CompressedBitmap::SetOffset(std::uint32_t newOffset) {

@@ -1,10 +1,10 @@
 #include "creature/body/BodyPartFiles.h"
 
+#include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "common/DirectoryTable.h"
+#include "common/File.h"
 #include "common/FileFunctions.h"
 
 namespace body_files {
@@ -53,12 +53,16 @@ void ParseAttachments(const std::string& text, std::uint8_t* table, int size) {
 
 void ReadAttachments(int part, int genus, int sex, int age, int variant, std::uint8_t* table, int size) {
     const std::uint32_t token = FindBodyPartToken(part, genus, sex, age, variant, "ATT", BODY_DATA_DIR, false);
+    // Read whole in one go; a file that cannot be read gives no numbers.
     std::string text;
     if (token != 0) {
-        std::ifstream file(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), std::ios::binary);
-        std::ostringstream content;
-        content << file.rdbuf();
-        text = content.str();
+        try {
+            File file(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), GENERIC_READ, FILE_SHARE_READ);
+            text.resize(static_cast<std::size_t>(file.GetSize()));
+            text.resize(static_cast<std::size_t>(std::max(file.Read(text.data(), file.GetSize()), 0)));
+        } catch (const File::FileException&) {
+            text.clear();
+        }
     }
     ParseAttachments(text, table, size);
 }
