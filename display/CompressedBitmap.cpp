@@ -129,6 +129,23 @@ void CompressedBitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
               MemoryMappedFile::FromStart);
 }
 
+void CompressedBitmap::ReadHeaderFromCopy(const std::uint8_t* header, std::uint8_t* data) {
+    m_offset = GetU32(header);
+    m_width = GetU16(header + 4);
+    m_height = GetU16(header + 6);
+    m_linePointers.clear();
+    m_lineOffsets.clear();
+    if (m_height == 0) return;
+    m_linePointers.reserve(static_cast<std::size_t>(m_height));
+    m_lineOffsets.reserve(static_cast<std::size_t>(m_height) - 1);
+    m_linePointers.push_back(reinterpret_cast<std::uint16_t*>(data + m_offset));
+    for (int line = 1; line < m_height; ++line) {
+        const std::uint32_t offset = GetU32(header + 8 + 4 * (line - 1));
+        m_lineOffsets.push_back(offset);
+        m_linePointers.push_back(reinterpret_cast<std::uint16_t*>(data + offset));
+    }
+}
+
 const std::uint16_t* CompressedBitmap::GetLine(int line) const {
     if (line < 0 || static_cast<std::size_t>(line) >= m_linePointers.size()) return nullptr;
     return m_linePointers[static_cast<std::size_t>(line)];

@@ -31,9 +31,9 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
                                      std::uint32_t offsetHigh, std::uint32_t offset, std::uint32_t length)
     : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
       m_linesComposedHere(true), m_refusedNumber(kRefusedWindowNumber) {
-    const std::vector<std::uint8_t> headers = ReadHeaderBytes();
-    const std::string reason = CheckHeaders(headers);
-    if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
+    m_headers = ReadHeaderBytes();
+    const std::string reason = CheckHeaders(m_headers);
+    if (!reason.empty() || !InitFromHeaders(m_headers)) throw Refusal(reason);
 }
 
 CompressedGallery::~CompressedGallery() {
@@ -117,15 +117,18 @@ void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) 
 CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
     CompressedBitmap& sprite = m_sprites[index];
     if (m_loaded[index]) return sprite;
-    // Lines this process composed from checked sprites are not checked
-    // again: that would read every one of them in through the view.
-    if (!m_linesComposedHere) {
+    if (m_linesComposedHere) {
+        // Lines this process composed from checked sprites are not checked
+        // again, and the header comes from the copy read when the window was
+        // made: the view's pages are touched first when the sprite is drawn.
+        sprite.ReadHeaderFromCopy(m_headers.data() + m_headerAt[index], m_file.GetData());
+    } else {
         const SpriteFileVerdict verdict =
             CheckRunLengthSprite(m_file.GetData(), m_file.GetSize(), m_headerAt[index], index);
         if (!verdict.IsUsable()) throw Refusal(verdict.reason);
+        m_file.Seek(static_cast<std::int32_t>(m_headerAt[index]), MemoryMappedFile::FromStart);
+        sprite.ReadHeaderFromMappedFile(m_file);
     }
-    m_file.Seek(static_cast<std::int32_t>(m_headerAt[index]), MemoryMappedFile::FromStart);
-    sprite.ReadHeaderFromMappedFile(m_file);
     sprite.AttachToMappedFile(m_file);
     m_loaded[index] = true;
     return sprite;

@@ -89,5 +89,6 @@ private:
     std::vector<bool> m_loaded;             // lines checked and read
     bool m_spritesAllocated = false;
     bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
+    std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made
     std::uint16_t m_refusedNumber = 0;
 };
