@@ -35,15 +35,25 @@ std::int32_t File::OpenWithMode(const std::string& name, std::uint32_t desiredAc
     Close();
     m_name = name;
     const auto openMode = static_cast<platform::FileOpenMode>(mode);
-    // An existing file may differ from the name in letter case only.
-    std::string path = ResolveFileNameCase(name);
+    const bool read = (desiredAccess & GENERIC_READ) != 0 || desiredAccess == 0;
+    const bool write = (desiredAccess & GENERIC_WRITE) != 0;
+    // A file of exactly that name is the one a search by letter case would
+    // find, so it is opened first, and nothing is made yet; only when it is
+    // missing is the name looked up without regard to letter case (and a
+    // new file made under what that gives).
+    const platform::FileOpenMode existing = openMode == platform::FileOpenMode::CreateAlways
+                                                ? platform::FileOpenMode::EmptyExisting
+                                                : platform::FileOpenMode::OpenExisting;
     int error = 0;
-    platform::FileHandle handle =
-        platform::OpenFile(path, (desiredAccess & GENERIC_READ) != 0 || desiredAccess == 0,
-                           (desiredAccess & GENERIC_WRITE) != 0, openMode, error);
+    std::int64_t size = 0;
+    platform::FileHandle handle = platform::OpenFile(name, read, write, existing, error, size);
+    if (handle == platform::kInvalidFileHandle && (error == ENOENT || error == ENOTDIR)) {
+        const std::string path = ResolveFileNameCase(name);
+        if (path != name || openMode != platform::FileOpenMode::OpenExisting)
+            handle = platform::OpenFile(path, read, write, openMode, error, size);
+    }
     if (handle == platform::kInvalidFileHandle)
         throw MakeException(number, catalogueIndex, source, name, platform::SystemErrorText(error));
-    std::int64_t size = platform::GetFileSize(handle);
     if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
         platform::CloseFile(handle);
         throw MakeException(number, catalogueIndex, source, name,

@@ -129,6 +129,23 @@ void CompressedBitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
               MemoryMappedFile::FromStart);
 }
 
+void CompressedBitmap::ReadHeaderFromCopy(const std::uint8_t* header, std::uint8_t* data) {
+    m_offset = GetU32(header);
+    m_width = GetU16(header + 4);
+    m_height = GetU16(header + 6);
+    m_linePointers.clear();
+    m_lineOffsets.clear();
+    if (m_height == 0) return;
+    m_linePointers.reserve(static_cast<std::size_t>(m_height));
+    m_lineOffsets.reserve(static_cast<std::size_t>(m_height) - 1);
+    m_linePointers.push_back(reinterpret_cast<std::uint16_t*>(data + m_offset));
+    for (int line = 1; line < m_height; ++line) {
+        const std::uint32_t offset = GetU32(header + 8 + 4 * (line - 1));
+        m_lineOffsets.push_back(offset);
+        m_linePointers.push_back(reinterpret_cast<std::uint16_t*>(data + offset));
+    }
+}
+
 const std::uint16_t* CompressedBitmap::GetLine(int line) const {
     if (line < 0 || static_cast<std::size_t>(line) >= m_linePointers.size()) return nullptr;
     return m_linePointers[static_cast<std::size_t>(line)];
@@ -139,18 +156,16 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
     if (m_linePointers.empty()) AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
     else AttachPixels(m_linePointers.front());
     std::vector<std::uint16_t> copy(GetEncodedSize() / 2);
-    std::vector<std::size_t> starts;
-    starts.reserve(m_linePointers.size());
+    const std::uint16_t endWord = *EndWord();
     std::size_t at = 0;
-    for (const std::uint16_t* line : m_linePointers) {
+    for (std::uint16_t*& line : m_linePointers) {
         const std::size_t words = LineBytes(line) / 2;
         std::memcpy(copy.data() + at, line, words * 2);
-        starts.push_back(at);
+        line = copy.data() + at;  // the buffer moves below, its memory with it
         at += words;
     }
-    copy[at] = *EndWord();
+    copy[at] = endWord;
     TakeOwnedPixels(std::move(copy));
-    for (std::size_t i = 0; i < starts.size(); ++i) m_linePointers[i] = m_pixels + starts[i];
 }
 
 void CompressedBitmap::SetOffset(std::uint32_t newOffset) {

@@ -34,6 +34,9 @@ public:
     // into the mapping; the cursor ends just after the header. The file has
     // been checked (CheckSpriteFile).
     void ReadHeaderFromMappedFile(MemoryMappedFile& file) override;
+    // The same from a copy of the (checked) header at header, pointing the
+    // lines at their offsets from data, which is not read.
+    void ReadHeaderFromCopy(const std::uint8_t* header, std::uint8_t* data);
 
     // Start of that line's encoded data; null outside the table.
     const std::uint16_t* GetLine(int line) const;

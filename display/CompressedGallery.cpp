@@ -30,10 +30,10 @@ CompressedGallery::CompressedGallery(const FilePath& path, std::uint32_t access)
 CompressedGallery::CompressedGallery(const FilePath& path, const platform::MappingHandle& mapping,
                                      std::uint32_t offsetHigh, std::uint32_t offset, std::uint32_t length)
     : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
-      m_refusedNumber(kRefusedWindowNumber) {
-    const std::vector<std::uint8_t> headers = ReadHeaderBytes();
-    const std::string reason = CheckHeaders(headers);
-    if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
+      m_linesComposedHere(true), m_refusedNumber(kRefusedWindowNumber) {
+    m_headers = ReadHeaderBytes();
+    const std::string reason = CheckHeaders(m_headers);
+    if (!reason.empty() || !InitFromHeaders(m_headers)) throw Refusal(reason);
 }
 
 CompressedGallery::~CompressedGallery() {
@@ -117,10 +117,18 @@ void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) 
 CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
     CompressedBitmap& sprite = m_sprites[index];
     if (m_loaded[index]) return sprite;
-    const SpriteFileVerdict verdict = CheckRunLengthSprite(m_file.GetData(), m_file.GetSize(), m_headerAt[index], index);
-    if (!verdict.IsUsable()) throw Refusal(verdict.reason);
-    m_file.Seek(static_cast<std::int32_t>(m_headerAt[index]), MemoryMappedFile::FromStart);
-    sprite.ReadHeaderFromMappedFile(m_file);
+    if (m_linesComposedHere) {
+        // Lines this process composed from checked sprites are not checked
+        // again, and the header comes from the copy read when the window was
+        // made: the view's pages are touched first when the sprite is drawn.
+        sprite.ReadHeaderFromCopy(m_headers.data() + m_headerAt[index], m_file.GetData());
+    } else {
+        const SpriteFileVerdict verdict =
+            CheckRunLengthSprite(m_file.GetData(), m_file.GetSize(), m_headerAt[index], index);
+        if (!verdict.IsUsable()) throw Refusal(verdict.reason);
+        m_file.Seek(static_cast<std::int32_t>(m_headerAt[index]), MemoryMappedFile::FromStart);
+        sprite.ReadHeaderFromMappedFile(m_file);
+    }
     sprite.AttachToMappedFile(m_file);
     m_loaded[index] = true;
     return sprite;
@@ -160,7 +168,9 @@ bool CompressedGallery::InitFromHeaders(const std::vector<std::uint8_t>& headers
 }
 
 bool CompressedGallery::InitBitmaps(const FilePath& path) {
-    if (path.GetFullPath() == GetFullPath()) return true;
+    // Each full path is a look-up on disk: the new one is made once.
+    const std::string fullPath = path.GetFullPath();
+    if (fullPath == GetFullPath()) return true;
     m_path = path;
     m_count = 0;
     m_flags = 0;
@@ -173,7 +183,7 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
         MemoryMappedFile& file;
         ~Release() { file.Close(); }
     };
-    m_file.ReadWhole(GetFullPath(), fileBytes);
+    m_file.ReadWhole(fullPath, fileBytes);
     const Release release{m_file};
     const SpriteFileVerdict verdict = CheckSpriteFile(SpriteFileKind::RunLength, m_file.GetData(), m_file.GetSize());
     if (verdict.result == SpriteFileCheck::OldRunLengthFormat) {

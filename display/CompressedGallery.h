@@ -3,7 +3,8 @@
 // inside a creature gallery file. Its sprites are CompressedBitmaps kept in
 // an array of its own; the base's bitmap array stays empty. Opening a file
 // checks its headers; each sprite's lines are checked when the sprite is
-// first used, and a damaged sprite then throws the refusal the open would.
+// first used, and a damaged sprite then throws the refusal the open would
+// (a creature gallery's image is composed here from checked sprites).
 #include <deque>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ public:
     // (73), as does the first use of a sprite whose lines are damaged.
     explicit CompressedGallery(const FilePath& path, std::uint32_t access = GENERIC_READ);
     // A writable window of length bytes at offset of an existing mapping;
-    // a refused image throws GalleryException (127).
+    // a refused image throws GalleryException (127). The window holds an
+    // image that this process has just composed from sprites it checked, so
+    // only its headers are checked here, and its sprites' lines never.
     CompressedGallery(const FilePath& path, const platform::MappingHandle& mapping, std::uint32_t offsetHigh,
                       std::uint32_t offset, std::uint32_t length);
     // An empty loader: the archive's factory and the body-part loaders that
@@ -85,5 +88,7 @@ private:
     std::vector<std::uint32_t> m_headerAt;  // file offset of each sprite's header
     std::vector<bool> m_loaded;             // lines checked and read
     bool m_spritesAllocated = false;
+    bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
+    std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made
     std::uint16_t m_refusedNumber = 0;
 };

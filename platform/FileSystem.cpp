@@ -12,6 +12,12 @@
 namespace platform {
 
 FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode mode, int& error) {
+    std::int64_t length = 0;
+    return OpenFile(path, read, write, mode, error, length);
+}
+
+FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode mode, int& error,
+                    std::int64_t& length) {
     int flags = O_CLOEXEC;
     if (read && write)
         flags |= O_RDWR;
@@ -19,9 +25,9 @@ FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode
         flags |= O_WRONLY;
     else
         flags |= O_RDONLY;
-    if (mode != FileOpenMode::OpenExisting)
+    if (mode == FileOpenMode::OpenAlways || mode == FileOpenMode::CreateAlways)
         flags |= O_CREAT;
-    if (mode == FileOpenMode::CreateAlways) {
+    if (mode == FileOpenMode::CreateAlways || mode == FileOpenMode::EmptyExisting) {
         // Emptying needs write access.
         if (!write) {
             error = EINVAL;
@@ -38,6 +44,7 @@ FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode
         ::close(fd);
         return kInvalidFileHandle;
     }
+    length = st.st_size;
     return fd;
 }
 

@@ -14,11 +14,15 @@ enum class FileOpenMode {
     OpenExisting,   // fails when the file is missing
     OpenAlways,     // opens, or creates when missing; keeps the content
     CreateAlways,   // opens or creates, and empties the file
+    EmptyExisting,  // fails when the file is missing; empties it
 };
 
 // Opens a plain file (a folder is refused). error receives the errno on
 // failure. A new file is made with mode 0666 less the umask.
 FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode mode, int& error);
+// The same, giving also the file's length as it was found when opened.
+FileHandle OpenFile(const std::string& path, bool read, bool write, FileOpenMode mode, int& error,
+                    std::int64_t& length);
 void CloseFile(FileHandle handle);
 // -1 on failure.
 std::int64_t GetFileSize(FileHandle handle);

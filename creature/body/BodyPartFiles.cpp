@@ -1,5 +1,6 @@
 #include "creature/body/BodyPartFiles.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "common/DirectoryTable.h"

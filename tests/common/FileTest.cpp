@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 
 namespace {
 struct FileTest : ::testing::Test {
@@ -133,4 +135,17 @@ TEST_F(FileTest, ExistingFilesAreFoundIgnoringLetterCase) {
     f.Write("B", 1);
     f.Close();
     EXPECT_EQ(tmp.Read("Sprites/bar.s16"), "Bar");
+    // An exact name is taken over its variants.
+    f.Open(tmp / "Sprites/foo.c16");
+    ASSERT_EQ(f.Read(buffer, 5), 5);
+    EXPECT_EQ(std::string(buffer, 5), "lower");
+    // CreateEmpty empties the existing variant, and a new name is made as given.
+    f.CreateEmpty(tmp / "sprites/BAR.s16");
+    f.Close();
+    f.CreateEmpty(tmp / "sprites/New.s16");
+    f.Write("n", 1);
+    f.Close();
+    EXPECT_EQ(tmp.Read("Sprites/bar.s16"), "");
+    EXPECT_EQ(tmp.Read("Sprites/New.s16"), "n");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tmp / "Sprites"), {}), 4);
 }
