@@ -63,6 +63,8 @@ public:
     void UpdateAllAgents();
     void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
     void QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
+    // The same with a string and an integer, set in the queued call itself.
+    void QueueScript(int event, const AgentHandle& from, const std::string& p1, int p2);
     // Forgets the queued calls (those of a world that was refused).
     void DropQueuedScripts() { myPendingScriptCalls.clear(); }
 

@@ -155,7 +155,14 @@ void AgentManager::ExecuteScriptOnAllAgents(int event, const AgentHandle& from, 
 }
 
 void AgentManager::QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
-    myPendingScriptCalls.push_back(PendingScriptCall{event, from, p1, p2});
+    // Made in its list node: a parameter is copied once.
+    myPendingScriptCalls.emplace_back(event, from, p1, p2);
+}
+
+void AgentManager::QueueScript(int event, const AgentHandle& from, const std::string& p1, int p2) {
+    PendingScriptCall& call = myPendingScriptCalls.emplace_back(event, from);
+    call.p1.SetString(p1);
+    call.p2.SetInteger(p2);
 }
 
 AgentHandle AgentManager::FindAgentByUniqueId(int id) {
@@ -277,7 +284,7 @@ AgentHandle AgentManager::FindCreatureByMoniker(const std::string& moniker) {
         return AgentHandle::NullHandle;
     for (AgentHandle& entry : myCreatures) {
         AgentHandle creature = entry;
-        if (creature.IsValid() && creature.GetAgentPointer()->genomeStore.GetMoniker(0) == moniker)
+        if (creature.IsValid() && creature.GetAgentPointer()->genomeStore.SlotHolds(0, moniker))
             return creature;
     }
     return AgentHandle::NullHandle;
@@ -292,7 +299,7 @@ AgentHandle AgentManager::FindAgentByMoniker(const std::string& moniker) {
             continue;
         const GenomeStore& store = agent.GetAgentPointer()->genomeStore;
         for (int slot = 0; slot < store.GetSlotCount(); ++slot) {
-            if (store.GetMoniker(slot) == moniker)
+            if (store.SlotHolds(slot, moniker))
                 return agent;
         }
     }
