@@ -63,10 +63,12 @@ public:
     void UpdateAllAgents();
     void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
     void QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
-    // The same with a text and an agent as its parameters. Entries of calls
-    // already run are reused with their text's storage, so a creature that
-    // speaks every update queues its sentence without allocating.
+    // The same with a text and an agent, or a text and an integer, as its
+    // parameters. Entries of calls already run are reused with their text's
+    // storage, so a creature that speaks every update queues its sentence
+    // without allocating.
     void QueueScript(int event, const AgentHandle& from, const std::string& text, const AgentHandle& agent);
+    void QueueScript(int event, const AgentHandle& from, const std::string& text, int value);
     // Forgets the queued calls (those of a world that was refused).
     void DropQueuedScripts() { RecycleScriptCalls(myPendingScriptCalls); }
 

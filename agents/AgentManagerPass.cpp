@@ -190,6 +190,12 @@ void AgentManager::RecycleScriptCalls(std::list<PendingScriptCall>& calls) {
         mySpareScriptCalls.pop_back();
 }
 
+void AgentManager::QueueScript(int event, const AgentHandle& from, const std::string& p1, int p2) {
+    PendingScriptCall& call = AppendScriptCall(event, from);
+    call.p1.SetString(p1);
+    call.p2.SetInteger(p2);
+}
+
 AgentHandle AgentManager::FindAgentByUniqueId(int id) {
     const auto found = myAgentsById.find(id);
     if (found == myAgentsById.end())
@@ -309,7 +315,7 @@ AgentHandle AgentManager::FindCreatureByMoniker(const std::string& moniker) {
         return AgentHandle::NullHandle;
     for (AgentHandle& entry : myCreatures) {
         AgentHandle creature = entry;
-        if (creature.IsValid() && creature.GetAgentPointer()->genomeStore.GetMoniker(0) == moniker)
+        if (creature.IsValid() && creature.GetAgentPointer()->genomeStore.SlotHolds(0, moniker))
             return creature;
     }
     return AgentHandle::NullHandle;
@@ -324,7 +330,7 @@ AgentHandle AgentManager::FindAgentByMoniker(const std::string& moniker) {
             continue;
         const GenomeStore& store = agent.GetAgentPointer()->genomeStore;
         for (int slot = 0; slot < store.GetSlotCount(); ++slot) {
-            if (store.GetMoniker(slot) == moniker)
+            if (store.SlotHolds(slot, moniker))
                 return agent;
         }
     }

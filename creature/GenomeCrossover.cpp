@@ -184,17 +184,25 @@ bool Genome::SkipGene() {
 void Genome::IndexGeneKeys() {
     // The genes a search from the start compares: the first position, then
     // each one SkipGene reaches, up to the end.
+    // They are counted first, so that the index is sized once.
+    auto forEachGene = [this](auto&& visit) {
+        std::size_t pos = 0;
+        while (!IsEndAt(pos)) {
+            visit(pos);
+            pos = FindMarkerFrom(std::min(pos + 1, m_length));
+            if (!IsGeneAt(pos))
+                break;
+        }
+        return pos;
+    };
+    std::size_t count = 0;
+    forEachGene([&count](std::size_t) { ++count; });
     m_keyIndex.clear();
-    std::size_t pos = 0;
-    while (!IsEndAt(pos)) {
-        m_keyIndex.emplace_back(KeyAt(pos), pos);
-        pos = FindMarkerFrom(std::min(pos + 1, m_length));
-        if (!IsGeneAt(pos))
-            break;
-    }
-    m_keyScanEnd = pos;
-    std::stable_sort(m_keyIndex.begin(), m_keyIndex.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    m_keyIndex.reserve(count);
+    m_keyScanEnd = forEachGene([this](std::size_t pos) { m_keyIndex.emplace_back(KeyAt(pos), pos); });
+    // Positions rise, so ordering by key and then position keeps each key's
+    // genes in their order, as a stable sort by key would, and sorts in place.
+    std::sort(m_keyIndex.begin(), m_keyIndex.end());
     m_keyIndexValid = true;
 }
 

@@ -58,7 +58,10 @@ std::string WorldGenetics() {
 std::string GenomeFileIn(const std::string& folder, const std::string& moniker) {
     if (folder.empty() || moniker.empty() || HoldsPathSeparator(moniker))
         return std::string();
-    return folder + moniker + kGenomeExtension;
+    // Made in one piece: the path is built for every genome a store opens.
+    std::string path;
+    path.reserve(folder.size() + moniker.size() + sizeof kGenomeExtension - 1);
+    return path.append(folder).append(moniker).append(kGenomeExtension);
 }
 
 }  // namespace

@@ -27,6 +27,11 @@ public:
 
     // "" for an empty slot, a negative one or one past the end.
     std::string GetMoniker(int slot) const;
+    // GetMoniker(slot) == moniker, without the copy.
+    bool SlotHolds(int slot, const std::string& moniker) const {
+        return slot >= 0 && slot < GetSlotCount() ? m_monikers[static_cast<std::size_t>(slot)] == moniker
+                                                  : moniker.empty();
+    }
     // The slot holds a moniker (no copy made).
     bool HasMoniker(int slot) const {
         return slot >= 0 && slot < GetSlotCount() && !m_monikers[static_cast<std::size_t>(slot)].empty();

@@ -8,7 +8,6 @@
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
-#include "skiv/SKIVVar.h"
 #include "world/World.h"
 
 namespace {
@@ -76,12 +75,8 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
         event.worldUniqueId = world->GetUniqueIdentifier();
     }
     events.push_back(std::move(event));
-    if (runScript) {
-        SKIVVar p1, p2;
-        p1.SetString(moniker);
-        p2.SetInteger(GetEventCount() - 1);
-        theAgentManager().QueueScript(kLifeEventScript, AgentHandle(), p1, p2);
-    }
+    if (runScript)
+        theAgentManager().QueueScript(kLifeEventScript, AgentHandle(), moniker, GetEventCount() - 1);
 }
 
 LifeEvent* CreatureHistory::GetLifeEvent(int index) {
