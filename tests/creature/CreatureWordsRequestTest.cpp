@@ -174,7 +174,18 @@ TEST_F(WordsRequests, ATwinSaysTheTaughtNameAsItsOriginalDoes) {
     // Only the original's waiting sentence is said.
     EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("foebe fine", id));
     EXPECT_EQ(SaidWithin(kSpeechTicks / 2), "");
-    EXPECT_EQ(Sayn(twin), Sentence("foebe fine", twinId));
+    // The twin may have thought of a sentence of its own by then (a creature
+    // with nothing waiting sometimes speaks unasked): it is said first.
+    Output("sets game \"said\" \"\"");
+    Output(twin + "sayn");
+    std::string said;
+    for (int tick = 0; tick < kSpeechTicks; ++tick) {
+        Step(1);
+        said = Output("outs game \"said\"");
+        if (said.find(Sentence("foebe fine", twinId)) != std::string::npos)
+            break;
+    }
+    EXPECT_NE(said.find(Sentence("foebe fine", twinId)), std::string::npos) << said;
 }
 
 // Runs last: it loads a world of its own in place of the suite's.
