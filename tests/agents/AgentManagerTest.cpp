@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <cstdint>
+#include <initializer_list>
+#include <vector>
 
 #include "AgentTestSupport.h"
 #include "common/Random.h"
@@ -18,6 +20,22 @@ using ManagerSearch = ManagerTest;
 using ManagerPass = ManagerTest;
 using ManagerCreatures = ManagerTest;
 using ManagerCategories = ManagerTest;
+
+struct SearchCase {
+    Classifier pattern;
+    std::vector<uint32_t> species;
+};
+
+// Each pattern's classifier search finds the species given, in that order.
+void ExpectSearches(std::initializer_list<SearchCase> cases) {
+    for (const SearchCase& c : cases) {
+        std::vector<AgentHandle> found;
+        theAgentManager().FindAgentsByClassifier(found, c.pattern);
+        std::ostringstream name;
+        c.pattern.Dump(name);
+        EXPECT_EQ(Species(found), c.species) << name.str();
+    }
+}
 
 TEST_F(ManagerIds, ConsecutiveAndWrapping) {
     AgentHandle first = RegisterKind(1, 1, 1);
@@ -39,11 +57,7 @@ TEST_F(ManagerSearch, ClassifierPatterns) {
     // Made in this order, so listed newest first: (2,5,2) (3,5,9) (2,5,1) (2,4,7) (2,5,3).
     for (auto [f, g, s] : {std::tuple{2u, 5u, 3u}, {2u, 4u, 7u}, {2u, 5u, 1u}, {3u, 5u, 9u}, {2u, 5u, 2u}})
         RegisterKind(f, g, s);
-    struct Case {
-        Classifier pattern;
-        std::vector<uint32_t> species;
-    };
-    const Case cases[] = {
+    ExpectSearches({
         {Classifier(0, 0, 0, 0), {7, 1, 2, 3, 9}},  // the index, in classifier order
         {Classifier(2, 0, 0, 0), {7, 1, 2, 3}},
         {Classifier(2, 5, 0, 0), {1, 2, 3}},
@@ -51,14 +65,7 @@ TEST_F(ManagerSearch, ClassifierPatterns) {
         {Classifier(0, 5, 0, 0), {2, 9, 1, 3}},  // a zero before a non-zero field: list order
         {Classifier(2, 0, 1, 0), {1}},
         {Classifier(7, 0, 0, 0), {}},
-    };
-    for (const Case& c : cases) {
-        std::vector<AgentHandle> found;
-        theAgentManager().FindAgentsByClassifier(found, c.pattern);
-        std::ostringstream name;
-        c.pattern.Dump(name);
-        EXPECT_EQ(Species(found), c.species) << name.str();
-    }
+    });
     // Agents killed and made between searches are gone and found.
     std::vector<AgentHandle> found;
     theAgentManager().FindAgentsByClassifier(found, Classifier(2, 5, 1, 0));
@@ -73,22 +80,11 @@ TEST_F(ManagerSearch, PatternsOfTheLargestFieldValuesRunToTheirEnd) {
     for (auto [f, g, s] : {std::tuple{UINT32_MAX, 1u, 1u}, {UINT32_MAX, 2u, 2u}, {UINT32_MAX, UINT32_MAX, 6u},
                            {6u, UINT32_MAX, 3u}, {6u, UINT32_MAX, 4u}, {7u, 1u, 5u}})
         RegisterKind(f, g, s);
-    struct Case {
-        Classifier pattern;
-        std::vector<uint32_t> species;
-    };
-    const Case cases[] = {
+    ExpectSearches({
         {Classifier(UINT32_MAX, 0, 0, 0), {1, 2, 6}},
         {Classifier(6, UINT32_MAX, 0, 0), {3, 4}},
         {Classifier(UINT32_MAX, UINT32_MAX, 0, 0), {6}},
-    };
-    for (const Case& c : cases) {
-        std::vector<AgentHandle> found;
-        theAgentManager().FindAgentsByClassifier(found, c.pattern);
-        std::ostringstream name;
-        c.pattern.Dump(name);
-        EXPECT_EQ(Species(found), c.species) << name.str();
-    }
+    });
 }
 
 TEST_F(ManagerSearch, NextAndPreviousWrap) {
