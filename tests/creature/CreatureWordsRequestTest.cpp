@@ -61,6 +61,17 @@ protected:
         Output("sets game \"said\" \"\"");
         return said;
     }
+    // What was said since the last call, after ticks until `sentence` is
+    // among it or at most `ticks` of them.
+    static std::string SaidUntil(const std::string& sentence, int ticks) {
+        std::string said = Output("outs game \"said\"");
+        for (int tick = 0; tick < ticks && said.find(sentence) == std::string::npos; ++tick) {
+            Step(1);
+            said = Output("outs game \"said\"");
+        }
+        Output("sets game \"said\" \"\"");
+        return said;
+    }
     // The sentence the creature says on SAYN, with its speaker.
     static std::string Sayn(const std::string& creature) {
         Output("sets game \"said\" \"\"");
@@ -171,21 +182,17 @@ TEST_F(WordsRequests, ATwinSaysTheTaughtNameAsItsOriginalDoes) {
     const std::string twinId = Output(creature + "seta va00 twin targ 0 targ va00 outv unid");
     made.push_back(std::stoi(twinId));
     const std::string twin = "targ agnt " + twinId + " ";
-    // Only the original's waiting sentence is said.
-    EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("foebe fine", id));
-    EXPECT_EQ(SaidWithin(kSpeechTicks / 2), "");
-    // The twin may have thought of a sentence of its own by then (a creature
-    // with nothing waiting sometimes speaks unasked): it is said first.
-    Output("sets game \"said\" \"\"");
+    // Only the original's waiting sentence is said. Either creature may also
+    // say a sentence it thought of by itself (one update in 121 with nothing
+    // waiting), so the sentences are looked for among what is said.
+    const std::string original = SaidUntil(Sentence("foebe fine", id), kSpeechTicks);
+    EXPECT_NE(original.find(Sentence("foebe fine", id)), std::string::npos) << original;
+    EXPECT_EQ(original.find(Sentence("foebe fine", twinId)), std::string::npos) << original;
+    const std::string copied = SaidUntil(Sentence("foebe fine", twinId), kSpeechTicks / 2);
+    EXPECT_EQ(copied.find(Sentence("foebe fine", twinId)), std::string::npos) << copied;
     Output(twin + "sayn");
-    std::string said;
-    for (int tick = 0; tick < kSpeechTicks; ++tick) {
-        Step(1);
-        said = Output("outs game \"said\"");
-        if (said.find(Sentence("foebe fine", twinId)) != std::string::npos)
-            break;
-    }
-    EXPECT_NE(said.find(Sentence("foebe fine", twinId)), std::string::npos) << said;
+    const std::string asked = SaidUntil(Sentence("foebe fine", twinId), kSpeechTicks);
+    EXPECT_NE(asked.find(Sentence("foebe fine", twinId)), std::string::npos) << asked;
 }
 
 // Runs last: it loads a world of its own in place of the suite's.
