@@ -69,7 +69,7 @@ Agent& AgentHandle::CheckedAccess(int typeBit, const char* nullText, const char*
     return *m_agent;
 }
 
-Agent& AgentHandle::GetAgent() const {
+Agent& AgentHandle::CheckedAgentAccess() const {
     return CheckedAccess(0x01, "AHE0001: Attempt to access NULL handle", "AHE0002: Attempt to access garbaged handle",
                          "AHE0003: Attempt to access incorrect type (raw agent expected)");
 }

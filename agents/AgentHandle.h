@@ -44,7 +44,8 @@ public:
     bool IsCreature();
 
     // Checked access: throws AgentHandleException, never nulls the handle.
-    Agent& GetAgent() const;
+    // GetAgent's test of a live agent is compiled in place (AgentHandleInline.h).
+    inline Agent& GetAgent() const;
     PointerAgent& GetPointerAgent() const;
     CompoundAgent& GetCompoundAgent() const;
     Vehicle& GetVehicle() const;
@@ -56,6 +57,16 @@ public:
     inline void AssignInPlace(const AgentHandle& other);
     inline void ReleaseInPlace();
     inline bool IsValidInPlace();
+    // Points each of the given null handles at other's agent (they stay
+    // null when it is null or garbaged) with one change of the agent's
+    // count: a script start hands its owner to three registers at once.
+    template <class... Handles>
+    static inline void AssignToNullsInPlace(const AgentHandle& other, Handles&... nulls);
+    // Lets go of the handles in order, exactly as ReleaseInPlace on each
+    // would, but with one change of count per run of handles that hold the
+    // same agent (a null handle between them does not end the run).
+    template <class... Handles>
+    static inline void ReleaseAllInPlace(Handles&... handles);
 
     // The raw pointer, no test (may name a garbaged agent).
     Agent* GetAgentPointer() const { return m_agent; }
@@ -66,6 +77,7 @@ public:
 
 private:
     void Release();
+    Agent& CheckedAgentAccess() const;
     Agent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
                          const char* typeText) const;
     [[noreturn]] void CheckedKindAccess(int typeBit, const char* nullText, const char* garbagedText,

@@ -22,6 +22,12 @@ inline void AgentHandle::ReleaseInPlace() {
         delete old;
 }
 
+inline Agent& AgentHandle::GetAgent() const {
+    if (m_agent && !m_agent->garbaged && (m_agent->typeWord & agentTypeAgent)) [[likely]]
+        return *m_agent;
+    return CheckedAgentAccess();
+}
+
 inline bool AgentHandle::IsValidInPlace() {
     if (!m_agent)
         return false;
@@ -30,4 +36,39 @@ inline bool AgentHandle::IsValidInPlace() {
         return false;
     }
     return true;
+}
+
+template <class... Handles>
+inline void AgentHandle::AssignToNullsInPlace(const AgentHandle& other, Handles&... nulls) {
+    Agent* agent = other.m_agent;
+    if (!agent || agent->garbaged)
+        return;
+    agent->referenceCount += static_cast<int>(sizeof...(nulls));
+    ((nulls.m_agent = agent), ...);
+}
+
+template <class... Handles>
+inline void AgentHandle::ReleaseAllInPlace(Handles&... handles) {
+    Agent* held = nullptr;
+    int count = 0;
+    // The agent of a run goes when its run ends, before the next handle is
+    // touched: where the last of the single releases would have deleted it.
+    auto settle = [&held, &count] {
+        if (held && (held->referenceCount -= count) == 0)
+            delete held;
+    };
+    auto take = [&](AgentHandle& handle) {
+        Agent* agent = handle.m_agent;
+        if (!agent)
+            return;
+        if (agent != held) {
+            settle();
+            held = agent;
+            count = 0;
+        }
+        handle.m_agent = nullptr;
+        ++count;
+    };
+    (take(handles), ...);
+    settle();
 }

@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <istream>
 
@@ -264,6 +265,30 @@ bool IsPlainZero(const SKIVVar& value) {
     return value.GetType() == SKIVVar::typeInteger && !value.IsStale() && value.GetInteger() == 0;
 }
 
+// A call of UpdateVM on an agent's own machine. The agent must outlive the
+// call even when the call stops the machine (its script kills the agent, or
+// starts another script): instead of counting a copy of OWNR for that, the
+// call takes over OWNR's own count when the machine stops with the agent
+// still there, and lets go of it at its end, where a copy would have gone.
+struct OwnMachineCall {
+    const SKIVMachine* machine;
+    const Agent* owner;
+    OwnMachineCall* outer;
+    std::optional<AgentHandle> kept;
+};
+thread_local OwnMachineCall* tOwnMachineCalls = nullptr;
+
+// The outermost call on the machine, begun with owner in OWNR, that has not
+// taken a count over yet: the one to end last, as its copy would have.
+OwnMachineCall* CallToKeepOwner(const SKIVMachine* machine, const Agent* owner) {
+    OwnMachineCall* found = nullptr;
+    for (OwnMachineCall* call = tOwnMachineCalls; call; call = call->outer) {
+        if (call->machine == machine && call->owner == owner && !call->kept)
+            found = call;
+    }
+    return found;
+}
+
 // Lets go of the agent a register holds; a null register is left alone.
 void DropHandle(AgentHandle& handle) {
     if (!handle.IsNull())
@@ -286,11 +311,23 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
         AssignParameter(myP2, p2);
         myParametersSet = true;
     }
-    myOwner.AssignInPlace(owner);
-    myTarg.AssignInPlace(owner);
-    // Most scripts come from no agent: a null FROM stays as it is.
-    if (!from.IsNull() || !myFrom.IsNull())
-        myFrom.AssignInPlace(from);
+    if (myOwner.IsNull() && myTarg.IsNull() && myFrom.IsNull()) {
+        // The registers of a stopped machine are empty: each agent is
+        // counted once for all the registers it goes to (an agent's own
+        // scripts come from itself, so then once for OWNR, TARG and FROM).
+        if (from.GetAgentPointer() == owner.GetAgentPointer()) {
+            AgentHandle::AssignToNullsInPlace(owner, myOwner, myTarg, myFrom);
+        } else {
+            AgentHandle::AssignToNullsInPlace(owner, myOwner, myTarg);
+            AgentHandle::AssignToNullsInPlace(from, myFrom);
+        }
+    } else {
+        myOwner.AssignInPlace(owner);
+        myTarg.AssignInPlace(owner);
+        // Most scripts come from no agent: a null FROM stays as it is.
+        if (!from.IsNull() || !myFrom.IsNull())
+            myFrom.AssignInPlace(from);
+    }
     // A creature's scripts see, as _IT_, the agent its attention was on when
     // they began; the type test keeps every other owner off the slow path.
     if (!owner.IsNull() && (owner.GetAgentPointer()->typeWord & agentTypeCreature))
@@ -318,10 +355,12 @@ void SKIVMachine::StopScriptExecuting() {
     myInst = false;
     myBudget = 0;
     myLock = false;
-    DropHandle(myOwner);
-    DropHandle(myTarg);
-    DropHandle(myFrom);
-    DropHandle(myIt);
+    if (tOwnMachineCalls && !myOwner.IsNull()) {
+        if (OwnMachineCall* call = CallToKeepOwner(this, myOwner.GetAgentPointer()))
+            call->kept.emplace(std::move(myOwner));
+    }
+    // OWNR, TARG and often FROM hold one agent: one change of its count.
+    AgentHandle::ReleaseAllInPlace(myOwner, myTarg, myFrom, myIt);
     if (myCameraChosen) {
         DropHandle(myCameraAgent);
         myCameraChosen = false;
@@ -374,17 +413,30 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     // The script and its owner stay alive for the whole call, even when a
     // request served from the single-step wait stops this machine; the
     // script is unlocked first, then the owner let go of.
+    // On the owner's own machine the call keeps the owner through OWNR.
+    Agent* owner = myOwner.GetAgentPointer();
+    OwnMachineCall ownCall{this, owner, tOwnMachineCalls, std::nullopt};
     MacroScript* script = myScript;
     script->Lock();
     struct Hold {
         MacroScript* script;
-        AgentHandle owner;
+        AgentHandle owner;  // a counted copy of OWNR, on any other machine
+        OwnMachineCall* call;
         ~Hold() {
+            if (call)
+                tOwnMachineCalls = call->outer;
             script->Unlock();
             owner.ReleaseInPlace();
+            if (call && call->kept)
+                call->kept->ReleaseInPlace();
         }
-    } hold{script, AgentHandle()};
-    hold.owner.AssignInPlace(myOwner);
+    } hold{script, AgentHandle(), nullptr};
+    if (owner && &owner->machine == this) {
+        hold.call = &ownCall;
+        tOwnMachineCalls = &ownCall;
+    } else {
+        hold.owner.AssignInPlace(myOwner);
+    }
 
     try {
         RunLoop(budget, next);

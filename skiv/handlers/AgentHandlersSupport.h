@@ -14,7 +14,7 @@ constexpr int kInvalidOperand = 9;
 // TARG, or invalid-agent error 7 when it is null or dead.
 inline Agent& Targ(SKIVMachine& vm) {
     AgentHandle& targ = vm.TargSlot();
-    if (targ.IsInvalid())
+    if (!targ.IsValidInPlace())
         ThrowInvalidAgentHandle(kInvalidTarg);
     return *targ.GetAgentPointer();
 }
@@ -22,14 +22,14 @@ inline Agent& Targ(SKIVMachine& vm) {
 // OWNR, or invalid-agent error 8.
 inline Agent& Owner(SKIVMachine& vm) {
     AgentHandle& owner = vm.OwnerSlot();
-    if (owner.IsInvalid())
+    if (!owner.IsValidInPlace())
         ThrowInvalidAgentHandle(kInvalidOwner);
     return *owner.GetAgentPointer();
 }
 
 // An agent operand that must be live, or invalid-agent error 9.
 inline Agent& Operand(AgentHandle& agent) {
-    if (agent.IsInvalid())
+    if (!agent.IsValidInPlace())
         ThrowInvalidAgentHandle(kInvalidOperand);
     return *agent.GetAgentPointer();
 }

@@ -45,6 +45,43 @@ TEST(AgentHandle, CountsAndDeletesWithTheLastHandle) {
     EXPECT_EQ(deleted, 1);
 }
 
+// Several handles given one agent, or let go of together, change its count
+// once per run yet leave every count and deletion as single operations would.
+TEST(AgentHandle, GroupAssignAndReleaseCountAsSingleOperations) {
+    int deleted = 0;
+    Agent* a = new CountedAgent(deleted);
+    Agent* b = new CountedAgent(deleted);
+    AgentHandle holdA(a), holdB(b);
+    AgentHandle h1, h2, h3, h4;
+    AgentHandle::AssignToNullsInPlace(holdA, h1, h2, h4);
+    AgentHandle::AssignToNullsInPlace(holdB, h3);
+    EXPECT_EQ(a->referenceCount, 5);
+    EXPECT_EQ(b->referenceCount, 3);
+    EXPECT_TRUE(h1 == holdA && h2 == holdA && h4 == holdA && h3 == holdB);
+
+    // Runs A A B A: A's count falls by two, B's by one, then A's by one.
+    AgentHandle::ReleaseAllInPlace(h1, h2, h3, h4);
+    EXPECT_TRUE(h1.IsNull() && h2.IsNull() && h3.IsNull() && h4.IsNull());
+    EXPECT_EQ(a->referenceCount, 2);
+    EXPECT_EQ(b->referenceCount, 2);
+
+    // A garbaged agent is given to no handle.
+    b->Kill();
+    AgentHandle::AssignToNullsInPlace(holdB, h1, h2);
+    EXPECT_TRUE(h1.IsNull() && h2.IsNull());
+    EXPECT_EQ(b->referenceCount, 1);
+
+    // The group release deletes an agent whose last handles it holds, a
+    // null handle between them not ending the run, and only then.
+    AgentHandle::AssignToNullsInPlace(holdA, h1, h3);
+    a->Kill();
+    holdA = AgentHandle();
+    EXPECT_EQ(a->referenceCount, 2);
+    EXPECT_EQ(deleted, 0);
+    AgentHandle::ReleaseAllInPlace(holdB, h1, h2, h3);
+    EXPECT_EQ(deleted, 2);
+}
+
 TEST(AgentHandle, CheckedAccessReportsItsFixedTexts) {
     AgentHandle null;
     try {

@@ -184,6 +184,88 @@ TEST_F(MachineBudget, StoppingResetsRegistersAndMarksLocalsStale) {
     agent->Kill();
 }
 
+// OWNR and TARG take the owner and FROM the sender at every start, whatever
+// the registers held before; a stop lets go of all three.
+TEST_F(MachineBudget, StartAndStopCountTheirAgentsOncePerRegister) {
+    struct Case {
+        const char* name;
+        bool fromIsOwner;
+        bool fromGiven;
+        bool ownerKilled;
+        bool targSetBefore;  // TARG given an agent while the machine was stopped
+    };
+    const Case cases[] = {
+        {"an agent's own script", true, true, false, false},
+        {"sent by another agent", false, true, false, false},
+        {"from no agent", false, false, false, false},
+        {"a killed owner", true, true, true, false},
+        {"TARG set while stopped", false, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Agent* owner = new Agent;
+        Agent* sender = new Agent;
+        Agent* earlier = new Agent;
+        AgentHandle ownerHandle(owner), senderHandle(sender), earlierHandle(earlier);
+        if (c.ownerKilled)
+            owner->Kill();
+        const AgentHandle from = c.fromIsOwner ? ownerHandle : c.fromGiven ? senderHandle : AgentHandle();
+        const int ownerBefore = owner->referenceCount;
+        ScriptRun run("outs \"a\" stop");
+        if (c.targSetBefore)
+            run.machine.SetTarg(earlierHandle);
+        run.machine.StartScriptExecuting(run.Script(), ownerHandle, from, theZeroSKIVVar, theZeroSKIVVar);
+        Agent* const live = c.ownerKilled ? nullptr : owner;
+        EXPECT_EQ(run.machine.GetOwner().GetAgentPointer(), live);
+        EXPECT_EQ(run.machine.GetTarg().GetAgentPointer(), live);
+        EXPECT_EQ(run.machine.GetFrom().GetAgentPointer(), c.ownerKilled ? nullptr : from.GetAgentPointer());
+        const int ownerRegisters = c.ownerKilled ? 0 : 2 + (c.fromIsOwner ? 1 : 0);
+        EXPECT_EQ(owner->referenceCount, ownerBefore + ownerRegisters);
+        EXPECT_EQ(sender->referenceCount, 2 + (c.fromGiven && !c.fromIsOwner ? 2 : 0));
+        EXPECT_EQ(earlier->referenceCount, 2) << "the TARG set before is let go of";
+        run.Update(-1);
+        EXPECT_TRUE(run.machine.GetOwner().IsNull());
+        EXPECT_TRUE(run.machine.GetFrom().IsNull());
+        EXPECT_EQ(owner->referenceCount, ownerBefore);
+        EXPECT_EQ(sender->referenceCount, 2 + (c.fromGiven && !c.fromIsOwner ? 1 : 0));
+        if (!c.ownerKilled)
+            owner->Kill();
+        sender->Kill();
+        earlier->Kill();
+    }
+}
+
+// An agent killed while its own machine runs (here by the host, asked the
+// frozen-script question), held by nothing but its own handle and the
+// machine's registers, must live until the machine's call has ended (the
+// machine is part of it), then be deleted once.
+TEST_F(MachineBudget, AnAgentKilledWhileItsOwnMachineRunsOutlivesTheCall) {
+    struct CountedAgent : Agent {
+        explicit CountedAgent(int& deleted) : deleted(deleted) {}
+        ~CountedAgent() override { ++deleted; }
+        int& deleted;
+    };
+    std::unique_ptr<MacroScript> script(Orderiser().Compile("loop addv va00 1 ever"));
+    ASSERT_TRUE(script);
+    int deleted = 0;
+    Agent* agent = new CountedAgent(deleted);
+    {
+        AgentHandle owner(agent);
+        agent->machine.StartScriptExecuting(script.get(), owner, owner, theZeroSKIVVar, theZeroSKIVVar);
+    }
+    EXPECT_EQ(agent->referenceCount, 4);
+    int deletedAtQuestion = -1;
+    machine_test::QuestionHost host([&] {
+        agent->Kill();
+        deletedAtQuestion = deleted;
+        return ScriptHost::FrozenScriptAnswer::Abort;
+    });
+    EXPECT_THROW(agent->machine.UpdateVM(-1), SKIVMachine::RunError);
+    EXPECT_EQ(deletedAtQuestion, 0);
+    EXPECT_EQ(deleted, 1);
+    EXPECT_FALSE(script->IsLocked());
+}
+
 TEST_F(MachineBudget, KilledOwnerRunsNothing) {
     Agent* agent = new Agent;
     AgentHandle owner(agent);
