@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <optional>
 #include <ostream>
 #include <istream>
 
@@ -265,30 +264,6 @@ bool IsPlainZero(const SKIVVar& value) {
     return value.GetType() == SKIVVar::typeInteger && !value.IsStale() && value.GetInteger() == 0;
 }
 
-// A call of UpdateVM on an agent's own machine. The agent must outlive the
-// call even when the call stops the machine (its script kills the agent, or
-// starts another script): instead of counting a copy of OWNR for that, the
-// call takes over OWNR's own count when the machine stops with the agent
-// still there, and lets go of it at its end, where a copy would have gone.
-struct OwnMachineCall {
-    const SKIVMachine* machine;
-    const Agent* owner;
-    OwnMachineCall* outer;
-    std::optional<AgentHandle> kept;
-};
-thread_local OwnMachineCall* tOwnMachineCalls = nullptr;
-
-// The outermost call on the machine, begun with owner in OWNR, that has not
-// taken a count over yet: the one to end last, as its copy would have.
-OwnMachineCall* CallToKeepOwner(const SKIVMachine* machine, const Agent* owner) {
-    OwnMachineCall* found = nullptr;
-    for (OwnMachineCall* call = tOwnMachineCalls; call; call = call->outer) {
-        if (call->machine == machine && call->owner == owner && !call->kept)
-            found = call;
-    }
-    return found;
-}
-
 // Lets go of the agent a register holds; a null register is left alone.
 void DropHandle(AgentHandle& handle) {
     if (!handle.IsNull())
@@ -355,10 +330,6 @@ void SKIVMachine::StopScriptExecuting() {
     myInst = false;
     myBudget = 0;
     myLock = false;
-    if (tOwnMachineCalls && !myOwner.IsNull()) {
-        if (OwnMachineCall* call = CallToKeepOwner(this, myOwner.GetAgentPointer()))
-            call->kept.emplace(std::move(myOwner));
-    }
     // OWNR, TARG and often FROM hold one agent: one change of its count.
     AgentHandle::ReleaseAllInPlace(myOwner, myTarg, myFrom, myIt);
     if (myCameraChosen) {
@@ -413,30 +384,17 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     // The script and its owner stay alive for the whole call, even when a
     // request served from the single-step wait stops this machine; the
     // script is unlocked first, then the owner let go of.
-    // On the owner's own machine the call keeps the owner through OWNR.
-    Agent* owner = myOwner.GetAgentPointer();
-    OwnMachineCall ownCall{this, owner, tOwnMachineCalls, std::nullopt};
     MacroScript* script = myScript;
     script->Lock();
     struct Hold {
         MacroScript* script;
-        AgentHandle owner;  // a counted copy of OWNR, on any other machine
-        OwnMachineCall* call;
+        AgentHandle owner;
         ~Hold() {
-            if (call)
-                tOwnMachineCalls = call->outer;
             script->Unlock();
             owner.ReleaseInPlace();
-            if (call && call->kept)
-                call->kept->ReleaseInPlace();
         }
-    } hold{script, AgentHandle(), nullptr};
-    if (owner && &owner->machine == this) {
-        hold.call = &ownCall;
-        tOwnMachineCalls = &ownCall;
-    } else {
-        hold.owner.AssignInPlace(myOwner);
-    }
+    } hold{script, AgentHandle()};
+    hold.owner.AssignInPlace(myOwner);
 
     try {
         RunLoop(budget, next);
