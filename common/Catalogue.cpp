@@ -40,7 +40,13 @@ Catalogue& theCatalogue() {
     return catalogue;
 }
 
+std::uint64_t Catalogue::NewRevision() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 void Catalogue::Clear() {
+    m_revision = NewRevision();
     m_strings.clear();
     m_tags.clear();
 }
@@ -61,6 +67,7 @@ void Catalogue::ReadFile(const std::string& path) {
 }
 
 void Catalogue::ReadStream(std::istream& stream, const std::string& path) {
+    m_revision = NewRevision();
     TextTokenizer tokenizer(stream);
     std::string currentTag;
     bool haveTag = false;

@@ -41,9 +41,15 @@ public:
     std::int32_t GetTagFirstId(const std::string& tag) const;
     std::int32_t GetTagCount(const std::string& tag) const;
     bool TagPresent(const std::string& tag) const { return m_tags.count(tag) != 0; }
+    // Changes whenever the texts may have changed, and is never the same for
+    // two catalogues: a text looked up once stays right while it is equal.
+    std::uint64_t GetRevision() const { return m_revision; }
 
 private:
+    static std::uint64_t NewRevision();
+
     std::int32_t m_nextId = 0;
+    std::uint64_t m_revision = NewRevision();
     std::map<std::int32_t, std::string> m_strings;
     std::map<std::string, TagInfo> m_tags;
 };

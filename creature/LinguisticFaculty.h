@@ -9,10 +9,11 @@
 #include <array>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
 #include "creature/Faculty.h"
+#include "creature/KnownWordIndex.h"
 #include "creature/LearntWord.h"
 #include "creature/brain/Brain.h"
 
@@ -157,11 +158,13 @@ private:
     std::string WordForAgent(AgentHandle& about) const;
 
     // The first entry that each known phrase names, in the order of the
-    // scan (categories, then entries, a spoken form before its word); its
-    // keys view the entries' strings, so any change to the vocabulary marks
-    // it stale. Rebuilt on the next look-up.
-    struct KnownWord {
-        int category;
+    // scan (categories, then entries, a spoken form before its word). Any
+    // change to the vocabulary marks it stale; it is made again on the next
+    // look-up. The words of every category but the personal ones go into a
+    // table shared with the creatures that know the same; the names, which
+    // differ from creature to creature, are kept here.
+    struct KnownName {
+        std::string form;
         int index;
         bool spoken;
     };
@@ -187,7 +190,8 @@ private:
     // and the text being heard: kept so that their room is reused.
     std::vector<OtherName> m_otherNames;
     std::string m_heard;
-    mutable std::unordered_map<std::string_view, KnownWord> m_knownWords;
+    mutable std::shared_ptr<const KnownWordIndex> m_knownWords;
+    mutable std::vector<KnownName> m_knownNames;
     mutable std::string m_indexedDefaultName;
     mutable size_t m_longestKnownWord = 0;
     mutable bool m_knownWordsStale = true;

@@ -46,10 +46,23 @@ constexpr int kShyGenus = 2;
 constexpr int kLikingDrives[2] = {10, 12};
 constexpr int kDislikingDrives[2] = {8, 13};
 
+// Whether the catalogue has both syntax tags, asked again only when the
+// catalogue changes: most have neither, and every sentence heard asks.
+bool HasSyntaxTags() {
+    static std::uint64_t revision = 0;
+    static bool present = false;
+    const Catalogue& catalogue = theCatalogue();
+    if (revision != catalogue.GetRevision()) {
+        present = catalogue.TagPresent(kBaseSyntax) && catalogue.TagPresent(kLocalisedSyntax);
+        revision = catalogue.GetRevision();
+    }
+    return present;
+}
+
 // The pattern's entry in `to` at the position where `from` holds it.
 std::string Translate(const std::string& pattern, const std::string& from, const std::string& to) {
     const Catalogue& catalogue = theCatalogue();
-    if (!catalogue.TagPresent(from) || !catalogue.TagPresent(to))
+    if (!HasSyntaxTags())
         return pattern;
     const int count = catalogue.GetTagCount(from);
     for (int i = 0; i < count; ++i) {
@@ -76,7 +89,18 @@ std::string LinguisticFaculty::ChooseQualifier(float intensity) const {
     return GetSpokenWord(kQualifier, n - 1) + " ";
 }
 
-std::string_view LinguisticFaculty::DefaultName() { return theCatalogue().Get(kPersonalsTag, 0); }
+std::string_view LinguisticFaculty::DefaultName() {
+    // Asked for every sentence heard: looked up again only when the
+    // catalogue changes.
+    static std::uint64_t revision = 0;
+    static std::string_view name;
+    const Catalogue& catalogue = theCatalogue();
+    if (revision != catalogue.GetRevision()) {
+        name = catalogue.Get(kPersonalsTag, 0);
+        revision = catalogue.GetRevision();
+    }
+    return name;
+}
 
 bool LinguisticFaculty::IsNamed() const {
     const LearntWord* name = Entry(kPersonal, 0);

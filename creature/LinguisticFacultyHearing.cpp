@@ -11,6 +11,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
+#include "common/AsciiCase.h"
 #include "common/Catalogue.h"
 #include "common/Random.h"
 #include "creature/LinguisticFaculty.h"
@@ -78,7 +79,8 @@ void LinguisticFaculty::Hear(AgentHandle speaker, const std::string& said, int v
     const size_t length = said.find_last_not_of(' ') - first + 1;
     std::string& text = m_heard;
     text.assign(said, first, length);
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // The program keeps the "C" character classes, where only A-Z fold.
+    LowerAsciiInPlace(text);
     text += ' ';
 
     if (HandleLearningCommand(text))

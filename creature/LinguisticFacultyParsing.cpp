@@ -76,9 +76,10 @@ bool StartsWith(std::string_view text, const std::string& prefix) {
 }  // namespace
 
 void LinguisticFaculty::IndexKnownWords() const {
-    m_knownWords.clear();
+    static KnownWordIndex::Builder builder;
+    m_knownNames.clear();
     m_indexedDefaultName = DefaultName();
-    m_longestKnownWord = 0;
+    size_t longestName = 0;
     for (int k = 0; k < kCategoryCount; ++k) {
         const std::vector<LearntWord>& words = m_vocabulary[k];
         for (size_t i = 0; i < words.size(); ++i) {
@@ -88,13 +89,18 @@ void LinguisticFaculty::IndexKnownWords() const {
             if (entry.strength <= 0.0f || (k == kPersonal && i == 0 && entry.word == m_indexedDefaultName))
                 continue;
             for (const std::string* form : {&entry.spoken, &entry.word}) {
-                if (form->empty())
-                    continue;
-                m_knownWords.emplace(*form, KnownWord{k, static_cast<int>(i), form == &entry.spoken});
-                m_longestKnownWord = std::max(m_longestKnownWord, form->size());
+                const bool spoken = form == &entry.spoken;
+                if (k != kPersonal) {
+                    builder.Add(*form, k, static_cast<int>(i), spoken);
+                } else if (!form->empty()) {
+                    m_knownNames.push_back({*form, static_cast<int>(i), spoken});
+                    longestName = std::max(longestName, form->size());
+                }
             }
         }
     }
+    m_knownWords = builder.Share();
+    m_longestKnownWord = std::max(m_knownWords->Longest(), longestName);
     m_knownWordsStale = false;
 }
 
@@ -125,12 +131,24 @@ size_t LinguisticFaculty::ListNamesOfOthers(std::vector<OtherName>& names) const
 bool LinguisticFaculty::LookUpKnown(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
     if (m_knownWordsStale)
         IndexKnownWords();
-    const auto found = m_knownWords.find(phrase);
-    if (found == m_knownWords.end())
+    KnownWordIndex::Match found;
+    const bool known = m_knownWords->Find(phrase, found);
+    // The names come after the categories before them in the scan.
+    if (!known || found.category > kPersonal) {
+        for (const KnownName& name : m_knownNames) {
+            if (name.form == phrase) {
+                matchedSpoken = name.spoken;
+                category = kPersonal;
+                index = name.index;
+                return true;
+            }
+        }
+    }
+    if (!known)
         return false;
-    matchedSpoken = found->second.spoken;
-    category = found->second.category;
-    index = found->second.index;
+    matchedSpoken = found.spoken;
+    category = found.category;
+    index = found.index;
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
 #include "creature/Creature.h"
+#include "creature/FacultyCreature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/LobeByToken.h"
 #include "creature/MusicFaculty.h"
@@ -123,8 +124,8 @@ SensoryFaculty::SensoryFaculty() : m_categoryAgents(static_cast<std::size_t>(Get
 const char* SensoryFaculty::GetClassName() const { return "SensoryFaculty"; }
 
 Creature* SensoryFaculty::GetCreature() const {
-    AgentHandle creature = m_creature;
-    return creature.IsCreature() ? &creature.GetCreature() : nullptr;
+    // Asked for every stimulus: read in place, without counting a handle.
+    return LivingFacultyCreature(m_creature);
 }
 
 void SensoryFaculty::ClearCreature() {

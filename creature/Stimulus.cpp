@@ -4,6 +4,7 @@
 #include "agents/AgentManager.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
+#include "creature/FacultyCreature.h"
 #include "creature/Genome.h"
 #include "creature/SensoryFaculty.h"
 
@@ -62,7 +63,8 @@ void Stimulus::Send(bool nounFromSource) {
         AgentHandle reached = manager.GetCreatureByIndex(index);
         // Whether it reaches the creature is asked first: most it does not.
         if (!reached.IsCreature() || !Reaches(*reached.GetAgentPointer(), *this)) continue;
-        Creature& creature = reached.GetCreature();
+        Creature* made = AsCreature(*reached.GetAgentPointer());
+        Creature& creature = made ? *made : reached.GetCreature();
         if (!creature.HasFaculties()) continue;
         SensoryFaculty& senses = creature.GetSensoryFaculty();
         if (number >= 0)

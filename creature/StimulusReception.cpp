@@ -91,7 +91,14 @@ void SensoryFaculty::Stimulate(const AgentHandle& source, int stimulus, int scri
     record.scriptNumber = script;
     record.strengthMultiplier = strength;
     record.noLearning = noLearning;
-    // Processing may reach this record again (speech that answers speech).
+    // Processing may reach this record again (speech that answers speech):
+    // a record with a text is taken as a copy. Without one, processing
+    // starts no script and hears nothing, so the record cannot change
+    // under it.
+    if (record.text.empty()) {
+        ProcessStimulus(record);
+        return;
+    }
     const Stimulus copy = record;
     ProcessStimulus(copy);
 }

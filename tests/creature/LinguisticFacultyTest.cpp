@@ -427,6 +427,77 @@ TEST_F(Words, SentencesBecomePatternsOfKnownWords) {
     }
 }
 
+struct Found {
+    bool known = false;
+    int category = -1, index = -1;
+    bool spoken = false;
+    bool operator==(const Found&) const = default;
+};
+
+Found LookUp(const LinguisticFaculty& faculty, const std::string& phrase) {
+    Found found;
+    found.known = faculty.LookUpWord(phrase, found.spoken, found.category, found.index);
+    return found;
+}
+
+// Creatures that know the same words hear through one table: what one of
+// them learns must never reach the others, before or after it is learnt.
+TEST_F(Words, CreaturesThatKnowTheSameWordsHearAlikeYetLearnAlone) {
+    TestWords other, third;
+    other.SetCreature(AgentHandle());
+    third.SetCreature(AgentHandle());
+    for (TestWords* faculty : {&words, &other, &third}) faculty->LearnAllVocabulary();
+    const std::string noun3 = words.GetWord(kNoun, 3), verb2 = words.GetWord(kVerb, 2);
+    for (TestWords* faculty : {&words, &other, &third}) {
+        EXPECT_EQ(LookUp(*faculty, noun3), (Found{true, kNoun, 3, true}));
+        EXPECT_FALSE(LookUp(*faculty, "red ball").known);
+    }
+    words.SetWord(kNoun, 3, "red ball", true);
+    EXPECT_EQ(LookUp(words, "red ball"), (Found{true, kNoun, 3, true}));
+    EXPECT_FALSE(LookUp(words, noun3).known);
+    for (TestWords* faculty : {&other, &third}) {
+        EXPECT_FALSE(LookUp(*faculty, "red ball").known);
+        EXPECT_EQ(LookUp(*faculty, noun3), (Found{true, kNoun, 3, true}));
+    }
+    // A word known less well says itself otherwise: the spoken form is
+    // recognised as spoken, the word as heard, in that creature only.
+    other.lifeStage = 1;
+    other.SetWord(kVerb, 2, "berry", false);  // baby talk "bebe"
+    EXPECT_EQ(LookUp(other, "bebe"), (Found{true, kVerb, 2, true}));
+    EXPECT_EQ(LookUp(other, "berry"), (Found{true, kVerb, 2, false}));
+    EXPECT_EQ(LookUp(third, verb2), (Found{true, kVerb, 2, true}));
+    EXPECT_FALSE(LookUp(third, "bebe").known);
+    // Learning the same word makes the third hear as the first does.
+    third.SetWord(kNoun, 3, "red ball", true);
+    EXPECT_EQ(LookUp(third, "red ball"), LookUp(words, "red ball"));
+    EXPECT_EQ(LookUp(third, noun3), LookUp(words, noun3));
+}
+
+// The first entry in the order of the categories names a phrase: a name
+// equal to a word of an earlier category is that word, one equal to a
+// satisfied drive is the name.
+TEST_F(Words, ANameGivesWayToEarlierCategoriesOnly) {
+    words.LearnAllVocabulary();
+    const std::string verb2 = words.GetWord(kVerb, 2), nice6 = words.GetWord(kNiceDrive, 6);
+    const struct {
+        std::string name;
+        Found found;
+    } cases[] = {
+        {verb2, {true, kVerb, 2, true}},
+        {nice6, {true, kPersonal, 0, true}},
+        {"quentin", {true, kPersonal, 0, true}},
+        {CatalogueText("Learnt Personals", 0), {false, -1, -1, false}},  // unnamed
+    };
+    for (const auto& c : cases) {
+        words.SetWord(kPersonal, 0, c.name, true);
+        const Found found = LookUp(words, c.name);
+        EXPECT_EQ(found.known, c.found.known) << c.name;
+        if (c.found.known)
+            EXPECT_EQ(found, c.found) << c.name;
+    }
+    EXPECT_EQ(LookUp(words, nice6), (Found{true, kNiceDrive, 6, true}));
+}
+
 TEST_F(Words, OnlyTheCorrectFormOfAWordStrengthensIt) {
     words.lifeStage = 1;
     words.SetWord(kNoun, 7, "berry", false);  // baby talk "bebe", 0.17
