@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <unordered_set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -231,20 +233,62 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
     return ResolveFileNameCase(table.GetDirectory(directory) + name);
 }
 
+namespace {
+
+// A folder's names in lower case, for searches that ignore letter case.
+using FolderNames = std::unordered_set<std::string>;
+
+// The names in a folder, "." and ".." included; none when it cannot be read.
+std::shared_ptr<const FolderNames> ReadNames(const std::string& folder) {
+    auto names = std::make_shared<FolderNames>();
+    std::vector<DirectoryEntry> entries;
+    if (ReadFolder(ResolveFileNameCase(folder), entries))
+        for (const DirectoryEntry& entry : entries)
+            names->insert(LowerCaseAscii(entry.name));
+    return names;
+}
+
+// Listings kept from one search to the next while their folder's stamp shows
+// that no name came or went: a stepped body build searches the same few
+// folders at every step, and each listing costs far more than a status call.
+struct KeptListing {
+    std::string folder;
+    platform::FolderStamp stamp;
+    std::shared_ptr<const FolderNames> names;
+};
+constexpr std::size_t kKeptListings = 8;
+thread_local std::vector<KeptListing> keptListings;
+
+std::shared_ptr<const FolderNames> CurrentNames(const std::string& folder) {
+    platform::FolderStamp stamp;
+    if (!platform::GetFolderStamp(folder, stamp))
+        return ReadNames(folder);  // missing, or only a case variant is there
+    auto kept = std::find_if(keptListings.begin(), keptListings.end(),
+                             [&folder](const KeptListing& listing) { return listing.folder == folder; });
+    if (kept != keptListings.end() && kept->stamp.SameFolderState(stamp)) {
+        // The most recently used listings stay at the front.
+        std::rotate(keptListings.begin(), kept, kept + 1);
+        return keptListings.front().names;
+    }
+    if (kept != keptListings.end())
+        keptListings.erase(kept);
+    std::shared_ptr<const FolderNames> names = ReadNames(folder);
+    if (stamp.settled) {
+        if (keptListings.size() == kKeptListings)
+            keptListings.pop_back();
+        keptListings.insert(keptListings.begin(), KeptListing{folder, stamp, names});
+    }
+    return names;
+}
+
+} // namespace
+
 struct FolderListingScope::Listings {
-    std::map<std::string, std::vector<std::string>> names;  // by folder as given
+    std::map<std::string, std::shared_ptr<const FolderNames>> names;  // by folder as given
 };
 
 namespace {
 thread_local FolderListingScope::Listings* activeListings = nullptr;
-
-// The names in a folder, "." and ".." included; none when it cannot be read.
-void ReadNames(const std::string& folder, std::vector<std::string>& names) {
-    std::vector<DirectoryEntry> entries;
-    if (ReadFolder(ResolveFileNameCase(folder), entries))
-        for (const DirectoryEntry& entry : entries)
-            names.push_back(entry.name);
-}
 } // namespace
 
 FolderListingScope::FolderListingScope() {
@@ -269,33 +313,33 @@ std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int varia
                static_cast<std::uint32_t>(static_cast<unsigned char>('0' + a)) << 16 |
                static_cast<std::uint32_t>(static_cast<unsigned char>('a' + v)) << 24;
     };
-    // The folders are read once for the whole search (a name is there in any
-    // case, as ResolveFileNameCase finds it): most candidates are missing,
-    // and each would read the folder again.
-    std::vector<std::string> worldNames, names;
-    bool worldRead = false, read = false;
+    // The folders' names are looked up once for the whole search (a name is
+    // there in any case, as ResolveFileNameCase finds it): most candidates
+    // are missing, and each would read the folder again.
+    std::shared_ptr<const FolderNames> worldNames, names;
     std::string worldFolder;
     const bool hasWorldCopy =
         directory != -1 && theDirectoryTable().GetWorldCopyOfDirectory(directory, worldFolder, false);
-    auto listed = [](const std::string& folder, std::vector<std::string>& own, bool& done, const std::string& name) {
-        const std::vector<std::string>* names = &own;
-        if (activeListings) {
-            auto [entry, added] = activeListings->names.try_emplace(folder);
-            if (added)
-                ReadNames(folder, entry->second);
-            names = &entry->second;
-        } else if (!done) {
-            done = true;
-            ReadNames(folder, own);
+    auto listed = [](const std::string& folder, std::shared_ptr<const FolderNames>& own, const std::string& name) {
+        if (!own) {
+            if (activeListings) {
+                auto [entry, added] = activeListings->names.try_emplace(folder);
+                if (added)
+                    entry->second = CurrentNames(folder);
+                own = entry->second;
+            } else {
+                own = CurrentNames(folder);
+            }
         }
-        return std::any_of(names->begin(), names->end(),
-                           [&name](const std::string& entry) { return EqualNoCaseAscii(entry, name); });
+        return own->count(name) != 0;
     };
+    std::string name;
     auto exists = [&](std::uint32_t t) {
         if (directory == -1) return FileExists(BuildTokenFilePath(t, extension, directory, overPrefix));
-        const std::string name = BuildTokenFilePath(t, extension, -1, overPrefix);
-        return (hasWorldCopy && listed(worldFolder, worldNames, worldRead, name)) ||
-               listed(theDirectoryTable().GetDirectory(directory), names, read, name);
+        name = BuildTokenFilePath(t, extension, -1, overPrefix);
+        LowerAsciiInPlace(name);
+        return (hasWorldCopy && listed(worldFolder, worldNames, name)) ||
+               listed(theDirectoryTable().GetDirectory(directory), names, name);
     };
     // A token holds one digit for the genus and sex, one for the age and one
     // letter for the variant: larger values (from a damaged or lying archive)

@@ -86,10 +86,12 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
 std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant,
                                 const std::string& extension, int directory, bool overPrefix);
 
-// While one lives on this thread, FindBodyPartToken lists each folder once
+// While one lives on this thread, FindBodyPartToken looks at each folder once
 // and keeps its names for the searches that follow: a step of a body build
 // searches the same few folders for dozens of parts. A file added meanwhile
-// is seen only by searches after the scope. Inner scopes use the outer one.
+// may be missed until the scope ends. Inner scopes use the outer one.
+// (Searches also keep a few listings from one to the next, and read a folder
+// again only when its modification time shows a name came or went.)
 class FolderListingScope {
 public:
     FolderListingScope();

@@ -93,7 +93,7 @@ void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) 
     FreeSprites();
     for (int i = 0; i < m_count; ++i) m_sprites.emplace_back();
     m_headerAt.reserve(static_cast<std::size_t>(m_count));
-    m_loaded.assign(static_cast<std::size_t>(m_count), false);
+    m_loaded.assign(static_cast<std::size_t>(m_count), 0);
     m_spritesAllocated = true;
     // Sizes now (the headers are checked); lines on a sprite's first use.
     std::uint32_t header = kPlainHeaderSize;
@@ -110,7 +110,7 @@ void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) 
         m_file.Seek(static_cast<std::int32_t>(m_headerAt[i]), MemoryMappedFile::FromStart);
         m_sprites[i].ReadHeaderFromMappedFile(m_file);
         m_sprites[i].CopyDataFromMappedFile(m_file);
-        m_loaded[i] = true;
+        m_loaded[i] = 1;
     }
 }
 
@@ -130,7 +130,7 @@ CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
         sprite.ReadHeaderFromMappedFile(m_file);
     }
     sprite.AttachToMappedFile(m_file);
-    m_loaded[index] = true;
+    m_loaded[index] = 1;
     return sprite;
 }
 

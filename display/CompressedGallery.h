@@ -86,7 +86,7 @@ private:
     MemoryMappedFile m_file;
     std::deque<CompressedBitmap> m_sprites;
     std::vector<std::uint32_t> m_headerAt;  // file offset of each sprite's header
-    std::vector<bool> m_loaded;             // lines checked and read
+    std::vector<std::uint8_t> m_loaded;     // lines checked and read (bytes: read on every frame change)
     bool m_spritesAllocated = false;
     bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
     std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made

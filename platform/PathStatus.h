@@ -14,4 +14,27 @@ bool PathExists(const std::string& path);
 // false when its status cannot be read.
 bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds);
 
+// What tells whether a folder's names may have changed: its identity and its
+// modification and change times, which move whenever a name is added, taken
+// away or renamed. A listing is worth keeping only when the stamp is settled:
+// it is old enough that any later change to the folder must give it a
+// different time (the file system's clock is coarse, so a change in the
+// same clock step as the stamp could leave the times as they were).
+struct FolderStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modified = 0;  // nanoseconds since 1970
+    std::int64_t changed = 0;
+    bool settled = false;
+
+    bool SameFolderState(const FolderStamp& other) const {
+        return device == other.device && inode == other.inode && modified == other.modified &&
+               changed == other.changed;
+    }
+};
+
+// The stamp of the folder path names (exactly, links followed); false when
+// it is missing or not a folder.
+bool GetFolderStamp(const std::string& path, FolderStamp& stamp);
+
 }  // namespace platform

@@ -30,8 +30,8 @@ BodyPart::BodyPart() = default;
 
 BodyPart::BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCount, int firstImage, int filePart,
                    int genus, int sex, int age, int variant, int partNumber, bool mirror)
-    : EntityImage(gallery, imageCount, plane, x, y, firstImage, firstImage), m_filePart(filePart), m_genus(genus),
-      m_sex(sex), m_variant(variant), m_age(age), m_partNumber(partNumber), m_mirror(mirror) {
+    : EntityImage(gallery, imageCount, plane, x, y, firstImage, firstImage), m_partNumber(partNumber),
+      m_mirror(mirror), m_filePart(filePart), m_genus(genus), m_sex(sex), m_variant(variant), m_age(age) {
     m_fileName = body_files::TokenName(body_files::FindSpriteToken(filePart, genus, sex, age, variant));
     m_overlay = std::make_unique<BodyPartOverlay>(this, filePart, genus, sex, age, variant);
     Unlink();
@@ -75,17 +75,20 @@ void BodyPart::ChooseFrame(int view, bool& mirrored) {
 }
 
 void BodyPart::ShowFrameFor(int view) {
-    SetDrawnMirrored(false);
     ApplyOwnImageVisibility();
     bool mirrored = false;
     ChooseFrame(view, mirrored);
+    bool drawnMirrored = false;
     if (NeverMirrored(m_partNumber) || !m_mirror) {
         SetPoseKeepingAnimation(m_frame);
     } else {
         SetPoseKeepingAnimation(m_mirrorFrame);
-        SetDrawnMirrored(mirrored);
+        drawnMirrored = mirrored;
     }
-    if (m_overlay && m_overlay->Refresh(m_frame)) SetDrawnMirrored(false);
+    // Clothing is drawn for the frame as it stands, never mirrored. Nothing
+    // above reads the mirroring, so it is set once, to where it ends.
+    if (m_overlay && m_overlay->Refresh(m_frame)) drawnMirrored = false;
+    SetDrawnMirrored(drawnMirrored);
     m_shownView = view;
     m_shownPose = m_pose;
     m_shownBase = GetBaseImage();

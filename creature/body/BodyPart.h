@@ -95,26 +95,30 @@ protected:
     // Reloads the overlay file for the part's current age.
     void ReloadOverlay();
 
-    int m_pose = 0;
+    // What every pose step reads shares one cache line (the image's place,
+    // base image and gallery share the object's first): a walking body's
+    // parts are read 17 at a time, tick after tick.
+    alignas(64) int m_pose = 0;
     int m_frame = 0;
-    int m_filePart = 0;
-    int m_genus = 0;
-    int m_sex = 1;
-    int m_variant = 0;
-    int m_age = 0;
-    bool m_hideOwnImage = false;
-    std::unique_ptr<BodyPartOverlay> m_overlay;
-    std::string m_fileName;
-    int m_partNumber = 0;
-    bool m_mirror = false;
     int m_mirrorFrame = 0;
-    bool m_drawnMirrored = false;
     // What the shown frame was chosen for (IsFrameShownFor).
     int m_shownView = -1;
     int m_shownPose = -1;
     int m_shownBase = -1;
     const Gallery* m_shownGallery = nullptr;
+    int m_partNumber = 0;
+    bool m_mirror = false;
+    bool m_drawnMirrored = false;
     // The drawable's first layer may show clothing instead of the current
     // image (ShowImage).
     bool m_ownLayerOverdrawn = false;
+    bool m_hideOwnImage = false;
+
+    int m_filePart = 0;
+    int m_genus = 0;
+    int m_sex = 1;
+    int m_variant = 0;
+    int m_age = 0;
+    std::unique_ptr<BodyPartOverlay> m_overlay;
+    std::string m_fileName;
 };

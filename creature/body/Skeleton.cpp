@@ -337,7 +337,18 @@ bool Skeleton::ConstructParts(int sex, int stage, bool mirror) {
         return false;
     }
     for (int part = 0; part < kPartCount; ++part) GetPart(part)->Link(true);
+    IndexParts();
     return true;
+}
+
+void Skeleton::IndexParts() {
+    for (int part = 0; part < kPartCount; ++part)
+        m_limbs[part] = part == kBodyPart ? nullptr : static_cast<Limb*>(GetPart(part));
+}
+
+void Skeleton::PrefetchParts() const {
+    for (const Limb* limb : m_limbs)
+        if (limb) limb->Prefetch();
 }
 
 void Skeleton::DeleteParts() {
@@ -358,6 +369,7 @@ void Skeleton::DeleteParts() {
     }
     keep(m_body);
     m_body = nullptr;
+    IndexParts();
     for (BodyPart* part : parts)
         if (auto* limb = dynamic_cast<Limb*>(part)) limb->SetNext(nullptr);
     for (BodyPart* part : parts) delete part;
@@ -574,6 +586,7 @@ void Skeleton::RefreshHead() {
 }
 
 void Skeleton::Update() {
+    if (m_body) PrefetchParts();
     Agent::Update();
     if (!running || garbaged || !m_body) return;
     if (!theApp().GetSkeletonDoubleSpeed() && !updateEveryTick && (updateCount & 1)) return;

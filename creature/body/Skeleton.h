@@ -40,6 +40,10 @@ public:
     enum Extremity { kHeadPoint = 0, kFirstFoot = 1, kSecondFoot = 2, kFirstHand = 3, kSecondHand = 4, kTailTip = 5 };
     // Chains, in the order of the chain heads.
     enum Chain { kHeadChain = 0, kFirstLeg = 1, kSecondLeg = 2, kFirstArm = 3, kSecondArm = 4, kTail = 5 };
+    // Each chain's first part and length: a chain holds the parts from its
+    // first one up, in number order.
+    static constexpr int kChainFirstPart[kChainCount] = {0, 2, 5, 8, 10, 12};
+    static constexpr int kChainLength[kChainCount] = {1, 3, 3, 2, 2, 2};
 
     Skeleton();
     // The parent's genome slot moves into slot 0 of this agent's store.
@@ -186,6 +190,12 @@ protected:
     // when a part cannot be built.
     bool ConstructParts(int sex, int stage, bool mirror);
     void DeleteParts();
+    // Fills m_limbs from the chains and the head (a body always has them
+    // all), or empties it without a body.
+    void IndexParts();
+    // Asks for the lines the pose step reads of every part, so that they
+    // arrive together instead of one part after another.
+    void PrefetchParts() const;
     void EmptyLoaders();
     // The composite's name: moniker and stage.
     std::string GalleryName(int stage) const;
@@ -208,14 +218,18 @@ protected:
     void MoveBodyOneTick(Step step);
     // The cabin of the vehicle carrying the body, in world coordinates.
     FloatRect CarrierCabin() const;
-    // The reach of a leg or arm chain at its frames.
-    static Vector2D ChainReach(const Limb* chain);
+    // The reach of a chain at its frames.
+    Vector2D ChainReach(int chain) const;
 
     int m_variant[kPartCount] = {};
     int m_genus[kPartCount] = {};
     int m_firstImages[kPartCount] = {};
     Body* m_body = nullptr;
     Limb* m_chains[kChainCount] = {};
+    // Every part but the body (1) by its number, while there is a body: the
+    // pose step reaches each part from here instead of walking the chains
+    // one pointer after another (IndexParts).
+    Limb* m_limbs[kPartCount] = {};
     int m_partsPrepared = 0;
     int m_nextPartsPrepared = 0;
     std::unique_ptr<CreatureGallery> m_gallery;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr int kOldestReadableVersion = 3;
 // Limbs in each chain, head first.
-constexpr int kChainLengths[Skeleton::kChainCount] = {1, 3, 3, 2, 2, 2};
-constexpr int kChainFirstPart[Skeleton::kChainCount] = {0, 2, 5, 8, 10, 12};
 
 void WriteFlag(OmbrelianArchive& archive, bool flag) { archive.WriteInt32(static_cast<std::int32_t>(flag ? 1 : 0)); }
 
@@ -174,8 +172,8 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
         for (int chain = 0; valid && chain < kChainCount; ++chain) {
             int count = 0;
             for (Limb* limb = m_chains[chain]; valid && limb; limb = limb->GetNext(), ++count)
-                valid = count < kChainLengths[chain] && limb->GetPartNumber() == kChainFirstPart[chain] + count;
-            valid = valid && count == kChainLengths[chain];
+                valid = count < kChainLength[chain] && limb->GetPartNumber() == kChainFirstPart[chain] + count;
+            valid = valid && count == kChainLength[chain];
         }
         for (int k = 0; valid && k < CreatureHead::kAttachedCount; ++k) {
             const Limb* part = GetHead()->GetAttached(k);
@@ -186,6 +184,7 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
         DeleteParts();
         return false;
     }
+    IndexParts();
     if (m_body) BuildDrawOrders();
     return true;
 }

@@ -71,9 +71,9 @@ void Skeleton::ApplyPose(const char* pose) {
         if (bodyDigit >= '0' && bodyDigit <= '3') m_body->SetPoseDigit(bodyDigit - '0');
         m_body->SetView(view);
         for (int chain = 0; chain < kChainCount; ++chain) {
-            int at = kChainStart[chain];
-            for (Limb* limb = m_chains[chain]; limb; limb = limb->GetNext(), ++at) {
-                const char c = pose[at];
+            for (int i = 0; i < kChainLength[chain]; ++i) {
+                Limb* limb = m_limbs[kChainFirstPart[chain] + i];
+                const char c = pose[kChainStart[chain] + i];
                 if (c >= '0' && c <= '0' + BodyPart::kMaxPoseDigit) limb->SetPoseDigit(c - '0');
                 limb->SetView(view);
             }

@@ -7,6 +7,7 @@
 
 #include "agents/CurrentMap.h"
 #include "agents/Vehicle.h"
+#include "common/FloatConversion.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
 #include "creature/body/Limb.h"
@@ -36,11 +37,12 @@ constexpr int kViewKeys[4][14] = {
 };
 constexpr int kFacingKeys[4][3] = {{1, 1, 2}, {-5, -5, -4}, {-3, 3, 2}, {3, -3, 2}};
 
-// Places the chain's limbs from the joint at (x, y); the chain's reach (see
-// Skeleton::ChainReach), found on the way.
-IntPoint PlaceChain(Limb* first, int x, int y) {
+// Places the chain's count limbs from the joint at (x, y); the chain's reach
+// (see Skeleton::ChainReach), found on the way.
+IntPoint PlaceChain(Limb* const* limbs, int count, int x, int y) {
     IntPoint reach(0, 0);
-    for (Limb* limb = first; limb; limb = limb->GetNext()) {
+    for (int i = 0; i < count; ++i) {
+        Limb* limb = limbs[i];
         const int x0 = limb->X0(), y0 = limb->Y0();
         limb->SetPosition(x - x0, y - y0);
         x += limb->X1() - x0;
@@ -53,11 +55,20 @@ IntPoint PlaceChain(Limb* first, int x, int y) {
 
 Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(point.x + dx, point.y + dy); }
 
+// std::lround's result as an int, without the library call for every
+// coordinate a world holds (Round gives the same there).
+int RoundedCoordinate(float value) {
+    constexpr float kLimit = static_cast<float>(float_conversion::kCoordinateLimit);
+    if (value > -kLimit && value < kLimit) return float_conversion::Round(value);
+    return static_cast<int>(std::lround(value));
+}
+
 }  // namespace
 
-Vector2D Skeleton::ChainReach(const Limb* chain) {
+Vector2D Skeleton::ChainReach(int chain) const {
     int x = 0, y = 0;
-    for (const Limb* limb = chain; limb; limb = limb->GetNext()) {
+    for (int part = kChainFirstPart[chain]; part < kChainFirstPart[chain] + kChainLength[chain]; ++part) {
+        const Limb* limb = m_limbs[part];
         x += limb->X1() - limb->X0();
         y += limb->Y1() - limb->Y0();
     }
@@ -67,15 +78,16 @@ Vector2D Skeleton::ChainReach(const Limb* chain) {
 void Skeleton::UpdatePositions() {
     if (!m_body) return;
     const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
-    const Vector2D reach = ChainReach(m_chains[d]);
+    const Vector2D reach = ChainReach(d);
     const float baseX = downFootPosition.x - reach.x;
     const float baseY = downFootPosition.y - reach.y;
-    const int bodyX = static_cast<int>(std::lround(baseX - m_body->JointX(d)));
-    const int bodyY = static_cast<int>(std::lround(baseY - m_body->JointY(d)));
+    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(m_body->JointX(d)));
+    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(m_body->JointY(d)));
     m_body->SetPosition(bodyX, bodyY);
     IntPoint reaches[kChainCount];
     for (int chain = 0; chain < kChainCount; ++chain)
-        reaches[chain] = PlaceChain(m_chains[chain], bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
+        reaches[chain] = PlaceChain(m_limbs + kChainFirstPart[chain], kChainLength[chain],
+                                    bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
     extremities[d] = downFootPosition;
     // The other foot, the hands and the tail tip hang from their joints the
     // same way, measured from the planted foot's joint.

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
 using Names = std::vector<std::string>;
 
 TEST(FileFunctions, CaseInsensitiveFallback) {
@@ -226,6 +231,51 @@ TEST(FileFunctions, TokenFilesAndTheNearestBodyPart) {
     tmp.Write("Worlds/Home/Body Data/d00A.ATT", "");
     EXPECT_EQ(FindBodyPartToken(3, 0, 1, 0, 0, "att", BODY_DATA_DIR, false), Token("D00a"));
     EXPECT_EQ(FindBodyPartToken(1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false), Token("B02b"));
+    table.Clear();
+}
+
+// Searches keep the listings of folders that have not changed for a while;
+// whatever happens to a folder's names afterwards, at once or later, the
+// next search sees it.
+TEST(FileFunctions, BodyPartSearchesSeeEveryChangeToAFolderTheyListedBefore) {
+    TempDir tmp;
+    DirectoryTable& table = theDirectoryTable();
+    table.Clear();
+    table.SetDirectory(BODY_DATA_DIR, tmp.dir() + "Body Data");
+    const std::filesystem::path folder = tmp.path() / "Body Data";
+    tmp.Write("Body Data/B00a.att", "");
+    auto search = [] { return FindBodyPartToken(1, 0, 1, 2, 1, "att", BODY_DATA_DIR, false); };
+    // Each change, then what the search finds after it.
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* found;
+    };
+    const Change changes[] = {
+        {"a nearer file", [&] { tmp.Write("Body Data/B01a.att", ""); }, "B01a"},
+        {"a nearer one in another case", [&] { tmp.Write("Body Data/b02B.ATT", ""); }, "B02b"},
+        {"the nearest removed", [&] { std::filesystem::remove(folder / "b02B.ATT"); }, "B01a"},
+        {"renamed to a nearer one",
+         [&] { std::filesystem::rename(folder / "B01a.att", folder / "B02a.att"); }, "B02a"},
+        {"all removed", [&] { std::filesystem::remove(folder / "B02a.att"); std::filesystem::remove(folder / "B00a.att"); },
+         nullptr},
+    };
+    for (bool settled : {false, true}) {
+        tmp.Write("Body Data/B00a.att", "");
+        EXPECT_EQ(search(), Token("B00a"));
+        for (const Change& change : changes) {
+            if (settled) {
+                // The folder unchanged for an hour (its change time still
+                // moves to now: wait until the clock is past it), so that
+                // its listing is kept.
+                std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                EXPECT_EQ(search(), search());
+            }
+            change.make();
+            EXPECT_EQ(search(), change.found ? Token(change.found) : 0u) << change.what << (settled ? ", settled" : "");
+        }
+    }
     table.Clear();
 }
 
