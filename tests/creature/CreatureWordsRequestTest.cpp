@@ -211,24 +211,29 @@ TEST_F(WordsRequests, ASleeperWakesOnlyToItsName) {
 // A twin copies the vocabulary with its taught name, but not what waits to
 // be said.
 TEST_F(WordsRequests, ATwinSaysTheTaughtNameAsItsOriginalDoes) {
-    const std::string creature = MakeCreature();
-    const std::string id = Id(creature);
-    Output("hist name \"" + Moniker(creature) + "\" \"Phoebe\"");
-    Output(creature + "sayn");
-    const std::string twinId = Output(creature + "seta va00 twin targ 0 targ va00 outv unid");
-    made.push_back(std::stoi(twinId));
-    const std::string twin = "targ agnt " + twinId + " ";
-    // Only the original's waiting sentence is said. Either creature may also
-    // say a sentence it thought of by itself (one update in 121 with nothing
-    // waiting), so the sentences are looked for among what is said.
-    const std::string original = SaidUntil(Sentence("foebe fine", id), kSpeechTicks);
-    EXPECT_NE(original.find(Sentence("foebe fine", id)), std::string::npos) << original;
-    EXPECT_EQ(original.find(Sentence("foebe fine", twinId)), std::string::npos) << original;
-    const std::string copied = SaidUntil(Sentence("foebe fine", twinId), kSpeechTicks / 2);
-    EXPECT_EQ(copied.find(Sentence("foebe fine", twinId)), std::string::npos) << copied;
-    Output(twin + "sayn");
-    const std::string asked = SaidUntil(Sentence("foebe fine", twinId), kSpeechTicks);
-    EXPECT_NE(asked.find(Sentence("foebe fine", twinId)), std::string::npos) << asked;
+    // Only the original's waiting sentence is said. A sentence a creature
+    // thinks of by itself may come between and be the same words, so the
+    // sentences are looked for among what is said and a try that heard the
+    // twin too early is made again.
+    ExpectInSomeAttempt([&] {
+        const std::string creature = MakeCreature();
+        const std::string id = Id(creature);
+        Output("hist name \"" + Moniker(creature) + "\" \"Phoebe\"");
+        Output(creature + "sayn");
+        const std::string twinId = Output(creature + "seta va00 twin targ 0 targ va00 outv unid");
+        made.push_back(std::stoi(twinId));
+        const std::string twin = "targ agnt " + twinId + " ";
+        const std::string fromOriginal = Sentence("foebe fine", id), fromTwin = Sentence("foebe fine", twinId);
+        const std::string original = SaidUntil(fromOriginal, kSpeechTicks);
+        if (original.find(fromOriginal) == std::string::npos || original.find(fromTwin) != std::string::npos)
+            return "the original's waiting sentence: " + original;
+        const std::string copied = SaidUntil(fromTwin, kSpeechTicks / 2);
+        if (copied.find(fromTwin) != std::string::npos)
+            return "the twin said what waited for its original: " + copied;
+        Output(twin + "sayn");
+        const std::string asked = SaidUntil(fromTwin, kSpeechTicks);
+        return asked.find(fromTwin) != std::string::npos ? std::string() : "the twin on SAYN: " + asked;
+    });
 }
 
 // Runs last: it loads a world of its own in place of the suite's.
