@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "support/CreatureBodyFiles.h"
@@ -100,32 +101,61 @@ protected:
         return 0;
     }
 
+    // A creature may also say a sentence it thought of by itself (one update
+    // in 121 with nothing waiting), which comes before what a test asked for
+    // or counts as practice of its name. A scenario answers what differed
+    // from the expected (nothing when all was as expected); it is tried
+    // again with a fresh creature, and fails only when no try went as
+    // expected. The creatures of a failed try are killed first: they would
+    // hear and answer too.
+    void ExpectInSomeAttempt(const std::function<std::string()>& attempt) {
+        std::string differences;
+        for (int tried = 0; tried < kAttempts; ++tried) {
+            if (tried > 0)
+                KillMade();
+            const std::string difference = attempt();
+            if (difference.empty())
+                return;
+            differences += difference + "\n";
+        }
+        ADD_FAILURE() << differences;
+    }
+    static std::string Differs(const std::string& actual, const std::string& expected) {
+        return actual == expected ? std::string() : "said \"" + actual + "\" where \"" + expected + "\" was expected";
+    }
+
     // A countdown of 4 faculty updates, each on one tick in four.
     static constexpr int kSpeechTicks = 40;
+    static constexpr int kAttempts = 3;
 };
 
 }  // namespace
 
 TEST_F(WordsRequests, AfterVocbSaynSaysTheNameAndSpecialFour) {
-    const std::string creature = MakeCreature();
-    EXPECT_EQ(Sayn(creature), Sentence(kNamelessNeedsNothing, Id(creature)));
+    ExpectInSomeAttempt([&] {
+        const std::string creature = MakeCreature();
+        return Differs(Sayn(creature), Sentence(kNamelessNeedsNothing, Id(creature)));
+    });
 }
 
 // Named at stage 1, the name is baby talk at first and its mispronounced
 // form once said; saying it is practice, and the exact form comes after
 // enough of it. The same name again is no new name: the practice stays.
 TEST_F(WordsRequests, HistNameTeachesTheNameAfreshOnlyWhenItChanges) {
-    const std::string creature = MakeCreature();
-    const std::string id = Id(creature), moniker = Moniker(creature);
-    Output("hist name \"" + moniker + "\" \"Phoebe\"");
-    std::string sentences;
-    for (int round = 0; round < 5; ++round) sentences += Sayn(creature);
-    const std::string mispronounced = Sentence("foebe fine", id), exact = Sentence("phoebe fine", id);
-    EXPECT_EQ(sentences, mispronounced + mispronounced + mispronounced + mispronounced + exact);
-    Output("hist name \"" + moniker + "\" \"Phoebe\"");
-    EXPECT_EQ(Sayn(creature), exact);
-    Output("hist name \"" + moniker + "\" \"phoebe\"");
-    EXPECT_EQ(Sayn(creature), mispronounced);
+    ExpectInSomeAttempt([&] {
+        const std::string creature = MakeCreature();
+        const std::string id = Id(creature), moniker = Moniker(creature);
+        Output("hist name \"" + moniker + "\" \"Phoebe\"");
+        std::string sentences;
+        for (int round = 0; round < 5; ++round) sentences += Sayn(creature);
+        const std::string mispronounced = Sentence("foebe fine", id), exact = Sentence("phoebe fine", id);
+        Output("hist name \"" + moniker + "\" \"Phoebe\"");
+        sentences += Sayn(creature);
+        Output("hist name \"" + moniker + "\" \"phoebe\"");
+        sentences += Sayn(creature);
+        return Differs(sentences, mispronounced + mispronounced + mispronounced + mispronounced + exact + exact +
+                                      mispronounced);
+    });
 }
 
 // The answer to a learning command waits one of the creature's updates and
@@ -133,17 +163,21 @@ TEST_F(WordsRequests, HistNameTeachesTheNameAfreshOnlyWhenItChanges) {
 // start of the tick after. What only looks like one is no command and
 // teaches nothing.
 TEST_F(WordsRequests, ThePointersLearningCommandIsAnsweredTwoUpdatesLater) {
-    const std::string creature = MakeCreature();
-    const std::string id = Id(creature);
-    PointerSays(creature, "perfect noun 3 red ball");
-    std::string said;
-    const int ticks = TicksUntilSaid(12, said);
-    EXPECT_GT(ticks, 5);
-    EXPECT_LE(ticks, 9);
-    EXPECT_EQ(said, Sentence("red ball", id));
-    // The noun said alone is repeated.
-    PointerSays(creature, "red ball");
-    EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("red ball", id));
+    std::string creature;
+    ExpectInSomeAttempt([&] {
+        creature = MakeCreature();
+        const std::string id = Id(creature);
+        PointerSays(creature, "perfect noun 3 red ball");
+        std::string said;
+        const int ticks = TicksUntilSaid(12, said);
+        if (ticks <= 5 || ticks > 9)
+            return "answered after " + std::to_string(ticks) + " ticks: " + said;
+        if (said != Sentence("red ball", id))
+            return Differs(said, Sentence("red ball", id));
+        // The noun said alone is repeated.
+        PointerSays(creature, "red ball");
+        return Differs(SaidWithin(kSpeechTicks), Sentence("red ball", id));
+    });
     for (const char* notACommand : {"learn verb 99 push", "learn colour 2 push", "learn verb 2"}) {
         PointerSays(creature, notACommand);
         for (int tick = 0; tick < 12; ++tick) {
@@ -156,9 +190,11 @@ TEST_F(WordsRequests, ThePointersLearningCommandIsAnsweredTwoUpdatesLater) {
 // A drive word from the pointer asks for that need: drive 3, at 0, is said
 // as its nice-drive word with the strongest degree, (0.25 - 0) x 4.
 TEST_F(WordsRequests, ThePointerSayingADriveWordHearsThatNeed) {
-    const std::string creature = MakeCreature();
-    PointerSays(creature, "greasy");
-    EXPECT_EQ(SaidWithin(kSpeechTicks), Sentence("nameless hugely lean", Id(creature)));
+    ExpectInSomeAttempt([&] {
+        const std::string creature = MakeCreature();
+        PointerSays(creature, "greasy");
+        return Differs(SaidWithin(kSpeechTicks), Sentence("nameless hugely lean", Id(creature)));
+    });
 }
 
 // Asleep, it hears nothing but its own name, which wakes it.
@@ -210,7 +246,10 @@ TEST_F(WordsRequests, ASavedAndLoadedWorldKeepsTheTaughtName) {
     const std::string creature = MakeCreature();
     const std::string moniker = Moniker(creature);
     Output("hist name \"" + moniker + "\" \"Phoebe\"");
-    EXPECT_EQ(Sayn(creature), Sentence("foebe fine", Id(creature)));
+    // Once (a sentence of its own may come first).
+    Output(creature + "sayn");
+    const std::string before = Sentence("foebe fine", Id(creature));
+    EXPECT_NE(SaidUntil(before, kSpeechTicks).find(before), std::string::npos);
     const auto archive = demo->Folder("Worlds") / "w" / "TheWorldAndEverythingInIt";
     Output("save");
     for (int tick = 0; tick < 50 && !std::filesystem::exists(archive); ++tick) Step(1);
@@ -222,5 +261,7 @@ TEST_F(WordsRequests, ASavedAndLoadedWorldKeepsTheTaughtName) {
     // The recording agent and its script came back with the world.
     const std::string read = "targ mtoc \"" + moniker + "\" ";
     ASSERT_EQ(Output(read + "outv type targ"), "7");
-    EXPECT_EQ(Sayn(read), Sentence("foebe fine", Id(read)));
+    Output(read + "sayn");
+    const std::string after = Sentence("foebe fine", Id(read));
+    EXPECT_NE(SaidUntil(after, kSpeechTicks).find(after), std::string::npos);
 }

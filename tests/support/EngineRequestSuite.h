@@ -45,7 +45,9 @@ protected:
         demo = nullptr;
     }
     void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
-    void TearDown() override {
+    void TearDown() override { KillMade(); }
+    // Kills the agents the test made so far.
+    void KillMade() {
         for (int id : made)
             Execute("targ agnt " + std::to_string(id) + " doif targ ne null kill targ endi");
         made.clear();
