@@ -186,10 +186,9 @@ private:
     bool LookUpKnown(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const;
     static bool LookUpOther(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
                             int& category, int& index);
-    // The list one parse fills when a phrase is not among its own words,
-    // and the text being heard: kept so that their room is reused.
+    // The list one parse fills when a phrase is not among its own words:
+    // kept so that its room is reused.
     std::vector<OtherName> m_otherNames;
-    std::string m_heard;
     mutable std::shared_ptr<const KnownWordIndex> m_knownWords;
     mutable std::vector<KnownName> m_knownNames;
     mutable std::string m_indexedDefaultName;

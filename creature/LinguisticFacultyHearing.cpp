@@ -50,8 +50,18 @@ constexpr float kSureDecision = 0.8f;
 constexpr int kCreatureCountdown = 9;
 constexpr int kPointerCountdown = 4;
 
+// Patterns are a few letters: compared in place, without a library call
+// for each pattern of the same length.
 bool OneOf(const std::string& pattern, std::initializer_list<std::string_view> patterns) {
-    return std::find(patterns.begin(), patterns.end(), pattern) != patterns.end();
+    for (const std::string_view candidate : patterns) {
+        if (candidate.size() != pattern.size())
+            continue;
+        size_t i = 0;
+        while (i < candidate.size() && candidate[i] == pattern[i]) ++i;
+        if (i == candidate.size())
+            return true;
+    }
+    return false;
 }
 
 // Whether a catalogue list of action scripts holds the verb; the first
@@ -73,11 +83,13 @@ void LinguisticFaculty::Hear(AgentHandle speaker, const std::string& said, int v
     const size_t first = said.find_first_not_of(' ');
     if (first == std::string::npos)
         return;
-    // Lower case and trimmed, with one blank after the last word, in a
-    // buffer that keeps its room: nothing that could hear again runs while
-    // the text is read.
+    // Lower case and trimmed, with one blank after the last word, in one
+    // buffer that keeps its room and that every hearer of a sentence finds
+    // warm: nothing that could hear again runs while the text is read
+    // (speech is queued, and a stimulus heard on the way has no text).
     const size_t length = said.find_last_not_of(' ') - first + 1;
-    std::string& text = m_heard;
+    static std::string heard;
+    std::string& text = heard;
     text.assign(said, first, length);
     // The program keeps the "C" character classes, where only A-Z fold.
     LowerAsciiInPlace(text);

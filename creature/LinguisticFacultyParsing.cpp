@@ -245,12 +245,16 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
             break;
     }
     // A creature speaker teaches what it meant when it knows it better.
-    if (speaker.IsCreature() && !(speaker == m_creature)) {
+    const bool meantOtherwise = (verb != -1 && verb != slots[kVerb]) || (noun != -1 && noun != slots[kNoun]);
+    if (meantOtherwise && speaker.IsCreature() && !(speaker == m_creature)) {
         if (const LinguisticFaculty* teacher = FacultyOf(speaker)) {
             const auto teach = [&](int category, int meant, int heard) {
+                // Usually the word meant was the word heard: nothing to look at.
+                if (meant == -1 || meant == heard)
+                    return;
                 const LearntWord* mine = Entry(category, meant);
                 const LearntWord* theirs = teacher->Entry(category, meant);
-                if (meant != -1 && meant != heard && mine && theirs && theirs->strength > mine->strength)
+                if (mine && theirs && theirs->strength > mine->strength)
                     MutableEntry(category, meant)->Reinforce(theirs->spoken);
             };
             teach(kVerb, verb, slots[kVerb]);
@@ -264,6 +268,8 @@ bool LinguisticFaculty::HandleLearningCommand(const std::string& text) {
     const std::string_view all = text;
     // Most of what is heard is no command: its first word tells at once.
     const size_t start = all.find_first_not_of(kBlank);
+    if (start == std::string_view::npos || (all[start] != 'l' && all[start] != 'p'))
+        return false;
     const std::string_view first =
         start == std::string_view::npos ? std::string_view() : all.substr(start, all.find(kBlank, start) - start);
     if (first != "learn" && first != "perfect")

@@ -50,5 +50,5 @@ std::uint64_t SharedDrawList::GetPlaneStamp(int plane) const {
 void SharedDrawList::Clear() {
     m_planes.clear();
     m_index.clear();
-    m_stamps.clear();
+    for (auto& [plane, stamp] : m_stamps) stamp = 0;
 }

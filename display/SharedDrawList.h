@@ -27,6 +27,10 @@ public:
     // never changed): a holder of several drawables that finds the stamp it
     // left knows their order there is still the one it made.
     std::uint64_t GetPlaneStamp(int plane) const;
+    // Where the plane's stamp is kept, for a holder that reads it at every
+    // tick: it stays in place as long as the list does (a plane's stamp is
+    // never taken away, a cleared list only sets them all back to 0).
+    const std::uint64_t* GetPlaneStampSlot(int plane) { return &m_stamps[plane]; }
     std::size_t Size() const { return m_index.size(); }
     const std::map<int, Plane>& GetPlanes() const { return m_planes; }
     void Clear();

@@ -45,11 +45,13 @@ void BodyPart::ReloadOverlay() {
 }
 
 void BodyPart::ApplyOwnImageVisibility() {
+    ++m_lookChanges;
     if (m_hideOwnImage) HideBaseLayer();
     else ShowBaseLayer();
 }
 
 void BodyPart::SetDrawnMirrored(bool on) {
+    ++m_lookChanges;
     m_drawnMirrored = on;
     SetMirrored(on);
 }
@@ -75,6 +77,7 @@ void BodyPart::ChooseFrame(int view, bool& mirrored) {
 }
 
 void BodyPart::ShowFrameFor(int view) {
+    ++m_lookChanges;
     ApplyOwnImageVisibility();
     bool mirrored = false;
     ChooseFrame(view, mirrored);
@@ -170,5 +173,6 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
     m_overlay->SetPart(this);
     ReloadOverlay();
     m_mirrorFrame = m_frame;
+    ++m_lookChanges;
     return true;
 }

@@ -6,6 +6,7 @@
 // A part's sprite file holds, from its first image, frames 0-3 for view 2
 // (facing right), 4-7 for view 3 (left), 8-11 for view 1 (towards the
 // viewer) and 12-15 for view 0 (away), one per pose digit 0-3.
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -67,16 +68,29 @@ public:
     void ShowImage(int index) {
         if (index == m_currentImage && !m_ownLayerOverdrawn) return;
         m_ownLayerOverdrawn = false;
+        ++m_lookChanges;
         SetCurrentImage(index);
     }
     // Clothing drew over the layer of the part's own image: the next
     // ShowImage draws that image again.
-    void ForgetShownImage() { m_ownLayerOverdrawn = true; }
+    void ForgetShownImage() {
+        m_ownLayerOverdrawn = true;
+        ++m_lookChanges;
+    }
+    // Counts the changes this class makes to what the part shows (frame,
+    // image, mirroring, layers, clothing, gallery): equal counts mean
+    // nothing was drawn differently in between.
+    std::uint32_t GetLookChanges() const { return m_lookChanges; }
+    // Another object (the part's clothing) changed what the part shows.
+    void NoteLookChange() { ++m_lookChanges; }
     // Placed on every pose step of every part: no call through the table.
     void SetPosition(int x, int y) final { m_position = IntPoint(x, y); }
     // The next SetView chooses and shows its frame again even for the view
     // and pose digit it showed last.
-    void ForgetShownFrame() { m_shownView = -1; }
+    void ForgetShownFrame() {
+        m_shownView = -1;
+        ++m_lookChanges;
+    }
 
 protected:
     // Whether the frame shown is the one SetView chose for this view and
@@ -113,6 +127,7 @@ protected:
     // image (ShowImage).
     bool m_ownLayerOverdrawn = false;
     bool m_hideOwnImage = false;
+    std::uint32_t m_lookChanges = 0;
 
     int m_filePart = 0;
     int m_genus = 0;

@@ -37,6 +37,7 @@ void BodyPartOverlay::Load(int filePart, int genus, int, int age, int) {
 
 bool BodyPartOverlay::ApplyLayer(int set, int frame, int layer) {
     if (layer < kAllLayers || layer >= kLayerCount || !m_part) return false;
+    m_part->NoteLookChange();
     if (set == kNoSet) {
         m_part->SetOverlayImage(-1, layer);
         if (layer == kAllLayers) {

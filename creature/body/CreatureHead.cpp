@@ -109,7 +109,41 @@ void CreatureHead::SetPartViews(int view, int expression, int eyesOpen, int& ear
     SetHeadImage(expression, eyesOpen, earBlock);
 }
 
+bool CreatureHead::IsFaceShown(int expression, int eyesOpen) const {
+    const ShownFace& shown = m_shownFace;
+    if (!shown.valid || shown.frame != m_frame || shown.expression != expression || shown.eyesOpen != eyesOpen ||
+        shown.hair != m_hair || shown.gallery != GetGallery() || shown.lookChanges[0] != m_lookChanges)
+        return false;
+    for (int k = 0; k < kAttachedCount; ++k) {
+        const Limb* part = m_attached[static_cast<std::size_t>(k)];
+        if (part != shown.attached[k] || (part ? part->GetLookChanges() : 0) != shown.lookChanges[k + 1])
+            return false;
+    }
+    return true;
+}
+
+void CreatureHead::NoteFaceShown(int expression, int eyesOpen) {
+    ShownFace& shown = m_shownFace;
+    shown.valid = true;
+    shown.frame = m_frame;
+    shown.expression = expression;
+    shown.eyesOpen = eyesOpen;
+    shown.hair = m_hair;
+    shown.gallery = GetGallery();
+    shown.lookChanges[0] = m_lookChanges;
+    for (int k = 0; k < kAttachedCount; ++k) {
+        const Limb* part = m_attached[static_cast<std::size_t>(k)];
+        shown.attached[k] = part;
+        shown.lookChanges[k + 1] = part ? part->GetLookChanges() : 0;
+    }
+}
+
 void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
+    if (IsFaceShown(expression, eyesOpen)) {
+        earBlock = EarBlockFor(expression);
+        return;
+    }
+    m_shownFace.valid = false;
     ApplyOwnImageVisibility();
     earBlock = 0;
     const int frame = m_frame;
@@ -139,6 +173,7 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
     if (Limb* hair = m_attached[kHairIndex])
         hair->ShowImage(hair->GetBaseImage() + hair->GetMirrorFrame() + kImagesPerBlock * m_hair);
     if (m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
+    NoteFaceShown(expression, eyesOpen);
 }
 
 void CreatureHead::PositionAttachedParts(int view) {

@@ -65,10 +65,27 @@ public:
 private:
     static constexpr int kMouthRow = 3;
 
+    // What the last SetHeadImage drew from: the same again, with no change
+    // to the four parts' looks since, would draw nothing new (a walking
+    // creature's head is refreshed at every step, its face mostly the same).
+    struct ShownFace {
+        bool valid = false;
+        int frame = 0;
+        int expression = 0;
+        int eyesOpen = 0;
+        int hair = 0;
+        const Gallery* gallery = nullptr;
+        const Limb* attached[kAttachedCount] = {};
+        std::uint32_t lookChanges[1 + kAttachedCount] = {};
+    };
+    bool IsFaceShown(int expression, int eyesOpen) const;
+    void NoteFaceShown(int expression, int eyesOpen);
+
     // Rows 0-2: where parts 14-16 hang; row 3: the mouth.
     std::uint8_t m_points2[4][kFrameCount][2] = {};
     std::array<Limb*, kAttachedCount> m_attached{};
     int m_facing = 0;
     int m_hair = 0;
     int m_imageLimit = 0;
+    ShownFace m_shownFace;
 };

@@ -268,5 +268,8 @@ protected:
         std::uint64_t stamp = 0;
     };
     DrawOrderPassRecord m_lastPass;
+    // The draw list's stamp of the body's plane, found once per plane.
+    const std::uint64_t* m_planeStamp = nullptr;
+    int m_planeStampPlane = 0;
     bool m_bodyBuilt = false;
 };

@@ -356,11 +356,13 @@ void Skeleton::DrawOrderPass() {
     // The pass would change nothing when the plane still holds the parts in
     // the order the last pass left, with the same settings: every pose step
     // of a walking creature comes here.
-    const SharedDrawList& list = theSharedDrawList();
+    if (!m_planeStamp || m_planeStampPlane != plane) {
+        m_planeStamp = theSharedDrawList().GetPlaneStampSlot(plane);
+        m_planeStampPlane = plane;
+    }
     const DrawOrderPassRecord wanted{true, plane, view & 3, facing, m_cameraShy, 0};
     if (!heldAgent && m_lastPass.done && m_lastPass.plane == wanted.plane && m_lastPass.view == wanted.view &&
-        m_lastPass.facing == wanted.facing && m_lastPass.shy == wanted.shy &&
-        m_lastPass.stamp == list.GetPlaneStamp(plane))
+        m_lastPass.facing == wanted.facing && m_lastPass.shy == wanted.shy && m_lastPass.stamp == *m_planeStamp)
         return;
     for (std::uint8_t p : m_drawOrders[view & 3][facing]) {
         if (heldAgent && view == 2 && p == kSecondUpperArm) heldAgent->ChangePhysicalPlane(plane);
@@ -373,6 +375,6 @@ void Skeleton::DrawOrderPass() {
     m_lastPass = DrawOrderPassRecord();
     if (!heldAgent && !theMainCamera().GetDrawList().IsLocked()) {
         m_lastPass = wanted;
-        m_lastPass.stamp = list.GetPlaneStamp(plane);
+        m_lastPass.stamp = *m_planeStamp;
     }
 }

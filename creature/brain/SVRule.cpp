@@ -124,16 +124,11 @@ void SVRule::PrepareRun() {
     }
 }
 
-bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
-                     TractPlasticity* tract) const {
-    SVFrame frame;
-    frame.Set(input, dendrite, neuron, spare, a, b);
-    return Execute(frame, tract);
-}
-
 bool SVRule::ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const {
     if (m_draws) return RunDrawing(frame, tract);
-    return RunUnrolled(frame, tract);
+    auto array = [&frame](SVFrame::Block block) { return const_cast<float*>(frame.blocks[block]); };
+    return Execute(array(SVFrame::kInput), array(SVFrame::kDendrite), array(SVFrame::kNeuron), array(SVFrame::kSpare),
+                   static_cast<int>(frame.a), static_cast<int>(frame.b), tract);
 }
 
 bool SVRule::RunDrawing(const SVFrame& frame, TractPlasticity* tract) const {

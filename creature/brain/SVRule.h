@@ -67,20 +67,19 @@ public:
     // tract's learning state when its tract-only opcodes may act, else null.
     // Out of line on purpose: processor faults unwind like calls here, so in
     // a caller with objects to destroy every line would be a way out, and the
-    // compiler would keep the registers in memory between the lines.
+    // compiler would keep the registers in memory between the lines. Rules
+    // that draw no random numbers run through a copy of the lines with a
+    // jump table per line, which takes one jump per line (the passes' inline
+    // copy takes two: into the step and on to the next line).
     bool Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
                  TractPlasticity* tract) const;
-    // The same over the arrays and indices set in frame; the rule fills in
-    // its own constants and chemicals. Inline for the lobe and tract passes,
-    // whose loops have nothing to destroy.
-    [[gnu::always_inline]] bool Execute(SVFrame& frame, TractPlasticity* tract) const;
     // A pass that keeps one frame per rule binds it once (the rule's
     // constants and chemicals stay put while it runs) and then runs the rule
     // over it as often as it likes. A pass that has checked that none of its
     // rules draws says so (kMayDraw false) and gets the interpreter inline:
     // its loop then holds no call, and the compiler keeps what it can in
     // registers across the runs. Passes with a rule that draws run their
-    // rules out of line, through one copy of the interpreter for them all.
+    // rules out of line, through Execute's copy of the interpreter.
     void Bind(SVFrame& frame) const;
     template <bool kMayDraw>
     [[gnu::always_inline]] bool ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const;
@@ -134,7 +133,9 @@ private:
     bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;
 
     std::array<SVInstruction, kLength> m_instructions{};
-    std::array<SVStep, kLength> m_steps{};
+    // Two records past the last line stop the run, for skips and go-tos
+    // beyond it.
+    std::array<SVStep, kLength + 2> m_steps{};
     // Each line's operand value when it is the same on every run.
     std::array<float, kLength> m_constants{};
     int m_runLength = 0;
@@ -142,7 +143,7 @@ private:
     const float* m_chemicals = nullptr;
 };
 
-// Execute and Run are defined inline so that the lobe and tract passes, which
+// ExecuteBound and Run are defined inline so that the lobe and tract passes, which
 // run a rule once per neuron or dendrite, compile the interpreter into their
 // loops.
 #include "creature/brain/SVRuleExecute.h"

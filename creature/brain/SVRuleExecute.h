@@ -99,15 +99,11 @@ template <bool kDraws>
 
 }  // namespace svrule
 
+#include "creature/brain/SVRuleSteps.h"
+
 inline void SVRule::Bind(SVFrame& frame) const {
     frame.blocks[SVFrame::kConstants] = m_constants.data();
     frame.blocks[SVFrame::kChemicals] = m_chemicals ? m_chemicals : svrule::NoChemicals();
-}
-
-inline bool SVRule::Execute(SVFrame& frame, TractPlasticity* tract) const {
-    Bind(frame);
-    if (m_draws) return RunDrawing(frame, tract);
-    return RunUnrolled(frame, tract);
 }
 
 template <bool kMayDraw>
@@ -120,16 +116,17 @@ inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) c
 
 // The two cases of a step in RunLine: its operand still to be worked out by
 // SpecialOperand, or an element of its block. Steps without an operand load
-// nothing (OMB_SV_PLAIN_STEP); their odd case is only the stop of a line
-// never set.
-#define OMB_SV_STEP(op)                                                        \
+// nothing; their odd case is only the stop of a line never set.
+#define OMB_SV_SWITCH_STEP(ctx, op, ...)                                       \
     case 2 * (op) + 1: v = SpecialOperand<kDraws>(step, frame, accumulator);  \
         goto operand_##op;                                                     \
     case 2 * (op): v = frame.blocks[step.block][step.at];                      \
-    operand_##op
-#define OMB_SV_PLAIN_STEP(op) \
-    case 2 * (op) + 1:        \
-    case 2 * (op)
+    operand_##op: __VA_ARGS__
+#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...) \
+    case 2 * (op) + 1:                         \
+    case 2 * (op): __VA_ARGS__
+#define OMB_SV_NEXT(ctx) break;
+#define OMB_SV_STOP(ctx) return false
 
 template <bool kDraws>
 inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlasticity* tract, Registers& registers,
@@ -143,119 +140,16 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     // case, which works the value out.
     float v;
     switch (step.dispatch) {
-    OMB_SV_PLAIN_STEP(kStop): return false;
-    OMB_SV_PLAIN_STEP(kBlank): *Target(frame, step) = 0.0f; break;
-    OMB_SV_PLAIN_STEP(kStore): *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); break;
-    OMB_SV_STEP(kLoad): accumulator = v; break;
-    OMB_SV_STEP(kIfEqual): if (!(accumulator == v)) ++i; break;
-    OMB_SV_STEP(kIfNotEqual): if (!(accumulator != v)) ++i; break;
-    OMB_SV_STEP(kIfGreater): if (!(accumulator > v)) ++i; break;
-    OMB_SV_STEP(kIfLess): if (!(accumulator < v)) ++i; break;
-    OMB_SV_STEP(kIfGreaterEqual): if (!(accumulator >= v)) ++i; break;
-    OMB_SV_STEP(kIfLessEqual): if (!(accumulator <= v)) ++i; break;
-    OMB_SV_STEP(kIfZero): if (!(v == 0.0f)) ++i; break;
-    OMB_SV_STEP(kIfNonZero): if (!(v != 0.0f)) ++i; break;
-    OMB_SV_STEP(kIfPositive): if (!(v > 0.0f)) ++i; break;
-    OMB_SV_STEP(kIfNegative): if (!(v < 0.0f)) ++i; break;
-    OMB_SV_STEP(kIfNonNegative): if (!(v >= 0.0f)) ++i; break;
-    OMB_SV_STEP(kIfNonPositive): if (!(v <= 0.0f)) ++i; break;
-    OMB_SV_STEP(kAdd): accumulator = accumulator + v; break;
-    OMB_SV_STEP(kSubtract): accumulator = accumulator - v; break;
-    OMB_SV_STEP(kSubtractFrom): accumulator = v - accumulator; break;
-    OMB_SV_STEP(kFlipAround): accumulator = v - accumulator; break;
-    OMB_SV_STEP(kMultiply): accumulator = accumulator * v; break;
-    OMB_SV_STEP(kDivideBy): if (v != 0.0f) accumulator = accumulator / v; break;
-    OMB_SV_STEP(kDivideInto): if (accumulator != 0.0f) accumulator = v / accumulator; break;
-    OMB_SV_STEP(kMinIntoAcc): if (v < accumulator) accumulator = v; break;
-    OMB_SV_STEP(kMaxIntoAcc): if (v > accumulator) accumulator = v; break;
-    OMB_SV_STEP(kSetTendRate): rate = std::fabs(v); break;
-    OMB_SV_STEP(kTendTo): accumulator = accumulator * (1.0f - rate) + v * rate; break;
-    OMB_SV_STEP(kLoadNegation): accumulator = -v; break;
-    OMB_SV_STEP(kLoadAbs): accumulator = std::fabs(v); break;
-    OMB_SV_STEP(kDistance): accumulator = std::fabs(accumulator - v); break;
-    OMB_SV_PLAIN_STEP(kNoOp): break;
-    OMB_SV_PLAIN_STEP(kRegister): result = true; break;
-    OMB_SV_STEP(kBoundInPositive): accumulator = Clamp(v, 0.0f, 1.0f); break;
-    OMB_SV_STEP(kBoundInUnit): accumulator = Clamp(v, -1.0f, 1.0f); break;
-    OMB_SV_PLAIN_STEP(kAddAndStore): {
-        float* const element = Target(frame, step);
-        *element = Clamp(*element + accumulator, -1.0f, 1.0f);
-        break;
-    }
-    OMB_SV_PLAIN_STEP(kTendToAndStore): {
-        float* const element = Target(frame, step);
-        *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);
-        break;
-    }
-    OMB_SV_STEP(kNominalThreshold): if (NeuronArray(frame)[1] < v) NeuronArray(frame)[1] = 0.0f; break;
-    OMB_SV_STEP(kLeakageRate): rate = v; break;
-    OMB_SV_STEP(kRestState): NeuronArray(frame)[1] = NeuronArray(frame)[1] * (1.0f - rate) + v * rate; break;
-    OMB_SV_STEP(kInputGainHiLo): NeuronArray(frame)[1] = NeuronArray(frame)[1] * v; break;
-    OMB_SV_STEP(kPersistence): NeuronArray(frame)[0] = NeuronArray(frame)[1] * (1.0f - v) + NeuronArray(frame)[0] * v; break;
-    OMB_SV_STEP(kSignalNoise):
-        if constexpr (kDraws) NeuronArray(frame)[0] = NeuronArray(frame)[0] + v * RandomFloat();
-        break;
-    OMB_SV_PLAIN_STEP(kWinnerTakesAll):
-        if (NeuronArray(frame)[0] >= SpareArray(frame)[0]) {
-            SpareArray(frame)[2] = 0.0f;
-            NeuronArray(frame)[2] = NeuronArray(frame)[0];
-            result = true;
-        }
-        break;
-    OMB_SV_STEP(kShortTermRelax):
-        if (tract) tract->weightExchangeRate = std::fabs(v);
-        break;
-    OMB_SV_STEP(kLongTermRelax):
-        if (tract) {
-            const float w0 = DendriteArray(frame)[0];
-            const float w1 = DendriteArray(frame)[1];
-            DendriteArray(frame)[0] = w0 + (w1 - w0) * tract->weightExchangeRate;
-            DendriteArray(frame)[1] = w1 + (w0 - w1) * v;
-        }
-        break;
-    OMB_SV_PLAIN_STEP(kStoreAbs): {
-        const float magnitude = std::fabs(accumulator);
-        *Target(frame, step) = magnitude > 1.0f ? 1.0f : magnitude;
-        break;
-    }
-    OMB_SV_STEP(kStopIfZero): if (v == 0.0f) return false; break;
-    OMB_SV_STEP(kStopIfNonZero): if (v != 0.0f) return false; break;
-    OMB_SV_STEP(kIfZeroGoto): if (accumulator == 0.0f) i = JumpFrom(v, i, length); break;
-    OMB_SV_STEP(kIfNonZeroGoto): if (accumulator != 0.0f) i = JumpFrom(v, i, length); break;
-    OMB_SV_STEP(kDivideAddToNeuron1):
-        if (v != 0.0f) {
-            accumulator = accumulator / v;
-            NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);
-        }
-        break;
-    OMB_SV_STEP(kMultiplyAddToNeuron1):
-        accumulator = accumulator * v;
-        NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);
-        break;
-    OMB_SV_STEP(kGoto): i = JumpFrom(v, i, length); break;
-    OMB_SV_STEP(kStopIfLess): if (accumulator < v) return false; break;
-    OMB_SV_STEP(kStopIfGreater): if (accumulator > v) return false; break;
-    OMB_SV_STEP(kStopIfLessEqual): if (accumulator <= v) return false; break;
-    OMB_SV_STEP(kStopIfGreaterEqual): if (accumulator >= v) return false; break;
-    OMB_SV_STEP(kReward1Threshold): if (tract) tract->reinforcement[0].threshold = Clamp(v, -1.0f, 1.0f); break;
-    OMB_SV_STEP(kReward1Rate): if (tract) tract->reinforcement[0].rate = Clamp(v, -1.0f, 1.0f); break;
-    OMB_SV_STEP(kReward1Chemical): if (tract) SetChemical(tract->reinforcement[0], v); break;
-    OMB_SV_STEP(kReward2Threshold): if (tract) tract->reinforcement[1].threshold = Clamp(v, -1.0f, 1.0f); break;
-    OMB_SV_STEP(kReward2Rate): if (tract) tract->reinforcement[1].rate = Clamp(v, -1.0f, 1.0f); break;
-    OMB_SV_STEP(kReward2Chemical): if (tract) SetChemical(tract->reinforcement[1], v); break;
-    OMB_SV_STEP(kPreserveNeuron): NeuronArray(frame)[4] = NeuronArray(frame)[StateIndex(v)]; break;
-    OMB_SV_STEP(kRestoreNeuron): NeuronArray(frame)[StateIndex(v)] = NeuronArray(frame)[4]; break;
-    OMB_SV_STEP(kPreserveSpare): SpareArray(frame)[4] = SpareArray(frame)[StateIndex(v)]; break;
-    OMB_SV_STEP(kRestoreSpare): SpareArray(frame)[StateIndex(v)] = SpareArray(frame)[4]; break;
-    OMB_SV_STEP(kIfNegativeGoto): if (accumulator < 0.0f) i = JumpFrom(v, i, length); break;
-    OMB_SV_STEP(kIfPositiveGoto): if (accumulator > 0.0f) i = JumpFrom(v, i, length); break;
+    OMB_SV_STEPS(OMB_SV_SWITCH_STEP, OMB_SV_SWITCH_PLAIN_STEP, 0)
     default: __builtin_unreachable();
     }
     return true;
 }
 
-#undef OMB_SV_STEP
-#undef OMB_SV_PLAIN_STEP
+#undef OMB_SV_SWITCH_STEP
+#undef OMB_SV_SWITCH_PLAIN_STEP
+#undef OMB_SV_NEXT
+#undef OMB_SV_STOP
 
 template <bool kDraws>
 inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const {

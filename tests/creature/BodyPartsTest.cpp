@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
+#include <vector>
 
 #include "CreatureBodyTestSupport.h"
 #include "creature/body/Body.h"
@@ -126,6 +128,63 @@ TEST_F(BodyParts, TheHeadDrawsItsOwnImageAgainOverClothingThatCoveredIt) {
     EXPECT_FALSE(DrawsCurrentImage(head));
     head.SetHeadImage(0, 1, ear);
     EXPECT_TRUE(DrawsCurrentImage(head));
+}
+
+// A refresh of the head that finds nothing changed draws nothing; whatever
+// changed the head or its attached parts in between, it draws what a full
+// redraw would.
+TEST_F(BodyParts, ARefreshOfTheHeadDrawsWhatAFullRedrawWouldAfterAnyChange) {
+    Creature& made = Made();
+    CreatureHead& head = *made.GetHead();
+    struct Look {
+        int image;
+        bool ownImage, mirrored;
+        bool layers[4];
+        bool operator==(const Look&) const = default;
+    };
+    auto look = [](BodyPart& part) {
+        SpriteDrawable& drawable = *part.GetDrawable()->AsSpriteDrawable();
+        return Look{part.GetCurrentIndex(), drawable.GetBitmap() == part.GetCurrentBitmap(), drawable.IsMirrored(),
+                    {drawable.IsLayerShown(0), drawable.IsLayerShown(1), drawable.IsLayerShown(2),
+                     drawable.IsLayerShown(3)}};
+    };
+    auto looks = [&] {
+        std::vector<Look> all{look(head)};
+        for (int k = 0; k < CreatureHead::kAttachedCount; ++k) all.push_back(look(*head.GetAttached(k)));
+        return all;
+    };
+    int ear = -1;
+    head.SetHeadImage(2, 1, ear);
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"clothing taken off layer 2 (clearing every worn layer's drawing)",
+         [&] { head.GetOverlay()->ApplyLayer(BodyPartOverlay::kNoSet, head.GetFrame(), 2); }},
+        {"clothing over the head's own image", [&] { made.SetClothing(0, 1, 0); }},
+        {"that clothing taken off", [&] { made.SetClothing(0, -1, 0); }},
+        {"an ear shown at its plain frame", [&] {
+             head.GetAttached(0)->SetPoseDigit(3);
+             head.GetAttached(0)->SetView(3);
+         }},
+        {"an ear mirrored", [&] { head.GetAttached(1)->SetDrawnMirrored(true); }},
+        {"the hair messier", [&] { made.TidyHair(-1); }},
+        {"the head at another frame", [&] {
+             head.SetPoseDigit(2);
+             head.SetView(2);
+         }},
+    };
+    for (const Change& change : changes) {
+        change.make();
+        head.SetHeadImage(2, 1, ear);
+        const std::vector<Look> refreshed = looks();
+        head.ForgetShownFrame();
+        head.SetHeadImage(2, 1, ear);
+        EXPECT_TRUE(refreshed == looks()) << change.what;
+        EXPECT_EQ(ear, 1) << change.what;
+    }
 }
 
 TEST_F(BodyParts, AHeadImagePastTheHeadsImagesIsRefusedWithItsNumbers) {
