@@ -64,7 +64,12 @@ bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string
                                           bool create) const {
     if (!HasWorld())
         return false;
-    path = GetDirectory(WORLDS_DIR) + m_worldName + "/" + folder + "/";
+    // Made in one piece: the genome store asks for its folder on every conception.
+    const std::string& worlds = GetDirectory(WORLDS_DIR);
+    std::string joined;
+    joined.reserve(worlds.size() + m_worldName.size() + folder.size() + 2);
+    joined.append(worlds).append(m_worldName).append(1, '/').append(folder).append(1, '/');
+    path = std::move(joined);
     std::error_code ec;
     bool exists = false;
     if (const bool* known = KnownFolder(path)) {

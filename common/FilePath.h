@@ -24,7 +24,7 @@ public:
     // otherwise the game directory followed by the name. An existing file
     // that differs in letter case only is given under its own name.
     std::string GetFullPath() const;
-    std::string GetFileName() const { return m_name; }
+    const std::string& GetFileName() const { return m_name; }
     int GetDirectory() const { return m_directory; }
     bool IsInWorld() const { return m_inWorld; }
 

@@ -175,7 +175,11 @@ std::string GenomeStore::NewMonikerIn(const std::string& folder, const std::stri
 }
 
 std::string GenomeStore::WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad) {
-    const std::string folder = WorldGenetics();
+    return WriteUnderNewMonikerIn(WorldGenetics(), genome, mum, dad);
+}
+
+std::string GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
+                                                const std::string& dad) {
     const std::string moniker = NewMonikerIn(folder, mum, dad, genome.GetGenus());
     genome.SetMoniker(moniker);
     const std::string name = moniker + kGenomeExtension;
@@ -266,7 +270,7 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
     Genome dadGenome(GenomeFileIn(folder, dad), 0, 0, 0, dad);
     Genome child;
     child.CreateByCrossover(std::string(), mumGenome, dadGenome, mumChance, mumDegree, dadChance, dadDegree);
-    const std::string moniker = WriteUnderNewMoniker(child, mum, dad);
+    const std::string moniker = WriteUnderNewMonikerIn(folder, child, mum, dad);
     SetMoniker(childSlot, moniker);
     RecordGenesisEvents(child, mum, dad, conception ? kConceived : kSpliced);
     return true;

@@ -79,8 +79,11 @@ private:
     // A new moniker whose file is in no letter case in folder ("": any).
     static std::string NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad,
                                     int genus);
-    // Names the genome with a new moniker, writes it and records the file.
+    // Names the genome with a new moniker, writes it in folder (the world's
+    // copy of the genetics directory) and records the file.
     static std::string WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad);
+    static std::string WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
+                                              const std::string& dad);
 
     std::vector<std::string> m_monikers;
 };

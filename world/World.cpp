@@ -2,6 +2,8 @@
 #include "world/DefaultMap.h"
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 #include <vector>
 
 #include "agents/Agent.h"
@@ -205,7 +207,12 @@ int World::GetDayInSeason(bool current, std::uint32_t tick) const {
     return static_cast<int>((t % season) / (season / static_cast<std::uint32_t>(m_daysPerSeason)));
 }
 
-SKIVVar& World::GetGameVariable(const std::string& name) { return m_gameVariables[name]; }
+SKIVVar& World::GetGameVariable(std::string_view name) {
+    auto it = m_gameVariables.lower_bound(name);
+    if (it == m_gameVariables.end() || it->first != name)
+        it = m_gameVariables.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+    return it->second;
+}
 
 std::string World::GetNextGameVariableName(const std::string& name) const {
     if (name.empty())

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agents/AgentHandle.h"
@@ -126,9 +127,11 @@ public:
     int GetSeason(bool current, std::uint32_t tick) const;
     int GetDayInSeason(bool current, std::uint32_t tick) const;
 
+    // The game variables by name; a name is looked up without a copy.
+    using GameVariables = std::map<std::string, SKIVVar, std::less<>>;
     // The game variable of that name, made as the integer 0 when missing.
-    SKIVVar& GetGameVariable(const std::string& name);
-    const std::map<std::string, SKIVVar>& GetGameVariables() const { return m_gameVariables; }
+    SKIVVar& GetGameVariable(std::string_view name);
+    const GameVariables& GetGameVariables() const { return m_gameVariables; }
     // The first name when name is empty, else the name after it; empty at
     // the end or for a name that is not present.
     std::string GetNextGameVariableName(const std::string& name) const;
@@ -244,7 +247,7 @@ private:
     AgentHandle m_selectedCreature;
     AgentHandle m_birthdayBannerAgent;
     AgentHandle m_countdownClockAgent;
-    std::map<std::string, SKIVVar> m_gameVariables;
+    GameVariables m_gameVariables;
     std::vector<TintManager> m_tintManagers;
     MessageQueue m_messageQueue{m_worldTick};
     std::string m_name;
