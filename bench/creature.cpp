@@ -31,6 +31,7 @@
 #include "tests/support/CreatureBodyFiles.h"
 #include "world/Map.h"
 #include "world/World.h"
+#include "bench/LeaveWorld.h"
 
 namespace cbf = creature_body_files;
 
@@ -218,4 +219,4 @@ void* operator new(std::size_t size) {
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::RunBenchmarksAndLeaveWorld(argc, argv); }

@@ -26,6 +26,7 @@
 #include "skiv/SKIVMachine.h"
 #include "tests/support/CreatureBodyFiles.h"
 #include "world/World.h"
+#include "bench/LeaveWorld.h"
 
 namespace cbf = creature_body_files;
 namespace fs = std::filesystem;
@@ -223,10 +224,7 @@ int main(int argc, char** argv) {
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    if (theApp().GetWorld()) {
-        theAgentManager().KillAllAgents();
-        theApp().AdoptWorld(nullptr);
-    }
+    bench_support::LeaveWorld();
     theApp().AdoptPrayManager(nullptr);
     return 0;
 }

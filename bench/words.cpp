@@ -12,6 +12,7 @@
 #include "common/Catalogue.h"
 #include "creature/LinguisticFaculty.h"
 #include "tests/support/CompoundSprites.h"
+#include "bench/LeaveWorld.h"
 
 namespace {
 
@@ -82,4 +83,4 @@ void BM_HearPointerSentence(benchmark::State& state) {
 
 BENCHMARK(BM_HearPointerSentence)->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) { return bench_support::RunBenchmarksAndLeaveWorld(argc, argv); }
