@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "tools/demo_content/FontSprite.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +48,9 @@ public:
         fs::copy(apptest::DemoCatalogueDir(), root / "game/Catalogue", fs::copy_options::recursive);
         // The pointer's sprite.
         fs::copy(fs::path(OMB_SOURCE_DIR) / "content/demo/Images", root / "game/Images", fs::copy_options::recursive);
+        // The font: without it start-up shows a dialog, which would take the
+        // first of a test's dialog answers.
+        std::ofstream(root / "game/Images/Chars.s16", std::ios::binary) << demo_content::MakeFontSprite();
     }
 
     // The directory values of the game; skipped or replaced as asked.
@@ -99,7 +103,7 @@ public:
 
     // The exit status, or -1 when the process did not end in time (it is
     // then killed).
-    static int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(30)) {
+    static int Wait(pid_t pid, std::chrono::seconds limit = std::chrono::seconds(120)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         int status = 0;
         while (waitpid(pid, &status, WNOHANG) == 0) {
@@ -125,6 +129,25 @@ public:
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
+    }
+
+    // Waits for a file of the game (the engine writes its syntax file once
+    // its start-up is done) or a text in a run's output; a loaded machine
+    // running sanitized code can take long over either.
+    bool WaitForFile(const fs::path& relative, std::chrono::seconds limit = std::chrono::seconds(120)) const {
+        return WaitUntil([&] { return fs::exists(root / relative); }, limit);
+    }
+    bool WaitForOutput(int run, const std::string& text, std::chrono::seconds limit = std::chrono::seconds(120)) const {
+        return WaitUntil([&] { return Output(run).find(text) != std::string::npos; }, limit);
+    }
+    template <typename Condition>
+    static bool WaitUntil(Condition done, std::chrono::seconds limit) {
+        const auto deadline = std::chrono::steady_clock::now() + limit;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return true;
     }
 
     std::string Output(int run) const { return ReadFile(outputs.at(static_cast<std::size_t>(run))); }
@@ -187,8 +210,7 @@ TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
     game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
     const pid_t engine = game.Start({game.name});
     // The engine writes its syntax file during start-up; wait for the ticks.
-    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     ASSERT_EQ(kill(engine, SIGTERM), 0);
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
@@ -216,8 +238,7 @@ TEST(EngineStartUp, AWindowKeepsItsStoredPlacementAcrossARun) {
     game.WriteUserValue("\"FullScreen\"=dword:00000000\n\"WindowLeft\"=dword:00000064\n\"WindowTop\"=dword:00000064\n"
                         "\"WindowRight\"=dword:0000038a\n\"WindowBottom\"=dword:000002d5");
     const pid_t engine = game.Start({game.name});
-    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     ASSERT_EQ(kill(engine, SIGTERM), 0);
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
@@ -238,8 +259,7 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
 
     const pid_t first = game.Start({game.name});
     ASSERT_TRUE(fs::exists(game.root / "game/Main"));
-    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
     // A creature-gallery file of the running engine.
     const fs::path gallery = game.root / "game/Creature Database/baby.creaturegallery";
     std::ofstream(gallery) << "pixels";
@@ -254,8 +274,7 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
 
     // Another game starts beside it.
     const pid_t beside = other.Start({other.name});
-    for (int i = 0; i < 200 && !fs::exists(other.root / "game/Main/skiv.syntax"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(other.WaitForFile("game/Main/skiv.syntax"));
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_EQ(kill(beside, 0), 0);
     kill(beside, SIGTERM);
@@ -275,16 +294,19 @@ TEST(EngineStartUp, CtrlBreakAnsweredOkQuitsAndCancelPlaysOn) {
     // A music file without tracks: a missing one would take the first answer.
     std::ofstream(game.root / "game/Sounds/music.mng", std::ios::binary) << std::string("\0\0\0\0\x0c\0\0\0\0\0\0\0", 12);
     const pid_t engine = game.Start({game.name}, "cancel,ok");
-    for (int i = 0; i < 200 && !fs::exists(game.root / "game/Main/skiv.syntax"); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
+    // Signals of one kind do not queue: the second is sent only once the
+    // first has been answered, however slowly a loaded machine runs it.
     kill(engine, SIGINT);
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    EXPECT_EQ(kill(engine, 0), 0) << "Cancel plays on";
+    ASSERT_TRUE(game.WaitForOutput(0, "Answer: cancel")) << game.Output(0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(waitpid(engine, &status, WNOHANG), 0) << "Cancel plays on";
     kill(engine, SIGINT);
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
     const std::string output = game.Output(0);
     EXPECT_NE(output.find("Dialog: MainWindowProc"), std::string::npos) << output;
+    EXPECT_NE(output.find("Answer: ok"), std::string::npos) << output;
     EXPECT_NE(game.Log().find("Quit has been signalled..."), std::string::npos);
 }
 
