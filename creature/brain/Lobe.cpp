@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
+#include <utility>
 
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -44,6 +46,7 @@ void Lobe::Initialise() {
 
 void Lobe::DoUpdate() {
     if (m_updateTime == 0 || m_neurons.empty()) return;
+    if (!m_initEveryTick && UpdateStraight()) return;
     const bool draws = m_updateRule.Draws() || (m_initEveryTick && m_initRule.Draws());
     if (m_initEveryTick)
         draws ? UpdateNeurons<true, true>() : UpdateNeurons<true, false>();
@@ -59,6 +62,44 @@ void Lobe::DoUpdate() {
 // and so is whether any rule may draw a random number.
 template <bool kInitEveryTick, bool kMayDraw>
 void Lobe::UpdateNeurons() {
+    // Inlined, like the rule's interpreter, so that the loop holds no call.
+    UpdateNeurons<kInitEveryTick, kMayDraw>([this](const SVFrame& frame) __attribute__((always_inline)) {
+        return m_updateRule.ExecuteBound<kMayDraw>(frame, nullptr);
+    });
+}
+
+namespace {
+// The steps of the usual short update rules (store the input, add it in,
+// pick the winner), each with its operand from a block, for which the pass
+// keeps copies of its loop: one per rule of one or two of these lines.
+constexpr int kStraightSteps[] = {2 * svrule::kStore, 2 * svrule::kAddAndStore, 2 * svrule::kWinnerTakesAll};
+constexpr int kMaxStraightLines = 2;
+}  // namespace
+
+// Picks the copy of the pass made for the update rule's lines, one line at a
+// time (kChosen are the dispatches of the lines before); false when there is
+// none.
+template <int... kChosen>
+bool Lobe::UpdateStraight() {
+    constexpr int chosen = static_cast<int>(sizeof...(kChosen));
+    if (chosen == m_updateRule.GetRunLength()) {
+        UpdateNeurons<false, false>([this](const SVFrame& frame) __attribute__((always_inline)) {
+            return m_updateRule.RunStraight<kChosen...>(frame);
+        });
+        return true;
+    }
+    if constexpr (chosen < kMaxStraightLines) {
+        const int dispatch = m_updateRule.GetStep(chosen).dispatch;
+        return [&]<size_t... k>(std::index_sequence<k...>) {
+            return ((dispatch == kStraightSteps[k] && UpdateStraight<kChosen..., kStraightSteps[k]>()) || ...);
+        }(std::make_index_sequence<std::size(kStraightSteps)>());
+    } else {
+        return false;
+    }
+}
+
+template <bool kInitEveryTick, bool kMayDraw, class RunUpdate>
+void Lobe::UpdateNeurons(RunUpdate runUpdate) {
     Neuron zero;
     float* spare = zero.states.data();
     int winner = 0;
@@ -84,7 +125,7 @@ void Lobe::UpdateNeurons() {
             registered = m_initRule.ExecuteBound<kMayDraw>(initFrame, nullptr);
         }
         frame.SetNeuron(states, spare, neuron.id);
-        if (m_updateRule.ExecuteBound<kMayDraw>(frame, nullptr) || registered) {
+        if (runUpdate(frame) || registered) {
             spare = states;
             winner = static_cast<int>(i);
         }

@@ -57,6 +57,10 @@ private:
     void MakeNeurons(int count);
     template <bool kInitEveryTick, bool kMayDraw>
     void UpdateNeurons();
+    template <bool kInitEveryTick, bool kMayDraw, class RunUpdate>
+    void UpdateNeurons(RunUpdate runUpdate);
+    template <int... kChosen>
+    bool UpdateStraight();
 
     int m_winner = 0;
     float* m_spare = nullptr;

@@ -85,6 +85,17 @@ public:
     [[gnu::always_inline]] bool ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const;
     // Whether a run may draw random numbers.
     bool Draws() const { return m_draws; }
+    // How many lines a run can reach, and a line's record, for passes that
+    // keep a copy of their loop for common short rules: when every line a
+    // run reaches has a dispatch such a copy was made for, it runs them
+    // through RunStraight with the dispatches fixed, so that the loop body
+    // holds the lines' steps and no jump through a table.
+    int GetRunLength() const { return m_runLength; }
+    const SVStep& GetStep(int line) const { return m_steps[static_cast<size_t>(line)]; }
+    // Lines 0 to n - 1 with the dispatches given, for steps that never skip,
+    // jump, stop or draw (the caller has checked that they are the rule's).
+    template <int... kDispatch>
+    [[gnu::always_inline]] bool RunStraight(const SVFrame& frame) const;
     // The same through the interpreter's plain loop over the lines, which
     // rules that draw random numbers always take: smaller code, for passes
     // that run rarely. Execute must match it bit for bit.
@@ -124,10 +135,12 @@ private:
     // makes the compiler keep the registers in memory, so rules that never
     // draw run a copy without those lines.
     template <bool kDraws>
-    [[gnu::always_inline]] bool RunLine(const SVStep& step, const SVFrame& frame, TractPlasticity* tract,
-                                        Registers& registers, int& i, int length) const;
+    [[gnu::always_inline]] bool RunLine(unsigned dispatch, const SVStep& step, const SVFrame& frame,
+                                        TractPlasticity* tract, Registers& registers, int& i, int length) const;
     template <bool kDraws>
     [[gnu::always_inline]] bool RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const;
+    template <unsigned kDispatch>
+    [[gnu::always_inline]] void RunStraightLine(int line, const SVFrame& frame, Registers& registers) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
     bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;

@@ -129,8 +129,8 @@ inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) c
 #define OMB_SV_STOP(ctx) return false
 
 template <bool kDraws>
-inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlasticity* tract, Registers& registers,
-                            int& i, int length) const {
+inline bool SVRule::RunLine(unsigned dispatch, const SVStep& step, const SVFrame& frame, TractPlasticity* tract,
+                            Registers& registers, int& i, int length) const {
     using namespace svrule;
     float& accumulator = registers.accumulator;
     float& rate = registers.rate;
@@ -139,7 +139,7 @@ inline bool SVRule::RunLine(const SVStep& step, const SVFrame& frame, TractPlast
     // its step, which loads it; one whose operand needs more takes the odd
     // case, which works the value out.
     float v;
-    switch (step.dispatch) {
+    switch (dispatch) {
     OMB_SV_STEPS(OMB_SV_SWITCH_STEP, OMB_SV_SWITCH_PLAIN_STEP, 0)
     default: __builtin_unreachable();
     }
@@ -155,8 +155,10 @@ template <bool kDraws>
 inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const {
     Registers registers{frame.blocks[SVFrame::kInput][0]};
     const int length = m_runLength;
-    for (int i = 0; i < length; ++i)
-        if (!RunLine<kDraws>(m_steps[static_cast<unsigned>(i)], frame, tract, registers, i, length)) break;
+    for (int i = 0; i < length; ++i) {
+        const SVStep& step = m_steps[static_cast<unsigned>(i)];
+        if (!RunLine<kDraws>(step.dispatch, step, frame, tract, registers, i, length)) break;
+    }
     return registers.result;
 }
 
@@ -176,8 +178,24 @@ inline bool SVRule::RunUnrolled(const SVFrame& frame, TractPlasticity* tract) co
         if (powerOfTwo && line >= length) break;
         if (line < next) continue;
         int i = line;
-        if (!RunLine<false>(m_steps[static_cast<unsigned>(line)], frame, tract, registers, i, length)) break;
+        const SVStep& step = m_steps[static_cast<unsigned>(line)];
+        if (!RunLine<false>(step.dispatch, step, frame, tract, registers, i, length)) break;
         next = i + 1;
     }
+    return registers.result;
+}
+
+template <unsigned kDispatch>
+inline void SVRule::RunStraightLine(int line, const SVFrame& frame, Registers& registers) const {
+    int i = line;
+    RunLine<false>(kDispatch, m_steps[static_cast<unsigned>(line)], frame, nullptr, registers, i, m_runLength);
+}
+
+// None of these steps stops the run, so every line runs, left to right.
+template <int... kDispatch>
+inline bool SVRule::RunStraight(const SVFrame& frame) const {
+    Registers registers{frame.blocks[SVFrame::kInput][0]};
+    int line = 0;
+    (RunStraightLine<static_cast<unsigned>(kDispatch)>(line++, frame, registers), ...);
     return registers.result;
 }

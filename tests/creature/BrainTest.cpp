@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <initializer_list>
 #include <set>
 #include <sstream>
@@ -95,6 +97,74 @@ TEST_F(BrainTest, LobeUpdateTimeZeroKeepsItsInputs) {
     std::ostringstream dump(std::ios::binary);
     ASSERT_TRUE(brain->DumpNeuron(0, 1, dump));
     EXPECT_EQ(dump.str().substr(0, 4), std::string("\0\0\0\x3f", 4));
+}
+
+// Every rule of one or two lines from a table (storing into each array and
+// the sink, adding into the states, picking the winner, and lines the pass
+// has no copy of its loop for) updates a lobe exactly as the rule run line by
+// line, neuron by neuron, does: the states, the winner, and what the rule
+// leaves in the scratch block it shares with the next neuron.
+TEST_F(BrainTest, LobePassesOfShortRulesMatchTheRuleRunLineByLine) {
+    const RuleLine lines[] = {
+        {2, 3, 0}, {2, 3, 5}, {2, 4, 1}, {2, 1, 3}, {2, 2, 0}, {2, 0, 0}, {34, 3, 2},
+        {34, 2, 4}, {34, 4, 6}, {42, 0, 0}, {3, 3, 1}, {16, 11, 124}, {0, 0, 0},
+    };
+    std::vector<Rule> rules;
+    for (const RuleLine& first : lines) {
+        rules.push_back({first});
+        for (const RuleLine& second : lines) rules.push_back({first, second});
+    }
+    constexpr int kNeurons = 7;
+    // Over the bounds, ties for the winner and negative values.
+    const float inputs[kNeurons] = {0.5f, 1.5f, -0.25f, 0.75f, 0.75f, -3.0f, 0.125f};
+    for (const Rule& update : rules) {
+        SCOPED_TRACE(::testing::Message() << "rule " << update[0].opcode << "," << update[0].operandType << ","
+                                          << update[0].operand << (update.size() > 1 ? " then " : "")
+                                          << (update.size() > 1 ? update[1].opcode : 0));
+        m_genes = GeneWriter();
+        m_genes.Genus(0);
+        Lobe({.token = "pass", .width = kNeurons, .update = update});
+        auto brain = Build();
+        ::Lobe& lobe = *brain->GetLobe(0);
+        SVRule rule;
+        for (size_t line = 0; line < update.size(); ++line)
+            rule.SetInstruction(static_cast<int>(line), update[line].opcode, update[line].operandType,
+                                update[line].operand);
+        std::array<std::array<float, 8>, kNeurons> states{};
+        for (int neuron = 0; neuron < kNeurons; ++neuron)
+            for (int state = 0; state < 8; ++state) {
+                const float value = static_cast<float>((neuron * 5 + state * 3) % 9) / 8.0f - 0.5f;
+                states[neuron][state] = value;
+                ASSERT_TRUE(lobe.SetNeuronState(neuron, state, value));
+            }
+        for (int pass = 0; pass < 2; ++pass) {
+            SCOPED_TRACE(pass);
+            std::array<float, 8> scratch;
+            std::copy(SVRule::ScratchBlock(), SVRule::ScratchBlock() + 8, scratch.begin());
+            std::array<float, 8> zero{};
+            float* spare = zero.data();
+            int winner = 0;
+            for (int neuron = 0; neuron < kNeurons; ++neuron) {
+                lobe.AddInput(neuron, inputs[(neuron + pass) % kNeurons]);
+                scratch[0] = inputs[(neuron + pass) % kNeurons];
+                float* own = states[neuron].data();
+                if (rule.ExecuteLineByLine(scratch.data(), scratch.data(), own, spare, neuron, neuron, nullptr)) {
+                    spare = own;
+                    winner = neuron;
+                }
+            }
+            if (spare == zero.data()) winner = 0;
+            lobe.DoUpdate();
+            EXPECT_EQ(lobe.GetWinner(), winner);
+            EXPECT_EQ(lobe.GetSpareStates(), lobe.GetNeuron(winner).states.data());
+            for (int neuron = 0; neuron < kNeurons; ++neuron)
+                for (int state = 0; state < 8; ++state)
+                    EXPECT_EQ(lobe.GetNeuronState(neuron, state), states[neuron][state])
+                        << "neuron " << neuron << " state " << state;
+            for (int element = 0; element < 8; ++element)
+                EXPECT_EQ(SVRule::ScratchBlock()[element], scratch[element]) << "scratch " << element;
+        }
+    }
 }
 
 TEST_F(BrainTest, InstinctGenesResolveLobesActionsAndRewards) {
