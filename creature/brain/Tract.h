@@ -63,7 +63,7 @@ private:
     void WireMigrating();
     void RunInitRule(Dendrite& dendrite);
     template <bool kInitEveryTick, bool kMayDraw>
-    void UpdateDendrites();
+    [[gnu::aligned(64)]] void UpdateDendrites();
     void Reinforce(Dendrite& dendrite);
     void OfferToWeakList(Dendrite& dendrite);
     void Migrate();
