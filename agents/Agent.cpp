@@ -142,11 +142,14 @@ void Agent::Update() {
         linesDrawn = false;
     }
     updateCount = static_cast<int>(static_cast<uint32_t>(updateCount) + 1u);
-    if (static_cast<uint32_t>(updateCount) % kSoundUpdatePeriod == 0)
+    // Without a controlled sound there is nothing to bring up to date.
+    if (controlledSound != 0 && static_cast<uint32_t>(updateCount) % kSoundUpdatePeriod == 0)
         UpdateSound();
     if (!unplaced)
         HandleMovement();
-    UpdateCAEmission();
+    // Most agents emit nothing: the emission step is not called for them.
+    if (emissionState != 0)
+        UpdateCAEmission();
 
     if (!unplaced && (attributes & 64) && movementStatus == movementAutonomous && lastWidth > 0.0f &&
         lastHeight > 0.0f && !(typeWord & agentTypeCreature) && (width != lastWidth || height != lastHeight) &&

@@ -82,12 +82,17 @@ void SimpleAgent::AnimateImage() {
         image->Animate();
 }
 
-// Here, beside the two image steps it ends with, so that they are compiled
-// into it: it runs for every simple agent in every tick.
+// It runs for every simple agent in every tick: the two image steps it ends
+// with are written out here, as calls of the two would not be inlined, and
+// an image that is not animating is not called at all.
 void SimpleAgent::Update() {
     Agent::Update();
-    AnimateImage();
-    TakeSizeFromImage();
+    if (EntityImage* shown = image) {
+        if (shown->GetAnimationLength() != 0)
+            shown->Animate();
+        width = static_cast<float>(shown->GetWidth());
+        height = static_cast<float>(shown->GetHeight());
+    }
 }
 
 void SimpleAgent::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,

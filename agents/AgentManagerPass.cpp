@@ -40,6 +40,9 @@ constexpr int kImageDistance = 1;
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
 
 inline void PrefetchRange(const void* from, const void* to) {
+    // Every range asked for has a size known when compiling: unrolled, the
+    // asks cost no loop.
+#pragma GCC unroll 8
     for (const char* line = static_cast<const char*>(from); line < static_cast<const char*>(to); line += kCacheLine)
         Prefetch(line);
 }

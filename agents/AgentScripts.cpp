@@ -69,25 +69,47 @@ int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentH
     return StartFoundScript(*this, script, from, p1, p2);
 }
 
-MacroScript* Agent::FindTimerScript() {
-    World* world = theApp().GetWorld();
+namespace {
+
+// The application object, asked for by every agent's update: held here, so
+// that asking costs no call.
+[[gnu::always_inline]] inline App& TheApplication() {
+    static App& application = theApp();
+    return application;
+}
+
+// The look-up itself, and the note of what it was made for.
+[[gnu::noinline]] void FindTimerScriptAgain(Agent& agent, const Scriptorium& scriptorium) {
+    const Classifier& classifier = agent.classifier;
+    const uint32_t family = classifier.Family(), genus = classifier.Genus(), species = classifier.Species();
+    Classifier wanted(family, genus, species, 0);
+    wanted.SetEvent(kTimerEvent);
+    agent.timerScript = scriptorium.FindScript(wanted);
+    agent.timerScriptorium = &scriptorium;
+    agent.timerScriptChange = Scriptorium::GetChangeCount();
+    agent.timerScriptFor[0] = family;
+    agent.timerScriptFor[1] = genus;
+    agent.timerScriptFor[2] = species;
+}
+
+// The timer script, looked up again only when what it was found for has
+// changed; compiled into the update, which asks for it in every tick.
+[[gnu::always_inline]] inline MacroScript* TimerScriptOf(Agent& agent) {
+    World* world = TheApplication().GetWorld();
     if (!world)
         return nullptr;
     const Scriptorium& scriptorium = world->GetScriptorium();
-    const uint32_t family = classifier.Family(), genus = classifier.Genus(), species = classifier.Species();
-    if (&scriptorium != timerScriptorium || Scriptorium::GetChangeCount() != timerScriptChange ||
-        family != timerScriptFor[0] || genus != timerScriptFor[1] || species != timerScriptFor[2]) {
-        Classifier wanted(family, genus, species, 0);
-        wanted.SetEvent(kTimerEvent);
-        timerScript = scriptorium.FindScript(wanted);
-        timerScriptorium = &scriptorium;
-        timerScriptChange = Scriptorium::GetChangeCount();
-        timerScriptFor[0] = family;
-        timerScriptFor[1] = genus;
-        timerScriptFor[2] = species;
-    }
-    return timerScript;
+    const Classifier& classifier = agent.classifier;
+    if (&scriptorium != agent.timerScriptorium || Scriptorium::GetChangeCount() != agent.timerScriptChange ||
+        classifier.Family() != agent.timerScriptFor[0] || classifier.Genus() != agent.timerScriptFor[1] ||
+        classifier.Species() != agent.timerScriptFor[2]) [[unlikely]]
+        FindTimerScriptAgain(agent, scriptorium);
+    return agent.timerScript;
 }
+
+}  // namespace
+
+MacroScript* Agent::FindTimerScript() { return TimerScriptOf(*this); }
 
 int Agent::ExecuteTimerScript() {
     if (machine.IsRunning())
@@ -98,7 +120,7 @@ int Agent::ExecuteTimerScript() {
 bool Agent::ExecuteTimerScriptWithUpdate() {
     if (machine.IsRunning())
         return false;
-    MacroScript* script = FindTimerScript();
+    MacroScript* script = TimerScriptOf(*this);
     if (!script)
         return false;
     // Between the two, as the update does after starting the timer script:

@@ -266,6 +266,39 @@ OMB_IN_PLACE bool SKIVMachine::InlineReturn(uint32_t& ip) {
     return true;
 }
 
+// What UpdateVM and the start of the run loop do before a slice: the owner's
+// kill test (a script found stopped cannot be here), then the budget, the
+// frozen-script count and the single-stepped agent afresh.
+OMB_IN_PLACE bool SKIVMachine::TakeNextSlice(LoopState& loop) {
+    NextSlice* next = loop.next;
+    if (!next)
+        return false;
+    loop.next = nullptr;
+    if (!next->Proceed())
+        return false;
+    next->myTaken = true;
+    if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
+        return false;
+    myBudget = next->GetBudget();
+    loop.budget = myBudget < -1 ? 0 : myBudget;
+    loop.counter = 0;
+    loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
+    return loop.budget != 0;
+}
+
+// The instruction that ends the budget, the one that brings the question,
+// or the next one while an agent is single-stepped.
+OMB_IN_PLACE int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) const {
+    int next = std::numeric_limits<int>::max();
+    if (loop.budget > 0 && !myInst)
+        next = loop.budget;
+    if (loop.counter >= 0 && kFrozenScriptInstructions - loop.counter < next)
+        next = kFrozenScriptInstructions - loop.counter;
+    if (loop.tracked)
+        next = 1;
+    return next;
+}
+
 // One whole step of the run loop, for a command whose handler is called
 // (callHandler) or one performed in place that needs it: the instructions
 // performed in place since the last settling go into the budget and the
@@ -306,39 +339,6 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
         return false;
     loop.fuel = loop.fuelAtSettling = InstructionsToWholeStep(loop);
     return true;
-}
-
-// What UpdateVM and the start of the run loop do before a slice: the owner's
-// kill test (a script found stopped cannot be here), then the budget, the
-// frozen-script count and the single-stepped agent afresh.
-bool SKIVMachine::TakeNextSlice(LoopState& loop) {
-    NextSlice* next = loop.next;
-    if (!next)
-        return false;
-    loop.next = nullptr;
-    if (!next->Proceed())
-        return false;
-    next->myTaken = true;
-    if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
-        return false;
-    myBudget = next->GetBudget();
-    loop.budget = myBudget < -1 ? 0 : myBudget;
-    loop.counter = 0;
-    loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
-    return loop.budget != 0;
-}
-
-// The instruction that ends the budget, the one that brings the question,
-// or the next one while an agent is single-stepped.
-int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) const {
-    int next = std::numeric_limits<int>::max();
-    if (loop.budget > 0 && !myInst)
-        next = loop.budget;
-    if (loop.counter >= 0 && kFrozenScriptInstructions - loop.counter < next)
-        next = kFrozenScriptInstructions - loop.counter;
-    if (loop.tracked)
-        next = 1;
-    return next;
 }
 
 void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
