@@ -29,6 +29,7 @@ class MacroScript;
 class Scriptorium;
 class EntityImage;
 class FilePath;
+class Map;
 
 // The type word of every agent.
 enum AgentTypeFlags : int {
@@ -128,7 +129,14 @@ public:
     virtual int GetBaseImage(int part) { return -1; }
     virtual bool ValidatePart(int part) { return true; }
     virtual void Update();
-    virtual bool CanSee(const AgentHandle& other);
+    // Sight of another live agent: within range, then SeesWithinRange.
+    bool CanSee(const AgentHandle& other);
+    // The rest of the sight test, of an agent already known to be another
+    // live one within range: the line through the rooms of map (none sees
+    // nothing). Kinds that see less add their own tests before it. The
+    // search for the agents seen asks this of each agent in range, with the
+    // map looked up once.
+    virtual bool SeesWithinRange(Agent& other, Map* map);
     virtual bool IntersectsRect(const FloatRect& rect);
     virtual void ChangeGallery(const FilePath& file, int firstImage, int part);
     virtual void SetTransparencyAwareness(bool on, int part) { transparencyAware = on; }

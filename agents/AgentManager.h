@@ -58,6 +58,9 @@ public:
     // 0-255 (255 when none) and their mean mood and threat (0 when none).
     void GetCreatureMusicStatistics(unsigned& count, unsigned& lowest, float& mood, float& threat);
     size_t GetCreatureCount() const { return myCreatures.size(); }
+    // The registered creatures read in place, without counting a handle on
+    // each: a handle to one killed since may name a garbaged agent.
+    std::span<const AgentHandle> GetCreatures() const { return myCreatures; }
 
     // The per-tick pass and broadcast scripts.
     void UpdateAllAgents();

@@ -7,6 +7,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/CurrentMap.h"
 #include "agents/SightRange.h"
 #include "app/App.h"
 #include "app/OmbrelianMain.h"
@@ -276,16 +277,19 @@ void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle
         return;
     }
     // Sight never reaches past the seer's range, so the agents out of it
-    // are passed over on a few fields read in place; the whole test, with
-    // its line through the rooms, is asked of the rest.
+    // are passed over on a few fields read in place; the rest of the test,
+    // with its line through the rooms, is asked of the others. The entry's
+    // agent is its handle's, so the handle itself, which lies in the
+    // index's tree, is never read.
     const Vector2D from = sight::CentreOf(seer);
     const float range = seer.range;
+    Map* map = CurrentMap();
     for (const ClassifierOrder::Entry& entry : IndexedMatches(pattern)) {
-        const Agent& other = *entry.agent;
-        if (other.garbaged || !sight::WithinRange(range, from, other))
+        Agent& other = *entry.agent;
+        if (other.garbaged || &other == &seer || !sight::WithinRange(range, from, other))
             continue;
-        if (seer.CanSee(*entry.handle))
-            agents.push_back(*entry.handle);
+        if (seer.SeesWithinRange(other, map))
+            agents.emplace_back(other);
     }
 }
 

@@ -21,8 +21,8 @@ using sight::SquaredDistance;
 
 // The other agent of a sense test, or null when it is this one or dead.
 // Read in place: a copy of the handle would count a reference on every test.
-const Agent* OtherThan(const Agent& self, const AgentHandle& other) {
-    const Agent* seen = other.GetAgentPointer();
+Agent* OtherThan(const Agent& self, const AgentHandle& other) {
+    Agent* seen = other.GetAgentPointer();
     if (!seen || seen->garbaged || seen == &self)
         return nullptr;
     return seen;
@@ -31,16 +31,13 @@ const Agent* OtherThan(const Agent& self, const AgentHandle& other) {
 }  // namespace
 
 bool Agent::CanSee(const AgentHandle& other) {
-    const Agent* seen = OtherThan(*this, other);
-    if (!seen)
-        return false;
-    const Vector2D from = CentreOf(*this);
-    if (!sight::WithinRange(range, from, *seen))
-        return false;
-    const Vector2D to = CentreOf(*seen);
-    Map* map = CurrentMap();
+    Agent* seen = OtherThan(*this, other);
+    return seen && sight::WithinRange(range, CentreOf(*this), *seen) && SeesWithinRange(*seen, CurrentMap());
+}
+
+bool Agent::SeesWithinRange(Agent& other, Map* map) {
     bool clear = false;
-    return map && map->TestLineInRoomSystem(from, to, permeability, clear) && clear;
+    return map && map->TestLineInRoomSystem(CentreOf(*this), CentreOf(other), permeability, clear) && clear;
 }
 
 bool Agent::CanHear(const AgentHandle& other) {

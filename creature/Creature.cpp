@@ -311,17 +311,14 @@ const Agent* Creature::EnclosingCabin(const Agent& agent) {
     return nullptr;
 }
 
-bool Creature::CanSee(const AgentHandle& other) {
+bool Creature::SeesWithinRange(Agent& other, Map* map) {
     // The tests on the two agents' own fields come first; the base test
     // traces a line through the rooms.
-    Agent* seen = other.GetAgentPointer();
-    if (!seen || seen->garbaged || seen == this) return false;
-    Agent& agent = *seen;
-    if (agent.attributes & kInvisibleAttribute) return false;
+    if (other.attributes & kInvisibleAttribute) return false;
     const float top = position.y, tall = height;
-    const float footY = agent.GetFootPoint().y;
+    const float footY = other.GetFootPoint().y;
     if (footY < top - tall || footY > top + 2.0f * tall) return false;
-    return EnclosingCabin(*this) == EnclosingCabin(agent) && Agent::CanSee(other);
+    return EnclosingCabin(*this) == EnclosingCabin(other) && Agent::SeesWithinRange(other, map);
 }
 
 Vector2D Creature::GetFootPoint() { return downFootPosition; }

@@ -45,7 +45,7 @@ public:
     int ClickAction(int x, int y) override;
     Vector2D GetFootPoint() override;
     void Update() override;
-    bool CanSee(const AgentHandle& other) override;
+    bool SeesWithinRange(Agent& other, Map* map) override;
     void HandlePickup(const AgentMessage& message) override;
     void HandleStartHoldHands(const AgentMessage& message) override;
     void HandleStopHoldHands(const AgentMessage& message) override;

@@ -6,8 +6,6 @@
 
 Lobe& LobeByToken(Brain& brain, std::string_view token) {
     static Lobe* const empty = new Lobe;
-    const int wanted = TokenOf(token);
-    for (int index = brain.GetLobeCount() - 1; index >= 0; --index)
-        if (Lobe* lobe = brain.GetLobe(index); lobe->GetToken() == wanted) return *lobe;
-    return *empty;
+    Lobe* found = brain.FindLastLobe(TokenOf(token));
+    return found ? *found : *empty;
 }

@@ -81,11 +81,15 @@ bool IsLive(const AgentHandle& agent) {
 struct AlgorithmTable {
     std::vector<int> algorithms;
     std::int32_t firstId = -2;
+    // The catalogue revision last checked: the tag is looked up again only
+    // once the catalogue has changed.
+    std::uint64_t checkedRevision = 0;
 };
 
 const AlgorithmTable& Algorithms() {
     static AlgorithmTable table;
     const Catalogue& catalogue = theCatalogue();
+    if (table.checkedRevision == catalogue.GetRevision()) return table;
     const std::int32_t firstId = catalogue.TagPresent(kAlgorithmsTag) ? catalogue.GetTagFirstId(kAlgorithmsTag) : -1;
     if (firstId != table.firstId) {
         table.algorithms.clear();
@@ -94,6 +98,7 @@ const AlgorithmTable& Algorithms() {
             for (int index = 0; index < catalogue.GetTagCount(kAlgorithmsTag); ++index)
                 table.algorithms.push_back(std::atoi(catalogue.Get(kAlgorithmsTag, index)));
     }
+    table.checkedRevision = catalogue.GetRevision();
     return table;
 }
 
@@ -188,15 +193,13 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
 
     const float range = creature.range;
     float nearest = range + 1.0f;
-    AgentManager& manager = theAgentManager();
-    for (unsigned index = 0; index < manager.GetCreatureCount(); ++index) {
-        AgentHandle other = manager.GetCreatureByIndex(index);
+    for (const AgentHandle& other : theAgentManager().GetCreatures()) {
         const Agent* mate = other.GetAgentPointer();
         // Most rudedevav are no nearer than the nearest mate yet: the
         // distance is tested before the kind, the sight test last.
-        if (!mate || mate == &creature) continue;
+        if (!mate || mate->garbaged || mate == &creature) continue;
         const float distance = std::fabs(creature.position.x - mate->position.x);
-        if (!(distance < nearest) || !other.IsCreature()) continue;
+        if (!(distance < nearest) || !(mate->typeWord & agentTypeCreature)) continue;
         // A creature's species is its sex.
         if (mate->classifier.Genus() != creature.classifier.Genus() ||
             mate->classifier.Species() == creature.classifier.Species())

@@ -33,6 +33,9 @@ struct CategoryTables {
     // The catalogue ids of the names the tables were built from: a catalogue
     // loaded again without the start-up hook (tools, tests) gives new ids.
     std::int32_t namesFirstId = -1;
+    // The catalogue revision the tables were last checked against (0 for
+    // none): while it stands, the check would find what it found then.
+    std::uint64_t checkedRevision = 0;
 };
 
 CategoryTables& Tables() {
@@ -66,26 +69,36 @@ void Rebuild(const Catalogue& catalogue, int count) {
     std::sort(tables.byFamilyGenus.begin(), tables.byFamilyGenus.end());
     tables.built = true;
     tables.namesFirstId = catalogue.GetTagFirstId(kNamesTag);
+    tables.checkedRevision = 0;
 }
 
 // Builds the tables from a catalogue that was loaded without the start-up
 // hook; quietly empty when it lacks the tags, kept when their counts differ.
-const CategoryTables& Current() {
-    CategoryTables& tables = Tables();
-    const Catalogue& catalogue = theCatalogue();
+void Check(CategoryTables& tables, const Catalogue& catalogue) {
     const bool present = catalogue.TagPresent(kNamesTag) && catalogue.TagPresent(kClassifiersTag);
     const std::int32_t firstId = present ? catalogue.GetTagFirstId(kNamesTag) : -1;
-    if (tables.built && firstId == tables.namesFirstId) return tables;
+    if (tables.built && firstId == tables.namesFirstId) return;
     if (!present) {
         tables = CategoryTables{};
         tables.built = true;
-        return tables;
+        return;
     }
     const int count = catalogue.GetTagCount(kNamesTag);
     if (count == catalogue.GetTagCount(kClassifiersTag))
         Rebuild(catalogue, count);
     else
         tables.namesFirstId = firstId;
+}
+
+// Asked several times in every sensory update: the tag look-ups of the
+// check are made again only once the catalogue has changed.
+const CategoryTables& Current() {
+    CategoryTables& tables = Tables();
+    const Catalogue& catalogue = theCatalogue();
+    if (tables.checkedRevision != catalogue.GetRevision()) {
+        Check(tables, catalogue);
+        tables.checkedRevision = catalogue.GetRevision();
+    }
     return tables;
 }
 
@@ -98,6 +111,7 @@ bool SensoryFaculty::SetupStaticVariablesFromCatalogue() {
         ErrorMessageHandler::Show("creature_error", kCountMismatchError,
                                   "SensoryFaculty::SetupStaticVariablesFromCatalogue");
         Tables().namesFirstId = catalogue.GetTagFirstId(kNamesTag);
+        Tables().checkedRevision = 0;
         return false;
     }
     Rebuild(catalogue, count);

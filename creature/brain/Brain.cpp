@@ -43,11 +43,15 @@ Tract* Brain::GetTract(int index) const {
     return index >= 0 && index < GetTractCount() ? m_tracts[static_cast<size_t>(index)] : nullptr;
 }
 
+Lobe* Brain::FindLastLobe(int token) const {
+    for (std::size_t index = m_lobeTokens.size(); index-- > 0;)
+        if (m_lobeTokens[index] == token) return m_lobes[index];
+    return nullptr;
+}
+
 const Lobe& Brain::FindLobe(std::string_view token) const {
-    const int wanted = TokenOf(token);
-    for (auto it = m_lobes.rbegin(); it != m_lobes.rend(); ++it)
-        if ((*it)->GetToken() == wanted) return **it;
-    return EmptyLobe();
+    const Lobe* found = FindLastLobe(TokenOf(token));
+    return found ? *found : EmptyLobe();
 }
 
 Lobe& Brain::FindLobe(std::string_view token) {

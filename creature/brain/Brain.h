@@ -72,6 +72,9 @@ public:
     int GetLobeCount() const { return static_cast<int>(m_lobes.size()); }
     int GetTractCount() const { return static_cast<int>(m_tracts.size()); }
     Lobe* GetLobe(int index) const;
+    // The last lobe with the token (the one the by-token calls address);
+    // null when none has it.
+    Lobe* FindLastLobe(int token) const;
     Tract* GetTract(int index) const;
 
     // Dumps for outside brain viewers: sizes, then images with a trailer.
@@ -97,6 +100,9 @@ private:
     int m_dreamStartChemical = 0;
     std::vector<std::unique_ptr<BrainComponent>> m_components;
     std::vector<Lobe*> m_lobes;
+    // Each lobe's token, side by side: a look-up by token, made several
+    // times in every sensory update, then reads no lobe but the one found.
+    std::vector<int> m_lobeTokens;
     std::vector<Tract*> m_tracts;
     std::vector<DriveDecision> m_driveDecisions;
     int m_driveCounter = 0;

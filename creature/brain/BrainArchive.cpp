@@ -107,6 +107,8 @@ bool Brain::Read(OmbrelianArchive& archive) {
     m_instincts.clear();
     for (BrainComponent* component : components) AddComponent(std::unique_ptr<BrainComponent>(component));
     m_lobes = lobes;
+    m_lobeTokens.clear();
+    for (const Lobe* lobe : m_lobes) m_lobeTokens.push_back(lobe->GetToken());
     m_tracts = tracts;
     for (Instinct* instinct : instincts) {
         instinct->SetOwned();

@@ -51,6 +51,7 @@ void Brain::ReadLobes(Genome& genome) {
             for (DriveDecision& decision : m_driveDecisions) decision.attention = decision.decision = -1;
         }
         m_lobes.push_back(lobe.get());
+        m_lobeTokens.push_back(lobe->GetToken());
         AddComponent(std::move(lobe));
     }
 }
