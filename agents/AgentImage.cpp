@@ -77,11 +77,6 @@ void SimpleAgent::TakeSizeFromImage() {
     height = static_cast<float>(image->GetHeight());
 }
 
-void SimpleAgent::AnimateImage() {
-    if (image)
-        image->Animate();
-}
-
 // It runs for every simple agent in every tick: the two image steps it ends
 // with are written out here, as calls of the two would not be inlined, and
 // an image that is not animating is not called at all.

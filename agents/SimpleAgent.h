@@ -46,8 +46,6 @@ private:
     void CreateImage(const FilePath& spriteFile, int imageCount, int firstImage, int plane, bool cloned);
     // Width and height from the image's current size.
     void TakeSizeFromImage();
-    // One animation step of the image.
-    void AnimateImage();
 
     int myNormalPlane = 0;
 };
