@@ -64,9 +64,9 @@ OMB_IN_PLACE bool InlineLiteralArithmetic(SKIVVar* locals, const unsigned char* 
     const uint32_t word = Load<uint32_t>(code + ip);
     constexpr uint32_t kFloatTag = uint32_t{ByteCode::tagFloatLiteral} << 16;
     static_assert(ByteCode::tagIntegerLiteral == 0, "the integer literal's tag is 0 in the word");
-    if (word < SKIVMachine::kLocalVariableCount) {
+    if (word < SKIVMachine::kLocalVariableCount) [[likely]] {
         SKIVVar& variable = locals[word];
-        if (variable.IsStale() || variable.GetType() != SKIVVar::typeInteger)
+        if (variable.IsStale() || variable.GetType() != SKIVVar::typeInteger) [[unlikely]]
             return false;
         Number left;
         left.integer = variable.GetInteger();
