@@ -47,6 +47,48 @@ Agent* SingleSteppedAgent(ScriptHost& host) {
 #endif
 #endif
 
+// The commonest arithmetic of all, told by one bound and two tests: an own
+// VA variable holding an integer with an integer literal, or one holding a
+// float with a float literal. Declines anything else, with nothing changed;
+// InlineArithmetic then takes the other forms.
+template <int operation>
+OMB_IN_PLACE bool InlineLiteralArithmetic(SKIVVar* locals, const unsigned char* code, uint64_t length,
+                                          uint32_t& ip) {
+    using namespace skiv_arithmetic;
+    // Variable index, literal tag, literal value.
+    constexpr uint32_t kForm = 2 + 2 + 4;
+    if (uint64_t{ip} + kForm > length)
+        return false;
+    // The index and the tag in one little-endian word: below the count of
+    // variables only for an integer literal, and one tag up for a float.
+    const uint32_t word = Load<uint32_t>(code + ip);
+    constexpr uint32_t kFloatTag = uint32_t{ByteCode::tagFloatLiteral} << 16;
+    static_assert(ByteCode::tagIntegerLiteral == 0, "the integer literal's tag is 0 in the word");
+    if (word < SKIVMachine::kLocalVariableCount) [[likely]] {
+        SKIVVar& variable = locals[word];
+        if (variable.IsStale() || variable.GetType() != SKIVVar::typeInteger) [[unlikely]]
+            return false;
+        Number left;
+        left.integer = variable.GetInteger();
+        variable.PlainSetInteger(Compute<static_cast<Operation>(operation)>(left, Load<int32_t>(code + ip + 4), 0.0f,
+                                                                            true)
+                                     .integer);
+    } else if (word - kFloatTag < SKIVMachine::kLocalVariableCount) {
+        SKIVVar& variable = locals[word - kFloatTag];
+        if (variable.IsStale() || variable.GetType() != SKIVVar::typeFloat)
+            return false;
+        Number left;
+        left.floating = variable.GetFloat();
+        left.isInteger = false;
+        variable.PlainSetFloat(
+            Compute<static_cast<Operation>(operation)>(left, 0, Load<float>(code + ip + 4), false).floating);
+    } else {
+        return false;
+    }
+    ip += kForm;
+    return true;
+}
+
 // ADDV, SUBV, MULV of an own VA variable holding a number (or stale from a
 // number) with a plain number operand.
 template <int operation>
@@ -400,14 +442,15 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     // before anything else uses the stack (a handler, GSUB, RETN, UNTL, the
     // end of the loop or of the code), so that archives and run errors see
     // the stack as the handlers would have left it.
-    uint32_t repsCount = 0;
-    uint32_t repsBody = 0;
-#define OMB_RELEASE_REPS()                                               \
-    do {                                                                 \
-        if (repsCount != 0) {                                            \
-            myIntegerStack.back() = static_cast<int32_t>(repsCount);     \
-            repsCount = 0;                                               \
-        }                                                                \
+    // The body address is in the high half and the count in the low, so
+    // that both take one register and REPE one decrement.
+    uint64_t reps = 0;
+#define OMB_RELEASE_REPS()                                                          \
+    do {                                                                            \
+        if (reps != 0) {                                                            \
+            myIntegerStack.back() = static_cast<int32_t>(static_cast<uint32_t>(reps)); \
+            reps = 0;                                                               \
+        }                                                                           \
     } while (0)
 
 #if OMB_THREADED_DISPATCH
@@ -472,33 +515,46 @@ nextInstruction:
     } while (0)
 
 formADDV:
+    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Add)>(myLocalVariables, code, length, ip))
+        OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Add)>(code, length, ip));
 formSUBV:
+    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Subtract)>(myLocalVariables, code, length, ip))
+        OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Subtract)>(code, length, ip));
 formMULV:
+    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Multiply)>(myLocalVariables, code, length, ip))
+        OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip));
 formSETV:
     OMB_IN_PLACE_OR_HANDLER(InlineSetNumber(code, length, ip));
 formREPE:
     // Unless the count was 1, the count goes down and the loop goes back to
     // its body; the stack holds the body address and the count.
-    if (repsCount == 0) {
+    // The held count first: it is above 1 on all but the last pass.
+    if (static_cast<uint32_t>(reps) > 1) {
+        --reps;
+        ip = static_cast<uint32_t>(reps >> 32);
+        OMB_DONE_IN_PLACE();
+    }
+    if (reps == 0) {
         const size_t size = myIntegerStack.size();
         // A count of 0 (only a damaged archive holds one) runs through the
         // handler.
         if (size < 2 || myIntegerStack[size - 1] == 0)
             goto handlerStep;
-        repsBody = static_cast<uint32_t>(myIntegerStack[size - 2]);
-        repsCount = static_cast<uint32_t>(myIntegerStack[size - 1]);
+        reps = uint64_t{static_cast<uint32_t>(myIntegerStack[size - 2])} << 32 |
+               static_cast<uint32_t>(myIntegerStack[size - 1]);
+        if (static_cast<uint32_t>(reps) != 1) {
+            --reps;
+            ip = static_cast<uint32_t>(reps >> 32);
+            OMB_DONE_IN_PLACE();
+        }
     }
-    if (repsCount == 1) {
-        myIntegerStack.pop_back();
-        myIntegerStack.pop_back();
-        repsCount = 0;
-    } else {
-        --repsCount;
-        ip = repsBody;
-    }
+    // The last pass.
+    myIntegerStack.pop_back();
+    myIntegerStack.pop_back();
+    reps = 0;
     OMB_DONE_IN_PLACE();
 formUNTL:
     OMB_RELEASE_REPS();

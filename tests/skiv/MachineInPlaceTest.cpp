@@ -116,6 +116,15 @@ TEST_F(MachineInPlace, MixedKindsAndOwnOperands) {
         {"setv va00 2 doif va00 = 1 outs \"a\" elif va00 = 2 outs \"b\" endi", "b"},
         {"reps 3 gsub s repe outv va00 stop subr s addv va00 2 retn", "6"},
         {"setv va00 0 loop addv va00 1 untl va00 >= 4 outv va00", "4"},
+        // A literal of the other kind than the variable's, integers that
+        // wrap, and the last VA variable.
+        {"setv va00 1 addv va00 0.5 outv va00", "1.500000"},
+        {"setv va00 2.0 mulv va00 3 outv va00", "6.000000"},
+        {"setv va00 1.5 addv va00 0.25 subv va00 1.0 outv va00", "0.750000"},
+        {"setv va00 2147483647 addv va00 1 outv va00", "-2147483648"},
+        {"setv va00 -2147483648 subv va00 1 outv va00", "2147483647"},
+        {"setv va00 65536 mulv va00 65536 outv va00", "0"},
+        {"setv va99 7 subv va99 10 mulv va99 -3 outv va99", "9"},
         // REPS blocks inside each other and around commands that use the
         // integer stack or go to their handlers.
         {"reps 3 reps 4 addv va00 1 repe addv va01 1 repe outv va00 outs \" \" outv va01", "12 3"},
