@@ -66,9 +66,28 @@ bool Match(const char* n, const char* p, bool ignoreCase) {
 
 } // namespace
 
-std::string ResolveFileNameCase(const std::string& path) {
-    if (path.empty() || Exists(path))
-        return path;
+namespace {
+
+// ResolveFileNameCase for a path known not to exist as given.
+std::string ResolveMissingPath(const std::string& path) {
+    // Mostly a file not made yet, or a case variant, in a folder that is
+    // there: then only the last name needs looking up, and the folder's path
+    // (every part of which exists when it does) stays as given.
+    const std::size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
+        const std::string folder = path.substr(0, slash + 1);
+        const std::string last = path.substr(slash + 1);
+        if (last != "." && last != ".." && Exists(folder)) {
+            std::vector<DirectoryEntry> entries;
+            if (ReadFolder(folder, entries)) {
+                const auto it = std::find_if(entries.begin(), entries.end(),
+                                             [&](const DirectoryEntry& e) { return EqualNoCaseAscii(e.name, last); });
+                if (it != entries.end())
+                    return folder + it->name;
+            }
+            return path;
+        }
+    }
     std::string resolved;
     std::size_t start = 0;
     if (path[0] == '/') {
@@ -102,8 +121,31 @@ std::string ResolveFileNameCase(const std::string& path) {
     return resolved;
 }
 
+} // namespace
+
+std::string ResolveFileNameCase(const std::string& path) {
+    if (path.empty() || Exists(path))
+        return path;
+    return ResolveMissingPath(path);
+}
+
+bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved) {
+    if (path.empty()) {
+        resolved.clear();
+        return false;
+    }
+    if (Exists(path)) {
+        resolved = path;
+        return true;
+    }
+    resolved = ResolveMissingPath(path);
+    // Unchanged, it is the path just found missing.
+    return resolved != path && Exists(resolved);
+}
+
 bool FileExists(const std::string& path) {
-    return !path.empty() && Exists(ResolveFileNameCase(path));
+    std::string resolved;
+    return ResolveExistingFileNameCase(path, resolved);
 }
 
 std::string ReplaceFileNameReservedCharacters(std::string name) {
@@ -228,8 +270,9 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
         return name;
     const DirectoryTable& table = theDirectoryTable();
     std::string folder;
-    if (table.GetWorldCopyOfDirectory(directory, folder, false) && FileExists(folder + name))
-        return ResolveFileNameCase(folder + name);
+    std::string resolved;
+    if (table.GetWorldCopyOfDirectory(directory, folder, false) && ResolveExistingFileNameCase(folder + name, resolved))
+        return resolved;
     return ResolveFileNameCase(table.GetDirectory(directory) + name);
 }
 

@@ -19,6 +19,10 @@
 // none, from which on the path is kept as given.
 std::string ResolveFileNameCase(const std::string& path);
 
+// ResolveFileNameCase(path) into resolved, answering whether that names an
+// existing file or folder: FileExists without looking the name up twice.
+bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved);
+
 // The path (exactly, or as a case variant) names an existing file or folder.
 bool FileExists(const std::string& path);
 

@@ -62,14 +62,13 @@ bool FilePath::FindInWorldDirectory(std::string& path, bool create) const {
     std::string folder;
     if (!theDirectoryTable().GetWorldCopyOfDirectory(m_directory, folder, create))
         return false;
-    path = ResolveFileNameCase(folder + m_name);
-    if (FileExists(path))
+    if (ResolveExistingFileNameCase(folder + m_name, path))
         return true;
     if (m_directory == IMAGES_DIR) {
         std::size_t dot = m_name.find_last_of('.');
         std::string compressed = dot == std::string::npos ? "C16" : m_name.substr(0, dot + 1) + "C16";
-        std::string other = ResolveFileNameCase(folder + compressed);
-        if (FileExists(other)) {
+        std::string other;
+        if (ResolveExistingFileNameCase(folder + compressed, other)) {
             path = other;
             return true;
         }

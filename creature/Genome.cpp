@@ -17,6 +17,17 @@ const int registration = ClassRegistry::Register("Genome", MakeGenome);
 constexpr char kMagic[] = "dna3";
 constexpr char kGeneMarker[] = "gene";
 constexpr char kEndMarker[] = "gend";
+// Type, subtype, id, generation, switch-on stage, flags, mutability, variant.
+constexpr std::size_t kGeneHeaderBytes = 8;
+
+// A byte read from a genome, brought into min..max.
+inline int ByteInRange(int value, int min, int max) {
+    if (max < min)  // a reader's fault; answer something in no range's way
+        return min;
+    if (value < min || value > max)
+        value = min + value % (max - min + 1);
+    return value;
+}
 
 // Numbers carried by GenomeException, one per place that raises it.
 constexpr std::uint16_t kOpenFailedNumber = 1;
@@ -134,11 +145,7 @@ int Genome::ReadByte(int min, int max) {
     int value = 0;
     if (m_cursor < m_length)
         value = m_bytes[m_cursor++];
-    if (max < min)  // a reader's fault; answer something in no range's way
-        return min;
-    if (value < min || value > max)
-        value = min + value % (max - min + 1);
-    return value;
+    return ByteInRange(value, min, max);
 }
 
 int Genome::ReadToken() {
@@ -178,14 +185,26 @@ bool Genome::FindNextGene(int type, int subtype, int subtypeCount, SwitchOnMode 
                           int stopSubtype, int stopType2) {
     const std::size_t start = m_cursor;
     while (FindNextGeneMarker()) {
-        const int t = ReadByte(0, kMaxType);
-        const int s = ReadByte(0, subtypeCount - 1);
-        ReadByte(0, 255);  // id
-        ReadByte(0, 255);  // generation
-        m_switchOnValue = static_cast<std::uint8_t>(ReadByte(0, 255));
-        const int flags = ReadByte(0, 255);
-        ReadByte(0, 255);  // mutability
-        const int v = ReadByte(0, kMaxVariant);
+        int t = 0, s = 0, flags = 0, v = 0;
+        if (m_cursor + kGeneHeaderBytes <= m_length) {
+            // The whole header is there: read in place, as ReadByte would.
+            const std::uint8_t* header = m_bytes.data() + m_cursor;
+            m_cursor += kGeneHeaderBytes;
+            t = ByteInRange(header[0], 0, kMaxType);
+            s = ByteInRange(header[1], 0, subtypeCount - 1);
+            m_switchOnValue = header[4];
+            flags = header[5];
+            v = ByteInRange(header[7], 0, kMaxVariant);
+        } else {
+            t = ReadByte(0, kMaxType);
+            s = ReadByte(0, subtypeCount - 1);
+            ReadByte(0, 255);  // id
+            ReadByte(0, 255);  // generation
+            m_switchOnValue = static_cast<std::uint8_t>(ReadByte(0, 255));
+            flags = ReadByte(0, 255);
+            ReadByte(0, 255);  // mutability
+            v = ReadByte(0, kMaxVariant);
+        }
 
         const bool organ = t == kOrganType && s == kOrganSubtype;
         if (!organ && !IsSwitchedOn(m_switchOnValue, mode))

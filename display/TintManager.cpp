@@ -23,9 +23,20 @@ constexpr std::int32_t kTagCompressedTable = 2;
 constexpr std::size_t kTableBytes = TintManager::kEntries * 2;
 constexpr std::size_t kCompressedLimit = 262144;
 
+// Every creature starts with the identity table and most rebuild it at once:
+// copying a ready one is a block copy, where filling it is two passes.
+const std::vector<std::uint16_t>& IdentityTable() {
+    static const std::vector<std::uint16_t> table = [] {
+        std::vector<std::uint16_t> made(TintManager::kEntries);
+        std::iota(made.begin(), made.end(), std::uint16_t{0});
+        return made;
+    }();
+    return table;
+}
+
 } // namespace
 
-TintManager::TintManager() : m_table(kEntries) { std::iota(m_table.begin(), m_table.end(), std::uint16_t{0}); }
+TintManager::TintManager() : m_table(IdentityTable()) {}
 
 TintManager::~TintManager() = default;
 
@@ -45,7 +56,7 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
     m_swap = static_cast<std::uint8_t>(swap);
     if (m_red == kNeutral && m_green == kNeutral && m_blue == kNeutral && m_rotation == kNeutral &&
         m_swap == kNeutral) {
-        std::iota(m_table.begin(), m_table.end(), std::uint16_t{0});
+        m_table = IdentityTable();
         return;
     }
     TintWeights weights;

@@ -37,12 +37,23 @@ TEST(FileFunctions, CaseInsensitiveFallback) {
         {"Missing/X/y", "Missing/X/y", false},
         {"Images/", "Images/", true},
         {"IMAGES/", "Images/", true},
+        {"Images/./FOO.c16", "Images/./foo.c16", true},  // odd parts of a folder stay as written
+        {"Images//FOO.c16", "Images//foo.c16", true},
+        {"images/./FOO.c16", "Images/./foo.c16", true},
+        {"Images/foo.c16/x", "Images/foo.c16/x", false}, // below a file
+        {"Images/..", "Images/..", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ResolveFileNameCase(d + c.asked), d + c.found) << c.asked;
         EXPECT_EQ(FileExists(d + c.asked), c.exists) << c.asked;
+        std::string resolved = "left over";
+        EXPECT_EQ(ResolveExistingFileNameCase(d + c.asked, resolved), c.exists) << c.asked;
+        EXPECT_EQ(resolved, d + c.found) << c.asked;
     }
     EXPECT_FALSE(FileExists(""));
+    std::string resolved = "left over";
+    EXPECT_FALSE(ResolveExistingFileNameCase("", resolved));
+    EXPECT_EQ(resolved, "");
 }
 
 TEST(FileFunctions, WildcardMatching) {

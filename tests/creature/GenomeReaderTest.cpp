@@ -179,6 +179,11 @@ TEST_F(GenomeReaderTest, EndOfTheBytesActsAsEnd) {
     const Case cases[] = {
         {"no gend", whole.Genes(), 1},
         {"header cut", whole.Genes() + "gene\x01", 2},
+        // A whole header with no body ends the bytes; one byte short of it
+        // the variant reads as 0.
+        {"header only", whole.Genes() + "gene" + std::string("\x01\x00\x00\x00\x00\x00\x80\x00", 8), 2},
+        {"header one short", whole.Genes() + "gene" + std::string("\x01\x00\x00\x00\x00\x00\x80", 7), 2},
+        {"variant only at the end", whole.Genes() + "gene" + std::string("\x01\x00\x00\x00\x00\x00\x80\x03", 8), 1},
         {"marker cut", whole.Genes() + "gen", 1},
         {"empty", "", 0},
         {"gend only", "gend", 0},
