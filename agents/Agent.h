@@ -23,6 +23,7 @@
 #include "creature/GenomeStore.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
+#include "world/PlaceAnswer.h"
 
 class AgentMessage;
 class MacroScript;
@@ -359,6 +360,10 @@ public:
     int appliedEmissionIndex = -1;
     int appliedEmissionRoom = -1;
     float appliedEmissionAmount = 0.0f;
+    // The room and metaroom last found at the agent's centre: the emission
+    // and the port upkeep ask every tick, and most agents stay put.
+    mutable PlaceAnswer roomAnswer;
+    mutable PlaceAnswer metaRoomAnswer;
     float range = 500.0f;
     // What commands and events reach.
     bool mirrored = false;

@@ -28,7 +28,7 @@ bool Agent::GetRoomID(int& room) {
         }
     }
     Map* map = TheMap();
-    return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room);
+    return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room, roomAnswer);
 }
 
 bool Agent::SetEmission(int caIndex, float amount) {
