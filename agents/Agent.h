@@ -251,6 +251,8 @@ public:
 
     // The room under the agent's centre; false, leaving room alone, when none.
     bool GetRoomID(int& room);
+    // The same in the map given (the current one).
+    bool GetRoomID(Map& map, int& room);
     // A channel of -1..19 and an amount; -1 stops the emission.
     bool SetEmission(int caIndex, float amount);
     // Brings the emission into the map: once per update and for each CA step
@@ -317,6 +319,8 @@ public:
     int movementStatus = movementAutonomous;
     int emissionState = 0;
     int controlledSound = 0;
+    // Beside the other fields the update reads, in the agent's front.
+    int lineStipplePhase = 0;
     float lastWidth = -1.0f;
     float lastHeight = -1.0f;
     float width = 0.0f;
@@ -368,7 +372,6 @@ public:
     // What commands and events reach.
     bool mirrored = false;
     int uniqueId = 0;
-    int lineStipplePhase = 0;
     int highlightRed = 0;
     int highlightGreen = 0;
     int highlightBlue = 0;
