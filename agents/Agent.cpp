@@ -137,6 +137,10 @@ void Agent::HandleMovement() {
 }
 
 void Agent::Update() {
+    // The first input port is read late in the update: asked for now, it
+    // arrives while the steps before run (the pass asked for the list).
+    if (ports.GetInputPortCount() != 0)
+        __builtin_prefetch(ports.GetInputPort(0));
     if (linesDrawn) {
         ResetLines();
         linesDrawn = false;

@@ -23,6 +23,7 @@
 #include "creature/GenomeStore.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
+#include "world/PlaceAnswer.h"
 
 class AgentMessage;
 class MacroScript;
@@ -250,6 +251,8 @@ public:
 
     // The room under the agent's centre; false, leaving room alone, when none.
     bool GetRoomID(int& room);
+    // The same in the map given (the current one).
+    bool GetRoomID(Map& map, int& room);
     // A channel of -1..19 and an amount; -1 stops the emission.
     bool SetEmission(int caIndex, float amount);
     // Brings the emission into the map: once per update and for each CA step
@@ -316,6 +319,8 @@ public:
     int movementStatus = movementAutonomous;
     int emissionState = 0;
     int controlledSound = 0;
+    // Beside the other fields the update reads, in the agent's front.
+    int lineStipplePhase = 0;
     float lastWidth = -1.0f;
     float lastHeight = -1.0f;
     float width = 0.0f;
@@ -359,11 +364,14 @@ public:
     int appliedEmissionIndex = -1;
     int appliedEmissionRoom = -1;
     float appliedEmissionAmount = 0.0f;
+    // The room and metaroom last found at the agent's centre: the emission
+    // and the port upkeep ask every tick, and most agents stay put.
+    mutable PlaceAnswer roomAnswer;
+    mutable PlaceAnswer metaRoomAnswer;
     float range = 500.0f;
     // What commands and events reach.
     bool mirrored = false;
     int uniqueId = 0;
-    int lineStipplePhase = 0;
     int highlightRed = 0;
     int highlightGreen = 0;
     int highlightBlue = 0;

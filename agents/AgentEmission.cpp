@@ -15,20 +15,32 @@ Map* TheMap() {
 }
 }  // namespace
 
+namespace {
+// A cabin with a room of its own puts its passengers in that room.
+bool CabinRoom(const Agent& agent, int& room) {
+    if (agent.movementStatus != movementInVehicle)
+        return false;
+    AgentHandle vehicle = agent.carrier;
+    if (!vehicle.IsVehicle())
+        return false;
+    const int cabinRoom = static_cast<const Vehicle*>(vehicle.GetAgentPointer())->GetCabinRoom();
+    if (cabinRoom < 0)
+        return false;
+    room = cabinRoom;
+    return true;
+}
+}  // namespace
+
 bool Agent::GetRoomID(int& room) {
-    // A cabin with a room of its own puts its passengers in that room.
-    if (movementStatus == movementInVehicle) {
-        AgentHandle vehicle = carrier;
-        if (vehicle.IsVehicle()) {
-            const int cabinRoom = static_cast<const Vehicle*>(vehicle.GetAgentPointer())->GetCabinRoom();
-            if (cabinRoom >= 0) {
-                room = cabinRoom;
-                return true;
-            }
-        }
-    }
+    if (CabinRoom(*this, room))
+        return true;
     Map* map = TheMap();
-    return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room);
+    return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room, roomAnswer);
+}
+
+bool Agent::GetRoomID(Map& map, int& room) {
+    return CabinRoom(*this, room) ||
+           map.GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room, roomAnswer);
 }
 
 bool Agent::SetEmission(int caIndex, float amount) {
@@ -64,7 +76,7 @@ void Agent::UpdateCAEmission() {
         }
         if (emissionNavigable) {
             int room = -1;
-            if (!GetRoomID(room))
+            if (!GetRoomID(map, room))
                 room = -1;
             appliedEmissionRoom = room;
             if (room != -1)
@@ -75,7 +87,7 @@ void Agent::UpdateCAEmission() {
     }
     case emissionEmitting: {
         int room = -1;
-        const bool inRoom = GetRoomID(room);
+        const bool inRoom = GetRoomID(map, room);
         if (!inRoom)
             room = -1;
         if (appliedEmissionNavigable) {

@@ -30,9 +30,9 @@ RemovalAtEnd(Remove) -> RemovalAtEnd<Remove>;
 // on its own. So the walk asks for an agent's lines before it reaches it.
 // A few agents ahead: the agent's front, where every field the pass reads
 // lies, up to the head of its machine and its first variables. Nearer, once
-// that front has arrived: the whole image, and the movement fields of a
-// placed agent. Asking costs no wait, and the list's entries lie side by
-// side, so looking ahead costs no miss either.
+// that front has arrived: the whole image, the movement fields of a placed
+// agent and the list of its input ports. Asking costs no wait, and the
+// list's entries lie side by side, so looking ahead costs no miss either.
 constexpr std::size_t kCacheLine = 64;
 constexpr int kMachineVariables = 2;
 constexpr int kFrontDistance = 2;
@@ -57,6 +57,8 @@ inline void PrefetchNear(const Agent& agent) {
         PrefetchRange(agent.image, reinterpret_cast<const char*>(agent.image) + sizeof(EntityImage));
     if (!agent.unplaced)
         PrefetchRange(&agent.position, &agent.range + 1);
+    if (agent.ports.GetInputPortCount() != 0)
+        Prefetch(agent.ports.InputList());
 }
 
 template <class Iterator>

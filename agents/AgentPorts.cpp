@@ -31,7 +31,7 @@ const LineDistances& TheLineDistances() {
 
 bool MetaRoomOf(Map& map, const Agent& agent, int& id) {
     return map.GetMetaRoomIDAt(Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f),
-                               id);
+                               id, agent.metaRoomAnswer);
 }
 
 // The live agent a handle names, read in place: every connection is tested
@@ -45,9 +45,10 @@ bool InFloatingVehicle(const Agent& agent) {
     const Agent* carrier = LiveAgent(agent.carrier);
     return carrier && (carrier->typeWord & agentTypeVehicle) && carrier->movementStatus == movementFloating;
 }
-}  // namespace
 
-bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
+// The test of IsPortConnectionValid, handing out the ports' world positions
+// it worked out (when both owners are live) for the line the upkeep draws.
+bool ConnectionHolds(const InputPort& input, const OutputPort& output, bool& tooLong, Vector2D& from, Vector2D& to) {
     const LineDistances& distances = TheLineDistances();
     const Agent* inputOwner = LiveAgent(input.GetOwner());
     const Agent* outputOwner = LiveAgent(output.GetOwner());
@@ -57,8 +58,8 @@ bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& outp
         tooLong = false;
         return false;
     }
-    const Vector2D from = output.GetWorldPosition();
-    const Vector2D to = input.GetWorldPosition();
+    from = output.GetWorldPosition();
+    to = input.GetWorldPosition();
     const float dx = to.x - from.x;
     const float dy = to.y - from.y;
     const float d2 = dx * dx + dy * dy;
@@ -71,6 +72,12 @@ bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& outp
         inputRoom != outputRoom)
         return false;
     return !InFloatingVehicle(*inputOwner) && !InFloatingVehicle(*outputOwner);
+}
+}  // namespace
+
+bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
+    Vector2D from, to;
+    return ConnectionHolds(input, output, tooLong, from, to);
 }
 
 void Agent::UpdatePorts() {
@@ -88,7 +95,8 @@ void Agent::UpdatePorts() {
         if (!output)
             continue;
         bool tooLong = false;
-        if (!IsPortConnectionValid(*input, *output, tooLong)) {
+        Vector2D from, to;
+        if (!ConnectionHolds(*input, *output, tooLong, from, to)) {
             const AgentHandle outputOwner = output->GetOwner();
             input->Disconnect();
             if (World* world = theApp().GetWorld())
@@ -96,8 +104,6 @@ void Agent::UpdatePorts() {
             broke = true;
             continue;
         }
-        const Vector2D from = output->GetWorldPosition();
-        const Vector2D to = input->GetWorldPosition();
         const int a = input->GetActivity();
         const int half = a / 2;
         if (tooLong)

@@ -55,8 +55,6 @@ AgentHandle PortBundle::GetOwner() const {
     return m_owner ? AgentHandle(*m_owner) : AgentHandle();
 }
 
-InputPort* PortBundle::GetInputPort(unsigned index) const { return index < m_inputs.size() ? m_inputs[index] : nullptr; }
-
 OutputPort* PortBundle::GetOutputPort(unsigned index) const {
     return index < m_outputs.size() ? m_outputs[index] : nullptr;
 }

@@ -29,8 +29,10 @@ public:
     AgentHandle GetOwner() const;
 
     // Null when index is not below the vector's size.
-    InputPort* GetInputPort(unsigned index) const;
+    InputPort* GetInputPort(unsigned index) const { return index < m_inputs.size() ? m_inputs[index] : nullptr; }
     OutputPort* GetOutputPort(unsigned index) const;
+    // Where the input ports' list lies, to be asked for ahead of the update.
+    const void* InputList() const { return m_inputs.data(); }
     int GetInputPortCount() const { return static_cast<int>(m_inputs.size()); }
     int GetOutputPortCount() const { return static_cast<int>(m_outputs.size()); }
 

@@ -116,18 +116,6 @@ void SKIVMachine::ThrowEmptyStack() {
 }
 
 // ---------------------------------------------------------------------------
-// Numbers
-
-int RoundFloatToInteger(float value) {
-    // The range test is false for NaN as well.
-    if (!(value >= -2147483648.0f && value < 2147483648.0f))
-        return std::numeric_limits<int>::min();
-    // rint rounds as nearbyint does, in the current (nearest, halves to
-    // even) mode, and compiles to a few instructions instead of a call.
-    return static_cast<int>(std::rint(value));
-}
-
-// ---------------------------------------------------------------------------
 // Construction and streams
 
 SKIVMachine::SKIVMachine() = default;

@@ -2,11 +2,13 @@
 // Runs one compiled script at a time: registers, stacks, operand fetching,
 // the instruction budget, blocking and run errors. Dispatch goes through
 // static tables built once from the command dictionary.
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <iosfwd>
+#include <limits>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -29,8 +31,16 @@ class Agent;
 
 // Float to integer, rounded to nearest with halves to the even neighbour.
 // NaN, infinities and values outside the integer range give the most
-// negative integer, as the processor's own conversion does.
-int RoundFloatToInteger(float value);
+// negative integer, as the processor's own conversion does. Inline: the
+// port upkeep rounds four ends per line in every tick.
+inline int RoundFloatToInteger(float value) {
+    // The range test is false for NaN as well.
+    if (!(value >= -2147483648.0f && value < 2147483648.0f))
+        return std::numeric_limits<int>::min();
+    // rint rounds as nearbyint does, in the current (nearest, halves to
+    // even) mode, and compiles to a few instructions instead of a call.
+    return static_cast<int>(std::rint(value));
+}
 
 class SKIVMachine : public PersistantObject {
 public:

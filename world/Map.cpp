@@ -2,6 +2,8 @@
 #include "world/Map.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -138,6 +140,7 @@ bool Map::AddMetaRoom(int x, int y, int width, int height, const std::string& ba
     metaRoom->currentBackground = background;
     m_metaRooms[static_cast<size_t>(newId)] = metaRoom;
     m_metaRoomIds.push_back(newId);
+    m_roomsStamp = NewRoomsStamp();
     ++m_metaRoomCount;
     m_metaRoomExtents.x = std::max(m_metaRoomExtents.x, metaRoom->right);
     m_metaRoomExtents.y = std::max(m_metaRoomExtents.y, metaRoom->bottom);
@@ -151,6 +154,7 @@ bool Map::RemoveMetaRoom(int id) {
         return false;
     m_metaRooms[static_cast<size_t>(id)] = nullptr;
     --m_metaRoomCount;
+    m_roomsStamp = NewRoomsStamp();
     m_metaRoomIds.erase(std::find(m_metaRoomIds.begin(), m_metaRoomIds.end(), id));
     if (id == m_highestMetaRoomId)
         m_highestMetaRoomId = HighestOccupied(m_metaRooms, id - 1);
@@ -486,6 +490,49 @@ bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id) const {
             break;
         }
     return true;
+}
+
+namespace {
+bool Holds(const PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms) {
+    return kept.rooms == rooms && kept.xBits == std::bit_cast<std::uint32_t>(point.x) &&
+           kept.yBits == std::bit_cast<std::uint32_t>(point.y);
+}
+
+void Keep(PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms, bool found, int id) {
+    kept.xBits = std::bit_cast<std::uint32_t>(point.x);
+    kept.yBits = std::bit_cast<std::uint32_t>(point.y);
+    kept.rooms = rooms;
+    kept.found = found;
+    kept.id = id;
+}
+}  // namespace
+
+std::uint64_t Map::NewRoomsStamp() {
+    // Shared by every map, so that no two states of any maps share a stamp.
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
+    if (!Holds(kept, point, m_roomsStamp)) {
+        int found = -1;
+        const bool inside = GetMetaRoomIDAt(point, found);
+        Keep(kept, point, m_roomsStamp, inside, found);
+    }
+    if (kept.found)
+        id = kept.id;
+    return kept.found;
+}
+
+bool Map::GetRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
+    if (!Holds(kept, point, m_roomsStamp)) {
+        int found = -1;
+        const bool inside = GetRoomIDAt(point, found);
+        Keep(kept, point, m_roomsStamp, inside, found);
+    }
+    if (kept.found)
+        id = kept.id;
+    return kept.found;
 }
 
 bool Map::GetRoomIDAt(const Vector2D& point, int& id) const {

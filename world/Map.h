@@ -15,6 +15,7 @@
 #include "world/Door.h"
 #include "world/Link.h"
 #include "world/MetaRoom.h"
+#include "world/PlaceAnswer.h"
 #include "world/Room.h"
 #include "world/SweepContact.h"
 
@@ -99,6 +100,10 @@ public:
     // Look-ups.
     bool GetMetaRoomIDAt(const Vector2D& point, int& id) const;
     bool GetRoomIDAt(const Vector2D& point, int& id) const;
+    // The same look-ups, answered from kept when it still holds and keeping
+    // the answer otherwise.
+    bool GetMetaRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const;
+    bool GetRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const;
     bool GetRoomInDirection(const Vector2D& point, int direction, int& id) const;
 
     // Room-system primitives.
@@ -295,7 +300,11 @@ private:
     // The lists of every cell, one after another, in the order of m_grid's
     // lists. Made on the first look-up after rooms, pieces or the grid change.
     void RebuildCellRooms() const;
-    void DropCellRooms() { m_cellRoomsStale = true; }
+    void DropCellRooms() {
+        m_cellRoomsStale = true;
+        m_roomsStamp = NewRoomsStamp();
+    }
+    static std::uint64_t NewRoomsStamp();
 
     // Squares over the rooms, a power of two wide, each holding the answer
     // that every point in it gets from its cell's list when that answer is
@@ -373,6 +382,9 @@ private:
     mutable std::vector<int> m_cellStarts;
     mutable std::vector<CellRoom> m_cellRooms;
     mutable bool m_cellRoomsStale = true;
+    // Changes with every change of the rooms, metarooms or size: what
+    // answers kept by askers are checked against.
+    std::uint64_t m_roomsStamp = NewRoomsStamp();
     mutable AnswerSquares m_answerSquares;
     float m_width = 100.0f;
     float m_height = 100.0f;

@@ -59,6 +59,32 @@ protected:
     int left = -1, right = -1, far = -1;
 };
 
+// An agent that stays put while the rooms under it change is told the
+// rooms as they are now, by every way of asking.
+TEST_F(Senses, AStillAgentsRoomFollowsTheMap) {
+    AgentHandle box = Box(100.0f, 100.0f);
+    Agent& agent = box.GetAgent();
+    Map& map = TheMap();
+    int room = -5;
+    ASSERT_TRUE(agent.GetRoomID(room));
+    EXPECT_EQ(room, left);
+    ASSERT_TRUE(map.RemoveRoom(left));
+    room = -5;
+    EXPECT_FALSE(agent.GetRoomID(room));
+    EXPECT_FALSE(agent.GetRoomID(map, room));
+    EXPECT_EQ(room, -5);
+    int under = -1;
+    ASSERT_TRUE(map.AddRoom(0, 50, 450, 50, 50, 950, 950, under));
+    EXPECT_TRUE(agent.GetRoomID(map, room));
+    EXPECT_EQ(room, under);
+    ASSERT_TRUE(map.RemoveRoom(under));
+    int wider = -1;
+    ASSERT_TRUE(map.AddRoom(0, 0, 400, 0, 0, 900, 900, wider));
+    room = -5;
+    EXPECT_TRUE(agent.GetRoomID(room));
+    EXPECT_EQ(room, wider);
+}
+
 TEST_F(Senses, SightAndHearingReachExactlyTheRange) {
     AgentHandle a = Box(100, 100);
     a.GetAgent().range = 300.0f;

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -292,6 +293,57 @@ TEST_F(MapTest, LookUpFindsTheRoomsThePlainTestsFind) {
     std::uniform_real_distribution<float> anywhere(0.0f, 9000.0f);
     for (int i = 0; i < 5000; ++i)
         ExpectSameRoomsAt(loaded, Vector2D(anywhere(random), anywhere(random)));
+}
+
+// Answers kept by askers that stay put follow every change of the rooms,
+// metarooms and size, and a map never takes another map's answers for its
+// own: after each change every asker, asking at its same point again, gets
+// what a fresh look-up gives, false leaving the id as it was.
+TEST_F(MapTest, KeptAnswersFollowEveryChangeOfTheRooms) {
+    map.SetMapDimensions(1200, 1200);
+    const int meta = AddMetaRoom(0, 0, 1000, 1000);
+    const int box = AddBox(meta, 100, 300, 100, 300);
+    struct Asker {
+        Vector2D at;
+        PlaceAnswer room, metaRoom;
+    };
+    std::vector<Asker> askers = {{Vector2D(200.0f, 200.0f), {}, {}},  {Vector2D(600.0f, 600.0f), {}, {}},
+                                 {Vector2D(1100.0f, 900.0f), {}, {}}, {Vector2D(1500.0f, 1500.0f), {}, {}},
+                                 {Vector2D(-0.0f, 0.0f), {}, {}},     {Vector2D(0.0f, 0.0f), {}, {}}};
+    const auto askAll = [&askers](const Map& asked, const char* after) {
+        for (Asker& asker : askers) {
+            int plain = -7, kept = -7;
+            EXPECT_EQ(asked.GetRoomIDAt(asker.at, kept, asker.room), asked.GetRoomIDAt(asker.at, plain))
+                << after << " " << asker.at.x;
+            EXPECT_EQ(kept, plain) << after << " " << asker.at.x;
+            plain = -7, kept = -7;
+            EXPECT_EQ(asked.GetMetaRoomIDAt(asker.at, kept, asker.metaRoom), asked.GetMetaRoomIDAt(asker.at, plain))
+                << after << " " << asker.at.x;
+            EXPECT_EQ(kept, plain) << after << " " << asker.at.x;
+        }
+    };
+    askAll(map, "first");
+    askAll(map, "asked again");
+    int laterMeta = -1;
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"a room added", [&] { AddBox(meta, 500, 700, 500, 700); }},
+        {"a metaroom added", [&] { laterMeta = AddMetaRoom(1050, 800, 100, 150); }},
+        {"a room in it", [&] { AddBox(laterMeta, 1060, 1140, 810, 940); }},
+        {"a room removed", [&] { ASSERT_TRUE(map.RemoveRoom(box)); }},
+        {"the map grown", [&] { ASSERT_TRUE(map.SetMapDimensions(2000, 2000)); }},
+        {"a room where one was", [&] { AddBox(meta, 150, 250, 150, 250); }},
+        {"reset", [&] { map.Reset(); }},
+    };
+    for (const auto& [what, change] : changes) {
+        change();
+        askAll(map, what);
+    }
+    Map other;
+    other.SetMapDimensions(2000, 2000);
+    int otherMeta = -1, otherRoom = -1;
+    ASSERT_TRUE(other.AddMetaRoom(0, 0, 1600, 1600, "bg", otherMeta));
+    ASSERT_TRUE(other.AddRoom(otherMeta, 0, 1600, 0, 0, 1600, 1600, otherRoom));
+    askAll(other, "another map");
 }
 
 TEST_F(MapTest, LookUpSquaresGiveTheCellsAnswersAtTheirEdges) {
