@@ -37,6 +37,8 @@ constexpr std::size_t kCacheLine = 64;
 constexpr int kMachineVariables = 2;
 constexpr int kFrontDistance = 2;
 constexpr int kImageDistance = 1;
+// Entries ahead whose range fields a sight search asks for.
+constexpr std::size_t kSightLookAhead = 6;
 
 inline void Prefetch(const void* address) { __builtin_prefetch(address); }
 
@@ -286,8 +288,17 @@ void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle
     const Vector2D from = sight::CentreOf(seer);
     const float range = seer.range;
     Map* map = CurrentMap();
-    for (const ClassifierOrder::Entry& entry : IndexedMatches(pattern)) {
-        Agent& other = *entry.agent;
+    // The range test reads two lines of every agent, which lie all over
+    // memory: they are asked for a few entries ahead.
+    const std::span<const ClassifierOrder::Entry> matches = IndexedMatches(pattern);
+    const std::size_t count = matches.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSightLookAhead < count) {
+            const Agent& later = *matches[i + kSightLookAhead].agent;
+            Prefetch(&later.garbaged);
+            Prefetch(&later.position);
+        }
+        Agent& other = *matches[i].agent;
         if (other.garbaged || &other == &seer || !sight::WithinRange(range, from, other))
             continue;
         if (seer.SeesWithinRange(other, map))

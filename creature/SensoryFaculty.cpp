@@ -301,52 +301,55 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
 bool SensoryFaculty::IsAmongSeen(const AgentHandle& agent, int category) const {
     // Usually in its category's list; its classifier may have changed.
     if (static_cast<std::size_t>(category) < m_seenByCategory.size()) {
-        const std::vector<AgentHandle>& bucket = m_seenByCategory[static_cast<std::size_t>(category)];
-        if (std::find(bucket.begin(), bucket.end(), agent) != bucket.end()) return true;
+        const std::vector<const AgentHandle*>& bucket = m_seenByCategory[static_cast<std::size_t>(category)];
+        if (std::any_of(bucket.begin(), bucket.end(), [&agent](const AgentHandle* seen) { return *seen == agent; }))
+            return true;
     }
     return std::find(m_seen.begin(), m_seen.end(), agent) != m_seen.end();
 }
 
 AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, const AgentHandle& previous,
-                                            std::vector<AgentHandle>& candidates) {
+                                            const std::vector<const AgentHandle*>& candidates) {
     if (candidates.empty()) return AgentHandle();
     const bool running = creature.machine.IsRunning();
     const float centreX = creature.position.x + creature.width / 2.0f;
     const float bottom = creature.position.y + creature.height;
-    auto horizontal = [&](AgentHandle& agent) { return std::fabs(agent.GetAgent().GetFootPoint().x - centreX); };
-    auto stillThere = [&] { return std::find(candidates.begin(), candidates.end(), previous) != candidates.end(); };
+    auto horizontal = [&](const AgentHandle* agent) { return std::fabs(agent->GetAgent().GetFootPoint().x - centreX); };
+    auto stillThere = [&] {
+        return std::any_of(candidates.begin(), candidates.end(), [&previous](const AgentHandle* seen) { return *seen == previous; });
+    };
 
     switch (algorithm) {
     case kRandom:
-        if (!running) return candidates[static_cast<std::size_t>(RandomInt(0, static_cast<int>(candidates.size()) - 1))];
-        return !previous.IsNull() && stillThere() ? previous : candidates.front();
+        if (!running) return *candidates[static_cast<std::size_t>(RandomInt(0, static_cast<int>(candidates.size()) - 1))];
+        return !previous.IsNull() && stillThere() ? previous : *candidates.front();
     case kNearestInRoom: {
         int home = -1;
         if (!creature.GetRoomID(home)) return AgentHandle();
-        AgentHandle best;
+        const AgentHandle* best = nullptr;
         float bestDistance = 0.0f;
-        for (AgentHandle& candidate : candidates) {
+        for (const AgentHandle* candidate : candidates) {
             int room = -1;
-            if (!candidate.GetAgent().GetRoomID(room) || room != home) continue;
+            if (!candidate->GetAgent().GetRoomID(room) || room != home) continue;
             const float distance = horizontal(candidate);
-            if (best.IsNull() || distance < bestDistance) {
+            if (!best || distance < bestDistance) {
                 best = candidate;
                 bestDistance = distance;
             }
         }
-        return best;
+        return best ? *best : AgentHandle();
     }
     case kNearestVertically: {
         std::size_t best = 0;
-        float bestDistance = std::fabs(candidates[0].GetAgent().GetFootPoint().y - bottom);
+        float bestDistance = std::fabs(candidates[0]->GetAgent().GetFootPoint().y - bottom);
         for (std::size_t index = 1; index < candidates.size(); ++index) {
-            const float distance = std::fabs(candidates[index].GetAgent().GetFootPoint().y - bottom);
+            const float distance = std::fabs(candidates[index]->GetAgent().GetFootPoint().y - bottom);
             if (distance < bestDistance) {
                 best = index;
                 bestDistance = distance;
             }
         }
-        return candidates[best];
+        return *candidates[best];
     }
     case kNearbyRandom: {
         if (running && !previous.IsNull() && stillThere()) return previous;
@@ -359,9 +362,9 @@ AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, c
                                        [](float value, const Candidate& kept) { return value < kept.distance; });
             if (at - m_nearby.begin() >= kNearbyCandidates) continue;
             if (static_cast<int>(m_nearby.size()) == kNearbyCandidates) m_nearby.pop_back();
-            m_nearby.insert(at, Candidate{candidates[index], distance});
+            m_nearby.insert(at, Candidate{*candidates[index], distance});
         }
-        if (m_nearby.empty()) return candidates.front();
+        if (m_nearby.empty()) return *candidates.front();
         int drawn = RandomInt(0, static_cast<int>(m_nearby.size()) - 1);
         while (drawn >= 1 && m_nearby[static_cast<std::size_t>(drawn)].distance > kNearbyDistance) {
             m_nearby.erase(m_nearby.begin() + drawn);
@@ -381,7 +384,7 @@ AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, c
                 bestDistance = distance;
             }
         }
-        return candidates[best];
+        return *candidates[best];
     }
     }
 }

@@ -124,10 +124,12 @@ private:
     void ChooseCategoryAgents(Creature& creature, Brain& brain);
     // Each agent joins the list of every category whose classifier it
     // matches, in the order given.
+    // The lists point into agents, which must outlive them unchanged: no
+    // count is taken on an agent for each list it joins.
     static void SortByCategory(const std::vector<AgentHandle>& agents,
-                               std::vector<std::vector<AgentHandle>>& byCategory);
+                               std::vector<std::vector<const AgentHandle*>>& byCategory);
     AgentHandle ChooseCandidate(Creature& creature, int algorithm, const AgentHandle& previous,
-                                std::vector<AgentHandle>& candidates);
+                                const std::vector<const AgentHandle*>& candidates);
     // Whether the agent was among those seen in this update's look around.
     bool IsAmongSeen(const AgentHandle& agent, int category) const;
     void LookAt(Creature& creature, Lobe& vision, Lobe& elevation, int category);
@@ -153,6 +155,6 @@ private:
     // Scratch of the update, kept so that updates allocate nothing once
     // they have grown: the agents seen, one list per category.
     std::vector<AgentHandle> m_seen;
-    std::vector<std::vector<AgentHandle>> m_seenByCategory;
+    std::vector<std::vector<const AgentHandle*>> m_seenByCategory;
     std::vector<Candidate> m_nearby;
 };

@@ -146,7 +146,7 @@ bool SensoryFaculty::CategoryMatches(int category, const Classifier& classifier)
 }
 
 void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
-                                    std::vector<std::vector<AgentHandle>>& byCategory) {
+                                    std::vector<std::vector<const AgentHandle*>>& byCategory) {
     const CategoryTables& tables = Current();
     const std::size_t count = tables.classifiers.size();
     if (byCategory.size() < count) byCategory.resize(count);
@@ -163,12 +163,12 @@ void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
         const std::pair<uint32_t, int> first(family << 8 | genus, -1);
         for (auto at = std::upper_bound(tables.byFamilyGenus.begin(), tables.byFamilyGenus.end(), first);
              at != tables.byFamilyGenus.end() && at->first == first.first; ++at)
-            if (speciesMatches(at->second, species)) byCategory[static_cast<std::size_t>(at->second)].push_back(agent);
+            if (speciesMatches(at->second, species)) byCategory[static_cast<std::size_t>(at->second)].push_back(&agent);
         for (int category : tables.others) {
             const Classifier& pattern = tables.classifiers[static_cast<std::size_t>(category)];
             const uint32_t f = pattern.Family() & kFamilyMask, g = pattern.Genus() & kGenusMask;
             if ((f == 0 || f == family) && (g == 0 || g == genus) && speciesMatches(category, species))
-                byCategory[static_cast<std::size_t>(category)].push_back(agent);
+                byCategory[static_cast<std::size_t>(category)].push_back(&agent);
         }
     }
 }

@@ -166,30 +166,9 @@ bool Map::IsPointOnSegment(const Vector2D& point, const Vector2D& start, const V
     return std::fabs(start.y + direction.y / direction.x * (point.x - start.x) - point.y) <= tolerance;
 }
 
-namespace {
-// The parameters of the crossing along both segments; false when parallel.
-bool CrossingParameters(const Vector2D& start1, const Vector2D& d1, const Vector2D& start2, const Vector2D& d2,
-                        float& t1, float& t2) {
-    const float cross = d1.x * d2.y - d1.y * d2.x;
-    if (cross == 0.0f)
-        return false;
-    const float dx = start1.x - start2.x;
-    const float dy = start1.y - start2.y;
-    t2 = (d1.x * dy - d1.y * dx) / cross;
-    t1 = (d2.x * dy - d2.y * dx) / cross;
-    return true;
-}
-}  // namespace
-
 bool Map::IntersectSegments(const Vector2D& start1, const Vector2D& direction1, const Vector2D& start2,
                             const Vector2D& direction2, Vector2D& point) {
-    float t1 = 0.0f, t2 = 0.0f;
-    if (!CrossingParameters(start1, direction1, start2, direction2, t1, t2))
-        return false;
-    if (t1 < 0.0f || t1 > 1.0f || t2 < 0.0f || t2 > 1.0f)
-        return false;
-    point = Add(start1, Scale(direction1, t1));
-    return true;
+    return SegmentsCross(start1, direction1, start2, direction2, point);
 }
 
 bool Map::FindBoundaryCrossing(const Vector2D& from, const Vector2D& motion, const Vector2D& pieceStart,

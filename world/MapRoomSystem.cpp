@@ -80,7 +80,7 @@ bool Map::TraceLineInRoom(const Room& room, const Vector2D& start, const Vector2
     bool haveCorner = false;
     for (const Door* piece : room.pieces) {
         Vector2D crossing;
-        if (!IntersectSegments(start, direction, piece->start, piece->direction, crossing) || crossing == start)
+        if (!SegmentsCross(start, direction, piece->start, piece->direction, crossing) || crossing == start)
             continue;
         const bool corner = crossing == piece->start || crossing == piece->end;
         const bool blocking = piece->permiability < permiability;
