@@ -83,6 +83,7 @@ std::string CompressedGallery::CheckHeaders(const std::vector<std::uint8_t>& hea
 }
 
 void CompressedGallery::FreeSprites() {
+    NoteBitmapsChanged();
     m_sprites.clear();
     m_headerAt.clear();
     m_loaded.clear();

@@ -171,6 +171,23 @@ void EntityImage::SetPoseKeepingAnimation(int pose) {
     ShowCurrentImage();
 }
 
+void EntityImage::SetPoseKeepingAnimation(int pose, TakenBitmap& taken) {
+    m_currentImage = m_baseImage + pose;
+    SpriteDrawable* drawable = GetSpriteDrawable();
+    if (!drawable || !m_gallery) return;
+    const std::uint32_t generation = Gallery::GetBitmapGeneration();
+    if (taken.index == m_currentImage && taken.gallery == m_gallery && taken.generation == generation) {
+        drawable->SetTakenFirstLayer(taken.bitmap, taken.width, taken.height);
+        return;
+    }
+    Bitmap* bitmap = m_gallery->GetBitmap(m_currentImage);
+    taken.index = -1;
+    if (!drawable->SetLayerBitmap(bitmap, 0)) return;
+    // Only a bitmap the drawable took is remembered, with its size as it
+    // stands now: the generation changes before either can.
+    taken = TakenBitmap{m_gallery, bitmap, generation, m_currentImage, bitmap->GetWidth(), bitmap->GetHeight()};
+}
+
 void EntityImage::SetCurrentImage(int index) {
     m_currentImage = index;
     ShowCurrentImage();

@@ -79,6 +79,19 @@ public:
 
     void SetPose(int pose);
     void SetPoseKeepingAnimation(int pose);
+    // What showing an image of a gallery gave the drawable's first layer.
+    struct TakenBitmap {
+        const Gallery* gallery = nullptr;
+        Bitmap* bitmap = nullptr;
+        std::uint32_t generation = 0;
+        int index = -1;
+        int width = 0;
+        int height = 0;
+    };
+    // SetPoseKeepingAnimation for an image that shows a few poses again and
+    // again: taken remembers what the pose's image gave the drawable, so
+    // that showing it again reads neither the gallery nor the bitmap.
+    void SetPoseKeepingAnimation(int pose, TakenBitmap& taken);
     void SetCurrentImage(int index);
     bool SetBaseImage(int base);
     void SetAnimation(const std::uint8_t* bytes, int count);

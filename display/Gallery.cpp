@@ -31,13 +31,14 @@ Gallery::Gallery() = default;
 
 Gallery::Gallery(const FilePath& path) : m_path(path), m_flags(DisplayTypeSetting()) {}
 
-Gallery::~Gallery() = default;
+Gallery::~Gallery() { NoteBitmapsChanged(); }
 
 const char* Gallery::GetClassName() const { return "Gallery"; }
 
 int Gallery::GetPixelFormat() const { return PixelFormatOfFlags(m_flags); }
 
 void Gallery::FreeBitmaps() {
+    NoteBitmapsChanged();
     m_bitmaps.clear();
     m_bitmapsAllocated = false;
 }
@@ -46,6 +47,7 @@ void Gallery::AllocateBitmaps() {
     FreeBitmaps();
     for (int i = 0; i < m_count; ++i) m_bitmaps.emplace_back();
     m_bitmapsAllocated = true;
+    NoteBitmapsChanged();
 }
 
 bool Gallery::Write(OmbrelianArchive& archive) const {

@@ -81,9 +81,14 @@ public:
     std::uint32_t GetFlags() const { return m_flags; }
     // 1 = 555, 2 = 565, from flags bit 0.
     int GetPixelFormat() const;
+    // Changes whenever any gallery frees, makes again or resizes its
+    // bitmaps, or goes: a bitmap pointer and size kept from a gallery stay
+    // true while this stays the same.
+    static std::uint32_t GetBitmapGeneration() { return ourBitmapGeneration; }
 
 protected:
     Gallery();  // for the class registry's empty copies
+    static void NoteBitmapsChanged() { ++ourBitmapGeneration; }
     // The bitmap array's slot i (no bounds check).
     Bitmap& BitmapAt(int index) { return m_bitmaps[static_cast<std::size_t>(index)]; }
     const Bitmap& BitmapAt(int index) const { return m_bitmaps[static_cast<std::size_t>(index)]; }
@@ -108,4 +113,7 @@ protected:
     FilePath m_path;
     std::int32_t m_ownerValue = 0;
     std::uint32_t m_flags = 0;
+
+private:
+    static inline std::uint32_t ourBitmapGeneration = 0;
 };

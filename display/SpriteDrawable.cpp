@@ -47,6 +47,11 @@ void SpriteDrawable::UpdateBounds() {
 
 Bitmap* SpriteDrawable::GetBitmap() { return m_layers[0]; }
 
+void SpriteDrawable::SetTakenFirstLayer(Bitmap* bitmap, int width, int height) {
+    m_layers[0] = bitmap;
+    if (m_image) m_image->SetSize(width, height);
+}
+
 bool SpriteDrawable::SetLayerBitmap(Bitmap* bitmap, int layer) {
     if (!bitmap || !IsLayer(layer)) return false;
     m_layers[static_cast<std::size_t>(layer)] = bitmap;
@@ -110,6 +115,11 @@ bool CompressedSpriteDrawable::SetLayerBitmap(Bitmap* bitmap, int layer) {
     if (layer != 0) return false;
     if (m_image) m_image->SetSize(bitmap->GetWidth(), bitmap->GetHeight());
     return true;
+}
+
+void CompressedSpriteDrawable::SetTakenFirstLayer(Bitmap* bitmap, int width, int height) {
+    m_compressedLayers[0] = bitmap;
+    if (m_image) m_image->SetSize(width, height);
 }
 
 void CompressedSpriteDrawable::ShowLayer(int layer) {

@@ -33,6 +33,9 @@ public:
     // False for a null bitmap or a layer outside 0 to 3. Layer 0 also sets
     // the image's size.
     virtual bool SetLayerBitmap(Bitmap* bitmap, int layer);
+    // Layer 0 as SetLayerBitmap leaves it for a bitmap of that size that it
+    // took before, without asking the bitmap again.
+    virtual void SetTakenFirstLayer(Bitmap* bitmap, int width, int height);
     // Layer on; layer 0 switches the overlays off.
     virtual void ShowLayer(int layer);
     virtual int GetPlane();
@@ -68,6 +71,7 @@ public:
     Bitmap* GetBitmap() override;
     // Stores any layer; true only for layer 0.
     bool SetLayerBitmap(Bitmap* bitmap, int layer) override;
+    void SetTakenFirstLayer(Bitmap* bitmap, int width, int height) override;
     // As the base; layer 0 also forgets the overlays.
     void ShowLayer(int layer) override;
     int GetWidth() override;

@@ -83,9 +83,9 @@ void BodyPart::ShowFrameFor(int view) {
     ChooseFrame(view, mirrored);
     bool drawnMirrored = false;
     if (NeverMirrored(m_partNumber) || !m_mirror) {
-        SetPoseKeepingAnimation(m_frame);
+        SetPoseKeepingAnimation(m_frame, m_takenBitmaps[static_cast<std::size_t>(m_frame)]);
     } else {
-        SetPoseKeepingAnimation(m_mirrorFrame);
+        SetPoseKeepingAnimation(m_mirrorFrame, m_takenBitmaps[static_cast<std::size_t>(m_mirrorFrame)]);
         drawnMirrored = mirrored;
     }
     // Clothing is drawn for the frame as it stands, never mirrored. Nothing

@@ -6,6 +6,7 @@
 // A part's sprite file holds, from its first image, frames 0-3 for view 2
 // (facing right), 4-7 for view 3 (left), 8-11 for view 1 (towards the
 // viewer) and 12-15 for view 0 (away), one per pose digit 0-3.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -136,4 +137,8 @@ protected:
     int m_age = 0;
     std::unique_ptr<BodyPartOverlay> m_overlay;
     std::string m_fileName;
+    // What each frame's image gave the drawable: a walking part shows a few
+    // frames in turn, and going back to one reads neither the gallery nor
+    // the sprite.
+    alignas(64) std::array<TakenBitmap, kFrameCount> m_takenBitmaps{};
 };

@@ -8,6 +8,9 @@
 #include "creature/LifeFaculty.h"
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
+#include "display/Bitmap.h"
+#include "display/Gallery.h"
+#include "display/SpriteDrawable.h"
 #include "world/DefaultMap.h"
 
 using namespace creature_body_test;
@@ -302,7 +305,19 @@ TEST_F(SkeletonPoses, WalkingGaitsCarryTheBodyAlongTheFloor) {
         made.ApplyPose(way.view == 2 ? "2XXXXXXXXXXXXXX" : "3XXXXXXXXXXXXXX");
         made.Walk();
         const float footBefore = made.downFootPosition.x, leftBefore = made.position.x;
-        for (int tick = 0; tick < 40; ++tick) made.Update();
+        for (int tick = 0; tick < 40; ++tick) {
+            made.Update();
+            // Every part draws the image it names, at that image's size, as
+            // poses come back to frames shown before.
+            for (int p = 0; p < Skeleton::kPartCount; ++p) {
+                BodyPart& part = *made.GetPart(p);
+                const Bitmap* bitmap = part.GetGallery()->GetBitmap(part.GetCurrentIndex());
+                ASSERT_NE(bitmap, nullptr);
+                EXPECT_EQ(part.GetDrawable()->AsSpriteDrawable()->GetBitmap(), bitmap) << "part " << p << " tick " << tick;
+                EXPECT_EQ(part.GetWidth(), bitmap->GetWidth()) << "part " << p << " tick " << tick;
+                EXPECT_EQ(part.GetHeight(), bitmap->GetHeight()) << "part " << p << " tick " << tick;
+            }
+        }
         if (way.rightwards) {
             EXPECT_GT(made.downFootPosition.x, footBefore + 4.0f);
             EXPECT_GT(made.position.x, leftBefore + 4.0f);

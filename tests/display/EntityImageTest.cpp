@@ -9,8 +9,10 @@
 
 #include "common/OmbrelianArchive.h"
 #include "display/EntityImage.h"
+#include "display/Gallery.h"
 #include "display/MainCamera.h"
 #include "display/SharedDrawList.h"
+#include "display/SpriteDrawable.h"
 #include "tests/display/DisplayTestSupport.h"
 #include "support/ArchiveBytes.h"
 
@@ -152,6 +154,38 @@ TEST_F(EntityImages, GalleriesChangeOnlyWhenTheNewOneIsHad) {
 
     EXPECT_THROW(EntityImage(FilePath("missing.s16", IMAGES_DIR), 0, 1, 0, 0, 0, 0), EntityImage::EntityImageException);
     fixture.shown.clear();
+}
+
+TEST_F(EntityImages, RememberedPoseBitmapsShowWhatTheGalleryHoldsNow) {
+    // One image shows through remembered bitmaps, the other asks the gallery
+    // every time: after every step both show the same.
+    auto remembered = Make(), asked = Make();
+    EntityImage::TakenBitmap taken[10];
+    const auto shownBitmap = [](EntityImage& image) { return image.GetDrawable()->AsSpriteDrawable()->GetBitmap(); };
+    struct Step {
+        const char* gallery;  // nullptr: the gallery held
+        int pose;
+        int width;
+    };
+    const Step steps[] = {
+        {nullptr, 3, 6}, {nullptr, 5, 8}, {nullptr, 3, 6},  // a pose again: its remembered bitmap
+        {nullptr, 0, 3},                                   // (the one-sprite gallery holds image 0 only)
+        {"other.s16", 0, 7},                               // another gallery, same slot
+        {"ten.s16", 0, 3},                                 // the first gallery again, made anew
+        {nullptr, 3, 6},
+    };
+    for (const Step& step : steps) {
+        if (step.gallery) {
+            remembered->SetGallery(FilePath(step.gallery, IMAGES_DIR), 0, 0, true);
+            asked->SetGallery(FilePath(step.gallery, IMAGES_DIR), 0, 0, true);
+        }
+        remembered->SetPoseKeepingAnimation(step.pose, taken[step.pose]);
+        asked->SetPoseKeepingAnimation(step.pose);
+        EXPECT_EQ(remembered->GetWidth(), step.width) << step.pose;
+        EXPECT_EQ(remembered->GetCurrentIndex(), asked->GetCurrentIndex());
+        EXPECT_EQ(shownBitmap(*remembered), remembered->GetGallery()->GetBitmap(remembered->GetCurrentIndex()));
+        EXPECT_EQ(shownBitmap(*remembered), shownBitmap(*asked));
+    }
 }
 
 TEST_F(EntityImages, PlaneChangesResortOnlyLinkedImages) {
