@@ -59,13 +59,16 @@ void WorldGeneticsInto(std::string& folder) {
         folder.clear();
 }
 
-// Whether the moniker names a plain file in folder (see GenomeFileIn).
+// Whether the moniker names a plain file in folder (see GenomeFileInto).
 bool NamesGenomeFile(const std::string& folder, const std::string& moniker) {
     return !folder.empty() && !moniker.empty() && !HoldsPathSeparator(moniker);
 }
 
-// GenomeFileIn, built in path (its room kept); false, path emptied, when
-// the moniker names no plain file there.
+// The moniker's file in folder under exactly its name, built in path (its
+// room kept): what a new moniker is written to (no file of that name exists
+// in any letter case) and what a genome is read from (the reader looks for
+// another case when it is missing). False, path emptied, when the moniker
+// names no plain file there.
 bool GenomeFileInto(const std::string& folder, const std::string& moniker, std::string& path) {
     path.clear();
     if (!NamesGenomeFile(folder, moniker))
@@ -101,16 +104,6 @@ struct CrossoverBuffers {
     Genome dadGenome;
     Genome child;
 };
-
-// The moniker's file in folder under exactly its name: what a new moniker is
-// written to (no file of that name exists in any letter case) and what a
-// genome is read from (the reader looks for another case when it is
-// missing). "" when the moniker names no plain file there.
-std::string GenomeFileIn(const std::string& folder, const std::string& moniker) {
-    std::string path;
-    GenomeFileInto(folder, moniker, path);
-    return path;
-}
 
 }  // namespace
 
