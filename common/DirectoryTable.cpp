@@ -1,6 +1,9 @@
 #include "common/DirectoryTable.h"
 
+#include "platform/PathStatus.h"
+
 #include <filesystem>
+#include <string_view>
 #include <system_error>
 
 namespace {
@@ -62,20 +65,27 @@ void DirectoryTable::Clear() {
 
 bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string& path,
                                           bool create) const {
+    if (&folder == &path) {
+        const std::string copy = folder;
+        return WorldSubdirectory(copy, path, create);
+    }
+    return WorldSubdirectory(folder, path, create);
+}
+
+bool DirectoryTable::WorldSubdirectory(std::string_view folder, std::string& path, bool create) const {
     if (!HasWorld())
         return false;
-    // Made in one piece: the genome store asks for its folder on every conception.
+    // Built in the caller's string: the genome store asks for its folder on
+    // every conception, into a string it keeps.
     const std::string& worlds = GetDirectory(WORLDS_DIR);
-    std::string joined;
-    joined.reserve(worlds.size() + m_worldName.size() + folder.size() + 2);
-    joined.append(worlds).append(m_worldName).append(1, '/').append(folder).append(1, '/');
-    path = std::move(joined);
-    std::error_code ec;
+    path.clear();
+    path.reserve(worlds.size() + m_worldName.size() + folder.size() + 2);
+    path.append(worlds).append(m_worldName).append(1, '/').append(folder).append(1, '/');
     bool exists = false;
     if (const bool* known = KnownFolder(path)) {
         exists = *known;
     } else {
-        exists = std::filesystem::is_directory(path, ec);
+        exists = platform::IsDirectory(path);
         NoteFolder(path, exists);
     }
     if (exists)
@@ -83,6 +93,7 @@ bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string
     if (!create)
         return false;
     // One level only: the world's own folder must already exist.
+    std::error_code ec;
     const bool made = std::filesystem::create_directory(path, ec) && !ec;
     if (made)
         NoteFolder(path, true);
@@ -93,27 +104,31 @@ DirectoryTable::FolderMemo::FolderMemo(const DirectoryTable& table) : m_table(ta
 
 DirectoryTable::FolderMemo::~FolderMemo() {
     if (--m_table.m_memoDepth == 0)
-        m_table.m_knownFolders.clear();
+        m_table.m_knownCount = 0;
 }
 
 const bool* DirectoryTable::KnownFolder(const std::string& path) const {
     if (m_memoDepth == 0)
         return nullptr;
-    for (const auto& [known, exists] : m_knownFolders)
-        if (known == path)
-            return &exists;
+    for (std::size_t i = 0; i < m_knownCount; ++i)
+        if (m_knownFolders[i].first == path)
+            return &m_knownFolders[i].second;
     return nullptr;
 }
 
 void DirectoryTable::NoteFolder(const std::string& path, bool exists) const {
     if (m_memoDepth == 0)
         return;
-    for (auto& [known, answer] : m_knownFolders)
-        if (known == path) {
-            answer = exists;
+    for (std::size_t i = 0; i < m_knownCount; ++i)
+        if (m_knownFolders[i].first == path) {
+            m_knownFolders[i].second = exists;
             return;
         }
-    m_knownFolders.emplace_back(path, exists);
+    if (m_knownCount == m_knownFolders.size())
+        m_knownFolders.emplace_back();
+    m_knownFolders[m_knownCount].first.assign(path);
+    m_knownFolders[m_knownCount].second = exists;
+    ++m_knownCount;
 }
 
 bool DirectoryTable::GetWorldCopyOfDirectory(int index, std::string& path, bool create) const {
@@ -126,10 +141,10 @@ bool DirectoryTable::GetWorldCopyOfDirectory(int index, std::string& path, bool 
     std::size_t end = dir.size() - 1;
     std::size_t start = dir.find_last_of('/', end - 1);
     start = start == std::string::npos ? 0 : start + 1;
-    std::string folder = dir.substr(start, end - start);
+    const std::string_view folder = std::string_view(dir).substr(start, end - start);
     if (folder.empty() || folder == "." || folder == "..")
         return false;
-    return GetWorldSubdirectory(folder, path, create);
+    return WorldSubdirectory(folder, path, create);
 }
 
 DirectoryTable& theDirectoryTable() {

@@ -5,6 +5,7 @@
 // name means there is no world copy of any directory.
 #include <array>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -73,6 +74,9 @@ public:
     };
 
 private:
+    // GetWorldSubdirectory with the folder as a view: path is built in place,
+    // keeping its room.
+    bool WorldSubdirectory(std::string_view folder, std::string& path, bool create) const;
     // The folder's answer while a memo lives; null when not known.
     const bool* KnownFolder(const std::string& path) const;
     void NoteFolder(const std::string& path, bool exists) const;
@@ -80,7 +84,10 @@ private:
     std::array<std::string, NUMBER_OF_DIRECTORIES> m_directories;
     std::string m_worldName;
     mutable int m_memoDepth = 0;
+    // The first m_knownCount entries are the memo's; the others keep their
+    // room for the next memo.
     mutable std::vector<std::pair<std::string, bool>> m_knownFolders;
+    mutable std::size_t m_knownCount = 0;
 };
 
 // The directory table of the running engine, built on first use; the

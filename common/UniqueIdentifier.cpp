@@ -27,10 +27,12 @@ void FeedText(MD5Context& context, const std::string& text) {
 
 void SetUniqueIdentifierStateProvider(UniqueIdentifierStateProvider provider) { StateProvider() = provider; }
 
-std::string FormatUniqueIdentifier(const unsigned char digest[16]) {
+namespace {
+
+constexpr std::size_t kIdentifierSize = 4 * 5 + 3;
+
+void AppendFormatted(std::string& text, const unsigned char digest[16]) {
     static const char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
-    std::string text;
-    text.reserve(4 * 5 + 3);
     for (int w = 0; w < 4; ++w) {
         uint32_t word = uint32_t(digest[4 * w]) | uint32_t(digest[4 * w + 1]) << 8 |
                         uint32_t(digest[4 * w + 2]) << 16 | uint32_t(digest[4 * w + 3]) << 24;
@@ -41,17 +43,45 @@ std::string FormatUniqueIdentifier(const unsigned char digest[16]) {
             word >>= 5;
         }
     }
+}
+
+void Digest(const std::string& text1, const std::string& text2, unsigned char digest[16]);
+
+}  // namespace
+
+std::string FormatUniqueIdentifier(const unsigned char digest[16]) {
+    std::string text;
+    text.reserve(kIdentifierSize);
+    AppendFormatted(text, digest);
     return text;
 }
 
 std::string GenerateUniqueIdentifier(const std::string& text1, const std::string& text2) {
+    unsigned char digest[16];
+    Digest(text1, text2, digest);
+    return FormatUniqueIdentifier(digest);
+}
+
+void AppendUniqueIdentifier(std::string& out, const std::string& text1, const std::string& text2) {
+    unsigned char digest[16];
+    Digest(text1, text2, digest);
+    out.reserve(out.size() + kIdentifierSize);
+    AppendFormatted(out, digest);
+}
+
+namespace {
+
+void Digest(const std::string& text1, const std::string& text2, unsigned char digest[16]) {
     MD5Context context;
     MD5Init(context);
 
     Feed(context, platform::timeGetTime());
     FeedText(context, text1);
     FeedText(context, text2);
-    FeedText(context, MakeTimeUserVersionLine());
+    // The time, user and version line, fed in its two parts.
+    char time[64];
+    MD5Update(context, time, static_cast<int>(FormatTimeOfLine(time, sizeof time)));
+    FeedText(context, UserAndVersionOfLine());
 
     UniqueIdentifierState state;
     if (UniqueIdentifierStateProvider provider = StateProvider())
@@ -80,7 +110,7 @@ std::string GenerateUniqueIdentifier(const std::string& text1, const std::string
     MD5Update(context, uuid, 16);
     Feed(context, static_cast<int64_t>(platform::QueryPerformanceCounter()));
 
-    unsigned char digest[16];
     MD5Final(context, digest);
-    return FormatUniqueIdentifier(digest);
 }
+
+}  // namespace

@@ -24,6 +24,8 @@ void SetUniqueIdentifierStateProvider(UniqueIdentifierStateProvider provider);
 // A new identifier with the two texts mixed into the digest. Advances the
 // shared random generator (main thread only).
 std::string GenerateUniqueIdentifier(const std::string& text1, const std::string& text2);
+// The same, appended to out (no text of its own is made).
+void AppendUniqueIdentifier(std::string& out, const std::string& text1, const std::string& text2);
 
 // The text form of a 16-byte digest: each little-endian word gives five
 // characters, the alphabet's index being the word modulo 31, then the word

@@ -1,6 +1,7 @@
 #pragma once
 // The engine version and the line of time, user and version that closes
 // every error text and opens the log.
+#include <cstddef>
 #include <string>
 
 // "1.158".
@@ -9,3 +10,9 @@ std::string GetEngineVersionString();
 // For example "Sun Dec 12 14:03:09 1999 - alice - 1.158"; without the user
 // part when the user name cannot be read.
 std::string MakeTimeUserVersionLine();
+
+// The same line in two parts, without building it: the time (written to
+// out, its length answered) and the text that follows it, fixed for the
+// engine's life.
+std::size_t FormatTimeOfLine(char* out, std::size_t size);
+const std::string& UserAndVersionOfLine();

@@ -62,6 +62,17 @@ Genome::Genome(GenomeStore& store, int slot, int sex, std::uint8_t lifeStage, in
 
 Genome::~Genome() = default;
 
+void Genome::Reload(const std::string& path, int sex, std::uint8_t lifeStage, int variant,
+                    const std::string& moniker) {
+    m_moniker = moniker;
+    m_sex = sex;
+    m_lifeStage = lifeStage;
+    m_variant = variant;
+    m_mark1 = m_mark2 = 0;
+    m_pointMutationCount = m_crossoverCount = 0;
+    Load(path);
+}
+
 const char* Genome::GetClassName() const { return "Genome"; }
 
 void Genome::Load(const std::string& path) {
@@ -85,11 +96,14 @@ void Genome::Load(const std::string& path) {
     const std::int64_t size = platform::GetFileSize(file);
     char magic[kMarkerSize] = {};
     std::int64_t got = size < 0 ? -1 : platform::ReadFile(file, magic, kMarkerSize);
-    std::vector<std::uint8_t> content;
+    // Straight into the genome's own room: a genome read again keeps it.
+    BytesChanged();
+    m_length = 0;
+    m_bytes.clear();
     if (got == static_cast<std::int64_t>(kMarkerSize) && size > got) {
-        content.resize(static_cast<std::size_t>(size - got));
-        got = platform::ReadFile(file, content.data(), content.size());
-        content.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
+        m_bytes.resize(static_cast<std::size_t>(size - got));
+        got = platform::ReadFile(file, m_bytes.data(), m_bytes.size());
+        m_bytes.resize(got < 0 ? 0 : static_cast<std::size_t>(got));
     }
     platform::CloseFile(file);
     if (got < 0)
@@ -97,9 +111,7 @@ void Genome::Load(const std::string& path) {
     if (std::memcmp(magic, kMagic, kMarkerSize) != 0)
         throw GenomeException(ErrorMessageHandler::Format("genome_old_dna", 0, "Genome::Genome", path),
                               kOldFormatNumber);
-    m_bytes = std::move(content);
     m_length = m_bytes.size();
-    BytesChanged();
     Reset();
 }
 

@@ -99,6 +99,10 @@ public:
     // genome with these settings.
     Genome(GenomeStore& store, int slot, int sex, std::uint8_t lifeStage, int variant);
     ~Genome() override;
+    // Loads another file as the path constructor does, keeping this
+    // genome's room: for genomes read again and again (a conception's
+    // parents). Throws GenomeException.
+    void Reload(const std::string& path, int sex, std::uint8_t lifeStage, int variant, const std::string& moniker);
     Genome(const Genome&) = delete;
     Genome& operator=(const Genome&) = delete;
 

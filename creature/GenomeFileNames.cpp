@@ -34,7 +34,8 @@ bool GenomeFileNames::List(const std::string& folder) {
 
 bool GenomeFileNames::IsTaken(const std::string& folder, const std::string& name) {
     m_currentAtCheck = false;
-    if (platform::PathExists(folder + name))
+    m_path.assign(folder).append(name);
+    if (platform::PathExists(m_path))
         return true;
     if (!IsCurrent(folder) && !List(folder))
         return false;

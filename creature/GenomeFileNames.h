@@ -31,6 +31,7 @@ private:
     std::int64_t m_modified = 0;
     std::unordered_set<std::string> m_lowerNames;
     std::string m_lowered;  // the name asked about, folded (kept for its room)
+    std::string m_path;     // folder + name asked about (kept for its room)
     bool m_listed = false;
     // IsTaken found the listing current: Written may bring it up to date.
     bool m_currentAtCheck = false;

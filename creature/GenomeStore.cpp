@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <string_view>
 
 namespace {
 
@@ -22,6 +23,7 @@ constexpr char kGenomeExtension[] = ".gen";
 constexpr char kFriendlyNamesTag[] = "Moniker Friendly Names";
 constexpr std::size_t kWordSize = 4;
 constexpr char kWordFiller[] = "xxxx";
+constexpr std::size_t kUniqueSize = 4 * 5 + 3;  // four groups of five, three dashes
 
 // Monikers name files and come from archives and other worlds: one that
 // could lead out of the genetics folder names no file.
@@ -51,18 +53,57 @@ std::string WorldGenetics() {
     return folder;
 }
 
-// The moniker's file in folder under exactly its name: what a new moniker is
-// written to (no file of that name exists in any letter case) and what a
-// genome is read from (the reader looks for another case when it is
-// missing). "" when the moniker names no plain file there.
-std::string GenomeFileIn(const std::string& folder, const std::string& moniker) {
-    if (folder.empty() || moniker.empty() || HoldsPathSeparator(moniker))
-        return std::string();
-    // Made in one piece: the path is built for every genome a store opens.
-    std::string path;
-    path.reserve(folder.size() + moniker.size() + sizeof kGenomeExtension - 1);
-    return path.append(folder).append(moniker).append(kGenomeExtension);
+// The same, in folder (its room kept).
+void WorldGeneticsInto(std::string& folder) {
+    if (!theDirectoryTable().GetWorldCopyOfDirectory(GENETICS_DIR, folder, true))
+        folder.clear();
 }
+
+// Whether the moniker names a plain file in folder (see GenomeFileInto).
+bool NamesGenomeFile(const std::string& folder, const std::string& moniker) {
+    return !folder.empty() && !moniker.empty() && !HoldsPathSeparator(moniker);
+}
+
+// The moniker's file in folder under exactly its name, built in path (its
+// room kept): what a new moniker is written to (no file of that name exists
+// in any letter case) and what a genome is read from (the reader looks for
+// another case when it is missing). False, path emptied, when the moniker
+// names no plain file there.
+bool GenomeFileInto(const std::string& folder, const std::string& moniker, std::string& path) {
+    path.clear();
+    if (!NamesGenomeFile(folder, moniker))
+        return false;
+    path.reserve(folder.size() + moniker.size() + sizeof kGenomeExtension - 1);
+    path.append(folder).append(moniker).append(kGenomeExtension);
+    return true;
+}
+
+// Texts a new genome's naming and writing build, kept from one genome to
+// the next for their room.
+struct NamingBuffers {
+    std::string tag;   // the catalogue tag of friendly names
+    std::string name;  // moniker + ".gen"
+    std::string path;  // folder + name
+};
+
+NamingBuffers& Naming() {
+    static NamingBuffers buffers;
+    return buffers;
+}
+
+// What a crossover reads and builds: the parents' monikers and genomes, the
+// child and the folder, kept from one to the next so that a conception
+// takes memory only for what it leaves behind. Crossovers run one at a time
+// (they run no script).
+struct CrossoverBuffers {
+    std::string mum;
+    std::string dad;
+    std::string folder;
+    std::string path;
+    Genome mumGenome;
+    Genome dadGenome;
+    Genome child;
+};
 
 }  // namespace
 
@@ -82,8 +123,11 @@ bool GenomeFileExists(const std::string& moniker) {
     return !path.empty() && FileExists(path);
 }
 
-std::string GenomeStore::GetMoniker(int slot) const {
-    return slot >= 0 && slot < GetSlotCount() ? m_monikers[static_cast<std::size_t>(slot)] : std::string();
+std::string GenomeStore::GetMoniker(int slot) const { return MonikerAt(slot); }
+
+const std::string& GenomeStore::MonikerAt(int slot) const {
+    static const std::string kNone;
+    return slot >= 0 && slot < GetSlotCount() ? m_monikers[static_cast<std::size_t>(slot)] : kNone;
 }
 
 bool GenomeStore::SetMoniker(int slot, const std::string& moniker) {
@@ -138,11 +182,15 @@ int GenomeStore::GetGeneration(const std::string& moniker) {
 
 std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::string& dad, int genus) {
     Catalogue& catalogue = theCatalogue();
-    std::string tag = std::string(kFriendlyNamesTag) + " " + std::to_string(genus + 1);
+    // Built in a kept string: a moniker is made at every conception.
+    std::string& tag = Naming().tag;
+    char genusNumber[16];
+    const int genusDigits = std::snprintf(genusNumber, sizeof genusNumber, "%d", genus + 1);
+    tag.assign(kFriendlyNamesTag).append(1, ' ').append(genusNumber, static_cast<std::size_t>(genusDigits));
     if (!catalogue.TagPresent(tag))
-        tag = kFriendlyNamesTag;
+        tag.assign(kFriendlyNamesTag);
     const int entries = catalogue.GetTagCount(tag);  // CLE0015 when missing too
-    const std::string entry = catalogue.Get(tag, RandomInt(0, entries - 1));
+    const std::string_view entry = catalogue.Get(tag, RandomInt(0, entries - 1));
     // The entry repeated to four characters; "xxxx" for an empty one.
     char word[kWordSize];
     for (std::size_t i = 0; i < kWordSize; ++i)
@@ -153,10 +201,10 @@ std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::stri
         generation = GetGeneration(mum);
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%03d", generation);
-    const std::string unique = GenerateUniqueIdentifier(mum, dad);
     std::string moniker;
-    moniker.reserve(static_cast<std::size_t>(digits) + kWordSize + unique.size() + 2);
-    moniker.append(number).append(1, '-').append(word, kWordSize).append(1, '-').append(unique);
+    moniker.reserve(static_cast<std::size_t>(digits) + kWordSize + kUniqueSize + 2);
+    moniker.append(number).append(1, '-').append(word, kWordSize).append(1, '-');
+    AppendUniqueIdentifier(moniker, mum, dad);
     return moniker;
 }
 
@@ -167,10 +215,15 @@ std::string GenomeStore::NewMoniker(const std::string& mum, const std::string& d
 std::string GenomeStore::NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad,
                                       int genus) {
     std::string moniker;
-    do
+    std::string& name = Naming().name;
+    for (;;) {
         moniker = GenerateMoniker(mum, dad, genus);
-    while (!GenomeFileIn(folder, moniker).empty() &&
-           TakenNames().IsTaken(folder, moniker + kGenomeExtension));
+        if (!NamesGenomeFile(folder, moniker))
+            break;
+        name.assign(moniker).append(kGenomeExtension);
+        if (!TakenNames().IsTaken(folder, name))
+            break;
+    }
     return moniker;
 }
 
@@ -180,14 +233,16 @@ std::string GenomeStore::WriteUnderNewMoniker(Genome& genome, const std::string&
 
 std::string GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
                                                 const std::string& dad) {
-    const std::string moniker = NewMonikerIn(folder, mum, dad, genome.GetGenus());
+    std::string moniker = NewMonikerIn(folder, mum, dad, genome.GetGenus());
     genome.SetMoniker(moniker);
-    const std::string name = moniker + kGenomeExtension;
-    genome.Write(GenomeFileIn(folder, moniker));
-    TakenNames().Written(folder, name);
+    NamingBuffers& naming = Naming();
+    GenomeFileInto(folder, moniker, naming.path);
+    genome.Write(naming.path);
+    naming.name.assign(moniker).append(kGenomeExtension);
+    TakenNames().Written(folder, naming.name);
     // Written there: in the world's copy of the directory.
     if (World* world = theApp().GetWorld())
-        world->MarkFileForBasement(FilePath(name, GENETICS_DIR, false, true));
+        world->MarkFileForBasement(FilePath(naming.name, GENETICS_DIR, false, true));
     return moniker;
 }
 
@@ -261,15 +316,23 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
                             std::uint8_t dadDegree, bool conception) {
     // The world's folders are looked up once for the whole operation.
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
-    const std::string mum = mumStore.GetMoniker(mumSlot);
-    const std::string dad = dadStore.GetMoniker(dadSlot);
+    static CrossoverBuffers buffers;
+    // Copies: the child's slot may be a parent's, or grow the store.
+    std::string& mum = buffers.mum;
+    std::string& dad = buffers.dad;
+    mum.assign(mumStore.MonikerAt(mumSlot));
+    dad.assign(dadStore.MonikerAt(dadSlot));
     if (mum.empty() || dad.empty())
         return false;
-    const std::string folder = WorldGenetics();
-    Genome mumGenome(GenomeFileIn(folder, mum), 0, 0, 0, mum);
-    Genome dadGenome(GenomeFileIn(folder, dad), 0, 0, 0, dad);
-    Genome child;
-    child.CreateByCrossover(std::string(), mumGenome, dadGenome, mumChance, mumDegree, dadChance, dadDegree);
+    const std::string& folder = buffers.folder;
+    WorldGeneticsInto(buffers.folder);
+    GenomeFileInto(folder, mum, buffers.path);
+    buffers.mumGenome.Reload(buffers.path, 0, 0, 0, mum);
+    GenomeFileInto(folder, dad, buffers.path);
+    buffers.dadGenome.Reload(buffers.path, 0, 0, 0, dad);
+    Genome& child = buffers.child;
+    child.CreateByCrossover(std::string(), buffers.mumGenome, buffers.dadGenome, mumChance, mumDegree, dadChance,
+                            dadDegree);
     const std::string moniker = WriteUnderNewMonikerIn(folder, child, mum, dad);
     SetMoniker(childSlot, moniker);
     RecordGenesisEvents(child, mum, dad, conception ? kConceived : kSpliced);

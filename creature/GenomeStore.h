@@ -27,6 +27,8 @@ public:
 
     // "" for an empty slot, a negative one or one past the end.
     std::string GetMoniker(int slot) const;
+    // The same without the copy; valid until the store changes.
+    const std::string& MonikerAt(int slot) const;
     // GetMoniker(slot) == moniker, without the copy.
     bool SlotHolds(int slot, const std::string& moniker) const {
         return slot >= 0 && slot < GetSlotCount() ? m_monikers[static_cast<std::size_t>(slot)] == moniker

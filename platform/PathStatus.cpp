@@ -12,6 +12,11 @@ bool PathExists(const std::string& path) {
     return !path.empty() && ::stat(path.c_str(), &status) == 0;
 }
 
+bool IsDirectory(const std::string& path) {
+    struct stat status;
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds) {
     struct stat status;
     if (path.empty() || ::stat(path.c_str(), &status) != 0)

@@ -10,6 +10,9 @@ namespace platform {
 // The path names something that exists (links followed).
 bool PathExists(const std::string& path);
 
+// The path names a folder (links followed).
+bool IsDirectory(const std::string& path);
+
 // The modification time of what path names, in nanoseconds since 1970;
 // false when its status cannot be read.
 bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds);

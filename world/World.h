@@ -176,6 +176,8 @@ public:
     // The journal is written at the end of the tick (and before a save, and
     // when the world goes), once for all the files the tick made.
     bool MarkFileForBasement(const FilePath& file);
+    // The same, taking the file's record over (no copy of its name).
+    bool MarkFileForBasement(FilePath&& file);
     // Writes the journal now when files were marked since it was written.
     void WriteBasementJournal();
     const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic.Paths(); }
@@ -259,6 +261,9 @@ private:
     std::vector<std::string> m_worldNames;
     FileMarks m_filesForAttic;      // marks since the last save
     FileMarks m_carriedAtticMarks;  // marks saved, moved at the next load
+    // MarkFileForBasement up to recording the file: false when an attic
+    // mark was taken off instead.
+    bool MayJournalFile(const FilePath& file);
     std::vector<FilePath> m_filesForBasement;
     // Marks the journal on disk does not hold yet, and the Basement folder
     // they go to (taken when the first of them was made: while a world is

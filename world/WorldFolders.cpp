@@ -14,6 +14,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <utility>
 
 namespace {
 
@@ -54,6 +55,22 @@ void MoveInto(const FilePath& path, const std::string& folder) {
 void World::MarkFileForAttic(const FilePath& file) { m_filesForAttic.Add(file); }
 
 bool World::MarkFileForBasement(const FilePath& file) {
+    if (!MayJournalFile(file))
+        return false;
+    m_filesForBasement.push_back(file);
+    m_basementJournalBehind = true;
+    return true;
+}
+
+bool World::MarkFileForBasement(FilePath&& file) {
+    if (!MayJournalFile(file))
+        return false;
+    m_filesForBasement.push_back(std::move(file));
+    m_basementJournalBehind = true;
+    return true;
+}
+
+bool World::MayJournalFile(const FilePath& file) {
     const bool marked = m_filesForAttic.EraseAll(file);
     const bool carried = m_carriedAtticMarks.EraseAll(file);
     if (marked || carried)
@@ -62,8 +79,6 @@ bool World::MarkFileForBasement(const FilePath& file) {
     // that a litter or a busy tick pays for it once.
     if (!m_basementJournalBehind && !GetBasementDirectory(m_basementJournalFolder))
         m_basementJournalFolder.clear();
-    m_filesForBasement.push_back(file);
-    m_basementJournalBehind = true;
     return true;
 }
 

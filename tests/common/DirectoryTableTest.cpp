@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 TEST(DirectoryTable, NamesAndStoredPaths) {
     EXPECT_STREQ(DirectoryTable::GetRegistryValueName(MAIN_DIR), "Main Directory");
     EXPECT_STREQ(DirectoryTable::GetRegistryValueName(EXPORTED_RUDEDEVAV_DIR), "Exported Rudedevav Directory");
@@ -54,6 +56,16 @@ TEST(DirectoryTable, WorldCopyOfADirectory) {
     EXPECT_FALSE(table.GetWorldCopyOfDirectory(SOUNDS_DIR, path, true));
     EXPECT_EQ(path, "untouched");
 
+    // A file of the folder's name is no folder, and none can be made there.
+    std::ofstream(worldDir + "Journal") << "x";
+    EXPECT_FALSE(table.GetWorldCopyOfDirectory(JOURNAL_DIR, path, true));
+    EXPECT_EQ(path, worldDir + "Journal/");
+
+    // The folder's name may come in the very string that receives the path.
+    std::string folder = "Catalogue";
+    EXPECT_TRUE(table.GetWorldSubdirectory(folder, folder, false));
+    EXPECT_EQ(folder, worldDir + "Catalogue/");
+
     table.SetWorldName("");
     EXPECT_FALSE(table.GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false));
 }
@@ -88,4 +100,14 @@ TEST(DirectoryTable, AFolderMemoAsksTheDiskOnceAndNotesWhatTheTableMakes) {
     EXPECT_FALSE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
     std::filesystem::create_directory(images);
     EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+    // A later memo knows nothing of the last one's answers.
+    {
+        const DirectoryTable::FolderMemo memo(table);
+        EXPECT_TRUE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+    }
+    std::filesystem::remove(images);
+    {
+        const DirectoryTable::FolderMemo memo(table);
+        EXPECT_FALSE(table.GetWorldCopyOfDirectory(IMAGES_DIR, path, false));
+    }
 }

@@ -13,6 +13,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <utility>
 #include <sstream>
 
 namespace {
@@ -179,6 +181,50 @@ TEST_F(GenomeStoreTest, CloneAllRenewsEveryMonikerAndCarriesGenderAndVariant) {
     for (const FilePath& path : TheWorld().GetFilesForBasement())
         basement.push_back(path.GetFileName());
     EXPECT_EQ(basement, std::vector<std::string>{renewed + ".gen"});
+}
+
+// Each crossover reads its own parents, whatever the ones before it read
+// (longer genomes, more genes, the same monikers' files rewritten): its child
+// is the cross of freshly read parents from the same draws.
+TEST_F(GenomeStoreTest, CrossoversInARowEachCrossTheirOwnParents) {
+    auto parent = [](int count, int b) {
+        GeneWriter g;
+        g.Genus(0);
+        for (int i = 0; i < count; ++i)
+            g.Gene({.type = 1, .subtype = 4, .id = static_cast<std::uint8_t>(i), .flags = GeneFlagMutable,
+                    .mutability = 200},
+                   {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((b + i) % 256)});
+        return g;
+    };
+    const std::pair<GeneWriter, GeneWriter> parents[] = {
+        {parent(150, 0), parent(150, 100)}, {parent(20, 7), parent(30, 50)}, {parent(150, 3), parent(5, 9)}};
+    auto read = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    GenomeStore store;
+    for (const auto& [mumGenes, dadGenes] : parents) {
+        mumGenes.WriteTo(m_dir.path() / "Genetics" / "mum.gen");
+        dadGenes.WriteTo(m_dir.path() / "Genetics" / "dad.gen");
+        ASSERT_TRUE(store.LoadEngineeredFile(0, "mum"));
+        ASSERT_TRUE(store.LoadEngineeredFile(1, "dad"));
+        const std::string mum = store.GetMoniker(0), dad = store.GetMoniker(1);
+        theRandomSeed() = 77;
+        ASSERT_TRUE(store.Crossover(2, store, 0, store, 1, 40, 100, 40, 100, true));
+
+        Genome a(GetGenomeFilePath(mum), 0, 0, 0, mum), b(GetGenomeFilePath(dad), 0, 0, 0, dad);
+        theRandomSeed() = 77;
+        Genome expected;
+        expected.CreateByCrossover("", a, b, 40, 100, 40, 100);
+        const std::string child = store.GetMoniker(2);
+        EXPECT_EQ(read(GetGenomeFilePath(child)), GenomeFileBytes(expected));
+        const CreatureHistory& history = TheWorld().GetHistoryStore().GetCreatureHistory(child);
+        EXPECT_EQ(history.pointMutationCount, expected.GetPointMutationCount());
+        EXPECT_EQ(history.crossoverCount, expected.GetCrossoverCount());
+        ASSERT_EQ(history.GetEventCount(), 1);
+        EXPECT_EQ(history.events[0].moniker1, mum);
+        EXPECT_EQ(history.events[0].moniker2, dad);
+    }
 }
 
 TEST_F(GenomeStoreTest, FailuresChangeNothing) {
