@@ -1,5 +1,7 @@
 #include "display/ClonedEntityImage.h"
 
+#include <utility>
+
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -53,7 +55,9 @@ bool ClonedEntityImage::SetGallery(const FilePath& path, int firstImage, int ima
 
 void ClonedEntityImage::MakeDrawable() {
     const bool listed = m_drawable && theSharedDrawList().Contains(m_drawable);
-    delete m_drawable;
+    // Let go of the old drawable first, so a throwing constructor leaves
+    // no pointer to it.
+    delete std::exchange(m_drawable, nullptr);
     m_drawable = m_gallery->CreateDrawable(this);
     if (m_drawable) {
         m_drawable->SetPlane(m_plane);

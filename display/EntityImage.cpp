@@ -1,5 +1,7 @@
 #include "display/EntityImage.h"
 
+#include <utility>
+
 #include "app/App.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
@@ -95,15 +97,19 @@ bool EntityImage::TakeGallery(const FilePath& path, int firstImage, bool resetPo
     m_gallery = gallery;
 
     // A listed drawable is replaced in the list by the new one.
+    // The pose is reset first: the new drawable shows the current image,
+    // which the old gallery may have and the new one not.
+    if (resetPose) m_currentImage = m_firstImage;
     const bool listed = m_drawable && theSharedDrawList().Contains(m_drawable);
-    delete m_drawable;
+    // Let go of the old drawable before making the new one, which throws
+    // for an image the gallery lacks: no pointer to a deleted one is left.
+    delete std::exchange(m_drawable, nullptr);
     m_drawable = gallery->CreateDrawable(this);
     if (m_drawable) {
         m_drawable->SetPlane(m_plane);
         m_drawable->SetCameraShy(m_cameraShy);
         if (listed) theSharedDrawList().Add(m_drawable);
     }
-    if (resetPose) m_currentImage = m_firstImage;
     ShowCurrentImage();
     return true;
 }

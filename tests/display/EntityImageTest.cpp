@@ -156,6 +156,26 @@ TEST_F(EntityImages, GalleriesChangeOnlyWhenTheNewOneIsHad) {
     fixture.shown.clear();
 }
 
+// A pose that the new gallery lacks: with the pose reset the new gallery's
+// first image shows; without, the change is an error and the image keeps no
+// drawable (it once kept the deleted one and deleted it again at the end).
+TEST_F(EntityImages, AGalleryLackingTheCurrentPoseLeavesNoDeletedDrawable) {
+    auto image = Make();
+    image->SetPoseKeepingAnimation(5);
+    ASSERT_EQ(image->GetWidth(), 8);
+    EXPECT_TRUE(image->SetGallery(FilePath("other.s16", IMAGES_DIR), 0, 0, true));
+    EXPECT_EQ(image->GetCurrentIndex(), 0);
+    EXPECT_EQ(image->GetWidth(), 7);
+    EXPECT_TRUE(theSharedDrawList().Contains(image->GetDrawable()));
+
+    EXPECT_TRUE(image->SetGallery(FilePath("ten.s16", IMAGES_DIR), 0, 0, true));
+    image->SetPoseKeepingAnimation(5);
+    EXPECT_THROW(image->SetGallery(FilePath("other.s16", IMAGES_DIR), 0, 0, false), Gallery::GalleryException);
+    EXPECT_EQ(image->GetDrawable(), nullptr);
+    EXPECT_EQ(theSharedDrawList().Size(), 0u);
+    image.reset();
+}
+
 TEST_F(EntityImages, RememberedPoseBitmapsShowWhatTheGalleryHoldsNow) {
     // One image shows through remembered bitmaps, the other asks the gallery
     // every time: after every step both show the same.
