@@ -113,7 +113,9 @@ TEST_F(CreatureAgent, ASavedCreatureKeepsItsLifeDrivesAndLoci) {
     const std::string saved = archive_bytes::SavedObject(made);
     // The copy builds its body gallery under the same moniker: the original
     // goes first, as it does when a world is loaded in place of another.
-    made.Kill();
+    // Killed through the manager, so that no dead creature stays registered
+    // for the tests that follow.
+    theAgentManager().KillAgent(creature);
     AgentHandle copy = Loaded(saved);
     ASSERT_TRUE(copy.IsCreature());
     Creature& read = copy.GetCreature();
@@ -139,7 +141,7 @@ TEST_F(CreatureAgent, ASavedCreatureKeepsItsLifeDrivesAndLoci) {
     EXPECT_EQ(read.GetFaculty(Faculty::kLife)->GetCreatureHandle(), copy);
     // The body was rebuilt from the read genome.
     EXPECT_TRUE(read.IsBodyBuilt());
-    read.Kill();
+    theAgentManager().KillAgent(copy);
 }
 
 TEST_F(CreatureAgent, AMonikerThatLeadsOutOfTheFoldersIsNotRead) {
@@ -158,12 +160,12 @@ TEST_F(CreatureAgent, AMonikerThatLeadsOutOfTheFoldersIsNotRead) {
         made.genomeStore.SetMoniker(3, "");
     }
     const std::string good = archive_bytes::SavedObject(made);
-    made.Kill();
+    theAgentManager().KillAgent(creature);
     for (const auto& [bad, bytes] : refused)
         EXPECT_THROW(Loaded(bytes), OmbrelianArchive::Exception) << bad;
     AgentHandle plain = Loaded(good);
     ASSERT_TRUE(plain.IsCreature());
-    plain.GetAgent().Kill();
+    theAgentManager().KillAgent(plain);
 }
 
 TEST_F(CreatureAgent, ClicksOnTheHeadTheBodyAndElsewhere) {
