@@ -32,10 +32,9 @@ bool CabinRoom(const Agent& agent, int& room) {
 }  // namespace
 
 bool Agent::GetRoomID(int& room) {
-    if (CabinRoom(*this, room))
-        return true;
+    // Without a map only a cabin gives a room.
     Map* map = TheMap();
-    return map && map->GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room, roomAnswer);
+    return map ? GetRoomID(*map, room) : CabinRoom(*this, room);
 }
 
 bool Agent::GetRoomID(Map& map, int& room) {

@@ -505,6 +505,19 @@ void Keep(PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms, bool fo
     kept.found = found;
     kept.id = id;
 }
+
+// The answer kept when it still holds, else the one lookUp gives, kept.
+template <typename LookUp>
+bool KeptAnswer(PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms, int& id, LookUp lookUp) {
+    if (!Holds(kept, point, rooms)) {
+        int found = -1;
+        const bool inside = lookUp(found);
+        Keep(kept, point, rooms, inside, found);
+    }
+    if (kept.found)
+        id = kept.id;
+    return kept.found;
+}
 }  // namespace
 
 std::uint64_t Map::NewRoomsStamp() {
@@ -514,25 +527,11 @@ std::uint64_t Map::NewRoomsStamp() {
 }
 
 bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
-    if (!Holds(kept, point, m_roomsStamp)) {
-        int found = -1;
-        const bool inside = GetMetaRoomIDAt(point, found);
-        Keep(kept, point, m_roomsStamp, inside, found);
-    }
-    if (kept.found)
-        id = kept.id;
-    return kept.found;
+    return KeptAnswer(kept, point, m_roomsStamp, id, [&](int& found) { return GetMetaRoomIDAt(point, found); });
 }
 
 bool Map::GetRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
-    if (!Holds(kept, point, m_roomsStamp)) {
-        int found = -1;
-        const bool inside = GetRoomIDAt(point, found);
-        Keep(kept, point, m_roomsStamp, inside, found);
-    }
-    if (kept.found)
-        id = kept.id;
-    return kept.found;
+    return KeptAnswer(kept, point, m_roomsStamp, id, [&](int& found) { return GetRoomIDAt(point, found); });
 }
 
 bool Map::GetRoomIDAt(const Vector2D& point, int& id) const {
