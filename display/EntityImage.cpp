@@ -96,10 +96,10 @@ bool EntityImage::TakeGallery(const FilePath& path, int firstImage, bool resetPo
     if (m_gallery) theSharedGallery().ReleaseGallery(m_gallery);
     m_gallery = gallery;
 
-    // A listed drawable is replaced in the list by the new one.
     // The pose is reset first: the new drawable shows the current image,
     // which the old gallery may have and the new one not.
     if (resetPose) m_currentImage = m_firstImage;
+    // A listed drawable is replaced in the list by the new one.
     const bool listed = m_drawable && theSharedDrawList().Contains(m_drawable);
     // Let go of the old drawable before making the new one, which throws
     // for an image the gallery lacks: no pointer to a deleted one is left.
