@@ -45,18 +45,16 @@ GenomeFileNames& TakenNames() {
 }
 
 // The world's copy of the genetics directory (made when missing), ending in
-// "/"; "" when there is no world.
-std::string WorldGenetics() {
-    std::string folder;
-    if (!theDirectoryTable().GetWorldCopyOfDirectory(GENETICS_DIR, folder, true))
-        folder.clear();
-    return folder;
-}
-
-// The same, in folder (its room kept).
+// "/", built in folder (its room kept); "" when there is no world.
 void WorldGeneticsInto(std::string& folder) {
     if (!theDirectoryTable().GetWorldCopyOfDirectory(GENETICS_DIR, folder, true))
         folder.clear();
+}
+
+std::string WorldGenetics() {
+    std::string folder;
+    WorldGeneticsInto(folder);
+    return folder;
 }
 
 // Whether the moniker names a plain file in folder (see GenomeFileInto).
