@@ -183,6 +183,8 @@ void AgentManager::KillAllAgents() {
             KillAgent(agent);
     }
     RemoveKilledAgents();
+    // A creature killed past the manager left its handle here; with every agent gone none may stay.
+    myCreatures.clear();
 }
 
 void AgentManager::RemoveKilledAgents() {

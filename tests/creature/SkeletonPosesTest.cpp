@@ -213,10 +213,13 @@ TEST_F(SkeletonPoses, WalkStartsTheStrongestGait) {
     made.Walk();
     EXPECT_STREQ(made.GetGaitText(), "014R");
     // The same gait again keeps its place; after POSE it starts over.
-    made.atRest = true;
-    made.updateEveryTick = true;
+    // Stepped as a resting body's update steps it, without the faculties,
+    // whose random draws could stop the gait first.
     made.SetGait(3);
-    for (int i = 0; i < 10 && made.GetGaitCursor() == 0; ++i) made.Update();
+    for (int i = 0; i < 10 && made.GetGaitCursor() == 0; ++i) {
+        made.StepPose();
+        if (!made.IsGaitOver() && made.IsTargetPoseReached()) made.AdvanceGait();
+    }
     const int cursor = made.GetGaitCursor();
     EXPECT_GT(cursor, 0);
     made.SetGait(3);
