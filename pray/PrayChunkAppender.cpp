@@ -44,24 +44,44 @@ namespace PrayChunkAppender {
 
 void Append(const std::string& name, const std::string& type, const std::string& givenPath, std::int32_t size,
             const void* data, bool compress) {
-    if (size < 0)
-        throw BasicException("PrayManager::AddChunkToFile - negative chunk size for " + name);
+    Session session(givenPath);
+    session.Append(name, type, size, data, compress);
+}
+
+void Session::Open() {
     // Only a regular file is appended to: a folder, a device or a pipe is
     // refused before anything opens it.
-    const std::string path = PrayFileHandle::Resolve(givenPath);
-    if (PrayFileHandle::IsOtherThanRegularFile(path))
-        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, givenPath);
-
-    PrayFileHandle file;
-    std::int64_t oldLength = 0;
-    std::error_code ec;
-    if (std::filesystem::exists(path, ec)) {
-        oldLength = OpenExisting(file, path, givenPath);
-    } else {
-        if (!file.OpenForWriting(path, "wb") || !file.Write(kSignature.data(), kSignatureSize))
-            throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, givenPath);
-        oldLength = kSignatureSize;
+    m_path = PrayFileHandle::Resolve(m_givenPath);
+    if (PrayFileHandle::IsOtherThanRegularFile(m_path))
+        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, m_givenPath);
+    // A refused file is not left open, so that the next append starts over.
+    try {
+        std::error_code ec;
+        if (std::filesystem::exists(m_path, ec)) {
+            m_length = OpenExisting(m_file, m_path, m_givenPath);
+        } else {
+            if (!m_file.OpenForWriting(m_path, "wb") || !m_file.Write(kSignature.data(), kSignatureSize))
+                throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, m_givenPath);
+            m_length = kSignatureSize;
+        }
+    } catch (...) {
+        m_file.Close();
+        throw;
     }
+}
+
+void Session::Refuse() {
+    m_file.Close();
+    RestoreLength(m_path, m_length);
+    throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, m_givenPath);
+}
+
+void Session::Append(const std::string& name, const std::string& type, std::int32_t size, const void* data,
+                     bool compress) {
+    if (size < 0)
+        throw BasicException("PrayManager::AddChunkToFile - negative chunk size for " + name);
+    if (!m_file.IsOpen())
+        Open();
 
     const unsigned char* stored = static_cast<const unsigned char*>(data);
     std::int32_t storedSize = size;
@@ -72,7 +92,7 @@ void Append(const std::string& name, const std::string& type, const std::string&
         packed.reset(new unsigned char[packedSize]);
         if (::compress(packed.get(), &packedSize, stored, static_cast<uLong>(size)) != Z_OK ||
             packedSize > static_cast<uLongf>(INT32_MAX)) {
-            file.Close();
+            m_file.Close();
             throw PrayErrors::CompressFailed();
         }
         stored = packed.get();
@@ -81,11 +101,11 @@ void Append(const std::string& name, const std::string& type, const std::string&
 
     const ChunkHeader header =
         ChunkHeader::Make(type, name, storedSize, size, compress ? kCompressedFlag : 0);
-    const bool written = file.Write(header.bytes, kHeaderSize) && file.Write(stored, storedSize);
-    if (!file.Close() || !written) {
-        RestoreLength(path, oldLength);
-        throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, givenPath);
-    }
+    // Flushed here, so that a failed write is known (and undone) with the
+    // chunk that made it.
+    if (!m_file.Write(header.bytes, kHeaderSize) || !m_file.Write(stored, storedSize) || !m_file.Flush())
+        Refuse();
+    m_length += kHeaderSize + std::int64_t(storedSize);
 }
 
 }  // namespace PrayChunkAppender

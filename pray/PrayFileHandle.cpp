@@ -48,6 +48,8 @@ bool PrayFileHandle::Write(const void* buffer, std::size_t count) {
     return count == 0 || std::fwrite(buffer, 1, count, m_file) == count;
 }
 
+bool PrayFileHandle::Flush() { return std::fflush(m_file) == 0; }
+
 bool PrayFileHandle::SeekTo(std::int64_t offset) {
     return offset >= 0 && std::fseek(m_file, static_cast<long>(offset), SEEK_SET) == 0;
 }

@@ -31,6 +31,8 @@ public:
     // The bytes read, fewer only at the end of the file or on an error.
     std::size_t Read(void* buffer, std::size_t count);
     bool Write(const void* buffer, std::size_t count);
+    // Hands buffered writes to the system; false when that fails.
+    bool Flush();
     bool SeekTo(std::int64_t offset);
     bool SkipForward(std::int64_t count);
     // The file's length in bytes, or -1.

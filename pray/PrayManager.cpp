@@ -151,3 +151,10 @@ void PrayManager::AddChunkToFile(const std::string& name, const std::string& typ
         throw PrayErrors::ChunkExists(name);
     PrayChunkAppender::Append(name, type, path, size, data, compress);
 }
+
+void PrayManager::FileAppend::Add(const std::string& name, const std::string& type, std::int32_t size,
+                                  const void* data, bool compress) {
+    if (m_manager.GetChunkStatus(name) != kAbsent)
+        throw PrayErrors::ChunkExists(name);
+    m_session.Append(name, type, size, data, compress);
+}

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "pray/PrayChunk.h"
+#include "pray/PrayChunkAppender.h"
 #include "pray/PrayException.h"
 
 class PrayManager {
@@ -56,6 +57,20 @@ public:
     // that is cached or indexed anywhere is refused.
     void AddChunkToFile(const std::string& name, const std::string& type, const std::string& path,
                         std::int32_t size, const void* data, bool compress);
+
+    // AddChunkToFile for several chunks in turn into one file, which stays
+    // open from one to the next; each is checked and written as
+    // AddChunkToFile would, when it is added.
+    class FileAppend {
+    public:
+        FileAppend(const PrayManager& manager, const std::string& path) : m_manager(manager), m_session(path) {}
+        void Add(const std::string& name, const std::string& type, std::int32_t size, const void* data,
+                 bool compress);
+
+    private:
+        const PrayManager& m_manager;
+        PrayChunkAppender::Session m_session;
+    };
 
 private:
     struct IndexEntry {

@@ -43,10 +43,10 @@ std::string ReadWholeFile(const std::string& path) {
 
 // Appends one chunk, compressed; the manager's refusal ends the script with
 // its report.
-void Append(PrayManager& manager, const std::string& name, const std::string& type, const std::string& path,
+void Append(PrayManager::FileAppend& file, const std::string& name, const std::string& type,
             const std::string& data) {
     try {
-        manager.AddChunkToFile(name, type, path, static_cast<std::int32_t>(data.size()), data.data(), true);
+        file.Add(name, type, static_cast<std::int32_t>(data.size()), data.data(), true);
     } catch (const PrayException& error) {
         RethrowAsRunError(PrayHandlers::ConvertPrayException(error));
     }
@@ -128,21 +128,24 @@ int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
         leaving.AddEvent(kLifeEventExported, std::string(), std::string(), false);
         listed.push_back(&leaving);
     }
-    Append(manager, ec::HistoryListChunkName(moniker), ec::kHistoryListType, path,
-           ec::WriteHistoryList(monikers, listed));
-    Append(manager, ec::CreatureChunkName(moniker), ec::kCreatureType, path, ArchivedCreature(target));
-    for (std::size_t i = 0; i < carried.size(); ++i)
-        Append(manager, carried[i].chunkName, i < genomeCount ? ec::kGenomeType : ec::kPhotoType, path,
-               carried[i].bytes);
+    {
+        // The file is opened once for all the chunks and closed before the
+        // rescan reads it.
+        PrayManager::FileAppend file(manager, path);
+        Append(file, ec::HistoryListChunkName(moniker), ec::kHistoryListType, ec::WriteHistoryList(monikers, listed));
+        Append(file, ec::CreatureChunkName(moniker), ec::kCreatureType, ArchivedCreature(target));
+        for (std::size_t i = 0; i < carried.size(); ++i)
+            Append(file, carried[i].chunkName, i < genomeCount ? ec::kGenomeType : ec::kPhotoType, carried[i].bytes);
 
-    ec::TagFacts facts;
-    facts.exported = &history.events.back();
-    facts.history = &history;
-    creature.GetBodyPartFileName(Skeleton::kHeadChain, facts.headGallery);
-    facts.pregnant = creature.HasFaculties() && creature.GetReproductiveFaculty().IsPregnant();
-    std::ostringstream tags(std::ios::binary);
-    ec::MakeTagBlock(facts).SaveToStream(tags);
-    Append(manager, moniker, tagType, path, std::move(tags).str());
+        ec::TagFacts facts;
+        facts.exported = &history.events.back();
+        facts.history = &history;
+        creature.GetBodyPartFileName(Skeleton::kHeadChain, facts.headGallery);
+        facts.pregnant = creature.HasFaculties() && creature.GetReproductiveFaculty().IsPregnant();
+        std::ostringstream tags(std::ios::binary);
+        ec::MakeTagBlock(facts).SaveToStream(tags);
+        Append(file, moniker, tagType, std::move(tags).str());
+    }
 
     // A creature exporting itself goes at its turn in the agent pass, so
     // that its own script is not pulled from under it.

@@ -5,8 +5,11 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "PrayTestSupport.h"
+#include "common/BasicException.h"
 
 namespace fs = std::filesystem;
 
@@ -98,4 +101,61 @@ TEST(PrayAppend, OnlyRegularFilesAreAppendedTo) {
     EXPECT_EQ(CaughtPrayException([&] { manager.AddChunkToFile("n", "TEST", dir / "folder", 1, "x", false); }).eid, 11);
     EXPECT_EQ(CaughtPrayException([&] { manager.AddChunkToFile("n", "TEST", "/dev/null", 1, "x", false); }).eid, 11);
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// One file kept open across several appends writes the bytes that separate
+// appends write, to a new file as to one that already holds chunks.
+TEST(PrayAppend, AFileKeptOpenTakesChunksAsSeparateAppendsDo) {
+    TempDir dir;
+    PrayManager manager("en");
+    struct Chunk {
+        std::string name, type, data;
+        bool compress;
+    };
+    const std::vector<Chunk> chunks = {
+        {"first", "TEST", "plain bytes", false},
+        {"second", "PACK", std::string(3000, 'z') + "tail", true},
+        {"empty", "TEST", "", true},
+        {std::string(200, 'n'), "LONGTYPE", "cut name and type", false},
+    };
+    for (const std::string existing : {"", "PRAY"}) {
+        SCOPED_TRACE(existing.empty() ? "new file" : "existing file");
+        const std::string apart = dir / ("apart" + existing);
+        const std::string together = dir / ("together" + existing);
+        if (!existing.empty()) {
+            dir.Write("apart" + existing, existing + PrayFileWriter().Chunk("OLDS", "old", "o").bytes().substr(4));
+            dir.Write("together" + existing, dir.Read("apart" + existing));
+        }
+        PrayManager::FileAppend file(manager, together);
+        for (const Chunk& c : chunks) {
+            manager.AddChunkToFile(c.name, c.type, apart, static_cast<std::int32_t>(c.data.size()), c.data.data(),
+                                   c.compress);
+            file.Add(c.name, c.type, static_cast<std::int32_t>(c.data.size()), c.data.data(), c.compress);
+            // Each chunk is in the file once it is added, not when the file closes.
+            EXPECT_EQ(dir.Read("together" + existing), dir.Read("apart" + existing));
+        }
+    }
+}
+
+// A refused chunk leaves those added before it, and the next one is
+// appended after them.
+TEST(PrayAppend, AFileKeptOpenGoesOnAfterARefusal) {
+    PrayFolders f;
+    f.Write("Exported Rudedevav/old.creature", PrayFileWriter().Chunk("CREA", "known", "k").bytes());
+    f.manager.RescanFolders();
+    const std::string target = f.dir / "Resource Files/new.agents";
+    {
+        PrayManager::FileAppend file(f.manager, target);
+        file.Add("before", "AGNT", 1, "b", true);
+        const auto size = fs::file_size(target);
+        EXPECT_EQ(CaughtPrayException([&] { file.Add("known", "AGNT", 1, "x", false); }).eid, 7);
+        EXPECT_THROW(file.Add("bad", "AGNT", -1, "x", false), BasicException);
+        EXPECT_EQ(fs::file_size(target), size);
+        file.Add("after", "AGNT", 1, "a", false);
+    }
+    f.manager.RescanFolders();
+    for (const char* name : {"before", "after"}) {
+        PrayChunkPtr chunk = f.manager.GetChunk(name);
+        EXPECT_EQ(std::string(reinterpret_cast<char*>(chunk->GetData()), chunk->GetSize()), std::string(name, 1));
+    }
 }
