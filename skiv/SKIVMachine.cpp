@@ -161,11 +161,16 @@ void SKIVMachine::InitialiseHandlerTables() {
             const OpSpecHandlers& handlers = spec.GetHandlers();
             ourValueNames[table].push_back(spec.GetName());
             switch (table) {
-            case 0:
+            case 0: {
                 ourCommandHandlers.push_back(handlers.commandHandler ? handlers.commandHandler : MissingCommand);
                 ourCommandNames.push_back(spec.GetName());
-                ourInPlaceForms.push_back(handlers.commandHandler ? InPlaceFormOf(spec.GetName()) : formNone);
+                InPlaceForm form = handlers.commandHandler ? InPlaceFormOf(spec.GetName()) : formNone;
+                // STOP in place is the machine's own stop: only for the handler that does just that.
+                if (form == formSTOP && handlers.commandHandler != &GeneralHandlers::Command_STOP)
+                    form = formNone;
+                ourInPlaceForms.push_back(form);
                 break;
+            }
             case 1: ourIntegerRVHandlers.push_back(handlers.integerRVHandler); break;
             case 2: ourVariableHandlers.push_back(handlers.variableHandler); break;
             case 3: ourFloatRVHandlers.push_back(handlers.floatRVHandler); break;

@@ -325,6 +325,7 @@ private:
     bool InlineArithmetic(const unsigned char* code, uint64_t length, uint32_t& ip);
     template <int operation>
     uint32_t InlineArithmeticOnStale(const unsigned char* code, uint64_t length, uint32_t ip);
+    bool InlineSetInteger(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool InlineSetNumber(const unsigned char* code, uint64_t length, uint32_t& ip);
     bool TakeStaleOperand(const unsigned char* code, uint64_t length, uint32_t& at, ScriptNumber& number);
     bool InlineLoopEnd(const unsigned char* code, uint64_t length, uint32_t& ip);

@@ -173,6 +173,57 @@ OMB_OUT_OF_LOOP uint32_t SKIVMachine::InlineArithmeticOnStale(const unsigned cha
     return at;
 }
 
+// SETV of an own VA variable holding a number (or stale from one) from an
+// integer literal or from an own VA variable holding an integer or stale,
+// told by one word with everything held in registers: event scripts start
+// with such assignments, often from a variable the last run left stale.
+// Declines anything else, with nothing changed; InlineSetNumber then takes
+// the other forms.
+OMB_IN_PLACE bool SKIVMachine::InlineSetInteger(const unsigned char* code, uint64_t length, uint32_t& ip) {
+    // Variable index and operand tag, then a literal or a variable index.
+    if (uint64_t{ip} + 6u > length)
+        return false;
+    const uint32_t word = Load<uint32_t>(code + ip);
+    const uint32_t index = word & 0xffffu;
+    if (index >= kLocalVariableCount)
+        return false;
+    SKIVVar& variable = myLocalVariables[index];
+    if (variable.GetType() > SKIVVar::typeFloat)
+        return false;
+    int32_t value;
+    uint32_t next;
+    const uint32_t tag = word >> 16;
+    if (tag == ByteCode::tagIntegerLiteral) {
+        if (uint64_t{ip} + 8u > length)
+            return false;
+        value = Load<int32_t>(code + ip + 4);
+        next = ip + 8;
+    } else if (tag == ByteCode::tagVariable) {
+        const uint32_t sourceIndex = Load<uint16_t>(code + ip + 4);
+        if (sourceIndex >= kLocalVariableCount)
+            return false;
+        SKIVVar& source = myLocalVariables[sourceIndex];
+        if (source.IsStale()) {
+            // Read as TakeStaleOperand reads it: integer 0 from now on.
+            source.PlainSetInteger(0);
+            MarkLocalUsed(static_cast<int>(sourceIndex));
+            value = 0;
+        } else if (source.GetType() == SKIVVar::typeInteger) {
+            value = source.GetInteger();
+        } else {
+            return false;
+        }
+        next = ip + 6;
+    } else {
+        return false;
+    }
+    if (variable.IsStale())
+        MarkLocalUsed(static_cast<int>(index));
+    variable.PlainSetInteger(value);
+    ip = next;
+    return true;
+}
+
 // SETV of an own VA variable holding anything but a string or agent.
 OMB_IN_PLACE bool SKIVMachine::InlineSetNumber(const unsigned char* code, uint64_t length, uint32_t& ip) {
     if (uint64_t{ip} + 2u > length)
@@ -409,7 +460,7 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
 #if OMB_THREADED_DISPATCH
     // Where each in-place form starts, in the order of InPlaceForm.
     static const void* const formLabels[] = {&&handlerStep, &&formADDV, &&formSUBV, &&formMULV, &&formSETV,
-                                             &&formREPE,    &&formUNTL, &&formDOIF, &&formGSUB, &&formRETN};
+                                             &&formREPE,    &&formUNTL, &&formDOIF, &&formGSUB, &&formRETN, &&formSTOP};
     static_assert(std::size(formLabels) == kInPlaceFormCount, "a label for every in-place form");
     // One entry for every 16-bit opcode, so that no opcode needs a test of
     // its range first; opcodes past the command table go to the handler
@@ -502,6 +553,7 @@ nextInstruction:
     case formDOIF: goto formDOIF;
     case formGSUB: goto formGSUB;
     case formRETN: goto formRETN;
+    case formSTOP: goto formSTOP;
     default: goto handlerStep;
     }
 #endif
@@ -527,6 +579,8 @@ formMULV:
         OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip));
 formSETV:
+    if (InlineSetInteger(code, length, ip))
+        OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineSetNumber(code, length, ip));
 formREPE:
     // Unless the count was 1, the count goes down and the loop goes back to
@@ -567,6 +621,27 @@ formGSUB:
 formRETN:
     OMB_RELEASE_REPS();
     OMB_IN_PLACE_OR_HANDLER(InlineReturn(ip));
+
+formSTOP:
+    // The whole step around STOP's handler, without the calls: the budget
+    // and count settled for the commands done in place, the stop, then the
+    // instruction counted as after any handler (INST is off by then). A
+    // stopped script ends the loop before the count goes on.
+    OMB_RELEASE_REPS();
+    myIP = static_cast<int>(ip);
+    if (fuel != loop.fuelAtSettling) {
+        const int run = loop.fuelAtSettling - fuel;
+        if (loop.budget > 0 && !myInst)
+            loop.budget -= run;
+        if (loop.counter >= 0)
+            loop.counter += run;
+        loop.fuelAtSettling = fuel;
+    }
+    myOpcode = Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction));
+    StopScriptExecuting();
+    if (loop.budget > 0 && !myInst)
+        --loop.budget;
+    return loop.counter;
 
 handlerStep:
     callHandler = true;

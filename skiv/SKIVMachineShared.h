@@ -30,6 +30,7 @@ enum InPlaceForm : uint8_t {
     formDOIF,  // DOIF and ELIF
     formGSUB,
     formRETN,
+    formSTOP,
     kInPlaceFormCount
 };
 
@@ -40,7 +41,7 @@ struct InPlaceCommand {
 };
 inline constexpr InPlaceCommand kInPlaceCommands[] = {
     {"ADDV", formADDV}, {"SUBV", formSUBV}, {"MULV", formMULV}, {"SETV", formSETV}, {"REPE", formREPE},
-    {"UNTL", formUNTL}, {"DOIF", formDOIF}, {"ELIF", formDOIF}, {"GSUB", formGSUB}, {"RETN", formRETN},
+    {"UNTL", formUNTL}, {"DOIF", formDOIF}, {"ELIF", formDOIF}, {"GSUB", formGSUB}, {"RETN", formRETN}, {"STOP", formSTOP},
 };
 
 // Two values compared by the comparison code of a condition; an unknown

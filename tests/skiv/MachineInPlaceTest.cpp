@@ -47,6 +47,10 @@ TEST_F(MachineInPlace, StaleVariablesOfTheLastScriptReadAsZero) {
         {"sets va01 \"text\"", "setv va00 va01 outv va00 outs \" \" outv va01", "0 0"},
         {"setv va00 5", "setv va00 va00 outv va00", "0"},
         {"setv va00 2.5 setv va01 7", "setv va00 va01 outv va00", "0"},
+        // An integer stored over a float or a stale string makes an integer.
+        {"setv va00 2.5", "setv va00 3 addv va00 1 outv va00", "4"},
+        {"setv va00 2.5", "setv va01 7 setv va00 va01 addv va00 1 outv va00", "8"},
+        {"sets va00 \"text\"", "setv va00 -3 outv va00", "-3"},
     };
     for (const TwoScripts& c : cases) {
         Orderiser orderiser;
@@ -59,6 +63,38 @@ TEST_F(MachineInPlace, StaleVariablesOfTheLastScriptReadAsZero) {
         RunResult result = run.Update(-1);
         EXPECT_FALSE(result.failed) << c.second << ": " << result.error;
         EXPECT_EQ(result.output, c.expected) << c.first << " / " << c.second;
+    }
+}
+
+// A stale variable that a script stores into, or reads as a SETV operand,
+// counts as used: the script's stop makes it stale again for the next one.
+TEST_F(MachineInPlace, VariablesASetReachesAreStaleForTheScriptAfter) {
+    const struct {
+        const char* first;
+        const char* second;
+        const char* third;
+        const char* expected;
+    } cases[] = {
+        {"setv va00 5", "setv va00 7", "outv va00", "0"},
+        {"setv va00 5", "setv va00 va01", "outv va00", "0"},
+        {"setv va01 5", "setv va00 va01 setv va01 9", "outv va01", "0"},
+        {"setv va01 5", "setv va00 va01 setv va01 9", "outv va00", "0"},
+        {"setv va01 5", "setv va01 va01 addv va01 4", "outv va01", "0"},
+    };
+    for (const auto& c : cases) {
+        ScriptRun run(c.first);
+        run.Start();
+        ASSERT_TRUE(run.Update(-1).finished) << c.first;
+        for (const char* source : {c.second, c.third}) {
+            Orderiser orderiser;
+            std::unique_ptr<MacroScript> script(orderiser.Compile(source));
+            ASSERT_TRUE(script) << source;
+            run.machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar,
+                                             theZeroSKIVVar);
+            RunResult result = run.Update(-1);
+            EXPECT_TRUE(result.finished) << source << ": " << result.error;
+        }
+        EXPECT_EQ(run.output.str(), c.expected) << c.first << " / " << c.second << " / " << c.third;
     }
 }
 
@@ -289,6 +325,43 @@ TEST_F(MachineInPlace, RepeatCountIsOnTheStackWheneverTheLoopStops) {
     EXPECT_TRUE(machine->UpdateVM(-1));
     EXPECT_EQ(output.str(), "10");
     machine.reset();
+}
+
+// STOP ends the slice with the budget, the opcode and the machine's state
+// just as its handler leaves them: the budget settled for the commands done
+// in place before it, then one more unless INST was on.
+TEST_F(MachineInPlace, StopLeavesTheBudgetAndOpcodeAsItsHandlerDoes) {
+    const std::vector<std::string>& names = SKIVMachine::GetCommandNames();
+    const auto stop = std::find(names.begin(), names.end(), "STOP");
+    ASSERT_NE(stop, names.end());
+    const struct {
+        const char* source;
+        int budget;
+        int budgetAfter;
+    } cases[] = {
+        {"stop", 10, 9},
+        {"setv va00 1 stop", 10, 8},
+        {"addv va00 1 addv va00 1 stop", 3, 0},
+        {"inst setv va00 1 stop", 10, 9},
+        {"setv va00 1 stop", -1, -1},
+        {"outs \"a\" stop", 5, 3},
+        // Stopped inside a REPS block whose count the loop holds.
+        {"reps 3 addv va00 1 doif va00 = 2 stop endi repe", -1, -1},
+        {"reps 3 addv va00 1 doif va00 = 2 stop endi repe", 20, 12},
+    };
+    for (const auto& c : cases) {
+        ScriptRun run(c.source);
+        run.Start();
+        RunResult result = run.Update(c.budget);
+        EXPECT_TRUE(result.finished) << c.source << ": " << result.error;
+        EXPECT_FALSE(run.machine.IsRunning()) << c.source;
+        EXPECT_EQ(run.machine.GetBudget(), c.budgetAfter) << c.source;
+        EXPECT_EQ(run.machine.GetOpcode(), stop - names.begin()) << c.source;
+        EXPECT_EQ(run.machine.GetInstructionPointer(), 0) << c.source;
+        EXPECT_TRUE(run.machine.GetIntegerStack().empty()) << c.source;
+        EXPECT_EQ(run.machine.GetScript(), nullptr) << c.source;
+        EXPECT_EQ(run.Script()->GetLockCount(), 0) << c.source;
+    }
 }
 
 // The run loop picks its in-place forms by command name: a name the
