@@ -195,11 +195,14 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
     float nearest = range + 1.0f;
     for (const AgentHandle& other : theAgentManager().GetCreatures()) {
         const Agent* mate = other.GetAgentPointer();
+        if (!mate) continue;
         // Most rudedevav are no nearer than the nearest mate yet: the
-        // distance is tested before the kind, the sight test last.
-        if (!mate || mate->garbaged || mate == &creature) continue;
+        // distance is tested first, on the one line of the other it reads,
+        // then whether it is alive and another, its kind, the sight test
+        // last.
         const float distance = std::fabs(creature.position.x - mate->position.x);
-        if (!(distance < nearest) || !(mate->typeWord & agentTypeCreature)) continue;
+        if (!(distance < nearest) || mate->garbaged || mate == &creature || !(mate->typeWord & agentTypeCreature))
+            continue;
         // A creature's species is its sex.
         if (mate->classifier.Genus() != creature.classifier.Genus() ||
             mate->classifier.Species() == creature.classifier.Species())

@@ -253,6 +253,19 @@ private:
                          LineContact& contact) const;
     bool TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, int permiability,
                             LineContact& contact, bool& inRoom) const;
+    bool TraceLineFromRooms(Room* const rooms[], int count, const Vector2D& start, const Vector2D& direction,
+                            int permiability, LineContact& contact) const;
+    // The rooms at the start of the last line tested: a creature looking
+    // round tests lines from one point to every agent in range. Kept while
+    // the point is the same to the bit and the rooms unchanged.
+    struct LineStart {
+        std::uint32_t xBits = 0;
+        std::uint32_t yBits = 0;
+        std::uint64_t rooms = 0;  // 0: nothing kept
+        int count = 0;            // 0: the point is in no room
+        std::array<Room*, kMaxCandidates> found{};
+    };
+    const LineStart& RoomsAtLineStart(const Vector2D& start) const;
     bool TestOutlineInRoomSystem(int count, const Vector2D starts[], const Vector2D ends[], const Vector2D& lowest,
                                  const Vector2D& highest, int permiability);
     static void BuildBodyOutline(const Vector2D& foot1, const Vector2D& foot2, float top, Vector2D points[4],
@@ -386,6 +399,7 @@ private:
     // answers kept by askers are checked against.
     std::uint64_t m_roomsStamp = NewRoomsStamp();
     mutable AnswerSquares m_answerSquares;
+    mutable LineStart m_lineStart;
     float m_width = 100.0f;
     float m_height = 100.0f;
     float m_gridCellSize = 100.0f;

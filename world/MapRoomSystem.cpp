@@ -2,6 +2,7 @@
 // whether a rectangle, a creature body or either in a vehicle cabin lies
 // validly, the nearest valid place, and the distance to an obstacle.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "world/Map.h"
@@ -101,8 +102,28 @@ bool Map::TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, i
     Room* rooms[kMaxCandidates];
     int count = 0, chosen = 0;
     inRoom = FindRoomsAtPoint(start, ids, rooms, count, chosen);
-    if (!inRoom)
-        return false;
+    return inRoom && TraceLineFromRooms(rooms, count, start, direction, permiability, contact);
+}
+
+const Map::LineStart& Map::RoomsAtLineStart(const Vector2D& start) const {
+    LineStart& kept = m_lineStart;
+    const std::uint32_t xBits = std::bit_cast<std::uint32_t>(start.x);
+    const std::uint32_t yBits = std::bit_cast<std::uint32_t>(start.y);
+    if (kept.rooms == m_roomsStamp && kept.xBits == xBits && kept.yBits == yBits)
+        return kept;
+    int ids[kMaxCandidates];
+    int count = 0, chosen = 0;
+    if (!FindRoomsAtPoint(start, ids, kept.found.data(), count, chosen))
+        count = 0;
+    kept.xBits = xBits;
+    kept.yBits = yBits;
+    kept.rooms = m_roomsStamp;
+    kept.count = count;
+    return kept;
+}
+
+bool Map::TraceLineFromRooms(Room* const rooms[], int count, const Vector2D& start, const Vector2D& direction,
+                             int permiability, LineContact& contact) const {
     bool haveCorner = false;
     LineContact corner;
     for (int i = 0; i < count; ++i) {
@@ -127,10 +148,12 @@ bool Map::TestLineInRoomSystem(const Vector2D& from, const Vector2D& to, int per
     // A PERM below 1 would let a line pass a wall into no room.
     permiability = std::max(permiability, 1);
     LineContact contact;
-    bool inRoom = false;
-    const bool found = TraceLineFromPoint(from, Subtract(to, from), permiability, contact, inRoom);
-    if (!inRoom)
+    const LineStart& start = RoomsAtLineStart(from);
+    if (start.count == 0)
         return false;
+    bool inRoom = true;
+    const bool found = TraceLineFromRooms(start.found.data(), start.count, from, Subtract(to, from), permiability,
+                                          contact);
     clear = true;
     if (!found)
         return true;

@@ -71,6 +71,37 @@ TEST_F(RoomSystemTest, LineOfSightStartsInsideTheMapAndARoomAndNeverPassesAWall)
     }
 }
 
+TEST_F(RoomSystemTest, LinesFromOnePointFollowTheRoomsAsTheyChange) {
+    BuildPair(100);
+    const Vector2D from(150, 50);
+    bool clear = false;
+    EXPECT_TRUE(map.TestLineInRoomSystem(from, Vector2D(150, 20), 50, clear));
+    EXPECT_TRUE(clear);
+    EXPECT_TRUE(map.TestLineInRoomSystem(from, Vector2D(50, 50), 50, clear));
+    EXPECT_TRUE(clear);
+    // The start's room goes: the same point is in no room.
+    ASSERT_TRUE(map.RemoveRoom(right));
+    EXPECT_FALSE(map.TestLineInRoomSystem(from, Vector2D(150, 20), 50, clear));
+    // A room in its place with a lower ceiling: the line up now meets it.
+    right = AddBox(meta, 100, 200, 40, 100);
+    clear = true;
+    EXPECT_TRUE(map.TestLineInRoomSystem(from, Vector2D(150, 20), 50, clear));
+    EXPECT_FALSE(clear);
+    // Another point, then the first again, in a map with other rooms.
+    EXPECT_TRUE(map.TestLineInRoomSystem(Vector2D(50, 50), Vector2D(50, 20), 50, clear));
+    EXPECT_TRUE(clear);
+    Map other;
+    other.SetMapDimensions(1000, 1000);
+    int otherMeta = -1, otherRoom = -1;
+    ASSERT_TRUE(other.AddMetaRoom(0, 0, 1000, 1000, "bg", otherMeta));
+    ASSERT_TRUE(other.AddRoom(otherMeta, 100, 200, 0, 0, 100, 100, otherRoom));
+    EXPECT_TRUE(other.TestLineInRoomSystem(from, Vector2D(150, 20), 50, clear));
+    EXPECT_TRUE(clear);
+    clear = true;
+    EXPECT_TRUE(map.TestLineInRoomSystem(from, Vector2D(150, 20), 50, clear));
+    EXPECT_FALSE(clear);
+}
+
 TEST_F(RoomSystemTest, ALineThroughACornerGoesOnUnlessABlockingPieceEndsThere) {
     map.SetMapDimensions(1000, 1000);
     meta = AddMetaRoom(0, 0, 1000, 1000);
