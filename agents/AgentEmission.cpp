@@ -37,10 +37,17 @@ bool Agent::GetRoomID(int& room) {
     return map ? GetRoomID(*map, room) : CabinRoom(*this, room);
 }
 
-bool Agent::GetRoomID(Map& map, int& room) {
-    return CabinRoom(*this, room) ||
-           map.GetRoomIDAt(Vector2D(position.x + width * 0.5f, position.y + height * 0.5f), room, roomAnswer);
+namespace {
+// The room at the agent's centre; written into the emission step, which asks
+// for it in every tick.
+[[gnu::always_inline]] inline bool RoomOf(const Agent& agent, Map& map, int& room) {
+    return CabinRoom(agent, room) || map.GetRoomIDAt(Vector2D(agent.position.x + agent.width * 0.5f,
+                                                              agent.position.y + agent.height * 0.5f),
+                                                     room, agent.roomAnswer);
 }
+}  // namespace
+
+bool Agent::GetRoomID(Map& map, int& room) { return RoomOf(*this, map, room); }
 
 bool Agent::SetEmission(int caIndex, float amount) {
     if (caIndex < -1 || caIndex >= Map::kChannelCount)
@@ -75,7 +82,7 @@ void Agent::UpdateCAEmission() {
         }
         if (emissionNavigable) {
             int room = -1;
-            if (!GetRoomID(map, room))
+            if (!RoomOf(*this, map, room))
                 room = -1;
             appliedEmissionRoom = room;
             if (room != -1)
@@ -86,7 +93,7 @@ void Agent::UpdateCAEmission() {
     }
     case emissionEmitting: {
         int room = -1;
-        const bool inRoom = GetRoomID(map, room);
+        const bool inRoom = RoomOf(*this, map, room);
         if (!inRoom)
             room = -1;
         if (appliedEmissionNavigable) {

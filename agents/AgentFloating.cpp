@@ -83,20 +83,26 @@ void Agent::WorldToFloatRelative(Vector2D& point) {
     }
 }
 
-void Agent::FloatRelativeToWorld(Vector2D& point) {
-    if (floatAnchor.IsValid()) {
-        const Vector2D& anchor = floatAnchor.GetAgentPointer()->position;
-        point = Vector2D(point.x + anchor.x, point.y + anchor.y);
+namespace {
+// Written into the floating step, which runs for every floating agent in
+// every tick.
+[[gnu::always_inline]] inline void FromFloatRelative(AgentHandle& anchor, Vector2D& point) {
+    if (anchor.IsValid()) {
+        const Vector2D& at = anchor.GetAgentPointer()->position;
+        point = Vector2D(point.x + at.x, point.y + at.y);
     } else {
         theMainCamera().ScreenToWorld(point);
     }
 }
+}  // namespace
+
+void Agent::FloatRelativeToWorld(Vector2D& point) { FromFloatRelative(floatAnchor, point); }
 
 void Agent::UpdateFloatingPosition() {
     if (movementStatus != movementFloating)
         return;
     Vector2D point = floatOffset;
-    FloatRelativeToWorld(point);
+    FromFloatRelative(floatAnchor, point);
     MoveTo(point.x, point.y);
 }
 

@@ -1,5 +1,7 @@
 // The agents' calls of their image, gathered in one place.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
@@ -121,8 +123,19 @@ void SimpleAgent::Tint(const uint16_t* table, int) {
 
 void SimpleAgent::MoveTo(float x, float y) {
     Agent::MoveTo(x, y);
-    if (image)
-        image->SetPosition(Rounded(x), Rounded(y));
+    if (!image)
+        return;
+    // Floating agents are moved to where they stand in every tick.
+    const uint32_t xBits = std::bit_cast<uint32_t>(x);
+    const uint32_t yBits = std::bit_cast<uint32_t>(y);
+    const IntPoint& at = image->GetPosition();
+    if (xBits == myPlacedXBits && yBits == myPlacedYBits && at.x == myPlacedX && at.y == myPlacedY)
+        return;
+    myPlacedXBits = xBits;
+    myPlacedYBits = yBits;
+    myPlacedX = Rounded(x);
+    myPlacedY = Rounded(y);
+    image->SetPosition(myPlacedX, myPlacedY);
 }
 
 int SimpleAgent::GetPlane(int part) { return image ? image->GetPlane() : 0; }

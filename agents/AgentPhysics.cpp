@@ -7,6 +7,7 @@
 #include "agents/CurrentMap.h"
 #include "agents/AgentHandle.h"
 #include "world/Map.h"
+#include "world/MapGeometry.h"
 
 namespace {
 constexpr int kSufferCollisions = 64;
@@ -124,10 +125,8 @@ void Agent::HandleMovementWhenFloating() {
     Map* map = CurrentMap();
     if (!map)
         return;
-    bool collided = false, stopped = false;
-    int wall = 0;
-    Vector2D at;
-    map->MoveRectangle(width, height, false, 0, elasticityFactor, aeroFactor, frictionFactor, gravity, floatOffset,
-                       velocity, collided, wall, stopped, at);
+    // The map's motion of a rectangle that meets no walls, without physics:
+    // one step by the velocity.
+    floatOffset = map_geometry::Add(floatOffset, velocity);
     UpdateFloatingPosition();
 }

@@ -1,6 +1,9 @@
 // The port upkeep of the agent's update: input activity fades, connections
 // that grew too long or left the metaroom break, and the rest are drawn.
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "agents/Agent.h"
 #include "agents/CurrentMap.h"
@@ -29,7 +32,7 @@ const LineDistances& TheLineDistances() {
     return distances;
 }
 
-bool MetaRoomOf(Map& map, const Agent& agent, int& id) {
+[[gnu::always_inline]] inline bool MetaRoomOf(Map& map, const Agent& agent, int& id) {
     return map.GetMetaRoomIDAt(Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f),
                                id, agent.metaRoomAnswer);
 }
@@ -41,6 +44,27 @@ const Agent* LiveAgent(const AgentHandle& handle) {
     return agent && !agent->garbaged ? agent : nullptr;
 }
 
+// Where a port of a live owner stands, as Port::GetWorldPosition works it
+// out, without the call: an owner that is no agent goes through it.
+Vector2D PortPosition(const Port& port, const Agent& owner) {
+    if (!(owner.typeWord & agentTypeAgent))
+        return port.GetWorldPosition();
+    const Vector2D& relative = port.GetRelativePosition();
+    return Vector2D(owner.position.x + relative.x, owner.position.y + relative.y);
+}
+
+// A line end rounded as RoundFloatToInteger rounds (to nearest, halves to
+// even, the most negative integer for NaN and beyond the range): the
+// processor's conversion in the current mode gives just that, in one
+// instruction, for the four ends of every line in every tick.
+int RoundedEnd(float value) {
+#if defined(__SSE__)
+    return _mm_cvtss_si32(_mm_set_ss(value));
+#else
+    return RoundFloatToInteger(value);
+#endif
+}
+
 bool InFloatingVehicle(const Agent& agent) {
     const Agent* carrier = LiveAgent(agent.carrier);
     return carrier && (carrier->typeWord & agentTypeVehicle) && carrier->movementStatus == movementFloating;
@@ -48,7 +72,9 @@ bool InFloatingVehicle(const Agent& agent) {
 
 // The test of IsPortConnectionValid, handing out the ports' world positions
 // it worked out (when both owners are live) for the line the upkeep draws.
-bool ConnectionHolds(const InputPort& input, const OutputPort& output, bool& tooLong, Vector2D& from, Vector2D& to) {
+// Written into the upkeep's loop, which runs it for every connection in
+// every tick.
+[[gnu::always_inline]] inline bool ConnectionHolds(const InputPort& input, const OutputPort& output, bool& tooLong, Vector2D& from, Vector2D& to) {
     const LineDistances& distances = TheLineDistances();
     const Agent* inputOwner = LiveAgent(input.GetOwner());
     const Agent* outputOwner = LiveAgent(output.GetOwner());
@@ -58,8 +84,8 @@ bool ConnectionHolds(const InputPort& input, const OutputPort& output, bool& too
         tooLong = false;
         return false;
     }
-    from = output.GetWorldPosition();
-    to = input.GetWorldPosition();
+    from = PortPosition(output, *outputOwner);
+    to = PortPosition(input, *inputOwner);
     const float dx = to.x - from.x;
     const float dy = to.y - from.y;
     const float d2 = dx * dx + dy * dy;
@@ -107,13 +133,11 @@ void Agent::UpdatePorts() {
         const int a = input->GetActivity();
         const int half = a / 2;
         if (tooLong)
-            DrawLine(RoundFloatToInteger(from.x), RoundFloatToInteger(from.y), RoundFloatToInteger(to.x),
-                     RoundFloatToInteger(to.y), half + kLineBaseColour, 0, 0, kLineStipple, kLineStipple,
-                     lineStipplePhase);
+            DrawLine(RoundedEnd(from.x), RoundedEnd(from.y), RoundedEnd(to.x), RoundedEnd(to.y),
+                     half + kLineBaseColour, 0, 0, kLineStipple, kLineStipple, lineStipplePhase);
         else
-            DrawLine(RoundFloatToInteger(from.x), RoundFloatToInteger(from.y), RoundFloatToInteger(to.x),
-                     RoundFloatToInteger(to.y), a + kLineRedBase, half + kLineBaseColour, half + kLineBaseColour,
-                     kLineStipple, kLineStipple, lineStipplePhase);
+            DrawLine(RoundedEnd(from.x), RoundedEnd(from.y), RoundedEnd(to.x), RoundedEnd(to.y), a + kLineRedBase,
+                     half + kLineBaseColour, half + kLineBaseColour, kLineStipple, kLineStipple, lineStipplePhase);
         linesDrawn = true;
         lineStipplePhase = (lineStipplePhase - 1) & 7;
     }

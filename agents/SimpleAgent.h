@@ -48,4 +48,11 @@ private:
     void TakeSizeFromImage();
 
     int myNormalPlane = 0;
+    // The last position given to the image, as float bits, and where it put
+    // the image (0.0f rounds to 0): a move to the same place finds the image
+    // there and leaves it, without rounding again.
+    uint32_t myPlacedXBits = 0;
+    uint32_t myPlacedYBits = 0;
+    int myPlacedX = 0;
+    int myPlacedY = 0;
 };

@@ -63,7 +63,7 @@ EntityImage::~EntityImage() {
     if (m_gallery) theSharedGallery().ReleaseGallery(m_gallery);
     m_gallery = nullptr;
     ResetLines();
-    for (LineDrawable* line : m_spareLines) delete line;
+    for (LineDrawable* line : m_lines) delete line;
     delete m_drawable;
     m_drawable = nullptr;
 }
@@ -270,7 +270,7 @@ void EntityImage::SetPlane(int plane) {
     // Only an image in the draw list is sorted again: an unlinked (hidden)
     // image stays out of it.
     if (m_linked) theMainCamera().UpdatePlane(this);
-    for (LineDrawable* line : m_lines) line->ChangePlane(plane);
+    for (LineDrawable* line : GetLines()) line->ChangePlane(plane);
 }
 
 bool EntityImage::IsVisible(int scope) const {
@@ -298,18 +298,21 @@ bool EntityImage::IsCameraShy() const { return m_drawable ? m_drawable->IsCamera
 void EntityImage::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                            std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase) {
     const int plane = theApp().GetPlaneForLines();
-    if (m_spareLines.empty()) {
+    if (m_lineCount == m_lines.size()) {
+        // Room first, so that the new line is never left unowned.
+        if (m_lines.size() == m_lines.capacity()) m_lines.reserve(m_lines.size() * 2 + 2);
         m_lines.push_back(new LineDrawable(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane));
+        ++m_lineCount;
         return;
     }
-    m_lines.splice(m_lines.end(), m_spareLines, m_spareLines.begin());
-    m_lines.back()->Reuse(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
+    m_lines[m_lineCount++]->Reuse(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
 }
 
 void EntityImage::ResetLines() {
-    for (LineDrawable* line : m_lines) line->Retire();
-    // The lines used last are the first used again.
-    m_spareLines.splice(m_spareLines.begin(), m_lines);
+    for (LineDrawable* line : GetLines()) line->Retire();
+    // The drawn lines stay first in the vector: the lines used last are the
+    // first used again.
+    m_lineCount = 0;
 }
 
 int EntityImage::GetGalleryImageCount() const { return m_gallery ? m_gallery->GetCount() : 0; }

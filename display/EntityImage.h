@@ -6,8 +6,11 @@
 // main camera's draw list.
 #include <array>
 #include <cstdint>
+#include <cstddef>
 #include <list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "common/BasicException.h"
 #include "common/FilePath.h"
@@ -112,7 +115,8 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                   std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase);
     void ResetLines();
-    const std::list<LineDrawable*>& GetLines() const { return m_lines; }
+    // The lines drawn since the last reset, in the order drawn.
+    std::span<LineDrawable* const> GetLines() const { return {m_lines.data(), m_lineCount}; }
 
     int GetPlane() const { return m_plane; }
     const IntPoint& GetPosition() const { return m_position; }
@@ -168,9 +172,10 @@ protected:
     int m_frameRate = 1;
     int m_tickCounter = 0;
     bool m_linked = false;
-    std::list<LineDrawable*> m_lines;
-    // Lines reset, kept to be drawn again without allocating.
-    std::list<LineDrawable*> m_spareLines;
+    // The first m_lineCount are drawn; the rest were reset and are kept to
+    // be drawn again without allocating, those used last first.
+    std::vector<LineDrawable*> m_lines;
+    std::size_t m_lineCount = 0;
     int m_width = 0;
     int m_height = 0;
     bool m_cameraShy = false;

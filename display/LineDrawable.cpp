@@ -17,15 +17,6 @@ void LineDrawable::Retire() {
     m_valid = false;
 }
 
-void LineDrawable::Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                         std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
-    m_remoteShy = true;
-    m_plane = plane;
-    m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);
-    m_valid = true;
-    if (!Place(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane)) m_valid = false;
-}
-
 bool LineDrawable::ScreenEnds(int& x1, int& y1, int& x2, int& y2) const {
     MainCamera& camera = theMainCamera();
     IntRect view;
@@ -37,11 +28,25 @@ bool LineDrawable::ScreenEnds(int& x1, int& y1, int& x2, int& y2) const {
     return true;
 }
 
-bool LineDrawable::Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+inline bool LineDrawable::RefreshScreenEnds() {
+    IntRect view;
+    theMainCamera().GetViewArea(view);
+    if (m_clipKept && m_clipX1 == m_x1 && m_clipY1 == m_y1 && m_clipX2 == m_x2 && m_clipY2 == m_y2 &&
+        m_clipView.left == view.left && m_clipView.top == view.top && m_clipView.right == view.right &&
+        m_clipView.bottom == view.bottom)
+        return m_clipInView;
+    m_clipInView = ScreenEnds(m_screenX1, m_screenY1, m_screenX2, m_screenY2);
+    m_clipX1 = m_x1, m_clipY1 = m_y1, m_clipX2 = m_x2, m_clipY2 = m_y2;
+    m_clipView = view;
+    m_clipKept = true;
+    return m_clipInView;
+}
+
+inline bool LineDrawable::Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                          std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
     m_x1 = x1, m_y1 = y1, m_x2 = x2, m_y2 = y2;
     m_plane = plane;
-    if (!ScreenEnds(m_screenX1, m_screenY1, m_screenX2, m_screenY2)) return false;
+    if (!RefreshScreenEnds()) return false;
     m_red = red, m_green = green, m_blue = blue;
     m_stippleOn = stippleOn, m_stippleOff = stippleOff, m_stipplePhase = stipplePhase;
     m_valid = true;
@@ -49,6 +54,13 @@ bool LineDrawable::Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::
     camera.RemoveDrawable(this);
     camera.AddDrawable(this);
     return true;
+}
+
+void LineDrawable::Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
+    m_remoteShy = true;
+    m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);
+    m_valid = Place(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
 }
 
 void LineDrawable::ChangePlane(int plane) {
@@ -61,7 +73,7 @@ void LineDrawable::ChangePlane(int plane) {
 
 void LineDrawable::Draw() {
     if (!m_valid) return;
-    if (!ScreenEnds(m_screenX1, m_screenY1, m_screenX2, m_screenY2)) return;
+    if (!RefreshScreenEnds()) return;
     theDisplayEngine().DrawStippledLine(m_screenX1, m_screenY1, m_screenX2, m_screenY2, m_red, m_green, m_blue,
                                         m_stippleOn, m_stippleOff, m_stipplePhase);
 }

@@ -31,11 +31,15 @@ public:
     void ChangePlane(int plane);
 
 private:
-    bool Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+    [[gnu::always_inline]] bool Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane);
     // The world ends clipped to the main view and turned into screen
     // coordinates; false when nothing of the line is in view.
     bool ScreenEnds(int& x1, int& y1, int& x2, int& y2) const;
+    // ScreenEnds into the screen ends. A line redrawn every tick with the
+    // same ends under a still view gets the same answer, so the clipping is
+    // done again only when the ends or the view changed.
+    [[gnu::always_inline]] bool RefreshScreenEnds();
 
     int m_x1 = 0, m_x2 = 0, m_y1 = 0, m_y2 = 0;
     int m_screenX1 = 0, m_screenY1 = 0, m_screenX2 = 0, m_screenY2 = 0;
@@ -43,4 +47,9 @@ private:
     std::uint8_t m_stippleOn = 0, m_stippleOff = 0;
     unsigned m_stipplePhase = 0;
     bool m_valid = false;
+    // What the screen ends were last worked out from, and the answer.
+    bool m_clipKept = false;
+    bool m_clipInView = false;
+    int m_clipX1 = 0, m_clipY1 = 0, m_clipX2 = 0, m_clipY2 = 0;
+    IntRect m_clipView;
 };

@@ -493,30 +493,12 @@ bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id) const {
 }
 
 namespace {
-bool Holds(const PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms) {
-    return kept.rooms == rooms && kept.xBits == std::bit_cast<std::uint32_t>(point.x) &&
-           kept.yBits == std::bit_cast<std::uint32_t>(point.y);
-}
-
 void Keep(PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms, bool found, int id) {
     kept.xBits = std::bit_cast<std::uint32_t>(point.x);
     kept.yBits = std::bit_cast<std::uint32_t>(point.y);
     kept.rooms = rooms;
     kept.found = found;
     kept.id = id;
-}
-
-// The answer kept when it still holds, else the one lookUp gives, kept.
-template <typename LookUp>
-bool KeptAnswer(PlaceAnswer& kept, const Vector2D& point, std::uint64_t rooms, int& id, LookUp lookUp) {
-    if (!Holds(kept, point, rooms)) {
-        int found = -1;
-        const bool inside = lookUp(found);
-        Keep(kept, point, rooms, inside, found);
-    }
-    if (kept.found)
-        id = kept.id;
-    return kept.found;
 }
 }  // namespace
 
@@ -526,12 +508,16 @@ std::uint64_t Map::NewRoomsStamp() {
     return ++last;
 }
 
-bool Map::GetMetaRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
-    return KeptAnswer(kept, point, m_roomsStamp, id, [&](int& found) { return GetMetaRoomIDAt(point, found); });
+void Map::KeepMetaRoomIDAt(const Vector2D& point, PlaceAnswer& kept) const {
+    int found = -1;
+    const bool inside = GetMetaRoomIDAt(point, found);
+    Keep(kept, point, m_roomsStamp, inside, found);
 }
 
-bool Map::GetRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
-    return KeptAnswer(kept, point, m_roomsStamp, id, [&](int& found) { return GetRoomIDAt(point, found); });
+void Map::KeepRoomIDAt(const Vector2D& point, PlaceAnswer& kept) const {
+    int found = -1;
+    const bool inside = GetRoomIDAt(point, found);
+    Keep(kept, point, m_roomsStamp, inside, found);
 }
 
 bool Map::GetRoomIDAt(const Vector2D& point, int& id) const {

@@ -4,6 +4,7 @@
 // a point, and the 20-channel cellular automaton that flows between rooms.
 // Operations taking ids answer false, changing nothing, when they refuse.
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -101,9 +102,22 @@ public:
     bool GetMetaRoomIDAt(const Vector2D& point, int& id) const;
     bool GetRoomIDAt(const Vector2D& point, int& id) const;
     // The same look-ups, answered from kept when it still holds and keeping
-    // the answer otherwise.
-    bool GetMetaRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const;
-    bool GetRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const;
+    // the answer otherwise. Inline: agents standing still ask them in every
+    // tick, and the answer kept is the one they get.
+    bool GetMetaRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
+        if (!KeptHolds(kept, point))
+            KeepMetaRoomIDAt(point, kept);
+        if (kept.found)
+            id = kept.id;
+        return kept.found;
+    }
+    bool GetRoomIDAt(const Vector2D& point, int& id, PlaceAnswer& kept) const {
+        if (!KeptHolds(kept, point))
+            KeepRoomIDAt(point, kept);
+        if (kept.found)
+            id = kept.id;
+        return kept.found;
+    }
     bool GetRoomInDirection(const Vector2D& point, int direction, int& id) const;
 
     // Room-system primitives.
@@ -318,6 +332,13 @@ private:
         m_roomsStamp = NewRoomsStamp();
     }
     static std::uint64_t NewRoomsStamp();
+    bool KeptHolds(const PlaceAnswer& kept, const Vector2D& point) const {
+        return kept.rooms == m_roomsStamp && kept.xBits == std::bit_cast<std::uint32_t>(point.x) &&
+               kept.yBits == std::bit_cast<std::uint32_t>(point.y);
+    }
+    // The look-up done and its answer kept.
+    void KeepMetaRoomIDAt(const Vector2D& point, PlaceAnswer& kept) const;
+    void KeepRoomIDAt(const Vector2D& point, PlaceAnswer& kept) const;
 
     // Squares over the rooms, a power of two wide, each holding the answer
     // that every point in it gets from its cell's list when that answer is

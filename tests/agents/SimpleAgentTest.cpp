@@ -3,12 +3,14 @@
 // mirroring and a change of sprite file.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 #include "AgentTestSupport.h"
 #include "agents/SimpleAgent.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
+#include "display/EntityImage.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "support/SpriteWriter.h"
 
@@ -67,6 +69,36 @@ TEST_F(SimpleAgents, MadeFromTheirSpriteFile) {
         theAgentManager().CreateSimpleAgent(2, 5, 100, FilePath("nothing.s16", IMAGES_DIR), 1, 0, 500);
     EXPECT_TRUE(missing.IsNull());
     EXPECT_EQ(Make(1, 0).GetAgent().uniqueId, before + 2);
+}
+
+TEST_F(SimpleAgents, AMoveAgainToTheSamePlaceLeavesTheImageWhereThatPlaceRounds) {
+    AgentHandle handle = Make(1, 0);
+    Agent& agent = handle.GetAgent();
+    EntityImage& image = *agent.GetEntityImage();
+    // Halves away from zero; each move is made twice, the second to where
+    // the agent already stands.
+    const struct {
+        float x, y;
+        int imageX, imageY;
+    } cases[] = {{10.5f, -10.5f, 11, -11}, {10.5f, -10.5f, 11, -11}, {0.49f, 2.5f, 0, 3}, {0.0f, 0.0f, 0, 0}};
+    for (const auto& c : cases) {
+        for (int time = 0; time < 2; ++time) {
+            agent.MoveTo(c.x, c.y);
+            EXPECT_EQ(image.GetX(), c.imageX) << c.x << " move " << time;
+            EXPECT_EQ(image.GetY(), c.imageY) << c.y << " move " << time;
+        }
+    }
+    // An image put elsewhere behind the agent's back goes back on the next
+    // move, to the same place or not.
+    agent.MoveTo(10.5f, -10.5f);
+    image.SetPosition(300, 300);
+    agent.MoveTo(10.5f, -10.5f);
+    EXPECT_EQ(image.GetPosition(), IntPoint(11, -11));
+    // The agent takes the position as given, the sign of a zero included.
+    agent.MoveTo(0.0f, 0.0f);
+    agent.MoveTo(-0.0f, 0.0f);
+    EXPECT_TRUE(std::signbit(agent.position.x));
+    EXPECT_EQ(image.GetPosition(), IntPoint(0, 0));
 }
 
 TEST_F(SimpleAgents, BaseAndPoseStayInsideTheRangeAndTheFile) {

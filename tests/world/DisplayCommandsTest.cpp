@@ -326,6 +326,70 @@ TEST_F(DisplayCommands, LinesAndTransparencyOnTarg) {
         ExpectError(source, kInvalidAgent);
 }
 
+TEST_F(DisplayCommands, ALineDrawnAgainAtTheSameEndsIsClippedToTheViewOfTheMoment) {
+    AgentHandle box = NewBox(100, 100);
+    ASSERT_TRUE(box.IsValid());
+    Agent& agent = box.GetAgent();
+    // The same line each time, 900..950 across: out of the view at 0 and in
+    // it at 200, where it starts 700 pixels in.
+    const struct {
+        const char* camera;
+        bool inView;
+        int screenX;
+    } cases[] = {
+        {"cmra 0 0 0", false, 0},
+        {"cmra 200 0 0", true, 700},
+        {"cmra 200 0 0", true, 700},
+        {"cmra 150 0 0", true, 750},
+        {"cmra 0 0 0", false, 0},
+        {"cmra 200 0 0", true, 700},
+    };
+    for (const auto& c : cases) {
+        Out(c.camera);
+        Out("enum 2 3 4 line 5 5 5 5 0 0 0 0 0 line 900 40 950 60 255 0 0 0 0 next");
+        ASSERT_EQ(agent.GetEntityImage()->GetLines().size(), 1u) << c.camera;
+        LineDrawable* line = agent.GetEntityImage()->GetLines().front();
+        EXPECT_EQ(line->IsValid(), c.inView) << c.camera;
+        EXPECT_EQ(theSharedDrawList().Contains(line), c.inView) << c.camera;
+        if (c.inView) {
+            IntPoint start;
+            EXPECT_EQ(line->GetPosition(start).x, c.screenX) << c.camera;
+            EXPECT_EQ(start.y, 40) << c.camera;
+        }
+    }
+}
+
+TEST_F(DisplayCommands, APortLineStartsAtTheOutputRoundedToNearestWithHalvesToEven) {
+    AgentHandle input = NewBox(300, 300);
+    ASSERT_TRUE(input.IsValid());
+    Agent& inputAgent = input.GetAgent();
+    Out("new: simp 2 3 5 \"box\" 2 0 5");
+    std::vector<AgentHandle> found;
+    theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 5, 0));
+    ASSERT_EQ(found.size(), 1u);
+    Agent& outputAgent = found[0].GetAgent();
+    outputAgent.ports.CreateOutputPort(0, "o", "", Vector2D());
+    inputAgent.ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
+    InputPort* port = inputAgent.ports.GetInputPort(0);
+    port->Connect(outputAgent.ports.GetOutputPort(0));
+    const struct {
+        float x, y;
+        int lineX, lineY;
+    } cases[] = {{100.5f, 50.5f, 100, 50}, {101.5f, 51.5f, 102, 52}, {100.25f, 50.75f, 100, 51},
+                 {99.5f, 48.5f, 100, 48}};
+    for (const auto& c : cases) {
+        outputAgent.MoveTo(c.x, c.y);
+        inputAgent.ResetLines();
+        inputAgent.UpdatePorts();
+        ASSERT_EQ(port->GetConnectedOutput(), outputAgent.ports.GetOutputPort(0)) << c.x;
+        ASSERT_EQ(inputAgent.GetEntityImage()->GetLines().size(), 1u) << c.x;
+        IntPoint start;
+        inputAgent.GetEntityImage()->GetLines().front()->GetPosition(start);
+        EXPECT_EQ(start, IntPoint(c.lineX, c.lineY)) << c.x << ", " << c.y;
+    }
+    port->Disconnect();
+}
+
 TEST_F(DisplayCommands, DebugMapRefreshAndTheFullScreenSwitch) {
     MainCamera& main = theMainCamera();
     main.CreateMapImage();
