@@ -14,6 +14,7 @@
 #include "common/Vector2D.h"
 #include "world/CARates.h"
 #include "world/Door.h"
+#include "world/KeptWalkingRooms.h"
 #include "world/Link.h"
 #include "world/MetaRoom.h"
 #include "world/PlaceAnswer.h"
@@ -203,6 +204,13 @@ public:
                             const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
                             float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
                             float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling) const;
+    // The step above, the rooms from the standing foot taken from kept when
+    // it still holds and kept otherwise.
+    void StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
+                            const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
+                            float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                            float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling,
+                            KeptWalkingRooms& kept) const;
     static void StepBodyInCabin(const Vector2D& standingFoot, const Vector2D& steppingFoot, float bodyLeft,
                                 float bodyRight, float left, float right, float top, float bottom,
                                 Vector2D& position, bool& wallHit, int& side, bool& onCabinFloor);
@@ -291,6 +299,7 @@ private:
                                 const Vector2D ends[3], const Vector2D& motion, const Vector2D& boxLowest,
                                 const Vector2D& boxHighest, int permiability, SweepContact& contact);
     void CollectWalkingRooms(const Vector2D& foot, WalkingRooms& rooms) const;
+    void CollectWalkingRooms(const Vector2D& foot, WalkingRooms& rooms, KeptWalkingRooms& kept) const;
     static bool FindWallInStep(const WalkingRooms& rooms, int permiability, float fromX, float toX, float top,
                                float bottom, bool rightwards, float& correction);
     static void FindFloorsUnderFeet(const Vector2D& a, const Vector2D& b, const WalkingRooms& rooms,

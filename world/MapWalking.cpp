@@ -2,6 +2,7 @@
 // way, the floors under both feet and the slope of the floor stood on; and
 // the same step in a vehicle cabin.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -18,7 +19,7 @@ constexpr float kSupportShift = 10.0f;
 }  // namespace
 
 struct Map::WalkingRooms {
-    static constexpr int kMost = 5;
+    static constexpr int kMost = KeptWalkingRooms::kMost;
     const Room* rooms[kMost] = {};
     int count = 0;
     void Add(const Room* room) {
@@ -68,6 +69,22 @@ void Map::CollectWalkingRooms(const Vector2D& foot, WalkingRooms& walking) const
     walking.Add(second);
     walking.Add(neighbour(first, true));
     walking.Add(neighbour(second, false));
+}
+
+void Map::CollectWalkingRooms(const Vector2D& foot, WalkingRooms& walking, KeptWalkingRooms& kept) const {
+    const std::uint32_t xBits = std::bit_cast<std::uint32_t>(foot.x);
+    const std::uint32_t yBits = std::bit_cast<std::uint32_t>(foot.y);
+    if (kept.rooms == m_roomsStamp && kept.xBits == xBits && kept.yBits == yBits) {
+        walking.count = kept.count;
+        std::copy_n(kept.list, kept.count, walking.rooms);
+        return;
+    }
+    CollectWalkingRooms(foot, walking);
+    kept.xBits = xBits;
+    kept.yBits = yBits;
+    kept.rooms = m_roomsStamp;
+    kept.count = walking.count;
+    std::copy_n(walking.rooms, walking.count, kept.list);
 }
 
 bool Map::FindWallInStep(const WalkingRooms& walking, int permiability, float fromX, float toX, float top,
@@ -179,13 +196,24 @@ void Map::StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& stepp
                              float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
                              float& secondSlope, bool& wallHit, int& side, bool& secondFootDown,
                              bool& falling) const {
+    KeptWalkingRooms kept;
+    StepBodyAlongFloor(standingFoot, steppingFootBefore, steppingFootAfter, bodyLeft, bodyRight, top1, top2,
+                       permiability, facingEast, position, firstSlope, secondSlope, wallHit, side, secondFootDown,
+                       falling, kept);
+}
+
+void Map::StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
+                             const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
+                             float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                             float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling,
+                             KeptWalkingRooms& kept) const {
     const float top = std::min(top1, top2);
     const float bottom = std::max(steppingFootBefore.y, steppingFootAfter.y);
     const bool rightwards = steppingFootAfter.x > steppingFootBefore.x;
     const float fromX = rightwards ? steppingFootBefore.x : bodyLeft;
     const float toX = rightwards ? bodyRight : steppingFootBefore.x;
     WalkingRooms walking;
-    CollectWalkingRooms(standingFoot, walking);
+    CollectWalkingRooms(standingFoot, walking, kept);
     Vector2D standing = standingFoot, stepping = steppingFootAfter;
     float correction = 0.0f;
     wallHit = FindWallInStep(walking, permiability, fromX, toX, top, bottom, rightwards, correction);

@@ -12,6 +12,7 @@
 #include "agents/Agent.h"
 #include "common/FloatRect.h"
 #include "common/Vector2D.h"
+#include "world/KeptWalkingRooms.h"
 
 class Body;
 class CompressedGallery;
@@ -204,7 +205,7 @@ protected:
     // failed.
     bool CompositeLoadedParts(CreatureGallery& gallery, int stage, bool wholeBuild);
     void BuildDrawOrders();
-    // The world step of the pose animation.
+    // The world step of the pose animation, right after UpdatePositions.
     void StepAlongFloor();
     // Records the previous up foot and top after a placement.
     void RecordPrevious();
@@ -220,6 +221,13 @@ protected:
     FloatRect CarrierCabin() const;
     // The reach of a chain at its frames.
     Vector2D ChainReach(int chain) const;
+    // UpdatePositions for a planted foot moved or changed since the last
+    // one, no frame having changed since: a part's place is the body's plus
+    // what the frames alone decide.
+    void ShiftPositions();
+    // The extremities, the up foot and the box from the placed parts, the
+    // planted chain d and the place its chain hangs from.
+    void PlaceExtremities(int d, float baseX, float baseY);
 
     int m_variant[kPartCount] = {};
     int m_genus[kPartCount] = {};
@@ -247,6 +255,10 @@ protected:
     int m_plane = 100;
     Vector2D m_previousUpFoot{kUnset, kUnset};
     float m_previousTop = kUnset;
+    // The floor step's rooms around the planted foot.
+    KeptWalkingRooms m_walkingRooms;
+    // Each chain's reach (x, y) at the last placing.
+    int m_placedReaches[kChainCount][2] = {};
     char m_currentPose[kPoseSize] = {};
     char m_targetPose[kPoseSize] = {};
     char m_gaitText[kGaitSize] = {};

@@ -1,6 +1,7 @@
 // Pose strings, the step from the current pose towards the target, gaits
 // and reaching for the attention agent (IT).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -19,6 +20,24 @@ constexpr int kAnimationEnd = 255;
 // Where each chain's characters begin in a pose string, and its length.
 constexpr int kChainStart[Skeleton::kChainCount] = {1, 3, 6, 9, 11, 13};
 constexpr int kBodyCharacter = 2;
+// The chains' parts in chain order, each with its character in a pose.
+struct ChainPart {
+    int part;
+    int character;
+};
+constexpr int kChainPartCount = [] {
+    int count = 0;
+    for (int length : Skeleton::kChainLength) count += length;
+    return count;
+}();
+constexpr std::array<ChainPart, kChainPartCount> kChainParts = [] {
+    std::array<ChainPart, kChainPartCount> parts{};
+    int n = 0;
+    for (int chain = 0; chain < Skeleton::kChainCount; ++chain)
+        for (int i = 0; i < Skeleton::kChainLength[chain]; ++i)
+            parts[n++] = {Skeleton::kChainFirstPart[chain] + i, kChainStart[chain] + i};
+    return parts;
+}();
 // Turning: the (direction, head) pair by row and the direction asked for.
 constexpr const char* kTurns[6][4] = {
     {"25", "24", "21", "24"}, {"05", "14", "21", "14"}, {"35", "34", "34", "31"},
@@ -70,13 +89,13 @@ void Skeleton::ApplyPose(const char* pose) {
         const char bodyDigit = pose[kBodyCharacter];
         if (bodyDigit >= '0' && bodyDigit <= '3') m_body->SetPoseDigit(bodyDigit - '0');
         m_body->SetView(view);
-        for (int chain = 0; chain < kChainCount; ++chain) {
-            for (int i = 0; i < kChainLength[chain]; ++i) {
-                Limb* limb = m_limbs[kChainFirstPart[chain] + i];
-                const char c = pose[kChainStart[chain] + i];
-                if (c >= '0' && c <= '0' + BodyPart::kMaxPoseDigit) limb->SetPoseDigit(c - '0');
-                limb->SetView(view);
-            }
+        // One flat pass over the chains' parts, which the compiler lays out
+        // whole: the nested walk cost a loop test per limb.
+        for (const ChainPart& at : kChainParts) {
+            Limb* limb = m_limbs[at.part];
+            const char c = pose[at.character];
+            if (c >= '0' && c <= '0' + BodyPart::kMaxPoseDigit) limb->SetPoseDigit(c - '0');
+            limb->SetView(view);
         }
         RefreshHead();
         UpdateBody();

@@ -84,22 +84,47 @@ void Skeleton::UpdatePositions() {
     const int bodyX = RoundedCoordinate(baseX - static_cast<float>(m_body->JointX(d)));
     const int bodyY = RoundedCoordinate(baseY - static_cast<float>(m_body->JointY(d)));
     m_body->SetPosition(bodyX, bodyY);
-    IntPoint reaches[kChainCount];
-    for (int chain = 0; chain < kChainCount; ++chain)
-        reaches[chain] = PlaceChain(m_limbs + kChainFirstPart[chain], kChainLength[chain],
-                                    bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
+    for (int chain = 0; chain < kChainCount; ++chain) {
+        const IntPoint reach = PlaceChain(m_limbs + kChainFirstPart[chain], kChainLength[chain],
+                                          bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
+        m_placedReaches[chain][0] = reach.x;
+        m_placedReaches[chain][1] = reach.y;
+    }
+    GetHead()->PositionAttachedParts(view);
+    PlaceExtremities(d, baseX, baseY);
+}
+
+void Skeleton::ShiftPositions() {
+    const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
+    // The planted chain's reach as ChainReach gives it: its frames are the
+    // ones it was placed at.
+    const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);
+    const float baseY = downFootPosition.y - static_cast<float>(m_placedReaches[d][1]);
+    const int dx = RoundedCoordinate(baseX - static_cast<float>(m_body->JointX(d))) - m_body->GetX();
+    const int dy = RoundedCoordinate(baseY - static_cast<float>(m_body->JointY(d))) - m_body->GetY();
+    // Every part stands at the body's place plus a whole offset that the
+    // frames alone decide.
+    if (dx != 0 || dy != 0) {
+        m_body->SetPosition(m_body->GetX() + dx, m_body->GetY() + dy);
+        for (Limb* limb : m_limbs)
+            if (limb) limb->SetPosition(limb->GetX() + dx, limb->GetY() + dy);
+    }
+    PlaceExtremities(d, baseX, baseY);
+}
+
+void Skeleton::PlaceExtremities(int d, float baseX, float baseY) {
     extremities[d] = downFootPosition;
     // The other foot, the hands and the tail tip hang from their joints the
     // same way, measured from the planted foot's joint.
     for (int chain = kFirstLeg; chain < kChainCount; ++chain) {
         if (chain == d) continue;
-        extremities[chain] = Vector2D(
-            baseX - static_cast<float>(m_body->JointX(d) - m_body->JointX(chain)) + static_cast<float>(reaches[chain].x),
-            baseY - static_cast<float>(m_body->JointY(d) - m_body->JointY(chain)) + static_cast<float>(reaches[chain].y));
+        extremities[chain] = Vector2D(baseX - static_cast<float>(m_body->JointX(d) - m_body->JointX(chain)) +
+                                          static_cast<float>(m_placedReaches[chain][0]),
+                                      baseY - static_cast<float>(m_body->JointY(d) - m_body->JointY(chain)) +
+                                          static_cast<float>(m_placedReaches[chain][1]));
     }
     upFootPosition = extremities[d == kFirstLeg ? kSecondLeg : kFirstLeg];
-    CreatureHead* head = GetHead();
-    head->PositionAttachedParts(view);
+    const CreatureHead* head = GetHead();
     const float headLeft = static_cast<float>(head->GetX());
     const float headTop = static_cast<float>(head->GetY());
     const float headWidth = static_cast<float>(head->GetWidth());
@@ -150,14 +175,16 @@ void Skeleton::StepAlongFloor() {
         if (!map) return;
         map->StepBodyAlongFloor(downFootPosition, m_previousUpFoot, upFootPosition, boxLeft, boxRight,
                                 m_previousTop, boxTop, permeability, view == 2, place, upslope, downslope, wallHit,
-                                side, footChange, falling);
+                                side, footChange, falling, m_walkingRooms);
     }
     // The parts stand where they stood unless the step moved the planted
-    // foot or planted the other one: most steps of a walk do neither.
+    // foot or planted the other one: most steps of a walk do neither. No
+    // frame changed since the placing before the step, so either way they
+    // all move by the same whole distance.
     const bool moved = footChange || std::memcmp(&place, &downFootPosition, sizeof place) != 0;
     if (footChange) downFoot = static_cast<std::uint8_t>(1 - downFoot);
     downFootPosition = place;
-    if (moved) UpdatePositions();
+    if (moved) ShiftPositions();
     RecordPrevious();
     if (falling) {
         atRest = false;

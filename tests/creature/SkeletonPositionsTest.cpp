@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 
 #include "CreatureBodyTestSupport.h"
 #include "creature/LifeFaculty.h"
@@ -188,4 +190,55 @@ TEST_F(SkeletonPositions, AFallLandsOnTheFootThatMeetsTheFloor) {
     EXPECT_NEAR(made.downFootPosition.x, secondX, 0.01f);
     EXPECT_NEAR(made.extremities[Skeleton::kSecondFoot].y, made.downFootPosition.y, 0.01f);
     EXPECT_NEAR(made.downFootPosition.y, 500.0f, 1.0f);
+}
+
+// A walk's floor steps move the placed parts instead of placing them again:
+// after every tick, a whole placing from the planted foot changes nothing,
+// across slopes, a door and the planted foot changing at every stride.
+TEST_F(SkeletonPositions, WalkingStepsLeaveThePartsWhereAWholePlacingPutsThem) {
+    BuildDefaultMap(theApp().GetWorldRef().GetMap(), "walk");
+    WriteGenome(cbf::WalkingGenome(1), "walker");
+    Creature& made = Made(1, 1, "walker");
+    made.GetLifeFaculty().SetZombie(true);
+    made.SetAttributes(192);
+    // On the upper right room's floor, which rises one in two from the door
+    // at 200 to the room's right wall.
+    made.MoveFootTo(300.0f, 245.0f);
+    made.WakePhysics();
+    for (int tick = 0; tick < 40 && !made.atRest; ++tick) made.Update();
+    ASSERT_TRUE(made.atRest);
+
+    struct Placed {
+        std::array<IntPoint, Skeleton::kPartCount> parts;
+        std::array<Vector2D, Skeleton::kExtremityCount> extremities;
+        Vector2D upFoot, position;
+        std::array<float, 6> box;
+        bool operator==(const Placed&) const = default;
+    };
+    const auto placed = [&made] {
+        Placed now;
+        for (int p = 0; p < Skeleton::kPartCount; ++p) now.parts[p] = made.GetPart(p)->GetPosition();
+        std::copy(std::begin(made.extremities), std::end(made.extremities), now.extremities.begin());
+        now.upFoot = made.upFootPosition;
+        now.position = made.position;
+        now.box = {made.boxLeft, made.boxTop, made.boxRight, made.boxBottom, made.width, made.height};
+        return now;
+    };
+    int footChanges = 0;
+    for (const char* turn : {"2XXXXXXXXXXXXXX", "3XXXXXXXXXXXXXX"}) {
+        made.ApplyPose(turn);
+        made.Walk();
+        for (int tick = 0; tick < 60; ++tick) {
+            const std::uint8_t foot = made.downFoot;
+            made.Update();
+            footChanges += made.downFoot != foot;
+            const Placed stepped = placed();
+            made.UpdatePositions();
+            const Placed whole = placed();
+            for (int p = 0; p < Skeleton::kPartCount; ++p)
+                EXPECT_EQ(stepped.parts[p], whole.parts[p]) << "part " << p << " tick " << tick << " " << turn;
+            EXPECT_TRUE(stepped == whole) << "tick " << tick << " " << turn;
+        }
+    }
+    EXPECT_GT(footChanges, 4);
 }

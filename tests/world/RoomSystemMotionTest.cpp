@@ -256,6 +256,42 @@ TEST_F(MotionTest, FeetWalkAlongFloorsStopShortOfWallsAndFindTheirSupport) {
     }
 }
 
+// A step that keeps the rooms around its standing foot answers as a step
+// without them, also after rooms came and went while the foot stood still.
+TEST_F(MotionTest, AStepWithKeptRoomsSeesRoomsAddedAndRemovedSinceIt) {
+    AddBox(meta, 0, 100, 0, 100);
+    struct Step {
+        Vector2D position;
+        bool wallHit = false, secondFootDown = false, falling = false;
+        bool operator==(const Step&) const = default;
+    };
+    const auto step = [&](KeptWalkingRooms* kept) {
+        const Vector2D standing(90, 99.9f), before(85, 99.9f), after(110, 99.9f);
+        Step made;
+        float first = 0, second = 0;
+        int side = -1;
+        if (kept)
+            map.StepBodyAlongFloor(standing, before, after, 80, 115, 70, 70, 50, true, made.position, first, second,
+                                   made.wallHit, side, made.secondFootDown, made.falling, *kept);
+        else
+            map.StepBodyAlongFloor(standing, before, after, 80, 115, 70, 70, 50, true, made.position, first, second,
+                                   made.wallHit, side, made.secondFootDown, made.falling);
+        return made;
+    };
+    KeptWalkingRooms kept;
+    const Step walled = step(nullptr);
+    EXPECT_TRUE(walled.wallHit);
+    for (int again = 0; again < 2; ++again) EXPECT_TRUE(step(&kept) == walled) << again;
+    // A room beyond the wall: the stepping foot reaches its floor.
+    const int beyond = AddBox(meta, 100, 200, 0, 100);
+    const Step through = step(nullptr);
+    EXPECT_FALSE(through.wallHit);
+    EXPECT_FALSE(through == walled);
+    for (int again = 0; again < 2; ++again) EXPECT_TRUE(step(&kept) == through) << again;
+    ASSERT_TRUE(map.RemoveRoom(beyond));
+    for (int again = 0; again < 2; ++again) EXPECT_TRUE(step(&kept) == walled) << again;
+}
+
 TEST_F(MotionTest, SlopeFactorsFollowTheFloorAheadAndAreClamped) {
     AddRoom(meta, 0, 200, 0, 0, 100, 200);  // down towards east, dy/dx 0.5
     AddRoom(meta, 300, 330, 0, 0, 100, 190);  // dy/dx 3
