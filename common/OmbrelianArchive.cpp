@@ -97,7 +97,8 @@ void OmbrelianArchive::Construct(std::istream* in, std::ostream* out, int mode, 
     m_z = std::make_unique<ZState>();
     m_bufferSize = m_saving ? kBufferSize : kReadBufferSize;
     m_compressed.reset(new unsigned char[m_bufferSize]);
-    m_plain.reset(new unsigned char[m_bufferSize]);
+    m_plainSize = m_saving ? kBufferSize : kPlainReadSize;
+    m_plain.reset(new unsigned char[m_plainSize]);
 
     try {
         if (m_saving) {
@@ -492,7 +493,7 @@ void OmbrelianArchive::Refill(bool endAllowed) {
     m_plainPos = 0;
     m_plainEnd = 0;
     z.next_out = m_plain.get();
-    z.avail_out = static_cast<uInt>(m_bufferSize);
+    z.avail_out = static_cast<uInt>(m_plainSize);
     while (z.avail_out > 0 && !m_zlibEnded) {
         if (z.avail_in == 0) {
             if (m_inputEnded)
@@ -517,7 +518,7 @@ void OmbrelianArchive::Refill(bool endAllowed) {
             Fail("OBQ0006: Archive data is damaged");
         }
     }
-    m_plainEnd = m_bufferSize - z.avail_out;
+    m_plainEnd = m_plainSize - z.avail_out;
     if (m_plainEnd == 0 && !(endAllowed && m_zlibEnded))
         Fail("OBQ0004: Archive data ends early");
 }
@@ -578,15 +579,7 @@ void OmbrelianArchive::ReadString(std::string& text) {
     }
 }
 
-void OmbrelianArchive::SkipString() {
-    // Short markers lie whole in the buffer nearly always.
-    if (PlainAvailable() >= 4) {
-        const uint32_t length = GetU32(m_plain.get() + m_plainPos);
-        if (length <= PlainAvailable() - 4) {
-            m_plainPos += 4 + length;
-            return;
-        }
-    }
+void OmbrelianArchive::SkipStringInPieces() {
     int32_t length;
     ReadInt32(length);
     if (length < 0)

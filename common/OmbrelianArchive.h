@@ -49,10 +49,14 @@ public:
     // readers still take.
     static constexpr int kCurrentVersion = 12;
     static constexpr int kOldestObjectVersion = 3;
-    // Bytes staged for compression at a time, and inflated at a time when
-    // reading (more, so that zlib inflates long runs between calls).
+    // Bytes staged for compression at a time, and taken from the stream at a
+    // time when reading.
     static constexpr size_t kBufferSize = 16384;
     static constexpr size_t kReadBufferSize = 65536;
+    // Bytes inflated at a time when reading: long runs between calls, and
+    // few copies into zlib's window at the end of each, while the buffer
+    // still stays in a core's own cache.
+    static constexpr size_t kPlainReadSize = 262144;
     // How deep objects may nest inside each other's data (write and read).
     static constexpr int kMaxObjectNesting = 1024;
 
@@ -286,8 +290,19 @@ private:
     void Refill(bool endAllowed = false);
     // Every kind of reference, a new object with its data included.
     void ReadObjectInFull(PersistantObject*& object);
-    // Reads a string's length and passes over its characters.
-    void SkipString();
+    // Reads a string's length and passes over its characters. Short
+    // markers lie whole in the buffer nearly always.
+    void SkipString() {
+        if (PlainAvailable() >= 4) {
+            const uint32_t length = GetU32(m_plain.get() + m_plainPos);
+            if (length <= PlainAvailable() - 4) {
+                m_plainPos += 4 + length;
+                return;
+            }
+        }
+        SkipStringInPieces();
+    }
+    void SkipStringInPieces();
     // Forgets a freed object: a later reference to it is an archive error.
     void ForgetObject(const PersistantObject* object) noexcept;
     // Frees the objects whose reads were refused, newest first; after a
@@ -316,7 +331,8 @@ private:
     int m_fileVersion = 12;
     std::unique_ptr<ZState> m_z;
 
-    size_t m_bufferSize = kBufferSize;
+    size_t m_bufferSize = kBufferSize;  // of m_compressed
+    size_t m_plainSize = kBufferSize;
     std::unique_ptr<unsigned char[]> m_compressed;
     std::unique_ptr<unsigned char[]> m_plain;
     size_t m_plainPos = 0;

@@ -205,9 +205,10 @@ TEST_F(Archive, DataCrossingManyBuffersRoundTrips) {
 // Fixed-size fields are read straight from the inflated buffer while it
 // holds them, and piece by piece across its end. Records of 11 bytes behind
 // leads of 0 to 3 bytes put fields of every size across the ends of the
-// 16,384-byte buffers at many offsets.
+// inflated buffers at several offsets.
 TEST_F(Archive, FixedSizeFieldsAcrossBufferEndsReadBack) {
-    constexpr int32_t kRecords = 8000;
+    constexpr int32_t kRecords = 100000;
+    static_assert(kRecords * 11 > 4 * OmbrelianArchive::kPlainReadSize);
     for (int lead = 0; lead < 4; ++lead) {
         SCOPED_TRACE(lead);
         const std::string archive = Written([&](OmbrelianArchive& a) {
