@@ -97,7 +97,8 @@ void OmbrelianArchive::Construct(std::istream* in, std::ostream* out, int mode, 
     m_z = std::make_unique<ZState>();
     m_bufferSize = m_saving ? kBufferSize : kReadBufferSize;
     m_compressed.reset(new unsigned char[m_bufferSize]);
-    m_plain.reset(new unsigned char[m_bufferSize]);
+    m_plainSize = m_saving ? kBufferSize : kPlainReadSize;
+    m_plain.reset(new unsigned char[m_plainSize]);
 
     try {
         if (m_saving) {
@@ -155,7 +156,7 @@ void OmbrelianArchive::FreeRefusedObjects(bool failed) noexcept {
         // An owner took it in while it was being read: the owner frees it.
         if (!object || m_ownedObjects.count(object))
             continue;
-        m_objects[index] = nullptr;
+        DropObject(index);
         if (m_objectsIndexed)
             m_objectIndices.Erase(object);
         if (object->IsAgent()) {
@@ -197,10 +198,25 @@ void OmbrelianArchive::Release() noexcept {
     }
     // A finished reader hands out no more objects.
     m_objects.clear();
+    m_objectLows.clear();
     m_objectIndices.Clear();
     m_objectsIndexed = false;
     m_cloneRoot = nullptr;
     m_finished = true;
+}
+
+void OmbrelianArchive::EnterObject(PersistantObject* object) {
+    const uintptr_t address = reinterpret_cast<uintptr_t>(object);
+    constexpr uintptr_t kHighMask = ~static_cast<uintptr_t>(0xFFFFFFFFu);
+    if (m_objects.empty())
+        m_objectsHigh = address & kHighMask;
+    m_objectLows.push_back((address & kHighMask) == m_objectsHigh ? static_cast<uint32_t>(address) : 0);
+    try {
+        m_objects.push_back(object);
+    } catch (...) {
+        m_objectLows.pop_back();
+        throw;
+    }
 }
 
 void OmbrelianArchive::ObjectDestroyed(const PersistantObject* object) noexcept {
@@ -222,9 +238,9 @@ void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
         } catch (...) {
             // No memory for the index: this once, a search does.
             m_objectIndices.Clear();
-            for (PersistantObject*& entry : m_objects) {
-                if (entry == object)
-                    entry = nullptr;
+            for (size_t i = 0; i < m_objects.size(); ++i) {
+                if (m_objects[i] == object)
+                    DropObject(i);
             }
             return;
         }
@@ -235,7 +251,7 @@ void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
         m_lastMade = nullptr;
     const size_t found = m_objectIndices.Find(object);
     if (found != ObjectIndex::npos) {
-        m_objects[found] = nullptr;
+        DropObject(found);
         m_objectIndices.Erase(object);
     }
 }
@@ -477,7 +493,7 @@ void OmbrelianArchive::Refill(bool endAllowed) {
     m_plainPos = 0;
     m_plainEnd = 0;
     z.next_out = m_plain.get();
-    z.avail_out = static_cast<uInt>(m_bufferSize);
+    z.avail_out = static_cast<uInt>(m_plainSize);
     while (z.avail_out > 0 && !m_zlibEnded) {
         if (z.avail_in == 0) {
             if (m_inputEnded)
@@ -502,7 +518,7 @@ void OmbrelianArchive::Refill(bool endAllowed) {
             Fail("OBQ0006: Archive data is damaged");
         }
     }
-    m_plainEnd = m_bufferSize - z.avail_out;
+    m_plainEnd = m_plainSize - z.avail_out;
     if (m_plainEnd == 0 && !(endAllowed && m_zlibEnded))
         Fail("OBQ0004: Archive data ends early");
 }
@@ -563,7 +579,7 @@ void OmbrelianArchive::ReadString(std::string& text) {
     }
 }
 
-void OmbrelianArchive::SkipString() {
+void OmbrelianArchive::SkipStringInPieces() {
     int32_t length;
     ReadInt32(length);
     if (length < 0)
@@ -608,7 +624,7 @@ void OmbrelianArchive::ReadIntRect(IntRect& rect) {
     rect.bottom = v;
 }
 
-void OmbrelianArchive::ReadObject(PersistantObject*& object) {
+void OmbrelianArchive::ReadObjectInFull(PersistantObject*& object) {
     m_lastMade = nullptr;
     int32_t code;
     ReadInt32(code);
@@ -662,7 +678,7 @@ void OmbrelianArchive::ReadObject(PersistantObject*& object) {
             m_cloneRoot = made;
     }
     // Entered before its data, so references back to it resolve.
-    m_objects.push_back(made);
+    EnterObject(made);
     const size_t index = m_objects.size() - 1;
     if (m_objectsIndexed)
         m_objectIndices.Insert(made, index);

@@ -49,10 +49,14 @@ public:
     // readers still take.
     static constexpr int kCurrentVersion = 12;
     static constexpr int kOldestObjectVersion = 3;
-    // Bytes staged for compression at a time, and inflated at a time when
-    // reading (more, so that zlib inflates long runs between calls).
+    // Bytes staged for compression at a time, and taken from the stream at a
+    // time when reading.
     static constexpr size_t kBufferSize = 16384;
     static constexpr size_t kReadBufferSize = 65536;
+    // Bytes inflated at a time when reading: long runs between calls, and
+    // few copies into zlib's window at the end of each, while the buffer
+    // still stays in a core's own cache.
+    static constexpr size_t kPlainReadSize = 262144;
     // How deep objects may nest inside each other's data (write and read).
     static constexpr int kMaxObjectNesting = 1024;
 
@@ -206,7 +210,24 @@ public:
     // taken in goes with it. References back to an object still being read
     // resolve to it, so objects may refer to each other in cycles.
     void WriteObject(const PersistantObject* object);
-    void ReadObject(PersistantObject*& object);
+    // A reference back to an object already read is most of what a saved
+    // world holds: it is resolved here, in the reader's own loop, so that the
+    // lookups of several references are under way at once.
+    void ReadObject(PersistantObject*& object) {
+        if (PlainAvailable() >= 4) {
+            const uint32_t code = GetU32(m_plain.get() + m_plainPos);
+            if (code < m_objectLows.size()) {
+                const uint32_t low = m_objectLows[code];
+                if (low != 0) {
+                    m_plainPos += 4;
+                    m_lastMade = nullptr;
+                    object = reinterpret_cast<PersistantObject*>(m_objectsHigh | low);
+                    return;
+                }
+            }
+        }
+        ReadObjectInFull(object);
+    }
     // Whether object is the one the last ReadObject made anew (not one it
     // found already read): a caller that owns what it is handed new knows
     // what it must free.
@@ -267,13 +288,32 @@ private:
     void CompressPlain(bool finish);
     void WriteCompressed(size_t count);
     void Refill(bool endAllowed = false);
-    // Reads a string's length and passes over its characters.
-    void SkipString();
+    // Every kind of reference, a new object with its data included.
+    void ReadObjectInFull(PersistantObject*& object);
+    // Reads a string's length and passes over its characters. Short
+    // markers lie whole in the buffer nearly always.
+    void SkipString() {
+        if (PlainAvailable() >= 4) {
+            const uint32_t length = GetU32(m_plain.get() + m_plainPos);
+            if (length <= PlainAvailable() - 4) {
+                m_plainPos += 4 + length;
+                return;
+            }
+        }
+        SkipStringInPieces();
+    }
+    void SkipStringInPieces();
     // Forgets a freed object: a later reference to it is an archive error.
     void ForgetObject(const PersistantObject* object) noexcept;
     // Frees the objects whose reads were refused, newest first; after a
     // failed read, lets go of every agent the read made as well.
     void FreeRefusedObjects(bool failed) noexcept;
+    // Enters a new object at the end of both tables, or at neither.
+    void EnterObject(PersistantObject* object);
+    void DropObject(size_t index) noexcept {
+        m_objects[index] = nullptr;
+        m_objectLows[index] = 0;
+    }
     size_t PlainAvailable() const { return m_plainEnd - m_plainPos; }
     [[noreturn]] void Fail(const std::string& text) const;
     [[noreturn]] void FailCatalogue(int index, const char* source) const;
@@ -291,7 +331,8 @@ private:
     int m_fileVersion = 12;
     std::unique_ptr<ZState> m_z;
 
-    size_t m_bufferSize = kBufferSize;
+    size_t m_bufferSize = kBufferSize;  // of m_compressed
+    size_t m_plainSize = kBufferSize;
     std::unique_ptr<unsigned char[]> m_compressed;
     std::unique_ptr<unsigned char[]> m_plain;
     size_t m_plainPos = 0;
@@ -306,6 +347,12 @@ private:
     std::unordered_map<const float*, int32_t> m_floatIndices;
     // Reading.
     std::vector<PersistantObject*> m_objects;  // null once freed
+    // The low halves of the same addresses, for objects whose upper half is
+    // m_objectsHigh (0 for the others and the freed): half the size, so that
+    // random references back miss the cache less often. The full table
+    // answers whatever this one does not.
+    std::vector<uint32_t> m_objectLows;
+    uintptr_t m_objectsHigh = 0;
     // Where each object stands in m_objects, made only when an object is
     // freed while the archive is open (the index finds it to forget it).
     ObjectIndex m_objectIndices;

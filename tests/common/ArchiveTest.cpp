@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <streambuf>
 
@@ -202,9 +205,10 @@ TEST_F(Archive, DataCrossingManyBuffersRoundTrips) {
 // Fixed-size fields are read straight from the inflated buffer while it
 // holds them, and piece by piece across its end. Records of 11 bytes behind
 // leads of 0 to 3 bytes put fields of every size across the ends of the
-// 16,384-byte buffers at many offsets.
+// inflated buffers at several offsets.
 TEST_F(Archive, FixedSizeFieldsAcrossBufferEndsReadBack) {
-    constexpr int32_t kRecords = 8000;
+    constexpr int32_t kRecords = 100000;
+    static_assert(kRecords * 11 > 4 * OmbrelianArchive::kPlainReadSize);
     for (int lead = 0; lead < 4; ++lead) {
         SCOPED_TRACE(lead);
         const std::string archive = Written([&](OmbrelianArchive& a) {
@@ -494,6 +498,107 @@ TEST_F(Archive, ReferencesToObjectsFreedWhileReadingAreRefused) {
     OmbrelianArchive a(stream, OmbrelianArchive::Load);
     a.SetCloneMode(1);
     EXPECT_THROW(readFreeAndReadAgain(a), OmbrelianArchive::Exception);
+}
+
+namespace {
+// A node that the archive makes where the test says: on the heap or in the
+// test's own stack frame, far apart in the address space.
+class PlacedNode : public PersistantObject {
+public:
+    const char* GetClassName() const override { return "PlacedNode"; }
+    bool Write(OmbrelianArchive& archive) const override {
+        archive.WriteInt32(value);
+        archive.WriteInt32(static_cast<int32_t>(links.size()));
+        for (const PersistantObject* link : links)
+            archive.WriteObject(link);
+        return true;
+    }
+    bool Read(OmbrelianArchive& archive) override {
+        archive.ReadInt32(value);
+        int32_t count = 0;
+        archive.ReadInt32(count);
+        links.resize(static_cast<size_t>(count));
+        for (PersistantObject*& link : links)
+            archive.ReadObject(link);
+        return true;
+    }
+
+    int32_t value = 0;
+    std::vector<PersistantObject*> links;
+};
+
+// Handed out first to last by the factory.
+std::deque<PlacedNode*> placesToHandOut;
+
+const int placedRegistration = ClassRegistry::Register("PlacedNode", []() -> PersistantObject* {
+    if (placesToHandOut.empty())
+        return nullptr;
+    PlacedNode* next = placesToHandOut.front();
+    placesToHandOut.pop_front();
+    return next;
+});
+}  // namespace
+
+// References back find their objects wherever those live, from inside one
+// inflated buffer or across its end, before and after objects made far
+// elsewhere in memory.
+TEST_F(Archive, ReferencesBackFindObjectsAnywhereInMemory) {
+    // Enough objects, each referring to four earlier ones, that references
+    // straddle the ends of the inflated buffers.
+    constexpr int kObjects = 12000;
+    std::vector<std::unique_ptr<PlacedNode>> originals;
+    for (int k = 0; k < kObjects; ++k) {
+        auto node = std::make_unique<PlacedNode>();
+        node->value = k;
+        for (int j = 1; j <= 4 && j <= k; ++j)
+            node->links.push_back(originals[static_cast<size_t>((k * 7 + j * 2003) % k)].get());
+        originals.push_back(std::move(node));
+    }
+    const std::string archive = Written([&](OmbrelianArchive& a) {
+        a.WriteInt32(static_cast<int32_t>(3 * kObjects));
+        for (int round = 0; round < 3; ++round)
+            for (const auto& node : originals)
+                a.WriteObject(node.get());
+    });
+
+    // Some objects are made in this frame, the rest on the heap.
+    PlacedNode onStack[3];
+    const std::set<int> stackAt = {1, 2, 5000};
+    std::vector<PlacedNode*> heapMade;
+    for (int k = 0; k < kObjects; ++k) {
+        if (stackAt.count(k)) {
+            placesToHandOut.push_back(&onStack[placesToHandOut.size() - heapMade.size()]);
+        } else {
+            heapMade.push_back(new PlacedNode);
+            placesToHandOut.push_back(heapMade.back());
+        }
+    }
+    std::vector<PersistantObject*> read;
+    std::stringstream in(archive, std::ios::in | std::ios::binary);
+    OmbrelianArchive a(in, OmbrelianArchive::Load);
+    int32_t count = 0;
+    a.ReadInt32(count);
+    for (int32_t k = 0; k < count; ++k) {
+        PersistantObject* object = nullptr;
+        a.ReadObject(object);
+        read.push_back(object);
+    }
+    EXPECT_TRUE(placesToHandOut.empty());
+    for (int k = 0; k < kObjects; ++k) {
+        ASSERT_EQ(read[static_cast<size_t>(k)], read[static_cast<size_t>(k + kObjects)]) << k;
+        ASSERT_EQ(read[static_cast<size_t>(k)], read[static_cast<size_t>(k + 2 * kObjects)]) << k;
+        const auto* node = static_cast<const PlacedNode*>(read[static_cast<size_t>(k)]);
+        ASSERT_EQ(node->value, k);
+        const auto& links = originals[static_cast<size_t>(k)]->links;
+        ASSERT_EQ(node->links.size(), links.size());
+        for (size_t j = 0; j < links.size(); ++j)
+            ASSERT_EQ(node->links[j], read[static_cast<size_t>(static_cast<const PlacedNode*>(links[j])->value)]);
+    }
+    EXPECT_EQ(read[1], &onStack[0]);
+    EXPECT_EQ(read[5000], &onStack[2]);
+
+    for (PlacedNode* node : heapMade)
+        delete node;
 }
 
 TEST_F(Archive, SkippingTheVersionCheckReadsOtherVersions) {
