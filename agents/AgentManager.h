@@ -62,8 +62,12 @@ public:
     // each: a handle to one killed since may name a garbaged agent.
     std::span<const AgentHandle> GetCreatures() const { return myCreatures; }
 
-    // The per-tick pass and broadcast scripts.
+    // The per-tick pass and broadcast scripts. The pass first runs the
+    // calls queued since the last one (RunQueuedScripts).
     void UpdateAllAgents();
+    // Runs the queued calls on every agent, in the order queued; calls
+    // queued while they run wait for the next time.
+    void RunQueuedScripts();
     void ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
     void QueueScript(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2);
     // The same with a text and an agent, or a text and an integer, as its

@@ -85,13 +85,16 @@ constexpr uint32_t kEventBits = 0xFFFF;
 
 }  // namespace
 
-void AgentManager::UpdateAllAgents() {
+void AgentManager::RunQueuedScripts() {
     std::list<PendingScriptCall> calls;
     calls.swap(myPendingScriptCalls);
     for (const PendingScriptCall& call : calls)
         ExecuteScriptOnAllAgents(call.event, call.from, call.p1, call.p2);
     RecycleScriptCalls(calls);
+}
 
+void AgentManager::UpdateAllAgents() {
+    RunQueuedScripts();
     {
         RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
         // One counter read per agent: the end of one agent's update is the

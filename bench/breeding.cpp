@@ -2,7 +2,9 @@
 // mood of 1,000 creatures beside a plain loop over the same numbers.
 //
 // BM_Conception: a male of a 60-gene genome mates with a female of the same
-// genome and she conceives one child, whose genome is crossed and written;
+// genome and she conceives one child, whose genome is crossed and written,
+// and the life-event scripts the conception queued are run as a tick runs
+// them;
 // its argument is the number of files the world already made (in its
 // genetics folder, its journal and its attic marks), which must not change
 // the cost. BM_FileFloor, in the same run: both parent files read and one
@@ -166,6 +168,7 @@ void BM_Conception(benchmark::State& state) {
     him.attention = female;
     *her.GetLocusAddress(0, 1, 2, 1) = 1.0f;  // receptive
     MakeFertile(her);
+    theAgentManager().RunQueuedScripts();
     long long allocations = 0, conceived = 0;
     std::size_t childBytes = 0;
     for (auto _ : state) {
@@ -179,6 +182,9 @@ void BM_Conception(benchmark::State& state) {
         const long long before = ourAllocations.load();
         state.ResumeTiming();
         him.GetReproductiveFaculty().Mate();
+        // The life-event scripts the conception queued, run as the next
+        // tick would run them.
+        theAgentManager().RunQueuedScripts();
         state.PauseTiming();
         allocations += ourAllocations.load() - before;
         conceived += her.genomeStore.HasMoniker(1);

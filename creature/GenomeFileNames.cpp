@@ -21,8 +21,10 @@ bool GenomeFileNames::List(const std::string& folder) {
         return false;
     std::error_code error;
     fs::directory_iterator it(folder, error);
-    for (fs::directory_iterator end; !error && it != end; it.increment(error))
-        m_lowerNames.insert(LowerCaseAscii(it->path().filename().string()));
+    for (fs::directory_iterator end; !error && it != end; it.increment(error)) {
+        Fold(it->path().filename().string());
+        m_lowerNames.insert(m_lowered);
+    }
     if (error) {
         Clear();
         return false;
@@ -40,8 +42,7 @@ bool GenomeFileNames::IsTaken(const std::string& folder, const std::string& name
     if (!IsCurrent(folder) && !List(folder))
         return false;
     m_currentAtCheck = true;
-    m_lowered.assign(name);
-    LowerAsciiInPlace(m_lowered);
+    Fold(name);
     return m_lowerNames.contains(m_lowered);
 }
 
@@ -51,7 +52,14 @@ void GenomeFileNames::Written(const std::string& folder, const std::string& name
         return;
     }
     m_currentAtCheck = false;
-    m_lowerNames.insert(LowerCaseAscii(name));
+    Fold(name);
+    m_lowerNames.insert(m_lowered);
+}
+
+void GenomeFileNames::Fold(const std::string& name) {
+    m_lowered.assign(name);
+    for (char& c : m_lowered)
+        c = LowerAscii(c);
 }
 
 void GenomeFileNames::Clear() {

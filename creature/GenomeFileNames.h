@@ -8,6 +8,7 @@
 // it ever had: listing it each time made a conception cost more as the
 // world grew. The exact name is always looked for on the disk itself.
 #include <cstdint>
+#include <memory_resource>
 #include <string>
 #include <unordered_set>
 
@@ -26,11 +27,18 @@ public:
 private:
     bool List(const std::string& folder);
     bool IsCurrent(const std::string& folder);
+    // name folded into m_lowered.
+    void Fold(const std::string& name);
 
     std::string m_folder;
     std::int64_t m_modified = 0;
-    std::unordered_set<std::string> m_lowerNames;
-    std::string m_lowered;  // the name asked about, folded (kept for its room)
+    // The names and their entries come from a pool of their own: a name
+    // added at each conception takes room the pool holds, not an allocation
+    // of its own. Declared before the set: it outlives what it hands out.
+    std::pmr::unsynchronized_pool_resource m_namePool;
+    std::pmr::unordered_set<std::pmr::string> m_lowerNames{&m_namePool};
+    // The name asked about (or written), folded (kept for its room).
+    std::pmr::string m_lowered;
     std::string m_path;     // folder + name asked about (kept for its room)
     bool m_listed = false;
     // IsTaken found the listing current: Written may bring it up to date.

@@ -98,6 +98,7 @@ struct CrossoverBuffers {
     std::string dad;
     std::string folder;
     std::string path;
+    std::string moniker;  // the child's
     Genome mumGenome;
     Genome dadGenome;
     Genome child;
@@ -179,6 +180,13 @@ int GenomeStore::GetGeneration(const std::string& moniker) {
 }
 
 std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::string& dad, int genus) {
+    std::string moniker;
+    GenerateMonikerInto(mum, dad, genus, moniker);
+    return moniker;
+}
+
+void GenomeStore::GenerateMonikerInto(const std::string& mum, const std::string& dad, int genus,
+                                      std::string& moniker) {
     Catalogue& catalogue = theCatalogue();
     // Built in a kept string: a moniker is made at every conception.
     std::string& tag = Naming().tag;
@@ -199,39 +207,40 @@ std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::stri
         generation = GetGeneration(mum);
     char number[16];
     const int digits = std::snprintf(number, sizeof number, "%03d", generation);
-    std::string moniker;
+    moniker.clear();
     moniker.reserve(static_cast<std::size_t>(digits) + kWordSize + kUniqueSize + 2);
     moniker.append(number).append(1, '-').append(word, kWordSize).append(1, '-');
     AppendUniqueIdentifier(moniker, mum, dad);
-    return moniker;
 }
 
 std::string GenomeStore::NewMoniker(const std::string& mum, const std::string& dad, int genus) {
-    return NewMonikerIn(WorldGenetics(), mum, dad, genus);
+    std::string moniker;
+    NewMonikerIn(WorldGenetics(), mum, dad, genus, moniker);
+    return moniker;
 }
 
-std::string GenomeStore::NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad,
-                                      int genus) {
-    std::string moniker;
+void GenomeStore::NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad, int genus,
+                               std::string& moniker) {
     std::string& name = Naming().name;
     for (;;) {
-        moniker = GenerateMoniker(mum, dad, genus);
+        GenerateMonikerInto(mum, dad, genus, moniker);
         if (!NamesGenomeFile(folder, moniker))
             break;
         name.assign(moniker).append(kGenomeExtension);
         if (!TakenNames().IsTaken(folder, name))
             break;
     }
-    return moniker;
 }
 
 std::string GenomeStore::WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad) {
-    return WriteUnderNewMonikerIn(WorldGenetics(), genome, mum, dad);
+    std::string moniker;
+    WriteUnderNewMonikerIn(WorldGenetics(), genome, mum, dad, moniker);
+    return moniker;
 }
 
-std::string GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
-                                                const std::string& dad) {
-    std::string moniker = NewMonikerIn(folder, mum, dad, genome.GetGenus());
+void GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
+                                         const std::string& dad, std::string& moniker) {
+    NewMonikerIn(folder, mum, dad, genome.GetGenus(), moniker);
     genome.SetMoniker(moniker);
     NamingBuffers& naming = Naming();
     GenomeFileInto(folder, moniker, naming.path);
@@ -241,7 +250,6 @@ std::string GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genom
     // Written there: in the world's copy of the directory.
     if (World* world = theApp().GetWorld())
         world->MarkFileForBasement(FilePath(naming.name, GENETICS_DIR, false, true));
-    return moniker;
 }
 
 void GenomeStore::RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2,
@@ -331,8 +339,8 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
     Genome& child = buffers.child;
     child.CreateByCrossover(std::string(), buffers.mumGenome, buffers.dadGenome, mumChance, mumDegree, dadChance,
                             dadDegree);
-    const std::string moniker = WriteUnderNewMonikerIn(folder, child, mum, dad);
-    SetMoniker(childSlot, moniker);
+    WriteUnderNewMonikerIn(folder, child, mum, dad, buffers.moniker);
+    SetMoniker(childSlot, buffers.moniker);
     RecordGenesisEvents(child, mum, dad, conception ? kConceived : kSpliced);
     return true;
 }

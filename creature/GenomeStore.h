@@ -78,14 +78,20 @@ public:
 private:
     static void RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2,
                                     int type);
-    // A new moniker whose file is in no letter case in folder ("": any).
-    static std::string NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad,
-                                    int genus);
+    // GenerateMoniker built in moniker (its room kept), which must be
+    // neither parent.
+    static void GenerateMonikerInto(const std::string& mum, const std::string& dad, int genus,
+                                    std::string& moniker);
+    // A new moniker whose file is in no letter case in folder ("": any),
+    // built in moniker as above.
+    static void NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad, int genus,
+                             std::string& moniker);
     // Names the genome with a new moniker, writes it in folder (the world's
-    // copy of the genetics directory) and records the file.
+    // copy of the genetics directory) and records the file. The In form
+    // builds the moniker in moniker as above: a conception keeps one.
     static std::string WriteUnderNewMoniker(Genome& genome, const std::string& mum, const std::string& dad);
-    static std::string WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
-                                              const std::string& dad);
+    static void WriteUnderNewMonikerIn(const std::string& folder, Genome& genome, const std::string& mum,
+                                       const std::string& dad, std::string& moniker);
 
     std::vector<std::string> m_monikers;
 };

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <iterator>
+#include <ostream>
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
@@ -35,6 +36,23 @@ void CopyIdentity(CreatureHistory& to, const CreatureHistory& from) {
     to.crossoverCount = from.crossoverCount;
 }
 
+// As the archive writes a std::string.
+void WriteMoniker(OmbrelianArchive& archive, const MonikerText& text) {
+    const std::string_view view = text.view();
+    if (view.size() > 0x7FFFFFFF) {
+        archive.WriteString(text.str());
+        return;
+    }
+    archive.WriteInt32(static_cast<int32_t>(view.size()));
+    archive.WriteBytes(view.data(), view.size());
+}
+
+void ReadMoniker(OmbrelianArchive& archive, MonikerText& text) {
+    std::string read;
+    archive.ReadString(read);
+    text = read;
+}
+
 int32_t ReadCount(OmbrelianArchive& archive, const char* what) {
     int32_t count = 0;
     archive.ReadInt32(count);
@@ -44,6 +62,8 @@ int32_t ReadCount(OmbrelianArchive& archive, const char* what) {
 }
 
 }  // namespace
+
+std::ostream& operator<<(std::ostream& stream, const MonikerText& text) { return stream << text.view(); }
 
 bool LifeEvent::operator==(const LifeEvent& other) const {
     return type == other.type && worldTick == other.worldTick && ageInTicks == other.ageInTicks &&
@@ -55,12 +75,16 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
                                bool runScript) {
     if (moniker.empty())
         return;
+    // The moniker as the agent manager takes it, in a kept string: an event
+    // is added at every conception, three times.
+    static std::string text;
+    text.assign(moniker.view());
     LifeEvent event;
     event.type = type;
     // A creature with the moniker gives its age and stage; otherwise the
     // event keeps -1 for both.
     const auto* creature = dynamic_cast<const Creature*>(
-        theAgentManager().FindCreatureByMoniker(moniker).GetAgentPointer());
+        theAgentManager().FindCreatureByMoniker(text).GetAgentPointer());
     if (creature && creature->HasFaculties()) {
         const LifeFaculty& life = creature->GetLifeFaculty();
         event.ageInTicks = life.GetAgeInTicks();
@@ -76,7 +100,7 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
     }
     events.push_back(std::move(event));
     if (runScript)
-        theAgentManager().QueueScript(kLifeEventScript, AgentHandle(), moniker, GetEventCount() - 1);
+        theAgentManager().QueueScript(kLifeEventScript, AgentHandle(), text, GetEventCount() - 1);
 }
 
 LifeEvent* CreatureHistory::GetLifeEvent(int index) {
@@ -104,35 +128,41 @@ CreatureHistory& HistoryStore::GetCreatureHistory(const std::string& moniker) {
         m_empty = CreatureHistory();
         return m_empty;
     }
-    auto [it, made] = m_histories.try_emplace(moniker, moniker);
+    auto it = m_histories.find(moniker);
+    if (it == m_histories.end())
+        it = m_histories.try_emplace(moniker, moniker).first;
     if (it->second.moniker.empty())
         it->second.moniker = moniker;
     return it->second;
 }
 
 bool HistoryStore::HasCreatureHistory(const std::string& moniker) const {
-    return !moniker.empty() && m_histories.count(moniker) != 0;
+    return !moniker.empty() && m_histories.contains(moniker);
 }
 
 std::string HistoryStore::GetNextMoniker(const std::string& moniker) const {
     if (m_histories.empty())
         return std::string();
     if (!HasCreatureHistory(moniker))
-        return m_histories.begin()->first;
+        return m_histories.begin()->first.str();
     auto it = m_histories.upper_bound(moniker);
-    return it == m_histories.end() ? std::string() : it->first;
+    return it == m_histories.end() ? std::string() : it->first.str();
 }
 
 std::string HistoryStore::GetPreviousMoniker(const std::string& moniker) const {
     if (m_histories.empty())
         return std::string();
     if (!HasCreatureHistory(moniker))
-        return m_histories.rbegin()->first;
+        return m_histories.rbegin()->first.str();
     auto it = m_histories.find(moniker);
-    return it == m_histories.begin() ? std::string() : std::prev(it)->first;
+    return it == m_histories.begin() ? std::string() : std::prev(it)->first.str();
 }
 
-void HistoryStore::WipeCreatureHistory(const std::string& moniker) { m_histories.erase(moniker); }
+void HistoryStore::WipeCreatureHistory(const std::string& moniker) {
+    const auto it = m_histories.find(moniker);
+    if (it != m_histories.end())
+        m_histories.erase(it);
+}
 
 int HistoryStore::GetMonikerStatus(const std::string& moniker) {
     if (!HasCreatureHistory(moniker))
@@ -204,8 +234,8 @@ void WriteLifeEvent(OmbrelianArchive& archive, const LifeEvent& event) {
     archive.WriteInt32(static_cast<int32_t>(event.ageInTicks));
     archive.WriteInt32(static_cast<int32_t>(event.realTime));
     archive.WriteInt32(static_cast<int32_t>(event.lifeStage));
-    archive.WriteString(event.moniker1);
-    archive.WriteString(event.moniker2);
+    WriteMoniker(archive, event.moniker1);
+    WriteMoniker(archive, event.moniker2);
     archive.WriteString(event.userText);
     archive.WriteString(event.photo);
     archive.WriteString(event.worldName);
@@ -224,8 +254,8 @@ void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
     event.realTime = value;
     archive.ReadInt32(value);
     event.lifeStage = value;
-    archive.ReadString(event.moniker1);
-    archive.ReadString(event.moniker2);
+    ReadMoniker(archive, event.moniker1);
+    ReadMoniker(archive, event.moniker2);
     archive.ReadString(event.userText);
     archive.ReadString(event.photo);
     archive.ReadString(event.worldName);
@@ -233,7 +263,7 @@ void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
 }
 
 void WriteCreatureHistory(OmbrelianArchive& archive, const CreatureHistory& history) {
-    archive.WriteString(history.moniker);
+    WriteMoniker(archive, history.moniker);
     archive.WriteString(history.name);
     archive.WriteInt32(static_cast<int32_t>(history.gender));
     archive.WriteInt32(static_cast<int32_t>(history.genus));
@@ -246,7 +276,7 @@ void WriteCreatureHistory(OmbrelianArchive& archive, const CreatureHistory& hist
 }
 
 void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history) {
-    archive.ReadString(history.moniker);
+    ReadMoniker(archive, history.moniker);
     archive.ReadString(history.name);
     int32_t value = 0;
     archive.ReadInt32(value);
@@ -270,7 +300,7 @@ void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history) {
 void WriteHistoryStore(OmbrelianArchive& archive, const HistoryStore& store) {
     archive.WriteInt32(static_cast<int32_t>(store.m_histories.size()));
     for (const auto& [key, history] : store.m_histories) {
-        archive.WriteString(key);
+        WriteMoniker(archive, key);
         WriteCreatureHistory(archive, history);
     }
 }
@@ -285,7 +315,7 @@ void ReadHistoryStore(OmbrelianArchive& archive, HistoryStore& store) {
         // The empty moniker stands for no one and is never kept.
         if (key.empty())
             continue;
-        CreatureHistory& entry = store.m_histories[key];
+        CreatureHistory& entry = store.m_histories[MonikerText(key)];
         CopyIdentity(entry, read);
         entry.events = std::move(read.events);
     }

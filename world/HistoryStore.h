@@ -4,11 +4,66 @@
 // place. They outlive the creatures, travel with exports and are saved with
 // the world.
 #include <cstdint>
+#include <iosfwd>
 #include <map>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class OmbrelianArchive;
+
+// A moniker as the histories hold it: a value that keeps a moniker of the
+// usual length (about 32 characters) in itself, so that the events of a
+// conception and the new creature's history take no allocation for the
+// monikers they name. A longer text (one brought in from elsewhere) is kept
+// on the heap.
+class MonikerText {
+public:
+    static constexpr std::size_t kInline = 46;
+
+    MonikerText() = default;
+    MonikerText(std::string_view text) { assign(text); }
+    MonikerText(const std::string& text) { assign(text); }
+    MonikerText(const char* text) { assign(text); }
+    MonikerText& operator=(std::string_view text) { return assign(text); }
+    MonikerText& operator=(const std::string& text) { return assign(text); }
+    MonikerText& operator=(const char* text) { return assign(text); }
+
+    MonikerText& assign(std::string_view text) {
+        if (text.size() <= kInline) {
+            text.copy(m_inline, text.size());
+            m_size = static_cast<std::uint8_t>(text.size());
+            m_long.clear();
+        } else {
+            m_long.assign(text);
+            m_size = kLong;
+        }
+        return *this;
+    }
+
+    std::string_view view() const {
+        return m_size == kLong ? std::string_view(m_long) : std::string_view(m_inline, m_size);
+    }
+    operator std::string_view() const { return view(); }
+    std::string str() const { return std::string(view()); }
+    bool empty() const { return m_size == 0 || (m_size == kLong && m_long.empty()); }
+    std::size_t size() const { return view().size(); }
+
+    bool operator==(const MonikerText& other) const { return view() == other.view(); }
+    bool operator==(std::string_view other) const { return view() == other; }
+    bool operator==(const std::string& other) const { return view() == std::string_view(other); }
+    bool operator==(const char* other) const { return view() == std::string_view(other); }
+
+private:
+    static constexpr std::uint8_t kLong = 0xFF;
+
+    char m_inline[kInline]{};
+    std::uint8_t m_size = 0;  // kLong: the text is m_long
+    std::string m_long;
+};
+
+std::ostream& operator<<(std::ostream& stream, const MonikerText& text);
 
 // One event of a creature's life; the fields are in archive order.
 struct LifeEvent {
@@ -17,8 +72,8 @@ struct LifeEvent {
     int ageInTicks = -1;  // -1 when no creature had the moniker
     int realTime = 0;     // seconds since 1970
     int lifeStage = -1;
-    std::string moniker1;
-    std::string moniker2;
+    MonikerText moniker1;
+    MonikerText moniker2;
     std::string userText;
     std::string photo;
     std::string worldName;
@@ -68,7 +123,7 @@ public:
     static constexpr int kLifeEventScript = 127;
 
     CreatureHistory() = default;
-    explicit CreatureHistory(std::string moniker) : moniker(std::move(moniker)) {}
+    explicit CreatureHistory(std::string_view moniker) : moniker(moniker) {}
 
     // Appends an event stamped with the world's time and place, when the
     // history has a moniker; the shared empty history records nothing.
@@ -83,7 +138,7 @@ public:
     // beyond the count); -1 when none.
     int FindLifeEventReverse(const int& type, int from) const;
 
-    std::string moniker;
+    MonikerText moniker;
     std::string name;
     int gender = -1;
     int genus = -1;  // 0-based
@@ -117,7 +172,17 @@ private:
     friend void WriteHistoryStore(OmbrelianArchive& archive, const HistoryStore& store);
     friend void ReadHistoryStore(OmbrelianArchive& archive, HistoryStore& store);
 
-    std::map<std::string, CreatureHistory> m_histories;
+    // Monikers in the order of std::string's, looked up by any text.
+    struct MonikerOrder {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const { return a < b; }
+    };
+
+    // The entries come from a pool of their own: a creature's new history
+    // takes room the pool holds. Declared before the map: it outlives the
+    // entries it hands out.
+    std::pmr::unsynchronized_pool_resource m_entries;
+    std::pmr::map<MonikerText, CreatureHistory, MonikerOrder> m_histories{&m_entries};
     CreatureHistory m_empty;
 };
 

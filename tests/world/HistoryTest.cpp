@@ -2,8 +2,10 @@
 // history and the archive form; the HIST commands and OOWW run as scripts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "WorldTestSupport.h"
 #include "agents/AgentTestSupport.h"
@@ -178,6 +180,70 @@ TEST_F(Histories, AnImportIsTakenWhenUnknownOrWhenItContinuesWhatWasExported) {
     EXPECT_FALSE(Store().ReconcileImportedHistory("m-dead", traveller, false));
     WithEvents("m-never-left", {0, 3});
     EXPECT_FALSE(Store().ReconcileImportedHistory("m-never-left", traveller, false));
+}
+
+// Monikers are held in the history itself up to a length and on the heap
+// beyond it; walks, look-ups and the archive form must not tell the two
+// apart, nor a history whose moniker changed from one kind to the other.
+TEST_F(Histories, MonikersOfAnyLengthWalkInByteOrderAndKeepTheirArchiveForm) {
+    const std::size_t edge = MonikerText::kInline;
+    const std::vector<std::string> monikers = {
+        std::string(edge, 'a'), std::string(edge + 1, 'a'), std::string(edge - 1, 'a') + "b",
+        std::string(edge + 40, 'a') + "c", "a", "b", std::string(edge, 'b'),
+    };
+    for (const std::string& moniker : monikers)
+        Store().GetCreatureHistory(moniker).AddEvent(100, moniker, moniker + "x", false);
+    std::vector<std::string> sorted = monikers;
+    std::sort(sorted.begin(), sorted.end());
+    std::vector<std::string> walk;
+    for (std::string m = Store().GetNextMoniker(""); !m.empty(); m = Store().GetNextMoniker(m))
+        walk.push_back(m);
+    EXPECT_EQ(walk, sorted);
+
+    for (const std::string& moniker : monikers) {
+        SCOPED_TRACE(moniker.size());
+        const CreatureHistory& history = Store().GetCreatureHistory(moniker);
+        EXPECT_EQ(history.moniker, moniker);
+        EXPECT_EQ(history.events[0].moniker1, moniker);
+        EXPECT_EQ(history.events[0].moniker2, moniker + "x");
+        // The bytes are those of the texts written as strings.
+        std::stringstream written, expected;
+        {
+            OmbrelianArchive out(written, OmbrelianArchive::Save);
+            WriteCreatureHistory(out, history);
+            out.Finish();
+        }
+        {
+            OmbrelianArchive out(expected, OmbrelianArchive::Save);
+            const LifeEvent& e = history.events[0];
+            out.WriteString(moniker);
+            out.WriteString(history.name);
+            for (int value : {history.gender, history.genus, history.variant, 1, e.type, e.worldTick, e.ageInTicks,
+                              e.realTime, e.lifeStage})
+                out.WriteInt32(value);
+            for (const std::string& text : {moniker, moniker + "x", e.userText, e.photo, e.worldName, e.worldUniqueId})
+                out.WriteString(text);
+            out.WriteInt32(history.pointMutationCount);
+            out.WriteInt32(history.crossoverCount);
+            out.Finish();
+        }
+        EXPECT_EQ(written.str(), expected.str());
+        CreatureHistory read;
+        OmbrelianArchive in(written, OmbrelianArchive::Load);
+        ReadCreatureHistory(in, read);
+        EXPECT_EQ(read.moniker, moniker);
+        ASSERT_EQ(read.GetEventCount(), 1);
+        EXPECT_TRUE(read.events[0] == history.events[0]);
+    }
+
+    // A text of one kind replaced by the other, and by the empty text.
+    MonikerText text(monikers[3]);
+    for (const std::string& next : {monikers[4], monikers[1], std::string(), monikers[0], std::string()}) {
+        text = next;
+        EXPECT_EQ(text, next);
+        EXPECT_EQ(text.size(), next.size());
+        EXPECT_EQ(text.empty(), next.empty());
+    }
 }
 
 TEST_F(Histories, TheStoreRoundTripsThroughAnArchiveAndKeepsOtherEntries) {

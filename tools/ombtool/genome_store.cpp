@@ -170,7 +170,7 @@ int RunGenomeStore(const GenomeArgs& a) {
         std::printf("history %s %d %d %d\n", moniker.c_str(), history.genus, history.pointMutationCount,
                     history.crossoverCount);
         for (const LifeEvent& event : history.events)
-            std::printf("event %d %s %s\n", event.type, Dash(event.moniker1), Dash(event.moniker2));
+            std::printf("event %d %s %s\n", event.type, Dash(event.moniker1.str()), Dash(event.moniker2.str()));
     }
     return kOk;
 }
