@@ -25,6 +25,20 @@ Agent* SingleSteppedAgent(ScriptHost& host) {
     Agent* agent = host.GetSingleSteppedAgent().GetAgentPointer();
     return agent && !agent->garbaged ? agent : nullptr;
 }
+
+// The instructions performed in place since the last settling go into the
+// budget (not while INST is on) and the frozen-script count.
+template <class Loop>
+inline void SettleInPlaceRun(Loop& loop, int fuel, bool inst) {
+    if (fuel == loop.fuelAtSettling)
+        return;
+    const int run = loop.fuelAtSettling - fuel;
+    if (loop.budget > 0 && !inst)
+        loop.budget -= run;
+    if (loop.counter >= 0)
+        loop.counter += run;
+    loop.fuelAtSettling = fuel;
+}
 }  // namespace
 
 #if defined(__GNUC__)
@@ -399,15 +413,8 @@ OMB_IN_PLACE int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) con
 // instruction pointer and current instruction are up to date afterwards.
 bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler) {
     myIP = static_cast<int>(ip);
-    if (fuel != loop.fuelAtSettling) {
-        // Before a handler, so that its error leaves the budget right.
-        const int run = loop.fuelAtSettling - fuel;
-        if (loop.budget > 0 && !myInst)
-            loop.budget -= run;
-        if (loop.counter >= 0)
-            loop.counter += run;
-        loop.fuelAtSettling = fuel;
-    }
+    // Before a handler, so that its error leaves the budget right.
+    SettleInPlaceRun(loop, fuel, myInst);
     if (callHandler) {
         myOpcode = opcode;
         if (opcode >= ourCommandHandlers.size())
@@ -629,14 +636,7 @@ formSTOP:
     // stopped script ends the loop before the count goes on.
     OMB_RELEASE_REPS();
     myIP = static_cast<int>(ip);
-    if (fuel != loop.fuelAtSettling) {
-        const int run = loop.fuelAtSettling - fuel;
-        if (loop.budget > 0 && !myInst)
-            loop.budget -= run;
-        if (loop.counter >= 0)
-            loop.counter += run;
-        loop.fuelAtSettling = fuel;
-    }
+    SettleInPlaceRun(loop, fuel, myInst);
     myOpcode = Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction));
     StopScriptExecuting();
     if (loop.budget > 0 && !myInst)
