@@ -82,6 +82,9 @@ struct NamingBuffers {
     std::string tag;   // the catalogue tag of friendly names
     std::string name;  // moniker + ".gen"
     std::string path;  // folder + name
+    // The name in the world's copy of the genetics directory, as the world
+    // records the file it made.
+    FilePath made{std::string(), GENETICS_DIR, false, true};
 };
 
 NamingBuffers& Naming() {
@@ -248,8 +251,10 @@ void GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genome& geno
     naming.name.assign(moniker).append(kGenomeExtension);
     TakenNames().Written(folder, naming.name);
     // Written there: in the world's copy of the directory.
-    if (World* world = theApp().GetWorld())
-        world->MarkFileForBasement(FilePath(naming.name, GENETICS_DIR, false, true));
+    if (World* world = theApp().GetWorld()) {
+        naming.made.Set(naming.name, GENETICS_DIR);
+        world->MarkFileForBasement(naming.made);
+    }
 }
 
 void GenomeStore::RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2,

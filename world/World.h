@@ -23,6 +23,7 @@
 #include "display/TintManager.h"
 #include "skiv/SKIVVar.h"
 #include "skiv/Scriptorium.h"
+#include "world/FileJournal.h"
 #include "world/FileMarks.h"
 #include "world/HistoryStore.h"
 #include "world/Map.h"
@@ -176,13 +177,11 @@ public:
     // The journal is written at the end of the tick (and before a save, and
     // when the world goes), once for all the files the tick made.
     bool MarkFileForBasement(const FilePath& file);
-    // The same, taking the file's record over (no copy of its name).
-    bool MarkFileForBasement(FilePath&& file);
     // Writes the journal now when files were marked since it was written.
     void WriteBasementJournal();
     const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic.Paths(); }
     const std::vector<FilePath>& GetCarriedAtticMarks() const { return m_carriedAtticMarks.Paths(); }
-    const std::vector<FilePath>& GetFilesForBasement() const { return m_filesForBasement; }
+    std::vector<FilePath> GetFilesForBasement() const { return m_filesForBasement.Paths(); }
     const std::vector<std::string>& GetBootstrapFoldersRun() const { return m_bootstrapFoldersRun; }
     // An imported creature's file, kept in the Porch until the next load.
     void MoveExportedCreatureToPorch(const std::string& path);
@@ -264,7 +263,7 @@ private:
     // MarkFileForBasement up to recording the file: false when an attic
     // mark was taken off instead.
     bool MayJournalFile(const FilePath& file);
-    std::vector<FilePath> m_filesForBasement;
+    FileJournal m_filesForBasement;
     // Marks the journal on disk does not hold yet, and the Basement folder
     // they go to (taken when the first of them was made: while a world is
     // being replaced there is no current world to ask).

@@ -63,6 +63,14 @@ bool ReadPaths(OmbrelianArchive& archive, FileMarks& marks) {
     return true;
 }
 
+bool ReadPaths(OmbrelianArchive& archive, FileJournal& journal) {
+    std::vector<FilePath> list;
+    if (!ReadPaths(archive, list))
+        return false;
+    journal.Assign(list);
+    return true;
+}
+
 // Shows a progress indicator for as long as it lives.
 class Progress {
 public:
@@ -99,7 +107,7 @@ bool World::Write(OmbrelianArchive& archive) {
     archive.WriteInt32(static_cast<int32_t>(m_pixelFormat));
     WritePaths(archive, m_filesForAttic.Paths());
     WritePaths(archive, m_carriedAtticMarks.Paths());
-    WritePaths(archive, m_filesForBasement);
+    m_filesForBasement.Write(archive);
     WriteStrings(archive, m_porchNames);
     archive.WriteString(m_uniqueId);
     WriteHistoryStore(archive, m_historyStore);

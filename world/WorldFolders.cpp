@@ -57,15 +57,7 @@ void World::MarkFileForAttic(const FilePath& file) { m_filesForAttic.Add(file); 
 bool World::MarkFileForBasement(const FilePath& file) {
     if (!MayJournalFile(file))
         return false;
-    m_filesForBasement.push_back(file);
-    m_basementJournalBehind = true;
-    return true;
-}
-
-bool World::MarkFileForBasement(FilePath&& file) {
-    if (!MayJournalFile(file))
-        return false;
-    m_filesForBasement.push_back(std::move(file));
+    m_filesForBasement.Add(file);
     m_basementJournalBehind = true;
     return true;
 }
@@ -93,9 +85,7 @@ void World::WriteBasementJournal() {
     std::ostringstream bytes(std::ios::binary);
     try {
         OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
-        archive.WriteInt32(static_cast<int32_t>(m_filesForBasement.size()));
-        for (const FilePath& path : m_filesForBasement)
-            path.Write(archive);
+        m_filesForBasement.Write(archive);
         archive.Finish();
     } catch (const BasicException&) {
         return;
@@ -133,13 +123,13 @@ void World::ClimbOutOfBasement() {
         }
     }
     FileMarks known;
-    known.Assign(std::move(m_filesForBasement));
+    known.Assign(m_filesForBasement.Paths());
     for (const FilePath& path : made)
         if (!known.Contains(path))
             MoveInto(path, basement);
     std::error_code error;
     fs::remove(journal, error);
-    m_filesForBasement.clear();
+    m_filesForBasement.Clear();
     m_basementJournalBehind = false;
     m_basementJournalFolder.clear();
 }
