@@ -220,9 +220,9 @@ bool HistoryStore::ReconcileImportedHistory(const std::string& moniker, const Cr
     // event, before what this world added since; the rest stays in place.
     const auto split = static_cast<std::ptrdiff_t>(last) + 1;
     // (A history reconciled with itself inserts a copy of its own events.)
-    const std::vector<LifeEvent> ownCopy =
-        &imported == &stored ? imported.events : std::vector<LifeEvent>();
-    const std::vector<LifeEvent>& from = &imported == &stored ? ownCopy : imported.events;
+    const std::pmr::vector<LifeEvent> ownCopy =
+        &imported == &stored ? imported.events : std::pmr::vector<LifeEvent>();
+    const std::pmr::vector<LifeEvent>& from = &imported == &stored ? ownCopy : imported.events;
     stored.events.insert(stored.events.begin() + split, from.begin() + split, from.end());
     CopyIdentity(stored, imported);
     return true;

@@ -122,8 +122,19 @@ public:
     // The script run on every agent for each new event added with runScript.
     static constexpr int kLifeEventScript = 127;
 
+    // The store's histories keep their events in the store's pool, so that a
+    // new creature's first events take room the pool holds. A history made
+    // or copied elsewhere keeps them on the heap.
+    using allocator_type = std::pmr::polymorphic_allocator<LifeEvent>;
+
     CreatureHistory() = default;
-    explicit CreatureHistory(std::string_view moniker) : moniker(moniker) {}
+    explicit CreatureHistory(const allocator_type& allocator) : events(allocator) {}
+    explicit CreatureHistory(std::string_view moniker, const allocator_type& allocator = {})
+        : moniker(moniker), events(allocator) {}
+    CreatureHistory(const CreatureHistory&) = default;
+    CreatureHistory(CreatureHistory&&) = default;
+    CreatureHistory& operator=(const CreatureHistory&) = default;
+    CreatureHistory& operator=(CreatureHistory&&) = default;
 
     // Appends an event stamped with the world's time and place, when the
     // history has a moniker; the shared empty history records nothing.
@@ -143,7 +154,7 @@ public:
     int gender = -1;
     int genus = -1;  // 0-based
     int variant = -1;
-    std::vector<LifeEvent> events;
+    std::pmr::vector<LifeEvent> events;
     int pointMutationCount = -1;
     int crossoverCount = -1;
 };

@@ -1,0 +1,135 @@
+// A conception leaves behind a journal record of the child's genome file and
+// the child's history with its first event; a game makes them all session.
+// Once the world's journal and history pool have grown, they take no
+// allocation. This program's own operator new counts the allocations made
+// while a test asks it to.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <new>
+#include <string>
+
+#include "common/DirectoryTable.h"
+#include "world/FileJournal.h"
+#include "world/HistoryStore.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define OMB_COUNTS_ALLOCATIONS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define OMB_COUNTS_ALLOCATIONS 0
+#endif
+#endif
+#ifndef OMB_COUNTS_ALLOCATIONS
+#define OMB_COUNTS_ALLOCATIONS 1
+#endif
+
+namespace {
+thread_local bool t_counting = false;
+thread_local int t_allocations = 0;
+}  // namespace
+
+#if OMB_COUNTS_ALLOCATIONS
+#if defined(__GNUC__) && !defined(__clang__)
+// The replaced operators below pair malloc with free themselves.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+// The sanitizers bring their own allocator; elsewhere this one counts.
+void* operator new(std::size_t size) {
+    if (t_counting)
+        ++t_allocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+#endif
+
+namespace {
+
+class AllocationCount {
+public:
+    AllocationCount() {
+        t_allocations = 0;
+        t_counting = true;
+    }
+    ~AllocationCount() { t_counting = false; }
+    int Count() const { return t_allocations; }
+};
+
+// A moniker of the usual length, different for each number.
+std::string Moniker(int number) {
+    std::string moniker = "002-moss-00000-ajbjh-ce6zd-sevzt";
+    const std::string digits = std::to_string(number);
+    moniker.replace(9 + 5 - digits.size(), digits.size(), digits);
+    return moniker;
+}
+
+constexpr int kFiles = 1000;
+
+TEST(WorldAllocation, TheJournalRecordsNewFilesInTheRoomItHas) {
+#if !OMB_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizers' allocator is not counted";
+#endif
+    // The path is made before counting, as the genome store keeps its own.
+    FilePath made(std::string(), GENETICS_DIR, false, true);
+    FileJournal journal;
+    int growing = 0;
+    {
+        AllocationCount allocations;
+        for (int i = 0; i < kFiles; ++i) {
+            t_counting = false;
+            made.Set(Moniker(i) + ".gen", GENETICS_DIR);
+            t_counting = true;
+            journal.Add(made);
+        }
+        growing = allocations.Count();
+    }
+    // Only the buffers' growth: far fewer than one a file.
+    EXPECT_LT(growing, 64);
+    journal.Clear();
+    AllocationCount allocations;
+    for (int i = 0; i < kFiles; ++i) {
+        t_counting = false;
+        made.Set(Moniker(i) + ".gen", GENETICS_DIR);
+        t_counting = true;
+        journal.Add(made);
+    }
+    EXPECT_EQ(allocations.Count(), 0);
+    EXPECT_EQ(journal.Size(), static_cast<std::size_t>(kFiles));
+}
+
+TEST(WorldAllocation, NewHistoriesAndTheirFirstEventsComeFromTheStoresPool) {
+#if !OMB_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizers' allocator is not counted";
+#endif
+    HistoryStore store;
+    const std::string mum = Moniker(99998), dad = Moniker(99999);
+    auto conceive = [&](int child) {
+        t_counting = false;
+        const std::string moniker = Moniker(child);
+        t_counting = true;
+        store.GetCreatureHistory(moniker).AddEvent(kLifeEventConceived, mum, dad, false);
+    };
+    conceive(0);  // the first of each kind of block
+    int growing = 0;
+    {
+        AllocationCount allocations;
+        for (int child = 1; child <= kFiles; ++child)
+            conceive(child);
+        growing = allocations.Count();
+    }
+    EXPECT_LT(growing, 64);
+    // A wiped history's room serves the next creature's.
+    for (int child = 1; child <= kFiles; ++child) {
+        store.WipeCreatureHistory(Moniker(child));
+        AllocationCount allocations;
+        conceive(kFiles + child);
+        ASSERT_EQ(allocations.Count(), 0) << child;
+    }
+    EXPECT_EQ(store.GetHistoryCount(), static_cast<std::size_t>(kFiles + 1));
+    EXPECT_EQ(store.GetCreatureHistory(Moniker(kFiles + 1)).events.at(0).moniker2, dad);
+}
+
+}  // namespace
