@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -243,6 +244,37 @@ TEST_F(Histories, MonikersOfAnyLengthWalkInByteOrderAndKeepTheirArchiveForm) {
         EXPECT_EQ(text, next);
         EXPECT_EQ(text.size(), next.size());
         EXPECT_EQ(text.empty(), next.empty());
+    }
+}
+
+// The store keeps its histories' events in its own pool: a history copied
+// out of it (made from it or assigned it) holds its own events and outlives
+// the store.
+TEST(HistoryCopies, CopiesOutOfAStoreOutliveIt) {
+    const std::string long1 = "001-mumm-aaaaa-bbbbb-ccccc-ddddd", long2 = "001-dadd-eeeee-fffff-ggggg-hhhhh";
+    const std::vector<int> types = {kLifeEventConceived, kLifeEventBorn, kLifeEventAged};
+    std::vector<CreatureHistory> made;
+    CreatureHistory assigned;
+    auto store = std::make_unique<HistoryStore>();
+    {
+        CreatureHistory& history = store->GetCreatureHistory("m-1");
+        for (int type : types)
+            history.AddEvent(type, long1, long2, false);
+        made.push_back(history);
+        assigned = history;
+    }
+    // The room the store gave back is taken by others.
+    store.reset();
+    HistoryStore other;
+    for (int i = 0; i < 200; ++i)
+        other.GetCreatureHistory("o-" + std::to_string(i)).AddEvent(kFirstCustomEvent + i, long2, long2, false);
+    for (const CreatureHistory* copy : {&made[0], &assigned}) {
+        ASSERT_EQ(copy->GetEventCount(), 3);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(copy->events[static_cast<std::size_t>(i)].type, types[static_cast<std::size_t>(i)]);
+            EXPECT_EQ(copy->events[static_cast<std::size_t>(i)].moniker1, long1);
+            EXPECT_EQ(copy->events[static_cast<std::size_t>(i)].moniker2, long2);
+        }
     }
 }
 
