@@ -7,6 +7,7 @@
 #include "common/FloatConversion.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
+#include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "world/World.h"
 
@@ -142,7 +143,12 @@ void Agent::Update() {
     if (ports.GetInputPortCount() != 0)
         __builtin_prefetch(ports.GetInputPort(0));
     if (linesDrawn) {
-        ResetLines();
+        // A simple agent's lines are its image's (its line steps are final).
+        if (typeWord & agentTypeSimple) {
+            if (image)
+                image->ResetLinesInPlace();
+        } else
+            ResetLines();
         linesDrawn = false;
     }
     updateCount = static_cast<int>(static_cast<uint32_t>(updateCount) + 1u);
