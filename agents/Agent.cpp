@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "agents/AgentEmissionStep.h"
 #include "app/App.h"
 #include "common/ClassRegistry.h"
 #include "common/FloatConversion.h"
@@ -157,8 +158,9 @@ void Agent::Update() {
         UpdateSound();
     if (!unplaced)
         HandleMovement();
-    // Most agents emit nothing: the emission step is not called for them.
-    if (emissionState != 0)
+    // Most agents emit nothing, and most emitters stand still: the emission
+    // step is not called for them.
+    if (emissionState != 0 && !agent_emission::EmissionStandsStill(*this))
         UpdateCAEmission();
 
     if (!unplaced && (attributes & 64) && movementStatus == movementAutonomous && lastWidth > 0.0f &&
