@@ -2,11 +2,13 @@
 
 #include <cmath>
 
+#include "agents/AgentEmissionStep.h"
 #include "app/App.h"
 #include "common/ClassRegistry.h"
 #include "common/FloatConversion.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
+#include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "world/World.h"
 
@@ -142,7 +144,12 @@ void Agent::Update() {
     if (ports.GetInputPortCount() != 0)
         __builtin_prefetch(ports.GetInputPort(0));
     if (linesDrawn) {
-        ResetLines();
+        // A simple agent's lines are its image's (its line steps are final).
+        if (typeWord & agentTypeSimple) {
+            if (image)
+                image->ResetLinesInPlace();
+        } else
+            ResetLines();
         linesDrawn = false;
     }
     updateCount = static_cast<int>(static_cast<uint32_t>(updateCount) + 1u);
@@ -151,8 +158,9 @@ void Agent::Update() {
         UpdateSound();
     if (!unplaced)
         HandleMovement();
-    // Most agents emit nothing: the emission step is not called for them.
-    if (emissionState != 0)
+    // Most agents emit nothing, and most emitters stand still: the emission
+    // step is not called for them.
+    if (emissionState != 0 && !agent_emission::EmissionStandsStill(*this))
         UpdateCAEmission();
 
     if (!unplaced && (attributes & 64) && movementStatus == movementAutonomous && lastWidth > 0.0f &&

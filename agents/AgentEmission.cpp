@@ -1,12 +1,14 @@
 // The agent's room and its emission into the rooms' cellular automaton.
 #include "agents/Agent.h"
+#include "agents/AgentEmissionStep.h"
 #include "agents/Vehicle.h"
 #include "app/App.h"
 #include "world/Map.h"
 #include "world/World.h"
 
+using namespace agent_emission;
+
 namespace {
-enum EmissionState { emissionOff = 0, emissionEmitting = 1, emissionChanged = 2 };
 
 // Null while no world exists (agents made by tests without one).
 Map* TheMap() {
@@ -41,9 +43,8 @@ namespace {
 // The room at the agent's centre; written into the emission step, which asks
 // for it in every tick.
 [[gnu::always_inline]] inline bool RoomOf(const Agent& agent, Map& map, int& room) {
-    return CabinRoom(agent, room) || map.GetRoomIDAt(Vector2D(agent.position.x + agent.width * 0.5f,
-                                                              agent.position.y + agent.height * 0.5f),
-                                                     room, agent.roomAnswer);
+    // Only a passenger can be in a cabin: the others ask no call.
+    return (agent.movementStatus == movementInVehicle && CabinRoom(agent, room)) || RoomAtCentre(agent, map, room);
 }
 }  // namespace
 

@@ -122,7 +122,8 @@ void SimpleAgent::Tint(const uint16_t* table, int) {
 }
 
 void SimpleAgent::MoveTo(float x, float y) {
-    Agent::MoveTo(x, y);
+    // Agent::MoveTo's one step, without the call.
+    position = Vector2D(x, y);
     if (!image)
         return;
     // Floating agents are moved to where they stand in every tick.

@@ -128,5 +128,12 @@ void Agent::HandleMovementWhenFloating() {
     // The map's motion of a rectangle that meets no walls, without physics:
     // one step by the velocity.
     floatOffset = map_geometry::Add(floatOffset, velocity);
-    UpdateFloatingPosition();
+    // UpdateFloatingPosition written in for a live anchor, read in place;
+    // the pointer, whose own step follows the mouse, is not written in.
+    const Agent* anchor = floatAnchor.GetAgentPointer();
+    if (movementStatus != movementFloating || !anchor || anchor->garbaged || (typeWord & agentTypePointer)) {
+        UpdateFloatingPosition();
+        return;
+    }
+    MoveTo(floatOffset.x + anchor->position.x, floatOffset.y + anchor->position.y);
 }

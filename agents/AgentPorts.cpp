@@ -8,6 +8,8 @@
 #include "agents/Agent.h"
 #include "agents/CurrentMap.h"
 #include "app/App.h"
+#include "display/EntityImage.h"
+#include "display/MainCamera.h"
 #include "world/World.h"
 
 namespace {
@@ -23,7 +25,7 @@ struct LineDistances {
     float snapSquared;
 };
 
-const LineDistances& TheLineDistances() {
+[[gnu::always_inline]] inline const LineDistances& TheLineDistances() {
     static const LineDistances distances = [] {
         const float warn = theApp().GetPortLineWarnDistance();
         const float snap = theApp().GetPortLineSnapDistance();
@@ -132,12 +134,22 @@ void Agent::UpdatePorts() {
         }
         const int a = input->GetActivity();
         const int half = a / 2;
-        if (tooLong)
-            DrawLine(RoundedEnd(from.x), RoundedEnd(from.y), RoundedEnd(to.x), RoundedEnd(to.y),
-                     half + kLineBaseColour, 0, 0, kLineStipple, kLineStipple, lineStipplePhase);
-        else
-            DrawLine(RoundedEnd(from.x), RoundedEnd(from.y), RoundedEnd(to.x), RoundedEnd(to.y), a + kLineRedBase,
-                     half + kLineBaseColour, half + kLineBaseColour, kLineStipple, kLineStipple, lineStipplePhase);
+        const int red = tooLong ? half + kLineBaseColour : a + kLineRedBase;
+        const int greenBlue = tooLong ? 0 : half + kLineBaseColour;
+        const int x1 = RoundedEnd(from.x), y1 = RoundedEnd(from.y), x2 = RoundedEnd(to.x), y2 = RoundedEnd(to.y);
+        // A simple agent's lines are its image's (its line steps are final):
+        // a line that stays out of view is drawn again without a call.
+        if (typeWord & agentTypeSimple) {
+            if (image) {
+                IntRect view;
+                theMainCamera().GetViewArea(view);
+                image->DrawLineInPlace(x1, y1, x2, y2, static_cast<std::uint8_t>(red),
+                                       static_cast<std::uint8_t>(greenBlue), static_cast<std::uint8_t>(greenBlue),
+                                       kLineStipple, kLineStipple, static_cast<unsigned>(lineStipplePhase),
+                                       theApp().GetPlaneForLines(), view);
+            }
+        } else
+            DrawLine(x1, y1, x2, y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple, lineStipplePhase);
         linesDrawn = true;
         lineStipplePhase = (lineStipplePhase - 1) & 7;
     }

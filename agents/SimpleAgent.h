@@ -20,8 +20,10 @@ public:
     bool Read(OmbrelianArchive& archive) override;
 
     void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
-                  int stipplePhase) override;
-    void ResetLines() override;
+                  int stipplePhase) final;
+    // Final: the agent's update reaches the image's lines of a simple agent
+    // without the calls.
+    void ResetLines() final;
     // The image becomes a private copy of the whole sprite file, showing
     // the same pose, recoloured through the table.
     void Tint(const uint16_t* table, int part) override;

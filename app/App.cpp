@@ -67,11 +67,6 @@ bool AskToGoOn(const std::string& gameName, const char* tag, const platform::Mes
 
 }  // namespace
 
-App& theApp() {
-    static App app;
-    return app;
-}
-
 App::App() : m_clock([] { return ToSystemTime(platform::GetLocalTime()); }) {}
 
 App::~App() {

@@ -191,5 +191,9 @@ private:
     std::function<SYSTEMTIME()> m_clock;
 };
 
-// The application object of the program.
-App& theApp();
+// The application object of the program. Inline: agents ask for it several
+// times in every tick, and the call cost more than the look-up.
+inline App& theApp() {
+    static App app;
+    return app;
+}

@@ -164,11 +164,6 @@ void Camera::MoveBy(int dx, int dy) { MoveTo(m_position.x + dx, m_position.y + d
 
 // ---- queries ----
 
-IntRect& Camera::GetViewArea(IntRect& out) const {
-    out = m_viewArea;
-    return out;
-}
-
 void Camera::GetViewCentre(int& x, int& y) const {
     x = m_viewArea.left + m_screenRect.right / 2;
     y = m_viewArea.top + m_screenRect.bottom / 2;

@@ -91,7 +91,10 @@ public:
     void ChangeBackground(const std::string& background, int transition);
 
     // ---- queries ----
-    IntRect& GetViewArea(IntRect& out) const;
+    IntRect& GetViewArea(IntRect& out) const {
+        out = m_viewArea;
+        return out;
+    }
     const IntRect& GetScreenRect() const { return m_screenRect; }
     void GetViewCentre(int& x, int& y) const;
     bool IsInView(int x, int y) const;

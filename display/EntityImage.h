@@ -16,11 +16,11 @@
 #include "common/FilePath.h"
 #include "common/IntRect.h"
 #include "common/PersistantObject.h"
+#include "display/LineDrawable.h"
 
 class Bitmap;
 class DrawableObject;
 class Gallery;
-class LineDrawable;
 class SpriteDrawable;
 
 class EntityImage : public PersistantObject {
@@ -115,6 +115,25 @@ public:
     void DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                   std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase);
     void ResetLines();
+    // ResetLines and DrawLine for an owner drawing its lines again in every
+    // tick: the lines out of view, never listed, are retired and drawn
+    // again without a call. view is the main camera's view area.
+    void ResetLinesInPlace() {
+        for (std::size_t i = 0; i < m_lineCount; ++i) {
+            if (m_lines[i]->IsValid())
+                m_lines[i]->Retire();
+        }
+        m_lineCount = 0;
+    }
+    void DrawLineInPlace(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
+                         std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane,
+                         const IntRect& view) {
+        if (m_lineCount < m_lines.size() && m_lines[m_lineCount]->ReuseOutOfView(x1, y1, x2, y2, plane, view)) {
+            ++m_lineCount;
+            return;
+        }
+        DrawLine(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase);
+    }
     // The lines drawn since the last reset, in the order drawn.
     std::span<LineDrawable* const> GetLines() const { return {m_lines.data(), m_lineCount}; }
 

@@ -3,6 +3,7 @@
 // agent, in the main camera's draw list. A line wholly outside the main view
 // when it is made stays invalid: never listed, never drawn.
 #include <cstdint>
+#include <cstring>
 
 #include "display/DrawableObject.h"
 
@@ -29,6 +30,25 @@ public:
                std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane);
     // A new plane: the line goes to the end of that plane's list, when valid.
     void ChangePlane(int plane);
+    // Reuse of a retired line whose ends and view are the ones it was last
+    // found out of view with: it stays out of view and unlisted, so only
+    // the fields Reuse sets before clipping change. False, changing
+    // nothing, for any other line.
+    bool ReuseOutOfView(int x1, int y1, int x2, int y2, int plane, const IntRect& view) {
+        // The ends and the view compared as two blocks of four.
+        static_assert(sizeof(IntRect) == 4 * sizeof(int));
+        const int ends[4] = {x1, y1, x2, y2};
+        const int kept[4] = {m_clipX1, m_clipY1, m_clipX2, m_clipY2};
+        if (m_valid || !m_clipKept || m_clipInView || std::memcmp(ends, kept, sizeof ends) != 0 ||
+            std::memcmp(&view, &m_clipView, sizeof view) != 0)
+            return false;
+        // The world ends are the kept ones already: every clipping keeps the
+        // ends it was done for.
+        m_remoteShy = true;
+        m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);
+        m_plane = plane;
+        return true;
+    }
 
 private:
     [[gnu::always_inline]] bool Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,

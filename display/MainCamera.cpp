@@ -40,11 +40,6 @@ MainCamera::MainCamera() = default;
 
 MainCamera::~MainCamera() = default;
 
-MainCamera& theMainCamera() {
-    static MainCamera camera;
-    return camera;
-}
-
 bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::string& background, int backgroundLeft,
                         int backgroundTop) {
     m_position = IntPoint(x, y);

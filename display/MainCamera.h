@@ -94,4 +94,8 @@ private:
     bool m_mapImageShown = false;
 };
 
-MainCamera& theMainCamera();
+// Inline: the lines of every agent ask for its view in every tick.
+inline MainCamera& theMainCamera() {
+    static MainCamera camera;
+    return camera;
+}

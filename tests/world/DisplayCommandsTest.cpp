@@ -390,6 +390,72 @@ TEST_F(DisplayCommands, APortLineStartsAtTheOutputRoundedToNearestWithHalvesToEv
     port->Disconnect();
 }
 
+TEST_F(DisplayCommands, APortLineRedrawnEveryTickFollowsTheViewItsEndsAndTheDrawOrder) {
+    // The line runs from the output's port to the input's at (900, 700).
+    // From (950, 720) it is out of the view at the origin and in it with the
+    // camera asked to (200, 168), whose top the metaroom holds at 167; from
+    // (790, 590) it is in the view at the origin.
+    AgentHandle input = NewBox(900, 700);
+    ASSERT_TRUE(input.IsValid());
+    Agent& inputAgent = input.GetAgent();
+    Out("new: simp 2 3 5 \"box\" 2 0 5");
+    std::vector<AgentHandle> found;
+    theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 5, 0));
+    ASSERT_EQ(found.size(), 1u);
+    Agent& outputAgent = found[0].GetAgent();
+    outputAgent.ports.CreateOutputPort(0, "o", "", Vector2D());
+    inputAgent.ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
+    InputPort* port = inputAgent.ports.GetInputPort(0);
+    port->Connect(outputAgent.ports.GetOutputPort(0));
+    const int plane = theApp().GetPlaneForLines();
+    // Between the ticks another agent's line may join the lines' plane: the
+    // port line, drawn again, goes after it.
+    Out("new: simp 2 3 6 \"box\" 2 0 5");
+    const struct {
+        const char* camera;
+        float outputX, outputY;
+        bool lineJoinsFirst;
+        bool inView;
+        int screenX, screenY;
+        IntRect bounds;  // out of view: (0, 0, dx, dy) of the world ends
+    } ticks[] = {
+        {"cmra 0 0 0", 950, 720, false, false, 0, 0, IntRect(0, 0, -50, -20)},
+        {"cmra 0 0 0", 950, 720, false, false, 0, 0, IntRect(0, 0, -50, -20)},
+        {"cmra 0 0 0", 960, 720, false, false, 0, 0, IntRect(0, 0, -60, -20)},
+        {"cmra 200 168 0", 960, 720, false, true, 760, 553, {}},
+        {"cmra 200 168 0", 960, 720, true, true, 760, 553, {}},
+        {"cmra 200 168 0", 950, 720, true, true, 750, 553, {}},
+        {"cmra 0 0 0", 950, 720, false, false, 0, 0, IntRect(0, 0, -50, -20)},
+        {"cmra 0 0 0", 790, 590, false, true, 790, 590, {}},
+        {"cmra 0 0 0", 950, 720, false, false, 0, 0, IntRect(0, 0, -50, -20)},
+        {"cmra 200 168 0", 950, 720, true, true, 750, 553, {}},
+    };
+    for (const auto& t : ticks) {
+        SCOPED_TRACE(std::string(t.camera) + " output at " + std::to_string(t.outputX) + ", " +
+                     std::to_string(t.outputY));
+        Out(t.camera);
+        outputAgent.MoveTo(t.outputX, t.outputY);
+        if (t.lineJoinsFirst)
+            Out("enum 2 3 6 line 5 5 5 5 0 0 0 0 0 line 400 300 450 320 255 0 0 0 0 next");
+        inputAgent.Update();
+        ASSERT_EQ(port->GetConnectedOutput(), outputAgent.ports.GetOutputPort(0));
+        ASSERT_EQ(inputAgent.GetEntityImage()->GetLines().size(), 1u);
+        LineDrawable* line = inputAgent.GetEntityImage()->GetLines().front();
+        EXPECT_EQ(line->IsValid(), t.inView);
+        EXPECT_EQ(theSharedDrawList().Contains(line), t.inView);
+        EXPECT_EQ(line->GetPlane(), plane);
+        if (t.inView) {
+            IntPoint start;
+            line->GetPosition(start);
+            EXPECT_EQ(start, IntPoint(t.screenX, t.screenY));
+            EXPECT_EQ(theSharedDrawList().GetPlanes().at(plane).back(), line) << "drawn again, listed last";
+        } else {
+            EXPECT_EQ(line->GetBounds(), t.bounds);
+        }
+    }
+    port->Disconnect();
+}
+
 TEST_F(DisplayCommands, DebugMapRefreshAndTheFullScreenSwitch) {
     MainCamera& main = theMainCamera();
     main.CreateMapImage();
