@@ -88,6 +88,8 @@ GeneWriter SixtyGenes() {
 // emptied and its lists start again.
 void AdoptFreshWorld() {
     theApp().AdoptWorld(std::make_unique<World>());
+    // Made as a game makes it: its unique identifier stamps the histories.
+    theApp().GetWorldRef().Init();
     std::filesystem::remove_all(Folder() / "Worlds" / "Bench");
     std::filesystem::create_directories(Folder() / "Worlds" / "Bench");
     theDirectoryTable().SetWorldName("Bench");

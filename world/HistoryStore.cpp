@@ -95,8 +95,8 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
     event.moniker2 = moniker2;
     if (World* world = theApp().GetWorld()) {
         event.worldTick = static_cast<int>(world->GetWorldTick());
-        event.worldName = world->GetWorldName();
-        event.worldUniqueId = world->GetUniqueIdentifier();
+        event.worldName = world->GetWorldNameText();
+        event.worldUniqueId = world->GetUniqueIdentifierText();
     }
     events.push_back(std::move(event));
     if (runScript)
@@ -238,8 +238,8 @@ void WriteLifeEvent(OmbrelianArchive& archive, const LifeEvent& event) {
     WriteMoniker(archive, event.moniker2);
     archive.WriteString(event.userText);
     archive.WriteString(event.photo);
-    archive.WriteString(event.worldName);
-    archive.WriteString(event.worldUniqueId);
+    archive.WriteString(event.worldName.str());
+    archive.WriteString(event.worldUniqueId.str());
 }
 
 void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
@@ -258,8 +258,11 @@ void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
     ReadMoniker(archive, event.moniker2);
     archive.ReadString(event.userText);
     archive.ReadString(event.photo);
-    archive.ReadString(event.worldName);
-    archive.ReadString(event.worldUniqueId);
+    std::string text;
+    archive.ReadString(text);
+    event.worldName = text;
+    archive.ReadString(text);
+    event.worldUniqueId = text;
 }
 
 void WriteCreatureHistory(OmbrelianArchive& archive, const CreatureHistory& history) {

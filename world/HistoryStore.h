@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/SharedText.h"
+
 class OmbrelianArchive;
 
 // A moniker as the histories hold it: a value that keeps a moniker of the
@@ -76,8 +78,10 @@ struct LifeEvent {
     MonikerText moniker2;
     std::string userText;
     std::string photo;
-    std::string worldName;
-    std::string worldUniqueId;
+    // Shared with the world's own copies: long identifiers cost no
+    // allocation per event.
+    SharedText worldName;
+    SharedText worldUniqueId;
 
     // The user text and the photo are the player's, not the event's, so
     // they are not compared.

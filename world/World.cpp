@@ -72,7 +72,7 @@ void World::Init() {
     m_musicHoldCount = 0;
     m_loadStarted = false;
     m_metaRoomCursor = 0;
-    m_name.clear();
+    m_name = SharedText();
     m_reservedInt = 5;
     m_birthdayBannerAgent = AgentHandle();
     m_countdownClockAgent = AgentHandle();

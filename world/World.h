@@ -200,6 +200,9 @@ public:
 
     std::string GetWorldName() const { return m_name; }
     std::string GetUniqueIdentifier() const { return m_uniqueId; }
+    // The same texts as the life events keep them, sharing the world's copy.
+    const SharedText& GetWorldNameText() const { return m_name; }
+    const SharedText& GetUniqueIdentifierText() const { return m_uniqueId; }
     bool IsStartupWorld() const { return m_name == "Startup"; }
     std::uint32_t GetWorldTick() const { return m_worldTick; }
     void SetWorldTick(std::uint32_t tick) { m_worldTick = tick; }
@@ -251,9 +254,9 @@ private:
     GameVariables m_gameVariables;
     std::vector<TintManager> m_tintManagers;
     MessageQueue m_messageQueue{m_worldTick};
-    std::string m_name;
+    SharedText m_name;
     std::string m_password;
-    std::string m_uniqueId;
+    SharedText m_uniqueId;
     bool m_birthdayBannerActivated = false;
     int m_pixelFormat = 0;
     bool m_loadedFromMainFile = false;

@@ -173,7 +173,9 @@ bool World::Read(OmbrelianArchive& archive) {
         if (!ReadPaths(archive, m_filesForAttic) || !ReadPaths(archive, m_carriedAtticMarks) ||
             !ReadPaths(archive, m_filesForBasement) || !ReadStrings(archive, m_porchNames))
             return refuse();
-        archive.ReadString(m_uniqueId);
+        std::string uniqueId;
+        archive.ReadString(uniqueId);
+        m_uniqueId = uniqueId;
         ReadHistoryStore(archive, m_historyStore);
         if (!theAgentManager().Read(archive) || !theMainCamera().Read(archive))
             return refuse();

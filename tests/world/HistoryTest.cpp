@@ -222,7 +222,7 @@ TEST_F(Histories, MonikersOfAnyLengthWalkInByteOrderAndKeepTheirArchiveForm) {
             for (int value : {history.gender, history.genus, history.variant, 1, e.type, e.worldTick, e.ageInTicks,
                               e.realTime, e.lifeStage})
                 out.WriteInt32(value);
-            for (const std::string& text : {moniker, moniker + "x", e.userText, e.photo, e.worldName, e.worldUniqueId})
+            for (const std::string& text : {moniker, moniker + "x", e.userText, e.photo, e.worldName.str(), e.worldUniqueId.str()})
                 out.WriteString(text);
             out.WriteInt32(history.pointMutationCount);
             out.WriteInt32(history.crossoverCount);

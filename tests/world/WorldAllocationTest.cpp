@@ -9,6 +9,7 @@
 #include <new>
 #include <string>
 
+#include "WorldTestSupport.h"
 #include "common/DirectoryTable.h"
 #include "world/FileJournal.h"
 #include "world/HistoryStore.h"
@@ -130,6 +131,36 @@ TEST(WorldAllocation, NewHistoriesAndTheirFirstEventsComeFromTheStoresPool) {
     }
     EXPECT_EQ(store.GetHistoryCount(), static_cast<std::size_t>(kFiles + 1));
     EXPECT_EQ(store.GetCreatureHistory(Moniker(kFiles + 1)).events.at(0).moniker2, dad);
+}
+
+// Every event is stamped with the world's name and unique identifier; the
+// identifier is longer than a string keeps in itself, and a conception adds
+// three events.
+class WorldEvents : public world_test::WorldFixture {};
+
+TEST_F(WorldEvents, EventsTakeTheWorldsIdentifierWithoutAnAllocation) {
+#if !OMB_COUNTS_ALLOCATIONS
+    GTEST_SKIP() << "the sanitizers' allocator is not counted";
+#endif
+    ASSERT_GT(world->GetUniqueIdentifier().size(), std::string().capacity());
+    HistoryStore& store = world->GetHistoryStore();
+    const std::string mum = Moniker(99998), dad = Moniker(99999);
+    const auto conceive = [&](int child) {
+        t_counting = false;
+        const std::string moniker = Moniker(child);
+        t_counting = true;
+        store.GetCreatureHistory(moniker).AddEvent(kLifeEventConceived, mum, dad, false);
+    };
+    conceive(0);
+    store.WipeCreatureHistory(Moniker(0));
+    {
+        AllocationCount allocations;
+        conceive(1);
+        EXPECT_EQ(allocations.Count(), 0);
+    }
+    const LifeEvent& event = store.GetCreatureHistory(Moniker(1)).events.at(0);
+    EXPECT_EQ(event.worldUniqueId, world->GetUniqueIdentifier());
+    EXPECT_EQ(event.worldName, world->GetWorldName());
 }
 
 }  // namespace
