@@ -84,6 +84,19 @@ public:
     std::uint32_t GetLookChanges() const { return m_lookChanges; }
     // Another object (the part's clothing) changed what the part shows.
     void NoteLookChange() { ++m_lookChanges; }
+    // Counts the changes to any part's attachment tables in this process:
+    // the skeleton keeps copies of the points at the shown frames.
+    static std::uint32_t GetTablesGeneration() { return s_tablesGeneration; }
+    static void NoteTablesChanged() { ++s_tablesGeneration; }
+    // Asks for the lines a pose step reads: the image's place, base image
+    // and gallery, and the part's pose state (the skeleton keeps copies of
+    // the attachment points at the frames shown).
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_pose);
+    }
+    // Asks for the line of the image's size.
+    void PrefetchSize() const { __builtin_prefetch(&m_width); }
     // Placed on every pose step of every part: no call through the table.
     void SetPosition(int x, int y) final { m_position = IntPoint(x, y); }
     // The next SetView chooses and shows its frame again even for the view
@@ -141,4 +154,7 @@ protected:
     // frames in turn, and going back to one reads neither the gallery nor
     // the sprite.
     alignas(64) std::array<TakenBitmap, kFrameCount> m_takenBitmaps{};
+
+private:
+    static inline std::uint32_t s_tablesGeneration = 0;
 };

@@ -84,6 +84,7 @@ void CreatureHead::ReadAttachments() {
         m_points2[kMouthRow][frame][0] = row[kMouthPair * 2];
         m_points2[kMouthRow][frame][1] = row[kMouthPair * 2 + 1];
     }
+    NoteTablesChanged();
 }
 
 void CreatureHead::Rebind(int age, const FilePath& gallery, TableReader reader, const int* firstImages) {
@@ -177,9 +178,7 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
 }
 
 void CreatureHead::PositionAttachedParts(int view) {
-    m_facing = view;
-    if (m_frame >= 8 && m_frame <= 11) m_facing = 1;
-    else if (m_frame >= 12) m_facing = 0;
+    SetFacingFor(view);
     for (int k = 0; k < kAttachedCount; ++k) {
         Limb* chain = m_attached[static_cast<std::size_t>(k)];
         if (!chain) continue;
