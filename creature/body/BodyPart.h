@@ -60,6 +60,9 @@ public:
     bool IsDrawnMirrored() const { return m_drawnMirrored; }
     void GetFileName(std::string& out) const { out = m_fileName; }
     BodyPartOverlay* GetOverlay() const { return m_overlay.get(); }
+    // The overlay tells whether it wears anything: a part that wears nothing
+    // changes frame without reading its overlay.
+    void SetClothingWorn(bool worn) { m_clothingWorn = worn; }
 
     void SetDrawnMirrored(bool on);
     // Shows image index of the gallery as SetCurrentImage does, leaving the
@@ -141,6 +144,8 @@ protected:
     // image (ShowImage).
     bool m_ownLayerOverdrawn = false;
     bool m_hideOwnImage = false;
+    // Some layer of the overlay is worn (true until the overlay tells).
+    bool m_clothingWorn = true;
     std::uint32_t m_lookChanges = 0;
 
     int m_filePart = 0;

@@ -173,7 +173,7 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
     }
     if (Limb* hair = m_attached[kHairIndex])
         hair->ShowImage(hair->GetBaseImage() + hair->GetMirrorFrame() + kImagesPerBlock * m_hair);
-    if (m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
+    if (m_clothingWorn && m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
     NoteFaceShown(expression, eyesOpen);
 }
 
