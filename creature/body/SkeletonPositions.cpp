@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "agents/CurrentMap.h"
 #include "agents/Vehicle.h"
@@ -96,26 +98,36 @@ void Skeleton::UpdatePositions() {
     const Vector2D reach = ChainReach(d);
     const float baseX = downFootPosition.x - reach.x;
     const float baseY = downFootPosition.y - reach.y;
-    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(m_bodyJoints[d][0]));
-    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(m_bodyJoints[d][1]));
+    // Read into locals before any part is placed: the copies are bytes, which
+    // a place written in between could be, as far as the compiler knows.
+    std::uint8_t joints[kChainCount][2];
+    std::memcpy(joints, m_bodyJoints, sizeof joints);
+    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(joints[d][0]));
+    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(joints[d][1]));
     m_body->SetPosition(bodyX, bodyY);
     // Each chain's limbs from its joint, one after another; the chain's
-    // reach (see ChainReach) found on the way.
-    for (int chain = 0; chain < kChainCount; ++chain) {
-        int x = bodyX + m_bodyJoints[chain][0], y = bodyY + m_bodyJoints[chain][1];
+    // reach (see ChainReach) found on the way. Chain by chain, laid out
+    // whole by the compiler.
+    const auto placeChain = [&]<int chain>(std::integral_constant<int, chain>) {
+        constexpr int first = kChainFirstPart[chain], count = kChainLength[chain];
+        std::uint8_t points[count][4];
+        for (int i = 0; i < count; ++i) std::memcpy(points[i], PlacedPoints(first + i), sizeof points[i]);
+        int x = bodyX + joints[chain][0], y = bodyY + joints[chain][1];
         int reachX = 0, reachY = 0;
-        for (int part = kChainFirstPart[chain]; part < kChainFirstPart[chain] + kChainLength[chain]; ++part) {
-            const std::uint8_t* points = PlacedPoints(part);
-            const int x0 = points[0], y0 = points[1];
-            m_limbs[part]->SetPosition(x - x0, y - y0);
-            x += points[2] - x0;
-            y += points[3] - y0;
-            reachX += points[2] - x0;
-            reachY += points[3] - y0;
+        for (int i = 0; i < count; ++i) {
+            const int x0 = points[i][0], y0 = points[i][1];
+            m_limbs[first + i]->SetPosition(x - x0, y - y0);
+            x += points[i][2] - x0;
+            y += points[i][3] - y0;
+            reachX += points[i][2] - x0;
+            reachY += points[i][3] - y0;
         }
         m_placedReaches[chain][0] = reachX;
         m_placedReaches[chain][1] = reachY;
-    }
+    };
+    [&]<int... chains>(std::integer_sequence<int, chains...>) {
+        (placeChain(std::integral_constant<int, chains>{}), ...);
+    }(std::make_integer_sequence<int, kChainCount>{});
     CreatureHead* head = GetHead();
     if (m_attachedPlacedHere) {
         head->SetFacingFor(view);
