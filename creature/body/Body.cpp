@@ -30,6 +30,7 @@ void Body::SetJointsFromFileRows(const std::uint8_t* fileRows) {
         for (int joint = 0; joint < kJointCount; ++joint)
             for (int axis = 0; axis < 2; ++axis)
                 m_joints[joint][frame][axis] = fileRows[(frame * kJointCount + joint) * 2 + axis];
+    NoteTablesChanged();
 }
 
 void Body::SetView(int view) {
@@ -63,5 +64,6 @@ bool Body::Read(OmbrelianArchive& archive) {
     if (shape < 0 || shape >= kShapeCount) return false;
     m_shape = shape;
     archive.ReadBytes(m_joints, sizeof m_joints);
+    NoteTablesChanged();
     return true;
 }

@@ -90,7 +90,7 @@ void BodyPart::ShowFrameFor(int view) {
     }
     // Clothing is drawn for the frame as it stands, never mirrored. Nothing
     // above reads the mirroring, so it is set once, to where it ends.
-    if (m_overlay && m_overlay->Refresh(m_frame)) drawnMirrored = false;
+    if (m_clothingWorn && m_overlay && m_overlay->Refresh(m_frame)) drawnMirrored = false;
     SetDrawnMirrored(drawnMirrored);
     m_shownView = view;
     m_shownPose = m_pose;
@@ -160,6 +160,8 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
         return false;
     }
     m_overlay.reset(overlay);
+    // Worn or not, the overlay says when it is given this part.
+    m_clothingWorn = true;
     archive.ReadString(m_fileName);
     std::int32_t partNumber = 0;
     archive.ReadInt32(partNumber);

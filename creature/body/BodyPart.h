@@ -60,6 +60,9 @@ public:
     bool IsDrawnMirrored() const { return m_drawnMirrored; }
     void GetFileName(std::string& out) const { out = m_fileName; }
     BodyPartOverlay* GetOverlay() const { return m_overlay.get(); }
+    // The overlay tells whether it wears anything: a part that wears nothing
+    // changes frame without reading its overlay.
+    void SetClothingWorn(bool worn) { m_clothingWorn = worn; }
 
     void SetDrawnMirrored(bool on);
     // Shows image index of the gallery as SetCurrentImage does, leaving the
@@ -84,6 +87,19 @@ public:
     std::uint32_t GetLookChanges() const { return m_lookChanges; }
     // Another object (the part's clothing) changed what the part shows.
     void NoteLookChange() { ++m_lookChanges; }
+    // Counts the changes to any part's attachment tables in this process:
+    // the skeleton keeps copies of the points at the shown frames.
+    static std::uint32_t GetTablesGeneration() { return s_tablesGeneration; }
+    static void NoteTablesChanged() { ++s_tablesGeneration; }
+    // Asks for the lines a pose step reads: the image's place, base image
+    // and gallery, and the part's pose state (the skeleton keeps copies of
+    // the attachment points at the frames shown).
+    void Prefetch() const {
+        __builtin_prefetch(this);
+        __builtin_prefetch(&m_pose);
+    }
+    // Asks for the line of the image's size.
+    void PrefetchSize() const { __builtin_prefetch(&m_width); }
     // Placed on every pose step of every part: no call through the table.
     void SetPosition(int x, int y) final { m_position = IntPoint(x, y); }
     // The next SetView chooses and shows its frame again even for the view
@@ -128,6 +144,8 @@ protected:
     // image (ShowImage).
     bool m_ownLayerOverdrawn = false;
     bool m_hideOwnImage = false;
+    // Some layer of the overlay is worn (true until the overlay tells).
+    bool m_clothingWorn = true;
     std::uint32_t m_lookChanges = 0;
 
     int m_filePart = 0;
@@ -141,4 +159,7 @@ protected:
     // frames in turn, and going back to one reads neither the gallery nor
     // the sprite.
     alignas(64) std::array<TakenBitmap, kFrameCount> m_takenBitmaps{};
+
+private:
+    static inline std::uint32_t s_tablesGeneration = 0;
 };

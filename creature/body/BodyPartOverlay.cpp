@@ -24,6 +24,19 @@ BodyPartOverlay::BodyPartOverlay() = default;
 BodyPartOverlay::BodyPartOverlay(BodyPart* part, int filePart, int genus, int sex, int age, int variant)
     : m_part(part) {
     Load(filePart, genus, sex, age, variant);
+    TellPart();
+}
+
+void BodyPartOverlay::TellPart() const {
+    if (!m_part) return;
+    bool worn = false;
+    for (int set : m_sets) worn = worn || set != kNoSet;
+    m_part->SetClothingWorn(worn);
+}
+
+void BodyPartOverlay::SetPart(BodyPart* part) {
+    m_part = part;
+    TellPart();
 }
 
 void BodyPartOverlay::Load(int filePart, int genus, int, int age, int) {
@@ -46,11 +59,13 @@ bool BodyPartOverlay::ApplyLayer(int set, int frame, int layer) {
         } else {
             m_sets[layer] = kNoSet;
         }
+        TellPart();
         return false;
     }
     // A set worn on "every layer" has no single layer to go to.
     if (layer == kAllLayers) return false;
     m_sets[layer] = set;
+    TellPart();
     if (layer == 0) m_part->ForgetShownImage();
     return m_part->SetOverlayImage(kImagesPerSet * set + frame, layer);
 }

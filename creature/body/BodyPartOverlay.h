@@ -41,9 +41,12 @@ public:
     int GetClothing(int layer) const;
 
     BodyPart* GetPart() const { return m_part; }
-    void SetPart(BodyPart* part) { m_part = part; }
+    void SetPart(BodyPart* part);
 
 private:
+    // Tells the part whether any layer is worn.
+    void TellPart() const;
+
     BodyPart* m_part = nullptr;
     std::string m_text;
     int m_sets[kLayerCount] = {kNoSet, kNoSet, kNoSet, kNoSet};

@@ -84,6 +84,7 @@ void CreatureHead::ReadAttachments() {
         m_points2[kMouthRow][frame][0] = row[kMouthPair * 2];
         m_points2[kMouthRow][frame][1] = row[kMouthPair * 2 + 1];
     }
+    NoteTablesChanged();
 }
 
 void CreatureHead::Rebind(int age, const FilePath& gallery, TableReader reader, const int* firstImages) {
@@ -172,14 +173,12 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
     }
     if (Limb* hair = m_attached[kHairIndex])
         hair->ShowImage(hair->GetBaseImage() + hair->GetMirrorFrame() + kImagesPerBlock * m_hair);
-    if (m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
+    if (m_clothingWorn && m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
     NoteFaceShown(expression, eyesOpen);
 }
 
 void CreatureHead::PositionAttachedParts(int view) {
-    m_facing = view;
-    if (m_frame >= 8 && m_frame <= 11) m_facing = 1;
-    else if (m_frame >= 12) m_facing = 0;
+    SetFacingFor(view);
     for (int k = 0; k < kAttachedCount; ++k) {
         Limb* chain = m_attached[static_cast<std::size_t>(k)];
         if (!chain) continue;

@@ -38,6 +38,15 @@ public:
     // Head facing from the view and the head's frame, then the attached
     // parts placed from the head's points.
     void PositionAttachedParts(int view);
+    // PositionAttachedParts' head facing alone.
+    void SetFacingFor(int view) {
+        m_facing = view;
+        if (m_frame >= 8 && m_frame <= 11) m_facing = 1;
+        else if (m_frame >= 12) m_facing = 0;
+    }
+    // Where attached part index hangs from the head at its frame.
+    int AttachX(int index) const { return m_points2[index][m_frame][0]; }
+    int AttachY(int index) const { return m_points2[index][m_frame][1]; }
 
     float MouthX() const { return static_cast<float>(GetX() + m_points2[kMouthRow][m_frame][0]); }
     float MouthY() const { return static_cast<float>(GetY() + m_points2[kMouthRow][m_frame][1]); }

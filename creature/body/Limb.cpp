@@ -34,7 +34,10 @@ Limb::Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int f
 
 Limb::~Limb() = default;
 
-void Limb::SetPoints(const std::uint8_t* table) { std::memcpy(m_points, table, sizeof m_points); }
+void Limb::SetPoints(const std::uint8_t* table) {
+    std::memcpy(m_points, table, sizeof m_points);
+    NoteTablesChanged();
+}
 
 void Limb::DetachChainGalleries() {
     for (Limb* limb = this; limb; limb = limb->m_next) limb->DetachGallery();
@@ -61,6 +64,7 @@ bool Limb::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < kOldestReadableVersion) return false;
     if (!BodyPart::Read(archive)) return false;
     archive.ReadBytes(m_points, sizeof m_points);
+    NoteTablesChanged();
     PersistantObject* next = nullptr;
     archive.ReadObject(next);
     if (next && !dynamic_cast<Limb*>(next)) archive.ThrowWrongClass(*next, "Limb");

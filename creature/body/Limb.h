@@ -35,14 +35,6 @@ public:
     // No limb chooses its frame otherwise: calls through a limb need no table.
     void SetView(int view) final { BodyPart::SetView(view); }
 
-    // Asks for the lines a pose step reads: the image's place and frame, the
-    // part's pose state and the attachment points.
-    void Prefetch() const {
-        __builtin_prefetch(this);
-        __builtin_prefetch(&m_pose);
-        __builtin_prefetch(&m_points[0][0]);
-        __builtin_prefetch(&m_points[kFrameCount - 1][0]);
-    }
 
     Limb* GetNext() const { return m_next; }
     void SetNext(Limb* next) { m_next = next; }

@@ -344,11 +344,33 @@ bool Skeleton::ConstructParts(int sex, int stage, bool mirror) {
 void Skeleton::IndexParts() {
     for (int part = 0; part < kPartCount; ++part)
         m_limbs[part] = part == kBodyPart ? nullptr : static_cast<Limb*>(GetPart(part));
+    // Other parts, or none: nothing copied from their tables holds.
+    for (PlacedFrame& placed : m_placedFrames) placed.frame = 0xFF;
+    m_bodyFrame = 0xFF;
+    m_attachFrame = 0xFF;
+    m_attachedPlacedHere = false;
+    if (m_body) {
+        m_attachedPlacedHere = true;
+        for (int k = 0; k < CreatureHead::kAttachedCount; ++k)
+            if (const Limb* part = GetHead()->GetAttached(k); part && part->GetNext()) m_attachedPlacedHere = false;
+    }
 }
 
 void Skeleton::PrefetchParts() const {
+    // The body's own lines the step reads, in the order it reads them, then
+    // the parts': all asked for at once, they arrive together instead of
+    // one after another as the step reaches them.
+    __builtin_prefetch(&attentionPosition);
+    __builtin_prefetch(&extremities[kExtremityCount - 1]);
+    __builtin_prefetch(m_targetPose);
+    __builtin_prefetch(&m_placedFrames[0]);
+    __builtin_prefetch(&m_placedFrames[kPartCount - 1]);
+    __builtin_prefetch(&m_lastPass);
+    if (m_planeStamp) __builtin_prefetch(m_planeStamp);
+    m_body->Prefetch();
     for (const Limb* limb : m_limbs)
         if (limb) limb->Prefetch();
+    GetHead()->PrefetchSize();
 }
 
 void Skeleton::DeleteParts() {

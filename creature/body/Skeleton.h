@@ -219,8 +219,12 @@ protected:
     void MoveBodyOneTick(Step step);
     // The cabin of the vehicle carrying the body, in world coordinates.
     FloatRect CarrierCabin() const;
-    // The reach of a chain at its frames.
+    // The reach of a chain at its frames (RefreshPlacedFrames first).
     Vector2D ChainReach(int chain) const;
+    // The points of part (a limb) at its frame, copied again when its frame
+    // changed since.
+    const std::uint8_t* PlacedPoints(int part);
+    void CopyPlacedPoints(int part);
     // UpdatePositions for a planted foot moved or changed since the last
     // one, no frame having changed since: a part's place is the body's plus
     // what the frames alone decide.
@@ -259,6 +263,27 @@ protected:
     KeptWalkingRooms m_walkingRooms;
     // Each chain's reach (x, y) at the last placing.
     int m_placedReaches[kChainCount][2] = {};
+    // What placing reads of the parts' attachment tables, at the frame each
+    // part showed when last placed: a part's tables lie deep in its object,
+    // a cache line or two of their own, and a walking body changes only a
+    // few frames a tick. A frame of 0xFF is none copied yet.
+    struct PlacedFrame {
+        std::uint8_t frame = 0xFF;
+        // Limbs: x0, y0, x1, y1; the head's attached parts' joints follow
+        // in m_attachPoints.
+        std::uint8_t points[4] = {};
+    };
+    alignas(64) PlacedFrame m_placedFrames[kPartCount];
+    std::uint8_t m_bodyFrame = 0xFF;
+    std::uint8_t m_bodyJoints[kChainCount][2] = {};
+    // Where the head's attached parts hang at the head's frame m_attachFrame.
+    std::uint8_t m_attachFrame = 0xFF;
+    std::uint8_t m_attachPoints[3][2] = {};
+    // The tables' generation the copies were made at (BodyPart).
+    std::uint32_t m_tablesGeneration = 0;
+    // The head's attached parts are parts 14-16 of m_limbs and carry no
+    // limbs: the skeleton places them itself.
+    bool m_attachedPlacedHere = false;
     char m_currentPose[kPoseSize] = {};
     char m_targetPose[kPoseSize] = {};
     char m_gaitText[kGaitSize] = {};

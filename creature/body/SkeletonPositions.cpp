@@ -4,6 +4,8 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "agents/CurrentMap.h"
 #include "agents/Vehicle.h"
@@ -37,27 +39,11 @@ constexpr int kViewKeys[4][14] = {
 };
 constexpr int kFacingKeys[4][3] = {{1, 1, 2}, {-5, -5, -4}, {-3, 3, 2}, {3, -3, 2}};
 
-// Places the chain's count limbs from the joint at (x, y); the chain's reach
-// (see Skeleton::ChainReach), found on the way.
-IntPoint PlaceChain(Limb* const* limbs, int count, int x, int y) {
-    IntPoint reach(0, 0);
-    for (int i = 0; i < count; ++i) {
-        Limb* limb = limbs[i];
-        const int x0 = limb->X0(), y0 = limb->Y0();
-        limb->SetPosition(x - x0, y - y0);
-        x += limb->X1() - x0;
-        y += limb->Y1() - y0;
-        reach.x += limb->X1() - x0;
-        reach.y += limb->Y1() - y0;
-    }
-    return reach;
-}
-
 Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(point.x + dx, point.y + dy); }
 
 // std::lround's result as an int, without the library call for every
 // coordinate a world holds (Round gives the same there).
-int RoundedCoordinate(float value) {
+[[gnu::always_inline]] inline int RoundedCoordinate(float value) {
     constexpr float kLimit = static_cast<float>(float_conversion::kCoordinateLimit);
     if (value > -kLimit && value < kLimit) return float_conversion::Round(value);
     return static_cast<int>(std::lround(value));
@@ -68,29 +54,101 @@ int RoundedCoordinate(float value) {
 Vector2D Skeleton::ChainReach(int chain) const {
     int x = 0, y = 0;
     for (int part = kChainFirstPart[chain]; part < kChainFirstPart[chain] + kChainLength[chain]; ++part) {
-        const Limb* limb = m_limbs[part];
-        x += limb->X1() - limb->X0();
-        y += limb->Y1() - limb->Y0();
+        const std::uint8_t* points = m_placedFrames[part].points;
+        x += points[2] - points[0];
+        y += points[3] - points[1];
     }
     return Vector2D(static_cast<float>(x), static_cast<float>(y));
 }
 
+inline const std::uint8_t* Skeleton::PlacedPoints(int part) {
+    PlacedFrame& placed = m_placedFrames[part];
+    if (m_limbs[part]->GetFrame() != placed.frame) CopyPlacedPoints(part);
+    return placed.points;
+}
+
+void Skeleton::CopyPlacedPoints(int part) {
+    const Limb* limb = m_limbs[part];
+    PlacedFrame& placed = m_placedFrames[part];
+    placed.frame = static_cast<std::uint8_t>(limb->GetFrame());
+    placed.points[0] = static_cast<std::uint8_t>(limb->X0());
+    placed.points[1] = static_cast<std::uint8_t>(limb->Y0());
+    placed.points[2] = static_cast<std::uint8_t>(limb->X1());
+    placed.points[3] = static_cast<std::uint8_t>(limb->Y1());
+}
+
 void Skeleton::UpdatePositions() {
     if (!m_body) return;
+    // Copies made before any table changed are made again.
+    if (BodyPart::GetTablesGeneration() != m_tablesGeneration) {
+        m_tablesGeneration = BodyPart::GetTablesGeneration();
+        for (PlacedFrame& placed : m_placedFrames) placed.frame = 0xFF;
+        m_bodyFrame = 0xFF;
+        m_attachFrame = 0xFF;
+    }
+    if (m_body->GetFrame() != m_bodyFrame) {
+        m_bodyFrame = static_cast<std::uint8_t>(m_body->GetFrame());
+        for (int joint = 0; joint < kChainCount; ++joint) {
+            m_bodyJoints[joint][0] = static_cast<std::uint8_t>(m_body->JointX(joint));
+            m_bodyJoints[joint][1] = static_cast<std::uint8_t>(m_body->JointY(joint));
+        }
+    }
     const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
+    for (int part = kChainFirstPart[d]; part < kChainFirstPart[d] + kChainLength[d]; ++part) PlacedPoints(part);
     const Vector2D reach = ChainReach(d);
     const float baseX = downFootPosition.x - reach.x;
     const float baseY = downFootPosition.y - reach.y;
-    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(m_body->JointX(d)));
-    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(m_body->JointY(d)));
+    // Read into locals before any part is placed: the copies are bytes, which
+    // a place written in between could be, as far as the compiler knows.
+    std::uint8_t joints[kChainCount][2];
+    std::memcpy(joints, m_bodyJoints, sizeof joints);
+    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(joints[d][0]));
+    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(joints[d][1]));
     m_body->SetPosition(bodyX, bodyY);
-    for (int chain = 0; chain < kChainCount; ++chain) {
-        const IntPoint reach = PlaceChain(m_limbs + kChainFirstPart[chain], kChainLength[chain],
-                                          bodyX + m_body->JointX(chain), bodyY + m_body->JointY(chain));
-        m_placedReaches[chain][0] = reach.x;
-        m_placedReaches[chain][1] = reach.y;
+    // Each chain's limbs from its joint, one after another; the chain's
+    // reach (see ChainReach) found on the way. Chain by chain, laid out
+    // whole by the compiler.
+    const auto placeChain = [&]<int chain>(std::integral_constant<int, chain>) {
+        constexpr int first = kChainFirstPart[chain], count = kChainLength[chain];
+        std::uint8_t points[count][4];
+        for (int i = 0; i < count; ++i) std::memcpy(points[i], PlacedPoints(first + i), sizeof points[i]);
+        int x = bodyX + joints[chain][0], y = bodyY + joints[chain][1];
+        int reachX = 0, reachY = 0;
+        for (int i = 0; i < count; ++i) {
+            const int x0 = points[i][0], y0 = points[i][1];
+            m_limbs[first + i]->SetPosition(x - x0, y - y0);
+            x += points[i][2] - x0;
+            y += points[i][3] - y0;
+            reachX += points[i][2] - x0;
+            reachY += points[i][3] - y0;
+        }
+        m_placedReaches[chain][0] = reachX;
+        m_placedReaches[chain][1] = reachY;
+    };
+    [&]<int... chains>(std::integer_sequence<int, chains...>) {
+        (placeChain(std::integral_constant<int, chains>{}), ...);
+    }(std::make_integer_sequence<int, kChainCount>{});
+    CreatureHead* head = GetHead();
+    if (m_attachedPlacedHere) {
+        head->SetFacingFor(view);
+        if (head->GetFrame() != m_attachFrame) {
+            m_attachFrame = static_cast<std::uint8_t>(head->GetFrame());
+            for (int k = 0; k < CreatureHead::kAttachedCount; ++k) {
+                m_attachPoints[k][0] = static_cast<std::uint8_t>(head->AttachX(k));
+                m_attachPoints[k][1] = static_cast<std::uint8_t>(head->AttachY(k));
+            }
+        }
+        const int headX = head->GetX(), headY = head->GetY();
+        for (int k = 0; k < CreatureHead::kAttachedCount; ++k) {
+            const int part = CreatureHead::kFirstAttachedPart + k;
+            if (!m_limbs[part]) continue;
+            const std::uint8_t* points = PlacedPoints(part);
+            m_limbs[part]->SetPosition(headX + m_attachPoints[k][0] - points[0],
+                                       headY + m_attachPoints[k][1] - points[1]);
+        }
+    } else {
+        head->PositionAttachedParts(view);
     }
-    GetHead()->PositionAttachedParts(view);
     PlaceExtremities(d, baseX, baseY);
 }
 
@@ -100,8 +158,8 @@ void Skeleton::ShiftPositions() {
     // ones it was placed at.
     const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);
     const float baseY = downFootPosition.y - static_cast<float>(m_placedReaches[d][1]);
-    const int dx = RoundedCoordinate(baseX - static_cast<float>(m_body->JointX(d))) - m_body->GetX();
-    const int dy = RoundedCoordinate(baseY - static_cast<float>(m_body->JointY(d))) - m_body->GetY();
+    const int dx = RoundedCoordinate(baseX - static_cast<float>(m_bodyJoints[d][0])) - m_body->GetX();
+    const int dy = RoundedCoordinate(baseY - static_cast<float>(m_bodyJoints[d][1])) - m_body->GetY();
     // Every part stands at the body's place plus a whole offset that the
     // frames alone decide.
     if (dx != 0 || dy != 0) {
@@ -118,9 +176,9 @@ void Skeleton::PlaceExtremities(int d, float baseX, float baseY) {
     // same way, measured from the planted foot's joint.
     for (int chain = kFirstLeg; chain < kChainCount; ++chain) {
         if (chain == d) continue;
-        extremities[chain] = Vector2D(baseX - static_cast<float>(m_body->JointX(d) - m_body->JointX(chain)) +
+        extremities[chain] = Vector2D(baseX - static_cast<float>(m_bodyJoints[d][0] - m_bodyJoints[chain][0]) +
                                           static_cast<float>(m_placedReaches[chain][0]),
-                                      baseY - static_cast<float>(m_body->JointY(d) - m_body->JointY(chain)) +
+                                      baseY - static_cast<float>(m_bodyJoints[d][1] - m_bodyJoints[chain][1]) +
                                           static_cast<float>(m_placedReaches[chain][1]));
     }
     upFootPosition = extremities[d == kFirstLeg ? kSecondLeg : kFirstLeg];

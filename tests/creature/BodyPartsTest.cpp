@@ -260,6 +260,37 @@ TEST_F(BodyParts, ClothingSetsAreWornPerLayer) {
     for (int part = 0; part < 17; ++part) EXPECT_EQ(made.GetClothing(part, 1), 2) << part;
 }
 
+// Clothing worn on the layer of a part's own image is drawn over it again
+// at every frame the part changes to, however it was put on or taken off.
+TEST_F(BodyParts, ClothingOnAPartsOwnLayerFollowsEveryFrameChange) {
+    Creature& made = Made();
+    BodyPart& shin = *made.GetPart(3);
+    BodyPartOverlay& overlay = *shin.GetOverlay();
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        bool drawsOwnImage;
+    } cases[] = {
+        {"worn through the overlay", [&] { overlay.ApplyLayer(2, shin.GetFrame(), 0); }, false},
+        {"taken off the layer", [&] { overlay.ApplyLayer(BodyPartOverlay::kNoSet, shin.GetFrame(), 0); }, true},
+        {"worn again", [&] { overlay.ApplyLayer(4, shin.GetFrame(), 0); }, false},
+        {"another layer taken off", [&] { overlay.ApplyLayer(BodyPartOverlay::kNoSet, shin.GetFrame(), 2); }, false},
+        {"every layer taken off",
+         [&] { overlay.ApplyLayer(BodyPartOverlay::kNoSet, shin.GetFrame(), BodyPartOverlay::kAllLayers); }, true},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        // The shin's digit is the pose's fifth character.
+        for (char digit : {'0', '2', '1'}) {
+            char pose[] = "2XXXXXXXXXXXXXX";
+            pose[4] = digit;
+            made.ApplyPose(pose);
+            ASSERT_EQ(shin.GetPoseDigit(), digit - '0') << c.what;
+            EXPECT_EQ(DrawsCurrentImage(shin), c.drawsOwnImage) << c.what << ", digit " << digit;
+        }
+    }
+}
+
 TEST_F(BodyParts, APartWithoutOverlayFileStillRecordsItsClothing) {
     Creature& made = Made();
     // The thigh has no overlay file; the shin (part 3) has one.

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <string>
+#include <vector>
 #include <iterator>
 
 #include "CreatureBodyTestSupport.h"
@@ -25,6 +28,34 @@ protected:
         BodyTest::SetUp();
         WriteBody();
         WriteGenome(cbf::WalkingGenome());
+    }
+    // Every part hangs from its parent's point at the frames the two show
+    // now, read from their own tables: the chains from the body's joints,
+    // parts 14-16 from the head's points; the planted chain ends on the
+    // planted foot (a whole place), and the other extremities are the other
+    // chains' ends.
+    static void ExpectHung(Creature& made, const std::string& what) {
+        const Body& body = *made.GetBody();
+        const int d = made.downFoot == 0 ? Skeleton::kFirstLeg : Skeleton::kSecondLeg;
+        for (int chain = 0; chain < Skeleton::kChainCount; ++chain) {
+            IntPoint at(body.GetX() + body.JointX(chain), body.GetY() + body.JointY(chain));
+            const int first = Skeleton::kChainFirstPart[chain];
+            for (int part = first; part < first + Skeleton::kChainLength[chain]; ++part) {
+                const Limb& limb = *static_cast<Limb*>(made.GetPart(part));
+                EXPECT_EQ(limb.GetPosition(), IntPoint(at.x - limb.X0(), at.y - limb.Y0())) << what << ", part " << part;
+                at = IntPoint(limb.GetX() + limb.X1(), limb.GetY() + limb.Y1());
+            }
+            const Vector2D end(static_cast<float>(at.x), static_cast<float>(at.y));
+            if (chain == d) EXPECT_EQ(end, made.downFootPosition) << what << ", planted chain " << chain;
+            if (chain != Skeleton::kHeadChain) EXPECT_EQ(made.extremities[chain], end) << what << ", chain " << chain;
+        }
+        const CreatureHead& head = *made.GetHead();
+        for (int k = 0; k < CreatureHead::kAttachedCount; ++k) {
+            const Limb& limb = *head.GetAttached(k);
+            EXPECT_EQ(limb.GetPosition(),
+                      IntPoint(head.GetX() + head.AttachX(k) - limb.X0(), head.GetY() + head.AttachY(k) - limb.Y0()))
+                << what << ", part " << CreatureHead::kFirstAttachedPart + k;
+        }
     }
     static void ExpectAt(BodyPart* part, int x, int y, const char* what) {
         ASSERT_TRUE(part);
@@ -75,6 +106,59 @@ TEST_F(SkeletonPositions, MoveFootToPlantsTheLowerFootAndPlacesEveryPart) {
 
     EXPECT_FALSE(made.GetExtremityPosition(6, point));
     EXPECT_EQ(point, Vector2D(495.0f, 242.0f));
+}
+
+// Tables whose points differ from frame to frame, and tables changed after
+// the body was built: each placing reads the points at the frames shown.
+TEST_F(SkeletonPositions, PartsHangFromThePointsOfTheFramesTheyShow) {
+    const auto byFrame = [](auto row) {
+        std::string text;
+        for (int frame = 0; frame < 16; ++frame) text += cbf::Rows(row(frame), 1);
+        return text;
+    };
+    cbf::WriteFile(Folder(BODY_DATA_DIR) / (cbf::Token(1) + ".ATT"), byFrame([](int f) {
+        return std::vector<int>{15, 2 + f % 2, 10, 18 + f % 3, 20, 21 - f % 2, 8 + f % 2, 6, 22, 6 + f % 3, 28, 15};
+    }));
+    cbf::WriteFile(Folder(BODY_DATA_DIR) / (cbf::Token(0) + ".ATT"), byFrame([](int f) {
+        return std::vector<int>{10, 22, 10, 12, 2 + f % 3, 6, 18, 6 - f % 2, 10, f % 4};
+    }));
+    for (int part : {2, 5, 14, 16})
+        cbf::WriteFile(Folder(BODY_DATA_DIR) / (cbf::Token(part) + ".ATT"), byFrame([part](int f) {
+                           return std::vector<int>{3 + (f + part) % 2, f % 3, 3, 8 + f % 4};
+                       }));
+    Creature& made = Made();
+    made.MoveFootTo(500.0f, 300.0f);
+    ExpectHung(made, "built");
+
+    const auto setPoints = [&made](int part, int shift) {
+        std::uint8_t table[16][4];
+        for (int f = 0; f < 16; ++f)
+            for (int i = 0; i < 4; ++i) table[f][i] = static_cast<std::uint8_t>(1 + (f * 3 + i + shift) % 9);
+        static_cast<Limb*>(made.GetPart(part))->SetPoints(&table[0][0]);
+    };
+    const struct {
+        const char* what;
+        std::function<void()> change;
+    } cases[] = {
+        {"turned left, all digits 0", [&] { made.ApplyPose("300000000000000"); }},
+        {"digits changed", [&] { made.ApplyPose("322330213021302"); }},
+        {"facing the viewer", [&] { made.ApplyPose("111223301122330"); }},
+        {"head turned away", [&] { made.ApplyPose("2X5XXXXXXXXXXXX"); }},
+        {"a planted leg's table", [&] { setPoints(made.downFoot == 0 ? 3 : 6, 1); made.MoveBy(0.0f, 0.0f); }},
+        {"an arm's and hair's tables", [&] { setPoints(9, 2); setPoints(16, 5); made.MoveBy(0.0f, 0.0f); }},
+        {"the body's joints",
+         [&] {
+             std::uint8_t rows[16 * 12];
+             for (int i = 0; i < 16 * 12; ++i) rows[i] = static_cast<std::uint8_t>(5 + i % 13);
+             made.GetBody()->SetJointsFromFileRows(rows);
+             made.MoveBy(0.0f, 0.0f);
+         }},
+        {"a pose after the tables changed", [&] { made.ApplyPose("201230123012301"); }},
+    };
+    for (const auto& c : cases) {
+        c.change();
+        ExpectHung(made, c.what);
+    }
 }
 
 TEST_F(SkeletonPositions, MoveToPutsTheBoxsCornerAtThePoint) {
