@@ -299,11 +299,13 @@ public:
     // lies far behind.
     AgentHandle selfHandle;
     EntityImage* image = nullptr;
-    // The timer script last found, for which scriptorium, at which of its
-    // changes and for which family, genus and species.
+    // The timer script last found, for which scriptorium and (further on)
+    // at which of its changes and for which family, genus and species.
     MacroScript* timerScript = nullptr;
     const Scriptorium* timerScriptorium = nullptr;
-    uint64_t timerScriptChange = 0;
+    int controlledSound = 0;
+    // Beside the other fields the update reads, in the agent's front.
+    int lineStipplePhase = 0;
     int64_t profileTime = 0;
     Classifier classifier;
     // The input ports' count is read in every update.
@@ -318,9 +320,9 @@ public:
     int attributes = 0;
     int movementStatus = movementAutonomous;
     int emissionState = 0;
-    int controlledSound = 0;
-    // Beside the other fields the update reads, in the agent's front.
-    int lineStipplePhase = 0;
+    // On the line of the size and the garbage flag: a sight search tests
+    // the range of every agent on that one line.
+    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
     float lastWidth = -1.0f;
     float lastHeight = -1.0f;
     float width = 0.0f;
@@ -336,8 +338,9 @@ public:
     bool toBeKilled = false;
     int referenceCount = 0;
     SKIVMachine machine;
+    // Read only when the timer fires.
+    uint64_t timerScriptChange = 0;
     // Placed agents: movement and emission.
-    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
     Vector2D velocity;
     VelocityVariable velocityXVariable;
     VelocityVariable velocityYVariable;

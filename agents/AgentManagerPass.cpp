@@ -58,7 +58,7 @@ inline void PrefetchNear(const Agent& agent) {
     if (agent.image)
         PrefetchRange(agent.image, reinterpret_cast<const char*>(agent.image) + sizeof(EntityImage));
     if (!agent.unplaced)
-        PrefetchRange(&agent.position, &agent.range + 1);
+        PrefetchRange(&agent.velocity, &agent.range + 1);
     if (agent.ports.GetInputPortCount() != 0)
         Prefetch(agent.ports.InputList());
 }
@@ -291,16 +291,14 @@ void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle
     const Vector2D from = sight::CentreOf(seer);
     const float range = seer.range;
     Map* map = CurrentMap();
-    // The range test reads two lines of every agent, which lie all over
-    // memory: they are asked for a few entries ahead.
+    // The range test reads one line of every agent (the position, the size
+    // and the garbage flag lie together), and the agents lie all over
+    // memory: the line is asked for a few entries ahead.
     const std::span<const ClassifierOrder::Entry> matches = IndexedMatches(pattern);
     const std::size_t count = matches.size();
     for (std::size_t i = 0; i < count; ++i) {
-        if (i + kSightLookAhead < count) {
-            const Agent& later = *matches[i + kSightLookAhead].agent;
-            Prefetch(&later.garbaged);
-            Prefetch(&later.position);
-        }
+        if (i + kSightLookAhead < count)
+            Prefetch(&matches[i + kSightLookAhead].agent->garbaged);
         Agent& other = *matches[i].agent;
         if (other.garbaged || &other == &seer || !sight::WithinRange(range, from, other))
             continue;

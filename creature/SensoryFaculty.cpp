@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
@@ -293,8 +294,9 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
                 continue;
             }
         }
-        const AgentHandle previous = current;
-        current = AgentHandle();
+        // The agent moves out of its place, which stays empty should the
+        // choice throw: no count is taken on it and given back.
+        const AgentHandle previous = std::move(current);
         const int algorithm = AlgorithmOf(algorithms, category);
         current = ChooseCandidate(creature, algorithm, previous, m_seenByCategory[static_cast<std::size_t>(category)]);
         RememberAgent(current);

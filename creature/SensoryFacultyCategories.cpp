@@ -155,14 +155,26 @@ void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
         const uint32_t wanted = tables.classifiers[static_cast<std::size_t>(category)].Species() & kSpeciesMask;
         return wanted == 0 || wanted == species;
     };
+    // The agents of a look around come in classifier order: the run of
+    // categories naming an agent's family and genus is found by walking on
+    // from the last agent's run, and searched for only when the order
+    // goes back.
+    const auto runs = tables.byFamilyGenus.begin(), runsEnd = tables.byFamilyGenus.end();
+    auto runStart = runs;
+    uint32_t runKey = 0;
     for (const AgentHandle& agent : agents) {
         const Classifier& classifier = agent.GetAgentPointer()->classifier;
         const uint32_t family = classifier.Family() & kFamilyMask, genus = classifier.Genus() & kGenusMask,
                        species = classifier.Species() & kSpeciesMask;
         // Categories that name the agent's family and genus, then the rest.
-        const std::pair<uint32_t, int> first(family << 8 | genus, -1);
-        for (auto at = std::upper_bound(tables.byFamilyGenus.begin(), tables.byFamilyGenus.end(), first);
-             at != tables.byFamilyGenus.end() && at->first == first.first; ++at)
+        const uint32_t key = family << 8 | genus;
+        if (key < runKey)
+            runStart = std::lower_bound(runs, runsEnd, key,
+                                        [](const std::pair<uint32_t, int>& run, uint32_t wanted) { return run.first < wanted; });
+        else
+            while (runStart != runsEnd && runStart->first < key) ++runStart;
+        runKey = key;
+        for (auto at = runStart; at != runsEnd && at->first == key; ++at)
             if (speciesMatches(at->second, species)) byCategory[static_cast<std::size_t>(at->second)].push_back(&agent);
         for (int category : tables.others) {
             const Classifier& pattern = tables.classifiers[static_cast<std::size_t>(category)];

@@ -86,8 +86,12 @@ int SensoryFaculty::FindRemembered(const AgentHandle& agent) const {
 }
 
 void SensoryFaculty::RememberAgent(const AgentHandle& agent) {
+    // Asked of every category's agent in every update, and most are neither
+    // rudedevav nor the pointer: those are passed over in place, without
+    // counting a handle.
+    const Agent* seen = agent.GetAgentPointer();
+    if (!seen || seen->garbaged || !(seen->typeWord & (agentTypeCreature | agentTypePointer))) return;
     AgentHandle met = agent;
-    if (!met.IsCreature() && !met.IsPointerAgent()) return;
     int entry = FindRemembered(met);
     if (entry < 0) entry = AddToFriendOrFoe(met);
     Creature* creature = GetCreature();

@@ -291,6 +291,24 @@ TEST_F(Senses, VisionLooksAtTheNearestOfACategoryAndKeepsAnAttendedOne) {
     EXPECT_NEAR(Pending(creature, "visn", 13), 480.0f / 512.0f, 1e-3f);
 }
 
+// A look around lists agents in classifier order, but a genus past 255
+// counts by its low bits: the genus 267 box comes after the genus 13 one and
+// still belongs with genus 11.
+TEST_F(Senses, CategoriesMatchTheLowBitsWhereverTheAgentComesInTheLookAround) {
+    Creature& creature = Standing(500.0f);
+    const float centre = creature.position.x + creature.width / 2.0f;
+    AgentHandle far = Box(centre + 200.0f, 11);
+    AgentHandle thirteen = Box(centre + 150.0f, 13);
+    AgentHandle high = Box(centre - 50.0f, 267);
+    AgentHandle highOther = Box(centre + 20.0f, 269, 4);
+    ASSERT_EQ(SensoryFaculty::GetCategoryOfAgent(high), 11);
+    SensoryFaculty& senses = creature.GetSensoryFaculty();
+    RunSenses(creature);
+    EXPECT_EQ(senses.GetCategoryAgent(11), high);
+    EXPECT_EQ(senses.GetCategoryAgent(13), highOther);
+    EXPECT_TRUE(senses.GetCategoryAgent(12).IsNull());
+}
+
 TEST_F(Senses, NearbyRandomChoiceKeepsFiveCandidatesAtMost) {
     UseAlgorithms({{5, SensoryFaculty::kNearbyRandom}});
     Creature& creature = Standing(500.0f);
