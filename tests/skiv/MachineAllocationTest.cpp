@@ -4,56 +4,11 @@
 // counts the allocations made while a test asks it to.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <new>
-
 #include "MachineTestSupport.h"
+#include "support/CountedAllocations.h"
 #include "agents/Agent.h"
 
-#if defined(__SANITIZE_ADDRESS__)
-#define OMB_COUNTS_ALLOCATIONS 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define OMB_COUNTS_ALLOCATIONS 0
-#endif
-#endif
-#ifndef OMB_COUNTS_ALLOCATIONS
-#define OMB_COUNTS_ALLOCATIONS 1
-#endif
-
 namespace {
-thread_local bool t_counting = false;
-thread_local int t_allocations = 0;
-}  // namespace
-
-#if OMB_COUNTS_ALLOCATIONS
-#if defined(__GNUC__) && !defined(__clang__)
-// The replaced operators below pair malloc with free themselves.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-#endif
-// The sanitizers bring their own allocator; elsewhere this one counts.
-void* operator new(std::size_t size) {
-    if (t_counting)
-        ++t_allocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
-#endif
-
-namespace {
-
-class AllocationCount {
-public:
-    AllocationCount() {
-        t_allocations = 0;
-        t_counting = true;
-    }
-    ~AllocationCount() { t_counting = false; }
-    int Count() const { return t_allocations; }
-};
 
 class MachineAllocation : public machine_test::ScriptTest {};
 
