@@ -108,15 +108,23 @@ bool Map::FindWallInStep(const WalkingRooms& walking, int permiability, float fr
 
 void Map::FindFloorsUnderFeet(const Vector2D& a, const Vector2D& b, const WalkingRooms& walking, int permiability,
                               bool rightwards, FootFloor floors[2]) {
-    const Vector2D* feet[] = {&a, &b};
+    const Vector2D feet[] = {a, b};
     for (int f = 0; f < 2; ++f) {
-        FootFloor& floor = floors[f] = FootFloor();
-        floor.marker = rightwards ? -kLargest : kLargest;
-        const Vector2D& foot = *feet[f];
-        for (int r = 0; r < walking.count; ++r)
-            for (const Door* piece : walking.rooms[r]->floorPieces) {
-                if (piece->permiability >= permiability || !(piece->start.x <= foot.x && foot.x <= piece->end.x))
+        floors[f] = FootFloor();
+        floors[f].marker = rightwards ? -kLargest : kLargest;
+    }
+    // Both feet in one pass over the pieces, each foot seeing them in the
+    // same order as a pass of its own would: a step looks at few pieces,
+    // and the loops cost more than the tests.
+    for (int r = 0; r < walking.count; ++r)
+        for (const Door* piece : walking.rooms[r]->floorPieces) {
+            if (piece->permiability >= permiability)
+                continue;
+            for (int f = 0; f < 2; ++f) {
+                const Vector2D& foot = feet[f];
+                if (!(piece->start.x <= foot.x && foot.x <= piece->end.x))
                     continue;
+                FootFloor& floor = floors[f];
                 const float y = piece->direction.x == 0.0f ? piece->start.y
                                                            : piece->start.y + piece->direction.y / piece->direction.x *
                                                                                   (foot.x - piece->start.x);
@@ -132,7 +140,7 @@ void Map::FindFloorsUnderFeet(const Vector2D& a, const Vector2D& b, const Walkin
                     floor.marker = piece->start.x;
                 }
             }
-    }
+        }
 }
 
 void Map::PlaceFeetOnFloor(Vector2D a, Vector2D b, const WalkingRooms& walking, int permiability, bool rightwards,
