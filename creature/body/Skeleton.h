@@ -212,6 +212,9 @@ protected:
     // Plants the first leg at (0, 0) and the lower foot down (MoveTo, MVFT).
     void PlantLowerFoot();
     void RefreshHead();
+    // ApplyPose's showing of the pose on the parts, without taking its
+    // characters into the current pose.
+    void ShowPose(const char* pose);
     void SetItPositionFromAttention();
     // One tick of free motion through step (the room system's or a cabin's
     // body move), then the landing, positions and collision event.
@@ -219,8 +222,6 @@ protected:
     void MoveBodyOneTick(Step step);
     // The cabin of the vehicle carrying the body, in world coordinates.
     FloatRect CarrierCabin() const;
-    // The reach of a chain at its frames (RefreshPlacedFrames first).
-    Vector2D ChainReach(int chain) const;
     // The points of part (a limb) at its frame, copied again when its frame
     // changed since.
     const std::uint8_t* PlacedPoints(int part);
@@ -263,6 +264,9 @@ protected:
     KeptWalkingRooms m_walkingRooms;
     // Each chain's reach (x, y) at the last placing.
     int m_placedReaches[kChainCount][2] = {};
+    // Each chain part's place less the body's at the last placing (the
+    // body's and the attached parts' are unused).
+    int m_partOffsets[kPartCount][2] = {};
     // What placing reads of the parts' attachment tables, at the frame each
     // part showed when last placed: a part's tables lie deep in its object,
     // a cache line or two of their own, and a walking body changes only a

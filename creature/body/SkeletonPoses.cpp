@@ -2,9 +2,12 @@
 // and reaching for the attention agent (IT).
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "creature/body/Body.h"
 #include "creature/body/CreatureHead.h"
@@ -58,6 +61,18 @@ constexpr float kReachColumnShare = 0.33333334f;
 constexpr int kReachRows = 4;
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Byte-wise tests of a word read from text, each answering in the top bit
+// of every byte (0x80 for yes) with no carry from one byte into the next.
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ULL;
+constexpr std::uint64_t kLow7 = 0x7F * kEveryByte;
+constexpr std::uint64_t kHigh = 0x80 * kEveryByte;
+// The bytes that are zero.
+constexpr std::uint64_t ZeroBytes(std::uint64_t x) { return ~(((x & kLow7) + kLow7) | x) & kHigh; }
+// The bytes below n (n at most 0x80).
+constexpr std::uint64_t BytesBelow(std::uint64_t x, unsigned n) {
+    return ~(((x & kLow7) + (0x80 - n) * kEveryByte) | x) & kHigh;
+}
 bool IsTurnedHead(char c) { return c == '4' || c == '5'; }
 
 // Rounded to the nearest integer and held to lo..hi; a value that is no
@@ -83,25 +98,33 @@ int PoseNumberAt(const char* text, int at) {
 }  // namespace
 
 void Skeleton::ApplyPose(const char* pose) {
-    if (m_body) {
-        const char direction = pose[0];
-        if (direction >= '0' && direction <= '3') view = static_cast<std::uint8_t>(direction - '0');
-        const char bodyDigit = pose[kBodyCharacter];
-        if (bodyDigit >= '0' && bodyDigit <= '3') m_body->SetPoseDigit(bodyDigit - '0');
-        m_body->SetView(view);
-        // One flat pass over the chains' parts, which the compiler lays out
-        // whole: the nested walk cost a loop test per limb.
-        for (const ChainPart& at : kChainParts) {
+    ShowPose(pose);
+    for (int i = 0; i < kPoseLength && pose[i] != '\0'; ++i)
+        if (pose[i] != 'X') m_currentPose[i] = pose[i];
+}
+
+void Skeleton::ShowPose(const char* pose) {
+    if (!m_body) return;
+    const char direction = pose[0];
+    if (direction >= '0' && direction <= '3') view = static_cast<std::uint8_t>(direction - '0');
+    const char bodyDigit = pose[kBodyCharacter];
+    if (bodyDigit >= '0' && bodyDigit <= '3') m_body->SetPoseDigit(bodyDigit - '0');
+    m_body->SetView(view);
+    // One flat pass over the chains' parts, written out whole: a loop cost
+    // its test and two table reads per limb.
+    const int shownView = view;
+    [&]<std::size_t... n>(std::index_sequence<n...>) {
+        const auto showPart = [&]<std::size_t k>(std::integral_constant<std::size_t, k>) {
+            constexpr ChainPart at = kChainParts[k];
             Limb* limb = m_limbs[at.part];
             const char c = pose[at.character];
             if (c >= '0' && c <= '0' + BodyPart::kMaxPoseDigit) limb->SetPoseDigit(c - '0');
-            limb->SetView(view);
-        }
-        RefreshHead();
-        UpdateBody();
-    }
-    for (int i = 0; i < kPoseLength && pose[i] != '\0'; ++i)
-        if (pose[i] != 'X') m_currentPose[i] = pose[i];
+            limb->SetView(shownView);
+        };
+        (showPart(std::integral_constant<std::size_t, n>{}), ...);
+    }(std::make_index_sequence<kChainPartCount>{});
+    RefreshHead();
+    UpdateBody();
 }
 
 void Skeleton::StepPose() {
@@ -118,9 +141,13 @@ void Skeleton::StepPose() {
     work[kPoseLength] = '\0';
     const bool towardsIt = work[0] == '?';
     const float itDx = attentionPosition.x - downFootPosition.x;
-    AgentHandle it = attention;
-    const bool itValid = it.IsValid();
-    const bool itLower = itValid && it.GetAgentPointer()->GetPlane(0) < GetPlane(0);
+    // A walk without IT takes no count of a handle.
+    bool itValid = false, itLower = false;
+    if (!attention.IsNull()) {
+        AgentHandle it = attention;
+        itValid = it.IsValid();
+        itLower = itValid && it.GetAgentPointer()->GetPlane(0) < GetPlane(0);
+    }
     if (work[0] == '?' || work[0] == '!') {
         if (noAttention) work[0] = 'X';
         else if (work[0] == '?') work[0] = itDx >= 0.0f ? '2' : '3';
@@ -173,7 +200,12 @@ void Skeleton::StepPose() {
     }
     if (IsTurnedHead(work[1])) result[1] = work[1];
     else if (IsTurnedHead(currentHead)) result[1] = '1';
-    ApplyPose(result);
+    ShowPose(result);
+    // Only the first character of a step's pose can end it (an empty target
+    // pose): the others are digits or 'X'.
+    if (result[0] != '\0')
+        for (int i = 0; i < kPoseLength; ++i)
+            m_currentPose[i] = result[i] == 'X' ? m_currentPose[i] : result[i];
 }
 
 bool Skeleton::SetTargetPose(const char* pose) {
@@ -184,9 +216,30 @@ bool Skeleton::SetTargetPose(const char* pose) {
 }
 
 bool Skeleton::IsTargetPoseReached() const {
-    for (int i = 0; i < kPoseLength && m_targetPose[i] != '\0'; ++i)
-        if (IsDigit(m_targetPose[i]) && m_targetPose[i] != m_currentPose[i]) return false;
-    return true;
+    if constexpr (std::endian::native == std::endian::little) {
+        // Eight characters at a time (the update asks on every step): a
+        // digit of the target that the current pose does not show, before
+        // the target's end, is the answer. Both texts are whole buffers.
+        static_assert(kPoseSize == 16 && kPoseLength == 15);
+        std::uint64_t target[2], current[2];
+        std::memcpy(target, m_targetPose, sizeof target);
+        std::memcpy(current, m_currentPose, sizeof current);
+        for (int w = 0; w < 2; ++w) {
+            std::uint64_t missing = BytesBelow(target[w] ^ kEveryByte * '0', 10) & ~ZeroBytes(target[w] ^ current[w]);
+            // The last byte lies past the pose.
+            if (w == 1) missing &= ~(std::uint64_t{0xFF} << 56);
+            const std::uint64_t ends = ZeroBytes(target[w]);
+            // The bits below the first end, or all of them.
+            const std::uint64_t before = ends != 0 ? (ends & (~ends + 1)) - 1 : ~std::uint64_t{0};
+            if ((missing & before) != 0) return false;
+            if (ends != 0) return true;
+        }
+        return true;
+    } else {
+        for (int i = 0; i < kPoseLength && m_targetPose[i] != '\0'; ++i)
+            if (IsDigit(m_targetPose[i]) && m_targetPose[i] != m_currentPose[i]) return false;
+        return true;
+    }
 }
 
 bool Skeleton::SetPose(int pose, int) {

@@ -51,16 +51,6 @@ Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(poin
 
 }  // namespace
 
-Vector2D Skeleton::ChainReach(int chain) const {
-    int x = 0, y = 0;
-    for (int part = kChainFirstPart[chain]; part < kChainFirstPart[chain] + kChainLength[chain]; ++part) {
-        const std::uint8_t* points = m_placedFrames[part].points;
-        x += points[2] - points[0];
-        y += points[3] - points[1];
-    }
-    return Vector2D(static_cast<float>(x), static_cast<float>(y));
-}
-
 inline const std::uint8_t* Skeleton::PlacedPoints(int part) {
     PlacedFrame& placed = m_placedFrames[part];
     if (m_limbs[part]->GetFrame() != placed.frame) CopyPlacedPoints(part);
@@ -86,49 +76,60 @@ void Skeleton::UpdatePositions() {
         m_bodyFrame = 0xFF;
         m_attachFrame = 0xFF;
     }
+    bool jointsChanged = false;
     if (m_body->GetFrame() != m_bodyFrame) {
         m_bodyFrame = static_cast<std::uint8_t>(m_body->GetFrame());
         for (int joint = 0; joint < kChainCount; ++joint) {
             m_bodyJoints[joint][0] = static_cast<std::uint8_t>(m_body->JointX(joint));
             m_bodyJoints[joint][1] = static_cast<std::uint8_t>(m_body->JointY(joint));
         }
+        jointsChanged = true;
     }
-    const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
-    for (int part = kChainFirstPart[d]; part < kChainFirstPart[d] + kChainLength[d]; ++part) PlacedPoints(part);
-    const Vector2D reach = ChainReach(d);
-    const float baseX = downFootPosition.x - reach.x;
-    const float baseY = downFootPosition.y - reach.y;
-    // Read into locals before any part is placed: the copies are bytes, which
-    // a place written in between could be, as far as the compiler knows.
-    std::uint8_t joints[kChainCount][2];
-    std::memcpy(joints, m_bodyJoints, sizeof joints);
-    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(joints[d][0]));
-    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(joints[d][1]));
-    m_body->SetPosition(bodyX, bodyY);
-    // Each chain's limbs from its joint, one after another; the chain's
-    // reach (see ChainReach) found on the way. Chain by chain, laid out
-    // whole by the compiler.
-    const auto placeChain = [&]<int chain>(std::integral_constant<int, chain>) {
+    // A limb's place is the body's plus a whole offset that the body's
+    // joint and the frames of the chain up to it decide: a chain whose
+    // frames and joint did not change keeps its offsets and reach. A walk
+    // changes a frame or two a tick. Chain by chain, laid out whole by the
+    // compiler.
+    const auto measureChain = [&]<int chain>(std::integral_constant<int, chain>) {
         constexpr int first = kChainFirstPart[chain], count = kChainLength[chain];
-        std::uint8_t points[count][4];
-        for (int i = 0; i < count; ++i) std::memcpy(points[i], PlacedPoints(first + i), sizeof points[i]);
-        int x = bodyX + joints[chain][0], y = bodyY + joints[chain][1];
-        int reachX = 0, reachY = 0;
+        bool changed = jointsChanged;
         for (int i = 0; i < count; ++i) {
-            const int x0 = points[i][0], y0 = points[i][1];
-            m_limbs[first + i]->SetPosition(x - x0, y - y0);
-            x += points[i][2] - x0;
-            y += points[i][3] - y0;
-            reachX += points[i][2] - x0;
-            reachY += points[i][3] - y0;
+            if (m_limbs[first + i]->GetFrame() != m_placedFrames[first + i].frame) {
+                CopyPlacedPoints(first + i);
+                changed = true;
+            }
         }
-        m_placedReaches[chain][0] = reachX;
-        m_placedReaches[chain][1] = reachY;
+        if (!changed) return;
+        int x = m_bodyJoints[chain][0], y = m_bodyJoints[chain][1];
+        for (int i = 0; i < count; ++i) {
+            const std::uint8_t* points = m_placedFrames[first + i].points;
+            const int x0 = points[0], y0 = points[1];
+            m_partOffsets[first + i][0] = x - x0;
+            m_partOffsets[first + i][1] = y - y0;
+            x += points[2] - x0;
+            y += points[3] - y0;
+        }
+        m_placedReaches[chain][0] = x - m_bodyJoints[chain][0];
+        m_placedReaches[chain][1] = y - m_bodyJoints[chain][1];
     };
     [&]<int... chains>(std::integer_sequence<int, chains...>) {
-        (placeChain(std::integral_constant<int, chains>{}), ...);
+        (measureChain(std::integral_constant<int, chains>{}), ...);
     }(std::make_integer_sequence<int, kChainCount>{});
-    CreatureHead* head = GetHead();
+    const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
+    // The planted foot hangs from the planted chain's joint by its reach.
+    const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);
+    const float baseY = downFootPosition.y - static_cast<float>(m_placedReaches[d][1]);
+    const int bodyX = RoundedCoordinate(baseX - static_cast<float>(m_bodyJoints[d][0]));
+    const int bodyY = RoundedCoordinate(baseY - static_cast<float>(m_bodyJoints[d][1]));
+    m_body->SetPosition(bodyX, bodyY);
+    // The chains' parts: 0 and 2-13.
+    const auto place = [&](int part) {
+        m_limbs[part]->SetPosition(bodyX + m_partOffsets[part][0], bodyY + m_partOffsets[part][1]);
+    };
+    place(0);
+    for (int part = 2; part < CreatureHead::kFirstAttachedPart; ++part) place(part);
+    // The head is chain 0's only part (GetHead, without the call).
+    CreatureHead* head = static_cast<CreatureHead*>(m_limbs[0]);
     if (m_attachedPlacedHere) {
         head->SetFacingFor(view);
         if (head->GetFrame() != m_attachFrame) {
@@ -154,8 +155,7 @@ void Skeleton::UpdatePositions() {
 
 void Skeleton::ShiftPositions() {
     const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
-    // The planted chain's reach as ChainReach gives it: its frames are the
-    // ones it was placed at.
+    // The planted chain's reach at the frames it was placed at.
     const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);
     const float baseY = downFootPosition.y - static_cast<float>(m_placedReaches[d][1]);
     const int dx = RoundedCoordinate(baseX - static_cast<float>(m_bodyJoints[d][0])) - m_body->GetX();
@@ -182,7 +182,7 @@ void Skeleton::PlaceExtremities(int d, float baseX, float baseY) {
                                           static_cast<float>(m_placedReaches[chain][1]));
     }
     upFootPosition = extremities[d == kFirstLeg ? kSecondLeg : kFirstLeg];
-    const CreatureHead* head = GetHead();
+    const BodyPart* head = m_limbs[0];
     const float headLeft = static_cast<float>(head->GetX());
     const float headTop = static_cast<float>(head->GetY());
     const float headWidth = static_cast<float>(head->GetWidth());
@@ -435,9 +435,11 @@ void Skeleton::BuildDrawOrders() {
 void Skeleton::DrawOrderPass() {
     if (!m_body) return;
     const int plane = m_body->GetPlane();
-    AgentHandle held = carried;
+    // Nothing carried, the usual case, takes no count of a handle.
+    AgentHandle held;
+    if (!carried.IsNull()) held = carried;
     Agent* heldAgent = held.IsValid() ? held.GetAgentPointer() : nullptr;
-    const int facing = GetHead()->GetHeadFacing() & 3;
+    const int facing = static_cast<const CreatureHead*>(m_limbs[0])->GetHeadFacing() & 3;
     // The pass would change nothing when the plane still holds the parts in
     // the order the last pass left, with the same settings: every pose step
     // of a walking creature comes here.

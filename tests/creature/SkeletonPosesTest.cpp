@@ -72,6 +72,26 @@ TEST_F(SkeletonPoses, TargetsCompareOnlyTheirDigits) {
     EXPECT_TRUE(made.SetTargetPose("2XX1XXXXXXXXXXX"));
 }
 
+TEST_F(SkeletonPoses, EveryDigitUpToTheTargetsEndCounts) {
+    Creature& made = Made();
+    made.ApplyPose("212122212011200");
+    // Digits on either side of the eighth character, the last one, and
+    // targets that end early.
+    const struct {
+        const char* target;
+        bool reached;
+    } cases[] = {
+        {"212122212011200", true}, {"XXXXXXX1XXXXXXX", true},  {"XXXXXXX2XXXXXXX", false},
+        {"XXXXXXXX2XXXXXX", true}, {"XXXXXXXX0XXXXXX", false}, {"XXXXXXXXXXXXXX0", true},
+        {"XXXXXXXXXXXXXX1", false}, {"21", true},              {"22", false},
+        {"3", false},              {"", true},                 {"X?!XXXXXXXXXXXX", true},
+    };
+    for (const auto& c : cases) {
+        made.SetTargetPose(c.target);
+        EXPECT_EQ(made.IsTargetPoseReached(), c.reached) << '"' << c.target << '"';
+    }
+}
+
 TEST_F(SkeletonPoses, StepsMoveEachDigitByOneAndTurnThroughTheTable) {
     Creature& made = Made();
     // From the default pose, direction 3 turns at once with head 1.
