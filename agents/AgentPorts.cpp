@@ -6,7 +6,6 @@
 #endif
 
 #include "agents/Agent.h"
-#include "agents/CurrentMap.h"
 #include "app/App.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
@@ -34,9 +33,30 @@ struct LineDistances {
     return distances;
 }
 
+[[gnu::always_inline]] inline Vector2D CentreOf(const Agent& agent) {
+    return Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f);
+}
+
 [[gnu::always_inline]] inline bool MetaRoomOf(Map& map, const Agent& agent, int& id) {
-    return map.GetMetaRoomIDAt(Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f),
-                               id, agent.metaRoomAnswer);
+    return map.GetMetaRoomIDAt(CentreOf(agent), id, agent.metaRoomAnswer);
+}
+
+// Both owners' metaroom look-ups, in order, either answer kept or looked up
+// again. Out of line: the upkeep's loop then makes no call while both
+// answers hold, and keeps its values in registers.
+[[gnu::noinline]] bool SameMetaRoomLookedUp(Map& map, const Agent& input, const Agent& output) {
+    int inputRoom = -1, outputRoom = -1;
+    return MetaRoomOf(map, input, inputRoom) && MetaRoomOf(map, output, outputRoom) && inputRoom == outputRoom;
+}
+
+// Whether both owners stand in one metaroom: read from the answers they
+// keep while both hold (owners stand still), looked up otherwise.
+[[gnu::always_inline]] inline bool SameMetaRoom(Map& map, const Agent& input, const Agent& output) {
+    const PlaceAnswer& in = input.metaRoomAnswer;
+    const PlaceAnswer& out = output.metaRoomAnswer;
+    if (map.KeptAnswerHolds(in, CentreOf(input)) && map.KeptAnswerHolds(out, CentreOf(output)))
+        return in.found && out.found && in.id == out.id;
+    return SameMetaRoomLookedUp(map, input, output);
 }
 
 // The live agent a handle names, read in place: every connection is tested
@@ -76,8 +96,9 @@ bool InFloatingVehicle(const Agent& agent) {
 // it worked out (when both owners are live) for the line the upkeep draws.
 // Written into the upkeep's loop, which runs it for every connection in
 // every tick.
-[[gnu::always_inline]] inline bool ConnectionHolds(const InputPort& input, const OutputPort& output, bool& tooLong, Vector2D& from, Vector2D& to) {
-    const LineDistances& distances = TheLineDistances();
+[[gnu::always_inline]] inline bool ConnectionHolds(const InputPort& input, const OutputPort& output, App& app,
+                                                   const LineDistances& distances, bool& tooLong, Vector2D& from,
+                                                   Vector2D& to) {
     const Agent* inputOwner = LiveAgent(input.GetOwner());
     const Agent* outputOwner = LiveAgent(output.GetOwner());
     // A connected port's owner is live (a dying agent breaks its links
@@ -94,10 +115,8 @@ bool InFloatingVehicle(const Agent& agent) {
     tooLong = d2 > distances.warnSquared;
     if (d2 > distances.snapSquared)
         return false;
-    Map* map = CurrentMap();
-    int inputRoom = -1, outputRoom = -1;
-    if (!map || !MetaRoomOf(*map, *inputOwner, inputRoom) || !MetaRoomOf(*map, *outputOwner, outputRoom) ||
-        inputRoom != outputRoom)
+    World* world = app.GetWorld();
+    if (!world || !SameMetaRoom(world->GetMap(), *inputOwner, *outputOwner))
         return false;
     return !InFloatingVehicle(*inputOwner) && !InFloatingVehicle(*outputOwner);
 }
@@ -105,13 +124,16 @@ bool InFloatingVehicle(const Agent& agent) {
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
     Vector2D from, to;
-    return ConnectionHolds(input, output, tooLong, from, to);
+    return ConnectionHolds(input, output, theApp(), TheLineDistances(), tooLong, from, to);
 }
 
 void Agent::UpdatePorts() {
     const int count = ports.GetInputPortCount();
     if (count == 0)
         return;
+    // Asked for once: each first use is a guarded look-up.
+    App& app = theApp();
+    const LineDistances& distances = TheLineDistances();
     bool broke = false;
     for (int i = 0; i < count; ++i) {
         InputPort* input = ports.GetInputPort(static_cast<unsigned>(i));
@@ -124,32 +146,37 @@ void Agent::UpdatePorts() {
             continue;
         bool tooLong = false;
         Vector2D from, to;
-        if (!ConnectionHolds(*input, *output, tooLong, from, to)) {
+        if (!ConnectionHolds(*input, *output, app, distances, tooLong, from, to)) {
             const AgentHandle outputOwner = output->GetOwner();
             input->Disconnect();
-            if (World* world = theApp().GetWorld())
+            if (World* world = app.GetWorld())
                 world->WriteMessage(selfHandle, outputOwner, kConnectionBreakScript, theZeroSKIVVar, theZeroSKIVVar, 0);
             broke = true;
             continue;
         }
-        const int a = input->GetActivity();
-        const int half = a / 2;
-        const int red = tooLong ? half + kLineBaseColour : a + kLineRedBase;
-        const int greenBlue = tooLong ? 0 : half + kLineBaseColour;
         const int x1 = RoundedEnd(from.x), y1 = RoundedEnd(from.y), x2 = RoundedEnd(to.x), y2 = RoundedEnd(to.y);
         // A simple agent's lines are its image's (its line steps are final):
-        // a line that stays out of view is drawn again without a call.
-        if (typeWord & agentTypeSimple) {
-            if (image) {
-                IntRect view;
-                theMainCamera().GetViewArea(view);
-                image->DrawLineInPlace(x1, y1, x2, y2, static_cast<std::uint8_t>(red),
-                                       static_cast<std::uint8_t>(greenBlue), static_cast<std::uint8_t>(greenBlue),
-                                       kLineStipple, kLineStipple, static_cast<unsigned>(lineStipplePhase),
-                                       theApp().GetPlaneForLines(), view);
-            }
-        } else
-            DrawLine(x1, y1, x2, y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple, lineStipplePhase);
+        // a line that stays out of view is drawn again without a call, and
+        // without its colours, which only a drawn line shows.
+        const bool simple = typeWord & agentTypeSimple;
+        bool redrawn = false;
+        if (simple && image) {
+            IntRect view;
+            theMainCamera().GetViewArea(view);
+            redrawn = image->RedrawLineOutOfView(x1, y1, x2, y2, app.GetPlaneForLines(), view);
+        }
+        if (!redrawn && (image || !simple)) {
+            const int a = input->GetActivity();
+            const int half = a / 2;
+            const int red = tooLong ? half + kLineBaseColour : a + kLineRedBase;
+            const int greenBlue = tooLong ? 0 : half + kLineBaseColour;
+            if (simple)
+                image->DrawLine(x1, y1, x2, y2, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(greenBlue),
+                                static_cast<std::uint8_t>(greenBlue), kLineStipple, kLineStipple,
+                                static_cast<unsigned>(lineStipplePhase));
+            else
+                DrawLine(x1, y1, x2, y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple, lineStipplePhase);
+        }
         linesDrawn = true;
         lineStipplePhase = (lineStipplePhase - 1) & 7;
     }

@@ -271,6 +271,7 @@ void EntityImage::SetPlane(int plane) {
     // image stays out of it.
     if (m_linked) theMainCamera().UpdatePlane(this);
     for (LineDrawable* line : GetLines()) line->ChangePlane(plane);
+    m_quietLine.held = false;
 }
 
 bool EntityImage::IsVisible(int scope) const {
@@ -298,14 +299,16 @@ bool EntityImage::IsCameraShy() const { return m_drawable ? m_drawable->IsCamera
 void EntityImage::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                            std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase) {
     const int plane = theApp().GetPlaneForLines();
+    m_quietLine.held = false;
     if (m_lineCount == m_lines.size()) {
         // Room first, so that the new line is never left unowned.
         if (m_lines.size() == m_lines.capacity()) m_lines.reserve(m_lines.size() * 2 + 2);
         m_lines.push_back(new LineDrawable(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane));
-        ++m_lineCount;
-        return;
+    } else {
+        m_lines[m_lineCount]->Reuse(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
     }
-    m_lines[m_lineCount++]->Reuse(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);
+    m_linesListed = m_linesListed || m_lines[m_lineCount]->IsValid();
+    ++m_lineCount;
 }
 
 void EntityImage::ResetLines() {
@@ -313,6 +316,8 @@ void EntityImage::ResetLines() {
     // The drawn lines stay first in the vector: the lines used last are the
     // first used again.
     m_lineCount = 0;
+    m_linesListed = false;
+    m_quietLine.held = false;
 }
 
 int EntityImage::GetGalleryImageCount() const { return m_gallery ? m_gallery->GetCount() : 0; }

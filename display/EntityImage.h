@@ -119,20 +119,35 @@ public:
     // tick: the lines out of view, never listed, are retired and drawn
     // again without a call. view is the main camera's view area.
     void ResetLinesInPlace() {
-        for (std::size_t i = 0; i < m_lineCount; ++i) {
-            if (m_lines[i]->IsValid())
-                m_lines[i]->Retire();
+        // Lines drawn out of view were never listed: while none was, the
+        // lines are not read at all.
+        if (m_linesListed) {
+            for (std::size_t i = 0; i < m_lineCount; ++i) {
+                if (m_lines[i]->IsValid())
+                    m_lines[i]->Retire();
+            }
+            m_linesListed = false;
         }
         m_lineCount = 0;
     }
-    void DrawLineInPlace(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                         std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane,
-                         const IntRect& view) {
-        if (m_lineCount < m_lines.size() && m_lines[m_lineCount]->ReuseOutOfView(x1, y1, x2, y2, plane, view)) {
-            ++m_lineCount;
-            return;
+    // The line drawn next, when it can be drawn again out of view without a
+    // call: true, and the line counts as drawn. False, changing nothing,
+    // otherwise: the owner then draws it with DrawLine (and only then works
+    // out its colours).
+    bool RedrawLineOutOfView(int x1, int y1, int x2, int y2, int plane, const IntRect& view) {
+        // The first line, reused out of view at these ends, view and plane
+        // last time and not touched since, would be left just as it is.
+        if (m_lineCount == 0 && m_quietLine.Matches(x1, y1, x2, y2, plane, view)) {
+            m_lineCount = 1;
+            return true;
         }
-        DrawLine(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase);
+        if (m_lineCount < m_lines.size() && m_lines[m_lineCount]->ReuseOutOfView(x1, y1, x2, y2, plane, view)) {
+            if (m_lineCount == 0)
+                m_quietLine.Keep(x1, y1, x2, y2, plane, view);
+            ++m_lineCount;
+            return true;
+        }
+        return false;
     }
     // The lines drawn since the last reset, in the order drawn.
     std::span<LineDrawable* const> GetLines() const { return {m_lines.data(), m_lineCount}; }
@@ -198,6 +213,29 @@ protected:
     int m_width = 0;
     int m_height = 0;
     bool m_cameraShy = false;
+    // Whether a line drawn since the last reset may be in the draw list.
+    bool m_linesListed = false;
+    // The ends, plane and view the first line was last reused out of view
+    // for, while nothing else has changed it: drawn there again, it is
+    // neither read nor written. Forgotten by every other change of a line.
+    struct QuietLine {
+        int ends[4] = {0, 0, 0, 0};
+        IntRect view;
+        int plane = 0;
+        bool held = false;
+        bool Matches(int x1, int y1, int x2, int y2, int linePlane, const IntRect& lineView) const {
+            return held && ends[0] == x1 && ends[1] == y1 && ends[2] == x2 && ends[3] == y2 && plane == linePlane &&
+                   view.left == lineView.left && view.top == lineView.top && view.right == lineView.right &&
+                   view.bottom == lineView.bottom;
+        }
+        void Keep(int x1, int y1, int x2, int y2, int linePlane, const IntRect& lineView) {
+            ends[0] = x1, ends[1] = y1, ends[2] = x2, ends[3] = y2;
+            plane = linePlane;
+            view = lineView;
+            held = true;
+        }
+    };
+    QuietLine m_quietLine;
 
 private:
     SpriteDrawable* GetSpriteDrawable() const;

@@ -119,6 +119,8 @@ public:
             id = kept.id;
         return kept.found;
     }
+    // Whether kept is still the answer at point, without looking anything up.
+    bool KeptAnswerHolds(const PlaceAnswer& kept, const Vector2D& point) const { return KeptHolds(kept, point); }
     bool GetRoomInDirection(const Vector2D& point, int direction, int& id) const;
 
     // Room-system primitives.

@@ -250,6 +250,41 @@ TEST_F(PortWorld, UpkeepFadesActivityAndBreaksLinksThatGrowTooLongOrLeaveTheMeta
     }
 }
 
+TEST_F(PortWorld, StillOwnersKeepOrBreakTheirLinkAsMovingOnesDo) {
+    // Owners that stand still are tested on the metaroom answers they keep:
+    // the link must fare as it does on fresh look-ups, tick after tick, and
+    // a map changed under a still pair must be seen.
+    a.GetAgent().ports.CreateOutputPort(0, "o", "", Vector2D());
+    OutputPort* output = a.GetAgent().ports.GetOutputPort(0);
+    b.GetAgent().ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
+    InputPort* input = b.GetAgent().ports.GetInputPort(0);
+    Map& map = theApp().GetWorldRef().GetMap();
+    int rightMetaRoom = -1;
+    ASSERT_TRUE(map.GetMetaRoomIDAt(Vector2D(2100, 10), rightMetaRoom));
+    const auto linkHolds = [&] {
+        b.GetAgent().machine.StopScriptExecuting();
+        input->Connect(output);
+        b.GetAgent().UpdatePorts();
+        DrainMessages();
+        return input->GetConnectedOutput() == output;
+    };
+    // 200 apart across the metarooms' border, then in the right one.
+    Place(a, 1900, 10);
+    Place(b, 2100, 10);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_FALSE(linkHolds()) << "across the border, tick " << tick;
+    Place(a, 2050, 10);
+    Place(b, 2250, 10);
+    for (int tick = 0; tick < 3; ++tick)
+        EXPECT_TRUE(linkHolds()) << "in one metaroom, tick " << tick;
+    // Both then stand in the map but in no metaroom, which is alike for both;
+    // the map cut short between them leaves the input's owner outside it.
+    ASSERT_TRUE(map.RemoveMetaRoom(rightMetaRoom));
+    EXPECT_TRUE(linkHolds()) << "in no metaroom";
+    ASSERT_TRUE(map.SetMapDimensions(2200, 2000));
+    EXPECT_FALSE(linkHolds()) << "the input's owner off the map";
+}
+
 TEST_F(PortWorld, TwoLinksBrokenInOneUpdateRunScript118OnceAndMessageEachOutputOwner) {
     Install(2, 5, 2, 118, "addv va00 1");
     a.GetAgent().ports.CreateOutputPort(0, "o", "", Vector2D());

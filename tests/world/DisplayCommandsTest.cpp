@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 
@@ -452,6 +453,56 @@ TEST_F(DisplayCommands, APortLineRedrawnEveryTickFollowsTheViewItsEndsAndTheDraw
         } else {
             EXPECT_EQ(line->GetBounds(), t.bounds);
         }
+    }
+    port->Disconnect();
+}
+
+TEST_F(DisplayCommands, APortLineLeftOutOfViewIsPlacedAgainAfterItsImageOrItsLinesChange) {
+    // The line from the output at (950, 720) to the input at (900, 700) is
+    // out of the view at the origin in every tick. Between ticks its image
+    // changes plane, or the agent's own line takes its place: the next tick
+    // must set it back as drawing it out of view sets it.
+    AgentHandle input = NewBox(900, 700);
+    ASSERT_TRUE(input.IsValid());
+    Agent& inputAgent = input.GetAgent();
+    Out("new: simp 2 3 5 \"box\" 2 0 5");
+    std::vector<AgentHandle> found;
+    theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 5, 0));
+    ASSERT_EQ(found.size(), 1u);
+    Agent& outputAgent = found[0].GetAgent();
+    outputAgent.ports.CreateOutputPort(0, "o", "", Vector2D());
+    inputAgent.ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
+    InputPort* port = inputAgent.ports.GetInputPort(0);
+    port->Connect(outputAgent.ports.GetOutputPort(0));
+    outputAgent.MoveTo(950, 720);
+    Out("cmra 0 0 0");
+    const int plane = theApp().GetPlaneForLines();
+    const struct {
+        const char* between;
+        std::function<void()> change;
+    } changes[] = {
+        {"nothing", [] {}},
+        {"nothing again", [] {}},
+        {"the image's plane", [&] { inputAgent.GetEntityImage()->SetPlane(plane + 3); }},
+        {"nothing after the plane", [] {}},
+        {"the agent's own line in view",
+         [&] {
+             inputAgent.ResetLines();
+             inputAgent.DrawLine(0, 0, 100, 100, 255, 0, 0, 0, 0, 0);
+         }},
+        {"nothing after the line", [] {}},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.between);
+        c.change();
+        inputAgent.Update();
+        ASSERT_EQ(port->GetConnectedOutput(), outputAgent.ports.GetOutputPort(0));
+        ASSERT_EQ(inputAgent.GetEntityImage()->GetLines().size(), 1u);
+        LineDrawable* line = inputAgent.GetEntityImage()->GetLines().front();
+        EXPECT_FALSE(line->IsValid());
+        EXPECT_FALSE(theSharedDrawList().Contains(line));
+        EXPECT_EQ(line->GetPlane(), plane);
+        EXPECT_EQ(line->GetBounds(), IntRect(0, 0, -50, -20));
     }
     port->Disconnect();
 }
