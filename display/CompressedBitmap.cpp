@@ -168,6 +168,21 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
     TakeOwnedPixels(std::move(copy));
 }
 
+void CompressedBitmap::CopyOwnedLinesFrom(const CompressedBitmap& source) {
+    m_offset = source.m_offset;
+    m_width = source.m_width;
+    m_height = source.m_height;
+    m_lineOffsets = source.m_lineOffsets;
+    // The source's buffer holds its lines one after another and the end word.
+    const std::uint16_t* from = source.m_pixels;
+    const std::size_t words = static_cast<std::size_t>(source.EndWord() - from) + 1;
+    std::vector<std::uint16_t> copy(from, from + words);
+    m_linePointers.resize(source.m_linePointers.size());
+    for (std::size_t line = 0; line < m_linePointers.size(); ++line)
+        m_linePointers[line] = copy.data() + (source.m_linePointers[line] - from);
+    TakeOwnedPixels(std::move(copy));
+}
+
 void CompressedBitmap::SetOffset(std::uint32_t newOffset) {
     m_offset = newOffset;
     std::uint32_t at = newOffset;

@@ -43,6 +43,9 @@ public:
     // Copies the encoded lines and the end word out of the mapping into a
     // buffer of its own, lines one after another, and points the lines there.
     void CopyDataFromMappedFile(MemoryMappedFile& file);
+    // Becomes a copy of source, whose lines CopyDataFromMappedFile has
+    // copied: its offset, size, line offsets and a buffer of its own.
+    void CopyOwnedLinesFrom(const CompressedBitmap& source);
     // Moves the sprite to newOffset: its lines are placed one after another
     // from there, as WritePixelsToMappedFile writes them.
     void SetOffset(std::uint32_t newOffset);

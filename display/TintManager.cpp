@@ -1,7 +1,9 @@
 #include "display/TintManager.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 #include <zlib.h>
@@ -34,6 +36,54 @@ const std::vector<std::uint16_t>& IdentityTable() {
     return table;
 }
 
+// The tables built lately: creatures of one line share their pigment genes,
+// and a creature coming in again builds the table it had.
+class BuiltTables {
+public:
+    using Key = std::array<int, 6>;  // red, green, blue, rotation, swap, 565 or not
+
+    static BuiltTables& Instance() {
+        static BuiltTables tables;
+        return tables;
+    }
+
+    // Copies the first entries of the table kept for key into table; false
+    // when none is kept.
+    bool CopyOut(const Key& key, std::uint16_t* table, std::size_t entries) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (Slot& slot : m_slots) {
+            if (slot.used == 0 || slot.key != key) continue;
+            slot.used = ++m_clock;
+            std::copy_n(slot.table.begin(), entries, table);
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps a copy of the table's first entries in place of the least lately
+    // used one.
+    void Keep(const Key& key, const std::uint16_t* table, std::size_t entries) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Slot* oldest = &m_slots.front();
+        for (Slot& slot : m_slots)
+            if (slot.used < oldest->used) oldest = &slot;
+        oldest->key = key;
+        oldest->table.assign(table, table + entries);
+        oldest->used = ++m_clock;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        std::vector<std::uint16_t> table;
+        std::uint64_t used = 0;  // 0: empty
+    };
+
+    std::mutex m_mutex;
+    std::array<Slot, 8> m_slots;
+    std::uint64_t m_clock = 0;
+};
+
 } // namespace
 
 TintManager::TintManager() : m_table(IdentityTable()) {}
@@ -59,8 +109,15 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
         m_table = IdentityTable();
         return;
     }
+    // A 555 fill leaves the entries above its last alone: only those below
+    // are the settings' own, and only they are kept and copied.
+    const bool is565 = pixelFormat == kPixelFormat565;
+    const std::size_t filled = is565 ? kEntries : kEntries / 2;
+    const BuiltTables::Key key = {m_red, m_green, m_blue, m_rotation, m_swap, is565 ? 1 : 0};
+    const bool whole = m_table.size() >= kEntries;
+    if (whole && BuiltTables::Instance().CopyOut(key, m_table.data(), filled)) return;
     TintWeights weights;
-    weights.is565 = pixelFormat == kPixelFormat565;
+    weights.is565 = is565;
     weights.red = m_red - kNeutral;
     weights.green = m_green - kNeutral;
     weights.blue = m_blue - kNeutral;
@@ -74,6 +131,7 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
     weights.rotateBack = m_rotation < kNeutral;
     m_table[0] = 0;
     FillTintTable(m_table.data(), weights);
+    if (whole) BuiltTables::Instance().Keep(key, m_table.data(), filled);
 }
 
 void TintManager::RebuildFromSettings() { BuildTintTable(m_red, m_green, m_blue, m_rotation, m_swap); }
