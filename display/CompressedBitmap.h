@@ -62,6 +62,17 @@ private:
     // Where the end word lies: after the last line, or at the data start.
     const std::uint16_t* EndWord() const;
 
+    // The words of an owned buffer that holds the lines one after another
+    // and then the end word, as the two copies above lay them; 0 otherwise.
+    // Sizes and offsets then come from the line pointers, without a walk.
+    std::size_t PackedWords() const { return m_ownsPixels && m_pixels == m_packedAt ? m_packedWords : 0; }
+    void SetPacked(std::size_t words) {
+        m_packedAt = m_pixels;
+        m_packedWords = words;
+    }
+
     std::vector<std::uint16_t*> m_linePointers;
     std::vector<std::uint32_t> m_lineOffsets;
+    const std::uint16_t* m_packedAt = nullptr;
+    std::size_t m_packedWords = 0;
 };
