@@ -179,20 +179,37 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
     SetPacked(words);
 }
 
-void CompressedBitmap::CopyOwnedLinesFrom(const CompressedBitmap& source) {
-    m_offset = source.m_offset;
-    m_width = source.m_width;
-    m_height = source.m_height;
-    m_lineOffsets = source.m_lineOffsets;
-    // The source's buffer holds its lines one after another and the end word.
-    const std::uint16_t* from = source.m_pixels;
-    const std::size_t words = static_cast<std::size_t>(source.EndWord() - from) + 1;
-    std::vector<std::uint16_t> copy(from, from + words);
-    m_linePointers.resize(source.m_linePointers.size());
-    for (std::size_t line = 0; line < m_linePointers.size(); ++line)
-        m_linePointers[line] = copy.data() + (source.m_linePointers[line] - from);
-    TakeOwnedPixels(std::move(copy));
-    SetPacked(words);
+bool CompressedBitmap::SavePacked(PackedCopy& copy, std::vector<std::uint16_t>& words,
+                                  std::vector<std::uint32_t>& lineStarts, std::vector<std::uint32_t>& lineOffsets) const {
+    const std::size_t packed = PackedWords();
+    if (packed == 0) return false;
+    copy.offset = m_offset;
+    copy.width = m_width;
+    copy.height = m_height;
+    copy.firstWord = words.size();
+    copy.words = packed;
+    words.insert(words.end(), m_pixels, m_pixels + packed);
+    copy.firstLine = lineStarts.size();
+    copy.lines = m_linePointers.size();
+    for (const std::uint16_t* line : m_linePointers) lineStarts.push_back(static_cast<std::uint32_t>(line - m_pixels));
+    copy.firstOffset = lineOffsets.size();
+    copy.offsets = m_lineOffsets.size();
+    lineOffsets.insert(lineOffsets.end(), m_lineOffsets.begin(), m_lineOffsets.end());
+    return true;
+}
+
+void CompressedBitmap::LoadPacked(const PackedCopy& copy, const std::uint16_t* words,
+                                  const std::uint32_t* lineStarts, const std::uint32_t* lineOffsets) {
+    m_offset = copy.offset;
+    m_width = copy.width;
+    m_height = copy.height;
+    m_lineOffsets.assign(lineOffsets + copy.firstOffset, lineOffsets + copy.firstOffset + copy.offsets);
+    std::vector<std::uint16_t> own(words + copy.firstWord, words + copy.firstWord + copy.words);
+    m_linePointers.resize(copy.lines);
+    for (std::size_t line = 0; line < copy.lines; ++line)
+        m_linePointers[line] = own.data() + lineStarts[copy.firstLine + line];
+    TakeOwnedPixels(std::move(own));
+    SetPacked(copy.words);
 }
 
 void CompressedBitmap::SetOffset(std::uint32_t newOffset) {

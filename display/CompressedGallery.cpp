@@ -27,12 +27,17 @@ constexpr std::size_t kDecodedFilesBudget = 16u << 20;
 // copy is used only while the file's stamp is the one it had when read.
 class CompressedGallery::DecodedFiles {
 public:
+    // Its sprites' lines all in a few arrays: a file's copy is kept in as
+    // few blocks of memory as it can be.
     struct File {
         platform::FileStamp stamp;
         std::uint32_t flags = 0;
         std::int32_t count = 0;
         std::vector<std::uint32_t> headerAt;
-        std::deque<CompressedBitmap> sprites;
+        std::vector<CompressedBitmap::PackedCopy> sprites;
+        std::vector<std::uint16_t> words;
+        std::vector<std::uint32_t> lineStarts;
+        std::vector<std::uint32_t> lineOffsets;
     };
 
     static DecodedFiles& Instance() {
@@ -255,7 +260,9 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
             m_flags = kept->flags;
             m_count = kept->count;
             FreeSprites();
-            for (const CompressedBitmap& sprite : kept->sprites) m_sprites.emplace_back().CopyOwnedLinesFrom(sprite);
+            for (const CompressedBitmap::PackedCopy& sprite : kept->sprites)
+                m_sprites.emplace_back().LoadPacked(sprite, kept->words.data(), kept->lineStarts.data(),
+                                                    kept->lineOffsets.data());
             m_headerAt = kept->headerAt;
             m_loaded.assign(m_sprites.size(), 1);
             m_spritesAllocated = true;
@@ -294,8 +301,20 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
         kept->flags = m_flags;
         kept->count = m_count;
         kept->headerAt = m_headerAt;
-        for (const CompressedBitmap& sprite : m_sprites) kept->sprites.emplace_back().CopyOwnedLinesFrom(sprite);
-        DecodedFiles::Instance().Keep(fullPath, std::move(kept));
+        kept->sprites.resize(m_sprites.size());
+        std::size_t words = 0, lines = 0, offsets = 0;
+        for (const CompressedBitmap& sprite : m_sprites) {
+            words += sprite.GetEncodedSize() / 2;
+            lines += sprite.GetLineCount();
+            offsets += sprite.GetLineOffsets().size();
+        }
+        kept->words.reserve(words);
+        kept->lineStarts.reserve(lines);
+        kept->lineOffsets.reserve(offsets);
+        bool packed = true;
+        for (std::size_t i = 0; i < m_sprites.size() && packed; ++i)
+            packed = m_sprites[i].SavePacked(kept->sprites[i], kept->words, kept->lineStarts, kept->lineOffsets);
+        if (packed) DecodedFiles::Instance().Keep(fullPath, std::move(kept));
     }
     return true;
 }
