@@ -84,11 +84,46 @@ private:
     std::uint64_t m_clock = 0;
 };
 
+// The tables of managers gone, for the next ones to fill: every creature
+// made or read makes a manager, and a table as large as this one may come as
+// fresh pages from the system each time, to be faulted in one by one.
+class SpareTables {
+public:
+    static constexpr std::size_t kMostKept = 4;
+
+    static SpareTables& Instance() {
+        static SpareTables spares;
+        return spares;
+    }
+
+    // A table of kEntries entries, its content left as it was.
+    std::vector<std::uint16_t> Take() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tables.empty()) return {};
+        std::vector<std::uint16_t> table = std::move(m_tables.back());
+        m_tables.pop_back();
+        return table;
+    }
+
+    void Give(std::vector<std::uint16_t>&& table) {
+        if (table.size() != TintManager::kEntries) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tables.size() < kMostKept) m_tables.push_back(std::move(table));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::uint16_t>> m_tables;
+};
+
 } // namespace
 
-TintManager::TintManager() : m_table(IdentityTable()) {}
+TintManager::TintManager() : m_table(SpareTables::Instance().Take()) {
+    if (m_table.empty()) m_table = IdentityTable();
+    else std::copy(IdentityTable().begin(), IdentityTable().end(), m_table.begin());
+}
 
-TintManager::~TintManager() = default;
+TintManager::~TintManager() { SpareTables::Instance().Give(std::move(m_table)); }
 
 const char* TintManager::GetClassName() const { return "TintManager"; }
 

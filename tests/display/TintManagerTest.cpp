@@ -68,6 +68,22 @@ TEST_F(TintManagerTest, In555OnlyTheLowerHalfIsBuiltAndTheDisplayFormatIsUsed) {
     for (std::uint32_t p = 1; p < 0x8000; ++p) ASSERT_NE(tint.GetTable()[p], 0) << p;
 }
 
+// A new manager holds the identity table, whatever the managers before it
+// held when they went.
+TEST_F(TintManagerTest, ANewManagerStartsFromTheIdentityTable) {
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        {
+            TintManager gone[2];
+            gone[0].BuildTintTable(255, 0, 30, 200 - round, 90, 2);
+            gone[1].BuildTintTable(10, 250, 128, 60, 200, 1);
+        }
+        TintManager fresh;
+        for (std::uint32_t p = 0; p < TintManager::kEntries; ++p) ASSERT_EQ(fresh.GetTable()[p], p);
+        EXPECT_EQ(fresh.GetRed(), TintManager::kNeutral);
+    }
+}
+
 // Settings built before give the same table again, whatever the manager
 // held: a 565 table whole, a 555 one in its lower half with the upper half
 // left as the manager had it.
