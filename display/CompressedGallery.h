@@ -60,6 +60,7 @@ public:
     MemoryMappedFile& GetMappedFile() { return m_file; }
 
 private:
+    class DecodedFiles;
     static PersistantObject* Make() { return new CompressedGallery; }
     static const int registration;
 
