@@ -162,6 +162,7 @@ void CompressedGallery::FreeSprites() {
     m_headerAt.clear();
     m_loaded.clear();
     m_spritesAllocated = false;
+    m_stampHeld = false;
 }
 
 void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) {
@@ -266,6 +267,8 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
             m_headerAt = kept->headerAt;
             m_loaded.assign(m_sprites.size(), 1);
             m_spritesAllocated = true;
+            m_loadedFile = {fullPath, stamp};
+            m_stampHeld = stamp.settled;
             return true;
         }
     }
@@ -296,6 +299,8 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     // Only a file read whole under a settled stamp is kept: one that changes
     // later must show another stamp.
     if (stamped && stamp.settled && m_count > 0 && stamp.size == static_cast<std::int64_t>(m_file.GetSize())) {
+        m_loadedFile = {fullPath, stamp};
+        m_stampHeld = true;
         auto kept = std::make_shared<DecodedFiles::File>();
         kept->stamp = stamp;
         kept->flags = m_flags;

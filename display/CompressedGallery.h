@@ -12,6 +12,7 @@
 #include "display/CompressedBitmap.h"
 #include "display/Gallery.h"
 #include "display/MemoryMappedFile.h"
+#include "platform/PathStatus.h"
 
 class CompressedGallery : public Gallery {
 public:
@@ -52,6 +53,14 @@ public:
     // body code replaces a part's sprites so); the file is not held after.
     // True without change when path is the gallery's own.
     bool InitBitmaps(const FilePath& path);
+    // The file InitBitmaps(path) read and the stamp it had then, if that was
+    // settled; null otherwise. While the file still shows this stamp, the
+    // sprites are its sprites (as changed here since, by a tint).
+    struct LoadedFile {
+        std::string fullPath;
+        platform::FileStamp stamp;
+    };
+    const LoadedFile* GetLoadedFile() const { return m_stampHeld ? &m_loadedFile : nullptr; }
 
     // Deletes the sprites (the gallery becomes invalid) and changes the
     // path's extension so that it no longer names the sprite file.
@@ -92,4 +101,6 @@ private:
     bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
     std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made
     std::uint16_t m_refusedNumber = 0;
+    LoadedFile m_loadedFile;
+    bool m_stampHeld = false;
 };

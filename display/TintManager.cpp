@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <numeric>
@@ -116,9 +117,14 @@ private:
     std::vector<std::vector<std::uint16_t>> m_tables;
 };
 
+std::uint64_t NextTableSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
 
-TintManager::TintManager() : m_table(SpareTables::Instance().Take()) {
+TintManager::TintManager() : m_table(SpareTables::Instance().Take()), m_serial(NextTableSerial()) {
     if (m_table.empty()) m_table = IdentityTable();
     else std::copy(IdentityTable().begin(), IdentityTable().end(), m_table.begin());
 }
@@ -134,6 +140,7 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
 }
 
 void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int swap, int pixelFormat) {
+    m_serial = NextTableSerial();
     m_red = static_cast<std::uint8_t>(red);
     m_green = static_cast<std::uint8_t>(green);
     m_blue = static_cast<std::uint8_t>(blue);
@@ -210,6 +217,7 @@ bool TintManager::Read(OmbrelianArchive& archive) {
         if (lengthUsable) archive.ReadBytes(compressed, static_cast<std::size_t>(length));
         readSettings();
         std::vector<std::uint16_t> table(kEntries);
+        m_serial = NextTableSerial();
         uLongf size = static_cast<uLongf>(kTableBytes);
         if (lengthUsable &&
             uncompress(reinterpret_cast<Bytef*>(table.data()), &size, compressed.data(),

@@ -349,15 +349,6 @@ TEST(BodyPartFiles, AttachmentTablesRepeatTheLastNumber) {
 
 namespace {
 
-// Gives the file a modification time well in the past and waits until its
-// status is settled (only then is a read kept), at most a few seconds.
-void MakeOld(const std::filesystem::path& path) {
-    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
-    platform::FileStamp stamp;
-    for (int wait = 0; wait < 300 && platform::GetFileStamp(path.string(), stamp) && !stamp.settled; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
 std::vector<int> FirstLegRows() {
     std::uint8_t table[4];
     body_files::ReadAttachments(8, 0, 1, 0, 0, table, 4);
