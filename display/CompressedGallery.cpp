@@ -18,6 +18,36 @@ constexpr std::uint16_t kRefusedFileNumber = 73;
 constexpr std::uint16_t kRefusedWindowNumber = 127;
 // The first read of a file's headers: enough for a few hundred sprites.
 constexpr std::uint32_t kFirstHeaderRead = 65536;
+// The header copies of windows kept for the next windows.
+constexpr std::size_t kMostSpareHeaders = 4;
+
+// A creature's gallery window is made again with each body it is given, and
+// its header copy is a large block: the copies of windows gone are used
+// again rather than given back to the heap and taken once more.
+class SpareHeaderCopies {
+public:
+    std::vector<std::uint8_t> Take() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty()) return {};
+        std::vector<std::uint8_t> copy = std::move(m_spare.back());
+        m_spare.pop_back();
+        return copy;
+    }
+    void Give(std::vector<std::uint8_t>&& copy) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (copy.capacity() > 0 && m_spare.size() < kMostSpareHeaders) m_spare.push_back(std::move(copy));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::uint8_t>> m_spare;
+};
+
+SpareHeaderCopies& SpareHeaders() {
+    static SpareHeaderCopies* const spare = new SpareHeaderCopies;
+    return *spare;
+}
+
 // The decoded sprite files kept between loads, in file bytes.
 constexpr std::size_t kDecodedFilesBudget = 16u << 20;
 }
@@ -105,7 +135,8 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
                                      std::uint32_t offsetHigh, std::uint32_t offset, std::uint32_t length)
     : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
       m_linesComposedHere(true), m_refusedNumber(kRefusedWindowNumber) {
-    m_headers = ReadHeaderBytes();
+    m_headers = SpareHeaders().Take();
+    ReadHeaderBytes(m_headers);
     const std::string reason = CheckHeaders(m_headers);
     if (!reason.empty() || !InitFromHeaders(m_headers)) throw Refusal(reason);
 }
@@ -113,6 +144,7 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
 CompressedGallery::~CompressedGallery() {
     CloseFile();
     m_file.Close();
+    if (m_linesComposedHere) SpareHeaders().Give(std::move(m_headers));
 }
 
 const char* CompressedGallery::GetClassName() const { return "CompressedGallery"; }
@@ -136,14 +168,22 @@ Gallery::GalleryException CompressedGallery::Refusal(const std::string& reason) 
 }
 
 std::vector<std::uint8_t> CompressedGallery::ReadHeaderBytes() {
-    const std::uint32_t size = m_file.GetSize();
     std::vector<std::uint8_t> bytes;
+    ReadHeaderBytes(bytes);
+    return bytes;
+}
+
+void CompressedGallery::ReadHeaderBytes(std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t size = m_file.GetSize();
     std::uint32_t wanted = std::min(size, kFirstHeaderRead);
     for (;;) {
         bytes.resize(wanted);
-        if (!m_file.CopyOut(0, bytes.data(), wanted)) return {};
+        if (!m_file.CopyOut(0, bytes.data(), wanted)) {
+            bytes.clear();
+            return;
+        }
         const std::size_t needed = RunLengthHeadersEnd(bytes.data(), bytes.size());
-        if (needed <= bytes.size() || wanted == size) return bytes;
+        if (needed <= bytes.size() || wanted == size) return;
         wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::max<std::uint64_t>(needed, 2ull * wanted)));
     }
 }

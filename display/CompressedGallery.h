@@ -77,6 +77,8 @@ private:
     // (all of a file whose headers run past its end), read without touching
     // the mapping.
     std::vector<std::uint8_t> ReadHeaderBytes();
+    // The same into bytes, whose room is used again.
+    void ReadHeaderBytes(std::vector<std::uint8_t>& bytes);
     // The reason the headers are refused ("" when usable or in the old
     // layout, which InitFromHeaders reports with its message box).
     static std::string CheckHeaders(const std::vector<std::uint8_t>& headers);
