@@ -26,6 +26,7 @@ const std::uint16_t* CompressedBitmap::EndWord() const {
 
 std::size_t CompressedBitmap::GetEncodedSize() const {
     if (!m_pixels) return 0;
+    if (const std::size_t words = PackedWords()) return words * 2;
     std::size_t bytes = 2;  // the end word
     for (const std::uint16_t* line : m_linePointers) bytes += LineBytes(line);
     return bytes;
@@ -56,10 +57,12 @@ void CompressedBitmap::ConvertPixelFormat(int from, int to) {
 void CompressedBitmap::AttachToMappedFile(MemoryMappedFile& file) {
     file.Seek(static_cast<std::int32_t>(m_offset), MemoryMappedFile::FromStart);
     AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
+    SetPacked(0);
 }
 
 void CompressedBitmap::AttachToMemory(std::uint8_t*& cursor) {
     AttachPixels(reinterpret_cast<std::uint16_t*>(cursor + (m_offset & ~std::uint32_t{1})));
+    SetPacked(0);
 }
 
 void CompressedBitmap::WriteToFile(File&) {}
@@ -78,6 +81,10 @@ int CompressedBitmap::WritePixelsToMappedFile(MemoryMappedFile& file) {
 
 std::size_t CompressedBitmap::CopyEncodedTo(std::uint8_t* out) const {
     if (!m_pixels) return 0;
+    if (const std::size_t words = PackedWords()) {
+        std::memcpy(out, m_pixels, words * 2);
+        return words * 2;
+    }
     std::size_t written = 0;
     for (const std::uint16_t* line : m_linePointers) {
         const std::size_t bytes = LineBytes(line);
@@ -109,6 +116,7 @@ void CompressedBitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
     m_offset = file.ReadU32();
     m_width = file.ReadU16();
     m_height = file.ReadU16();
+    SetPacked(0);
     m_linePointers.clear();
     m_lineOffsets.clear();
     auto lineAt = [&file](std::uint32_t offset) { return reinterpret_cast<std::uint16_t*>(file.GetData() + offset); };
@@ -133,6 +141,7 @@ void CompressedBitmap::ReadHeaderFromCopy(const std::uint8_t* header, std::uint8
     m_offset = GetU32(header);
     m_width = GetU16(header + 4);
     m_height = GetU16(header + 6);
+    SetPacked(0);
     m_linePointers.clear();
     m_lineOffsets.clear();
     if (m_height == 0) return;
@@ -165,11 +174,51 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
         at += words;
     }
     copy[at] = endWord;
+    const std::size_t words = copy.size();
     TakeOwnedPixels(std::move(copy));
+    SetPacked(words);
+}
+
+bool CompressedBitmap::SavePacked(PackedCopy& copy, std::vector<std::uint16_t>& words,
+                                  std::vector<std::uint32_t>& lineStarts, std::vector<std::uint32_t>& lineOffsets) const {
+    const std::size_t packed = PackedWords();
+    if (packed == 0) return false;
+    copy.offset = m_offset;
+    copy.width = m_width;
+    copy.height = m_height;
+    copy.firstWord = words.size();
+    copy.words = packed;
+    words.insert(words.end(), m_pixels, m_pixels + packed);
+    copy.firstLine = lineStarts.size();
+    copy.lines = m_linePointers.size();
+    for (const std::uint16_t* line : m_linePointers) lineStarts.push_back(static_cast<std::uint32_t>(line - m_pixels));
+    copy.firstOffset = lineOffsets.size();
+    copy.offsets = m_lineOffsets.size();
+    lineOffsets.insert(lineOffsets.end(), m_lineOffsets.begin(), m_lineOffsets.end());
+    return true;
+}
+
+void CompressedBitmap::LoadPacked(const PackedCopy& copy, const std::uint16_t* words,
+                                  const std::uint32_t* lineStarts, const std::uint32_t* lineOffsets) {
+    m_offset = copy.offset;
+    m_width = copy.width;
+    m_height = copy.height;
+    m_lineOffsets.assign(lineOffsets + copy.firstOffset, lineOffsets + copy.firstOffset + copy.offsets);
+    std::vector<std::uint16_t> own(words + copy.firstWord, words + copy.firstWord + copy.words);
+    m_linePointers.resize(copy.lines);
+    for (std::size_t line = 0; line < copy.lines; ++line)
+        m_linePointers[line] = own.data() + lineStarts[copy.firstLine + line];
+    TakeOwnedPixels(std::move(own));
+    SetPacked(copy.words);
 }
 
 void CompressedBitmap::SetOffset(std::uint32_t newOffset) {
     m_offset = newOffset;
+    if (PackedWords()) {
+        for (std::size_t line = 0; line + 1 < m_linePointers.size(); ++line)
+            m_lineOffsets[line] = newOffset + static_cast<std::uint32_t>(m_linePointers[line + 1] - m_pixels) * 2;
+        return;
+    }
     std::uint32_t at = newOffset;
     for (std::size_t line = 0; line + 1 < m_linePointers.size(); ++line) {
         at += static_cast<std::uint32_t>(LineBytes(m_linePointers[line]));

@@ -43,6 +43,23 @@ public:
     // Copies the encoded lines and the end word out of the mapping into a
     // buffer of its own, lines one after another, and points the lines there.
     void CopyDataFromMappedFile(MemoryMappedFile& file);
+    // Where a sprite's packed lines (see CopyDataFromMappedFile) lie in
+    // arrays that hold several sprites' words, line starts and offsets.
+    struct PackedCopy {
+        std::uint32_t offset = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::size_t firstWord = 0, words = 0;
+        std::size_t firstLine = 0, lines = 0;    // line starts, in words from firstWord
+        std::size_t firstOffset = 0, offsets = 0;
+    };
+    // Appends the packed lines to those arrays; false (and nothing added)
+    // when the lines are not packed in a buffer of its own.
+    bool SavePacked(PackedCopy& copy, std::vector<std::uint16_t>& words, std::vector<std::uint32_t>& lineStarts,
+                    std::vector<std::uint32_t>& lineOffsets) const;
+    // Becomes the sprite saved so, with a buffer of its own.
+    void LoadPacked(const PackedCopy& copy, const std::uint16_t* words, const std::uint32_t* lineStarts,
+                    const std::uint32_t* lineOffsets);
     // Moves the sprite to newOffset: its lines are placed one after another
     // from there, as WritePixelsToMappedFile writes them.
     void SetOffset(std::uint32_t newOffset);
@@ -59,6 +76,17 @@ private:
     // Where the end word lies: after the last line, or at the data start.
     const std::uint16_t* EndWord() const;
 
+    // The words of an owned buffer that holds the lines one after another
+    // and then the end word, as the two copies above lay them; 0 otherwise.
+    // Sizes and offsets then come from the line pointers, without a walk.
+    std::size_t PackedWords() const { return m_ownsPixels && m_pixels == m_packedAt ? m_packedWords : 0; }
+    void SetPacked(std::size_t words) {
+        m_packedAt = m_pixels;
+        m_packedWords = words;
+    }
+
     std::vector<std::uint16_t*> m_linePointers;
     std::vector<std::uint32_t> m_lineOffsets;
+    const std::uint16_t* m_packedAt = nullptr;
+    std::size_t m_packedWords = 0;
 };

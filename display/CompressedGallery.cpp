@@ -1,19 +1,123 @@
 #include "display/CompressedGallery.h"
 
 #include <algorithm>
+#include <list>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
 #include "common/OmbrelianArchive.h"
 #include "display/SpriteFileFormat.h"
+#include "platform/PathStatus.h"
 
 namespace {
 constexpr std::uint16_t kRefusedFileNumber = 73;
 constexpr std::uint16_t kRefusedWindowNumber = 127;
 // The first read of a file's headers: enough for a few hundred sprites.
 constexpr std::uint32_t kFirstHeaderRead = 65536;
+// The header copies of windows kept for the next windows.
+constexpr std::size_t kMostSpareHeaders = 4;
+
+// A creature's gallery window is made again with each body it is given, and
+// its header copy is a large block: the copies of windows gone are used
+// again rather than given back to the heap and taken once more.
+class SpareHeaderCopies {
+public:
+    std::vector<std::uint8_t> Take() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_spare.empty()) return {};
+        std::vector<std::uint8_t> copy = std::move(m_spare.back());
+        m_spare.pop_back();
+        return copy;
+    }
+    void Give(std::vector<std::uint8_t>&& copy) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (copy.capacity() > 0 && m_spare.size() < kMostSpareHeaders) m_spare.push_back(std::move(copy));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::uint8_t>> m_spare;
+};
+
+SpareHeaderCopies& SpareHeaders() {
+    static SpareHeaderCopies* const spare = new SpareHeaderCopies;
+    return *spare;
 }
+
+// The decoded sprite files kept between loads, in file bytes.
+constexpr std::size_t kDecodedFilesBudget = 16u << 20;
+}
+
+// The sprites of run-length files loaded lately, as read from the file before
+// any tint: a body is built again and again from the same few part files. A
+// copy is used only while the file's stamp is the one it had when read.
+class CompressedGallery::DecodedFiles {
+public:
+    // Its sprites' lines all in a few arrays: a file's copy is kept in as
+    // few blocks of memory as it can be.
+    struct File {
+        platform::FileStamp stamp;
+        std::uint32_t flags = 0;
+        std::int32_t count = 0;
+        std::vector<std::uint32_t> headerAt;
+        std::vector<CompressedBitmap::PackedCopy> sprites;
+        std::vector<std::uint16_t> words;
+        std::vector<std::uint32_t> lineStarts;
+        std::vector<std::uint32_t> lineOffsets;
+    };
+
+    static DecodedFiles& Instance() {
+        static DecodedFiles files;
+        return files;
+    }
+
+    // The copy of the file at fullPath while its stamp is still stamp.
+    std::shared_ptr<const File> Find(const std::string& fullPath, const platform::FileStamp& stamp) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_index.find(fullPath);
+        if (found == m_index.end()) return nullptr;
+        if (!found->second->file->stamp.SameFileState(stamp)) {
+            Forget(found);
+            return nullptr;
+        }
+        m_recent.splice(m_recent.begin(), m_recent, found->second);
+        return found->second->file;
+    }
+
+    // Keeps file, forgetting the least lately used ones past the budget.
+    void Keep(const std::string& fullPath, std::shared_ptr<const File> file) {
+        const std::size_t bytes = static_cast<std::size_t>(file->stamp.size);
+        if (bytes > kDecodedFilesBudget) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (const auto found = m_index.find(fullPath); found != m_index.end()) Forget(found);
+        while (!m_recent.empty() && m_bytes + bytes > kDecodedFilesBudget) Forget(m_index.find(m_recent.back().path));
+        m_recent.push_front({fullPath, std::move(file)});
+        m_index.emplace(fullPath, m_recent.begin());
+        m_bytes += bytes;
+    }
+
+private:
+    struct Entry {
+        std::string path;
+        std::shared_ptr<const File> file;
+    };
+    using Index = std::unordered_map<std::string, std::list<Entry>::iterator>;
+
+    void Forget(Index::iterator at) {
+        m_bytes -= static_cast<std::size_t>(at->second->file->stamp.size);
+        m_recent.erase(at->second);
+        m_index.erase(at);
+    }
+
+    std::mutex m_mutex;
+    std::list<Entry> m_recent;  // most lately used first
+    Index m_index;
+    std::size_t m_bytes = 0;
+};
 
 const int CompressedGallery::registration = ClassRegistry::Register("CompressedGallery", CompressedGallery::Make);
 
@@ -31,7 +135,8 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
                                      std::uint32_t offsetHigh, std::uint32_t offset, std::uint32_t length)
     : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
       m_linesComposedHere(true), m_refusedNumber(kRefusedWindowNumber) {
-    m_headers = ReadHeaderBytes();
+    m_headers = SpareHeaders().Take();
+    ReadHeaderBytes(m_headers);
     const std::string reason = CheckHeaders(m_headers);
     if (!reason.empty() || !InitFromHeaders(m_headers)) throw Refusal(reason);
 }
@@ -39,6 +144,7 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
 CompressedGallery::~CompressedGallery() {
     CloseFile();
     m_file.Close();
+    if (m_linesComposedHere) SpareHeaders().Give(std::move(m_headers));
 }
 
 const char* CompressedGallery::GetClassName() const { return "CompressedGallery"; }
@@ -62,14 +168,22 @@ Gallery::GalleryException CompressedGallery::Refusal(const std::string& reason) 
 }
 
 std::vector<std::uint8_t> CompressedGallery::ReadHeaderBytes() {
-    const std::uint32_t size = m_file.GetSize();
     std::vector<std::uint8_t> bytes;
+    ReadHeaderBytes(bytes);
+    return bytes;
+}
+
+void CompressedGallery::ReadHeaderBytes(std::vector<std::uint8_t>& bytes) {
+    const std::uint32_t size = m_file.GetSize();
     std::uint32_t wanted = std::min(size, kFirstHeaderRead);
     for (;;) {
         bytes.resize(wanted);
-        if (!m_file.CopyOut(0, bytes.data(), wanted)) return {};
+        if (!m_file.CopyOut(0, bytes.data(), wanted)) {
+            bytes.clear();
+            return;
+        }
         const std::size_t needed = RunLengthHeadersEnd(bytes.data(), bytes.size());
-        if (needed <= bytes.size() || wanted == size) return bytes;
+        if (needed <= bytes.size() || wanted == size) return;
         wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::max<std::uint64_t>(needed, 2ull * wanted)));
     }
 }
@@ -88,6 +202,7 @@ void CompressedGallery::FreeSprites() {
     m_headerAt.clear();
     m_loaded.clear();
     m_spritesAllocated = false;
+    m_stampHeld = false;
 }
 
 void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) {
@@ -176,6 +291,27 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     m_count = 0;
     m_flags = 0;
     FreeSprites();
+    // The stamp is taken before the bytes are read: a change made meanwhile
+    // leaves the copy kept under an older stamp than the file's.
+    platform::FileStamp stamp;
+    const bool stamped = platform::GetFileStamp(fullPath, stamp);
+    if (stamped) {
+        if (const std::shared_ptr<const DecodedFiles::File> kept = DecodedFiles::Instance().Find(fullPath, stamp)) {
+            m_file.Close();
+            m_flags = kept->flags;
+            m_count = kept->count;
+            FreeSprites();
+            for (const CompressedBitmap::PackedCopy& sprite : kept->sprites)
+                m_sprites.emplace_back().LoadPacked(sprite, kept->words.data(), kept->lineStarts.data(),
+                                                    kept->lineOffsets.data());
+            m_headerAt = kept->headerAt;
+            m_loaded.assign(m_sprites.size(), 1);
+            m_spritesAllocated = true;
+            m_loadedFile = {fullPath, stamp};
+            m_stampHeld = stamp.settled;
+            return true;
+        }
+    }
     // Every sprite is copied out below, so the file's bytes are only read,
     // into memory that the loads before have already touched. That memory is
     // shared by every loader, so none may keep it, whatever way it leaves.
@@ -200,6 +336,31 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     if (m_count == 0)
         ErrorMessageHandler::Show("gallery_error", 1, "CompressedGallery::CompressedGallery", GetFullPath());
     ReadSprites(m_file.GetData(), true);
+    // Only a file read whole under a settled stamp is kept: one that changes
+    // later must show another stamp.
+    if (stamped && stamp.settled && m_count > 0 && stamp.size == static_cast<std::int64_t>(m_file.GetSize())) {
+        m_loadedFile = {fullPath, stamp};
+        m_stampHeld = true;
+        auto kept = std::make_shared<DecodedFiles::File>();
+        kept->stamp = stamp;
+        kept->flags = m_flags;
+        kept->count = m_count;
+        kept->headerAt = m_headerAt;
+        kept->sprites.resize(m_sprites.size());
+        std::size_t words = 0, lines = 0, offsets = 0;
+        for (const CompressedBitmap& sprite : m_sprites) {
+            words += sprite.GetEncodedSize() / 2;
+            lines += sprite.GetLineCount();
+            offsets += sprite.GetLineOffsets().size();
+        }
+        kept->words.reserve(words);
+        kept->lineStarts.reserve(lines);
+        kept->lineOffsets.reserve(offsets);
+        bool packed = true;
+        for (std::size_t i = 0; i < m_sprites.size() && packed; ++i)
+            packed = m_sprites[i].SavePacked(kept->sprites[i], kept->words, kept->lineStarts, kept->lineOffsets);
+        if (packed) DecodedFiles::Instance().Keep(fullPath, std::move(kept));
+    }
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "display/CompressedBitmap.h"
 #include "display/Gallery.h"
 #include "display/MemoryMappedFile.h"
+#include "platform/PathStatus.h"
 
 class CompressedGallery : public Gallery {
 public:
@@ -52,6 +53,14 @@ public:
     // body code replaces a part's sprites so); the file is not held after.
     // True without change when path is the gallery's own.
     bool InitBitmaps(const FilePath& path);
+    // The file InitBitmaps(path) read and the stamp it had then, if that was
+    // settled; null otherwise. While the file still shows this stamp, the
+    // sprites are its sprites (as changed here since, by a tint).
+    struct LoadedFile {
+        std::string fullPath;
+        platform::FileStamp stamp;
+    };
+    const LoadedFile* GetLoadedFile() const { return m_stampHeld ? &m_loadedFile : nullptr; }
 
     // Deletes the sprites (the gallery becomes invalid) and changes the
     // path's extension so that it no longer names the sprite file.
@@ -60,6 +69,7 @@ public:
     MemoryMappedFile& GetMappedFile() { return m_file; }
 
 private:
+    class DecodedFiles;
     static PersistantObject* Make() { return new CompressedGallery; }
     static const int registration;
 
@@ -67,6 +77,8 @@ private:
     // (all of a file whose headers run past its end), read without touching
     // the mapping.
     std::vector<std::uint8_t> ReadHeaderBytes();
+    // The same into bytes, whose room is used again.
+    void ReadHeaderBytes(std::vector<std::uint8_t>& bytes);
     // The reason the headers are refused ("" when usable or in the old
     // layout, which InitFromHeaders reports with its message box).
     static std::string CheckHeaders(const std::vector<std::uint8_t>& headers);
@@ -91,4 +103,6 @@ private:
     bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
     std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made
     std::uint16_t m_refusedNumber = 0;
+    LoadedFile m_loadedFile;
+    bool m_stampHeld = false;
 };

@@ -146,7 +146,23 @@ Gallery* CreatureGallery::Fail() {
     return nullptr;
 }
 
-bool CreatureGallery::WritePartHeaders(CompressedGallery& part, bool countThem) {
+bool CreatureGallery::PlacePartHeaders(CompressedGallery& part) {
+    // Only room is taken here: the offsets the headers hold are known once
+    // the pixels are placed, and the second pass writes every byte of it.
+    Staged().clear();  // nothing is left from a write that threw
+    for (int i = 0; i < part.GetCount(); ++i) {
+        CompressedBitmap* sprite = part.GetCompressedBitmap(i);
+        if (!sprite) continue;
+        const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
+        if (!Fits(size) || static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites) return false;
+        m_file.Seek(static_cast<std::int32_t>(size), MemoryMappedFile::FromCursor);
+        m_bytesWritten += static_cast<int>(size);
+        ++m_spriteCount;
+    }
+    return true;
+}
+
+bool CreatureGallery::WritePartHeaders(CompressedGallery& part) {
     std::vector<std::uint8_t>& staged = Staged();
     staged.clear();  // nothing is left from a write that threw
     bool fitted = true;
@@ -154,17 +170,13 @@ bool CreatureGallery::WritePartHeaders(CompressedGallery& part, bool countThem) 
         CompressedBitmap* sprite = part.GetCompressedBitmap(i);
         if (!sprite) continue;
         const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
-        fitted = Fits(size) && !(countThem && static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites);
+        fitted = Fits(size);
         if (!fitted) break;
         std::uint8_t* at = Grow(staged, size);
         sprite->WriteHeaderToMemory(at);
         for (std::uint32_t offset : sprite->GetLineOffsets()) {
             PutU32(at, offset);
             at += 4;
-        }
-        if (countThem) {
-            m_bytesWritten += static_cast<int>(size);
-            ++m_spriteCount;
         }
     }
     WriteStaged();
@@ -199,7 +211,7 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
             return nullptr;
         }
         firstIndices[m_partIndex] = m_spriteCount;
-        if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex], true)) return Fail();
+        if (parts[m_partIndex] && !PlacePartHeaders(*parts[m_partIndex])) return Fail();
         ++m_partIndex;
         return nullptr;
     case PixelData: {
@@ -232,7 +244,7 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
             m_buildState = Finish;
             return nullptr;
         }
-        if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex], false)) return Fail();
+        if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex])) return Fail();
         ++m_partIndex;
         return nullptr;
     case Finish: {

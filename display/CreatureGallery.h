@@ -59,9 +59,12 @@ private:
     bool Fits(std::uint64_t count) const;
     // Writes the bytes gathered at the cursor, which moves past them.
     void WriteStaged();
-    // Appends the run-length headers of a part's sprites at the cursor;
+    // Counts a part's sprites and moves the cursor past the room their
+    // run-length headers take; false when they do not all fit.
+    bool PlacePartHeaders(CompressedGallery& part);
+    // Writes the run-length headers of a part's sprites at the cursor;
     // false when they do not all fit (those that fit are written).
-    bool WritePartHeaders(CompressedGallery& part, bool countThem);
+    bool WritePartHeaders(CompressedGallery& part);
     Gallery* Fail();
 
     int m_buildState = Begin;

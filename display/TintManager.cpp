@@ -1,7 +1,10 @@
 #include "display/TintManager.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <numeric>
 
 #include <zlib.h>
@@ -34,11 +37,99 @@ const std::vector<std::uint16_t>& IdentityTable() {
     return table;
 }
 
+// The tables built lately: creatures of one line share their pigment genes,
+// and a creature coming in again builds the table it had.
+class BuiltTables {
+public:
+    using Key = std::array<int, 6>;  // red, green, blue, rotation, swap, 565 or not
+
+    static BuiltTables& Instance() {
+        static BuiltTables tables;
+        return tables;
+    }
+
+    // Copies the first entries of the table kept for key into table; false
+    // when none is kept.
+    bool CopyOut(const Key& key, std::uint16_t* table, std::size_t entries) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        for (Slot& slot : m_slots) {
+            if (slot.used == 0 || slot.key != key) continue;
+            slot.used = ++m_clock;
+            std::copy_n(slot.table.begin(), entries, table);
+            return true;
+        }
+        return false;
+    }
+
+    // Keeps a copy of the table's first entries in place of the least lately
+    // used one.
+    void Keep(const Key& key, const std::uint16_t* table, std::size_t entries) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        Slot* oldest = &m_slots.front();
+        for (Slot& slot : m_slots)
+            if (slot.used < oldest->used) oldest = &slot;
+        oldest->key = key;
+        oldest->table.assign(table, table + entries);
+        oldest->used = ++m_clock;
+    }
+
+private:
+    struct Slot {
+        Key key{};
+        std::vector<std::uint16_t> table;
+        std::uint64_t used = 0;  // 0: empty
+    };
+
+    std::mutex m_mutex;
+    std::array<Slot, 8> m_slots;
+    std::uint64_t m_clock = 0;
+};
+
+// The tables of managers gone, for the next ones to fill: every creature
+// made or read makes a manager, and a table as large as this one may come as
+// fresh pages from the system each time, to be faulted in one by one.
+class SpareTables {
+public:
+    static constexpr std::size_t kMostKept = 4;
+
+    static SpareTables& Instance() {
+        static SpareTables spares;
+        return spares;
+    }
+
+    // A table of kEntries entries, its content left as it was.
+    std::vector<std::uint16_t> Take() {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tables.empty()) return {};
+        std::vector<std::uint16_t> table = std::move(m_tables.back());
+        m_tables.pop_back();
+        return table;
+    }
+
+    void Give(std::vector<std::uint16_t>&& table) {
+        if (table.size() != TintManager::kEntries) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_tables.size() < kMostKept) m_tables.push_back(std::move(table));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::vector<std::uint16_t>> m_tables;
+};
+
+std::uint64_t NextTableSerial() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 } // namespace
 
-TintManager::TintManager() : m_table(IdentityTable()) {}
+TintManager::TintManager() : m_table(SpareTables::Instance().Take()), m_serial(NextTableSerial()) {
+    if (m_table.empty()) m_table = IdentityTable();
+    else std::copy(IdentityTable().begin(), IdentityTable().end(), m_table.begin());
+}
 
-TintManager::~TintManager() = default;
+TintManager::~TintManager() { SpareTables::Instance().Give(std::move(m_table)); }
 
 const char* TintManager::GetClassName() const { return "TintManager"; }
 
@@ -49,6 +140,7 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
 }
 
 void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int swap, int pixelFormat) {
+    m_serial = NextTableSerial();
     m_red = static_cast<std::uint8_t>(red);
     m_green = static_cast<std::uint8_t>(green);
     m_blue = static_cast<std::uint8_t>(blue);
@@ -59,8 +151,15 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
         m_table = IdentityTable();
         return;
     }
+    // A 555 fill leaves the entries above its last alone: only those below
+    // are the settings' own, and only they are kept and copied.
+    const bool is565 = pixelFormat == kPixelFormat565;
+    const std::size_t filled = is565 ? kEntries : kEntries / 2;
+    const BuiltTables::Key key = {m_red, m_green, m_blue, m_rotation, m_swap, is565 ? 1 : 0};
+    const bool whole = m_table.size() >= kEntries;
+    if (whole && BuiltTables::Instance().CopyOut(key, m_table.data(), filled)) return;
     TintWeights weights;
-    weights.is565 = pixelFormat == kPixelFormat565;
+    weights.is565 = is565;
     weights.red = m_red - kNeutral;
     weights.green = m_green - kNeutral;
     weights.blue = m_blue - kNeutral;
@@ -74,6 +173,7 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
     weights.rotateBack = m_rotation < kNeutral;
     m_table[0] = 0;
     FillTintTable(m_table.data(), weights);
+    if (whole) BuiltTables::Instance().Keep(key, m_table.data(), filled);
 }
 
 void TintManager::RebuildFromSettings() { BuildTintTable(m_red, m_green, m_blue, m_rotation, m_swap); }
@@ -117,6 +217,7 @@ bool TintManager::Read(OmbrelianArchive& archive) {
         if (lengthUsable) archive.ReadBytes(compressed, static_cast<std::size_t>(length));
         readSettings();
         std::vector<std::uint16_t> table(kEntries);
+        m_serial = NextTableSerial();
         uLongf size = static_cast<uLongf>(kTableBytes);
         if (lengthUsable &&
             uncompress(reinterpret_cast<Bytef*>(table.data()), &size, compressed.data(),

@@ -32,6 +32,10 @@ public:
     void BuildTintTable(int red, int green, int blue, int rotation, int swap, int pixelFormat);
 
     const std::uint16_t* GetTable() const { return m_table.data(); }
+    // A number no other table state of any manager has had: two managers
+    // with the same serial hold the same table. It changes whenever the
+    // table may have (a build or a read).
+    std::uint64_t GetTableSerial() const { return m_serial; }
     int GetRed() const { return m_red; }
     int GetGreen() const { return m_green; }
     int GetBlue() const { return m_blue; }
@@ -42,6 +46,7 @@ private:
     void RebuildFromSettings();
 
     std::vector<std::uint16_t> m_table;
+    std::uint64_t m_serial = 0;
     std::uint8_t m_red = kNeutral;
     std::uint8_t m_green = kNeutral;
     std::uint8_t m_blue = kNeutral;

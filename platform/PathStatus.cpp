@@ -31,13 +31,30 @@ std::int64_t Nanoseconds(const struct timespec& time) {
     return static_cast<std::int64_t>(time.tv_sec) * 1000000000 + time.tv_nsec;
 }
 
+// The coarse clock the kernel stamps files with, read before the status: a
+// change made after this reading gets a time no earlier than it.
+struct timespec CoarseNow() {
+    struct timespec now;
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) now = {0, 0};
+    return now;
+}
+
+// Times are cut down to the file system's granularity, so a later change is
+// sure to stamp another time only when the stamp is older than the reading
+// by at least that step. Digits below the millisecond show a step under one;
+// whole milliseconds may come from a step of a second (or two, on some file
+// systems).
+bool Settled(std::int64_t modified, std::int64_t changed, const struct timespec& now) {
+    const std::int64_t latest = std::max(modified, changed);
+    const bool fine = modified % 1000000 != 0 && changed % 1000000 != 0;
+    const std::int64_t margin = fine ? 1000000LL : 2000000000LL;
+    return latest + margin < Nanoseconds(now);
+}
+
 }  // namespace
 
 bool GetFolderStamp(const std::string& path, FolderStamp& stamp) {
-    // The clock the kernel stamps files with, read before the status: a
-    // change made after this reading gets a time no earlier than it.
-    struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) now = {0, 0};
+    const struct timespec now = CoarseNow();
     struct stat status;
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return false;
@@ -45,15 +62,21 @@ bool GetFolderStamp(const std::string& path, FolderStamp& stamp) {
     stamp.inode = static_cast<std::uint64_t>(status.st_ino);
     stamp.modified = Nanoseconds(status.st_mtim);
     stamp.changed = Nanoseconds(status.st_ctim);
-    // Times are cut down to the file system's granularity, so a later change
-    // is sure to stamp another time only when the stamp is older than the
-    // reading by at least that step. Digits below the millisecond show a
-    // step under one; whole milliseconds may come from a step of a second
-    // (or two, on some file systems).
-    const std::int64_t latest = std::max(stamp.modified, stamp.changed);
-    const bool fine = stamp.modified % 1000000 != 0 && stamp.changed % 1000000 != 0;
-    const std::int64_t margin = fine ? 1000000LL : 2000000000LL;
-    stamp.settled = latest + margin < Nanoseconds(now);
+    stamp.settled = Settled(stamp.modified, stamp.changed, now);
+    return true;
+}
+
+bool GetFileStamp(const std::string& path, FileStamp& stamp) {
+    const struct timespec now = CoarseNow();
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    stamp.size = static_cast<std::int64_t>(status.st_size);
+    stamp.modified = Nanoseconds(status.st_mtim);
+    stamp.changed = Nanoseconds(status.st_ctim);
+    stamp.settled = Settled(stamp.modified, stamp.changed, now);
     return true;
 }
 

@@ -40,4 +40,25 @@ struct FolderStamp {
 // it is missing or not a folder.
 bool GetFolderStamp(const std::string& path, FolderStamp& stamp);
 
+// What tells whether a file's content may have changed: its identity, size
+// and modification and change times. As with folders, a copy of the content
+// is worth keeping only when the stamp is settled.
+struct FileStamp {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modified = 0;  // nanoseconds since 1970
+    std::int64_t changed = 0;
+    bool settled = false;
+
+    bool SameFileState(const FileStamp& other) const {
+        return device == other.device && inode == other.inode && size == other.size &&
+               modified == other.modified && changed == other.changed;
+    }
+};
+
+// The stamp of the regular file path names (links followed); false when it
+// is missing or no regular file.
+bool GetFileStamp(const std::string& path, FileStamp& stamp);
+
 }  // namespace platform

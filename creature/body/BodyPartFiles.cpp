@@ -2,12 +2,78 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
+#include <unordered_map>
 
 #include "common/DirectoryTable.h"
 #include "common/File.h"
 #include "common/FileFunctions.h"
+#include "platform/PathStatus.h"
 
 namespace body_files {
+
+namespace {
+
+// The texts of attachment files read lately: every body build reads the same
+// eighteen again. A text is used only while its file's stamp is the one it
+// had when read.
+class KeptTexts {
+public:
+    static constexpr std::size_t kMostFiles = 1024;
+    static constexpr std::int64_t kLargestFile = 65536;
+
+    static KeptTexts& Instance() {
+        static KeptTexts texts;
+        return texts;
+    }
+
+    bool Find(const std::string& path, const platform::FileStamp& stamp, std::string& text) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto found = m_texts.find(path);
+        if (found == m_texts.end() || !found->second.stamp.SameFileState(stamp)) return false;
+        text = found->second.text;
+        return true;
+    }
+
+    void Keep(const std::string& path, const platform::FileStamp& stamp, const std::string& text) {
+        if (stamp.size > kLargestFile) return;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_texts.size() >= kMostFiles && m_texts.find(path) == m_texts.end()) m_texts.clear();
+        m_texts[path] = {stamp, text};
+    }
+
+private:
+    struct Text {
+        platform::FileStamp stamp;
+        std::string text;
+    };
+    std::mutex m_mutex;
+    std::unordered_map<std::string, Text> m_texts;
+};
+
+// The whole text of the file; empty when it is empty or cannot be read.
+void ReadAttachmentText(const std::string& path, std::string& text) {
+    // The stamp is taken before the read: a change made meanwhile leaves the
+    // text kept under an older stamp than the file's.
+    platform::FileStamp stamp;
+    const bool stamped = platform::GetFileStamp(path, stamp);
+    if (stamped && KeptTexts::Instance().Find(path, stamp, text)) return;
+    try {
+        File file;
+        const std::int32_t length = file.Open(path);
+        text.resize(static_cast<std::size_t>(length));
+        const std::int32_t read = file.Read(text.data(), length);
+        text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
+    } catch (const File::FileException&) {
+        // An empty or unreadable file gives no numbers.
+        text.clear();
+        return;
+    }
+    if (stamped && stamp.settled && stamp.size == static_cast<std::int64_t>(text.size()))
+        KeptTexts::Instance().Keep(path, stamp, text);
+}
+
+}  // namespace
 
 std::uint32_t FindSpriteToken(int part, int genus, int sex, int age, int variant) {
     return FindBodyPartToken(part, genus, sex, age, variant, "C16", IMAGES_DIR, false);
@@ -56,18 +122,7 @@ void ReadAttachments(int part, int genus, int sex, int age, int variant, std::ui
     // Kept from file to file: a body build reads eighteen of them.
     thread_local std::string text;
     text.clear();
-    if (token != 0) {
-        try {
-            File file;
-            const std::int32_t length = file.Open(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false));
-            text.resize(static_cast<std::size_t>(length));
-            const std::int32_t read = file.Read(text.data(), length);
-            text.resize(static_cast<std::size_t>(read > 0 ? read : 0));
-        } catch (const File::FileException&) {
-            // An empty or unreadable file gives no numbers.
-            text.clear();
-        }
-    }
+    if (token != 0) ReadAttachmentText(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), text);
     ParseAttachments(text, table, size);
 }
 

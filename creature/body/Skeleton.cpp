@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <vector>
 
 #include "agents/AgentManager.h"
@@ -21,6 +23,7 @@
 #include "display/CreatureGallery.h"
 #include "display/SharedGallery.h"
 #include "display/TintManager.h"
+#include "platform/PathStatus.h"
 #include "world/World.h"
 
 namespace {
@@ -75,6 +78,86 @@ bool MirrorVariable() {
     if (variable.GetType() != SKIVVar::typeInteger) variable.SetInteger(0);
     return variable.GetInteger() == 1;
 }
+
+// The part loaders of the bodies built last, tinted, with the one table they
+// were tinted with: a body built again with the same colours (a creature
+// imported, or born again from the same genome) takes them back instead of
+// decoding and tinting its part files once more. A loader is taken only
+// while its file shows the stamp it was read under.
+class TintedPartShelf {
+public:
+    static TintedPartShelf& Instance() {
+        // Never destroyed: loaders left here at exit are let go with the
+        // process, after every gallery they could refer to.
+        static TintedPartShelf* const shelf = new TintedPartShelf;
+        return *shelf;
+    }
+
+    // A loader of fullPath tinted with tint's table, or null.
+    std::unique_ptr<CompressedGallery> Take(const std::string& fullPath, const TintManager& tint) {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_loaders.empty() || !SameTable(tint)) return nullptr;
+        for (auto at = m_loaders.begin(); at != m_loaders.end(); ++at) {
+            if (at->path != fullPath) continue;
+            std::unique_ptr<CompressedGallery> loader = std::move(at->loader);
+            const platform::FileStamp kept = at->stamp;
+            m_loaders.erase(at);
+            platform::FileStamp now;
+            if (!platform::GetFileStamp(fullPath, now) || !now.SameFileState(kept)) return nullptr;
+            return loader;
+        }
+        return nullptr;
+    }
+
+    // Keeps a loader tinted with tint's table; loaders of another table go.
+    void Give(std::unique_ptr<CompressedGallery> loader, const TintManager& tint) {
+        const CompressedGallery::LoadedFile* file = loader->GetLoadedFile();
+        if (!file || !loader->IsValid()) return;
+        const std::string& path = file->fullPath;
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (!SameTable(tint)) {
+            m_loaders.clear();
+            m_table.assign(tint.GetTable(), tint.GetTable() + TintManager::kEntries);
+            m_matchedSerial = tint.GetTableSerial();
+        }
+        for (auto at = m_loaders.begin(); at != m_loaders.end(); ++at) {
+            if (at->path == path) {
+                m_loaders.erase(at);
+                break;
+            }
+        }
+        if (m_loaders.size() >= kMostKept) m_loaders.pop_front();
+        Kept kept{path, file->stamp, nullptr};
+        kept.loader = std::move(loader);
+        m_loaders.push_back(std::move(kept));
+    }
+
+private:
+    // Two bodies' worth: a body and the stage it grows into.
+    static constexpr std::size_t kMostKept = 2 * Skeleton::kPartCount;
+
+    struct Kept {
+        std::string path;
+        platform::FileStamp stamp;
+        std::unique_ptr<CompressedGallery> loader;
+    };
+
+    // Whether tint's table is the one kept; the serial spares comparing the
+    // whole table again for the same table state.
+    bool SameTable(const TintManager& tint) {
+        if (m_table.empty()) return false;
+        if (tint.GetTableSerial() == m_matchedSerial) return true;
+        if (std::memcmp(m_table.data(), tint.GetTable(), TintManager::kEntries * sizeof(std::uint16_t)) != 0)
+            return false;
+        m_matchedSerial = tint.GetTableSerial();
+        return true;
+    }
+
+    std::mutex m_mutex;
+    std::vector<std::uint16_t> m_table;
+    std::uint64_t m_matchedSerial = 0;
+    std::deque<Kept> m_loaders;  // oldest first
+};
 
 }  // namespace
 
@@ -273,10 +356,16 @@ bool Skeleton::PrepareNextPartSprite(int sex, int stage, int& counter) {
     auto& loader = m_loaders[static_cast<std::size_t>(part)];
     try {
         if (!loader) loader = std::make_unique<CompressedGallery>();
-        const bool held = loader->IsValid() && loader->GetPath().GetFullPath() == path.GetFullPath();
+        const std::string fullPath = path.GetFullPath();
+        const bool held = loader->IsValid() && loader->GetPath().GetFullPath() == fullPath;
         if (!held) {
-            if (!loader->InitBitmaps(path)) return false;
-            loader->RemapColours(m_tint->GetTable());
+            if (std::unique_ptr<CompressedGallery> kept = TintedPartShelf::Instance().Take(fullPath, *m_tint)) {
+                loader = std::move(kept);
+            } else {
+                if (!loader->InitBitmaps(path)) return false;
+                loader->RemapColours(m_tint->GetTable());
+            }
+            m_loaderTints[static_cast<std::size_t>(part)] = m_tint->GetTableSerial();
         }
     } catch (const BasicException&) {
         return false;
@@ -287,9 +376,13 @@ bool Skeleton::PrepareNextPartSprite(int sex, int stage, int& counter) {
 }
 
 void Skeleton::EmptyLoaders() {
-    // The composite holds the pixels now: the loaders' copies and their
-    // files go.
-    for (auto& loader : m_loaders) loader.reset();
+    // The composite holds the pixels now: the loaders' copies go, onto the
+    // shelf when they are in the colours the body has now.
+    for (std::size_t part = 0; part < m_loaders.size(); ++part) {
+        std::unique_ptr<CompressedGallery> loader = std::move(m_loaders[part]);
+        if (loader && m_tint && m_loaderTints[part] == m_tint->GetTableSerial())
+            TintedPartShelf::Instance().Give(std::move(loader), *m_tint);
+    }
 }
 
 bool Skeleton::ContinueBodyBuild(int sex, int stage) {

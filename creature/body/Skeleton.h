@@ -251,6 +251,8 @@ protected:
     bool m_preparing = false;
     bool m_nextDone = false;
     std::array<std::unique_ptr<CompressedGallery>, kPartCount> m_loaders;
+    // The serial of the tint table each loader's sprites were tinted with.
+    std::array<std::uint64_t, kPartCount> m_loaderTints{};
     int m_totalImages = 0;
     std::unique_ptr<TintManager> m_tint;
     int m_lastBuiltStage = 0;

@@ -74,6 +74,9 @@ struct CarriedFile {
 }  // namespace
 
 int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
+    // The world's folders are looked for once: every genome file read here
+    // asks for the genetics folder again.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     std::string givenType;
     vm.FetchStringRV(givenType);
     const std::string tagType = ec::TagChunkType(givenType);

@@ -87,6 +87,9 @@ void WritePhotograph(PrayManager& manager, World& world, const std::string& phot
 }
 
 int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPorch) {
+    // The world's folders are looked for once: every genome file read or
+    // written here asks for the genetics folder again.
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
     PrayManager& manager = pray_handlers::Manager();
     if (manager.GetChunkStatus(ec::CreatureChunkName(moniker)) == PrayManager::kAbsent)
         return kNoCreature;

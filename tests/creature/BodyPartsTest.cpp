@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "CreatureBodyTestSupport.h"
@@ -11,6 +14,7 @@
 #include "creature/body/BodyPartFiles.h"
 #include "creature/body/CreatureHead.h"
 #include "display/SpriteDrawable.h"
+#include "platform/PathStatus.h"
 
 using namespace creature_body_test;
 
@@ -341,4 +345,41 @@ TEST(BodyPartFiles, AttachmentTablesRepeatTheLastNumber) {
     EXPECT_EQ(std::vector<int>(table, table + 4), (std::vector<int>{0, 0, 0, 0}));
     body_files::ParseAttachments("300 -1 x7", table, 4);
     EXPECT_EQ(std::vector<int>(table, table + 4), (std::vector<int>{44, 255, 7, 7}));
+}
+
+namespace {
+
+std::vector<int> FirstLegRows() {
+    std::uint8_t table[4];
+    body_files::ReadAttachments(8, 0, 1, 0, 0, table, 4);
+    return std::vector<int>(table, table + 4);
+}
+
+}  // namespace
+
+// Attachment files are read on every body build; one changed after a read
+// gives its new numbers, however little of its status the change leaves
+// different.
+TEST_F(BodyParts, AnAttachmentFileChangedAfterAReadGivesItsNewNumbers) {
+    const std::filesystem::path path = Folder(BODY_DATA_DIR) / "I00a.ATT";
+    struct Change {
+        const char* what;
+        std::string text;
+        std::vector<int> expected;
+    };
+    const Change changes[] = {
+        {"the same size", "3 1 4 1\n", {3, 1, 4, 1}},
+        {"longer", "9 8 7 6 5\n", {9, 8, 7, 6}},
+        {"empty", "", {0, 0, 0, 0}},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        cbf::WriteFile(path, "2 0 2 7\n");
+        MakeOld(path);
+        ASSERT_EQ(FirstLegRows(), (std::vector<int>{2, 0, 2, 7}));
+        ASSERT_EQ(FirstLegRows(), (std::vector<int>{2, 0, 2, 7}));
+        cbf::WriteFile(path, change.text);
+        MakeOld(path);
+        EXPECT_EQ(FirstLegRows(), change.expected);
+    }
 }

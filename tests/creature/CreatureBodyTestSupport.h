@@ -4,8 +4,10 @@
 // the script commands build them.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "agents/AgentManager.h"
@@ -14,6 +16,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "creature/Creature.h"
 #include "display/SharedGallery.h"
+#include "platform/PathStatus.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "support/CreatureBodyFiles.h"
 #include "support/UnregisteredAgents.h"
@@ -22,6 +25,15 @@
 namespace creature_body_test {
 
 namespace cbf = creature_body_files;
+
+// Gives the file a modification time well in the past and waits until its
+// status is settled (only then is a read kept), at most a few seconds.
+inline void MakeOld(const std::filesystem::path& path) {
+    std::filesystem::last_write_time(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    platform::FileStamp stamp;
+    for (int wait = 0; wait < 300 && platform::GetFileStamp(path.string(), stamp) && !stamp.settled; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
 
 class BodyTest : public scriptorium_test::WorldTest {
 protected:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "CreatureBodyTestSupport.h"
 #include "creature/Genome.h"
@@ -71,6 +73,50 @@ TEST_F(SkeletonBuild, SeventeenSpritesThenTheGalleryStepsMakeACreatureStandingIn
     EXPECT_EQ(std::filesystem::file_size(file), 6291456u);
     theAgentManager().KillAgent(handle);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
+// Part files unchanged since they were read are decoded and tinted once for
+// bodies of the same colours. Every body built again must still come out as a
+// first build would: the same gallery bytes, its own colours, and the pixels
+// of a part file changed in between.
+TEST_F(SkeletonBuild, BodiesBuiltAgainAreThoseOfAFirstBuild) {
+    GeneWriter plain;
+    plain.Genus(0);
+    WriteGenome(plain, "plain");
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(IMAGES_DIR))) MakeOld(entry.path());
+    struct Built {
+        std::string gallery;
+        std::uint16_t bodyPixel = 0;
+    };
+    auto build = [this](const std::string& genome) {
+        Creature& made = Made(1, 1, genome);
+        std::ifstream in(GalleryFile(made), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        Built built{bytes.str(), made.GetBody() ? FirstPixel(*made.GetBody()) : std::uint16_t{0}};
+        theAgentManager().KillAgent(creature);
+        return built;
+    };
+
+    const Built red = build("g");
+    ASSERT_EQ(red.gallery.size(), 6291456u);
+    EXPECT_NE(red.bodyPixel, cbf::ColourOf(1));
+    EXPECT_TRUE(build("g").gallery == red.gallery);
+    // Other colours between two builds of the same ones.
+    const Built neutral = build("plain");
+    EXPECT_EQ(neutral.bodyPixel, cbf::ColourOf(1));
+    EXPECT_FALSE(neutral.gallery == red.gallery);
+    EXPECT_TRUE(build("g").gallery == red.gallery);
+    EXPECT_TRUE(build("plain").gallery == neutral.gallery);
+
+    // The body's file changed, however old it looks, gives its new pixels.
+    const cbf::PartShape body = cbf::ShapeOf(1);
+    const std::vector<sprite_writer::Image> recoloured(static_cast<std::size_t>(body.images),
+                                                       sprite_writer::Filled(body.width, body.height, cbf::ColourOf(5)));
+    cbf::WriteFile(Folder(IMAGES_DIR) / "B00a.C16", sprite_writer::MakeC16(1, recoloured));
+    MakeOld(Folder(IMAGES_DIR) / "B00a.C16");
+    EXPECT_EQ(build("plain").bodyPixel, cbf::ColourOf(5));
+    EXPECT_NE(build("g").bodyPixel, red.bodyPixel);
 }
 
 TEST_F(SkeletonBuild, TheTemplateSizeIsKeptWithinItsRange) {

@@ -111,6 +111,30 @@ TEST_F(CreatureGalleryTest, ThreePartsBuildInElevenStepsIntoOneRegisteredGallery
     EXPECT_EQ(theSharedGallery().GetCreatureCount(), 0u);
 }
 
+// Each composite is read from its own file, whatever the composites made and
+// let go of before it held: more sprites, fewer, or other pixels.
+TEST_F(CreatureGalleryTest, CompositesMadeOneAfterAnotherShowTheirOwnSprites) {
+    struct Case {
+        const char* name;
+        int count;
+        std::uint16_t colour;
+    };
+    for (Case c : {Case{"many", 120, 0x1000}, Case{"few", 3, 0x4000}, Case{"more", 200, 0x7000}}) {
+        SCOPED_TRACE(c.name);
+        auto part = Part(std::string(c.name) + ".c16", c.count, c.colour);
+        CompressedGallery* parts[] = {part.get()};
+        int first[1] = {-1};
+        CreatureGallery builder(1, c.name);
+        Gallery* gallery = theSharedGallery().CreateCreatureGallery(WholeBuild(builder, c.name, parts, first));
+        ASSERT_NE(gallery, nullptr);
+        ASSERT_EQ(gallery->GetCount(), c.count);
+        auto* composite = static_cast<CompressedGallery*>(gallery);
+        for (int i = 0; i < c.count; ++i)
+            EXPECT_TRUE(SameSprite(*composite->GetCompressedBitmap(i), *part->GetCompressedBitmap(i))) << i;
+    }
+    EXPECT_EQ(theSharedGallery().GetCreatureCount(), 0u);
+}
+
 TEST_F(CreatureGalleryTest, SlotSizesFilesAndRefusals) {
     struct Case {
         int templateSizeMB, slotSize;

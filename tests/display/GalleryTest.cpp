@@ -3,7 +3,10 @@
 // format conversion, and run-length galleries that load another file.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <functional>
+#include <thread>
 #include <utility>
 
 #include "SpriteTestSupport.h"
@@ -14,6 +17,7 @@
 #include "display/NormalGallery.h"
 #include "display/SpriteFileFormat.h"
 #include "display/TintManager.h"
+#include "platform/PathStatus.h"
 
 namespace sw = sprite_writer;
 
@@ -272,5 +276,112 @@ TEST_F(GalleryTest, LoadingAnotherFileKeepsNoneOfItsBytes) {
         EXPECT_EQ(loader.IsValid(), taken);
         EXPECT_EQ(loader.ConvertPixelFormat(kPixelFormat555), taken);
         if (taken) EXPECT_EQ(loader.GetFlags(), 2u);  // run-length, 555 now
+    }
+}
+
+namespace {
+
+// Sets the file's modification time well in the past, as the part files of
+// an installed game have, and waits until its status is settled (a copy of a
+// file is kept only then), at most a few seconds.
+void MakeOld(const std::string& path, std::filesystem::file_time_type when) {
+    std::filesystem::last_write_time(path, when);
+    platform::FileStamp stamp;
+    for (int wait = 0; wait < 300 && platform::GetFileStamp(path, stamp) && !stamp.settled; ++wait)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
+std::vector<std::uint16_t> SpritePixels(CompressedGallery& gallery, int index) {
+    CompressedBitmap* sprite = gallery.GetCompressedBitmap(index);
+    const std::uint16_t* line = sprite->GetLine(1);
+    return std::vector<std::uint16_t>(line + 1, line + 1 + (line[0] >> 1));  // the second line's coloured run
+}
+
+} // namespace
+
+// Loads of a file that has not changed since an earlier load take its
+// sprites as that load read them: what a loader does to its own copy (a tint,
+// a format change) reaches no other loader, and the next one still sees the
+// file's own pixels.
+TEST_F(GalleryTest, LoadsOfAnUnchangedFileEachHaveTheFilesOwnPixels) {
+    Put(IMAGES_DIR, "base.c16", sw::MakeC16(1, {sw::Filled(2, 2, 0x1111)}));
+    const std::string path =
+        Put(IMAGES_DIR, "part.c16", sw::MakeC16(1, {sw::Filled(3, 3, 0x2222), sw::Filled(5, 4, 0x4444)}));
+    MakeOld(path, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+    TintManager tint;
+    tint.BuildTintTable(255, 128, 128, 128, 128, kPixelFormat565);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        CompressedGallery loader(Images("base.c16"));
+        ASSERT_TRUE(loader.InitBitmaps(Images("part.c16")));
+        ASSERT_EQ(loader.GetCount(), 2);
+        EXPECT_EQ(loader.GetBitmapWidth(1), 5);
+        EXPECT_EQ(loader.GetBitmapHeight(1), 4);
+        EXPECT_EQ(SpritePixels(loader, 0), std::vector<std::uint16_t>(3, 0x2222));
+        EXPECT_EQ(SpritePixels(loader, 1), std::vector<std::uint16_t>(5, 0x4444));
+        EXPECT_FALSE(loader.GetMappedFile().IsOpen());
+        loader.RemapColours(tint.GetTable());
+        EXPECT_EQ(SpritePixels(loader, 1), std::vector<std::uint16_t>(5, tint.GetTable()[0x4444]));
+        if (round == 1) EXPECT_TRUE(loader.ConvertPixelFormat(kPixelFormat555));
+    }
+}
+
+// A file that changes after a load is read again, however little of its
+// status the change leaves different.
+TEST_F(GalleryTest, AFileChangedAfterALoadIsReadAgain) {
+    namespace fs = std::filesystem;
+    const std::string first = sw::MakeC16(1, {sw::Filled(3, 3, 0x2222)});
+    const std::string second = sw::MakeC16(1, {sw::Filled(3, 3, 0x3333)});  // the same size
+    const std::string larger = sw::MakeC16(1, {sw::Filled(4, 3, 0x5555)});
+    const fs::file_time_type old = fs::file_time_type::clock::now() - std::chrono::hours(1);
+    Put(IMAGES_DIR, "base.c16", sw::MakeC16(1, {sw::Filled(2, 2, 0x1111)}));
+    struct Change {
+        const char* what;
+        std::function<void(const std::string& path)> make;
+        std::vector<std::uint16_t> expected;  // the second line's run after the change
+        bool taken = true;
+    };
+    const Change changes[] = {
+        {"rewritten, the same size and time",
+         [&](const std::string& path) {
+             Put(IMAGES_DIR, "part.c16", second);
+             MakeOld(path, old);
+         },
+         std::vector<std::uint16_t>(3, 0x3333)},
+        {"rewritten larger, the same time",
+         [&](const std::string& path) {
+             Put(IMAGES_DIR, "part.c16", larger);
+             MakeOld(path, old);
+         },
+         std::vector<std::uint16_t>(4, 0x5555)},
+        {"replaced by another file of the same size and time",
+         [&](const std::string& path) {
+             const std::string other = Put(IMAGES_DIR, "other.c16", second);
+             MakeOld(other, old);
+             fs::rename(other, path);
+         },
+         std::vector<std::uint16_t>(3, 0x3333)},
+        {"cut short",
+         [&](const std::string& path) {
+             Put(IMAGES_DIR, "part.c16", first.substr(0, first.size() - 4));
+             MakeOld(path, old);
+         },
+         {},
+         false},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const std::string path = Put(IMAGES_DIR, "part.c16", first);
+        MakeOld(path, old);
+        {
+            CompressedGallery loader(Images("base.c16"));
+            ASSERT_TRUE(loader.InitBitmaps(Images("part.c16")));
+            EXPECT_EQ(SpritePixels(loader, 0), std::vector<std::uint16_t>(3, 0x2222));
+        }
+        change.make(path);
+        CompressedGallery loader(Images("base.c16"));
+        ASSERT_EQ(loader.InitBitmaps(Images("part.c16")), change.taken);
+        if (change.taken) EXPECT_EQ(SpritePixels(loader, 0), change.expected);
+        else EXPECT_FALSE(loader.IsValid());
     }
 }

@@ -68,6 +68,46 @@ TEST_F(TintManagerTest, In555OnlyTheLowerHalfIsBuiltAndTheDisplayFormatIsUsed) {
     for (std::uint32_t p = 1; p < 0x8000; ++p) ASSERT_NE(tint.GetTable()[p], 0) << p;
 }
 
+// A new manager holds the identity table, whatever the managers before it
+// held when they went.
+TEST_F(TintManagerTest, ANewManagerStartsFromTheIdentityTable) {
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        {
+            TintManager gone[2];
+            gone[0].BuildTintTable(255, 0, 30, 200 - round, 90, 2);
+            gone[1].BuildTintTable(10, 250, 128, 60, 200, 1);
+        }
+        TintManager fresh;
+        for (std::uint32_t p = 0; p < TintManager::kEntries; ++p) ASSERT_EQ(fresh.GetTable()[p], p);
+        EXPECT_EQ(fresh.GetRed(), TintManager::kNeutral);
+    }
+}
+
+// Settings built before give the same table again, whatever the manager
+// held: a 565 table whole, a 555 one in its lower half with the upper half
+// left as the manager had it.
+TEST_F(TintManagerTest, SettingsBuiltAgainGiveTheSameTable) {
+    const Setting settings[] = {{200, 90, 30, 140, 100}, {10, 250, 128, 60, 200}};
+    for (int format : {2, 1}) {
+        for (const Setting& s : settings) {
+            SCOPED_TRACE(testing::Message() << "format " << format << ", red " << s.red);
+            TintManager first;
+            first.BuildTintTable(s.red, s.green, s.blue, s.rotation, s.swap, format);
+            const std::vector<std::uint16_t> expected(first.GetTable(), first.GetTable() + TintManager::kEntries);
+            // Another manager that held another table (built in 565) first.
+            TintManager again;
+            again.BuildTintTable(128, 40, 220, 100, 30, 2);
+            const std::vector<std::uint16_t> before(again.GetTable(), again.GetTable() + TintManager::kEntries);
+            first.BuildTintTable(128, 40, 220, 100, 30, 2);  // other settings between
+            again.BuildTintTable(s.red, s.green, s.blue, s.rotation, s.swap, format);
+            const std::size_t built = format == 2 ? TintManager::kEntries : 0x8000;
+            for (std::size_t p = 0; p < TintManager::kEntries; ++p)
+                ASSERT_EQ(again.GetTable()[p], p < built ? expected[p] : before[p]) << p;
+        }
+    }
+}
+
 namespace {
 
 using archive_bytes::Saved;
