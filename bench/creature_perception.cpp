@@ -139,7 +139,12 @@ void PrepareWorld() {
     }
 }
 
+// Creatures made so far by this program: each takes the next of the four
+// update phases in turn.
+int made = 0;
+
 bool MakeCreature(float x) {
+    ++made;
     AgentHandle holder(new Agent);
     theAgentManager().RegisterAgent(holder);
     if (!holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "perceiving")) return false;
@@ -162,6 +167,12 @@ bool MakeCreature(float x) {
 // walk, choose and learn differently from one run to the next.
 bool Populate(int creatures) {
     SeedRandomGenerators(kWorldSeed);
+    // Nor do the phases go on from the last population: creatures made and
+    // thrown away bring the next phase back to the first.
+    for (; made % Creature::kPhaseCount != 0; ++made) {
+        AgentHandle unused(new Creature);
+        unused.GetAgent().Kill();
+    }
     std::mt19937 random(17);
     std::uniform_real_distribution<float> place(20.0f, static_cast<float>(kRooms * kRoomWidth - 40));
     for (int i = 0; i < creatures; ++i)
