@@ -17,6 +17,7 @@
 #include "common/DataDirectory.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
+#include "common/Random.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/SensoryFaculty.h"
@@ -45,6 +46,8 @@ constexpr int kRoomWidth = 1000;
 constexpr float kFloor = 1000.0f;
 constexpr int kCategoryGenera = 39;
 constexpr std::uint8_t kTractSubtype = 2;
+// The generators' state when the program starts.
+constexpr std::uint32_t kWorldSeed = 0;
 
 // Eight lines of arithmetic with no stop or jump.
 const braingenes::Rule kRule = {{3, 3, 0}, {16, 1, 1}, {19, 11, 124}, {24, 11, 62},
@@ -136,7 +139,12 @@ void PrepareWorld() {
     }
 }
 
+// Creatures made so far by this program: each takes the next of the four
+// update phases in turn.
+int made = 0;
+
 bool MakeCreature(float x) {
+    ++made;
     AgentHandle holder(new Agent);
     theAgentManager().RegisterAgent(holder);
     if (!holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "perceiving")) return false;
@@ -153,7 +161,18 @@ bool MakeCreature(float x) {
 }
 
 // C creatures and 2 x C boxes of every category spread over the rooms.
+// The program's generators start each population from the same state:
+// without that a case would go on from wherever the cases run before it
+// left them, and from how many ticks those took, so its creatures would
+// walk, choose and learn differently from one run to the next.
 bool Populate(int creatures) {
+    SeedRandomGenerators(kWorldSeed);
+    // Nor do the phases go on from the last population: creatures made and
+    // thrown away bring the next phase back to the first.
+    for (; made % Creature::kPhaseCount != 0; ++made) {
+        AgentHandle unused(new Creature);
+        unused.GetAgent().Kill();
+    }
     std::mt19937 random(17);
     std::uniform_real_distribution<float> place(20.0f, static_cast<float>(kRooms * kRoomWidth - 40));
     for (int i = 0; i < creatures; ++i)
