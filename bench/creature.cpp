@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -108,12 +109,29 @@ AgentHandle BuiltSkeleton(Genome& genome, int number, bool registered = false) {
     return handle;
 }
 
+// The body's part and attachment files, to be marked as changed.
+std::vector<std::filesystem::path> BodyFiles() {
+    std::vector<std::filesystem::path> files;
+    for (const char* folder : {"Images", "Body Data"})
+        for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    return files;
+}
+
 void BM_FirstBodyBuild(benchmark::State& state) {
     PrepareWorld();
     auto genome = WalkerGenome();
+    const std::vector<std::filesystem::path> files = BodyFiles();
+    const auto written = std::filesystem::file_time_type::clock::now();
     const long long before = ourAllocations;
     int number = 0;
     for (auto _ : state) {
+        // Every build is a first build: its files have changed since any
+        // copy the engine may keep of them was read.
+        state.PauseTiming();
+        for (const std::filesystem::path& file : files)
+            std::filesystem::last_write_time(file, written + std::chrono::seconds(number));
+        state.ResumeTiming();
         AgentHandle handle = BuiltSkeleton(*genome, number++);
         handle.GetAgent().Kill();
     }
