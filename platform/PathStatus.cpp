@@ -51,6 +51,15 @@ bool Settled(std::int64_t modified, std::int64_t changed, const struct timespec&
     return latest + margin < Nanoseconds(now);
 }
 
+// Fills the common part of a stamp from a status read after now.
+void FillStamp(const struct stat& status, const struct timespec& now, PathStamp& stamp) {
+    stamp.device = static_cast<std::uint64_t>(status.st_dev);
+    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    stamp.modified = Nanoseconds(status.st_mtim);
+    stamp.changed = Nanoseconds(status.st_ctim);
+    stamp.settled = Settled(stamp.modified, stamp.changed, now);
+}
+
 }  // namespace
 
 bool GetFolderStamp(const std::string& path, FolderStamp& stamp) {
@@ -58,11 +67,7 @@ bool GetFolderStamp(const std::string& path, FolderStamp& stamp) {
     struct stat status;
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISDIR(status.st_mode))
         return false;
-    stamp.device = static_cast<std::uint64_t>(status.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
-    stamp.modified = Nanoseconds(status.st_mtim);
-    stamp.changed = Nanoseconds(status.st_ctim);
-    stamp.settled = Settled(stamp.modified, stamp.changed, now);
+    FillStamp(status, now, stamp);
     return true;
 }
 
@@ -71,12 +76,8 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
     struct stat status;
     if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return false;
-    stamp.device = static_cast<std::uint64_t>(status.st_dev);
-    stamp.inode = static_cast<std::uint64_t>(status.st_ino);
+    FillStamp(status, now, stamp);
     stamp.size = static_cast<std::int64_t>(status.st_size);
-    stamp.modified = Nanoseconds(status.st_mtim);
-    stamp.changed = Nanoseconds(status.st_ctim);
-    stamp.settled = Settled(stamp.modified, stamp.changed, now);
     return true;
 }
 

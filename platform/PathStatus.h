@@ -17,44 +17,39 @@ bool IsDirectory(const std::string& path);
 // false when its status cannot be read.
 bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds);
 
-// What tells whether a folder's names may have changed: its identity and its
-// modification and change times, which move whenever a name is added, taken
-// away or renamed. A listing is worth keeping only when the stamp is settled:
-// it is old enough that any later change to the folder must give it a
-// different time (the file system's clock is coarse, so a change in the
+// What a stamp of a path holds in common: its identity and its modification
+// and change times. A copy of what the path held is worth keeping only when
+// the stamp is settled: it is old enough that any later change must give it
+// a different time (the file system's clock is coarse, so a change in the
 // same clock step as the stamp could leave the times as they were).
-struct FolderStamp {
+struct PathStamp {
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t modified = 0;  // nanoseconds since 1970
     std::int64_t changed = 0;
     bool settled = false;
 
-    bool SameFolderState(const FolderStamp& other) const {
+    bool SamePathState(const PathStamp& other) const {
         return device == other.device && inode == other.inode && modified == other.modified &&
                changed == other.changed;
     }
+};
+
+// What tells whether a folder's names may have changed: its times move
+// whenever a name is added, taken away or renamed.
+struct FolderStamp : PathStamp {
+    bool SameFolderState(const FolderStamp& other) const { return SamePathState(other); }
 };
 
 // The stamp of the folder path names (exactly, links followed); false when
 // it is missing or not a folder.
 bool GetFolderStamp(const std::string& path, FolderStamp& stamp);
 
-// What tells whether a file's content may have changed: its identity, size
-// and modification and change times. As with folders, a copy of the content
-// is worth keeping only when the stamp is settled.
-struct FileStamp {
-    std::uint64_t device = 0;
-    std::uint64_t inode = 0;
+// What tells whether a file's content may have changed: its stamp and size.
+struct FileStamp : PathStamp {
     std::int64_t size = 0;
-    std::int64_t modified = 0;  // nanoseconds since 1970
-    std::int64_t changed = 0;
-    bool settled = false;
 
-    bool SameFileState(const FileStamp& other) const {
-        return device == other.device && inode == other.inode && size == other.size &&
-               modified == other.modified && changed == other.changed;
-    }
+    bool SameFileState(const FileStamp& other) const { return SamePathState(other) && size == other.size; }
 };
 
 // The stamp of the regular file path names (links followed); false when it
