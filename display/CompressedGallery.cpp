@@ -10,6 +10,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
 #include "common/OmbrelianArchive.h"
+#include "common/SpareBuffers.h"
 #include "display/SpriteFileFormat.h"
 #include "platform/PathStatus.h"
 
@@ -24,24 +25,7 @@ constexpr std::size_t kMostSpareHeaders = 4;
 // A creature's gallery window is made again with each body it is given, and
 // its header copy is a large block: the copies of windows gone are used
 // again rather than given back to the heap and taken once more.
-class SpareHeaderCopies {
-public:
-    std::vector<std::uint8_t> Take() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_spare.empty()) return {};
-        std::vector<std::uint8_t> copy = std::move(m_spare.back());
-        m_spare.pop_back();
-        return copy;
-    }
-    void Give(std::vector<std::uint8_t>&& copy) {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (copy.capacity() > 0 && m_spare.size() < kMostSpareHeaders) m_spare.push_back(std::move(copy));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::vector<std::uint8_t>> m_spare;
-};
+using SpareHeaderCopies = SpareBuffers<std::vector<std::uint8_t>, kMostSpareHeaders>;
 
 SpareHeaderCopies& SpareHeaders() {
     static SpareHeaderCopies* const spare = new SpareHeaderCopies;
@@ -144,7 +128,7 @@ CompressedGallery::CompressedGallery(const FilePath& path, const platform::Mappi
 CompressedGallery::~CompressedGallery() {
     CloseFile();
     m_file.Close();
-    if (m_linesComposedHere) SpareHeaders().Give(std::move(m_headers));
+    if (m_linesComposedHere && m_headers.capacity() > 0) SpareHeaders().Give(std::move(m_headers));
 }
 
 const char* CompressedGallery::GetClassName() const { return "CompressedGallery"; }

@@ -11,6 +11,7 @@
 
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
+#include "common/SpareBuffers.h"
 #include "display/DisplayEngine.h"
 #include "display/SpriteFileFormat.h"
 #include "display/TintTableFill.h"
@@ -86,36 +87,14 @@ private:
 };
 
 // The tables of managers gone, for the next ones to fill: every creature
-// made or read makes a manager, and a table as large as this one may come as
-// fresh pages from the system each time, to be faulted in one by one.
-class SpareTables {
-public:
-    static constexpr std::size_t kMostKept = 4;
+// made or read makes a manager.
+constexpr std::size_t kMostSpareTables = 4;
+using SpareTables = SpareBuffers<std::vector<std::uint16_t>, kMostSpareTables>;
 
-    static SpareTables& Instance() {
-        static SpareTables spares;
-        return spares;
-    }
-
-    // A table of kEntries entries, its content left as it was.
-    std::vector<std::uint16_t> Take() {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_tables.empty()) return {};
-        std::vector<std::uint16_t> table = std::move(m_tables.back());
-        m_tables.pop_back();
-        return table;
-    }
-
-    void Give(std::vector<std::uint16_t>&& table) {
-        if (table.size() != TintManager::kEntries) return;
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_tables.size() < kMostKept) m_tables.push_back(std::move(table));
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<std::vector<std::uint16_t>> m_tables;
-};
+SpareTables& Spares() {
+    static SpareTables spares;
+    return spares;
+}
 
 std::uint64_t NextTableSerial() {
     static std::atomic<std::uint64_t> last{0};
@@ -124,12 +103,15 @@ std::uint64_t NextTableSerial() {
 
 } // namespace
 
-TintManager::TintManager() : m_table(SpareTables::Instance().Take()), m_serial(NextTableSerial()) {
+TintManager::TintManager() : m_table(Spares().Take()), m_serial(NextTableSerial()) {
     if (m_table.empty()) m_table = IdentityTable();
     else std::copy(IdentityTable().begin(), IdentityTable().end(), m_table.begin());
 }
 
-TintManager::~TintManager() { SpareTables::Instance().Give(std::move(m_table)); }
+TintManager::~TintManager() {
+    // A table of another size is no manager's table.
+    if (m_table.size() == kEntries) Spares().Give(std::move(m_table));
+}
 
 const char* TintManager::GetClassName() const { return "TintManager"; }
 
