@@ -5,17 +5,14 @@
 // ticks reported per second with the heap allocations made per tick, and
 // those allocations counted by the program's operator new.
 //
-// Include it from the one source file of a benchmark program: it defines the
+// Include it from the one source file of a benchmark program: it brings the
 // program's operator new and delete.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <system_error>
@@ -25,18 +22,14 @@
 #include "bench/ScriptEnvironment.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/SpriteWriter.h"
 #include "world/World.h"
 
 namespace bench_support {
 
-inline std::atomic<long long>& AllocationCounter() {
-    static std::atomic<long long> count{0};
-    return count;
-}
-
 // Heap allocations made by the program so far.
-inline long long Allocations() { return AllocationCounter().load(); }
+inline long long Allocations() { return ProgramAllocations(); }
 
 // The sprite file "box.s16": one side x side image.
 inline void WriteBox(const std::filesystem::path& images, int side = 10) {
@@ -85,15 +78,3 @@ inline void ReportTicks(benchmark::State& state, long long allocations, const ch
 }
 
 }  // namespace bench_support
-
-// Kept out of line: inlined into the code of this program, whose other
-// allocations the compiler takes for the library's, they would draw false
-// "mismatched allocation" warnings.
-[[gnu::noinline]] void* operator new(std::size_t size) {
-    ++bench_support::AllocationCounter();
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
-[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }

@@ -7,11 +7,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -21,18 +19,7 @@
 #include "creature/biochemistry/Biochemistry.h"
 #include "creature/biochemistry/Organ.h"
 #include "tests/support/ChemistryGenes.h"
-
-namespace {
-std::atomic<long> theAllocations{0};
-}  // namespace
-
-void* operator new(std::size_t size) {
-    theAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountedAllocations.h"
 
 namespace {
 
@@ -99,13 +86,13 @@ void BM_BiochemistryUpdate(benchmark::State& state) {
         chemistry.Update();
     }
     Refill(chemistry, loci);
-    const long before = theAllocations.load();
+    const long before = ProgramAllocations();
     for (auto _ : state) {
         chemistry.Update();
         if (chemistry.GetChemical(60) < 0.1f) Refill(chemistry, loci);
         benchmark::DoNotOptimize(chemistry.GetChemicalArray());
     }
-    state.counters["allocations"] = static_cast<double>(theAllocations.load() - before);
+    state.counters["allocations"] = static_cast<double>(ProgramAllocations() - before);
     state.counters["energy"] = chemistry.GetChemical(kEnergy);
     state.SetItemsProcessed(state.iterations());
 }

@@ -24,13 +24,11 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -47,6 +45,7 @@
 #include "creature/GenomeStore.h"
 #include "creature/MusicFaculty.h"
 #include "creature/ReproductiveFaculty.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/CreatureBodyFiles.h"
 #include "world/World.h"
 
@@ -54,7 +53,6 @@ namespace cbf = creature_body_files;
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
 
 constexpr int kGenes = 60;
 constexpr int kFillerBodySize = 30;
@@ -181,14 +179,14 @@ void BM_Conception(benchmark::State& state) {
             childBytes = ReadFile(GetGenomeFilePath(her.genomeStore.GetMoniker(1))).size();
         her.genomeStore.ClearSlot(1);
         MakeFertile(him);
-        const long long before = ourAllocations.load();
+        const long long before = ProgramAllocations();
         state.ResumeTiming();
         him.GetReproductiveFaculty().Mate();
         // The life-event scripts the conception queued, run as the next
         // tick would run them.
         theAgentManager().RunQueuedScripts();
         state.PauseTiming();
-        allocations += ourAllocations.load() - before;
+        allocations += ProgramAllocations() - before;
         conceived += her.genomeStore.HasMoniker(1);
         state.ResumeTiming();
     }
@@ -276,7 +274,7 @@ void BM_ExpressionAndMood(benchmark::State& state) {
     }
     std::vector<Creature*> pointers;
     for (AgentHandle& creature : creatures) pointers.push_back(&creature.GetCreature());
-    const long long before = ourAllocations.load();
+    const long long before = ProgramAllocations();
     for (auto _ : state) {
         int expressions = 0;
         float mood = 0.0f;
@@ -288,7 +286,7 @@ void BM_ExpressionAndMood(benchmark::State& state) {
         benchmark::DoNotOptimize(mood);
     }
     state.counters["allocs_per_pass"] =
-        static_cast<double>(ourAllocations.load() - before) / static_cast<double>(state.iterations());
+        static_cast<double>(ProgramAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 // The same arithmetic over the same numbers where they live (each
@@ -351,7 +349,7 @@ void BM_FacultyUpdates(benchmark::State& state) {
     std::vector<Creature*> pointers;
     for (int i = 0; i < kUpdatedCreatures; ++i) pointers.push_back(&creatures[static_cast<std::size_t>(i)].GetCreature());
     long long updates = 0;
-    const long long before = ourAllocations.load();
+    const long long before = ProgramAllocations();
     for (auto _ : state) {
         for (Creature* creature : pointers) {
             creature->GetReproductiveFaculty().Update();
@@ -361,7 +359,7 @@ void BM_FacultyUpdates(benchmark::State& state) {
         updates += kUpdatedCreatures;
     }
     state.counters["allocs_per_creature_update"] =
-        static_cast<double>(ourAllocations.load() - before) / static_cast<double>(updates);
+        static_cast<double>(ProgramAllocations() - before) / static_cast<double>(updates);
 }
 
 BENCHMARK(BM_Conception)->Arg(0)->Arg(5000)->Unit(benchmark::kMicrosecond);
@@ -373,14 +371,6 @@ BENCHMARK(BM_PlainExpressionAndMood)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FacultyUpdates)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

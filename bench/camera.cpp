@@ -4,10 +4,8 @@
 // tick of tracking and clamping, counting the allocations it makes.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <memory>
-#include <new>
 #include <random>
 #include <vector>
 
@@ -21,24 +19,9 @@
 #include "display/RemoteCamera.h"
 #include "display/SharedDrawList.h"
 #include "platform/Window.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/SpriteWriter.h"
 #include "tests/support/TempDir.h"
-
-namespace {
-
-std::atomic<long long> g_allocations{0};
-
-}  // namespace
-
-// Every allocation of the program is counted, so that a benchmark can show
-// that its loop makes none.
-void* operator new(std::size_t size) {
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -149,11 +132,11 @@ void BM_TrackingAndClamping(benchmark::State& state) {
     for (auto _ : state) {
         agent->position = Vector2D(static_cast<float>((step * 37) % 1000), static_cast<float>((step * 23) % 700));
         ++step;
-        const long long before = g_allocations.load(std::memory_order_relaxed);
+        const long long before = ProgramAllocations();
         main.UpdateTracking();
         main.CheckTrackingAfterMove();
         main.MoveTo(main.GetTopLeft().x + 3, main.GetTopLeft().y - 2, Camera::panJump);
-        allocations += g_allocations.load(std::memory_order_relaxed) - before;
+        allocations += ProgramAllocations() - before;
     }
     state.counters["allocations_per_tick"] =
         benchmark::Counter(static_cast<double>(allocations) / static_cast<double>(state.iterations()));

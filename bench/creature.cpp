@@ -7,7 +7,6 @@
 // this program's operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -15,7 +14,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -29,6 +27,7 @@
 #include "common/FilePath.h"
 #include "creature/Creature.h"
 #include "creature/Genome.h"
+#include "tests/support/CountedAllocations.h"
 #include "tests/support/CreatureBodyFiles.h"
 #include "world/Map.h"
 #include "world/World.h"
@@ -38,7 +37,6 @@ namespace cbf = creature_body_files;
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
 
 constexpr int kWalkers = 100;
 constexpr int kPartsPerBody = 17;
@@ -123,7 +121,7 @@ void BM_FirstBodyBuild(benchmark::State& state) {
     auto genome = WalkerGenome();
     const std::vector<std::filesystem::path> files = BodyFiles();
     const auto written = std::filesystem::file_time_type::clock::now();
-    const long long before = ourAllocations;
+    const long long before = ProgramAllocations();
     int number = 0;
     for (auto _ : state) {
         // Every build is a first build: its files have changed since any
@@ -136,7 +134,7 @@ void BM_FirstBodyBuild(benchmark::State& state) {
         handle.GetAgent().Kill();
     }
     state.counters["allocs_per_build"] =
-        static_cast<double>(ourAllocations - before) / static_cast<double>(state.iterations());
+        static_cast<double>(ProgramAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_ReadPartFiles(benchmark::State& state) {
@@ -185,7 +183,7 @@ Walkers& TheWalkers() {
 
 void BM_WalkingCreaturesTick(benchmark::State& state) {
     Walkers& walkers = TheWalkers();
-    const long long before = ourAllocations;
+    const long long before = ProgramAllocations();
     for (auto _ : state) {
         for (AgentHandle& handle : walkers.creatures) {
             Skeleton& body = static_cast<Skeleton&>(*handle.GetAgentPointer());
@@ -196,7 +194,7 @@ void BM_WalkingCreaturesTick(benchmark::State& state) {
         }
     }
     state.counters["allocs_per_tick"] =
-        static_cast<double>(ourAllocations - before) / static_cast<double>(state.iterations());
+        static_cast<double>(ProgramAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 void BM_MoveSimpleImages(benchmark::State& state) {
@@ -212,14 +210,14 @@ void BM_MoveSimpleImages(benchmark::State& state) {
         }
         return made;
     }();
-    const long long before = ourAllocations;
+    const long long before = ProgramAllocations();
     float step = 2.0f;
     for (auto _ : state) {
         for (AgentHandle& handle : agents) handle.GetAgentPointer()->MoveBy(step, 0.0f);
         step = -step;
     }
     state.counters["allocs_per_tick"] =
-        static_cast<double>(ourAllocations - before) / static_cast<double>(state.iterations());
+        static_cast<double>(ProgramAllocations() - before) / static_cast<double>(state.iterations());
 }
 
 BENCHMARK(BM_FirstBodyBuild)->Unit(benchmark::kMillisecond);
@@ -228,13 +226,5 @@ BENCHMARK(BM_WalkingCreaturesTick)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_MoveSimpleImages)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 int main(int argc, char** argv) { return bench_support::RunBenchmarksAndLeaveWorld(argc, argv); }

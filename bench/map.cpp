@@ -8,22 +8,20 @@
 // program's operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <new>
 #include <random>
 #include <sstream>
 #include <vector>
 
 #include "common/Catalogue.h"
+#include "tests/support/CountedAllocations.h"
 #include "world/CAStep.h"
 #include "world/Map.h"
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
 constexpr int kRoomSize = 100;
 constexpr int kSteppedChannels = 18;  // 18 and 19 are navigable
 
@@ -88,11 +86,11 @@ void ReportPerElement(benchmark::State& state, int elements, long long allocatio
 void BM_UpdateCA(benchmark::State& state) {
     Map& map = Grid(static_cast<int>(state.range(0)), state.range(1) != 0);
     const int elements = map.GetRoomCount() + DoorCount(map) + static_cast<int>(map.GetLinkList().size());
-    const long long before = ourAllocations.load();
+    const long long before = ProgramAllocations();
     for (auto _ : state)
         for (int step = 0; step < Map::kChannelCount; ++step)
             map.UpdateCA();
-    ReportPerElement(state, elements, ourAllocations.load() - before);
+    ReportPerElement(state, elements, ProgramAllocations() - before);
 }
 
 // The same step over flat arrays: per room its rates, values and transfer
@@ -139,7 +137,7 @@ void BM_UpdateCAFlat(benchmark::State& state) {
     FlatCA flat = Flatten(map);
     const size_t rooms = flat.own.size();
     const int elements = static_cast<int>(rooms + flat.connections.size());
-    const long long before = ourAllocations.load();
+    const long long before = ProgramAllocations();
     for (auto _ : state)
         for (int channel = 0; channel < Map::kChannelCount; ++channel) {
             if (channel >= kSteppedChannels)
@@ -159,7 +157,7 @@ void BM_UpdateCAFlat(benchmark::State& state) {
                 flat.values[r * Map::kChannelCount + channel] += (1.0f - flat.transferSum[r]) * flat.own[r];
         }
     benchmark::DoNotOptimize(flat.values.data());
-    ReportPerElement(state, elements, ourAllocations.load() - before);
+    ReportPerElement(state, elements, ProgramAllocations() - before);
 }
 
 std::vector<Vector2D> RandomPoints(const GridShape& s) {
@@ -177,7 +175,7 @@ void BM_GetRoomIDAt(benchmark::State& state) {
     const std::vector<Vector2D> points = RandomPoints(kShapes[2]);
     size_t next = 0;
     long long found = 0;
-    const long long before = ourAllocations.load();
+    const long long before = ProgramAllocations();
     for (auto _ : state) {
         int id = -1;
         found += map.GetRoomIDAt(points[next], id);
@@ -186,7 +184,7 @@ void BM_GetRoomIDAt(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
     state.SetItemsProcessed(state.iterations());
     state.counters["allocations_per_iteration"] =
-        static_cast<double>(ourAllocations.load() - before) / state.iterations();
+        static_cast<double>(ProgramAllocations() - before) / state.iterations();
 }
 
 void BM_BoundingBoxScan(benchmark::State& state) {
@@ -234,14 +232,5 @@ BENCHMARK(BM_UpdateCAFlat)->ArgsProduct({{0, 1, 2}, {0, 1}});
 BENCHMARK(BM_GetRoomIDAt);
 BENCHMARK(BM_BoundingBoxScan);
 BENCHMARK(BM_EmitCA)->Arg(0)->Arg(1)->Arg(2);
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 BENCHMARK_MAIN();

@@ -8,22 +8,20 @@
 // while delivering (counted by this program's operator new).
 #include <benchmark/benchmark.h>
 
-#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
-#include <new>
 #include <set>
 #include <vector>
 
 #include "agents/Agent.h"
 #include "agents/MessageQueue.h"
 #include "app/App.h"
+#include "tests/support/CountedAllocations.h"
 #include "world/World.h"
 
 namespace {
 
-std::atomic<long long> ourAllocations{0};
 
 constexpr int kMessages = 100000;
 constexpr int kAgents = 2000;
@@ -84,9 +82,9 @@ void BM_QueuePostAndDeliver(benchmark::State& state) {
     long long delivered = 0, allocations = 0;
     for (auto _ : state) {
         Post(queue, p);
-        const long long before = ourAllocations.load();
+        const long long before = ProgramAllocations();
         delivered += Deliver(queue, clock);
-        allocations += ourAllocations.load() - before;
+        allocations += ProgramAllocations() - before;
     }
     Report(state, delivered, allocations);
     state.SetItemsProcessed(state.iterations() * kMessages);
@@ -112,7 +110,7 @@ void BM_PlainContainersPostAndDeliver(benchmark::State& state) {
             else
                 delayed.emplace(agents[i], agents[i * 7 + 1], 10, p, p, clock + static_cast<std::uint32_t>(delay));
         }
-        const long long before = ourAllocations.load();
+        const long long before = ProgramAllocations();
         AgentMessage message;
         for (int tick = 0; tick <= kLongestDelay; ++tick, ++clock) {
             for (;;) {
@@ -127,7 +125,7 @@ void BM_PlainContainersPostAndDeliver(benchmark::State& state) {
                 ++delivered;
             }
         }
-        allocations += ourAllocations.load() - before;
+        allocations += ProgramAllocations() - before;
     }
     Report(state, delivered, allocations);
     state.SetItemsProcessed(state.iterations() * kMessages);
@@ -144,9 +142,9 @@ void BM_QueueDeliverOnly(benchmark::State& state) {
         state.PauseTiming();
         Post(queue, p);
         state.ResumeTiming();
-        const long long before = ourAllocations.load();
+        const long long before = ProgramAllocations();
         delivered += Deliver(queue, clock);
-        allocations += ourAllocations.load() - before;
+        allocations += ProgramAllocations() - before;
     }
     Report(state, delivered, allocations);
 }
@@ -185,14 +183,5 @@ void BM_QueueKill1000Agents(benchmark::State& state) {
 BENCHMARK(BM_QueueKill1000Agents)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1))
-        return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 BENCHMARK_MAIN();

@@ -1,7 +1,9 @@
 #pragma once
-// A test program's own operator new, which counts the allocations made while
-// a test asks it to. Include this in one source file of a test program only:
-// it replaces the program's global operators.
+// A test or benchmark program's own operator new, which counts every
+// allocation of the program, and those a thread makes while it asks to.
+// Include this in one source file of a program only: it replaces the
+// program's global operators.
+#include <atomic>
 #include <cstdlib>
 #include <new>
 
@@ -18,22 +20,31 @@
 
 inline thread_local bool t_counting = false;
 inline thread_local int t_allocations = 0;
+inline std::atomic<long long> theProgramAllocations{0};
+
+// Heap allocations made by the program so far, on every thread (none are
+// counted under the sanitizers).
+inline long long ProgramAllocations() { return theProgramAllocations.load(std::memory_order_relaxed); }
 
 #if OMB_COUNTS_ALLOCATIONS
 #if defined(__GNUC__) && !defined(__clang__)
 // The replaced operators below pair malloc with free themselves.
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 #endif
-// The sanitizers bring their own allocator; elsewhere this one counts.
-void* operator new(std::size_t size) {
+// The sanitizers bring their own allocator; elsewhere this one counts. Kept
+// out of line: inlined into the program's code, whose other allocations the
+// compiler takes for the library's, they would draw false "mismatched
+// allocation" warnings.
+[[gnu::noinline]] void* operator new(std::size_t size) {
+    theProgramAllocations.fetch_add(1, std::memory_order_relaxed);
     if (t_counting)
         ++t_allocations;
     if (void* memory = std::malloc(size ? size : 1))
         return memory;
     throw std::bad_alloc();
 }
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory) noexcept { std::free(memory); }
+[[gnu::noinline]] void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 #endif
 
 // Counts the allocations made while it lives.
