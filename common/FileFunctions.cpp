@@ -68,6 +68,43 @@ bool Match(const char* n, const char* p, bool ignoreCase) {
 
 namespace {
 
+// The entries of folders looked through lately for a name in another case,
+// kept while their folder's stamp shows that no name came or went: a name
+// still to be made (a composed gallery's, a new file's) is looked for
+// whenever it is asked for.
+struct KeptEntries {
+    std::string folder;
+    platform::FolderStamp stamp;
+    std::shared_ptr<const std::vector<DirectoryEntry>> entries;
+};
+constexpr std::size_t kKeptEntries = 8;
+thread_local std::vector<KeptEntries> keptEntries;
+
+// The folder's entries as ReadFolder gives them; none when it cannot be
+// read.
+std::shared_ptr<const std::vector<DirectoryEntry>> FolderEntries(const std::string& folder,
+                                                                 const platform::FolderStamp& stamp) {
+    auto kept = std::find_if(keptEntries.begin(), keptEntries.end(),
+                             [&folder](const KeptEntries& k) { return k.folder == folder; });
+    if (kept != keptEntries.end()) {
+        if (kept->stamp.SameFolderState(stamp)) {
+            // The most recently used stay at the front.
+            std::rotate(keptEntries.begin(), kept, kept + 1);
+            return keptEntries.front().entries;
+        }
+        keptEntries.erase(kept);
+    }
+    auto entries = std::make_shared<std::vector<DirectoryEntry>>();
+    if (!ReadFolder(folder, *entries))
+        return nullptr;
+    if (stamp.settled) {
+        if (keptEntries.size() == kKeptEntries)
+            keptEntries.pop_back();
+        keptEntries.insert(keptEntries.begin(), KeptEntries{folder, stamp, entries});
+    }
+    return entries;
+}
+
 // ResolveFileNameCase for a path known not to exist as given.
 std::string ResolveMissingPath(const std::string& path) {
     // Mostly a file not made yet, or a case variant, in a folder that is
@@ -77,12 +114,15 @@ std::string ResolveMissingPath(const std::string& path) {
     if (slash != std::string::npos && slash > 0 && slash + 1 < path.size()) {
         const std::string folder = path.substr(0, slash + 1);
         const std::string last = path.substr(slash + 1);
-        if (last != "." && last != ".." && Exists(folder)) {
-            std::vector<DirectoryEntry> entries;
-            if (ReadFolder(folder, entries)) {
-                const auto it = std::find_if(entries.begin(), entries.end(),
+        // The folder's path ends in "/": it has a stamp exactly when it
+        // exists, and the stamp is taken with the one status call.
+        platform::FolderStamp stamp;
+        if (last != "." && last != ".." && platform::GetFolderStamp(folder, stamp)) {
+            const std::shared_ptr<const std::vector<DirectoryEntry>> entries = FolderEntries(folder, stamp);
+            if (entries) {
+                const auto it = std::find_if(entries->begin(), entries->end(),
                                              [&](const DirectoryEntry& e) { return EqualNoCaseAscii(e.name, last); });
-                if (it != entries.end())
+                if (it != entries->end())
                     return folder + it->name;
             }
             return path;

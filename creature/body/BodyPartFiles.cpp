@@ -4,6 +4,7 @@
 #include <cctype>
 #include <mutex>
 #include <unordered_map>
+#include <vector>
 
 #include "common/DirectoryTable.h"
 #include "common/File.h"
@@ -14,50 +15,57 @@ namespace body_files {
 
 namespace {
 
-// The texts of attachment files read lately: every body build reads the same
-// eighteen again. A text is used only while its file's stamp is the one it
-// had when read.
-class KeptTexts {
+// The tables of attachment files read lately: every body build reads the
+// same eighteen again. A table is used only while its file's stamp is the
+// one it had when read, and only for a table of the same size.
+class KeptTables {
 public:
     static constexpr std::size_t kMostFiles = 1024;
     static constexpr std::int64_t kLargestFile = 65536;
 
-    static KeptTexts& Instance() {
-        static KeptTexts texts;
-        return texts;
+    static KeptTables& Instance() {
+        static KeptTables tables;
+        return tables;
     }
 
-    bool Find(const std::string& path, const platform::FileStamp& stamp, std::string& text) {
+    bool Find(const std::string& path, const platform::FileStamp& stamp, std::uint8_t* table, int size) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        const auto found = m_texts.find(path);
-        if (found == m_texts.end() || !found->second.stamp.SameFileState(stamp)) return false;
-        text = found->second.text;
+        const auto found = m_tables.find(path);
+        if (found == m_tables.end() || !found->second.stamp.SameFileState(stamp) ||
+            found->second.rows.size() != static_cast<std::size_t>(size))
+            return false;
+        std::copy(found->second.rows.begin(), found->second.rows.end(), table);
         return true;
     }
 
-    void Keep(const std::string& path, const platform::FileStamp& stamp, const std::string& text) {
-        if (stamp.size > kLargestFile) return;
+    void Keep(const std::string& path, const platform::FileStamp& stamp, const std::uint8_t* table, int size) {
+        if (stamp.size > kLargestFile || size <= 0) return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_texts.size() >= kMostFiles && m_texts.find(path) == m_texts.end()) m_texts.clear();
-        m_texts[path] = {stamp, text};
+        if (m_tables.size() >= kMostFiles && m_tables.find(path) == m_tables.end()) m_tables.clear();
+        Table& kept = m_tables[path];
+        kept.stamp = stamp;
+        kept.rows.assign(table, table + size);
     }
 
 private:
-    struct Text {
+    struct Table {
         platform::FileStamp stamp;
-        std::string text;
+        std::vector<std::uint8_t> rows;
     };
     std::mutex m_mutex;
-    std::unordered_map<std::string, Text> m_texts;
+    std::unordered_map<std::string, Table> m_tables;
 };
 
-// The whole text of the file; empty when it is empty or cannot be read.
-void ReadAttachmentText(const std::string& path, std::string& text) {
+// The table of the file; from no numbers when it is empty or cannot be read.
+void ReadAttachmentTable(const std::string& path, std::uint8_t* table, int size) {
     // The stamp is taken before the read: a change made meanwhile leaves the
-    // text kept under an older stamp than the file's.
+    // table kept under an older stamp than the file's.
     platform::FileStamp stamp;
     const bool stamped = platform::GetFileStamp(path, stamp);
-    if (stamped && KeptTexts::Instance().Find(path, stamp, text)) return;
+    if (stamped && KeptTables::Instance().Find(path, stamp, table, size)) return;
+    // Kept from file to file: a body build reads eighteen of them.
+    thread_local std::string text;
+    text.clear();
     try {
         File file;
         const std::int32_t length = file.Open(path);
@@ -67,10 +75,12 @@ void ReadAttachmentText(const std::string& path, std::string& text) {
     } catch (const File::FileException&) {
         // An empty or unreadable file gives no numbers.
         text.clear();
+        ParseAttachments(text, table, size);
         return;
     }
+    ParseAttachments(text, table, size);
     if (stamped && stamp.settled && stamp.size == static_cast<std::int64_t>(text.size()))
-        KeptTexts::Instance().Keep(path, stamp, text);
+        KeptTables::Instance().Keep(path, stamp, table, size);
 }
 
 }  // namespace
@@ -119,11 +129,10 @@ void ParseAttachments(const std::string& text, std::uint8_t* table, int size) {
 
 void ReadAttachments(int part, int genus, int sex, int age, int variant, std::uint8_t* table, int size) {
     const std::uint32_t token = FindBodyPartToken(part, genus, sex, age, variant, "ATT", BODY_DATA_DIR, false);
-    // Kept from file to file: a body build reads eighteen of them.
-    thread_local std::string text;
-    text.clear();
-    if (token != 0) ReadAttachmentText(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), text);
-    ParseAttachments(text, table, size);
+    if (token != 0)
+        ReadAttachmentTable(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), table, size);
+    else
+        ParseAttachments(std::string(), table, size);
 }
 
 }  // namespace body_files

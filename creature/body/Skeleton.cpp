@@ -15,6 +15,7 @@
 #include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "creature/Genome.h"
+#include "creature/body/AppearanceGenes.h"
 #include "creature/body/Body.h"
 #include "creature/body/BodyPartFiles.h"
 #include "creature/body/CreatureHead.h"
@@ -35,13 +36,8 @@ constexpr int kStartingPlane = 100;
 // Creature genes and their subtypes.
 constexpr int kCreatureGeneType = 2;
 constexpr int kCreatureSubtypeCount = 9;
-constexpr int kGenusGene = 1;
-constexpr int kAppearanceGene = 2;
 constexpr int kPoseGene = 3;
 constexpr int kGaitGene = 4;
-constexpr int kPigmentGene = 6;
-constexpr int kPigmentBleedGene = 7;
-constexpr int kParentMonikerBytes = 32;
 constexpr int kGaitGenePoses = 8;
 constexpr int kHeadRegion = 0, kTailRegion = 4, kHairRegion = 5;
 constexpr int kHeadPart = 0, kBodyPart = 1, kHairPart = 16;
@@ -269,31 +265,18 @@ void Skeleton::ReadGaitGenes(Genome& genome) {
 
 void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
     m_lastAppearanceStage = genome.GetLifeStage();
-    genome.Reset();
-    if (genome.FindNextGene(kCreatureGeneType, kGenusGene, kCreatureSubtypeCount, SwitchOnAtStage)) {
-        const int genus = genome.ReadByte(0, 3);
-        for (int& entry : m_genus) entry = genus;
-        for (std::string& moniker : m_parentMonikers) {
-            moniker.clear();
-            bool ended = false;
-            for (int i = 0; i < kParentMonikerBytes; ++i) {
-                const int c = genome.ReadByte(0, 255);
-                if (c == 0) ended = true;
-                if (!ended) moniker += static_cast<char>(c);
-            }
-        }
-        genome.Reset();
+    const std::shared_ptr<const AppearanceGenes> genes = KeptAppearanceGenes(genome);
+    if (genes->hasGenus) {
+        for (int& entry : m_genus) entry = genes->genus;
+        for (int parent = 0; parent < 2; ++parent) m_parentMonikers[parent] = genes->parentMonikers[parent];
         bool hairGene = false, tailGene = false;
-        while (genome.FindNextGene(kCreatureGeneType, kAppearanceGene, kCreatureSubtypeCount, SwitchOnAtStage)) {
-            const int region = genome.ReadByte(0, 5);
-            const int variant = genome.ReadByte(0, 25);
-            const int partGenus = genome.ReadByte(0, 4);
-            for (int part : kRegionParts[region]) {
-                m_variant[part] = variant;
-                m_genus[part] = partGenus;
+        for (const AppearanceGenes::Region& region : genes->regions) {
+            for (int part : kRegionParts[region.region]) {
+                m_variant[part] = region.variant;
+                m_genus[part] = region.genus;
             }
-            hairGene = hairGene || region == kHairRegion;
-            tailGene = tailGene || region == kTailRegion;
+            hairGene = hairGene || region.region == kHairRegion;
+            tailGene = tailGene || region.region == kTailRegion;
         }
         static_assert(kHeadRegion == 0);
         if (!hairGene) {
@@ -307,22 +290,7 @@ void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
             }
         }
     }
-    int sums[3] = {0, 0, 0}, counts[3] = {0, 0, 0};
-    genome.Reset();
-    while (genome.FindNextGene(kCreatureGeneType, kPigmentGene, kCreatureSubtypeCount, SwitchOnAtStage)) {
-        const int colour = genome.ReadByte(0, 2);
-        sums[colour] += genome.ReadByte(0, 255);
-        ++counts[colour];
-    }
-    int average[3];
-    for (int c = 0; c < 3; ++c) average[c] = counts[c] ? sums[c] / counts[c] : TintManager::kNeutral;
-    int rotation = TintManager::kNeutral, swap = TintManager::kNeutral;
-    genome.Reset();
-    while (genome.FindNextGene(kCreatureGeneType, kPigmentBleedGene, kCreatureSubtypeCount, SwitchOnAtStage)) {
-        rotation = (rotation + genome.ReadByte(0, 255)) / 2;
-        swap = (swap + genome.ReadByte(0, 255)) / 2;
-    }
-    tint.BuildTintTable(average[0], average[1], average[2], rotation, swap);
+    tint.BuildTintTable(genes->red, genes->green, genes->blue, genes->rotation, genes->swap);
 }
 
 bool Skeleton::BuildBody(Genome& genome, int stage) {

@@ -56,6 +56,40 @@ TEST(FileFunctions, CaseInsensitiveFallback) {
     EXPECT_EQ(resolved, "");
 }
 
+// A folder's listing is kept for the next name looked up in it while the
+// folder is unchanged; every change to its names is seen by the next lookup.
+TEST(FileFunctions, CaseVariantsFollowTheFoldersChanges) {
+    TempDir tmp;
+    tmp.Write("Images/Abc.c16", "");
+    const std::filesystem::path folder = tmp.path() / "Images";
+    const std::string d = tmp.dir() + "Images/";
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        const char* found;  // for "abc.c16"
+    };
+    const Change changes[] = {
+        {"renamed to another case", [&] { std::filesystem::rename(folder / "Abc.c16", folder / "ABC.c16"); }, "ABC.c16"},
+        {"removed", [&] { std::filesystem::remove(folder / "ABC.c16"); }, "abc.c16"},
+        {"added in another case", [&] { tmp.Write("Images/aBc.c16", ""); }, "aBc.c16"},
+        {"an earlier variant added", [&] { tmp.Write("Images/ABc.c16", ""); }, "ABc.c16"},
+    };
+    EXPECT_EQ(ResolveFileNameCase(d + "abc.c16"), d + "Abc.c16");
+    for (const Change& change : changes) {
+        // The folder unchanged for an hour (its change time still moves to
+        // now: wait until the clock is past it), so that its listing is kept.
+        std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const std::string before = ResolveFileNameCase(d + "abc.c16");
+        EXPECT_EQ(ResolveFileNameCase(d + "abc.c16"), before);
+        change.make();
+        EXPECT_EQ(ResolveFileNameCase(d + "abc.c16"), d + change.found) << change.what;
+        std::string resolved;
+        EXPECT_EQ(ResolveExistingFileNameCase(d + "abc.c16", resolved), std::string(change.found) != "abc.c16")
+            << change.what;
+    }
+}
+
 TEST(FileFunctions, WildcardMatching) {
     struct Case { const char* name; const char* pattern; bool ignoreCase; bool match; };
     const Case cases[] = {

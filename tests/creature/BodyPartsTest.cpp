@@ -349,10 +349,10 @@ TEST(BodyPartFiles, AttachmentTablesRepeatTheLastNumber) {
 
 namespace {
 
-std::vector<int> FirstLegRows() {
-    std::uint8_t table[4];
-    body_files::ReadAttachments(8, 0, 1, 0, 0, table, 4);
-    return std::vector<int>(table, table + 4);
+std::vector<int> FirstLegRows(int size = 4) {
+    std::vector<std::uint8_t> table(static_cast<std::size_t>(size));
+    body_files::ReadAttachments(8, 0, 1, 0, 0, table.data(), size);
+    return std::vector<int>(table.begin(), table.end());
 }
 
 }  // namespace
@@ -382,4 +382,16 @@ TEST_F(BodyParts, AnAttachmentFileChangedAfterAReadGivesItsNewNumbers) {
         MakeOld(path);
         EXPECT_EQ(FirstLegRows(), change.expected);
     }
+}
+
+// The numbers of a file read once are kept for the size asked: a longer
+// table of the same file repeats its last number, a shorter one stops early.
+TEST_F(BodyParts, AnAttachmentFileReadForAnotherSizeGivesThatSize) {
+    const std::filesystem::path path = Folder(BODY_DATA_DIR) / "I00a.ATT";
+    cbf::WriteFile(path, "2 0 2 7\n");
+    MakeOld(path);
+    ASSERT_EQ(FirstLegRows(), (std::vector<int>{2, 0, 2, 7}));
+    EXPECT_EQ(FirstLegRows(6), (std::vector<int>{2, 0, 2, 7, 7, 7}));
+    EXPECT_EQ(FirstLegRows(2), (std::vector<int>{2, 0}));
+    EXPECT_EQ(FirstLegRows(), (std::vector<int>{2, 0, 2, 7}));
 }
