@@ -330,7 +330,7 @@ void OmbrelianArchive::FinishWriting() {
         m_writeFailed = true;
 }
 
-void OmbrelianArchive::WriteBytes(const void* data, size_t count) {
+void OmbrelianArchive::WriteBytesInPieces(const void* data, size_t count) {
     if (!m_saving || m_finished)
         Fail("OBQ0009: Archive is not open for writing");
     const unsigned char* from = static_cast<const unsigned char*>(data);
@@ -345,33 +345,8 @@ void OmbrelianArchive::WriteBytes(const void* data, size_t count) {
     }
 }
 
-void OmbrelianArchive::WriteInt32(int32_t value) {
-    unsigned char bytes[4];
-    uint32_t u = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        bytes[i] = static_cast<unsigned char>(u >> (8 * i));
-    WriteBytes(bytes, 4);
-}
-
-void OmbrelianArchive::WriteInt32(uint32_t value) { WriteInt32(static_cast<int32_t>(value)); }
-void OmbrelianArchive::WriteInt32(float value) { WriteInt32(std::bit_cast<int32_t>(value)); }
-void OmbrelianArchive::WriteInt32(bool value) { WriteInt32(static_cast<int32_t>(value ? 1 : 0)); }
-
-void OmbrelianArchive::WriteInt16(int16_t value) {
-    uint16_t u = static_cast<uint16_t>(value);
-    unsigned char bytes[2] = {static_cast<unsigned char>(u), static_cast<unsigned char>(u >> 8)};
-    WriteBytes(bytes, 2);
-}
-
-void OmbrelianArchive::WriteInt16(uint16_t value) { WriteInt16(static_cast<int16_t>(value)); }
-
-void OmbrelianArchive::WriteByte(unsigned char value) { WriteBytes(&value, 1); }
-void OmbrelianArchive::WriteByte(signed char value) { WriteByte(static_cast<unsigned char>(value)); }
-void OmbrelianArchive::WriteByte(char value) { WriteByte(static_cast<unsigned char>(value)); }
-void OmbrelianArchive::WriteByte(bool value) { WriteByte(static_cast<unsigned char>(value ? 1 : 0)); }
-
-void OmbrelianArchive::WriteString(const std::string& text) {
-    if (text.size() > 0x7FFFFFFF)
+void OmbrelianArchive::WriteStringInPieces(const std::string& text) {
+    if (text.size() > kMaxStringLength)
         Fail("OBQ0007: Archive string is too long");
     WriteInt32(static_cast<int32_t>(text.size()));
     WriteBytes(text.data(), text.size());

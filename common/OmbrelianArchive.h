@@ -12,6 +12,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 #include <iosfwd>
 #include <map>
@@ -97,10 +98,17 @@ public:
     // 32-bit fields: integers, enumerations, floats (their IEEE bits), bools
     // (0 or 1; any non-zero value reads as true). Fixed-size fields are read
     // straight from the inflated buffer while it holds them.
-    void WriteInt32(int32_t value);
-    void WriteInt32(uint32_t value);
-    void WriteInt32(float value);
-    void WriteInt32(bool value);
+    // Fields written while the staging buffer has room for them are copied
+    // in here; the rest go through the out-of-line path, which compresses a
+    // full buffer (so compression sees the same pieces either way).
+    void WriteInt32(int32_t value) {
+        unsigned char bytes[4];
+        PutU32(bytes, static_cast<uint32_t>(value));
+        WriteBytes(bytes, 4);
+    }
+    void WriteInt32(uint32_t value) { WriteInt32(static_cast<int32_t>(value)); }
+    void WriteInt32(float value) { WriteInt32(std::bit_cast<int32_t>(value)); }
+    void WriteInt32(bool value) { WriteInt32(static_cast<int32_t>(value ? 1 : 0)); }
     void ReadInt32(int32_t& value) {
         if (PlainAvailable() >= 4) {
             value = static_cast<int32_t>(GetU32(m_plain.get() + m_plainPos));
@@ -127,8 +135,12 @@ public:
         value = (v != 0);
     }
 
-    void WriteInt16(int16_t value);
-    void WriteInt16(uint16_t value);
+    void WriteInt16(int16_t value) {
+        unsigned char bytes[2];
+        PutU16(bytes, static_cast<uint16_t>(value));
+        WriteBytes(bytes, 2);
+    }
+    void WriteInt16(uint16_t value) { WriteInt16(static_cast<int16_t>(value)); }
     void ReadInt16(int16_t& value) {
         uint16_t v;
         ReadInt16(v);
@@ -146,10 +158,10 @@ public:
     }
 
     // Bytes, characters and bools (0 or 1).
-    void WriteByte(unsigned char value);
-    void WriteByte(signed char value);
-    void WriteByte(char value);
-    void WriteByte(bool value);
+    void WriteByte(unsigned char value) { WriteBytes(&value, 1); }
+    void WriteByte(signed char value) { WriteByte(static_cast<unsigned char>(value)); }
+    void WriteByte(char value) { WriteByte(static_cast<unsigned char>(value)); }
+    void WriteByte(bool value) { WriteByte(static_cast<unsigned char>(value ? 1 : 0)); }
     void ReadByte(unsigned char& value) {
         if (PlainAvailable() >= 1)
             value = m_plain[m_plainPos++];
@@ -173,7 +185,17 @@ public:
     }
 
     // int32 length, then the characters; no terminator.
-    void WriteString(const std::string& text);
+    void WriteString(const std::string& text) {
+        const size_t size = text.size();
+        if (size <= kMaxStringLength && size + 4 < WriteRoom()) {
+            unsigned char* at = m_plain.get() + m_plainEnd;
+            PutU32(at, static_cast<uint32_t>(size));
+            std::memcpy(at + 4, text.data(), size);
+            m_plainEnd += size + 4;
+            return;
+        }
+        WriteStringInPieces(text);
+    }
     void WriteCString(const char* text);
     void ReadString(std::string& text);
 
@@ -194,7 +216,14 @@ public:
     bool AtEnd();
 
     // Exactly the given number of raw bytes, no length.
-    void WriteBytes(const void* data, size_t count);
+    void WriteBytes(const void* data, size_t count) {
+        if (count < WriteRoom()) {
+            std::memcpy(m_plain.get() + m_plainEnd, data, count);
+            m_plainEnd += count;
+            return;
+        }
+        WriteBytesInPieces(data, count);
+    }
     void ReadBytes(void* data, size_t count);
     // The same raw bytes into a vector that grows as the data arrives, so a
     // count taken from the file never sizes an allocation by itself.
@@ -282,7 +311,14 @@ public:
 private:
     struct ZState;
 
+    static constexpr size_t kMaxStringLength = 0x7FFFFFFF;
+
     void Construct(std::istream* in, std::ostream* out, int mode, bool skipVersionCheck);
+    // Bytes that may be staged without filling the buffer; none unless the
+    // archive is open for writing.
+    size_t WriteRoom() const { return (m_saving && !m_finished) ? kBufferSize - m_plainEnd : 0; }
+    void WriteBytesInPieces(const void* data, size_t count);
+    void WriteStringInPieces(const std::string& text);
     void Release() noexcept;
     void FinishWriting();
     void CompressPlain(bool finish);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -200,6 +201,62 @@ TEST_F(Archive, DataCrossingManyBuffersRoundTrips) {
     char z;
     a.ReadByte(z);
     EXPECT_EQ(z, 'z');
+}
+
+// Small fields are staged apart from the bytes written in bulk, but the
+// compressor must see the same pieces either way: an archive written field
+// by field (fields and strings of every length straddling the staging
+// buffer's ends) holds the very bytes of the same body written in one piece,
+// at every level. Writing after Finish stays refused on either path.
+TEST_F(Archive, FieldByFieldWritesCompressLikeOneBulkWrite) {
+    std::string body;
+    const auto fields = [&body](OmbrelianArchive* a) {
+        for (int32_t k = 0; k < 9000; ++k) {
+            const std::string text(static_cast<size_t>(k % 23), static_cast<char>('a' + k % 26));
+            const int16_t shortValue = static_cast<int16_t>(k * -31);
+            const unsigned char byte = static_cast<unsigned char>(k * 13);
+            if (a) {
+                a->WriteInt32(k * 7919);
+                a->WriteInt16(shortValue);
+                a->WriteByte(byte);
+                a->WriteString(text);
+                a->WriteInt32(static_cast<float>(k) * 0.25f);
+            } else {
+                const uint32_t number = static_cast<uint32_t>(k * 7919);
+                const uint32_t length = static_cast<uint32_t>(text.size());
+                const uint32_t floating = std::bit_cast<uint32_t>(static_cast<float>(k) * 0.25f);
+                for (int i = 0; i < 4; ++i)
+                    body.push_back(static_cast<char>(number >> (8 * i)));
+                body.push_back(static_cast<char>(shortValue & 0xFF));
+                body.push_back(static_cast<char>((shortValue >> 8) & 0xFF));
+                body.push_back(static_cast<char>(byte));
+                for (int i = 0; i < 4; ++i)
+                    body.push_back(static_cast<char>(length >> (8 * i)));
+                body += text;
+                for (int i = 0; i < 4; ++i)
+                    body.push_back(static_cast<char>(floating >> (8 * i)));
+            }
+        }
+    };
+    fields(nullptr);
+    static_assert(OmbrelianArchive::kBufferSize < 9000 * 11);
+    for (int level : {1, 6, 9}) {
+        SCOPED_TRACE(level);
+        static int chosen;
+        chosen = level;
+        OmbrelianArchive::SetCompressionLevelProvider([] { return chosen; });
+        const std::string byField = Written([&](OmbrelianArchive& a) { fields(&a); });
+        const std::string inBulk = Written([&](OmbrelianArchive& a) { a.WriteBytes(body.data(), body.size()); });
+        EXPECT_EQ(byField, inBulk);
+        EXPECT_EQ(archive_bytes::PlainBody(byField).substr(4), body);
+    }
+
+    std::ostringstream out(std::ios::binary);
+    OmbrelianArchive finished(out, OmbrelianArchive::Save);
+    finished.Finish();
+    EXPECT_THROW(finished.WriteInt32(1), OmbrelianArchive::Exception);
+    EXPECT_THROW(finished.WriteString("late"), OmbrelianArchive::Exception);
+    EXPECT_THROW(finished.WriteByte('x'), OmbrelianArchive::Exception);
 }
 
 // Fixed-size fields are read straight from the inflated buffer while it
