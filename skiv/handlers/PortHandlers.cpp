@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "agents/Agent.h"
-#include "common/ObjectIndex.h"
 #include "common/Random.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
+#include "skiv/handlers/ConnectiveSystem.h"
 #include "skiv/handlers/PortHandlers.h"
 
 using namespace agent_handlers;
@@ -157,35 +157,10 @@ void PortHandlers::Command_ECON(SKIVMachine& vm) {
     const int next = vm.ReadInteger();
     AgentHandle start = vm.FetchAgentRV();
     Operand(start);
-    // The connective system, in the order found; the index answers
-    // membership. The walk reads the ports' owners in place, without
-    // counted handles or a node per agent: a garbaged owner is no member,
-    // as a handle to it would read as null.
-    std::vector<Agent*> system{start.GetAgentPointer()};
-    ObjectIndex members;
-    members.Insert(system.front(), 0);
-    auto add = [&system, &members](const AgentHandle& owner) {
-        Agent* candidate = owner.GetAgentPointer();
-        if (!candidate || candidate->garbaged || members.Find(candidate) != ObjectIndex::npos)
-            return;
-        members.Insert(candidate, system.size());
-        system.push_back(candidate);
-    };
-    for (size_t cursor = 0; cursor < system.size(); ++cursor) {
-        const PortBundle& ports = system[cursor]->ports;
-        for (int i = 0; i < ports.GetInputPortCount(); ++i) {
-            const InputPort* input = ports.GetInputPort(static_cast<unsigned>(i));
-            if (input && input->GetConnectedOutput())
-                add(input->GetConnectedOutput()->GetOwner());
-        }
-        for (int i = 0; i < ports.GetOutputPortCount(); ++i) {
-            const OutputPort* output = ports.GetOutputPort(static_cast<unsigned>(i));
-            if (!output)
-                continue;
-            for (const InputPort* input : output->GetInputs())
-                add(input->GetOwner());
-        }
-    }
+    // Kept from call to call, so a walk allocates nothing once as large a
+    // system has been walked; the handles are pushed before it is reused.
+    thread_local std::vector<Agent*> system;
+    GatherConnectiveSystem(start.GetAgentPointer(), system);
     for (Agent* agent : system)
         vm.PushAgent(AgentHandle(agent));
     vm.PushInteger(static_cast<int32_t>(system.size()));

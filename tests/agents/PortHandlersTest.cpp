@@ -3,6 +3,9 @@
 // their errors, and the order in which ECON visits a connective system.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -200,6 +203,93 @@ TEST_F(PortCommands, EconVisitsTheConnectiveSystemFromTheFarEndToTheStart) {
     EXPECT_EQ(Output("econ B outv spcs next"), "312");
     theAgentManager().KillAgent(c);
     EXPECT_EQ(Output("econ B outv spcs next"), "12");
+}
+
+// What ECON should visit, found the plain way: breadth first from start,
+// inputs' sources in port order, then outputs' destinations in port and
+// link order; each live agent once. NEXT takes them from the last found.
+std::string ExpectedEcon(const AgentHandle& start) {
+    std::vector<Agent*> found{start.GetAgentPointer()};
+    std::set<Agent*> met(found.begin(), found.end());
+    auto add = [&](AgentHandle owner) {
+        if (owner.IsValid() && met.insert(owner.GetAgentPointer()).second)
+            found.push_back(owner.GetAgentPointer());
+    };
+    for (size_t i = 0; i < found.size(); ++i) {
+        const PortBundle& ports = found[i]->ports;
+        for (int p = 0; p < ports.GetInputPortCount(); ++p) {
+            const InputPort* input = ports.GetInputPort(static_cast<unsigned>(p));
+            if (input && input->GetConnectedOutput())
+                add(input->GetConnectedOutput()->GetOwner());
+        }
+        for (int p = 0; p < ports.GetOutputPortCount(); ++p) {
+            if (const OutputPort* output = ports.GetOutputPort(static_cast<unsigned>(p)))
+                for (const InputPort* input : output->GetInputs())
+                    add(input->GetOwner());
+        }
+    }
+    std::string out;
+    for (auto agent = found.rbegin(); agent != found.rend(); ++agent)
+        out += std::to_string((*agent)->uniqueId) + " ";
+    return out;
+}
+
+TEST_F(PortCommands, EconVisitsEveryAgentOfALargeWebOnceInOrderWalkAfterWalk) {
+    // 300 agents with holes among their ports, outputs feeding several
+    // inputs, loops and links to themselves, in several systems. Walks of
+    // different sizes follow one another, so each one starts from what the
+    // last one left; then some agents die (none a start).
+    constexpr int kAgents = 300;
+    std::mt19937 random(7);
+    std::vector<AgentHandle> web;
+    for (int i = 0; i < kAgents; ++i) {
+        web.push_back(RegisterKind(2, 6, 1));
+        PortBundle& ports = web.back().GetAgent().ports;
+        // Every 60th agent has no ports: the web splits into systems.
+        const int inputs = i % 60 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+        const int outputs = i % 60 == 0 ? 0 : 1 + static_cast<int>(random() % 2);
+        for (int p = 0; p < inputs; ++p)
+            ports.CreateInputPort(p * 2, "i", "d", Vector2D(), 1);
+        for (int p = 0; p < outputs; ++p)
+            ports.CreateOutputPort(p * 3, "o", "d", Vector2D());
+    }
+    for (AgentHandle& agent : web) {
+        const PortBundle& ports = agent.GetAgent().ports;
+        for (int p = 0; p < ports.GetInputPortCount(); ++p) {
+            InputPort* input = ports.GetInputPort(static_cast<unsigned>(p));
+            // Sources near by, so few links cross the portless agents.
+            const int from = (&agent - web.data() + static_cast<int>(random() % 20) + kAgents - 10) % kAgents;
+            const PortBundle& source = web[static_cast<size_t>(from)].GetAgent().ports;
+            if (input && source.GetOutputPortCount() > 0 && random() % 4 != 0)
+                if (OutputPort* output = source.GetOutputPort(random() % source.GetOutputPortCount()))
+                    input->Connect(output);
+        }
+    }
+    const auto walk = [&](const AgentHandle& start) {
+        return Output("econ agnt " + std::to_string(start.GetAgentPointer()->uniqueId) + " outv unid outs \" \" next");
+    };
+    size_t largest = 0;
+    size_t smallest = kAgents;
+    for (int round = 0; round < 2; ++round) {
+        for (int start : {150, 0, 299, 151, 36, 150, 220, 5}) {
+            const std::string expected = ExpectedEcon(web[static_cast<size_t>(start)]);
+            const size_t met = static_cast<size_t>(std::count(expected.begin(), expected.end(), ' '));
+            largest = std::max(largest, met);
+            smallest = std::min(smallest, met);
+            EXPECT_EQ(walk(web[static_cast<size_t>(start)]), expected) << "round " << round << ", from " << start;
+        }
+        for (size_t i = 3; i < web.size(); i += 17)
+            theAgentManager().KillAgent(web[i]);
+    }
+    EXPECT_GT(largest, 100u) << "some walk meets over 100 agents";
+    EXPECT_LT(smallest, largest) << "the walks cover systems of different sizes";
+}
+
+TEST_F(PortCommands, EconInsideEconKeepsTheOuterLoop) {
+    // a -> b and c alone: the outer loop visits b then a, and each pass
+    // runs a whole walk from c in between.
+    Output("prt: onew 0 \"o\" \"d\" 0 0 targ B prt: inew 0 \"i\" \"d\" 0 0 1 prt: join A 0 B 0");
+    EXPECT_EQ(Output("econ A outv spcs seta va00 targ econ C outv spcs next targ va00 outv spcs next"), "232131");
 }
 
 }  // namespace
