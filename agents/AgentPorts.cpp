@@ -1,5 +1,6 @@
 // The port upkeep of the agent's update: input activity fades, connections
 // that grew too long or left the metaroom break, and the rest are drawn.
+#include <bit>
 #include <cstdint>
 #if defined(__SSE__)
 #include <xmmintrin.h>
@@ -120,6 +121,71 @@ bool InFloatingVehicle(const Agent& agent) {
         return false;
     return !InFloatingVehicle(*inputOwner) && !InFloatingVehicle(*outputOwner);
 }
+
+[[gnu::always_inline]] inline std::uint64_t Bits(float x, float y) {
+    return std::uint64_t{std::bit_cast<std::uint32_t>(x)} | std::uint64_t{std::bit_cast<std::uint32_t>(y)} << 32;
+}
+
+// The same bits as Bits(place.x, place.y), in one read.
+[[gnu::always_inline]] inline std::uint64_t PlaceBits(const Vector2D& place) {
+    static_assert(sizeof(Vector2D) == sizeof(std::uint64_t));
+    return std::bit_cast<std::uint64_t>(place);
+}
+
+// Whether the input's kept test was worked out from just these owners'
+// places and sizes in these rooms.
+[[gnu::always_inline]] inline bool HeldTestStands(const InputPort::HeldTest& held, std::uint64_t rooms,
+                                                  const Agent& input, const Agent& output) {
+    return held.rooms == rooms && held.inputPlace == PlaceBits(input.position) &&
+           held.outputPlace == PlaceBits(output.position) &&
+           held.inputSize == Bits(input.width, input.height) && held.outputSize == Bits(output.width, output.height);
+}
+
+// ConnectionHolds for the upkeep, with the line's ends rounded: answered
+// from the input's kept test while it stands (owners and rooms unchanged),
+// worked out and kept otherwise. Only whether either owner rides a
+// floating vehicle is asked every time, being kept nowhere.
+[[gnu::always_inline]] inline bool ConnectionHoldsKept(InputPort& input, const OutputPort& output, App& app,
+                                                       const LineDistances& distances, bool& tooLong, int& x1,
+                                                       int& y1, int& x2, int& y2) {
+    InputPort::HeldTest& held = input.heldTest;
+    const Agent* inputOwner = LiveAgent(input.GetOwner());
+    const Agent* outputOwner = LiveAgent(output.GetOwner());
+    World* world = app.GetWorld();
+    if (inputOwner && outputOwner && (inputOwner->typeWord & agentTypeAgent) &&
+        (outputOwner->typeWord & agentTypeAgent) && world &&
+        HeldTestStands(held, world->GetMap().GetRoomsStamp(), *inputOwner, *outputOwner)) {
+        tooLong = held.tooLong;
+        x1 = held.x1;
+        y1 = held.y1;
+        x2 = held.x2;
+        y2 = held.y2;
+        return !InFloatingVehicle(*inputOwner) && !InFloatingVehicle(*outputOwner);
+    }
+    held.rooms = 0;
+    Vector2D from, to;
+    if (!ConnectionHolds(input, output, app, distances, tooLong, from, to))
+        return false;
+    x1 = RoundedEnd(from.x);
+    y1 = RoundedEnd(from.y);
+    x2 = RoundedEnd(to.x);
+    y2 = RoundedEnd(to.y);
+    // Holding, both owners are live agents and a world stands. Only plain
+    // agents' port places are their owners' places plus the ports' own.
+    if ((inputOwner->typeWord & agentTypeAgent) && (outputOwner->typeWord & agentTypeAgent)) {
+        held.inputPlace = PlaceBits(inputOwner->position);
+        held.outputPlace = PlaceBits(outputOwner->position);
+        held.inputSize = Bits(inputOwner->width, inputOwner->height);
+        held.outputSize = Bits(outputOwner->width, outputOwner->height);
+        held.x1 = x1;
+        held.y1 = y1;
+        held.x2 = x2;
+        held.y2 = y2;
+        held.tooLong = tooLong;
+        held.rooms = world->GetMap().GetRoomsStamp();
+    }
+    return true;
+}
 }  // namespace
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
@@ -145,8 +211,8 @@ void Agent::UpdatePorts() {
         if (!output)
             continue;
         bool tooLong = false;
-        Vector2D from, to;
-        if (!ConnectionHolds(*input, *output, app, distances, tooLong, from, to)) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (!ConnectionHoldsKept(*input, *output, app, distances, tooLong, x1, y1, x2, y2)) {
             const AgentHandle outputOwner = output->GetOwner();
             input->Disconnect();
             if (World* world = app.GetWorld())
@@ -154,7 +220,6 @@ void Agent::UpdatePorts() {
             broke = true;
             continue;
         }
-        const int x1 = RoundedEnd(from.x), y1 = RoundedEnd(from.y), x2 = RoundedEnd(to.x), y2 = RoundedEnd(to.y);
         // A simple agent's lines are its image's (its line steps are final):
         // a line that stays out of view is drawn again without a call, and
         // without its colours, which only a drawn line shows.

@@ -32,6 +32,7 @@ InputPort::~InputPort() { Disconnect(); }
 
 void InputPort::Connect(OutputPort* output) {
     Disconnect();
+    heldTest = HeldTest();
     if (!output)
         return;
     m_connectedOutput = output;
@@ -43,6 +44,7 @@ void InputPort::Disconnect() {
         return;
     m_connectedOutput->RemoveInput(this);
     m_connectedOutput = nullptr;
+    heldTest = HeldTest();
 }
 
 OutputPort::OutputPort(const AgentHandle& owner, const std::string& name, const std::string& description,

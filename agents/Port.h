@@ -7,6 +7,7 @@
 // InputPort::Connect and InputPort::Disconnect only, so that an input names
 // an output exactly when that output lists the input; both destructors rely
 // on it. The archive readers keep it too (see PortArchive.cpp).
+#include <cstdint>
 #include <list>
 #include <string>
 
@@ -80,6 +81,23 @@ public:
 
     // The output this input's record named (reading only).
     OutputPort* archivedOutput = nullptr;
+
+    // The last test of the connection that found it holding, kept by the
+    // owner's port upkeep with the bits of what the test was worked out
+    // from: both owners' places and sizes and the map's rooms. While they
+    // are the same the test gives the same answer. Dropped whenever the
+    // connection changes (the ports' places never change while connected).
+    struct HeldTest {
+        std::uint64_t inputPlace = 0;
+        std::uint64_t inputSize = 0;
+        std::uint64_t outputPlace = 0;
+        std::uint64_t outputSize = 0;
+        // 0: nothing kept.
+        std::uint64_t rooms = 0;
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        bool tooLong = false;
+    };
+    HeldTest heldTest;
 
 private:
     friend class OutputPort;

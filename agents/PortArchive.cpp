@@ -89,6 +89,7 @@ bool InputPort::Read(OmbrelianArchive& archive) {
     int32_t activity = 0;
     archive.ReadInt32(activity);
     m_activity = activity;
+    heldTest = HeldTest();
     mark.Finish(true);
     // An output still being read settles the pair when it ends.
     if (!output || output->reading)

@@ -121,6 +121,9 @@ public:
     }
     // Whether kept is still the answer at point, without looking anything up.
     bool KeptAnswerHolds(const PlaceAnswer& kept, const Vector2D& point) const { return KeptHolds(kept, point); }
+    // Changes with every change of the rooms, metarooms or size, and is
+    // never 0: what an asker keeping answers of its own checks against.
+    std::uint64_t GetRoomsStamp() const { return m_roomsStamp; }
     bool GetRoomInDirection(const Vector2D& point, int direction, int& id) const;
 
     // Room-system primitives.

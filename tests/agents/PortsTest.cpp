@@ -285,6 +285,117 @@ TEST_F(PortWorld, StillOwnersKeepOrBreakTheirLinkAsMovingOnesDo) {
     EXPECT_FALSE(linkHolds()) << "the input's owner off the map";
 }
 
+// An input's owner that keeps the lines its upkeep draws.
+class LineKeeper : public TestAgent {
+public:
+    using TestAgent::TestAgent;
+    struct Line {
+        int x1, y1, x2, y2, red;
+        bool operator==(const Line&) const = default;
+    };
+    void DrawLine(int x1, int y1, int x2, int y2, int red, int, int, int, int, int) override {
+        lines.push_back({x1, y1, x2, y2, red});
+    }
+    std::vector<Line> lines;
+};
+
+TEST_F(PortWorld, AKeptLinkIsTestedAfreshOnceAnOwnerMovesOrResizesOrTheMapChanges) {
+    // The link stays connected from tick to tick, so its upkeep may answer
+    // from its last test; each change below must be seen all the same.
+    struct Case {
+        const char* what;
+        std::function<void(Agent& input, Agent& output, Map& map)> change;
+        bool stays;
+        LineKeeper::Line line;  // when it stays
+    };
+    // The output's owner at (1700, 10), the input's at (1900, 10), both 10 x
+    // 10 and in the left metaroom; lines run from output to input, red 55
+    // (no activity) or, past the warning distance, 155.
+    const Case cases[] = {
+        {"nothing changes", [](Agent&, Agent&, Map&) {}, true, {1700, 10, 1900, 10, 55}},
+        {"the input's owner moves", [](Agent& in, Agent&, Map&) { in.position = Vector2D(1950, 20); }, true,
+         {1700, 10, 1950, 20, 55}},
+        {"the output's owner moves past the warning distance",
+         [](Agent&, Agent& out, Map&) { out.position = Vector2D(1250, 10); }, true, {1250, 10, 1900, 10, 155}},
+        {"the output's owner moves out of reach", [](Agent&, Agent& out, Map&) { out.position = Vector2D(1000, 10); },
+         false, {}},
+        {"the input's owner crosses into the other metaroom",
+         [](Agent& in, Agent&, Map&) { in.position = Vector2D(2010, 10); }, false, {}},
+        {"the input's owner grows, its centre in the other metaroom",
+         [](Agent& in, Agent&, Map&) { in.width = 250.0f; }, false, {}},
+        {"the output's owner grows, its centre off the map",
+         [](Agent&, Agent& out, Map&) { out.height = 5000.0f; }, false, {}},
+        // (Last: the metarooms stay so.)
+        {"the owners' metaroom is made narrower, leaving the input's outside",
+         [](Agent&, Agent&, Map& map) {
+             int left = -1, narrower = -1;
+             ASSERT_TRUE(map.GetMetaRoomIDAt(Vector2D(10, 10), left));
+             ASSERT_TRUE(map.RemoveMetaRoom(left));
+             ASSERT_TRUE(map.AddMetaRoom(0, 0, 1800, 2000, "back", narrower));
+         },
+         false, {}},
+    };
+    Map& map = theApp().GetWorldRef().GetMap();
+    for (const Case& c : cases) {
+        ASSERT_TRUE(map.SetMapDimensions(4000, 2000)) << c.what;
+        AgentHandle in = Register(new LineKeeper(Classifier(2, 5, 9, 0)));
+        LineKeeper& keeper = static_cast<LineKeeper&>(in.GetAgent());
+        Agent& out = a.GetAgent();
+        for (Agent* owner : {static_cast<Agent*>(&keeper), &out}) {
+            owner->width = 10.0f;
+            owner->height = 10.0f;
+        }
+        Place(a, 1700, 10);
+        Place(in, 1900, 10);
+        out.ports.CreateOutputPort(0, "o", "", Vector2D());
+        keeper.ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
+        InputPort* input = keeper.ports.GetInputPort(0);
+        input->Connect(out.ports.GetOutputPort(0));
+        for (int tick = 0; tick < 2; ++tick)
+            keeper.UpdatePorts();
+        ASSERT_EQ(input->GetConnectedOutput(), out.ports.GetOutputPort(0)) << c.what;
+        DrainMessages();
+        c.change(keeper, out, map);
+        keeper.lines.clear();
+        keeper.UpdatePorts();
+        EXPECT_EQ(input->GetConnectedOutput() != nullptr, c.stays) << c.what;
+        EXPECT_EQ(DrainMessages().size(), c.stays ? 0u : 1u) << c.what;
+        if (c.stays) {
+            EXPECT_EQ(keeper.lines, std::vector<LineKeeper::Line>{c.line}) << c.what;
+        } else {
+            EXPECT_TRUE(keeper.lines.empty()) << c.what;
+        }
+        keeper.machine.StopScriptExecuting();
+        theAgentManager().KillAgent(in);
+        out.ports.DestroyOutputPort(0);
+    }
+}
+
+TEST_F(PortWorld, AKeptLinkIsDroppedWithItsConnection) {
+    // The input joined anew to another output of the same still owner, one
+    // that stands out of reach: the test of the old link must not answer for
+    // the new one.
+    a.GetAgent().ports.CreateOutputPort(0, "near", "", Vector2D());
+    a.GetAgent().ports.CreateOutputPort(1, "far", "", Vector2D(1500, 0));
+    b.GetAgent().ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
+    InputPort* input = b.GetAgent().ports.GetInputPort(0);
+    Place(a, 400, 10);
+    Place(b, 300, 10);
+    for (const bool disconnectFirst : {false, true}) {
+        input->Connect(a.GetAgent().ports.GetOutputPort(0));
+        b.GetAgent().UpdatePorts();
+        b.GetAgent().UpdatePorts();
+        ASSERT_NE(input->GetConnectedOutput(), nullptr) << disconnectFirst;
+        if (disconnectFirst)
+            input->Disconnect();
+        input->Connect(a.GetAgent().ports.GetOutputPort(1));
+        b.GetAgent().UpdatePorts();
+        EXPECT_EQ(input->GetConnectedOutput(), nullptr) << disconnectFirst;
+        b.GetAgent().machine.StopScriptExecuting();
+        DrainMessages();
+    }
+}
+
 TEST_F(PortWorld, TwoLinksBrokenInOneUpdateRunScript118OnceAndMessageEachOutputOwner) {
     Install(2, 5, 2, 118, "addv va00 1");
     a.GetAgent().ports.CreateOutputPort(0, "o", "", Vector2D());
