@@ -68,41 +68,59 @@ bool Match(const char* n, const char* p, bool ignoreCase) {
 
 namespace {
 
-// The entries of folders looked through lately for a name in another case,
-// kept while their folder's stamp shows that no name came or went: a name
+// What was read of folders lately, kept while each folder's stamp shows that
+// no name came or went, the most recently used first: listing a folder costs
+// far more than a status call.
+template <typename Listing>
+class KeptListings {
+public:
+    // The folder's listing kept under this stamp, else read() (null when the
+    // folder cannot be read), kept when the stamp is settled.
+    template <typename Read>
+    std::shared_ptr<const Listing> Get(const std::string& folder, const platform::FolderStamp& stamp, Read read) {
+        auto kept = std::find_if(m_kept.begin(), m_kept.end(),
+                                 [&folder](const Kept& listing) { return listing.folder == folder; });
+        if (kept != m_kept.end()) {
+            if (kept->stamp.SameFolderState(stamp)) {
+                std::rotate(m_kept.begin(), kept, kept + 1);
+                return m_kept.front().listing;
+            }
+            m_kept.erase(kept);
+        }
+        std::shared_ptr<const Listing> listing = read();
+        if (listing && stamp.settled) {
+            if (m_kept.size() == kMostKept)
+                m_kept.pop_back();
+            m_kept.insert(m_kept.begin(), Kept{folder, stamp, listing});
+        }
+        return listing;
+    }
+
+private:
+    static constexpr std::size_t kMostKept = 8;
+    struct Kept {
+        std::string folder;
+        platform::FolderStamp stamp;
+        std::shared_ptr<const Listing> listing;
+    };
+    std::vector<Kept> m_kept;
+};
+
+// The entries of folders looked through for a name in another case: a name
 // still to be made (a composed gallery's, a new file's) is looked for
 // whenever it is asked for.
-struct KeptEntries {
-    std::string folder;
-    platform::FolderStamp stamp;
-    std::shared_ptr<const std::vector<DirectoryEntry>> entries;
-};
-constexpr std::size_t kKeptEntries = 8;
-thread_local std::vector<KeptEntries> keptEntries;
+thread_local KeptListings<std::vector<DirectoryEntry>> keptEntries;
 
 // The folder's entries as ReadFolder gives them; none when it cannot be
 // read.
 std::shared_ptr<const std::vector<DirectoryEntry>> FolderEntries(const std::string& folder,
                                                                  const platform::FolderStamp& stamp) {
-    auto kept = std::find_if(keptEntries.begin(), keptEntries.end(),
-                             [&folder](const KeptEntries& k) { return k.folder == folder; });
-    if (kept != keptEntries.end()) {
-        if (kept->stamp.SameFolderState(stamp)) {
-            // The most recently used stay at the front.
-            std::rotate(keptEntries.begin(), kept, kept + 1);
-            return keptEntries.front().entries;
-        }
-        keptEntries.erase(kept);
-    }
-    auto entries = std::make_shared<std::vector<DirectoryEntry>>();
-    if (!ReadFolder(folder, *entries))
-        return nullptr;
-    if (stamp.settled) {
-        if (keptEntries.size() == kKeptEntries)
-            keptEntries.pop_back();
-        keptEntries.insert(keptEntries.begin(), KeptEntries{folder, stamp, entries});
-    }
-    return entries;
+    return keptEntries.Get(folder, stamp, [&folder]() -> std::shared_ptr<const std::vector<DirectoryEntry>> {
+        auto entries = std::make_shared<std::vector<DirectoryEntry>>();
+        if (!ReadFolder(folder, *entries))
+            return nullptr;
+        return entries;
+    });
 }
 
 // ResolveFileNameCase for a path known not to exist as given.
@@ -331,37 +349,15 @@ std::shared_ptr<const FolderNames> ReadNames(const std::string& folder) {
     return names;
 }
 
-// Listings kept from one search to the next while their folder's stamp shows
-// that no name came or went: a stepped body build searches the same few
-// folders at every step, and each listing costs far more than a status call.
-struct KeptListing {
-    std::string folder;
-    platform::FolderStamp stamp;
-    std::shared_ptr<const FolderNames> names;
-};
-constexpr std::size_t kKeptListings = 8;
-thread_local std::vector<KeptListing> keptListings;
+// Listings kept from one search to the next: a stepped body build searches
+// the same few folders at every step.
+thread_local KeptListings<FolderNames> keptListings;
 
 std::shared_ptr<const FolderNames> CurrentNames(const std::string& folder) {
     platform::FolderStamp stamp;
     if (!platform::GetFolderStamp(folder, stamp))
         return ReadNames(folder);  // missing, or only a case variant is there
-    auto kept = std::find_if(keptListings.begin(), keptListings.end(),
-                             [&folder](const KeptListing& listing) { return listing.folder == folder; });
-    if (kept != keptListings.end() && kept->stamp.SameFolderState(stamp)) {
-        // The most recently used listings stay at the front.
-        std::rotate(keptListings.begin(), kept, kept + 1);
-        return keptListings.front().names;
-    }
-    if (kept != keptListings.end())
-        keptListings.erase(kept);
-    std::shared_ptr<const FolderNames> names = ReadNames(folder);
-    if (stamp.settled) {
-        if (keptListings.size() == kKeptListings)
-            keptListings.pop_back();
-        keptListings.insert(keptListings.begin(), KeptListing{folder, stamp, names});
-    }
-    return names;
+    return keptListings.Get(folder, stamp, [&folder] { return ReadNames(folder); });
 }
 
 } // namespace
