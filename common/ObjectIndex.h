@@ -1,8 +1,7 @@
 #pragma once
 // Where each object stands in a table of objects, looked up by address: an
-// archive reader's objects, or the agents one walk has met. Addresses are
-// hashed into one open-addressed array, so entering an object costs no
-// allocation of its own.
+// archive reader's objects. Addresses are hashed into one open-addressed
+// array, so entering an object costs no allocation of its own.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
