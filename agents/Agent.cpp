@@ -141,8 +141,10 @@ void Agent::HandleMovement() {
 void Agent::Update() {
     // The first input port is read late in the update: asked for now, it
     // arrives while the steps before run (the pass asked for the list).
-    if (ports.GetInputPortCount() != 0)
-        __builtin_prefetch(ports.GetInputPort(0));
+    if (ports.GetInputPortCount() != 0) {
+        if (const InputPort* first = ports.GetInputPort(0))
+            first->PrefetchUpkeepFields();
+    }
     if (linesDrawn) {
         // A simple agent's lines are its image's (its line steps are final).
         if (typeWord & agentTypeSimple) {

@@ -169,6 +169,9 @@ public:
     void HandleMovement();
     // Port activity, connection checks and port lines.
     void UpdatePorts();
+    // A connection that may not stay: the input leaves its output, whose
+    // owner is told.
+    void BreakConnection(InputPort& input, const OutputPort& output);
     // Whether a connection may stay: close enough, both owners in one
     // metaroom, neither in a floating vehicle. tooLong: past the warning
     // distance.

@@ -141,13 +141,39 @@ bool InFloatingVehicle(const Agent& agent) {
            held.inputSize == Bits(input.width, input.height) && held.outputSize == Bits(output.width, output.height);
 }
 
-// ConnectionHolds for the upkeep, with the line's ends rounded: answered
-// from the input's kept test while it stands (owners and rooms unchanged),
-// worked out and kept otherwise. Only whether either owner rides a
-// floating vehicle is asked every time, being kept nowhere.
+// ConnectionHolds for the upkeep, worked out afresh, with the line's ends
+// rounded into the input's held.ends; the whole test kept when it holds.
+// Out of line: most ticks answer from the kept test, and the upkeep's loop
+// then needs fewer registers.
+[[gnu::noinline]] bool TestAndKeep(InputPort& input, const OutputPort& output, App& app, bool& tooLong) {
+    InputPort::HeldTest& held = input.heldTest;
+    held.rooms = 0;
+    Vector2D from, to;
+    if (!ConnectionHolds(input, output, app, TheLineDistances(), tooLong, from, to))
+        return false;
+    held.ends = LineEnds{RoundedEnd(from.x), RoundedEnd(from.y), RoundedEnd(to.x), RoundedEnd(to.y)};
+    // Holding, both owners are live agents and a world stands. Only plain
+    // agents' port places are their owners' places plus the ports' own.
+    const Agent& inputOwner = *LiveAgent(input.GetOwner());
+    const Agent& outputOwner = *LiveAgent(output.GetOwner());
+    if ((inputOwner.typeWord & agentTypeAgent) && (outputOwner.typeWord & agentTypeAgent)) {
+        held.inputPlace = PlaceBits(inputOwner.position);
+        held.outputPlace = PlaceBits(outputOwner.position);
+        held.inputSize = Bits(inputOwner.width, inputOwner.height);
+        held.outputSize = Bits(outputOwner.width, outputOwner.height);
+        held.tooLong = tooLong;
+        held.rooms = app.GetWorld()->GetMap().GetRoomsStamp();
+    }
+    return true;
+}
+
+// ConnectionHolds for the upkeep, with the line's ends rounded (in the
+// input's held.ends when it holds): answered from the input's kept test
+// while it stands (owners and rooms unchanged), worked out and kept
+// otherwise. Only whether either owner rides a floating vehicle is asked
+// every time, being kept nowhere.
 [[gnu::always_inline]] inline bool ConnectionHoldsKept(InputPort& input, const OutputPort& output, App& app,
-                                                       const LineDistances& distances, bool& tooLong, int& x1,
-                                                       int& y1, int& x2, int& y2) {
+                                                       bool& tooLong) {
     InputPort::HeldTest& held = input.heldTest;
     const Agent* inputOwner = LiveAgent(input.GetOwner());
     const Agent* outputOwner = LiveAgent(output.GetOwner());
@@ -156,37 +182,19 @@ bool InFloatingVehicle(const Agent& agent) {
         (outputOwner->typeWord & agentTypeAgent) && world &&
         HeldTestStands(held, world->GetMap().GetRoomsStamp(), *inputOwner, *outputOwner)) {
         tooLong = held.tooLong;
-        x1 = held.x1;
-        y1 = held.y1;
-        x2 = held.x2;
-        y2 = held.y2;
         return !InFloatingVehicle(*inputOwner) && !InFloatingVehicle(*outputOwner);
     }
-    held.rooms = 0;
-    Vector2D from, to;
-    if (!ConnectionHolds(input, output, app, distances, tooLong, from, to))
-        return false;
-    x1 = RoundedEnd(from.x);
-    y1 = RoundedEnd(from.y);
-    x2 = RoundedEnd(to.x);
-    y2 = RoundedEnd(to.y);
-    // Holding, both owners are live agents and a world stands. Only plain
-    // agents' port places are their owners' places plus the ports' own.
-    if ((inputOwner->typeWord & agentTypeAgent) && (outputOwner->typeWord & agentTypeAgent)) {
-        held.inputPlace = PlaceBits(inputOwner->position);
-        held.outputPlace = PlaceBits(outputOwner->position);
-        held.inputSize = Bits(inputOwner->width, inputOwner->height);
-        held.outputSize = Bits(outputOwner->width, outputOwner->height);
-        held.x1 = x1;
-        held.y1 = y1;
-        held.x2 = x2;
-        held.y2 = y2;
-        held.tooLong = tooLong;
-        held.rooms = world->GetMap().GetRoomsStamp();
-    }
-    return true;
+    return TestAndKeep(input, output, app, tooLong);
 }
 }  // namespace
+
+// Out of line: the upkeep's loop keeps fewer registers for a rare step.
+[[gnu::noinline]] void Agent::BreakConnection(InputPort& input, const OutputPort& output) {
+    const AgentHandle outputOwner = output.GetOwner();
+    input.Disconnect();
+    if (World* world = theApp().GetWorld())
+        world->WriteMessage(selfHandle, outputOwner, kConnectionBreakScript, theZeroSKIVVar, theZeroSKIVVar, 0);
+}
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
     Vector2D from, to;
@@ -199,7 +207,6 @@ void Agent::UpdatePorts() {
         return;
     // Asked for once: each first use is a guarded look-up.
     App& app = theApp();
-    const LineDistances& distances = TheLineDistances();
     bool broke = false;
     for (int i = 0; i < count; ++i) {
         InputPort* input = ports.GetInputPort(static_cast<unsigned>(i));
@@ -211,36 +218,30 @@ void Agent::UpdatePorts() {
         if (!output)
             continue;
         bool tooLong = false;
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        if (!ConnectionHoldsKept(*input, *output, app, distances, tooLong, x1, y1, x2, y2)) {
-            const AgentHandle outputOwner = output->GetOwner();
-            input->Disconnect();
-            if (World* world = app.GetWorld())
-                world->WriteMessage(selfHandle, outputOwner, kConnectionBreakScript, theZeroSKIVVar, theZeroSKIVVar, 0);
+        if (!ConnectionHoldsKept(*input, *output, app, tooLong)) {
+            BreakConnection(*input, *output);
             broke = true;
             continue;
         }
         // A simple agent's lines are its image's (its line steps are final):
         // a line that stays out of view is drawn again without a call, and
         // without its colours, which only a drawn line shows.
+        const LineEnds& ends = input->heldTest.ends;
         const bool simple = typeWord & agentTypeSimple;
         bool redrawn = false;
-        if (simple && image) {
-            IntRect view;
-            theMainCamera().GetViewArea(view);
-            redrawn = image->RedrawLineOutOfView(x1, y1, x2, y2, app.GetPlaneForLines(), view);
-        }
+        if (simple && image)
+            redrawn = image->RedrawLineOutOfView(ends, app.GetPlaneForLines(), theMainCamera().ViewArea());
         if (!redrawn && (image || !simple)) {
             const int a = input->GetActivity();
             const int half = a / 2;
             const int red = tooLong ? half + kLineBaseColour : a + kLineRedBase;
             const int greenBlue = tooLong ? 0 : half + kLineBaseColour;
             if (simple)
-                image->DrawLine(x1, y1, x2, y2, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(greenBlue),
+                image->DrawLine(ends.x1, ends.y1, ends.x2, ends.y2, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(greenBlue),
                                 static_cast<std::uint8_t>(greenBlue), kLineStipple, kLineStipple,
                                 static_cast<unsigned>(lineStipplePhase));
             else
-                DrawLine(x1, y1, x2, y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple, lineStipplePhase);
+                DrawLine(ends.x1, ends.y1, ends.x2, ends.y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple, lineStipplePhase);
         }
         linesDrawn = true;
         lineStipplePhase = (lineStipplePhase - 1) & 7;

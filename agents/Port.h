@@ -7,11 +7,13 @@
 // InputPort::Connect and InputPort::Disconnect only, so that an input names
 // an output exactly when that output lists the input; both destructors rely
 // on it. The archive readers keep it too (see PortArchive.cpp).
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <string>
 
 #include "agents/AgentHandle.h"
+#include "common/IntRect.h"
 #include "common/PersistantObject.h"
 #include "common/Vector2D.h"
 
@@ -79,6 +81,18 @@ public:
     int GetActivity() const { return m_activity; }
     void SetActivity(int activity) { m_activity = activity; }
 
+    // Asks for the memory that the port upkeep reads (the owner, the kept
+    // test, the activity and the connection), which lies past the port's
+    // first cache line.
+    void PrefetchUpkeepFields() const {
+        constexpr std::ptrdiff_t kCacheLine = 64;
+        const char* from = reinterpret_cast<const char*>(&GetOwner());
+        const char* to = reinterpret_cast<const char*>(&m_connectedOutput + 1);
+        for (; from < to; from += kCacheLine)
+            __builtin_prefetch(from);
+        __builtin_prefetch(to - 1);
+    }
+
     // The output this input's record named (reading only).
     OutputPort* archivedOutput = nullptr;
 
@@ -94,7 +108,9 @@ public:
         std::uint64_t outputSize = 0;
         // 0: nothing kept.
         std::uint64_t rooms = 0;
-        int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        // The line's rounded ends; written by every test that holds, kept
+        // or not.
+        LineEnds ends;
         bool tooLong = false;
     };
     HeldTest heldTest;

@@ -20,3 +20,12 @@ struct IntRect {
         : left(left_), top(top_), right(right_), bottom(bottom_) {}
     bool operator==(const IntRect&) const = default;
 };
+
+// The two ends of a line, as drawn from (x1, y1) to (x2, y2).
+struct LineEnds {
+    int x1 = 0;
+    int y1 = 0;
+    int x2 = 0;
+    int y2 = 0;
+    bool operator==(const LineEnds&) const = default;
+};

@@ -95,6 +95,8 @@ public:
         out = m_viewArea;
         return out;
     }
+    // The same, read in place (lines compare against it in every tick).
+    const IntRect& ViewArea() const { return m_viewArea; }
     const IntRect& GetScreenRect() const { return m_screenRect; }
     void GetViewCentre(int& x, int& y) const;
     bool IsInView(int x, int y) const;

@@ -5,8 +5,9 @@
 // optional overlay gallery, the lines scripts draw, and one drawable in the
 // main camera's draw list.
 #include <array>
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <list>
 #include <span>
 #include <string>
@@ -134,16 +135,17 @@ public:
     // call: true, and the line counts as drawn. False, changing nothing,
     // otherwise: the owner then draws it with DrawLine (and only then works
     // out its colours).
-    bool RedrawLineOutOfView(int x1, int y1, int x2, int y2, int plane, const IntRect& view) {
+    bool RedrawLineOutOfView(const LineEnds& ends, int plane, const IntRect& view) {
         // The first line, reused out of view at these ends, view and plane
         // last time and not touched since, would be left just as it is.
-        if (m_lineCount == 0 && m_quietLine.Matches(x1, y1, x2, y2, plane, view)) {
+        if (m_lineCount == 0 && m_quietLine.Matches(ends, plane, view)) {
             m_lineCount = 1;
             return true;
         }
-        if (m_lineCount < m_lines.size() && m_lines[m_lineCount]->ReuseOutOfView(x1, y1, x2, y2, plane, view)) {
+        if (m_lineCount < m_lines.size() &&
+            m_lines[m_lineCount]->ReuseOutOfView(ends.x1, ends.y1, ends.x2, ends.y2, plane, view)) {
             if (m_lineCount == 0)
-                m_quietLine.Keep(x1, y1, x2, y2, plane, view);
+                m_quietLine.Keep(ends, plane, view);
             ++m_lineCount;
             return true;
         }
@@ -219,17 +221,19 @@ protected:
     // for, while nothing else has changed it: drawn there again, it is
     // neither read nor written. Forgotten by every other change of a line.
     struct QuietLine {
-        int ends[4] = {0, 0, 0, 0};
+        LineEnds ends;
         IntRect view;
         int plane = 0;
         bool held = false;
-        bool Matches(int x1, int y1, int x2, int y2, int linePlane, const IntRect& lineView) const {
-            return held && ends[0] == x1 && ends[1] == y1 && ends[2] == x2 && ends[3] == y2 && plane == linePlane &&
-                   view.left == lineView.left && view.top == lineView.top && view.right == lineView.right &&
-                   view.bottom == lineView.bottom;
+        // The ends and the view compared as two blocks of four, read where
+        // they lie.
+        bool Matches(const LineEnds& lineEnds, int linePlane, const IntRect& lineView) const {
+            static_assert(sizeof(IntRect) == 4 * sizeof(int) && sizeof(LineEnds) == 4 * sizeof(int));
+            return held && plane == linePlane && std::memcmp(&ends, &lineEnds, sizeof ends) == 0 &&
+                   std::memcmp(&view, &lineView, sizeof view) == 0;
         }
-        void Keep(int x1, int y1, int x2, int y2, int linePlane, const IntRect& lineView) {
-            ends[0] = x1, ends[1] = y1, ends[2] = x2, ends[3] = y2;
+        void Keep(const LineEnds& lineEnds, int linePlane, const IntRect& lineView) {
+            ends = lineEnds;
             plane = linePlane;
             view = lineView;
             held = true;
