@@ -51,13 +51,16 @@ void Append(const std::string& name, const std::string& type, const std::string&
 void Session::Open() {
     // Only a regular file is appended to: a folder, a device or a pipe is
     // refused before anything opens it.
+    // One look at the file answers both what it is and whether it exists.
     m_path = PrayFileHandle::Resolve(m_givenPath);
-    if (PrayFileHandle::IsOtherThanRegularFile(m_path))
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(m_path, ec);
+    const bool exists = std::filesystem::exists(status);
+    if (exists && !std::filesystem::is_regular_file(status))
         throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, m_givenPath);
     // A refused file is not left open, so that the next append starts over.
     try {
-        std::error_code ec;
-        if (std::filesystem::exists(m_path, ec)) {
+        if (exists) {
             m_length = OpenExisting(m_file, m_path, m_givenPath);
         } else {
             if (!m_file.OpenForWriting(m_path, "wb") || !m_file.Write(kSignature.data(), kSignatureSize))

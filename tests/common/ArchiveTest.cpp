@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <deque>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <streambuf>
+#include <string>
 
 #include "ArchiveTestClasses.h"
 #include "common/Catalogue.h"
@@ -68,6 +73,53 @@ std::string Bytes(std::initializer_list<int> values) {
     for (int v : values)
         s.push_back(static_cast<char>(v));
     return s;
+}
+
+// The whole archive a fresh zlib state with its own allocation makes of the
+// plain body, given to deflate in the pieces the archive stages.
+std::string FreshArchive(const std::string& body, int level) {
+    std::string plain(4, '\0');
+    plain[0] = static_cast<char>(OmbrelianArchive::kCurrentVersion);
+    plain += body;
+    z_stream z{};
+    if (deflateInit(&z, level) != Z_OK)
+        throw std::runtime_error("deflateInit failed");
+    std::string packed(compressBound(static_cast<uLong>(plain.size())) + 64, '\0');
+    z.next_out = reinterpret_cast<Bytef*>(packed.data());
+    z.avail_out = static_cast<uInt>(packed.size());
+    const size_t piece = OmbrelianArchive::kBufferSize;
+    size_t at = 0;
+    // The archive compresses each full staging buffer, then the rest.
+    while (plain.size() - at >= piece) {
+        z.next_in = reinterpret_cast<Bytef*>(plain.data() + at);
+        z.avail_in = static_cast<uInt>(piece);
+        deflate(&z, Z_NO_FLUSH);
+        at += piece;
+    }
+    z.next_in = reinterpret_cast<Bytef*>(plain.data() + at);
+    z.avail_in = static_cast<uInt>(plain.size() - at);
+    const int result = deflate(&z, Z_FINISH);
+    packed.resize(z.total_out);
+    deflateEnd(&z);
+    if (result != Z_STREAM_END)
+        throw std::runtime_error("deflate did not finish");
+    return std::string(OmbrelianArchive::HeaderText(), OmbrelianArchive::kHeaderSize) + packed;
+}
+
+std::string Noise(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (size_t k = 0; k < size; ++k)
+        bytes[k] = static_cast<char>((k + seed) * 2654435761u >> 13);
+    return bytes;
+}
+
+// Records much like a creature's history: repeats that deflate finds in its
+// window, across several staging buffers.
+std::string Records(int count, const std::string& word) {
+    std::string bytes;
+    for (int k = 0; k < count; ++k)
+        bytes += word + std::to_string(k * 37 % 1000) + '\0' + std::string(static_cast<size_t>(k % 7), 'x');
+    return bytes;
 }
 
 }  // namespace
@@ -257,6 +309,70 @@ TEST_F(Archive, FieldByFieldWritesCompressLikeOneBulkWrite) {
     EXPECT_THROW(finished.WriteInt32(1), OmbrelianArchive::Exception);
     EXPECT_THROW(finished.WriteString("late"), OmbrelianArchive::Exception);
     EXPECT_THROW(finished.WriteByte('x'), OmbrelianArchive::Exception);
+}
+
+// Each archive compresses as a zlib state of its own: written one after
+// another, after a writer given up when its caller threw, and while a second
+// archive is open, archives hold the bytes of a fresh state given the same
+// pieces, at every level.
+TEST_F(Archive, ArchivesInARowCompressAsFreshZlibStates) {
+    const std::string noise = Noise(100000, 7);
+    const std::string history = Records(3000, "Exported event ");
+    const std::string creature = Records(5000, "organ lobe ") + Noise(9000, 3);
+    const auto write = [](const std::string& body) {
+        std::ostringstream out(std::ios::binary);
+        {
+            OmbrelianArchive archive(out, OmbrelianArchive::Save);
+            archive.WriteBytes(body.data(), body.size());
+            archive.Finish();
+        }
+        return out.str();
+    };
+    for (int level : {1, 6, 9}) {
+        SCOPED_TRACE(level);
+        static int chosen;
+        chosen = level;
+        OmbrelianArchive::SetCompressionLevelProvider([] { return chosen; });
+
+        EXPECT_EQ(write(noise), FreshArchive(noise, level));
+        try {
+            std::ostringstream out(std::ios::binary);
+            OmbrelianArchive archive(out, OmbrelianArchive::Save);
+            archive.WriteBytes(noise.data(), noise.size() / 2);
+            throw std::runtime_error("the caller gave up");
+        } catch (const std::runtime_error&) {
+        }
+        EXPECT_EQ(write(history), FreshArchive(history, level));
+        EXPECT_EQ(write(creature), FreshArchive(creature, level));
+        EXPECT_EQ(write(std::string()), FreshArchive(std::string(), level));
+
+        // Two open at once, their writes interleaved.
+        std::ostringstream outA(std::ios::binary), outB(std::ios::binary);
+        {
+            OmbrelianArchive a(outA, OmbrelianArchive::Save);
+            OmbrelianArchive b(outB, OmbrelianArchive::Save);
+            size_t at = 0;
+            for (; at < history.size(); at += 1000) {
+                a.WriteBytes(history.data() + at, std::min<size_t>(1000, history.size() - at));
+                b.WriteBytes(creature.data() + at, 1000);
+            }
+            b.WriteBytes(creature.data() + at, creature.size() - at);
+            a.Finish();
+            b.Finish();
+        }
+        EXPECT_EQ(outA.str(), FreshArchive(history, level));
+        EXPECT_EQ(outB.str(), FreshArchive(creature, level));
+    }
+    OmbrelianArchive::SetCompressionLevelProvider(nullptr);
+
+    // What was written reads back whole.
+    const std::string bytes = write(creature);
+    std::istringstream in(bytes, std::ios::binary);
+    OmbrelianArchive reader(in, OmbrelianArchive::Load);
+    std::string read(creature.size(), '\0');
+    reader.ReadBytes(read.data(), read.size());
+    EXPECT_TRUE(reader.AtEnd());
+    EXPECT_EQ(read, creature);
 }
 
 // Fixed-size fields are read straight from the inflated buffer while it

@@ -81,6 +81,33 @@ TEST(PrayAppend, AppendsAfterExistingChunksAndReadsBack) {
     EXPECT_EQ(bytes.substr(4 + 144 + 4 + 128, 4), PrayFileWriter::Int32(8));
 }
 
+// Chunks compressed one after another (zlib's memory used again, by chunks
+// of other sizes and kinds) store what zlib's compress makes of each.
+TEST(PrayAppend, ChunksInARowStoreZlibsOwnCompression) {
+    PrayFolders f;
+    std::string noise(70000, '\0');
+    std::mt19937 random(5);
+    for (char& c : noise) c = static_cast<char>(random());
+    std::string text;
+    for (int k = 0; k < 4000; ++k) text += "gene " + std::to_string(k % 97) + ' ';
+    const std::string chunks[] = {noise, text, "", text.substr(0, 300), noise.substr(0, 40000) + text};
+    const std::string path = f.dir / "Resource Files/row.agents";
+    for (size_t k = 0; k < std::size(chunks); ++k)
+        f.manager.AddChunkToFile("c" + std::to_string(k), "TEST", path, static_cast<std::int32_t>(chunks[k].size()),
+                                 chunks[k].data(), true);
+    const std::string bytes = f.dir.Read("Resource Files/row.agents");
+    std::size_t at = 4;
+    for (const std::string& data : chunks) {
+        SCOPED_TRACE(data.size());
+        const std::string packed = PrayFileWriter::Deflate(data);
+        ASSERT_EQ(bytes.substr(at + 132, 8), PrayFileWriter::Int32(static_cast<std::int32_t>(packed.size())) +
+                                                 PrayFileWriter::Int32(static_cast<std::int32_t>(data.size())));
+        EXPECT_EQ(bytes.substr(at + 144, packed.size()), packed);
+        at += 144 + packed.size();
+    }
+    EXPECT_EQ(at, bytes.size());
+}
+
 TEST(PrayAppend, IncompressibleDataOfSixteenMebibytesAppends) {
     PrayFolders f;
     std::string data(16 << 20, '\0');
