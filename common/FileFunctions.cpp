@@ -201,6 +201,28 @@ bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved)
     return resolved != path && Exists(resolved);
 }
 
+std::string ResolveFileNameCase(const std::string& path, platform::FileStamp& stamp, bool& stamped) {
+    stamped = false;
+    if (path.empty() || platform::PathExistsStamped(path, stamp, stamped))
+        return path;
+    return ResolveMissingPath(path);
+}
+
+bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved, platform::FileStamp& stamp,
+                                 bool& stamped) {
+    stamped = false;
+    if (path.empty()) {
+        resolved.clear();
+        return false;
+    }
+    if (platform::PathExistsStamped(path, stamp, stamped)) {
+        resolved = path;
+        return true;
+    }
+    resolved = ResolveMissingPath(path);
+    return resolved != path && platform::PathExistsStamped(resolved, stamp, stamped);
+}
+
 bool FileExists(const std::string& path) {
     std::string resolved;
     return ResolveExistingFileNameCase(path, resolved);
@@ -315,6 +337,14 @@ bool IsTimeOfDaySet(const SYSTEMTIME& time) {
 
 std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
                                bool overPrefix) {
+    platform::FileStamp stamp;
+    bool stamped = false;
+    return BuildTokenFilePath(token, extension, directory, overPrefix, stamp, stamped);
+}
+
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
+                               bool overPrefix, platform::FileStamp& stamp, bool& stamped) {
+    stamped = false;
     std::string name = overPrefix ? "over_" : "";
     for (int i = 0; i < 4; ++i) {
         char c = static_cast<char>((token >> (8 * i)) & 0xFF);
@@ -329,9 +359,10 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
     const DirectoryTable& table = theDirectoryTable();
     std::string folder;
     std::string resolved;
-    if (table.GetWorldCopyOfDirectory(directory, folder, false) && ResolveExistingFileNameCase(folder + name, resolved))
+    if (table.GetWorldCopyOfDirectory(directory, folder, false) &&
+        ResolveExistingFileNameCase(folder + name, resolved, stamp, stamped))
         return resolved;
-    return ResolveFileNameCase(table.GetDirectory(directory) + name);
+    return ResolveFileNameCase(table.GetDirectory(directory) + name, stamp, stamped);
 }
 
 namespace {

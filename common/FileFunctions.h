@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+struct FileStamp;
+}
+
 // path itself when it exists; otherwise the path with each missing component
 // replaced by its first case variant, up to the first component that has
 // none, from which on the path is kept as given.
@@ -22,6 +26,13 @@ std::string ResolveFileNameCase(const std::string& path);
 // ResolveFileNameCase(path) into resolved, answering whether that names an
 // existing file or folder: FileExists without looking the name up twice.
 bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved);
+
+// The two above, also giving (stamped) the stamp of a regular file found,
+// taken with the status call that found it: for callers that go on to ask
+// for the stamp of what they found.
+std::string ResolveFileNameCase(const std::string& path, platform::FileStamp& stamp, bool& stamped);
+bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved, platform::FileStamp& stamp,
+                                 bool& stamped);
 
 // The path (exactly, or as a case variant) names an existing file or folder.
 bool FileExists(const std::string& path);
@@ -83,6 +94,9 @@ bool IsTimeOfDaySet(const SYSTEMTIME& time);
 // game directory whether or not it exists there.
 std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
                                bool overPrefix);
+// The same, with the stamp of the file found as ResolveFileNameCase gives it.
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
+                               bool overPrefix, platform::FileStamp& stamp, bool& stamped);
 
 // The token of the nearest existing body-part file, or 0: genus down to 0;
 // within a genus the own sex and then the other; within a sex the variant

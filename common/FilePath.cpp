@@ -45,6 +45,15 @@ std::string FilePath::GetFullPath() const {
     return ResolveFileNameCase(theDirectoryTable().GetDirectory(m_directory) + m_name);
 }
 
+std::string FilePath::GetFullPath(platform::FileStamp& stamp, bool& stamped) const {
+    stamped = false;
+    if (m_directory == -1)
+        return ResolveFileNameCase(m_name, stamp, stamped);
+    if (m_inWorld)
+        return GetFullPath();
+    return ResolveFileNameCase(theDirectoryTable().GetDirectory(m_directory) + m_name, stamp, stamped);
+}
+
 void FilePath::Set(const std::string& name, int directory) {
     m_name = name;
     m_directory = directory;

@@ -8,6 +8,9 @@
 #include <string>
 
 class OmbrelianArchive;
+namespace platform {
+struct FileStamp;
+}
 
 class FilePath {
 public:
@@ -24,6 +27,9 @@ public:
     // otherwise the game directory followed by the name. An existing file
     // that differs in letter case only is given under its own name.
     std::string GetFullPath() const;
+    // The same, also giving the stamp of the file found when the status call
+    // that found it gave one (stamped).
+    std::string GetFullPath(platform::FileStamp& stamp, bool& stamped) const;
     const std::string& GetFileName() const { return m_name; }
     int GetDirectory() const { return m_directory; }
     bool IsInWorld() const { return m_inWorld; }

@@ -82,18 +82,19 @@ void Genome::Load(const std::string& path) {
     };
     int error = 0;
     platform::FileHandle file = platform::kInvalidFileHandle;
+    // The file's size as the opening found it.
+    std::int64_t size = -1;
     if (!path.empty()) {
         // The name as given, else a file that differs in letter case only.
-        file = platform::OpenFile(path, true, false, platform::FileOpenMode::OpenExisting, error);
+        file = platform::OpenFile(path, true, false, platform::FileOpenMode::OpenExisting, error, size);
         if (file == platform::kInvalidFileHandle)
             file = platform::OpenFile(ResolveFileNameCase(path), true, false, platform::FileOpenMode::OpenExisting,
-                                      error);
+                                      error, size);
     }
     if (file == platform::kInvalidFileHandle)
         throw openFailed();
     // Read whole, into one buffer of the file's size: the magic, then the
     // genes. A file that changes meanwhile gives what could be read.
-    const std::int64_t size = platform::GetFileSize(file);
     char magic[kMarkerSize] = {};
     std::int64_t got = size < 0 ? -1 : platform::ReadFile(file, magic, kMarkerSize);
     // Straight into the genome's own room: a genome read again keeps it.

@@ -120,6 +120,10 @@ FilePath MakeGenomeFilePath(const std::string& moniker) {
     return FilePath(moniker + kGenomeExtension, GENETICS_DIR, true);
 }
 
+FilePath MakeWrittenGenomeFilePath(const std::string& moniker) {
+    return FilePath(moniker + kGenomeExtension, GENETICS_DIR, false, true);
+}
+
 bool GenomeFileExists(const std::string& moniker) {
     const std::string path = GetGenomeFilePath(moniker);
     return !path.empty() && FileExists(path);

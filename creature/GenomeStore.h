@@ -102,4 +102,7 @@ private:
 std::string GetGenomeFilePath(const std::string& moniker);
 // The moniker's file as the world's file bookkeeping receives it.
 FilePath MakeGenomeFilePath(const std::string& moniker);
+// The same for a file just written to GetGenomeFilePath(moniker): it is in
+// the world's copy, so the disk is not asked where it is.
+FilePath MakeWrittenGenomeFilePath(const std::string& moniker);
 bool GenomeFileExists(const std::string& moniker);

@@ -81,21 +81,24 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
 
     std::error_code ignored;
     std::filesystem::remove(m_path, ignored);
+    // The file is made with its first word written, then mapped (which
+    // extends it) through the same opening.
     try {
-        File file;
-        file.CreateEmpty(m_path, GENERIC_READ | GENERIC_WRITE, 0);
+        m_file.CreateEmpty(m_path);
         unsigned char one[4];
         PutU32(one, 1);
-        if (file.Write(one, 4) != 4) throw CreatureGalleryException("The creature gallery file " + m_path + " could not be written", kCannotCreate);
-        file.Close();
+        if (m_file.WriteUnmapped(one, 4) != 4) {
+            m_file.Close();
+            throw CreatureGalleryException("The creature gallery file " + m_path + " could not be written", kCannotCreate);
+        }
     } catch (const BasicException& e) {
         if (dynamic_cast<const CreatureGalleryException*>(&e)) throw;
         throw CreatureGalleryException(e.message(), kCannotCreate);
     }
     try {
-        m_file.Open(m_path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    static_cast<std::uint32_t>(m_fileSize));
+        m_file.MapCreated(m_path, GENERIC_READ | GENERIC_WRITE, static_cast<std::uint32_t>(m_fileSize));
     } catch (const BasicException& e) {
+        m_file.Close();
         std::filesystem::remove(m_path, ignored);
         throw CreatureGalleryException(e.message(), kCannotMap);
     }
@@ -103,9 +106,12 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
     // would also read in the zeros around it, most of them never written.
     m_file.AdviseRandomAccess();
     for (int k = 1; static_cast<std::int64_t>(k - 1) * m_slotSize < m_fileSize; ++k) {
+        // A free slot: no identifier, then where the next one starts.
+        unsigned char header[8];
+        PutU32(header, 0);
+        PutU32(header + 4, static_cast<std::uint32_t>(k * m_slotSize));
         m_file.Seek((k - 1) * m_slotSize, MemoryMappedFile::FromStart);
-        WriteU32(m_file, 0);
-        WriteU32(m_file, static_cast<std::uint32_t>(k * m_slotSize));
+        m_file.WriteBlock(header, sizeof header);
     }
 }
 
@@ -162,25 +168,29 @@ bool CreatureGallery::PlacePartHeaders(CompressedGallery& part) {
     return true;
 }
 
-bool CreatureGallery::WritePartHeaders(CompressedGallery& part) {
-    std::vector<std::uint8_t>& staged = Staged();
-    staged.clear();  // nothing is left from a write that threw
-    bool fitted = true;
-    for (int i = 0; i < part.GetCount() && fitted; ++i) {
+bool CreatureGallery::GatherPartHeaders(CompressedGallery& part) {
+    for (int i = 0; i < part.GetCount(); ++i) {
         CompressedBitmap* sprite = part.GetCompressedBitmap(i);
         if (!sprite) continue;
         const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
-        fitted = Fits(size);
-        if (!fitted) break;
-        std::uint8_t* at = Grow(staged, size);
+        if (!Fits(m_headers.size() + size)) return false;
+        std::uint8_t* at = Grow(m_headers, size);
         sprite->WriteHeaderToMemory(at);
         for (std::uint32_t offset : sprite->GetLineOffsets()) {
             PutU32(at, offset);
             at += 4;
         }
     }
-    WriteStaged();
-    return fitted;
+    return true;
+}
+
+void CreatureGallery::WriteGatheredHeaders() {
+    if (!m_headers.empty()) m_file.WriteBlock(m_headers.data(), static_cast<std::uint32_t>(m_headers.size()));
+    // The storage goes back to the thread, for the blocks of later builds.
+    m_headers.clear();
+    std::vector<std::uint8_t>& staged = Staged();
+    if (m_headers.capacity() > staged.capacity()) staged.swap(m_headers);
+    std::vector<std::uint8_t>().swap(m_headers);
 }
 
 Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int partCount, int* firstIndices,
@@ -238,13 +248,22 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
         return nullptr;
     }
     case PartHeadersAgain:
-        if (m_partIndex == 0) m_file.Seek(static_cast<std::int32_t>(m_headerEnd), MemoryMappedFile::FromStart);
+        Staged().clear();  // nothing is left from a write that threw
+        if (m_partIndex == 0) {
+            m_file.Seek(static_cast<std::int32_t>(m_headerEnd), MemoryMappedFile::FromStart);
+            m_headers.swap(Staged());
+            m_headers.clear();
+        }
         if (m_partIndex >= partCount) {
+            WriteGatheredHeaders();
             m_partIndex = 0;
             m_buildState = Finish;
             return nullptr;
         }
-        if (parts[m_partIndex] && !WritePartHeaders(*parts[m_partIndex])) return Fail();
+        if (parts[m_partIndex] && !GatherPartHeaders(*parts[m_partIndex])) {
+            WriteGatheredHeaders();
+            return Fail();
+        }
         ++m_partIndex;
         return nullptr;
     case Finish: {

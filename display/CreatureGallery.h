@@ -6,6 +6,7 @@
 // file lives exactly as long as this object.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "common/BasicException.h"
 #include "display/MemoryMappedFile.h"
@@ -62,9 +63,12 @@ private:
     // Counts a part's sprites and moves the cursor past the room their
     // run-length headers take; false when they do not all fit.
     bool PlacePartHeaders(CompressedGallery& part);
-    // Writes the run-length headers of a part's sprites at the cursor;
-    // false when they do not all fit (those that fit are written).
-    bool WritePartHeaders(CompressedGallery& part);
+    // Gathers the run-length headers of a part's sprites after those of the
+    // parts before; false when they do not all fit (those that fit are
+    // gathered).
+    bool GatherPartHeaders(CompressedGallery& part);
+    // Writes the gathered headers at the cursor, which moves past them.
+    void WriteGatheredHeaders();
     Gallery* Fail();
 
     int m_buildState = Begin;
@@ -81,4 +85,7 @@ private:
     int m_partIndex = 0;
     int m_bytesWritten = 0;
     Gallery* m_result = nullptr;
+    // Every part's headers, gathered over the build's steps and written at
+    // once; the storage is the thread's staging buffer, borrowed meanwhile.
+    std::vector<std::uint8_t> m_headers;
 };

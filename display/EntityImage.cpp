@@ -125,7 +125,7 @@ void EntityImage::ShowCurrentImage() {
 }
 
 void EntityImage::SetOverlayGallery(const FilePath& path) {
-    if (path.GetFullPath().empty()) return;
+    if (NamesNoFile(path)) return;
     if (m_overlayGallery && !FilePathsEqual(m_overlayGallery->GetPath(), path)) {
         theSharedGallery().ReleaseGallery(m_overlayGallery);
         m_overlayGallery = nullptr;

@@ -59,6 +59,22 @@ void MemoryMappedFile::Open(const std::string& name, std::uint32_t desiredAccess
     MapOpenFile(name, desiredAccess, length);
 }
 
+void MemoryMappedFile::CreateEmpty(const std::string& name) {
+    Close();
+    m_file.CreateEmpty(name, GENERIC_READ | GENERIC_WRITE, 0);
+}
+
+std::int32_t MemoryMappedFile::WriteUnmapped(const void* bytes, std::int32_t count) {
+    return m_data ? 0 : m_file.Write(bytes, count);
+}
+
+void MemoryMappedFile::MapCreated(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length) {
+    if (!m_file.IsOpen() || m_data)
+        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
+                                        146);
+    MapOpenFile(name, desiredAccess, length);
+}
+
 void MemoryMappedFile::ReadWhole(const std::string& name, std::vector<std::uint8_t>& buffer) {
     Close();
     try {

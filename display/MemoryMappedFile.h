@@ -43,6 +43,15 @@ public:
     // Maps the file (created when missing); length 0 maps the file's size, a
     // larger length extends a writable file. Closes what was open first.
     void Open(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode, std::uint32_t length);
+    // Makes the file anew as File::CreateEmpty does (throwing what it throws)
+    // and keeps it open for WriteUnmapped; MapCreated then maps it. A file
+    // made to be mapped is so opened once.
+    void CreateEmpty(const std::string& name);
+    // Writes at the file's position before the mapping is made; gives the
+    // bytes written.
+    std::int32_t WriteUnmapped(const void* bytes, std::int32_t count);
+    // Maps the file CreateEmpty made, as Open does with length.
+    void MapCreated(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length);
     // Reads the whole existing file into buffer in place of a mapping,
     // failing as Open does; the data are then buffer's bytes, which must stay
     // unchanged in size until Close. For a file that is read once and let go

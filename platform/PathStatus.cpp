@@ -81,4 +81,18 @@ bool GetFileStamp(const std::string& path, FileStamp& stamp) {
     return true;
 }
 
+bool PathExistsStamped(const std::string& path, FileStamp& stamp, bool& stamped) {
+    stamped = false;
+    const struct timespec now = CoarseNow();
+    struct stat status;
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return false;
+    if (S_ISREG(status.st_mode)) {
+        FillStamp(status, now, stamp);
+        stamp.size = static_cast<std::int64_t>(status.st_size);
+        stamped = true;
+    }
+    return true;
+}
+
 }  // namespace platform

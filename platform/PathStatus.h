@@ -56,4 +56,9 @@ struct FileStamp : PathStamp {
 // is missing or no regular file.
 bool GetFileStamp(const std::string& path, FileStamp& stamp);
 
+// PathExists and GetFileStamp from the one status call: whether path names
+// anything, and in stamped whether that is a regular file, whose stamp is
+// then in stamp.
+bool PathExistsStamped(const std::string& path, FileStamp& stamp, bool& stamped);
+
 }  // namespace platform

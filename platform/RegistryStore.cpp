@@ -1,10 +1,14 @@
 #include "platform/RegistryStore.h"
 
 #include "platform/FileLock.h"
+#include "platform/PathStatus.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <fcntl.h>
@@ -120,9 +124,11 @@ Line ParseLine(const std::string& raw) {
 
 enum class ReadResult { Ok, Missing, Failed };
 
-// The whole store as lines; a missing store is an empty one.
-ReadResult ReadLines(const std::string& path, std::vector<Line>& lines) {
+// The whole store as lines, and its length in bytes; a missing store is an
+// empty one.
+ReadResult ReadLines(const std::string& path, std::vector<Line>& lines, std::int64_t& size) {
     lines.clear();
+    size = 0;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
@@ -141,6 +147,7 @@ ReadResult ReadLines(const std::string& path, std::vector<Line>& lines) {
         content.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(fd);
+    size = static_cast<std::int64_t>(content.size());
     std::size_t start = 0;
     while (start < content.size()) {
         std::size_t end = content.find('\n', start);
@@ -166,14 +173,59 @@ const Line* FindValue(const std::vector<Line>& lines, const std::string& keyPath
     return nullptr;
 }
 
-// The first value of that name and type in the key, read afresh from the
-// store; none when the store cannot be read or holds no such value.
+// The lines of stores read lately, each kept while its file shows the stamp
+// it was read under: a gallery asks for a setting whenever it is made, and
+// the store seldom changes. A write replaces the file, so its stamp moves.
+class KeptStores {
+public:
+    static KeptStores& Instance() {
+        static KeptStores stores;
+        return stores;
+    }
+
+    // The store's lines as they are now; null when it cannot be read.
+    std::shared_ptr<const std::vector<Line>> Lines(const std::string& path) {
+        // The stamp is taken before the read: a change made meanwhile leaves
+        // the lines kept under an older stamp than the file's.
+        FileStamp stamp;
+        const bool stamped = GetFileStamp(path, stamp);
+        if (stamped) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            const auto kept = m_stores.find(path);
+            if (kept != m_stores.end() && kept->second.stamp.SameFileState(stamp))
+                return kept->second.lines;
+        }
+        auto lines = std::make_shared<std::vector<Line>>();
+        std::int64_t size = 0;
+        if (ReadLines(path, *lines, size) == ReadResult::Failed)
+            return nullptr;
+        if (stamped && stamp.settled && stamp.size == size) {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_stores.size() >= kMostStores && m_stores.find(path) == m_stores.end())
+                m_stores.clear();
+            m_stores[path] = Kept{stamp, lines};
+        }
+        return lines;
+    }
+
+private:
+    static constexpr std::size_t kMostStores = 8;
+    struct Kept {
+        FileStamp stamp;
+        std::shared_ptr<const std::vector<Line>> lines;
+    };
+    std::mutex m_mutex;
+    std::map<std::string, Kept> m_stores;
+};
+
+// The first value of that name and type in the key as the store holds it
+// now; none when the store cannot be read or holds no such value.
 std::optional<Line> ReadValue(const std::string& path, const std::string& keyPath, const std::string& name,
                               ValueType type) {
-    std::vector<Line> lines;
-    if (ReadLines(path, lines) == ReadResult::Failed)
+    const std::shared_ptr<const std::vector<Line>> lines = KeptStores::Instance().Lines(path);
+    if (!lines)
         return std::nullopt;
-    const Line* line = FindValue(lines, keyPath, name);
+    const Line* line = FindValue(*lines, keyPath, name);
     if (!line || line->type != type)
         return std::nullopt;
     return *line;
@@ -317,8 +369,10 @@ bool RegistryStore::Write(const std::string& keyPath, const std::string& name,
     if (!held.Held())
         return false;
 
+    // Read afresh under the lock: another engine may have just written.
     std::vector<Line> lines;
-    if (ReadLines(m_path, lines) == ReadResult::Failed)
+    std::int64_t size = 0;
+    if (ReadLines(m_path, lines, size) == ReadResult::Failed)
         return false;
 
     // Replace the first value of that name under the key and drop any later

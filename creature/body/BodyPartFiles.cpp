@@ -57,11 +57,11 @@ private:
 };
 
 // The table of the file; from no numbers when it is empty or cannot be read.
-void ReadAttachmentTable(const std::string& path, std::uint8_t* table, int size) {
-    // The stamp is taken before the read: a change made meanwhile leaves the
-    // table kept under an older stamp than the file's.
-    platform::FileStamp stamp;
-    const bool stamped = platform::GetFileStamp(path, stamp);
+// The stamp (when stamped) was taken as the file was found, before the read:
+// a change made meanwhile leaves the table kept under an older stamp than the
+// file's.
+void ReadAttachmentTable(const std::string& path, const platform::FileStamp& stamp, bool stamped,
+                         std::uint8_t* table, int size) {
     if (stamped && KeptTables::Instance().Find(path, stamp, table, size)) return;
     // Kept from file to file: a body build reads eighteen of them.
     thread_local std::string text;
@@ -129,9 +129,13 @@ void ParseAttachments(const std::string& text, std::uint8_t* table, int size) {
 
 void ReadAttachments(int part, int genus, int sex, int age, int variant, std::uint8_t* table, int size) {
     const std::uint32_t token = FindBodyPartToken(part, genus, sex, age, variant, "ATT", BODY_DATA_DIR, false);
-    if (token != 0)
-        ReadAttachmentTable(BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false), table, size);
-    else
+    if (token != 0) {
+        platform::FileStamp stamp;
+        bool stamped = false;
+        const std::string path = BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false, stamp, stamped);
+        if (!stamped) stamped = platform::GetFileStamp(path, stamp);
+        ReadAttachmentTable(path, stamp, stamped, table, size);
+    } else
         ParseAttachments(std::string(), table, size);
 }
 

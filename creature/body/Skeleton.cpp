@@ -89,8 +89,10 @@ public:
         return *shelf;
     }
 
-    // A loader of fullPath tinted with tint's table, or null.
-    std::unique_ptr<CompressedGallery> Take(const std::string& fullPath, const TintManager& tint) {
+    // A loader of fullPath tinted with tint's table, or null; stamp is the
+    // file's now, when stamped.
+    std::unique_ptr<CompressedGallery> Take(const std::string& fullPath, platform::FileStamp now, bool stamped,
+                                            const TintManager& tint) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (m_loaders.empty() || !SameTable(tint)) return nullptr;
         for (auto at = m_loaders.begin(); at != m_loaders.end(); ++at) {
@@ -98,8 +100,8 @@ public:
             std::unique_ptr<CompressedGallery> loader = std::move(at->loader);
             const platform::FileStamp kept = at->stamp;
             m_loaders.erase(at);
-            platform::FileStamp now;
-            if (!platform::GetFileStamp(fullPath, now) || !now.SameFileState(kept)) return nullptr;
+            if (!stamped) stamped = platform::GetFileStamp(fullPath, now);
+            if (!stamped || !now.SameFileState(kept)) return nullptr;
             return loader;
         }
         return nullptr;
@@ -324,10 +326,14 @@ bool Skeleton::PrepareNextPartSprite(int sex, int stage, int& counter) {
     auto& loader = m_loaders[static_cast<std::size_t>(part)];
     try {
         if (!loader) loader = std::make_unique<CompressedGallery>();
-        const std::string fullPath = path.GetFullPath();
+        // The file's stamp comes with finding it, for the shelf to check.
+        platform::FileStamp stamp;
+        bool stamped = false;
+        const std::string fullPath = path.GetFullPath(stamp, stamped);
         const bool held = loader->IsValid() && loader->GetPath().GetFullPath() == fullPath;
         if (!held) {
-            if (std::unique_ptr<CompressedGallery> kept = TintedPartShelf::Instance().Take(fullPath, *m_tint)) {
+            if (std::unique_ptr<CompressedGallery> kept =
+                    TintedPartShelf::Instance().Take(fullPath, stamp, stamped, *m_tint)) {
                 loader = std::move(kept);
             } else {
                 if (!loader->InitBitmaps(path)) return false;

@@ -123,7 +123,7 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     for (std::size_t i = 0; i < monikers.size(); ++i) {
         const std::string& m = monikers[i];
         WriteWholeFile(GetGenomeFilePath(m), manager.GetChunk(ec::GenomeChunkName(m)));
-        world.MarkFileForBasement(MakeGenomeFilePath(m));
+        world.MarkFileForBasement(MakeWrittenGenomeFilePath(m));
         if (reconciled)
             histories.ReconcileImportedHistory(m, imported[i], true);
     }

@@ -3,6 +3,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
 #include "common/FlightRecorder.h"
+#include "platform/PathStatus.h"
 
 #include "support/TempDir.h"
 #include "FilesTestCatalogue.h"
@@ -19,8 +20,8 @@ using Names = std::vector<std::string>;
 TEST(FileFunctions, CaseInsensitiveFallback) {
     TempDir tmp;
     tmp.Write("Images/foo.c16", "");
-    tmp.Write("Images/Bar.C16", "");
-    tmp.Write("Images/bar.c16", "");
+    tmp.Write("Images/Bar.C16", "Bar");
+    tmp.Write("Images/bar.c16", "bar!");
     tmp.Write("Images/BAZ.s16", "");
     tmp.Write("Images/baz.S16", "");
     const std::string d = tmp.dir();
@@ -49,11 +50,34 @@ TEST(FileFunctions, CaseInsensitiveFallback) {
         std::string resolved = "left over";
         EXPECT_EQ(ResolveExistingFileNameCase(d + c.asked, resolved), c.exists) << c.asked;
         EXPECT_EQ(resolved, d + c.found) << c.asked;
+
+        // The stamped forms give the same answers, and the stamp of the file
+        // found (never of a folder) with the call that found it.
+        platform::FileStamp found;
+        const bool isFile = platform::GetFileStamp(d + c.found, found);
+        platform::FileStamp stamp;
+        bool stamped = false;
+        resolved = "left over";
+        EXPECT_EQ(ResolveExistingFileNameCase(d + c.asked, resolved, stamp, stamped), c.exists) << c.asked;
+        EXPECT_EQ(resolved, d + c.found) << c.asked;
+        EXPECT_EQ(stamped, c.exists && isFile) << c.asked;
+        if (stamped) EXPECT_TRUE(stamp.SameFileState(found)) << c.asked;
+        stamped = false;
+        EXPECT_EQ(ResolveFileNameCase(d + c.asked, stamp, stamped), d + c.found) << c.asked;
+        // Only a file found as asked comes with its stamp here.
+        EXPECT_EQ(stamped, isFile && c.asked == c.found) << c.asked;
+        if (stamped) EXPECT_TRUE(stamp.SameFileState(found)) << c.asked;
     }
     EXPECT_FALSE(FileExists(""));
     std::string resolved = "left over";
     EXPECT_FALSE(ResolveExistingFileNameCase("", resolved));
     EXPECT_EQ(resolved, "");
+    platform::FileStamp stamp;
+    bool stamped = true;
+    resolved = "left over";
+    EXPECT_FALSE(ResolveExistingFileNameCase("", resolved, stamp, stamped));
+    EXPECT_EQ(resolved, "");
+    EXPECT_FALSE(stamped);
 }
 
 // A folder's listing is kept for the next name looked up in it while the

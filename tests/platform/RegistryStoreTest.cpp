@@ -1,12 +1,16 @@
 #include "platform/RegistryStore.h"
+#include "platform/PathStatus.h"
 
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
 #include <cstdlib>
 #include <optional>
+#include <thread>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -141,6 +145,45 @@ TEST(RegistryStore, DuplicateValuesCollapseIntoTheOneWritten) {
     EXPECT_EQ(s, "first");
     ASSERT_TRUE(store.WriteString(kKey, "A", "only"));
     EXPECT_EQ(tmp.Read("user.reg"), "[" + kKey + "]\n\"A\"=sz:only\n[" + kKey + "]\n");
+}
+
+// Reads of a store whose file is settled are answered from a kept copy; any
+// change to the file, by hand, by a write or by removing it, is seen at once.
+TEST(RegistryStore, KeptReadsFollowEveryChangeToTheFile) {
+    TempDir tmp;
+    const std::string path = tmp / "machine.reg";
+    auto settle = [&path] {
+        platform::FileStamp stamp;
+        for (int wait = 0; wait < 300 && platform::GetFileStamp(path, stamp) && !stamp.settled; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    };
+    auto numberIn = [&path](const char* digits) {
+        return "[" + kKey + "]\n\"N\"=dword:" + std::string(digits) + "\n";
+    };
+    RegistryStore store(path);
+    auto read = [&store]() -> std::optional<std::uint32_t> {
+        std::uint32_t n = 0;
+        if (!store.ReadDword(kKey, "N", n)) return std::nullopt;
+        return n;
+    };
+
+    tmp.Write("machine.reg", numberIn("00000001"));
+    settle();
+    EXPECT_EQ(read(), 1u);
+    EXPECT_EQ(read(), 1u);
+    // Rewritten in place to the same length.
+    tmp.Write("machine.reg", numberIn("00000002"));
+    EXPECT_EQ(read(), 2u);
+    settle();
+    EXPECT_EQ(read(), 2u);
+    // Replaced by a write through another store of the same file.
+    RegistryStore other(path);
+    ASSERT_TRUE(other.WriteDword(kKey, "N", 3));
+    EXPECT_EQ(read(), 3u);
+    settle();
+    EXPECT_EQ(read(), 3u);
+    std::filesystem::remove(path);
+    EXPECT_EQ(read(), std::nullopt);
 }
 
 TEST(RegistryStore, FailuresLeaveTheStoreAlone) {
