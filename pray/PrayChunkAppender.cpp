@@ -50,14 +50,13 @@ void Append(const std::string& name, const std::string& type, const std::string&
 
 void Session::Open() {
     // Only a regular file is appended to: a folder, a device or a pipe is
-    // refused before anything opens it.
-    // One look at the file answers both what it is and whether it exists.
+    // refused before anything opens it. One look at the file answers both
+    // what it is and whether it exists.
     m_path = PrayFileHandle::Resolve(m_givenPath);
-    std::error_code ec;
-    const std::filesystem::file_status status = std::filesystem::status(m_path, ec);
-    const bool exists = std::filesystem::exists(status);
-    if (exists && !std::filesystem::is_regular_file(status))
+    const PrayFileHandle::PathKind kind = PrayFileHandle::KindOf(m_path);
+    if (kind == PrayFileHandle::PathKind::Other)
         throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, m_givenPath);
+    const bool exists = kind == PrayFileHandle::PathKind::RegularFile;
     // A refused file is not left open, so that the next append starts over.
     try {
         if (exists) {

@@ -9,10 +9,12 @@ namespace fs = std::filesystem;
 
 std::string PrayFileHandle::Resolve(const std::string& path) { return ResolveFileNameCase(path); }
 
-bool PrayFileHandle::IsOtherThanRegularFile(const std::string& path) {
+PrayFileHandle::PathKind PrayFileHandle::KindOf(const std::string& path) {
     std::error_code ec;
     const fs::file_status status = fs::status(path, ec);
-    return fs::exists(status) && !fs::is_regular_file(status);
+    if (!fs::exists(status))
+        return PathKind::Missing;
+    return fs::is_regular_file(status) ? PathKind::RegularFile : PathKind::Other;
 }
 
 bool PrayFileHandle::OpenForReading(const std::string& path, Buffering buffering) {

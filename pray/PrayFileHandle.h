@@ -18,8 +18,11 @@ public:
 
     // The path itself, or its case variant when only that exists.
     static std::string Resolve(const std::string& path);
+    // What the path names, from one status call.
+    enum class PathKind { Missing, RegularFile, Other };
+    static PathKind KindOf(const std::string& path);
     // The path names something that exists and is not a regular file.
-    static bool IsOtherThanRegularFile(const std::string& path);
+    static bool IsOtherThanRegularFile(const std::string& path) { return KindOf(path) == PathKind::Other; }
 
     // Mode "rb"; false unless path is a regular file that opened. Unbuffered
     // suits walking headers with seeks in between and reading whole blocks.
