@@ -179,48 +179,53 @@ std::string ResolveMissingPath(const std::string& path) {
     return resolved;
 }
 
-} // namespace
-
-std::string ResolveFileNameCase(const std::string& path) {
-    if (path.empty() || Exists(path))
+// ResolveFileNameCase and ResolveExistingFileNameCase over a status call
+// exists(path) of the caller's choosing.
+template <typename Exists>
+std::string ResolveCase(const std::string& path, Exists exists) {
+    if (path.empty() || exists(path))
         return path;
     return ResolveMissingPath(path);
 }
 
-bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved) {
+template <typename Exists>
+bool ResolveExistingCase(const std::string& path, std::string& resolved, Exists exists) {
     if (path.empty()) {
         resolved.clear();
         return false;
     }
-    if (Exists(path)) {
+    if (exists(path)) {
         resolved = path;
         return true;
     }
     resolved = ResolveMissingPath(path);
     // Unchanged, it is the path just found missing.
-    return resolved != path && Exists(resolved);
+    return resolved != path && exists(resolved);
+}
+
+// The existence test that also stamps the regular file it finds.
+auto ExistsStamped(platform::FileStamp& stamp, bool& stamped) {
+    stamped = false;
+    return [&stamp, &stamped](const std::string& path) { return platform::PathExistsStamped(path, stamp, stamped); };
+}
+
+} // namespace
+
+std::string ResolveFileNameCase(const std::string& path) {
+    return ResolveCase(path, [](const std::string& p) { return Exists(p); });
+}
+
+bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved) {
+    return ResolveExistingCase(path, resolved, [](const std::string& p) { return Exists(p); });
 }
 
 std::string ResolveFileNameCase(const std::string& path, platform::FileStamp& stamp, bool& stamped) {
-    stamped = false;
-    if (path.empty() || platform::PathExistsStamped(path, stamp, stamped))
-        return path;
-    return ResolveMissingPath(path);
+    return ResolveCase(path, ExistsStamped(stamp, stamped));
 }
 
 bool ResolveExistingFileNameCase(const std::string& path, std::string& resolved, platform::FileStamp& stamp,
                                  bool& stamped) {
-    stamped = false;
-    if (path.empty()) {
-        resolved.clear();
-        return false;
-    }
-    if (platform::PathExistsStamped(path, stamp, stamped)) {
-        resolved = path;
-        return true;
-    }
-    resolved = ResolveMissingPath(path);
-    return resolved != path && platform::PathExistsStamped(resolved, stamp, stamped);
+    return ResolveExistingCase(path, resolved, ExistsStamped(stamp, stamped));
 }
 
 bool FileExists(const std::string& path) {

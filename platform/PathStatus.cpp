@@ -72,13 +72,8 @@ bool GetFolderStamp(const std::string& path, FolderStamp& stamp) {
 }
 
 bool GetFileStamp(const std::string& path, FileStamp& stamp) {
-    const struct timespec now = CoarseNow();
-    struct stat status;
-    if (path.empty() || ::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return false;
-    FillStamp(status, now, stamp);
-    stamp.size = static_cast<std::int64_t>(status.st_size);
-    return true;
+    bool stamped = false;
+    return PathExistsStamped(path, stamp, stamped) && stamped;
 }
 
 bool PathExistsStamped(const std::string& path, FileStamp& stamp, bool& stamped) {
