@@ -142,8 +142,7 @@ public:
             m_lineCount = 1;
             return true;
         }
-        if (m_lineCount < m_lines.size() &&
-            m_lines[m_lineCount]->ReuseOutOfView(ends.x1, ends.y1, ends.x2, ends.y2, plane, view)) {
+        if (m_lineCount < m_lines.size() && m_lines[m_lineCount]->ReuseOutOfView(ends, plane, view)) {
             if (m_lineCount == 0)
                 m_quietLine.Keep(ends, plane, view);
             ++m_lineCount;

@@ -31,12 +31,11 @@ bool LineDrawable::ScreenEnds(int& x1, int& y1, int& x2, int& y2) const {
 inline bool LineDrawable::RefreshScreenEnds() {
     IntRect view;
     theMainCamera().GetViewArea(view);
-    if (m_clipKept && m_clipX1 == m_x1 && m_clipY1 == m_y1 && m_clipX2 == m_x2 && m_clipY2 == m_y2 &&
-        m_clipView.left == view.left && m_clipView.top == view.top && m_clipView.right == view.right &&
-        m_clipView.bottom == view.bottom)
+    const LineEnds ends{m_x1, m_y1, m_x2, m_y2};
+    if (m_clipKept && m_clipEnds == ends && m_clipView == view)
         return m_clipInView;
     m_clipInView = ScreenEnds(m_screenX1, m_screenY1, m_screenX2, m_screenY2);
-    m_clipX1 = m_x1, m_clipY1 = m_y1, m_clipX2 = m_x2, m_clipY2 = m_y2;
+    m_clipEnds = ends;
     m_clipView = view;
     m_clipKept = true;
     return m_clipInView;

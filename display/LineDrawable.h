@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "common/IntRect.h"
 #include "display/DrawableObject.h"
 
 class LineDrawable : public DrawableObject {
@@ -34,18 +35,16 @@ public:
     // found out of view with: it stays out of view and unlisted, so only
     // the fields Reuse sets before clipping change. False, changing
     // nothing, for any other line.
-    bool ReuseOutOfView(int x1, int y1, int x2, int y2, int plane, const IntRect& view) {
+    bool ReuseOutOfView(const LineEnds& ends, int plane, const IntRect& view) {
         // The ends and the view compared as two blocks of four.
-        static_assert(sizeof(IntRect) == 4 * sizeof(int));
-        const int ends[4] = {x1, y1, x2, y2};
-        const int kept[4] = {m_clipX1, m_clipY1, m_clipX2, m_clipY2};
-        if (m_valid || !m_clipKept || m_clipInView || std::memcmp(ends, kept, sizeof ends) != 0 ||
+        static_assert(sizeof(IntRect) == 4 * sizeof(int) && sizeof(LineEnds) == 4 * sizeof(int));
+        if (m_valid || !m_clipKept || m_clipInView || std::memcmp(&ends, &m_clipEnds, sizeof ends) != 0 ||
             std::memcmp(&view, &m_clipView, sizeof view) != 0)
             return false;
         // The world ends are the kept ones already: every clipping keeps the
         // ends it was done for.
         m_remoteShy = true;
-        m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);
+        m_bounds = IntRect(0, 0, ends.x2 - ends.x1, ends.y2 - ends.y1);
         m_plane = plane;
         return true;
     }
@@ -70,6 +69,6 @@ private:
     // What the screen ends were last worked out from, and the answer.
     bool m_clipKept = false;
     bool m_clipInView = false;
-    int m_clipX1 = 0, m_clipY1 = 0, m_clipX2 = 0, m_clipY2 = 0;
+    LineEnds m_clipEnds;
     IntRect m_clipView;
 };
