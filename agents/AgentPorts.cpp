@@ -237,11 +237,12 @@ void Agent::UpdatePorts() {
             const int red = tooLong ? half + kLineBaseColour : a + kLineRedBase;
             const int greenBlue = tooLong ? 0 : half + kLineBaseColour;
             if (simple)
-                image->DrawLine(ends.x1, ends.y1, ends.x2, ends.y2, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(greenBlue),
-                                static_cast<std::uint8_t>(greenBlue), kLineStipple, kLineStipple,
-                                static_cast<unsigned>(lineStipplePhase));
+                image->DrawLine(ends.x1, ends.y1, ends.x2, ends.y2, static_cast<std::uint8_t>(red),
+                                static_cast<std::uint8_t>(greenBlue), static_cast<std::uint8_t>(greenBlue),
+                                kLineStipple, kLineStipple, static_cast<unsigned>(lineStipplePhase));
             else
-                DrawLine(ends.x1, ends.y1, ends.x2, ends.y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple, lineStipplePhase);
+                DrawLine(ends.x1, ends.y1, ends.x2, ends.y2, red, greenBlue, greenBlue, kLineStipple, kLineStipple,
+                         lineStipplePhase);
         }
         linesDrawn = true;
         lineStipplePhase = (lineStipplePhase - 1) & 7;
