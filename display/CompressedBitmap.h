@@ -68,6 +68,8 @@ public:
 
     const std::vector<std::uint32_t>& GetLineOffsets() const { return m_lineOffsets; }
     std::size_t GetLineCount() const { return m_linePointers.size(); }
+    // The lines lie one after another in a buffer of the sprite's own.
+    bool HasPackedLines() const { return PackedWords() != 0; }
 
 private:
     // Bytes of the line from its first tag through its end tag (the line has

@@ -1,6 +1,7 @@
 #include "display/CompressedGallery.h"
 
 #include <algorithm>
+#include <utility>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -187,6 +188,7 @@ void CompressedGallery::FreeSprites() {
     m_loaded.clear();
     m_spritesAllocated = false;
     m_stampHeld = false;
+    m_linesApart = false;
 }
 
 void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) {
@@ -236,6 +238,54 @@ CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
 
 void CompressedGallery::LoadAllSprites() {
     for (std::size_t i = 0; i < m_sprites.size(); ++i) LoadSprite(i);
+}
+
+namespace {
+
+// True when no tag word of a sprite's lines in the view lies among the
+// pixel words of a coloured run. Sprites copied out of a file own their
+// lines one after another and are passed over.
+bool TagsApartFromPixels(const std::deque<CompressedBitmap>& sprites) {
+    std::vector<std::pair<const std::uint16_t*, const std::uint16_t*>> runs;  // coloured pixels [first, last)
+    std::vector<const std::uint16_t*> tags;
+    for (const CompressedBitmap& sprite : sprites) {
+        if (sprite.HasPackedLines()) continue;
+        for (std::size_t line = 0; line < sprite.GetLineCount(); ++line) {
+            const std::uint16_t* at = sprite.GetLine(static_cast<int>(line));
+            for (;;) {
+                tags.push_back(at);
+                const std::uint16_t tag = *at++;
+                if (tag == 0) break;
+                if (!(tag & 1)) continue;
+                runs.emplace_back(at, at + (tag >> 1));
+                at += tag >> 1;
+            }
+        }
+    }
+    std::sort(runs.begin(), runs.end());
+    std::sort(tags.begin(), tags.end());
+    // Both in address order: each tag is compared with the runs that may
+    // still reach it.
+    std::size_t run = 0;
+    const std::uint16_t* reach = nullptr;  // the end of the runs passed so far
+    for (const std::uint16_t* tag : tags) {
+        for (; run < runs.size() && runs[run].first <= tag; ++run) reach = std::max(reach, runs[run].second);
+        if (reach && tag < reach) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void CompressedGallery::LoadAllSpritesToChange() {
+    LoadAllSprites();
+    // A tint or a conversion changes the pixels where they lie. Lines that
+    // the file placed among another line's pixels would then read changed
+    // pixels as their tags, and run on past the file.
+    if (m_linesComposedHere || m_linesApart) return;
+    if (!TagsApartFromPixels(m_sprites))
+        throw Refusal("a line of a sprite begins among the pixels of another line");
+    m_linesApart = true;
 }
 
 namespace {
@@ -428,7 +478,7 @@ int CompressedGallery::WriteHeaderToMemory(std::uint8_t*& cursor) {
 bool CompressedGallery::ConvertPixelFormat(int format) {
     if (!IsValid() || !IsConversionWanted(format)) return false;
     // Every sprite is checked before any pixel changes.
-    LoadAllSprites();
+    LoadAllSpritesToChange();
     for (CompressedBitmap& sprite : m_sprites) sprite.ConvertPixelFormat(GetPixelFormat(), format);
     if (m_file.IsOpen()) {
         FinishConversion(m_file);
@@ -441,6 +491,6 @@ bool CompressedGallery::ConvertPixelFormat(int format) {
 }
 
 void CompressedGallery::RemapColours(const std::uint16_t* table) {
-    LoadAllSprites();
+    LoadAllSpritesToChange();
     for (CompressedBitmap& sprite : m_sprites) sprite.RemapColours(table);
 }

@@ -90,6 +90,9 @@ private:
     // they are damaged.
     CompressedBitmap& LoadSprite(std::size_t index);
     void LoadAllSprites();
+    // LoadAllSprites before pixels change in place; throws the refusal when
+    // a line begins among another line's pixels.
+    void LoadAllSpritesToChange();
     // The sprite as GetCompressedBitmap picks it, for its size only.
     const CompressedBitmap* SpriteSize(int index) const;
     GalleryException Refusal(const std::string& reason) const;
@@ -101,6 +104,7 @@ private:
     std::vector<std::uint8_t> m_loaded;     // lines checked and read (bytes: read on every frame change)
     bool m_spritesAllocated = false;
     bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
+    bool m_linesApart = false;         // no line begins among another's pixels
     std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made
     std::uint16_t m_refusedNumber = 0;
     LoadedFile m_loadedFile;

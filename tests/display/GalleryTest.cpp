@@ -193,6 +193,69 @@ TEST_F(GalleryTest, RunLengthSpritesAreCheckedOnFirstUse) {
     }
 }
 
+// Tints and conversions change a mapped file's pixels where they lie. A
+// line that begins among another line's pixels would read the changed
+// pixels as its tags: such a file is refused before anything changes, while
+// lines that share all their words are read as before.
+TEST_F(GalleryTest, ALineAmongAnotherLinesPixelsIsRefusedBeforePixelsChange) {
+    // The last pixel of sprite 0's first line reads as a line of its own: a
+    // clear run of 4, then that line's end tag.
+    const sw::Image first{4, 2, {0x1111, 0x1111, 0x1111, 0x0008, 0x2222, 0x2222, 0x2222, 0x2222}};
+    const std::string good = sw::MakeC16(1, {first, sw::Filled(4, 1, 0x3333)});
+    constexpr std::size_t kFirstHeader = 6, kSecondHeader = 6 + 8 + 4;
+    auto at = [](std::string& f, std::size_t offset) { return reinterpret_cast<std::uint8_t*>(&f[offset]); };
+    const std::uint32_t firstLine = GetU32(reinterpret_cast<const std::uint8_t*>(&good[kFirstHeader]));
+    const std::uint32_t lastPixel = firstLine + 2 + 3 * 2;
+    struct Layout {
+        const char* name;
+        std::function<void(std::string&)> apply;
+        bool refused;
+    };
+    const Layout layouts[] = {
+        {"as written", [](std::string&) {}, false},
+        {"a line sharing all of another's words", [&](std::string& f) { PutU32(at(f, kFirstHeader + 8), firstLine); }, false},
+        {"a line among the pixels of the same sprite", [&](std::string& f) { PutU32(at(f, kFirstHeader + 8), lastPixel); }, true},
+        {"a line among the pixels of another sprite", [&](std::string& f) { PutU32(at(f, kSecondHeader), lastPixel); }, true},
+    };
+    using Change = std::function<void(CompressedGallery&)>;
+    const std::pair<const char*, Change> changes[] = {
+        {"RemapColours",
+         [](CompressedGallery& g) {
+             TintManager tint;
+             tint.BuildTintTable(200, 90, 128, 140, 100, kPixelFormat565);
+             g.RemapColours(tint.GetTable());
+         }},
+        {"ConvertPixelFormat", [](CompressedGallery& g) { g.ConvertPixelFormat(kPixelFormat555); }},
+    };
+    for (const Layout& layout : layouts) {
+        std::string file = good;
+        layout.apply(file);
+        Put(IMAGES_DIR, "lines.c16", file);
+        for (const auto& [changeName, change] : changes) {
+            SCOPED_TRACE(std::string(layout.name) + " / " + changeName);
+            CompressedGallery gallery(Images("lines.c16"));
+            ASSERT_NE(gallery.GetBitmap(1), nullptr);  // every line is read as the file has it
+            if (!layout.refused) {
+                EXPECT_NO_THROW(change(gallery));
+                continue;
+            }
+            for (int attempt = 0; attempt < 2; ++attempt) {
+                try {
+                    change(gallery);
+                    FAIL() << "no exception";
+                } catch (const Gallery::GalleryException& e) {
+                    EXPECT_EQ(e.GetNumber(), 73);
+                    EXPECT_NE(std::string(e.what()).find("a line of a sprite begins among the pixels of another line"),
+                              std::string::npos)
+                        << e.what();
+                }
+            }
+            EXPECT_EQ(gallery.GetCompressedBitmap(0)->GetLine(0)[1], 0x1111);  // nothing remapped or converted
+            EXPECT_EQ(gallery.GetFlags(), 3u);
+        }
+    }
+}
+
 TEST_F(GalleryTest, ConvertingChangesTheFileInPlaceOnlyTowardTheOtherFormat) {
     std::vector<std::uint16_t> all;
     for (std::uint32_t p = 0; p < 0x8000; p += 7) all.push_back(static_cast<std::uint16_t>(p));

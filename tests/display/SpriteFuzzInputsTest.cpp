@@ -42,7 +42,8 @@ TEST_F(SpriteFuzzInputs, RunLengthSpriteFiles) {
                           {"line_without_end_tag", "CompressedGallery::CompressedGallery"},
                           {"run_wider_than_image", "CompressedGallery::CompressedGallery"},
                           {"old_format", "CompressedGallery::CompressedGallery"},
-                          {"huge_shared_lines", "CompressedGallery::CompressedGallery"}},
+                          {"huge_shared_lines", "CompressedGallery::CompressedGallery"},
+                          {"line_among_pixels", "CompressedGallery::CompressedGallery"}},
                          Read<SpriteFileKind::RunLength>);
 }
 
