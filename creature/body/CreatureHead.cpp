@@ -242,6 +242,8 @@ bool CreatureHead::Read(OmbrelianArchive& archive) {
         PersistantObject* object = nullptr;
         archive.ReadObject(object);
         if (object && !dynamic_cast<Limb*>(object)) archive.ThrowWrongClass(*object, "Limb");
+        // Written once each, as the chains' limbs are.
+        if (object && !archive.IsNewlyMade(object)) return false;
         part = static_cast<Limb*>(object);
     }
     unsigned char facing = 0;

@@ -1,6 +1,7 @@
 #include "creature/body/Limb.h"
 
 #include <cstring>
+#include <utility>
 
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -32,7 +33,17 @@ Limb::Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int f
     SetView(kStartingView);
 }
 
-Limb::~Limb() = default;
+Limb::~Limb() {
+    // A chain still linked when its first limb goes (a read given up after
+    // the limb took in the next) goes with it. The skeleton unlinks its
+    // chains before it frees their limbs.
+    Limb* next = std::exchange(m_next, nullptr);
+    while (next) {
+        Limb* after = std::exchange(next->m_next, nullptr);
+        delete next;
+        next = after;
+    }
+}
 
 void Limb::SetPoints(const std::uint8_t* table) {
     std::memcpy(m_points, table, sizeof m_points);
@@ -68,9 +79,10 @@ bool Limb::Read(OmbrelianArchive& archive) {
     PersistantObject* next = nullptr;
     archive.ReadObject(next);
     if (next && !dynamic_cast<Limb*>(next)) archive.ThrowWrongClass(*next, "Limb");
+    // Each limb is written once, by the limb before it: a reference back to
+    // one read earlier would make two holders of it, or a chain that leads
+    // back into itself.
+    if (next && !archive.IsNewlyMade(next)) return false;
     m_next = static_cast<Limb*>(next);
-    // A chain that leads back to this limb would never end.
-    for (Limb* limb = m_next; limb; limb = limb->m_next)
-        if (limb == this) return false;
     return true;
 }

@@ -133,6 +133,72 @@ TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
     EXPECT_FALSE(readInto(cut));
 }
 
+// Each limb is written once, by the limb or head before it: a reference back
+// to a limb read earlier is refused, so that no limb has two holders and no
+// chain leads back into itself. A read given up part way frees every limb it
+// took in (the leak checker of the sanitizer build sees any that stays).
+TEST_F(SkeletonArchive, ALimbReferredToTwiceIsRefusedAndAReadGivenUpFreesItsLimbs) {
+    auto readInto = [this](const std::string& bytes) {
+        try {
+            AgentHandle read = Loaded(bytes);
+            const bool whole = read.IsValid();
+            if (whole) read.GetAgentPointer()->Kill();
+            return whole;
+        } catch (const OmbrelianArchive::Exception&) {
+            return false;
+        }
+    };
+    struct Relink {
+        const char* what;
+        int chain;     // its first limb takes as next
+        int nextOf;    // the limb after this chain's first
+        bool loop;     // or the chain's own first limb
+    };
+    const Relink relinks[] = {
+        {"an arm ending in the other arm's forearm", Skeleton::kSecondArm, Skeleton::kFirstArm, false},
+        {"a forearm leading back to its upper arm", Skeleton::kFirstArm, Skeleton::kFirstArm, true},
+    };
+    for (const Relink& relink : relinks) {
+        SCOPED_TRACE(relink.what);
+        Creature& made = Made();
+        Limb* first = made.GetChain(relink.chain);
+        Limb* kept = first->GetNext();
+        Limb* other = made.GetChain(relink.nextOf)->GetNext();
+        std::string bytes;
+        if (relink.loop) {
+            kept->SetNext(first);
+            bytes = archive_bytes::SavedObject(made);
+            kept->SetNext(nullptr);
+        } else {
+            first->SetNext(other);
+            bytes = archive_bytes::SavedObject(made);
+            first->SetNext(kept);
+        }
+        made.Kill();
+        EXPECT_FALSE(readInto(bytes));
+    }
+
+    AgentHandle handle(new Skeleton);
+    Skeleton& body = static_cast<Skeleton&>(handle.GetAgent());
+    body.genomeStore.SetMoniker(0, "cut");
+    Genome genome((Folder(GENETICS_DIR) / "g.gen").string(), 1, 0, 1, "cut");
+    for (int step = 0; step < 200 && !body.IsBodyBuilt(); ++step) ASSERT_TRUE(body.ExpressGenes(genome, 0));
+    const std::string plain =
+        archive_bytes::PlainBody(archive_bytes::Saved([&](OmbrelianArchive& archive) { body.Write(archive); }));
+    body.Kill();
+    // Cut where each object's end marker begins: its data was read whole,
+    // and it took in the objects after it, before the read is given up.
+    const std::string endMarker = std::string("\x04\0\0\0", 4) + "OBEN";
+    int cuts = 0;
+    for (std::size_t at = plain.find(endMarker); at != std::string::npos; at = plain.find(endMarker, at + 1), ++cuts) {
+        const std::string input = std::string(1, '\0') + plain.substr(0, at);
+        EXPECT_NE(skeleton_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(input.data()), input.size()),
+                  "")
+            << at;
+    }
+    EXPECT_GT(cuts, Skeleton::kPartCount);
+}
+
 // The fuzz target's reading: a built body's own data (a whole archive
 // stream, form byte 1) is read in full, a cut one refused, and every kept
 // input is read or refused without harm. OMB_WRITE_FUZZ_SEED=1 writes the
@@ -157,7 +223,8 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
     EXPECT_NE(read(input.substr(0, input.size() - 40)), "");
     if (std::getenv("OMB_WRITE_FUZZ_SEED"))
         std::ofstream(OMB_FIXTURES_DIR "/fuzz/skeleton_archive/seed-walking-body", std::ios::binary) << input;
-    ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}}, skeleton_archive_fuzz::ReadInput);
+    ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}, {"limb_cut_after_its_chain", "OBQ"}},
+                         skeleton_archive_fuzz::ReadInput);
 }
 
 // What the pose, gait and part code index by is checked as it is read: the
