@@ -103,8 +103,12 @@ void Agent::InitialisePickupTables() {
 }
 
 void Agent::Kill() {
-    if (garbaged)
+    if (garbaged) {
+        // Killed before, or read so from a save made before its collection:
+        // the own reference, if it is still held, goes all the same.
+        AgentHandle self = std::move(selfHandle);
         return;
+    }
     if (emissionState != 0)
         WithdrawNavigableEmission();
     BreakLinksToOtherAgents();

@@ -160,7 +160,7 @@ void CompoundAgent::ResetLines() {
 
 void CompoundAgent::Kill() {
     if (garbaged)
-        return;
+        return Agent::Kill();
     for (size_t i = 1; i < parts.size(); ++i) {
         delete parts[i];
         parts[i] = nullptr;

@@ -194,7 +194,7 @@ bool PointerAgent::Read(OmbrelianArchive& archive) {
 
 void PointerAgent::Kill() {
     if (garbaged)
-        return;
+        return Agent::Kill();
     theMainCamera().RemoveFloatingAgent(selfHandle);
     myHandHolder = AgentHandle();
     SimpleAgent::Kill();

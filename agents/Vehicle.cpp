@@ -135,7 +135,7 @@ AgentHandle Vehicle::GetCarried() {
 
 void Vehicle::Kill() {
     if (garbaged)
-        return;
+        return Agent::Kill();
     BreakLinksToOtherAgents();
     CompoundAgent::Kill();
 }

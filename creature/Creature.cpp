@@ -290,7 +290,7 @@ void Creature::Update() {
 }
 
 void Creature::Kill() {
-    if (garbaged) return;
+    if (garbaged) return Agent::Kill();
     for (Faculty* faculty : m_faculties)
         if (faculty) faculty->ClearCreature();
     DeleteFaculties();

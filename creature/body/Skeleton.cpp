@@ -626,7 +626,7 @@ void Skeleton::ResetLines() {
 }
 
 void Skeleton::Kill() {
-    if (garbaged) return;
+    if (garbaged) return Agent::Kill();
     attention = AgentHandle();
     DeleteParts();
     if (m_nextGallery.get() != m_gallery.get()) m_nextGallery.reset();

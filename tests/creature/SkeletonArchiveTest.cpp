@@ -223,7 +223,7 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
     EXPECT_NE(read(input.substr(0, input.size() - 40)), "");
     if (std::getenv("OMB_WRITE_FUZZ_SEED"))
         std::ofstream(OMB_FIXTURES_DIR "/fuzz/skeleton_archive/seed-walking-body", std::ios::binary) << input;
-    ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}, {"limb_cut_after_its_chain", "OBQ"}},
+    ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}, {"limb_cut_after_its_chain", "OBQ"}, {"read_as_killed", "OBQ"}},
                          skeleton_archive_fuzz::ReadInput);
 }
 
