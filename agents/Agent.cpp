@@ -105,8 +105,13 @@ void Agent::InitialisePickupTables() {
 void Agent::Kill() {
     if (garbaged) {
         // Killed before, or read so from a save made before its collection:
-        // the own reference, if it is still held, goes all the same.
-        AgentHandle self = std::move(selfHandle);
+        // the references it may still hold to itself (its own, the camera's
+        // that a floating agent or a pointer joined when read or made) go
+        // all the same.
+        if (selfHandle.GetAgentPointer()) {
+            theMainCamera().RemoveFloatingAgent(selfHandle);
+            AgentHandle self = std::move(selfHandle);
+        }
         return;
     }
     if (emissionState != 0)

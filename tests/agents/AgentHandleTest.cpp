@@ -6,6 +6,10 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentHandle.h"
+#include "agents/CompoundAgent.h"
+#include "agents/PointerAgent.h"
+#include "agents/SimpleAgent.h"
+#include "agents/Vehicle.h"
 #include "common/OmbrelianArchive.h"
 #include "support/ArchiveBytes.h"
 
@@ -47,6 +51,34 @@ TEST(AgentHandle, CountsAndDeletesWithTheLastHandle) {
 
 // Several handles given one agent, or let go of together, change its count
 // once per run yet leave every count and deletion as single operations would.
+// An agent read as killed from an archive still holds its own handle; a
+// kill then gives that handle up, whichever kind the agent is, so the last
+// outside handle frees it.
+template <class Kind>
+class AgentReadAsKilled : public ::testing::Test {};
+using AgentKinds = ::testing::Types<Agent, SimpleAgent, CompoundAgent, Vehicle, PointerAgent>;
+TYPED_TEST_SUITE(AgentReadAsKilled, AgentKinds);
+
+TYPED_TEST(AgentReadAsKilled, AKillGivesUpItsOwnHandle) {
+    struct Counted : TypeParam {
+        explicit Counted(int& deleted) : deleted(deleted) {}
+        ~Counted() override { ++deleted; }
+        int& deleted;
+    };
+    int deleted = 0;
+    Agent* agent = new Counted(deleted);
+    {
+        AgentHandle held(agent);
+        agent->garbaged = true;  // as Read leaves it
+        agent->Kill();
+        EXPECT_EQ(agent->referenceCount, 1) << "only the outside handle";
+        agent->Kill();
+        EXPECT_EQ(agent->referenceCount, 1);
+        EXPECT_EQ(deleted, 0);
+    }
+    EXPECT_EQ(deleted, 1);
+}
+
 TEST(AgentHandle, GroupAssignAndReleaseCountAsSingleOperations) {
     int deleted = 0;
     Agent* a = new CountedAgent(deleted);
