@@ -49,8 +49,6 @@ TEST(AgentHandle, CountsAndDeletesWithTheLastHandle) {
     EXPECT_EQ(deleted, 1);
 }
 
-// Several handles given one agent, or let go of together, change its count
-// once per run yet leave every count and deletion as single operations would.
 // An agent read as killed from an archive still holds its own handle; a
 // kill then gives that handle up, whichever kind the agent is, so the last
 // outside handle frees it.
@@ -79,6 +77,8 @@ TYPED_TEST(AgentReadAsKilled, AKillGivesUpItsOwnHandle) {
     EXPECT_EQ(deleted, 1);
 }
 
+// Several handles given one agent, or let go of together, change its count
+// once per run yet leave every count and deletion as single operations would.
 TEST(AgentHandle, GroupAssignAndReleaseCountAsSingleOperations) {
     int deleted = 0;
     Agent* a = new CountedAgent(deleted);

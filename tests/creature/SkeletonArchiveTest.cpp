@@ -39,6 +39,18 @@ protected:
         });
         return AgentHandle(loaded);
     }
+    // Whether a creature came back from the bytes; it comes back whole or
+    // not at all, and is killed again at once.
+    bool ReadsWhole(const std::string& bytes) {
+        try {
+            AgentHandle read = Loaded(bytes);
+            const bool whole = read.IsValid();
+            if (whole) read.GetAgentPointer()->Kill();
+            return whole;
+        } catch (const OmbrelianArchive::Exception&) {
+            return false;
+        }
+    }
 };
 
 }  // namespace
@@ -108,17 +120,6 @@ TEST_F(SkeletonArchive, ACreatureReadBackKeepsItsBody) {
 
 TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
     Creature& made = Made();
-    // A creature comes back whole or not at all.
-    auto readInto = [this](const std::string& bytes) {
-        try {
-            AgentHandle read = Loaded(bytes);
-            const bool whole = read.IsValid();
-            if (whole) read.GetAgentPointer()->Kill();
-            return whole;
-        } catch (const OmbrelianArchive::Exception&) {
-            return false;
-        }
-    };
     auto written = [&] { return archive_bytes::SavedObject(made); };
     const std::string whole = written();
     // The second arm without its forearm.
@@ -129,8 +130,8 @@ TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
     upper->SetNext(forearm);
     // Read only once the original is gone, so no copy shares its gallery.
     made.Kill();
-    EXPECT_TRUE(readInto(whole));
-    EXPECT_FALSE(readInto(cut));
+    EXPECT_TRUE(ReadsWhole(whole));
+    EXPECT_FALSE(ReadsWhole(cut));
 }
 
 // Each limb is written once, by the limb or head before it: a reference back
@@ -138,16 +139,6 @@ TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
 // chain leads back into itself. A read given up part way frees every limb it
 // took in (the leak checker of the sanitizer build sees any that stays).
 TEST_F(SkeletonArchive, ALimbReferredToTwiceIsRefusedAndAReadGivenUpFreesItsLimbs) {
-    auto readInto = [this](const std::string& bytes) {
-        try {
-            AgentHandle read = Loaded(bytes);
-            const bool whole = read.IsValid();
-            if (whole) read.GetAgentPointer()->Kill();
-            return whole;
-        } catch (const OmbrelianArchive::Exception&) {
-            return false;
-        }
-    };
     struct Relink {
         const char* what;
         int chain;     // its first limb takes as next
@@ -175,7 +166,7 @@ TEST_F(SkeletonArchive, ALimbReferredToTwiceIsRefusedAndAReadGivenUpFreesItsLimb
             first->SetNext(kept);
         }
         made.Kill();
-        EXPECT_FALSE(readInto(bytes));
+        EXPECT_FALSE(ReadsWhole(bytes));
     }
 
     AgentHandle handle(new Skeleton);

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -29,6 +31,30 @@ FilePath Images(const std::string& name) { return FilePath(name, IMAGES_DIR, fal
 
 std::vector<std::uint16_t> Pixels(Bitmap& bitmap) {
     return std::vector<std::uint16_t>(bitmap.GetPixels(), bitmap.GetPixels() + bitmap.GetPixelCount());
+}
+
+// The two changes of a run-length gallery's pixels where they lie.
+void RemapWithATint(CompressedGallery& gallery) {
+    TintManager tint;
+    tint.BuildTintTable(200, 90, 128, 140, 100, kPixelFormat565);
+    gallery.RemapColours(tint.GetTable());
+}
+void ConvertTo555(CompressedGallery& gallery) { gallery.ConvertPixelFormat(kPixelFormat555); }
+
+// use refuses the gallery with error 73 naming every one of texts, and
+// again when tried a second time.
+void ExpectRefusedEachTime(const std::function<void(CompressedGallery&)>& use, CompressedGallery& gallery,
+                           std::initializer_list<std::string> texts) {
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            use(gallery);
+            ADD_FAILURE() << "no exception";
+        } catch (const Gallery::GalleryException& e) {
+            EXPECT_EQ(e.GetNumber(), 73);
+            const std::string what = e.what();
+            for (const std::string& text : texts) EXPECT_NE(what.find(text), std::string::npos) << what;
+        }
+    }
 }
 
 } // namespace
@@ -158,13 +184,8 @@ TEST_F(GalleryTest, RunLengthSpritesAreCheckedOnFirstUse) {
     const std::pair<const char*, Use> uses[] = {
         {"GetBitmap", [](CompressedGallery& g) { g.GetBitmap(1); }},
         {"IsPixelTransparent", [](CompressedGallery& g) { g.IsPixelTransparent(0, 0, 1); }},
-        {"RemapColours",
-         [](CompressedGallery& g) {
-             TintManager tint;
-             tint.BuildTintTable(200, 90, 128, 140, 100, kPixelFormat565);
-             g.RemapColours(tint.GetTable());
-         }},
-        {"ConvertPixelFormat", [](CompressedGallery& g) { g.ConvertPixelFormat(kPixelFormat555); }},
+        {"RemapColours", RemapWithATint},
+        {"ConvertPixelFormat", ConvertTo555},
     };
     for (const Damage& damage : damages) {
         std::string file = good;
@@ -176,17 +197,7 @@ TEST_F(GalleryTest, RunLengthSpritesAreCheckedOnFirstUse) {
             ASSERT_TRUE(gallery.IsValid());
             EXPECT_EQ(gallery.GetBitmapWidth(1), 3);  // sizes come from the checked headers
             const std::uint16_t firstPixel = gallery.GetCompressedBitmap(0)->GetLine(0)[1];
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                try {
-                    use(gallery);
-                    FAIL() << "no exception";
-                } catch (const Gallery::GalleryException& e) {
-                    EXPECT_EQ(e.GetNumber(), 73);
-                    const std::string text = e.what();
-                    EXPECT_NE(text.find("CompressedGallery::CompressedGallery"), std::string::npos) << text;
-                    EXPECT_NE(text.find(damage.reason), std::string::npos) << text;
-                }
-            }
+            ExpectRefusedEachTime(use, gallery, {"CompressedGallery::CompressedGallery", damage.reason});
             EXPECT_EQ(gallery.GetCompressedBitmap(0)->GetLine(0)[1], firstPixel);  // nothing remapped or converted
             EXPECT_EQ(gallery.GetFlags(), 3u);  // still 565
         }
@@ -219,13 +230,8 @@ TEST_F(GalleryTest, ALineAmongAnotherLinesPixelsIsRefusedBeforePixelsChange) {
     };
     using Change = std::function<void(CompressedGallery&)>;
     const std::pair<const char*, Change> changes[] = {
-        {"RemapColours",
-         [](CompressedGallery& g) {
-             TintManager tint;
-             tint.BuildTintTable(200, 90, 128, 140, 100, kPixelFormat565);
-             g.RemapColours(tint.GetTable());
-         }},
-        {"ConvertPixelFormat", [](CompressedGallery& g) { g.ConvertPixelFormat(kPixelFormat555); }},
+        {"RemapColours", RemapWithATint},
+        {"ConvertPixelFormat", ConvertTo555},
     };
     for (const Layout& layout : layouts) {
         std::string file = good;
@@ -239,17 +245,7 @@ TEST_F(GalleryTest, ALineAmongAnotherLinesPixelsIsRefusedBeforePixelsChange) {
                 EXPECT_NO_THROW(change(gallery));
                 continue;
             }
-            for (int attempt = 0; attempt < 2; ++attempt) {
-                try {
-                    change(gallery);
-                    FAIL() << "no exception";
-                } catch (const Gallery::GalleryException& e) {
-                    EXPECT_EQ(e.GetNumber(), 73);
-                    EXPECT_NE(std::string(e.what()).find("a line of a sprite begins among the pixels of another line"),
-                              std::string::npos)
-                        << e.what();
-                }
-            }
+            ExpectRefusedEachTime(change, gallery, {"a line of a sprite begins among the pixels of another line"});
             EXPECT_EQ(gallery.GetCompressedBitmap(0)->GetLine(0)[1], 0x1111);  // nothing remapped or converted
             EXPECT_EQ(gallery.GetFlags(), 3u);
         }
