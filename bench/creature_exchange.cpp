@@ -3,6 +3,11 @@
 // offspring, every history 200 events long; beside appending the same chunk
 // bytes to a file with PrayManager::AddChunkToFile and reading them back with
 // GetChunk alone (after the rescan that makes them visible).
+//
+// The archive streams of the history list and the creature are also timed
+// alone, as the least the exchange does beyond the chunks themselves: the
+// same plain bytes compressed into an archive at the world's level and read
+// back in place.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,14 +19,17 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include <zlib.h>
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
 #include "bench/ScriptEnvironment.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
 #include "creature/ExportedCreatureFile.h"
+#include "pray/ChunkStream.h"
 #include "pray/PrayManager.h"
 #include "skiv/SKIVMachine.h"
 #include "tests/support/CreatureBodyFiles.h"
@@ -187,8 +195,13 @@ std::vector<Chunk> ExportedChunks() {
     return chunks;
 }
 
-void BM_AppendAndGetChunks(benchmark::State& state) {
+const std::vector<Chunk>& TheExportedChunks() {
     static const std::vector<Chunk> chunks = ExportedChunks();
+    return chunks;
+}
+
+void BM_AppendAndGetChunks(benchmark::State& state) {
+    const std::vector<Chunk>& chunks = TheExportedChunks();
     const fs::path folder = Folder() / "Peer";
     fs::create_directories(folder);
     PrayManager manager("en");
@@ -212,8 +225,60 @@ void BM_AppendAndGetChunks(benchmark::State& state) {
     state.counters["chunk_bytes"] = static_cast<double>(bytes);
 }
 
+// The body of an archive stream as it was compressed: everything after the
+// header and the version, which an archive writes itself.
+std::string PlainBody(const std::string& stream) {
+    z_stream z{};
+    if (stream.size() < OmbrelianArchive::kHeaderSize || inflateInit(&z) != Z_OK)
+        Die("an archive chunk is not an archive");
+    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data() + OmbrelianArchive::kHeaderSize));
+    z.avail_in = static_cast<uInt>(stream.size() - OmbrelianArchive::kHeaderSize);
+    std::string plain;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        char piece[65536];
+        z.next_out = reinterpret_cast<Bytef*>(piece);
+        z.avail_out = sizeof(piece);
+        result = inflate(&z, Z_NO_FLUSH);
+        plain.append(piece, sizeof(piece) - z.avail_out);
+    }
+    inflateEnd(&z);
+    if (result != Z_STREAM_END || plain.size() < sizeof(std::int32_t))
+        Die("an archive chunk does not inflate");
+    return plain.substr(sizeof(std::int32_t));
+}
+
+void BM_ArchiveStreamsAlone(benchmark::State& state) {
+    std::vector<std::string> bodies;
+    for (const Chunk& chunk : TheExportedChunks())
+        if (chunk.type == ec::kHistoryListType || chunk.type == ec::kCreatureType)
+            bodies.push_back(PlainBody(chunk.data));
+    std::vector<unsigned char> back;
+    std::size_t plainBytes = 0;
+    for (const std::string& body : bodies)
+        plainBytes += body.size();
+    for (auto _ : state) {
+        for (const std::string& body : bodies) {
+            std::ostringstream out(std::ios::binary);
+            {
+                OmbrelianArchive writer(out, OmbrelianArchive::Save);
+                writer.WriteBytes(body.data(), body.size());
+                writer.Finish();
+            }
+            const std::string stream = std::move(out).str();
+            ByteViewStream in(stream.data(), stream.size());
+            OmbrelianArchive reader(in, OmbrelianArchive::Load);
+            back.resize(body.size());
+            reader.ReadBytes(back.data(), back.size());
+            benchmark::DoNotOptimize(back.data());
+        }
+    }
+    state.counters["plain_bytes"] = static_cast<double>(plainBytes);
+}
+
 BENCHMARK(BM_ExportAndImport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AppendAndGetChunks)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ArchiveStreamsAlone)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
