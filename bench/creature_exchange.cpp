@@ -19,7 +19,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include <zlib.h>
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
@@ -32,6 +31,7 @@
 #include "pray/ChunkStream.h"
 #include "pray/PrayManager.h"
 #include "skiv/SKIVMachine.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/CreatureBodyFiles.h"
 #include "world/World.h"
 #include "bench/LeaveWorld.h"
@@ -225,25 +225,11 @@ void BM_AppendAndGetChunks(benchmark::State& state) {
     state.counters["chunk_bytes"] = static_cast<double>(bytes);
 }
 
-// The body of an archive stream as it was compressed: everything after the
-// header and the version, which an archive writes itself.
+// The body of an archive stream as it was compressed, without the version
+// that an archive writes itself.
 std::string PlainBody(const std::string& stream) {
-    z_stream z{};
-    if (stream.size() < OmbrelianArchive::kHeaderSize || inflateInit(&z) != Z_OK)
-        Die("an archive chunk is not an archive");
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(stream.data() + OmbrelianArchive::kHeaderSize));
-    z.avail_in = static_cast<uInt>(stream.size() - OmbrelianArchive::kHeaderSize);
-    std::string plain;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        char piece[65536];
-        z.next_out = reinterpret_cast<Bytef*>(piece);
-        z.avail_out = sizeof(piece);
-        result = inflate(&z, Z_NO_FLUSH);
-        plain.append(piece, sizeof(piece) - z.avail_out);
-    }
-    inflateEnd(&z);
-    if (result != Z_STREAM_END || plain.size() < sizeof(std::int32_t))
+    const std::string plain = archive_bytes::PlainBody(stream);
+    if (plain.size() < sizeof(std::int32_t))
         Die("an archive chunk does not inflate");
     return plain.substr(sizeof(std::int32_t));
 }
@@ -259,13 +245,8 @@ void BM_ArchiveStreamsAlone(benchmark::State& state) {
         plainBytes += body.size();
     for (auto _ : state) {
         for (const std::string& body : bodies) {
-            std::ostringstream out(std::ios::binary);
-            {
-                OmbrelianArchive writer(out, OmbrelianArchive::Save);
-                writer.WriteBytes(body.data(), body.size());
-                writer.Finish();
-            }
-            const std::string stream = std::move(out).str();
+            const std::string stream = archive_bytes::Saved(
+                [&](OmbrelianArchive& writer) { writer.WriteBytes(body.data(), body.size()); });
             ByteViewStream in(stream.data(), stream.size());
             OmbrelianArchive reader(in, OmbrelianArchive::Load);
             back.resize(body.size());

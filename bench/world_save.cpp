@@ -20,6 +20,7 @@
 #include "common/FilePath.h"
 #include "common/OmbrelianArchive.h"
 #include "display/MainCamera.h"
+#include "tests/support/ArchiveBytes.h"
 #include "tests/support/SpriteWriter.h"
 #include "world/World.h"
 
@@ -83,27 +84,8 @@ std::string WriteWorld() {
     return bytes.str();
 }
 
-// The inflated body of a whole archive.
-std::string PlainOf(const std::string& archive) {
-    z_stream z{};
-    inflateInit(&z);
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(archive.data() + OmbrelianArchive::kHeaderSize));
-    z.avail_in = static_cast<uInt>(archive.size() - OmbrelianArchive::kHeaderSize);
-    std::string plain;
-    char buffer[1 << 16];
-    int result = Z_OK;
-    while (result == Z_OK) {
-        z.next_out = reinterpret_cast<Bytef*>(buffer);
-        z.avail_out = sizeof buffer;
-        result = inflate(&z, Z_NO_FLUSH);
-        plain.append(buffer, sizeof buffer - z.avail_out);
-    }
-    inflateEnd(&z);
-    return plain;
-}
-
 const std::string& Plain() {
-    static const std::string plain = PlainOf(WriteWorld());
+    static const std::string plain = archive_bytes::PlainBody(WriteWorld());
     return plain;
 }
 
