@@ -17,6 +17,7 @@
 #include "display/MainCamera.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "skiv/RequestManager.h"
 #include "skiv/SKIVVar.h"
 #include "world/World.h"
 
@@ -278,7 +279,7 @@ bool Window::DoStartUp(HWND window) {
     if (!theApp().Init(window)) return false;
 
     const std::string gameName = theApp().GetGameName();
-    if (!theSharedMemoryInterface().Create(gameName.c_str(), 1048576)) {
+    if (!theSharedMemoryInterface().Create(gameName.c_str(), RequestManager::kEngineDataSize)) {
         ErrorMessageHandler::Show("window_error", 2, "Window::DoStartUp");
         return false;
     }

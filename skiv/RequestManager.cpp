@@ -87,6 +87,15 @@ bool RequestManager::Answer(const std::string& request, ReplyStream& reply, Scri
     return false;
 }
 
+int RequestManager::Serve(const std::string& request, std::string& replyText, ScriptRunner& runner) {
+    std::vector<char> area(kEngineDataSize, '\0');
+    ReplyStream reply(area.data(), area.size());
+    const bool error = Answer(std::string(request.c_str()), reply, runner);
+    const std::size_t length = reply.Terminate();
+    replyText.assign(area.data(), length > 0 ? length - 1 : 0);
+    return error ? 1 : 0;
+}
+
 void RequestManager::HandleIncoming(RequestArea& area) {
     std::unique_ptr<ScriptRunner> runner = MakeRequestScriptRunner();
     HandleIncoming(area, *runner);

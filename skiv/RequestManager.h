@@ -25,6 +25,9 @@ protected:
 
 class RequestManager {
 public:
+    // The size of the data area the engine makes for requests and replies.
+    static constexpr std::size_t kEngineDataSize = 1048576;
+
     // An output stream over the block's data area. It holds at most one byte
     // less than the area, so the final zero always fits inside it.
     class ReplyStream : public std::ostream {
@@ -76,6 +79,11 @@ public:
     // Does what the request's first word asks and writes the reply text
     // (without its final zero); true when the reply reports an error.
     static bool Answer(const std::string& request, ReplyStream& reply, ScriptRunner& runner);
+    // Serves a request held in memory as the engine serves one from its
+    // block (up to its first zero byte, the reply within a data area of the
+    // engine's size): writes the reply text without its final zero and
+    // answers the result code, 0 or 1. A BasicException goes to the caller.
+    static int Serve(const std::string& request, std::string& replyText, ScriptRunner& runner);
     // A number word of a request or script file: leading digits with an
     // optional sign, 0 when there are none, kept within int.
     static int LeadingNumber(const std::string& word);

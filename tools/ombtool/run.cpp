@@ -29,9 +29,6 @@ int Run(const std::vector<std::string>& args);
 const Subcommand kRun{"run", "run [--catalogue DIR] [--bootstrap DIR] [FILE...]", Run};
 const SubcommandRegistrar registrar(kRun);
 
-// The engine's data area for replies.
-constexpr std::size_t kDataSize = 1048576;
-
 bool ReadRequest(const std::string& file, std::string& request) {
     if (file.empty()) {
         std::ostringstream text;
@@ -48,21 +45,16 @@ bool ReadRequest(const std::string& file, std::string& request) {
 
 // One request as the engine serves it from its block; writes the reply
 // (without its final zero) and answers the result code.
-int Serve(const std::string& requestText, RequestManager::ScriptRunner& runner) {
-    std::vector<char> area(kDataSize, '\0');
-    // The request ends at its first zero byte, as it would in the block.
-    const std::string request(requestText.c_str());
+int Serve(const std::string& request, RequestManager::ScriptRunner& runner) {
+    std::string reply;
     int code = 0;
     try {
-        RequestManager::ReplyStream reply(area.data(), area.size());
-        code = RequestManager::Answer(request, reply, runner) ? 1 : 0;
-        std::size_t length = reply.Terminate();
-        if (length > 0)
-            std::fwrite(area.data(), 1, length - 1, stdout);
+        code = RequestManager::Serve(request, reply, runner);
     } catch (const BasicException& error) {
         std::fprintf(stderr, "ombtool run: %s\n", error.what());
         return 1;
     }
+    std::fwrite(reply.data(), 1, reply.size(), stdout);
     std::fflush(stdout);
     return code;
 }
