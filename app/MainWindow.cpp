@@ -24,6 +24,7 @@
 namespace {
 
 std::atomic<HWND> g_mainWindow{nullptr};
+StartMode g_startMode = StartMode::Engine;
 bool g_windowMoved = false;
 bool g_windowResized = false;
 
@@ -220,7 +221,8 @@ void UpdateWindowTitle() {
     if (platform::SystemWindow::IsWindow(window)) window->SetTitle(MakeWindowTitle());
 }
 
-bool InitInstance() {
+bool InitInstance(StartMode mode) {
+    g_startMode = mode;
     App& app = theApp();
     Registry& registry = theRegistry();
     registry.SetGameName(app.GetGameName());
@@ -277,6 +279,7 @@ bool Window::DoStartUp(HWND window) {
     flags.requestDeferred = false;
     theErrorMessageHandler().SetDialog(ShowErrorDialog);
     if (!theApp().Init(window)) return false;
+    if (g_startMode == StartMode::InProcess) return true;
 
     const std::string gameName = theApp().GetGameName();
     if (!theSharedMemoryInterface().Create(gameName.c_str(), RequestManager::kEngineDataSize)) {

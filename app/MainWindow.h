@@ -11,7 +11,12 @@
 class SharedMemoryInterface;
 class RequestThread;
 
-bool InitInstance();
+// How the start-up goes: the engine's own, with the shared-memory request
+// interface and the ticker, or inside a caller's process with neither, the
+// caller serving requests and stepping ticks itself.
+enum class StartMode { Engine, InProcess };
+
+bool InitInstance(StartMode mode = StartMode::Engine);
 std::intptr_t MainWindowProc(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam);
 
 namespace Window {

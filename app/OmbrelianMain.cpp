@@ -142,6 +142,8 @@ void PumpMessages(unsigned first, unsigned last, bool justOne) {
     MessagePump(platform::MainMessageQueue(), theShellFlags(), MainLoopHooks()).PumpMessages(first, last, justOne);
 }
 
+void RunMessagePass() { MessagePump(platform::MainMessageQueue(), theShellFlags(), MainLoopHooks()).RunPass(); }
+
 bool PostTickMessage() {
     HWND window = theMainWindow();
     if (!window) return false;

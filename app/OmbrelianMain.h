@@ -64,6 +64,8 @@ void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle
 int OmbrelianMain(int argc, char** argv);
 
 void PumpMessages(unsigned first, unsigned last, bool justOne);
+// One pass of the program's message loop over the main queue.
+void RunMessagePass();
 bool PostTickMessage();
 bool SetCunningTickerThread(bool run);
 bool IsTickerRunning();

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "support/EngineGame.h"
+#include "support/InProcessGame.h"
 #include "support/SpriteWriter.h"
 
 using engine_game::DemoGame;
@@ -25,16 +26,10 @@ protected:
         std::filesystem::create_directories(demo->Folder("Images"));
         std::ofstream(demo->Folder("Images") / "box.s16", std::ios::binary)
             << sprite_writer::MakeS16(1, {image, image, image});
-        engine = demo->Start();
-        if (engine)
-            Output("dbg: paws");
+        engine = engine_game::StartInProcess(*demo);
     }
-    static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
+    static void TearDownTestSuite() { delete demo; }
+    void SetUp() override { ASSERT_TRUE(engine) << demo->EngineOutput(); }
     void TearDown() override {
         if (box != 0)
             Execute(Targ() + "kill targ");
@@ -55,11 +50,11 @@ protected:
     static void Step(int ticks) { ASSERT_TRUE(engine_game::StepTicks(*demo, ticks)); }
 
     static DemoGame* demo;
-    static pid_t engine;
+    static bool engine;
     int box = 0;
 };
 DemoGame* AgentMotionRequests::demo = nullptr;
-pid_t AgentMotionRequests::engine = 0;
+bool AgentMotionRequests::engine = false;
 
 TEST_F(AgentMotionRequests, ABoxFallsOntoTheFloorCollidesOnceAndComesToRest) {
     NewBox();

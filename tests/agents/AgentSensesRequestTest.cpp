@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/EngineGame.h"
+#include "support/InProcessGame.h"
 #include "support/SpriteWriter.h"
 
 using engine_game::DemoGame;
@@ -24,16 +25,10 @@ protected:
         std::filesystem::create_directories(demo->Folder("Images"));
         std::ofstream(demo->Folder("Images") / "box.s16", std::ios::binary)
             << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7bef)});
-        engine = demo->Start();
-        if (engine)
-            Output("dbg: paws");
+        engine = engine_game::StartInProcess(*demo);
     }
-    static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
+    static void TearDownTestSuite() { delete demo; }
+    void SetUp() override { ASSERT_TRUE(engine) << demo->EngineOutput(); }
     void TearDown() override { Output("enum 2 9 0 kill targ next"); }
 
     static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
@@ -51,10 +46,10 @@ protected:
     static std::string Agent(const std::string& id) { return "agnt " + id; }
 
     static DemoGame* demo;
-    static pid_t engine;
+    static bool engine;
 };
 DemoGame* AgentSensesRequests::demo = nullptr;
-pid_t AgentSensesRequests::engine = 0;
+bool AgentSensesRequests::engine = false;
 
 TEST_F(AgentSensesRequests, SightStopsAtAClosedDoorTouchAtTheEdge) {
     const std::string a = Agent(Box(1, 50, 50));

@@ -33,7 +33,7 @@ constexpr std::int16_t kTrackLevel = 1234;
 class EngineMusic : public engine_game::EngineRequestSuite<EngineMusic> {
 protected:
     static void SetUpTestSuite() {
-        StartEngine(
+        StartEngineProgram(
             "OmbMusic",
             [](DemoGame& demo) {
                 output = demo.root / "audio.raw";
@@ -45,8 +45,7 @@ protected:
                 const ombtool_run::Result packed = ombtool_run::Run("mng pack music.txt calm.wav music.mng",
                                                                     ombtool_run::Options().In(sounds.string()));
                 ASSERT_EQ(packed.status, 0) << packed.err;
-            },
-            true);
+            });
     }
 
     // The samples of at least this many frames more.

@@ -206,10 +206,11 @@ TEST(RequestThread, PostsOneMessagePerWakeAndNothingAfterStop) {
 
     RequestThread thread;
     ASSERT_TRUE(thread.Start(FakeWindow(), &interface.GetRequestEvent(), kRequestMessage));
+    // A second message of one wake would be counted with the next wake's,
+    // or after the stop below, once the thread can post no more.
     for (int i = 0; i < 3; ++i) {
         client.Set();
         ASSERT_TRUE(platform::MainMessageQueue().WaitFor(std::chrono::seconds(5)));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         EXPECT_EQ(CountPosted(kRequestMessage), 1);
     }
 
@@ -224,7 +225,6 @@ TEST(RequestThread, PostsOneMessagePerWakeAndNothingAfterStop) {
     // It can be started again, and the stale signal is a request like any.
     ASSERT_TRUE(thread.Start(FakeWindow(), &interface.GetRequestEvent(), kRequestMessage));
     ASSERT_TRUE(platform::MainMessageQueue().WaitFor(std::chrono::seconds(5)));
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(CountPosted(kRequestMessage), 1);
     thread.Stop();
+    EXPECT_EQ(CountPosted(kRequestMessage), 1);
 }

@@ -34,7 +34,7 @@ std::int16_t SampleAt(int i) { return static_cast<std::int16_t>(1000 + 7 * i); }
 class SoundEngine : public engine_game::EngineRequestSuite<SoundEngine> {
 protected:
     static void SetUpTestSuite() {
-        StartEngine(
+        StartEngineProgram(
             "OmbSound",
             [](DemoGame& demo) {
                 output = demo.root / "audio.raw";
@@ -44,8 +44,7 @@ protected:
                 std::ofstream(demo.Folder("Sounds") / "beep.wav", std::ios::binary) << MakeWave(WaveSpec{}, samples);
                 std::ofstream(demo.Folder("Images") / "dot.s16", std::ios::binary)
                     << sprite_writer::MakeS16(1, {sprite_writer::Filled(4, 4, 0x7FFF)});
-            },
-            true);
+            });
     }
 
     static std::vector<std::int16_t> Written() { return engine_game::WrittenSamples(output); }

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "platform/SharedMemoryNames.h"
+#include "support/OmbtoolRun.h"
 #include "tools/demo_content/FontSprite.h"
 
 namespace fs = std::filesystem;
@@ -150,6 +152,25 @@ public:
         return true;
     }
 
+    // Waits until the engine serves requests: its shared block names its
+    // process once its start-up is done, just before its loop begins.
+    bool WaitUntilServing(pid_t engine, std::chrono::seconds limit = std::chrono::seconds(120)) const {
+        return WaitUntil([&] { return BlockProcessId() == engine; }, limit);
+    }
+    int BlockProcessId() const {
+        const std::string block = ReadFile("/dev/shm/" + name + "_mem");
+        if (block.size() < 24 || block.compare(0, 4, "zq9@") != 0) return 0;
+        return platform::ReadBlockWord(reinterpret_cast<const unsigned char*>(block.data()), platform::kProcessIdOffset);
+    }
+    // A request answered by the running engine: it plays on.
+    bool Answers() const {
+        const fs::path request = root / "request.txt";
+        std::ofstream(request) << "execute\nouts \"on\"";
+        const ombtool_run::Result result =
+            ombtool_run::Run("request --timeout 60 '" + name + "' '" + request.string() + "'");
+        return result.status == 0 && result.out == "on";
+    }
+
     std::string Output(int run) const { return ReadFile(outputs.at(static_cast<std::size_t>(run))); }
     std::string Log() const { return ReadFile(root / "game/Main/ombrelian_engine_logfile.txt"); }
     std::string UserStore() const { return ReadFile(root / "reg/user.reg"); }
@@ -209,9 +230,7 @@ TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
     game.WriteMachineStore();
     game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
     const pid_t engine = game.Start({game.name});
-    // The engine writes its syntax file during start-up; wait for the ticks.
-    ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    ASSERT_TRUE(game.WaitUntilServing(engine)) << game.Output(0);
     ASSERT_EQ(kill(engine, SIGTERM), 0);
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
 
@@ -238,8 +257,7 @@ TEST(EngineStartUp, AWindowKeepsItsStoredPlacementAcrossARun) {
     game.WriteUserValue("\"FullScreen\"=dword:00000000\n\"WindowLeft\"=dword:00000064\n\"WindowTop\"=dword:00000064\n"
                         "\"WindowRight\"=dword:0000038a\n\"WindowBottom\"=dword:000002d5");
     const pid_t engine = game.Start({game.name});
-    ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(game.WaitUntilServing(engine)) << game.Output(0);
     ASSERT_EQ(kill(engine, SIGTERM), 0);
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
     // (100, 100, 906, 725): an 800x600 client area inside the frame.
@@ -274,8 +292,7 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
 
     // Another game starts beside it.
     const pid_t beside = other.Start({other.name});
-    ASSERT_TRUE(other.WaitForFile("game/Main/skiv.syntax"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.WaitUntilServing(beside)) << other.Output(0);
     EXPECT_EQ(kill(beside, 0), 0);
     kill(beside, SIGTERM);
     EXPECT_EQ(Game::Wait(beside), 1) << other.Output(0);
@@ -299,7 +316,7 @@ TEST(EngineStartUp, CtrlBreakAnsweredOkQuitsAndCancelPlaysOn) {
     // first has been answered, however slowly a loaded machine runs it.
     kill(engine, SIGINT);
     ASSERT_TRUE(game.WaitForOutput(0, "Answer: cancel")) << game.Output(0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(game.Answers()) << game.Output(0);
     int status = 0;
     EXPECT_EQ(waitpid(engine, &status, WNOHANG), 0) << "Cancel plays on";
     kill(engine, SIGINT);

@@ -19,6 +19,7 @@
 
 #include "support/CreatureBodyFiles.h"
 #include "support/EngineGame.h"
+#include "support/InProcessGame.h"
 
 using engine_game::DemoGame;
 using engine_game::RunRequestTool;
@@ -91,10 +92,7 @@ protected:
         genes.WriteTo(game->Folder("Genetics") / "g.gen");
         const std::vector<sprite_writer::Image> tiles(48, sprite_writer::Filled(kTile, kTile, kBackground));
         cbf::WriteFile(game->Folder("Backgrounds") / "plain.blk", sprite_writer::MakeBlk(1, 8, 6, tiles));
-        engine = game->Start();
-    }
-    void TearDown() override {
-        if (engine) DemoGame::Stop(engine);
+        engine = engine_game::StartInProcess(*game);
     }
     std::string Output(const std::string& script) {
         const ToolResult result = RunRequestTool(*game, "execute\n" + script);
@@ -103,13 +101,13 @@ protected:
     }
 
     std::unique_ptr<DemoGame> game;
-    pid_t engine = 0;
+    bool engine = false;
 };
 
 }  // namespace
 
 TEST_F(CreaturePhotograph, ShowsEveryPartPlacedOrderedAndTintedWithTheFilesUnchanged) {
-    ASSERT_NE(engine, 0) << game->EngineOutput();
+    ASSERT_TRUE(engine) << game->EngineOutput();
     // The world stands still: the creature stays where MVFT puts it.
     Output("dbg: paws setv game \"engine_creature_template_size_in_mb\" 0 "
            "mapk mapd 10000 10000 setv va00 addm 0 0 1024 768 \"plain\" meta va00 -1 -1 0");

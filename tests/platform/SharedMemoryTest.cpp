@@ -184,15 +184,20 @@ TEST(NamedMutex, OwnedAtCreationThenOneHolderAtATime) {
     EXPECT_EQ(again.Create(name, false), NamedObjectResult::Exists);
 
     std::atomic<int> result {-1};
+    std::atomic<bool> refused {false};
     std::thread client([&] {
         NamedMutex m;
         if (m.Open(name) != NamedObjectResult::Ok)
             return;
         if (m.Lock(50) != LockResult::TimedOut)
             return;
+        refused = true;
         result = m.Lock(5000) == LockResult::Acquired ? 1 : 0;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The holder lets go only once the client's first try was refused.
+    const auto deadline = Clock::now() + std::chrono::seconds(5);
+    while (!refused && result == -1 && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_TRUE(engine.Unlock());
     client.join();  // the client's Close releases it
     EXPECT_EQ(result, 1);

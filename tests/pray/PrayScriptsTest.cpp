@@ -12,6 +12,7 @@
 
 #include "pray/StringIntGroup.h"
 #include "support/EngineGame.h"
+#include "support/InProcessGame.h"
 #include "support/PrayFileWriter.h"
 #include "support/SpriteWriter.h"
 
@@ -50,14 +51,10 @@ class PrayScripts : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         demo = new DemoGame("OmbPrayScripts" + std::to_string(getpid()));
-        engine = demo->Start();
+        engine = engine_game::StartInProcess(*demo);
     }
-    static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        delete demo;
-    }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
+    static void TearDownTestSuite() { delete demo; }
+    void SetUp() override { ASSERT_TRUE(engine) << demo->EngineOutput(); }
 
     // Runs the script and answers the reply; a run error gives exit code 1.
     static ToolResult Execute(const std::string& script) { return RunRequestTool(*demo, "execute\n" + script); }
@@ -75,10 +72,10 @@ protected:
     static fs::path Folder(const std::string& name) { return demo->Folder(name); }
 
     static DemoGame* demo;
-    static pid_t engine;
+    static bool engine;
 };
 DemoGame* PrayScripts::demo = nullptr;
-pid_t PrayScripts::engine = 0;
+bool PrayScripts::engine = false;
 
 TEST_F(PrayScripts, NamesOfATypeAreWalkedAsARingAndCountedByExactType) {
     Resources("walk.agents", PrayFileWriter().Chunk("WALK", "b", "2").Chunk("WALK", "c", "3").Chunk("WALK", "a", "1"));

@@ -1,6 +1,9 @@
 #pragma once
-// The engine program run headless on a copy of the demo game with a registry
-// store of its own, for tests that send it requests through ombtool request.
+// The engine run headless on a copy of the demo game with a registry store
+// of its own, for tests that send it requests: either the engine program,
+// reached through ombtool request and shared memory, or the same engine
+// started inside the test's process (support/InProcessGame.h), whose
+// requests and ticks the test serves and steps itself.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <signal.h>
 #include <string>
 #include <sys/wait.h>
@@ -24,6 +28,21 @@ namespace engine_game {
 inline const char* const kFolders[] = {"Main", "Sounds", "Images", "Genetics", "Body Data", "Overlay Data",
                                        "Backgrounds", "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav",
                                        "Resource Files", "Journal", "Creature Database"};
+
+struct ToolResult {
+    int exitCode;
+    std::string out;
+};
+
+// An engine serving a demo game inside the test's process.
+class EngineBackEnd {
+public:
+    virtual ~EngineBackEnd() = default;
+    // The reply and result code of a request.
+    virtual ToolResult Request(const std::string& request) = 0;
+    // Runs one tick.
+    virtual void Tick() = 0;
+};
 
 class DemoGame {
 public:
@@ -43,6 +62,8 @@ public:
                                              << "]\n\"FullScreen\"=dword:00000000\n";
     }
     ~DemoGame() {
+        // The engine goes before its files.
+        inProcess.reset();
         std::error_code ec;
         std::filesystem::remove_all(root, ec);
     }
@@ -134,15 +155,15 @@ public:
     // More NAME=value settings for the engine's environment; they win over
     // the defaults.
     std::vector<std::string> environment;
-};
-
-struct ToolResult {
-    int exitCode;
-    std::string out;
+    // The engine in the test's process, once started there.
+    std::unique_ptr<EngineBackEnd> inProcess;
 };
 
 // Runs ombtool request with the request in a file.
+// An engine in the test's process serves the request itself.
 inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& request, const std::string& options = "") {
+    if (demo.inProcess)
+        return demo.inProcess->Request(request);
     const std::filesystem::path file = demo.root / "request.txt";
     std::ofstream(file, std::ios::binary) << request;
     const ombtool_run::Result run = ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
@@ -151,8 +172,14 @@ inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& reques
 
 // Runs ticks of an engine paused with "dbg: paws" one at a time, each seen
 // done through ETIK before the next. False when a request fails or a tick
-// does not come within a second.
+// does not come within a second. An engine in the test's process runs them
+// at once.
 inline bool StepTicks(const DemoGame& demo, int ticks) {
+    if (demo.inProcess) {
+        for (int i = 0; i < ticks; ++i)
+            demo.inProcess->Tick();
+        return true;
+    }
     const auto tickCount = [&demo](int& count) {
         const ToolResult result = RunRequestTool(demo, "execute\noutv etik");
         count = std::atoi(result.out.c_str());

@@ -1,8 +1,9 @@
 #pragma once
-// A test suite that drives one headless engine through ombtool request: the
-// engine starts once for the suite on a copy of the demo game (the suite
-// writes its own files first), its ticks stepped one at a time when it starts
-// paused, and the agents a test made are killed after it.
+// A test suite that drives one headless engine with requests: the engine
+// starts once for the suite in the test's process on a copy of the demo game
+// (the suite writes its own files first), its ticks stepped by the test, and
+// the agents a test made are killed after it. Suites that listen to the
+// engine in real time start the engine program instead.
 //
 //   class Boxes : public engine_game::EngineRequestSuite<Boxes> {
 //   protected:
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "support/EngineGame.h"
+#include "support/InProcessGame.h"
 
 namespace engine_game {
 
@@ -27,24 +29,31 @@ namespace engine_game {
 template <class Suite>
 class EngineRequestSuite : public ::testing::Test {
 protected:
-    // The engine on a demo game named name and the process id, after prepare
-    // wrote the suite's files into it; paused for stepping unless running.
-    static void StartEngine(const std::string& name, const std::function<void(DemoGame&)>& prepare,
-                            bool running = false) {
+    // The engine on a demo game named name, after prepare wrote the suite's
+    // files into it; its ticks run only when the test steps them.
+    static void StartEngine(const std::string& name, const std::function<void(DemoGame&)>& prepare) {
         demo = new DemoGame(name + std::to_string(getpid()));
         prepare(*demo);
-        engine = demo->Start();
-        if (engine && !running)
-            Output("dbg: paws");
+        engine = StartInProcess(*demo);
+    }
+    // The engine program itself, running freely on its own ticker and
+    // reached through shared memory, for suites that hear what it plays in
+    // real time.
+    static void StartEngineProgram(const std::string& name, const std::function<void(DemoGame&)>& prepare) {
+        demo = new DemoGame(name + std::to_string(getpid()));
+        prepare(*demo);
+        program = demo->Start();
+        engine = program != 0;
     }
     static void TearDownTestSuite() {
-        if (engine)
-            DemoGame::Stop(engine);
-        engine = 0;
+        if (program)
+            DemoGame::Stop(program);
+        program = 0;
+        engine = false;
         delete demo;
         demo = nullptr;
     }
-    void SetUp() override { ASSERT_NE(engine, 0) << demo->EngineOutput(); }
+    void SetUp() override { ASSERT_TRUE(engine) << demo->EngineOutput(); }
     void TearDown() override { KillMade(); }
     // Kills the agents the test made so far.
     void KillMade() {
@@ -83,7 +92,8 @@ protected:
     }
 
     static inline DemoGame* demo = nullptr;
-    static inline pid_t engine = 0;
+    static inline bool engine = false;
+    static inline pid_t program = 0;
     std::vector<int> made;
 };
 
