@@ -4,16 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <string>
 
-#include "creature/body/BodyPartFiles.h"
+#include "fuzz/BodyAttachmentsFuzzHarness.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string text(reinterpret_cast<const char*>(data), size);
-    // One byte past the table stays as it was: the reader writes no further.
-    std::uint8_t table[body_files::kBodyTableSize + 1];
-    table[body_files::kBodyTableSize] = 0xA5;
-    body_files::ParseAttachments(text, table, body_files::kBodyTableSize);
-    if (table[body_files::kBodyTableSize] != 0xA5) std::abort();
+    if (!body_attachments_fuzz::ReadInput(data, size).empty())
+        std::abort();
     return 0;
 }

@@ -1,12 +1,11 @@
 // The registry stores are text files that people edit by hand: reading any
 // content, and rewriting it with one value changed, must neither crash nor
 // lose the value written.
-#include "platform/RegistryStore.h"
+#include "fuzz/RegistryStoreFuzzHarness.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -34,27 +33,7 @@ const std::string& StorePath() {
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string& path = StorePath();
-    {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
-    platform::RegistryStore store(path);
-    const std::string key = "Software\\Quenlore Technology\\Fuzz";
-    std::string text;
-    std::uint32_t number = 0;
-    for (const char* name : {"A", "Name", "x"}) {
-        store.ReadString(key, name, text);
-        store.ReadDword(key, name, number);
-    }
-    // A value taken from the input itself, escapes and all.
-    const std::string value(reinterpret_cast<const char*>(data), size < 64 ? size : 64);
-    if (!store.WriteString(key, "Name", value))
-        std::abort();
-    std::string back;
-    if (!store.ReadString(key, "Name", back) || back != value)
-        std::abort();
-    if (!store.WriteDword(key, "A", 7) || !store.ReadDword(key, "A", number) || number != 7)
+    if (!registry_store_fuzz::ReadInput(StorePath(), data, size).empty())
         std::abort();
     return 0;
 }
