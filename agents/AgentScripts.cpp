@@ -11,6 +11,7 @@
 #include "display/MainCamera.h"
 #include "skiv/MacroScript.h"
 #include "skiv/ScriptHost.h"
+#include "skiv/handlers/DisplayHandlers.h"
 #include "skiv/Scriptorium.h"
 #include "world/World.h"
 
@@ -232,6 +233,22 @@ void Agent::StepBackClickCycle() {
     clickCycleIndex = clickCycleIndex <= 0 ? kClickCycleLength - 1 : clickCycleIndex - 1;
 }
 
+namespace {
+
+// The main camera centres on a point as CMRP does.
+void CentreMainCameraOn(const Vector2D& position, float width, float height) {
+    const int x = static_cast<int>(position.x + width / 2);
+    const int y = static_cast<int>(position.y + height / 2);
+    try {
+        DisplayHandlers::MoveCamera(x, y, 0, true, &theMainCamera());
+    } catch (const SKIVMachine::RunError&) {
+        // Outside every metaroom there is nothing to show; the error being
+        // handled is what the person asked about.
+    }
+}
+
+}  // namespace
+
 void Agent::HandleRunError(const SKIVMachine::RunError& error) {
     const bool hasScript = machine.IsRunning();
     Catalogue& catalogue = theCatalogue();
@@ -261,9 +278,10 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
         LogRunError(kLogAutokill);
         choice = choiceKill;
     } else {
-        choice = theScriptHost().ShowRunErrorDialog(report.str(), hasScript);
-        // (Centring the main camera on the agent when the check box was
-        // ticked comes with the camera's view.)
+        const ScriptHost::RunErrorAnswer answer = theScriptHost().ShowRunErrorDialog(report.str(), hasScript);
+        choice = answer.button;
+        if (answer.showAgent && hasScript)
+            CentreMainCameraOn(position, width, height);
         if (choice < choiceIgnore || choice > choiceStop)
             choice = choiceIgnore;
         LogRunError(kChoiceLogEntry[choice]);

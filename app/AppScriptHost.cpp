@@ -4,6 +4,7 @@
 // shown over a display made fit for them. It is put in place when the
 // program starts, before anything can run a script.
 #include "app/App.h"
+#include "app/MainWindow.h"
 #include "app/OmbrelianMain.h"
 #include "app/RuntimeErrorDialog.h"
 #include "common/Catalogue.h"
@@ -59,11 +60,12 @@ public:
         return FrozenScriptAnswer::Abort;
     }
 
-    int ShowRunErrorDialog(const std::string& report, bool offerAgent) override {
+    RunErrorAnswer ShowRunErrorDialog(const std::string& report, bool offerAgent) override {
         RuntimeErrorDialog dialog;
         dialog.SetText(report);
         dialog.EnableCheckBox(offerAgent);
-        return dialog.Show();
+        const int button = dialog.Show(theMainWindow());
+        return {button, dialog.IsCheckBoxChecked()};
     }
 };
 

@@ -15,13 +15,19 @@
 #include "common/Version.h"
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
+#include "platform/IconFile.h"
 #include "platform/MessageBox.h"
+#include "platform/Surface.h"
 #include "platform/Window.h"
 #include "skiv/RequestManager.h"
 #include "skiv/SKIVVar.h"
 #include "world/World.h"
 
 namespace {
+
+// The side of the icon taken from the game's icon file, as the system's
+// default icon size.
+constexpr int kIconSize = 32;
 
 std::atomic<HWND> g_mainWindow{nullptr};
 StartMode g_startMode = StartMode::Engine;
@@ -53,6 +59,29 @@ void ShowControlBreakBox() {
     flags.inTick = false;
 }
 
+// The bands of the window right of and below the display surface become
+// black; 0 when the surface covers the window and nothing was painted.
+std::intptr_t PaintOutsideDisplay(HWND window) {
+    const platform::Surface* surface = theDisplayEngine().GetPrimarySurface();
+    const int surfaceWidth = surface ? surface->GetWidth() : 0;
+    const int surfaceHeight = surface ? surface->GetHeight() : 0;
+    int left = 0, top = 0, right = 0, bottom = 0;
+    window->GetWindowRect(left, top, right, bottom);
+    const int windowWidth = right - left;
+    const int windowHeight = bottom - top;
+    if (surfaceWidth >= windowWidth && surfaceHeight >= windowHeight) return 0;
+    if (surfaceWidth < windowWidth) window->PaintBlack(surfaceWidth, 0, windowWidth, surfaceHeight);
+    if (surfaceHeight < windowHeight) window->PaintBlack(0, surfaceHeight, windowWidth, windowHeight);
+    return 1;
+}
+
+// The icon of the file named after the game with ".ico", when there is one
+// (a bare name: looked for in the working directory).
+void SetGameIcon(HWND window) {
+    if (auto icon = platform::ReadIconFile(theApp().GetGameName() + ".ico", kIconSize))
+        window->SetIcon(icon->pixels.data(), icon->width, icon->height);
+}
+
 bool IsFullScreenToggleEnabled() {
     World* world = theApp().GetWorld();
     if (!world) return false;
@@ -67,6 +96,7 @@ std::intptr_t HandleMessage(HWND window, unsigned message, std::uintptr_t wParam
     switch (message) {
         case WM_CREATE:
             g_mainWindow = window;
+            SetGameIcon(window);
             if (!Window::DoStartUp(window)) platform::SystemWindow::Destroy(window);
             return 0;
         case WM_DESTROY:
@@ -96,9 +126,7 @@ std::intptr_t HandleMessage(HWND window, unsigned message, std::uintptr_t wParam
             platform::MainMessageQueue().Post(window, WM_KEYUP, VK_ESCAPE, 0);
             return 0;
         case WM_ERASEBKGND:
-            // The presented frame leaves the strips outside the display
-            // surface black.
-            return 1;
+            return PaintOutsideDisplay(window);
         case WM_SETCURSOR:
             if ((lParam & 0xFFFF) == HTCLIENT) {
                 window->SetCursorVisible(false);

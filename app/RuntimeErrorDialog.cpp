@@ -12,14 +12,15 @@ void RuntimeErrorDialog::SetText(const std::string& message) {
     }
 }
 
-int RuntimeErrorDialog::Show() {
+int RuntimeErrorDialog::Show(HWND parent) {
     Catalogue& catalogue = theCatalogue();
     platform::MessageBoxRequest request;
     request.caption = catalogue.Get("system_title", 0);
     // The platform's box shows plain line ends.
     for (char c : m_text)
         if (c != '\r') request.text += c;
-    if (m_checkBoxEnabled) request.text += std::string("\n\n[") + (m_checked ? "x" : " ") + "] " + catalogue.Get("runtime_error", 3);
+    request.checkBox = platform::MessageBoxCheckBox{catalogue.Get("runtime_error", 3), m_checked, m_checkBoxEnabled};
+    request.owner = parent;
     request.icon = platform::MessageBoxIcon::Error;
     // Left to right as the dialog places them.
     request.buttons = {
@@ -31,9 +32,10 @@ int RuntimeErrorDialog::Show() {
     };
     request.headlessAnswer = platform::DialogAnswer::Continue;
     theMainCamera().PrepareForMessageBox();
-    const platform::DialogAnswer answer = platform::ShowMessageBox(request);
+    const platform::MessageBoxResult result = platform::ShowMessageBoxWithCheckBox(request);
     theMainCamera().EndMessageBox();
-    switch (answer) {
+    m_checked = result.checked;
+    switch (result.answer) {
         case platform::DialogAnswer::No: return 2;
         case platform::DialogAnswer::Abort: return 3;
         case platform::DialogAnswer::Quit: return 4;

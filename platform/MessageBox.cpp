@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/Window.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -75,14 +77,20 @@ DialogAnswer LosesNothing(const MessageBoxRequest& request) {
     return request.buttons.empty() ? DialogAnswer::Ok : request.buttons.front().answer;
 }
 
-DialogAnswer HeadlessAnswer(const MessageBoxRequest& request) {
-    if (auto word = Answers().Take()) {
+MessageBoxResult HeadlessAnswer(const MessageBoxRequest& request, bool checked) {
+    while (auto word = Answers().Take()) {
+        // Ticks come before the button's word, as a person ticks first.
+        if (*word == kTickAnswer && request.checkBox) {
+            if (request.checkBox->enabled) checked = true;
+            continue;
+        }
         auto answer = DialogAnswerFromName(*word);
         if (answer && (Offers(request, *answer) || request.buttons.empty()))
-            return *answer;
+            return {*answer, checked};
         std::fprintf(stderr, "Dialog answer \"%s\" does not fit this box; taking the default\n", word->c_str());
+        break;
     }
-    return LosesNothing(request);
+    return {LosesNothing(request), checked};
 }
 
 std::string WithoutAccessKeys(const std::string& text) {
@@ -96,45 +104,65 @@ std::string WithoutAccessKeys(const std::string& text) {
     return shown;
 }
 
-std::optional<DialogAnswer> ShowWithSdl(const MessageBoxRequest& request) {
+SDL_Window* OwnerOf(const MessageBoxRequest& request) {
+    HWND owner = request.owner ? request.owner : GetMainWindow();
+    // A box made the child of a hidden window may stay hidden with it.
+    if (!SystemWindow::IsWindow(owner) || !owner->IsShown()) return nullptr;
+    return static_cast<SDL_Window*>(owner->SystemHandle());
+}
+
+// Shows the box until a button other than the check box's is pressed; the
+// check box's button flips its state and shows the box again.
+std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
     std::vector<MessageBoxButton> buttons = request.buttons;
     if (buttons.empty())
         buttons.push_back({DialogAnswer::Ok, "OK", true, true});
-    std::vector<std::string> texts;
-    texts.reserve(buttons.size());
-    for (const auto& button : buttons)
-        texts.push_back(WithoutAccessKeys(button.text));
-    std::vector<SDL_MessageBoxButtonData> data;
-    for (std::size_t i = 0; i < buttons.size(); ++i) {
-        SDL_MessageBoxButtonData b{};
-        if (buttons[i].isDefault)
-            b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-        if (buttons[i].isEscape)
-            b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-        b.buttonid = static_cast<int>(i);
-        b.text = texts[i].c_str();
-        data.push_back(b);
-    }
-    SDL_MessageBoxData box{};
-    switch (request.icon) {
-    case MessageBoxIcon::Information: box.flags = SDL_MESSAGEBOX_INFORMATION; break;
-    case MessageBoxIcon::Warning: box.flags = SDL_MESSAGEBOX_WARNING; break;
-    case MessageBoxIcon::Error: box.flags = SDL_MESSAGEBOX_ERROR; break;
-    }
+    const bool hasToggle = request.checkBox && request.checkBox->enabled;
+    const int toggleId = static_cast<int>(buttons.size());
+    bool checked = request.checkBox && request.checkBox->checked;
+    SDL_Window* owner = OwnerOf(request);
+    for (;;) {
+        std::vector<std::string> texts;
+        for (const auto& button : buttons)
+            texts.push_back(WithoutAccessKeys(button.text));
+        if (hasToggle)
+            texts.push_back(std::string(checked ? "[x] " : "[ ] ") + WithoutAccessKeys(request.checkBox->text));
+        std::vector<SDL_MessageBoxButtonData> data;
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            SDL_MessageBoxButtonData b{};
+            if (i < buttons.size() && buttons[i].isDefault)
+                b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+            if (i < buttons.size() && buttons[i].isEscape)
+                b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+            b.buttonid = static_cast<int>(i);
+            b.text = texts[i].c_str();
+            data.push_back(b);
+        }
+        SDL_MessageBoxData box{};
+        switch (request.icon) {
+        case MessageBoxIcon::Information: box.flags = SDL_MESSAGEBOX_INFORMATION; break;
+        case MessageBoxIcon::Warning: box.flags = SDL_MESSAGEBOX_WARNING; break;
+        case MessageBoxIcon::Error: box.flags = SDL_MESSAGEBOX_ERROR; break;
+        }
 #if SDL_VERSION_ATLEAST(2, 0, 12)
-    box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+        box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
 #endif
-    box.window = nullptr;
-    box.title = request.caption.c_str();
-    box.message = request.text.c_str();
-    box.numbuttons = static_cast<int>(data.size());
-    box.buttons = data.data();
-    int chosen = -1;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0)
-        return std::nullopt;  // no window could be shown
-    if (chosen < 0 || static_cast<std::size_t>(chosen) >= buttons.size())
-        return LosesNothing(request);  // the box was closed without a button
-    return buttons[static_cast<std::size_t>(chosen)].answer;
+        box.window = owner;
+        box.title = request.caption.c_str();
+        box.message = request.text.c_str();
+        box.numbuttons = static_cast<int>(data.size());
+        box.buttons = data.data();
+        int chosen = -1;
+        if (SDL_ShowMessageBox(&box, &chosen) != 0)
+            return std::nullopt;  // no window could be shown
+        if (hasToggle && chosen == toggleId) {
+            checked = !checked;
+            continue;
+        }
+        if (chosen < 0 || static_cast<std::size_t>(chosen) >= buttons.size())
+            return MessageBoxResult{LosesNothing(request), checked};  // closed without a button
+        return MessageBoxResult{buttons[static_cast<std::size_t>(chosen)].answer, checked};
+    }
 }
 
 }  // namespace
@@ -169,16 +197,21 @@ void ResetDialogAnswers() {
     queue.LoadLocked();
 }
 
-DialogAnswer ShowMessageBox(const MessageBoxRequest& request) {
-    std::optional<DialogAnswer> answer;
+MessageBoxResult ShowMessageBoxWithCheckBox(const MessageBoxRequest& request) {
+    std::optional<MessageBoxResult> result;
     if (!IsHeadless())
-        answer = ShowWithSdl(request);
-    if (!answer)
-        answer = HeadlessAnswer(request);
-    std::fprintf(stderr, "Dialog: %s\n%s\nAnswer: %s\n", request.caption.c_str(), request.text.c_str(),
-                 DialogAnswerName(*answer));
+        result = ShowWithSdl(request);
+    if (!result)
+        result = HeadlessAnswer(request, request.checkBox && request.checkBox->checked);
+    std::string checkLine;
+    if (request.checkBox)
+        checkLine = std::string(result->checked ? "[x] " : "[ ] ") + WithoutAccessKeys(request.checkBox->text) + "\n";
+    std::fprintf(stderr, "Dialog: %s\n%s\n%sAnswer: %s\n", request.caption.c_str(), request.text.c_str(),
+                 checkLine.c_str(), DialogAnswerName(result->answer));
     std::fflush(stderr);
-    return *answer;
+    return *result;
 }
+
+DialogAnswer ShowMessageBox(const MessageBoxRequest& request) { return ShowMessageBoxWithCheckBox(request).answer; }
 
 }  // namespace platform

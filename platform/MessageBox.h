@@ -5,9 +5,16 @@
 // used in order across the run), or with none left the caller's headless
 // answer, else the choice that loses nothing (Continue, Cancel, No, ...).
 // Caption, text and answer are always written to standard error.
+//
+// A box may carry a check box. The system's boxes have none, so a person
+// ticks it with a button of its own that shows its state ("[x] ...") and
+// leaves the box open; headless, each "tick" before the button's word in
+// OMB_DIALOG_ANSWERS ticks it.
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/WindowMessages.h"
 
 namespace platform {
 
@@ -26,6 +33,12 @@ struct MessageBoxButton {
     bool isEscape = false;   // taken by Escape
 };
 
+struct MessageBoxCheckBox {
+    std::string text;  // as shown; "&" as in button texts
+    bool checked = false;
+    bool enabled = true;  // a disabled box stays as it is
+};
+
 struct MessageBoxRequest {
     std::string caption;
     std::string text;
@@ -34,9 +47,22 @@ struct MessageBoxRequest {
     // The answer taken headless when OMB_DIALOG_ANSWERS has none left (a
     // frozen-script prompt answers Abort); unset: the choice that loses nothing.
     std::optional<DialogAnswer> headlessAnswer;
+    std::optional<MessageBoxCheckBox> checkBox;
+    // The window the box belongs to and stands in front of; null: the main
+    // window, when there is one.
+    HWND owner = nullptr;
 };
 
+struct MessageBoxResult {
+    DialogAnswer answer;
+    bool checked = false;  // the check box's state when the box ended
+};
+
+// The word of OMB_DIALOG_ANSWERS that ticks a box's check box.
+inline constexpr const char* kTickAnswer = "tick";
+
 DialogAnswer ShowMessageBox(const MessageBoxRequest& request);
+MessageBoxResult ShowMessageBoxWithCheckBox(const MessageBoxRequest& request);
 
 // True when no window can be shown (no display, or the dummy or offscreen
 // video driver): boxes are then answered headless.

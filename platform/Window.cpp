@@ -119,6 +119,14 @@ std::intptr_t SystemWindow::Send(unsigned message, std::uintptr_t wParam, std::i
 
 void SystemWindow::SetTitle(const std::string& title) { SDL_SetWindowTitle(m_impl->window, title.c_str()); }
 
+void SystemWindow::SetIcon(const std::uint32_t* pixels, int width, int height) {
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint32_t*>(pixels), width, height, 32,
+                                                           width * 4, SDL_PIXELFORMAT_ARGB8888);
+    if (!icon) return;
+    SDL_SetWindowIcon(m_impl->window, icon);
+    SDL_FreeSurface(icon);
+}
+
 std::string SystemWindow::GetTitle() const {
     const char* title = SDL_GetWindowTitle(m_impl->window);
     return title ? title : "";
@@ -128,6 +136,13 @@ void SystemWindow::Show() {
     SDL_ShowWindow(m_impl->window);
     SDL_RaiseWindow(m_impl->window);
 }
+
+bool SystemWindow::IsShown() const {
+    const Uint32 flags = SDL_GetWindowFlags(m_impl->window);
+    return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+void* SystemWindow::SystemHandle() const { return m_impl->window; }
 
 void SystemWindow::SetFullScreen(bool fullScreen) {
     m_fullScreen = fullScreen;
@@ -207,6 +222,20 @@ bool SystemWindow::Present(const std::uint16_t* pixels, int width, int height, i
     if (SDL_UpdateTexture(impl.texture, nullptr, pixels, pitchBytes) != 0) return false;
     ShowKeptFrame();
     return true;
+}
+
+void SystemWindow::PaintBlack(int left, int top, int right, int bottom) {
+    Impl& impl = *m_impl;
+    if (right <= left || bottom <= top) return;
+    // A kept frame is shown again on black; before the first, only black.
+    if (ShowKeptFrame()) return;
+    if (!impl.renderer) impl.renderer = SDL_CreateRenderer(impl.window, -1, 0);
+    if (!impl.renderer) impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+    if (!impl.renderer) return;
+    SDL_SetRenderDrawColor(impl.renderer, 0, 0, 0, 255);
+    const SDL_Rect band{left, top, right - left, bottom - top};
+    SDL_RenderFillRect(impl.renderer, &band);
+    SDL_RenderPresent(impl.renderer);
 }
 
 bool SystemWindow::ShowKeptFrame() {
@@ -423,6 +452,8 @@ void SystemWindow::PumpEvents() {
                         // One repaint waits at a time, as the system keeps one.
                         if (g_mainWindow && !g_mainWindow->m_paintPosted) {
                             g_mainWindow->m_paintPosted = true;
+                            // The background is erased before the paint.
+                            queue.Post(g_mainWindow, WM_ERASEBKGND, 0, 0);
                             queue.Post(g_mainWindow, WM_PAINT, 0, 0);
                         }
                         break;

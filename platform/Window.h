@@ -33,9 +33,15 @@ public:
     std::intptr_t Send(unsigned message, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
     void SetTitle(const std::string& title);
+    // The icon of the window (0xAARRGGBB pixels, top row first).
+    void SetIcon(const std::uint32_t* pixels, int width, int height);
     std::string GetTitle() const;
 
     void Show();
+    // Shown and not minimised.
+    bool IsShown() const;
+    // The system's window behind this one, for the platform's own use.
+    void* SystemHandle() const;
     void SetFullScreen(bool fullScreen);
     bool IsFullScreen() const { return m_fullScreen; }
     void SetClientSize(int width, int height);
@@ -59,6 +65,9 @@ public:
     // Shows a frame of 16-bit pixels (RGB 565, or RGB 555 when rgb565 is
     // false) at the top left of the client area; the rest is black.
     bool Present(const std::uint16_t* pixels, int width, int height, int pitchBytes, bool rgb565);
+    // Paints a rectangle of the client area black at once (left, top
+    // inclusive; right, bottom exclusive).
+    void PaintBlack(int left, int top, int right, int bottom);
     // Shows the last frame presented again (false before the first).
     bool ShowKeptFrame();
     // Frames shown so far, new or kept.

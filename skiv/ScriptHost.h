@@ -21,6 +21,12 @@ public:
     enum class FrozenScriptAnswer { Abort, Retry, Ignore };
     // The run-error dialog's buttons, as its caller reads them.
     static constexpr int kRunErrorGoOn = 1;
+    // The button pressed (1 to 5) and whether the person ticked the choice
+    // to be shown the agent.
+    struct RunErrorAnswer {
+        int button = kRunErrorGoOn;
+        bool showAgent = false;
+    };
 
     ScriptHost() = default;
     virtual ~ScriptHost() = default;
@@ -54,8 +60,8 @@ public:
     virtual FrozenScriptAnswer AskAboutFrozenScript() { return FrozenScriptAnswer::Abort; }
 
     // Shows the report of an agent's run error, with the choice to be shown
-    // the agent when offerAgent; the button pressed, 1 to 5.
-    virtual int ShowRunErrorDialog(const std::string& report, bool offerAgent) { return kRunErrorGoOn; }
+    // the agent when offerAgent (never ticked otherwise).
+    virtual RunErrorAnswer ShowRunErrorDialog(const std::string& report, bool offerAgent) { return {}; }
 
 protected:
     void SetSingleSteppedSlot(const AgentHandle& slot) { mySingleStepped = &slot; }

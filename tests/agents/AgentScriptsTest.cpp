@@ -8,7 +8,9 @@
 #include "AgentTestSupport.h"
 #include "app/App.h"
 #include "platform/MessageBox.h"
+#include "display/MainCamera.h"
 #include "skiv/ScriptoriumTestSupport.h"
+#include "tests/display/CameraTestSupport.h"
 
 using namespace agent_test;
 
@@ -148,6 +150,60 @@ TEST_F(AgentScripts, RunErrorChoices) {
         Step();
         EXPECT_EQ(OV(0).GetInteger(), c.scriptGoesOn ? 2 : 1) << c.answer;
     }
+}
+
+// Ticking the dialog's check box asks to be shown the agent: the main
+// camera centres on the agent's centre (truncated), as CMRP would. Without
+// a current script the box is disabled and a tick changes nothing; an agent
+// in no metaroom leaves the camera where it was.
+TEST_F(AgentScripts, TickedRunErrorCentresTheMainCameraOnTheAgent) {
+    displaytest::DisplayFixture display;
+    cameratest::WriteBackground(display, "Wide", 8, 6);  // 1024 x 768
+    cameratest::FakeMap map;
+    map.rooms = {{IntRect(0, 0, 1024, 768), "Wide", IntPoint(0, 0)}};
+    ASSERT_TRUE(theMainCamera().Create(0, 0, false, display.Window(), "Wide"));
+    struct Case {
+        const char* answers;
+        bool duringScript;
+        float x, y;
+        bool centred;
+    };
+    const Case cases[] = {
+        {"tick,continue", true, 480, 370, true},
+        {"continue", true, 480, 370, false},
+        {"tick,tick,ok", true, 480, 370, true},
+        {"tick,continue", false, 480, 370, false},
+        {"tick,continue", true, 5000, 5000, false},
+    };
+    InstallEvent(1, "setv ov00 1 divv va00 0 setv ov00 2");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.answers) + (c.duringScript ? " in a script" : " outside one"));
+        theMainCamera().CentreOn(100, 100, Camera::panJump);
+        int startX = 0, startY = 0;
+        theMainCamera().GetViewCentre(startX, startY);
+        Self().position = Vector2D(c.x, c.y);
+        Self().width = 40;
+        Self().height = 61;
+        setenv("OMB_DIALOG_ANSWERS", c.answers, 1);
+        platform::ResetDialogAnswers();
+        if (c.duringScript) {
+            ASSERT_EQ(Self().ExecuteScriptForEvent(1, AgentHandle(), theZeroSKIVVar, theZeroSKIVVar), 0);
+            Step();
+        } else {
+            Self().HandleRunError(SKIVMachine::RunError("outside any script"));
+        }
+        int x = 0, y = 0;
+        theMainCamera().GetViewCentre(x, y);
+        if (c.centred) {
+            EXPECT_EQ(x, 500);
+            EXPECT_EQ(y, 400);
+        } else {
+            EXPECT_EQ(x, startX);
+            EXPECT_EQ(y, startY);
+        }
+        Self().machine.StopScriptExecuting();
+    }
+    theMainCamera().ShutDown();
 }
 
 TEST_F(AgentScripts, AutokillRemovesTheAgentAfterTheStep) {

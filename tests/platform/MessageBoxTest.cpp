@@ -97,3 +97,40 @@ TEST(PlatformTime, ClocksMoveForwardAndLocalTimeIsSane) {
     if (platform::GetUserName(user))
         EXPECT_FALSE(user.empty());
 }
+
+// "tick" words before the button's word tick the check box; a disabled box
+// uses them up and stays as it was; a box without one takes "tick" as an
+// answer that does not fit.
+TEST(MessageBox, TickAnswersTickTheCheckBox) {
+    struct Case {
+        const char* answers;
+        bool hasCheckBox, enabled, initially;
+        DialogAnswer answer;
+        bool checked;
+    };
+    const Case cases[] = {
+        {"tick,ok", true, true, false, DialogAnswer::Ok, true},
+        {"tick,tick,ok", true, true, false, DialogAnswer::Ok, true},
+        {"ok", true, true, false, DialogAnswer::Ok, false},
+        {"ok", true, true, true, DialogAnswer::Ok, true},
+        {"tick", true, true, false, DialogAnswer::Continue, true},
+        {"tick,ok", true, false, false, DialogAnswer::Ok, false},
+        {"tick,ok", false, true, false, DialogAnswer::Continue, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answers);
+        Answers(c.answers);
+        auto box = Box({DialogAnswer::Continue, DialogAnswer::Ok});
+        if (c.hasCheckBox) box.checkBox = platform::MessageBoxCheckBox{"&Show it", c.initially, c.enabled};
+        const platform::MessageBoxResult result = platform::ShowMessageBoxWithCheckBox(box);
+        EXPECT_EQ(result.answer, c.answer);
+        EXPECT_EQ(result.checked, c.checked);
+    }
+    Answers("tick,ok");
+    auto box = Box({DialogAnswer::Ok});
+    box.checkBox = platform::MessageBoxCheckBox{"&Show it"};
+    testing::internal::CaptureStderr();
+    platform::ShowMessageBoxWithCheckBox(box);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Dialog: Caption\nText\n[x] Show it\nAnswer: ok\n");
+    Answers(nullptr);
+}

@@ -78,7 +78,8 @@ TEST(WindowExposure, ExposureOrRestoreShowsTheKeptFrameOnce) {
     ASSERT_NE(window, nullptr);
     DispatchAll();
 
-    // Nothing presented yet: a repaint shows nothing.
+    // Nothing presented yet: a repaint shows nothing. Each repaint erases
+    // the background first.
     PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     EXPECT_EQ(DispatchAll(), 1);
     EXPECT_EQ(window->GetFramesShown(), 0);
@@ -93,7 +94,7 @@ TEST(WindowExposure, ExposureOrRestoreShowsTheKeptFrameOnce) {
     PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
     PushWindowEvent(SDL_WINDOWEVENT_EXPOSED);
     EXPECT_EQ(DispatchAll(), 1);
-    EXPECT_EQ(Received(), std::vector<unsigned>{WM_PAINT});
+    EXPECT_EQ(Received(), (std::vector<unsigned>{WM_ERASEBKGND, WM_PAINT}));
     EXPECT_EQ(window->GetFramesShown(), 2);
 
     // Once handled, the next exposure repaints again.
