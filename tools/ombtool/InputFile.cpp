@@ -61,9 +61,8 @@ bool IsSprite(const std::string& path, const std::string& bytes) {
 bool IsText(const std::string& bytes) {
     for (const char c : bytes) {
         const auto byte = static_cast<unsigned char>(c);
+        // strchr also finds the zero byte, which ends the text as the readers take it.
         if (byte < 0x20 && std::strchr("\t\n\r\f\v\x1a", c) == nullptr)
-            return false;
-        if (byte == 0x7f)
             return false;
     }
     return true;
@@ -75,13 +74,17 @@ std::string NotKindReason(FileKind expected) {
     case FileKind::Genome: return ": it does not begin with dna3";
     case FileKind::Pray: return ": it does not begin with PRAY";
     case FileKind::Archive: return ": it does not begin with the archive header";
-    case FileKind::Music: return ": its header does not place a script block inside the file";
     case FileKind::Script: return ": it holds bytes that are not text";
     default: return "";
     }
 }
 
 }  // namespace
+
+std::string WithArticle(FileKind kind) {
+    const std::string name = KindName(kind);
+    return (name[0] == 'a' ? "an " : "a ") + name;
+}
 
 const char* KindName(FileKind kind) {
     switch (kind) {
@@ -114,13 +117,13 @@ FileKind KindOf(const std::string& path, const std::string& bytes) {
 
 std::string ReadInputFile(const std::string& path, FileKind expected) {
     namespace fs = std::filesystem;
-    const std::string wanted = KindName(expected);
+    const std::string wanted = WithArticle(expected);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
     if (!fs::exists(status))
         throw InputFileError(path + " is missing");
     if (fs::is_directory(status))
-        throw InputFileError(path + " is a folder, not a " + wanted);
+        throw InputFileError(path + " is a folder, not " + wanted);
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw InputFileError(path + " cannot be read");
@@ -133,12 +136,13 @@ std::string ReadInputFile(const std::string& path, FileKind expected) {
     if (kind == expected)
         return bytes;
     if (kind != FileKind::Unknown)
-        throw InputFileError(path + " is a " + KindName(kind) + ", not a " + wanted);
+        throw InputFileError(path + " is " + WithArticle(kind) + ", not " + wanted);
+    // Requests, sprites, waves and music files have readers that tell what
+    // is wrong.
     const bool refused = expected == FileKind::Script ? !IsText(bytes)
-                         : expected == FileKind::Request || expected == FileKind::Sprite ? false
-                                                                                         : true;
+                         : expected == FileKind::Genome || expected == FileKind::Pray || expected == FileKind::Archive;
     if (refused)
-        throw InputFileError(path + " is not a " + wanted + NotKindReason(expected));
+        throw InputFileError(path + " is not " + wanted + NotKindReason(expected));
     return bytes;
 }
 

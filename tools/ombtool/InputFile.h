@@ -18,6 +18,8 @@ public:
 
 // "genome file", "music file", ...
 const char* KindName(FileKind kind);
+// "a genome file", "an archive file", ...
+std::string WithArticle(FileKind kind);
 
 // What the bytes of the file at path are, by their first bytes (and for
 // sprites the name's suffix); Unknown when nothing says.
