@@ -93,18 +93,6 @@ void AppendPixelRows(std::string& out, const std::uint16_t* pixels, int width, i
     }
 }
 
-// Plain sprites or tiles: headers at the cursor, pixels one after another.
-void DumpPlain(MemoryMappedFile& file, int count, std::string& out) {
-    std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
-    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        sprites[i].AttachToMappedFile(file);
-        out += std::to_string(i) + " " + std::to_string(sprites[i].GetWidth()) + "x" +
-               std::to_string(sprites[i].GetHeight()) + "\n";
-        AppendPixelRows(out, sprites[i].GetPixels(), sprites[i].GetWidth(), sprites[i].GetHeight());
-    }
-}
-
 // One image of a sprite file as plain pixels (0 where transparent).
 struct Image {
     int width = 0;
@@ -150,8 +138,7 @@ std::vector<Image> ReadPlain(MemoryMappedFile& file, int count) {
     return images;
 }
 
-void DumpRunLength(MemoryMappedFile& file, int count, std::string& out) {
-    const std::vector<Image> images = ReadRunLength(file, count);
+void DumpImages(const std::vector<Image>& images, std::string& out) {
     for (std::size_t i = 0; i < images.size(); ++i) {
         out += std::to_string(i) + " " + std::to_string(images[i].width) + "x" + std::to_string(images[i].height) +
                "\n";
@@ -174,20 +161,20 @@ int Dump(const std::string& path) {
     case SpriteFileKind::Plain: {
         const int count = file.ReadU16();
         out = std::string("s16 ") + format + " " + std::to_string(count) + "\n";
-        DumpPlain(file, count, out);
+        DumpImages(ReadPlain(file, count), out);
         break;
     }
     case SpriteFileKind::Tiles: {
         const int columns = file.ReadU16(), rows = file.ReadU16(), count = file.ReadU16();
         out = std::string("blk ") + format + " " + std::to_string(count) + " " + std::to_string(columns) + " " +
               std::to_string(rows) + "\n";
-        DumpPlain(file, count, out);
+        DumpImages(ReadPlain(file, count), out);
         break;
     }
     default: {
         const int count = file.ReadU16();
         out = std::string("c16 ") + format + " " + std::to_string(count) + "\n";
-        DumpRunLength(file, count, out);
+        DumpImages(ReadRunLength(file, count), out);
         break;
     }
     }
