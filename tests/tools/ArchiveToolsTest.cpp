@@ -45,7 +45,7 @@ TEST_F(OmbtoolArchive, DumpPrintsTheInflatedStreamOrTheArchiveError) {
 
     run = Ombtool("archive dump " + WriteFile("text", "hello"));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out, "OBQ0002: Not a ombrelian archive\n");
+    EXPECT_NE(run.out.find("text is not an archive file"), std::string::npos) << run.out;
 
     EXPECT_EQ(Ombtool("archive list x").status, 2);
 }

@@ -109,7 +109,7 @@ TEST_F(ChemCommand, BadUsageAndMissingGenomes) {
     for (const Case& c : {Case{"", 2}, Case{"g.gen --show 256", 2}, Case{"g.gen --show 1 --show 2", 2},
                           Case{"g.gen --show 1:2:3", 2}, Case{"g.gen --set 5", 2}, Case{"g.gen --set 5=x", 2},
                           Case{"g.gen --updates -1", 2}, Case{"g.gen --updates", 2}, Case{"g.gen --express 256", 2},
-                          Case{"--sex x g.gen", 2}, Case{"missing.gen --updates 1", 1}, Case{"g.gen", 0}}) {
+                          Case{"--sex x g.gen", 2}, Case{"missing.gen --updates 1", 1}, Case{"g.gen", 2}}) {
         const Result result = Run(c.args);
         EXPECT_EQ(result.status, c.status) << c.args << "\n" << result.err;
         if (c.status == 1) {

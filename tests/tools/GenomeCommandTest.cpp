@@ -78,7 +78,7 @@ TEST_F(GenomeCommand, DumpListsTheGenesTheWalkerMeets) {
     }
     r = Run("dump missing.gen");
     EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("could not be opened"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("missing.gen is missing"), std::string::npos) << r.err;
     EXPECT_EQ(Run("dump").status, 2);
     EXPECT_EQ(Run("wobble x").status, 2);
 }

@@ -54,14 +54,13 @@ TEST_F(MngCommand, TokensListsTypeTextAndNumber) {
         {"// x\r\nTrack", "Word\tTrack\nEnd\t\n"},
         {"\\\r\x7F\xC3", "Invalid\t\\x5C\nInvalid\t\\x0D\nInvalid\t\\x7F\nInvalid\t\\xC3\nEnd\t\n"},
         {std::string("{\0}", 3), "OpenBrace\t{\nEnd\t\n"},
-        {"", "End\t\n"},
     };
     for (const Case& c : cases) {
         const Result r = Tokens(c.text);
         EXPECT_EQ(r.status, 0) << c.text;
         EXPECT_EQ(r.out, c.out) << c.text;
     }
-    EXPECT_EQ(Run("tokens missing.txt").err, "error: missing.txt: cannot be read\n");
+    EXPECT_EQ(Run("tokens missing.txt").err, "error: missing.txt is missing\n");
     EXPECT_EQ(Run("tokens").status, 2);
 }
 
@@ -98,16 +97,18 @@ TEST_F(MngCommand, EvalPrintsTheVariablesAfterEachTick) {
         std::string text, out;
     };
     const Failure failures[] = {
-        {"Variable(Tempo, Other)", "error 21\n"},
-        {"Variable(x, 1) Update { x = y }", "error 31\n"},
-        {"Variable(x, 1) Track(a) { }", "error 20\n"},
-        {"Variable(x, 1) Update { x = 2", "error 29\n"},
+        {"Variable(Tempo, Other)", "line 1, column 17: the script cannot go on at Word \"Other\""},
+        // The parser refuses the unknown y on reading past it.
+        {"Variable(x, 1)\nUpdate {\n  x = y\n}", "line 4, column 1: the script cannot go on at CloseBrace \"}\""},
+        {"Variable(x, 1) Track(a) { }", "line 1, column 16: the script cannot go on at Word \"Track\""},
+        {"Variable(x, 1) Update { x = 2", "line 1, column 30: the script ends where more was expected"},
     };
     for (const Failure& f : failures) {
         Write("bad.txt", f.text);
         r = Run("eval bad.txt 3");
         EXPECT_EQ(r.status, 1) << f.text;
-        EXPECT_EQ(r.out, f.out) << f.text;
+        EXPECT_EQ(r.out, "") << f.text;
+        EXPECT_EQ(r.err, "error: bad.txt: " + f.out + "\n") << f.text;
     }
     for (const char* usage : {"eval rate.txt", "eval rate.txt -1", "eval --seed x rate.txt 1", "eval rate.txt 1 2"})
         EXPECT_EQ(Run(usage).status, 2) << usage;
@@ -137,8 +138,8 @@ TEST_F(MngCommand, PackWritesTheTableInNameOrderAndDumpGivesItBack) {
                          " 2\nwave 1 B " + std::to_string(waves + 2) + " 4\nwave 2 c " +
                          std::to_string(waves + 6) + " 0\ntext\n" + script);
 
-    Write("empty.txt", "");
-    ASSERT_EQ(Run("pack empty.txt empty.mng").status, 0);
+    // A file whose script block is empty.
+    Write("empty.mng", Uint32(0) + Uint32(12) + Uint32(0));
     EXPECT_EQ(Run("dump empty.mng").out, "script 12 0\ntext\n");
 }
 
@@ -158,8 +159,8 @@ TEST_F(MngCommand, PackRefusesWavesThatDoNotMatchTheNames) {
         {"script.txt a.wav b.wav c.wav out.mng", "error: c.wav: the script names no wave c\n"},
         {"script.txt a.wav b.wav notwav.wav out.mng",
          "error: notwav.wav: not a WAV file (it must begin \"RIFF\", 4 bytes, \"WAVE\", \"fmt \")\n"},
-        {"script.txt a.wav missing.wav out.mng", "error: missing.wav: cannot be read\n"},
-        {"missing.txt out.mng", "error: missing.txt: cannot be read\n"},
+        {"script.txt a.wav missing.wav out.mng", "error: missing.wav is missing\n"},
+        {"missing.txt out.mng", "error: missing.txt is missing\n"},
     };
     for (const Case& c : cases) {
         const Result r = Run("pack " + c.args);
@@ -192,8 +193,8 @@ TEST_F(MngCommand, DumpRefusesPartsPastTheEndOfTheFile) {
         EXPECT_EQ(r.status, 1) << c.err;
         EXPECT_EQ(r.out, "") << c.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.rfind("error: bad.mng: ", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("error: bad.mng is not a music file: ", 0), 0u) << r.err;
     }
     Write("empty.mng", "");
-    EXPECT_EQ(Run("dump empty.mng").err, "error: empty.mng: cannot be opened, or is empty\n");
+    EXPECT_EQ(Run("dump empty.mng").err, "error: empty.mng is empty\n");
 }

@@ -38,11 +38,13 @@ TEST_F(RunCommand, RepliesFollowEachOtherAndTheLastCodeIsTheStatus) {
     result = Run("fails.txt ok.txt");
     EXPECT_EQ(result.status, 0);
 
-    // Unknown first words do nothing and succeed.
+    // Unknown first words do nothing (as the engine ignores them), which is
+    // said, and the status is 1.
     Write("unknown.txt", "EXECUTE\nouts \"x\"");
     result = Run("unknown.txt");
-    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find("unknown.txt is not a request file"), std::string::npos) << result.err;
 }
 
 TEST_F(RunCommand, RunawayScriptEndsHeadlessAndCompileErrorsAreReported) {

@@ -39,10 +39,15 @@ protected:
 
     void Sound(const std::string& name, const std::string& bytes) { m_dir.Write("Sounds/" + name, bytes); }
 
-    // Runs "ombtool sound render OPTIONS Sounds TICKS out.wav events.txt".
+    // Runs "ombtool sound render OPTIONS Sounds TICKS out.wav events.txt"
+    // (no events: the events from an empty standard input, as an empty file
+    // is refused).
     Result Render(int ticks, const std::string& events, const std::string& options = "") {
+        const std::string start = "render " + options + " Sounds " + std::to_string(ticks) + " out.wav";
+        if (events.empty())
+            return Run(start + " </dev/null");
         m_dir.Write("events.txt", events);
-        return Run("render " + options + " Sounds " + std::to_string(ticks) + " out.wav events.txt");
+        return Run(start + " events.txt");
     }
 
     Result Run(const std::string& args) {
@@ -151,7 +156,7 @@ TEST_F(SoundRender, The33rdSoundOfATickFindsNoChannelAndNothingStops) {
         expected += i < 32 ? "0 effect 0\n" : "0 effect 3\n";
     }
     const Result result = Render(2, events);
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 1) << result.err;  // the 33rd found no channel
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.Left(0), 3200);
     EXPECT_EQ(result.Left(Result::TickStart(1)), 3200);
@@ -163,7 +168,7 @@ TEST_F(SoundRender, AFullCacheRefusesANewSoundUntilAPlayingOneStops) {
                                  "0 controlled aaaa 0 0 1\n0 controlled bbbb 0 0 1\n1 controlled cccc 0 0 1\n"
                                  "2 stop 0 0\n2 controlled cccc 0 0 1\n",
                                  "--cache 98");
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 1) << result.err;  // a refused sound
     EXPECT_EQ(result.out,
               "0 controlled 0 0\n0 controlled 0 1\n1 controlled 3 -1\n2 stop 0\n2 controlled 0 0\n");
     EXPECT_EQ(result.Left(Result::TickStart(1)), 20);
@@ -216,7 +221,7 @@ TEST_F(SoundRender, ReadsTheFormatAndChunksItMayAndRefusesTheRest) {
     for (const Case& c : cases) {
         Sound("aaaa.wav", c.file);
         const Result result = Render(1, "0 effect aaaa 0 0 0\n");
-        ASSERT_EQ(result.status, 0) << c.what << result.err;
+        ASSERT_EQ(result.status, c.code == 0 ? 0 : 1) << c.what << result.err;
         EXPECT_EQ(result.out, "0 effect " + std::to_string(c.code) + "\n") << c.what;
         if (c.dialogSource) {
             EXPECT_NE(result.err.find(std::string("Dialog: ")), std::string::npos) << c.what;
@@ -231,7 +236,7 @@ TEST_F(SoundRender, ReadsTheFormatAndChunksItMayAndRefusesTheRest) {
 
 TEST_F(SoundRender, AMissingFileIsReportedByTheSizeQueryAndAgainByTheOpening) {
     const Result result = Render(1, "0 effect nope 0 0 0\n0 controlled nope 0 0 0\n");
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "0 effect 3\n0 controlled 3 -1\n");
     std::vector<std::string> sources;
     for (std::size_t at = result.err.find("SoundLib::"); at != std::string::npos;
@@ -248,33 +253,38 @@ TEST_F(SoundRender, ControlledChannelsAreSteeredAndStopped) {
                                  "0 controlled loop 0 0 1\n1 update 0 -600 2500\n2 stop 0 0\n"
                                  "3 update 40 0 0\n3 stop -1 0\n3 volume -100\n",
                                  "");
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 1) << result.err;  // channels 40 and -1 are refused
     EXPECT_EQ(result.out, "0 controlled 0 0\n1 update 0\n2 stop 0\n3 update 4\n3 stop 4\n3 volume 0\n");
     EXPECT_NEAR(result.Left(Result::TickStart(1)), 462, 1);
     EXPECT_NEAR(result.Right(Result::TickStart(1)), 8211, 1);
     EXPECT_EQ(result.Left(Result::TickStart(2)), 0);
 }
 
-TEST_F(SoundRender, BadUsageAndBadLinesExitWith2) {
+TEST_F(SoundRender, BadUsageExitsWith2AndRefusedEventsWith1) {
     struct Case {
         std::string args, events;
+        int status;
     } cases[] = {
-        {"", ""},
-        {"play Sounds 1 out.wav events.txt", ""},
-        {"render Sounds x out.wav events.txt", ""},
-        {"render --cache -1 Sounds 1 out.wav events.txt", ""},
-        {"render Sounds 1 out.wav events.txt", "0 explode aaaa\n"},
-        {"render Sounds 1 out.wav events.txt", "0 effect aaaa 0 0\n"},
-        {"render Sounds 1 out.wav events.txt", "0 stop 0 2\n"},
-        {"render Sounds 1 out.wav events.txt", "0 controlled aaaa 0 0 7\n"},
-        {"render Sounds 1 out.wav events.txt", "x mute\n"},
-        {"render Sounds 1 out.wav events.txt", "0 mute now\n"},
-        {"render Sounds 1 out.wav missing.txt", ""},
+        {"", "", 2},
+        {"play Sounds 1 out.wav events.txt", "0 mute\n", 2},
+        {"render Sounds x out.wav events.txt", "0 mute\n", 2},
+        {"render --cache -1 Sounds 1 out.wav events.txt", "0 mute\n", 2},
+        {"render Sounds 1 out.wav events.txt", "0 explode aaaa\n", 1},
+        {"render Sounds 1 out.wav events.txt", "0 effect aaaa 0 0\n", 1},
+        {"render Sounds 1 out.wav events.txt", "0 stop 0 2\n", 1},
+        {"render Sounds 1 out.wav events.txt", "0 controlled aaaa 0 0 7\n", 1},
+        {"render Sounds 1 out.wav events.txt", "x mute\n", 1},
+        {"render Sounds 1 out.wav events.txt", "0 mute\n0 mute now\n", 1},
+        {"render Sounds 1 out.wav missing.txt", "", 1},
     };
     for (const Case& c : cases) {
         m_dir.Write("events.txt", c.events);
         const Result result = Run(c.args);
-        EXPECT_EQ(result.status, 2) << c.args << " / " << c.events;
+        EXPECT_EQ(result.status, c.status) << c.args << " / " << c.events;
+        if (c.status == 1 && !c.events.empty()) {
+            EXPECT_NE(result.err.find("events.txt line "), std::string::npos) << result.err;
+        }
+        EXPECT_TRUE(result.samples.empty()) << c.args << " / " << c.events;
     }
 }
 

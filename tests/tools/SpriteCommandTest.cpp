@@ -1,12 +1,23 @@
-// ombtool sprite dump and convert, run as the separate program they are.
+// ombtool sprite dump, convert and png, run as the separate program they are.
 #include <gtest/gtest.h>
 
+#include <zlib.h>
+
+#include <array>
+#include <functional>
 #include <sstream>
 
+#include "common/DirectoryTable.h"
+#include "common/FilePath.h"
+#include "display/BackgroundGallery.h"
+#include "display/CompressedBitmap.h"
+#include "display/CompressedGallery.h"
 #include "display/SpriteFileFormat.h"
 #include "support/SpriteWriter.h"
 #include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
+#include "tools/demo_content/BackgroundScene.h"
+#include "tools/demo_content/CreatureSprites.h"
 
 namespace sw = sprite_writer;
 
@@ -119,4 +130,112 @@ TEST_F(OmbtoolSprite, ConvertRewritesThePixelsInPlace) {
         EXPECT_EQ(word(converted, pixelAt), ConvertPixel(word(runs, pixelAt), 1, 2)) << pixelAt;
     for (std::size_t tagAt : {26u, 28u, 36u, 38u}) EXPECT_EQ(word(converted, tagAt), word(runs, tagAt)) << tagAt;
     EXPECT_EQ(Ombtool("sprite dump " + runPath).out.substr(0, 16), "c16 565 1\n0 3x2\n");
+}
+
+
+namespace {
+
+struct Rgb {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> bytes;  // three a pixel, row by row
+};
+
+std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    return value;
+}
+
+// The tool's PNG: 8-bit RGB rows, each led by filter type 0.
+Rgb ReadPng(const std::string& png) {
+    Rgb image;
+    std::string packed;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t length = BigEndian32(png, at);
+        const std::string type = png.substr(at + 4, 4);
+        if (type == "IHDR") {
+            image.width = static_cast<int>(BigEndian32(png, at + 8));
+            image.height = static_cast<int>(BigEndian32(png, at + 12));
+        } else if (type == "IDAT") {
+            packed += png.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    const std::size_t stride = static_cast<std::size_t>(image.width) * 3 + 1;
+    std::vector<std::uint8_t> rows(stride * static_cast<std::size_t>(image.height));
+    uLongf size = static_cast<uLongf>(rows.size());
+    if (uncompress(rows.data(), &size, reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+        size != rows.size())
+        return {};
+    for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y) {
+        if (rows[y * stride] != 0)
+            return {};
+        image.bytes.insert(image.bytes.end(), rows.begin() + static_cast<std::ptrdiff_t>(y * stride + 1),
+                           rows.begin() + static_cast<std::ptrdiff_t>((y + 1) * stride));
+    }
+    return image;
+}
+
+// A 565 pixel widened to 8-bit channels.
+std::array<std::uint8_t, 3> Widened565(std::uint16_t pixel) {
+    return {static_cast<std::uint8_t>((pixel >> 11) * 255 / 31), static_cast<std::uint8_t>(((pixel >> 5) & 63) * 255 / 63),
+            static_cast<std::uint8_t>((pixel & 31) * 255 / 31)};
+}
+
+void ExpectSamePixels(const Rgb& png, int width, int height, const std::function<std::uint16_t(int, int)>& pixel) {
+    ASSERT_EQ(png.width, width);
+    ASSERT_EQ(png.height, height);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const auto want = Widened565(pixel(x, y));
+            const std::size_t at = (static_cast<std::size_t>(y) * width + x) * 3;
+            mismatches += want[0] != png.bytes[at] || want[1] != png.bytes[at + 1] || want[2] != png.bytes[at + 2];
+        }
+    EXPECT_EQ(mismatches, 0);
+}
+
+}  // namespace
+
+// sprite png of the demo's own images: the PNG's pixels are those the
+// engine's galleries read from the same file.
+TEST_F(OmbtoolSprite, PngOfTheDemosBodyPartAndBackgroundMatchesTheEnginesReading) {
+    namespace dc = demo_content;
+    m_dir.Write("Images/A00a.c16", dc::creature::MakePart(0, 0, 0).sprite);
+    m_dir.Write("Backgrounds/demo.blk", dc::MakeBackground());
+    theDirectoryTable().SetDirectory(IMAGES_DIR, m_dir / "Images");
+    theDirectoryTable().SetDirectory(BACKGROUNDS_DIR, m_dir / "Backgrounds");
+
+    const int partImage = 1;
+    ToolRun run = Ombtool("sprite png '" + (m_dir / "Images/A00a.c16") + "' " + std::to_string(partImage) + " '" +
+                          (m_dir / "part.png") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    CompressedGallery part(FilePath("A00a.c16", IMAGES_DIR, false));
+    ASSERT_EQ(part.GetPixelFormat(), kPixelFormat565);
+    const CompressedBitmap* sprite = part.GetCompressedBitmap(partImage);
+    ASSERT_NE(sprite, nullptr);
+    // The engine's rows, unpacked: runs of transparent (0) or listed pixels.
+    std::vector<std::uint16_t> unpacked(static_cast<std::size_t>(sprite->GetWidth()) * sprite->GetHeight(), 0);
+    for (int y = 0; y < sprite->GetHeight(); ++y) {
+        const std::uint16_t* at = sprite->GetLine(y);
+        int x = 0;
+        for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
+            for (int k = 0; k < tag >> 1; ++k, ++x)
+                if (tag & 1) unpacked[static_cast<std::size_t>(y) * sprite->GetWidth() + x] = *at++;
+        }
+    }
+    ExpectSamePixels(ReadPng(m_dir.Read("part.png")), sprite->GetWidth(), sprite->GetHeight(),
+                     [&](int x, int y) { return unpacked[static_cast<std::size_t>(y) * sprite->GetWidth() + x]; });
+
+    const int tile = 3;
+    run = Ombtool("sprite png '" + (m_dir / "Backgrounds/demo.blk") + "' " + std::to_string(tile) + " '" +
+                  (m_dir / "tile.png") + "'");
+    ASSERT_EQ(run.status, 0) << run.err;
+    BackgroundGallery background(FilePath("demo.blk", BACKGROUNDS_DIR, false));
+    ASSERT_EQ(background.GetPixelFormat(), kPixelFormat565);
+    Bitmap* tileBitmap = background.GetBitmap(tile);
+    ASSERT_NE(tileBitmap, nullptr);
+    ExpectSamePixels(ReadPng(m_dir.Read("tile.png")), tileBitmap->GetWidth(), tileBitmap->GetHeight(),
+                     [&](int x, int y) { return tileBitmap->GetPixels()[static_cast<std::size_t>(y) * tileBitmap->GetWidth() + x]; });
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -13,8 +14,9 @@ struct MngSubcommandRegistrar {
     explicit MngSubcommandRegistrar(const Subcommand& command);
 };
 
-// The whole file, bytes as they are; false when it cannot be read.
-bool ReadFileBytes(const std::string& path, std::string& bytes);
+// The whole file, bytes as they are; false with why set when the shared
+// opening refuses it.
+bool ReadFileBytes(const std::string& path, FileKind kind, std::string& bytes, std::string& why);
 
 // Prints "error: " and the text to standard error and answers kReportedError.
 int MngError(const std::string& text);

@@ -2,10 +2,11 @@
 // version and prints its inflated stream, version included, as lower-case
 // hex. DIR gives the catalogue for the texts of archive errors.
 #include <cstdio>
-#include <fstream>
+#include <sstream>
 
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -27,11 +28,7 @@ static int RunArchive(const std::vector<std::string>& args) {
     try {
         if (!catalogueDir.empty())
             theCatalogue().ReadDirectory(catalogueDir, "en");
-        std::ifstream stream(file, std::ios::binary);
-        if (!stream) {
-            std::fprintf(stderr, "cannot open %s\n", file.c_str());
-            return kReportedError;
-        }
+        std::istringstream stream(ReadInputFile(file, FileKind::Archive));
         OmbrelianArchive archive(stream, OmbrelianArchive::Load);
         std::string hex;
         static const char kHex[] = "0123456789abcdef";

@@ -33,6 +33,7 @@
 #include "creature/brain/Neuron.h"
 #include "creature/brain/Tract.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -40,7 +41,10 @@ namespace ombtool {
 static int RunBrain(const std::vector<std::string>& args);
 static const Subcommand kBrain{
     "brain",
-    "brain [--catalogue DIR] [--seed S] [--sex N] [--variant N] [--dump-file FILE] GENOME ACTION...",
+    "brain [--catalogue DIR] [--seed S] [--sex N] [--variant N] [--dump-file FILE] GENOME ACTION... "
+    "(ACTION: --input TOKEN:V,V,... | --chem C=V | --show-lobe I | --show-tract I | --updates N | "
+    "--dream on|off | --express STAGE | --decisions | --dump-sizes | --dump-lobe I | --dump-tract I | "
+    "--dump-neuron L:N | --dump-dendrite T:D)",
     RunBrain};
 static SubcommandRegistrar brainCommand(kBrain);
 
@@ -252,7 +256,7 @@ static int RunBrain(const std::vector<std::string>& args) {
         dumps = dumps || action.name.rfind("--dump-", 0) == 0;
         actions.push_back(std::move(action));
     }
-    if (dumps && dumpFile.empty()) return UsageError(kBrain);
+    if (actions.empty() || (dumps && dumpFile.empty())) return UsageError(kBrain);
 
     std::ofstream dump;
     if (!dumpFile.empty()) {
@@ -263,6 +267,7 @@ static int RunBrain(const std::vector<std::string>& args) {
         }
     }
     try {
+        ReadInputFile(genomePath, FileKind::Genome);
         Catalogue& catalogue = theCatalogue();
         catalogue.Clear();
         catalogue.ReadDirectory(catalogueDirectory, "en");

@@ -25,12 +25,17 @@
 #include "creature/biochemistry/Biochemistry.h"
 #include "creature/biochemistry/Organ.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
 
 static int RunChem(const std::vector<std::string>& args);
-static const Subcommand kChem{"chem", "chem [--catalogue DIR] [--sex N] [--variant N] GENOME ACTION...", RunChem};
+static const Subcommand kChem{"chem",
+                              "chem [--catalogue DIR] [--sex N] [--variant N] GENOME ACTION... "
+                              "(ACTION: --show ITEM,... | --set ITEM=V | --updates N | --express STAGE | --organs; "
+                              "ITEM: a chemical 0-255 or a locus TYPE:ORGAN:TISSUE:ID)",
+                              RunChem};
 static SubcommandRegistrar chemCommand(kChem);
 
 namespace {
@@ -186,8 +191,10 @@ static int RunChem(const std::vector<std::string>& args) {
         if (!ParseAction(args, i, action, shown, showSeen)) return UsageError(kChem);
         if (action.name != "--show") actions.push_back(std::move(action));
     }
+    if (actions.empty()) return UsageError(kChem);
 
     try {
+        ReadInputFile(genomePath, FileKind::Genome);
         Catalogue& catalogue = theCatalogue();
         catalogue.Clear();
         catalogue.ReadDirectory(catalogueDirectory.empty() ? DemoCatalogueDirectory() : catalogueDirectory, "en");

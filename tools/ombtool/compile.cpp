@@ -4,9 +4,11 @@
 // "error POS: TEXT" and exits 1. Error texts come from the demo game's
 // catalogue (found as DataDirectory says) unless DIR names another catalogue
 // directory.
+// An install script (with scrp, iscr, rscr or endm lines) is compiled piece by
+// piece as the installer compiles it: each piece prints a line "scrp F G S
+// E" or "install" before its byte code, and every position (in the map and
+// in an error) is a byte offset in FILE.
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 
@@ -17,6 +19,8 @@
 #include "skiv/Orderiser.h"
 #include "skiv/SKIVDescription.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/InputFile.h"
+#include "tools/ombtool/InstallScript.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -25,6 +29,31 @@ static int Compile(const std::vector<std::string>& args);
 
 static const Subcommand theCompileCommand = {"compile", "compile [--catalogue DIR] FILE", Compile};
 static SubcommandRegistrar compileCommand(theCompileCommand);
+
+// Appends the byte code as hex and the source map, each source position told
+// by where; on a compile error prints "error POS: TEXT" and answers false.
+template <class Where>
+static bool CompileOne(const std::string& source, std::string& out, Where where) {
+    Orderiser orderiser;
+    std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
+    if (!script) {
+        std::printf("error %lld: %s\n", where(orderiser.GetErrorPosition()),
+                    orderiser.GetErrorText().c_str());
+        return false;
+    }
+    static const char digits[] = "0123456789abcdef";
+    for (int i = 0; i < script->GetCodeLength(); ++i) {
+        const unsigned char byte = script->GetCode()[i];
+        out += digits[byte >> 4];
+        out += digits[byte & 15];
+    }
+    out += '\n';
+    std::ostringstream map;
+    for (const auto& [codeOffset, sourceOffset] : script->GetDebugInfo()->GetMap())
+        map << codeOffset << ' ' << where(sourceOffset) << '\n';
+    out += map.str();
+    return true;
+}
 
 static int Compile(const std::vector<std::string>& args) {
     std::string catalogueDirectory;
@@ -45,38 +74,42 @@ static int Compile(const std::vector<std::string>& args) {
         return kReportedError;
     }
 
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "ombtool compile: cannot read %s\n", file.c_str());
+    std::string source;
+    try {
+        source = ReadInputFile(file, FileKind::Script);
+    } catch (const InputFileError& error) {
+        std::fprintf(stderr, "ombtool compile: %s\n", error.what());
         return kReportedError;
     }
-    std::string source((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 
     SKIVDescription::RegisterTables();
     theCatalogue().Clear();
     theCatalogue().ReadDirectory(catalogueDirectory, "en");
 
-    Orderiser orderiser;
-    std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
-    if (!script) {
-        std::printf("error %d: %s\n", orderiser.GetErrorPosition(), orderiser.GetErrorText().c_str());
-        return kReportedError;
+    if (!IsInstallScript(source)) {
+        std::string out;
+        if (!CompileOne(source, out, [](long long position) { return position; }))
+            return kReportedError;
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return kOk;
     }
-
-    std::string hex;
-    hex.reserve(static_cast<std::size_t>(script->GetCodeLength()) * 2);
-    static const char digits[] = "0123456789abcdef";
-    for (int i = 0; i < script->GetCodeLength(); ++i) {
-        unsigned char byte = script->GetCode()[i];
-        hex += digits[byte >> 4];
-        hex += digits[byte & 15];
+    // Nothing is printed unless every piece compiles.
+    std::string out;
+    for (const InstallPiece& piece : SplitInstallScript(source)) {
+        if (piece.isEventScript) {
+            out += "scrp";
+            for (const int number : piece.classifier) out += " " + std::to_string(number);
+            out += "\n";
+        } else {
+            out += "install\n";
+        }
+        if (!CompileOne(piece.text, out, [&piece](long long position) {
+                return position < 0 ? position
+                                    : static_cast<long long>(piece.FileOffset(static_cast<std::size_t>(position)));
+            }))
+            return kReportedError;
     }
-    std::ostringstream out;
-    out << hex << '\n';
-    for (const auto& [codeOffset, sourceOffset] : script->GetDebugInfo()->GetMap())
-        out << codeOffset << ' ' << sourceOffset << '\n';
-    const std::string text = out.str();
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fwrite(out.data(), 1, out.size(), stdout);
     return kOk;
 }
 

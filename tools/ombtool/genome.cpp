@@ -7,6 +7,7 @@
 //   store [--seed S] MAIN WORLD OP...  operations of one genome store
 #include "tools/ombtool/GenomeCommand.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/InputFile.h"
 
 #include "common/BasicException.h"
 #include "common/Catalogue.h"
@@ -37,6 +38,7 @@ constexpr std::size_t kMagicSize = 4;
 int Dump(const GenomeArgs& a) {
     if (a.positional.size() != 1)
         return UsageError(kGenome);
+    ReadInputFile(a.positional[0], FileKind::Genome);
     Genome genome(a.positional[0], 1, 0, 0, "");
     const std::uint8_t* bytes = genome.GetBytes();
     genome.Reset();
@@ -74,6 +76,7 @@ int Find(const GenomeArgs& a) {
         !a.Ints("--stop", stop, 3) || stage < 0 || stage > 255 || !a.OnlyOptions({"--sex", "--stage", "--variant",
                                                                                    "--mode", "--stop"}))
         return UsageError(kGenome);
+    ReadInputFile(a.positional[0], FileKind::Genome);
     Genome genome(a.positional[0], sex, static_cast<std::uint8_t>(stage), variant, "");
     genome.Reset();
     while (genome.FindNextGene(type, subtype, count, static_cast<SwitchOnMode>(mode), stop[0], stop[1], stop[2]))
@@ -102,6 +105,8 @@ int Cross(const GenomeArgs& a) {
         mumMoniker = names->substr(0, comma);
         dadMoniker = names->substr(comma + 1);
     }
+    ReadInputFile(a.positional[0], FileKind::Genome);
+    ReadInputFile(a.positional[1], FileKind::Genome);
     theRandomSeed() = static_cast<std::uint32_t>(seed);
     Genome mum(a.positional[0], 0, 0, 0, mumMoniker);
     Genome dad(a.positional[1], 0, 0, 0, dadMoniker);

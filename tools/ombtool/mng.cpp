@@ -1,8 +1,6 @@
 // ombtool mng ...: the music file and its script. Each word after "mng" is a
 // subcommand of its own (mng_*.cpp).
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 #include "tools/ombtool/MngSubcommand.h"
 
@@ -17,12 +15,14 @@ MngSubcommandRegistrar::MngSubcommandRegistrar(const Subcommand& command) {
     MngRegistry().push_back(command);
 }
 
-bool ReadFileBytes(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+bool ReadFileBytes(const std::string& path, FileKind kind, std::string& bytes, std::string& why) {
+    try {
+        bytes = ReadInputFile(path, kind);
+        return true;
+    } catch (const InputFileError& error) {
+        why = error.what();
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
 }
 
 int MngError(const std::string& text) {

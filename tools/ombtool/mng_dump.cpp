@@ -21,6 +21,8 @@ static int Dump(const std::vector<std::string>& args) {
     // Everything is read and checked before anything is printed.
     std::string listing;
     std::string script;
+    if (std::string bytes, why; !ReadFileBytes(path, FileKind::Music, bytes, why))
+        return MngError(why);
     try {
         MngFile file(path);
         script = file.ReadScript();
@@ -35,6 +37,8 @@ static int Dump(const std::vector<std::string>& args) {
     } catch (const File::FileException&) {
         // Its text needs the game's catalogue, which this tool does not load.
         return MngError(path + ": cannot be opened, or is empty");
+    } catch (const MngFile::MngException& e) {
+        return MngError(path + " is not a music file: " + e.what());
     } catch (const BasicException& e) {
         return MngError(path + ": " + e.what());
     }

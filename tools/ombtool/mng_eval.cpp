@@ -2,7 +2,7 @@
 // of one music scope tick by tick. The random source is seeded with N
 // (default 1); the "Initialise" block runs and line 0 gives each variable in
 // declaration order; then each step advances the clock by one tick, updates
-// the scope and prints its line. A parse error prints "error POS".
+// the scope and prints its line. A parse error names its line and column.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include "common/RuntimeRandom.h"
 #include "sound/MusicTick.h"
 #include "tools/ombtool/MngScopeClauses.h"
+#include "tools/ombtool/MngScriptError.h"
 #include "tools/ombtool/MngSubcommand.h"
 
 namespace ombtool {
@@ -44,17 +45,15 @@ static int Eval(const std::vector<std::string>& args) {
     if (args.size() != first + 2 || !ParseWhole(args[first + 1], steps) || steps < 0)
         return UsageError(kEval);
     const std::string& path = args[first];
-    std::string text;
-    if (!ReadFileBytes(path, text))
-        return MngError(path + ": cannot be read");
+    std::string text, why;
+    if (!ReadFileBytes(path, FileKind::Script, text, why))
+        return MngError(why);
 
     SeedRuntimeRandom(seed);
     MusicScope scope;
     MngLexer lexer{std::string_view(text)};
-    if (ParseScopeClauses(lexer, scope) != 0) {
-        std::printf("error %zu\n", lexer.GetPosition());
-        return kReportedError;
-    }
+    if (ParseScopeClauses(lexer, scope) != 0)
+        return MngError(path + ": " + MngStopDescription(text, lexer));
     scope.RunInitialise();
     scope.ResetUpdateTime(0.0f);
     PrintLine(0, scope);

@@ -51,15 +51,15 @@ static int Pack(const std::vector<std::string>& args) {
     const std::string& scriptPath = args.front();
     const std::string& outPath = args.back();
 
-    std::string script;
-    if (!ReadFileBytes(scriptPath, script))
-        return MngError(scriptPath + ": cannot be read");
+    std::string script, why;
+    if (!ReadFileBytes(scriptPath, FileKind::Script, script, why))
+        return MngError(why);
 
     std::vector<WaveFile> waves;
     for (std::size_t i = 1; i + 1 < args.size(); ++i) {
         WaveFile wave{args[i], WaveNameOf(args[i]), {}, false};
-        if (!ReadFileBytes(wave.path, wave.bytes))
-            return MngError(wave.path + ": cannot be read");
+        if (!ReadFileBytes(wave.path, FileKind::Wave, wave.bytes, why))
+            return MngError(why);
         if (!SoundLib::HasWaveFileHeader(wave.bytes))
             return MngError(wave.path + ": not a WAV file (it must begin \"RIFF\", 4 bytes, \"WAVE\", \"fmt \")");
         waves.push_back(std::move(wave));

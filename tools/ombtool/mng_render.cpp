@@ -18,10 +18,12 @@
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/RuntimeRandom.h"
+#include "sound/MngFile.h"
 #include "platform/OfflineAudioOutput.h"
 #include "sound/MusicManager.h"
 #include "sound/SoundManager.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/MngScriptError.h"
 #include "tools/ombtool/MngSubcommand.h"
 #include "tools/ombtool/WaveOutput.h"
 
@@ -50,6 +52,32 @@ std::string Qualified(const std::string& request, const std::string& fileName) {
     if (request.find('\\') != std::string::npos || request == MusicManager::kSilence)
         return request;
     return fileName + "\\" + request;
+}
+
+// The track a request names in the rendered file; empty for silence or a
+// track of another file, which cannot be checked here.
+std::string TrackOfFile(const std::string& request, const std::string& fileName) {
+    if (request == MusicManager::kSilence)
+        return "";
+    const std::size_t slash = request.rfind('\\');
+    if (slash == std::string::npos)
+        return request;
+    return request.compare(0, slash, fileName) == 0 ? request.substr(slash + 1) : "";
+}
+
+// Why the script of a file that loads cannot be parsed: where it stopped.
+std::string ScriptErrorOf(const std::string& path) {
+    try {
+        MngFile file(path);
+        const std::string script = file.ReadScript();
+        MusicManager probe;
+        const char* stop = probe.Parse(script.c_str());
+        if (stop != nullptr)
+            return path + ": " + MngStopDescription(script, static_cast<std::size_t>(stop - script.c_str()));
+    } catch (const BasicException& e) {
+        return path + ": " + e.what();
+    }
+    return path + ": the music script has an error";
 }
 
 // The first line of a dialog's text: the message itself.
@@ -126,6 +154,13 @@ static int Render(const std::vector<std::string>& args) {
     long long seconds = 0;
     if (args.size() - i != 4 || !ParseNumber(args[i + 2], seconds) || seconds < 0)
         return UsageError(kRender);
+    if (std::string bytes, why; !ReadFileBytes(args[i], FileKind::Music, bytes, why))
+        return MngError(why);
+    try {
+        MngFile(args[i]).ReadScript();
+    } catch (const MngFile::MngException& e) {
+        return MngError(args[i] + " is not a music file: " + e.what());
+    }
     const std::filesystem::path file(args[i]);
     const std::string fileName = file.filename().string();
     const std::string track = args[i + 1];
@@ -145,9 +180,18 @@ static int Render(const std::vector<std::string>& args) {
         MusicManager music;
         music.SetMNGFile(fileName);
         if (!music.LoadScrambled()) {
-            // A script error shows nothing: its text stands in.
-            return MngError(globals.messages.empty() ? args[i] + ": the music script has an error"
-                                                     : globals.messages.back());
+            // A script error shows nothing: where it stopped stands in.
+            return MngError(globals.messages.empty() ? ScriptErrorOf(args[i]) : globals.messages.back());
+        }
+        std::vector<std::string> named{track};
+        for (const TimedRequest& request : requests) named.push_back(request.request);
+        for (const std::string& request : named) {
+            const std::string name = TrackOfFile(request, fileName);
+            if (name.empty() || music.FindTrack(name) != nullptr)
+                continue;
+            std::string tracks;
+            for (const auto& known : music.GetTracks()) tracks += (tracks.empty() ? "" : ", ") + known->GetName();
+            return MngError(args[i] + " has no track " + name + " (its tracks: " + tracks + ")");
         }
         SeedRuntimeRandom(seed);
         music.RequestPlay();

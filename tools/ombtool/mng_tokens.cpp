@@ -30,9 +30,9 @@ static std::string Escaped(const std::string& text) {
 static int Tokens(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return UsageError(kTokens);
-    std::string bytes;
-    if (!ReadFileBytes(args[0], bytes))
-        return MngError(args[0] + ": cannot be read");
+    std::string bytes, why;
+    if (!ReadFileBytes(args[0], FileKind::Script, bytes, why))
+        return MngError(why);
     MngLexer lexer{std::string_view(bytes)};
     for (;;) {
         std::printf("%s\t%s", MngTokenTypeName(lexer.GetTokenType()), Escaped(lexer.GetTokenText()).c_str());

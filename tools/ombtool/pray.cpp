@@ -10,6 +10,7 @@
 
 #include "pray/Chunksmith.h"
 #include "pray/PrayFileScanner.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -41,6 +42,12 @@ std::string Escaped(std::string_view bytes) {
 }
 
 int Build(const std::string& source, const std::string& output) {
+    try {
+        ReadInputFile(source, FileKind::Script);
+    } catch (const InputFileError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return kReportedError;
+    }
     const std::string folder = std::filesystem::path(source).parent_path().string();
     const Chunksmith smith(source, output, folder.empty() ? "." : folder);
     std::fwrite(smith.logText.data(), 1, smith.logText.size(), stdout);
@@ -48,6 +55,12 @@ int Build(const std::string& source, const std::string& output) {
 }
 
 int Dump(const std::string& file) {
+    try {
+        ReadInputFile(file, FileKind::Pray);
+    } catch (const InputFileError& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return kReportedError;
+    }
     std::string lines;
     const PrayScanResult result = WalkPrayFile(file, [&lines](std::int32_t offset, const PrayFormat::ChunkHeader& h) {
         lines += std::to_string(offset) + '\t' + Escaped(h.Type()) + '\t' + Escaped(h.Name()) + '\t' +
@@ -59,7 +72,7 @@ int Dump(const std::string& file) {
         std::fwrite(lines.data(), 1, lines.size(), stdout);
         return kOk;
     case PrayScanResult::CannotOpen: std::fprintf(stderr, "cannot open %s\n", file.c_str()); break;
-    case PrayScanResult::NotPrayFile: std::fprintf(stderr, "%s does not begin with PRAY\n", file.c_str()); break;
+    case PrayScanResult::NotPrayFile: std::fprintf(stderr, "%s is not a PRAY file: it does not begin with PRAY\n", file.c_str()); break;
     case PrayScanResult::BadStoredSize: std::fprintf(stderr, "%s holds a bad stored size\n", file.c_str()); break;
     }
     return kReportedError;

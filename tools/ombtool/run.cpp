@@ -3,12 +3,11 @@
 // ticks. Each FILE (or standard input) is one request; the replies are
 // written one after another and the exit status is the last result code.
 // The world is the headless one, over the demo game found as DataDirectory
-// says.
+// says. A request whose first word the engine does not serve (it ignores
+// it) is reported as not done, with exit status 1.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -18,6 +17,7 @@
 #include "common/BasicException.h"
 #include "common/DataDirectory.h"
 #include "skiv/RequestManager.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -29,18 +29,22 @@ int Run(const std::vector<std::string>& args);
 const Subcommand kRun{"run", "run [--catalogue DIR] [--bootstrap DIR] [FILE...]", Run};
 const SubcommandRegistrar registrar(kRun);
 
-bool ReadRequest(const std::string& file, std::string& request) {
-    if (file.empty()) {
-        std::ostringstream text;
-        text << std::cin.rdbuf();
-        request = text.str();
-        return true;
-    }
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return false;
-    request.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+// The request text of FILE, or of standard input when file is empty; throws
+// InputFileError when the file is refused.
+std::string ReadRequest(const std::string& file) {
+    if (!file.empty())
+        return ReadInputFile(file, FileKind::Request);
+    std::ostringstream text;
+    text << std::cin.rdbuf();
+    return text.str();
+}
+
+// The first words that the engine serves.
+bool IsServedRequest(const std::string& request) {
+    std::vector<std::string> words;
+    std::string source;
+    RequestManager::SplitRequest(request.substr(0, request.find('\0')), words, source);
+    return !words.empty() && (words[0] == "execute" || words[0] == "iscr" || words[0] == "scrp");
 }
 
 // One request as the engine serves it from its block; writes the reply
@@ -94,12 +98,21 @@ int Run(const std::vector<std::string>& args) {
     std::unique_ptr<RequestManager::ScriptRunner> runner = MakeRequestScriptRunner();
     for (const std::string& file : files) {
         std::string request;
-        if (!ReadRequest(file, request)) {
-            std::fprintf(stderr, "ombtool run: cannot read %s\n", file.c_str());
+        try {
+            request = ReadRequest(file);
+        } catch (const InputFileError& error) {
+            std::fprintf(stderr, "ombtool run: %s\n", error.what());
             code = kReportedError;
             continue;
         }
         code = Serve(request, *runner);
+        if (!IsServedRequest(request)) {
+            std::fprintf(stderr,
+                         "ombtool run: %s is not a request file: its first line does not begin with execute, iscr "
+                         "or scrp, so nothing was done\n",
+                         file.empty() ? "standard input" : file.c_str());
+            code = kReportedError;
+        }
     }
     return code;
 }

@@ -8,11 +8,13 @@
 // For each tick: its events in file order, the manager's update, then the
 // tick's share of frames (1102.5 a tick). Prints "TICK OP CODE" per event
 // ("TICK controlled CODE CHANNEL") and writes OUT.wav, 22,050 Hz 16-bit
-// stereo.
+// stereo. Exits 1, after writing OUT.wav, when an event's code reports a
+// failure; a missing SOUNDS or a refused EVENTS file writes nothing.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -25,6 +27,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundToken.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 #include "tools/ombtool/WaveOutput.h"
 
@@ -86,8 +89,8 @@ bool ParseEvent(const std::string& line, Event& event) {
 
 bool IsFlag(int value) { return value == 0 || value == 1; }
 
-// Carries out one event and prints its line.
-void RunEvent(SoundManager& manager, const Event& event) {
+// Carries out one event, prints its line and answers its code.
+int RunEvent(SoundManager& manager, const Event& event) {
     const int* n = event.numbers;
     int code = 0;
     if (event.op == "effect") {
@@ -96,7 +99,7 @@ void RunEvent(SoundManager& manager, const Event& event) {
         int channel = -1;
         code = manager.PlayControlledSound(SoundTokenFromName(event.name), channel, n[0], n[1], n[2] != 0);
         std::printf("%d controlled %d %d\n", event.tick, code, channel);
-        return;
+        return code;
     } else if (event.op == "update") {
         code = manager.UpdateControlledSound(n[0], n[1], n[2]);
     } else if (event.op == "stop") {
@@ -109,6 +112,7 @@ void RunEvent(SoundManager& manager, const Event& event) {
         code = manager.Unmute();
     }
     std::printf("%d %s %d\n", event.tick, event.op.c_str(), code);
+    return code;
 }
 
 int Render(const std::vector<std::string>& args) {
@@ -127,14 +131,25 @@ int Render(const std::vector<std::string>& args) {
     const std::string soundsDirectory = args[i];
     const std::string outPath = args[i + 2];
 
+    std::error_code error;
+    if (!std::filesystem::exists(soundsDirectory, error)) {
+        std::fprintf(stderr, "error: %s is missing\n", soundsDirectory.c_str());
+        return kReportedError;
+    }
+    if (!std::filesystem::is_directory(soundsDirectory, error)) {
+        std::fprintf(stderr, "error: %s is not a folder of sounds\n", soundsDirectory.c_str());
+        return kReportedError;
+    }
+
     std::vector<Event> events;
     {
-        std::ifstream file;
+        std::istringstream file;
         if (positional == 4) {
-            file.open(args[i + 3]);
-            if (!file) {
-                std::fprintf(stderr, "error: cannot read %s\n", args[i + 3].c_str());
-                return kUsage;
+            try {
+                file.str(ReadInputFile(args[i + 3], FileKind::Script));
+            } catch (const InputFileError& refusal) {
+                std::fprintf(stderr, "error: %s\n", refusal.what());
+                return kReportedError;
             }
         }
         std::istream& in = positional == 4 ? static_cast<std::istream&>(file) : std::cin;
@@ -148,8 +163,9 @@ int Render(const std::vector<std::string>& args) {
                                  : event.op == "stop"       ? IsFlag(event.numbers[1])
                                                             : true;
             if (!flagsOk || event.tick < 0) {
-                std::fprintf(stderr, "error: line %d: bad event: %s\n", lineNumber, line.c_str());
-                return kUsage;
+                std::fprintf(stderr, "error: %s line %d: bad event: %s\n",
+                             positional == 4 ? args[i + 3].c_str() : "standard input", lineNumber, line.c_str());
+                return kReportedError;
             }
             events.push_back(event);
         }
@@ -162,12 +178,13 @@ int Render(const std::vector<std::string>& args) {
     theDirectoryTable().SetDirectory(SOUNDS_DIR, soundsDirectory);
 
     OfflineAudioOutput output;
+    int failures = 0;
     {
         SoundManager manager(output);
         manager.SetMaxCacheSize(cacheKilobytes);
         std::size_t next = 0;
         for (int tick = 0; tick < ticks; ++tick) {
-            for (; next < events.size() && events[next].tick == tick; ++next) RunEvent(manager, events[next]);
+            for (; next < events.size() && events[next].tick == tick; ++next) failures += RunEvent(manager, events[next]) != SoundManager::kDone;
             manager.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
         }
@@ -175,6 +192,10 @@ int Render(const std::vector<std::string>& args) {
     std::fflush(stdout);
     if (!WriteWave(outPath, output.GetSamples())) {
         std::fprintf(stderr, "error: cannot write %s\n", outPath.c_str());
+        return kReportedError;
+    }
+    if (failures != 0) {
+        std::fprintf(stderr, "error: %d of %zu events failed (their codes are not 0)\n", failures, events.size());
         return kReportedError;
     }
     return kOk;

@@ -3,9 +3,10 @@
 // "."), converting nothing.
 // ombtool sprite convert FILE 555|565: rewrites the file in that pixel
 // format in place, by way of a temporary file beside it.
-// ombtool sprite png FILE INDEX OUT: writes image INDEX of a plain sprite
-// file (.s16, such as a photograph) as the PNG file OUT, for viewers that do
-// not read the engine's formats.
+// ombtool sprite png FILE INDEX OUT: writes image INDEX of a sprite file
+// (.s16 such as a photograph, .c16 such as a body part, or tile INDEX of a
+// .blk background) as the PNG file OUT, for viewers that do not read the
+// engine's formats.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,6 +22,7 @@
 #include "display/MemoryMappedFile.h"
 #include "display/SpriteFileFormat.h"
 #include "tools/ombtool/DemoData.h"
+#include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/PngWriter.h"
 #include "tools/ombtool/Subcommand.h"
 
@@ -59,6 +61,12 @@ std::string RefusalText(const std::string& path, const SpriteFileVerdict& verdic
 }
 
 void OpenChecked(const std::string& path, CheckedFile& checked) {
+    try {
+        ReadInputFile(path, FileKind::Sprite);
+    } catch (const InputFileError& e) {
+        checked.error = e.what();
+        return;
+    }
     checked.kind = SpriteFileKindOf(path);
     if (checked.kind == SpriteFileKind::Unknown) {
         checked.error = path + " is not a sprite file: its name does not end in .s16, .c16 or .blk";
@@ -85,26 +93,23 @@ void AppendPixelRows(std::string& out, const std::uint16_t* pixels, int width, i
     }
 }
 
-// Plain sprites or tiles: headers at the cursor, pixels one after another.
-void DumpPlain(MemoryMappedFile& file, int count, std::string& out) {
-    std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
-    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
-    for (std::size_t i = 0; i < sprites.size(); ++i) {
-        sprites[i].AttachToMappedFile(file);
-        out += std::to_string(i) + " " + std::to_string(sprites[i].GetWidth()) + "x" +
-               std::to_string(sprites[i].GetHeight()) + "\n";
-        AppendPixelRows(out, sprites[i].GetPixels(), sprites[i].GetWidth(), sprites[i].GetHeight());
-    }
-}
+// One image of a sprite file as plain pixels (0 where transparent).
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint16_t> pixels;
+};
 
-void DumpRunLength(MemoryMappedFile& file, int count, std::string& out) {
+// The run-length sprites of the file from the cursor, each unpacked.
+std::vector<Image> ReadRunLength(MemoryMappedFile& file, int count) {
+    std::vector<Image> images;
     for (int i = 0; i < count; ++i) {
         CompressedBitmap sprite;
         sprite.ReadHeaderFromMappedFile(file);
-        const int width = sprite.GetWidth(), height = sprite.GetHeight();
-        std::vector<std::uint16_t> pixels(static_cast<std::size_t>(width) * height, 0);
-        for (int y = 0; y < height; ++y) {
-            std::uint16_t* row = pixels.data() + static_cast<std::size_t>(y) * width;
+        Image image{sprite.GetWidth(), sprite.GetHeight(), {}};
+        image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
+        for (int y = 0; y < image.height; ++y) {
+            std::uint16_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
             int x = 0;
             const std::uint16_t* at = sprite.GetLine(y);
             for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
@@ -114,8 +119,30 @@ void DumpRunLength(MemoryMappedFile& file, int count, std::string& out) {
                 x += run;
             }
         }
-        out += std::to_string(i) + " " + std::to_string(width) + "x" + std::to_string(height) + "\n";
-        AppendPixelRows(out, pixels.data(), width, height);
+        images.push_back(std::move(image));
+    }
+    return images;
+}
+
+// Plain sprites or tiles from the cursor.
+std::vector<Image> ReadPlain(MemoryMappedFile& file, int count) {
+    std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
+    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
+    std::vector<Image> images;
+    for (Bitmap& sprite : sprites) {
+        sprite.AttachToMappedFile(file);
+        const std::size_t size = static_cast<std::size_t>(sprite.GetWidth()) * sprite.GetHeight();
+        images.push_back({sprite.GetWidth(), sprite.GetHeight(),
+                          std::vector<std::uint16_t>(sprite.GetPixels(), sprite.GetPixels() + size)});
+    }
+    return images;
+}
+
+void DumpImages(const std::vector<Image>& images, std::string& out) {
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        out += std::to_string(i) + " " + std::to_string(images[i].width) + "x" + std::to_string(images[i].height) +
+               "\n";
+        AppendPixelRows(out, images[i].pixels.data(), images[i].width, images[i].height);
     }
 }
 
@@ -134,20 +161,20 @@ int Dump(const std::string& path) {
     case SpriteFileKind::Plain: {
         const int count = file.ReadU16();
         out = std::string("s16 ") + format + " " + std::to_string(count) + "\n";
-        DumpPlain(file, count, out);
+        DumpImages(ReadPlain(file, count), out);
         break;
     }
     case SpriteFileKind::Tiles: {
         const int columns = file.ReadU16(), rows = file.ReadU16(), count = file.ReadU16();
         out = std::string("blk ") + format + " " + std::to_string(count) + " " + std::to_string(columns) + " " +
               std::to_string(rows) + "\n";
-        DumpPlain(file, count, out);
+        DumpImages(ReadPlain(file, count), out);
         break;
     }
     default: {
         const int count = file.ReadU16();
         out = std::string("c16 ") + format + " " + std::to_string(count) + "\n";
-        DumpRunLength(file, count, out);
+        DumpImages(ReadRunLength(file, count), out);
         break;
     }
     }
@@ -193,14 +220,16 @@ void AppendRgb(std::vector<std::uint8_t>& rgb, std::uint16_t pixel, int format) 
 int WritePng(const std::string& path, const std::string& indexText, const std::string& outPath) {
     CheckedFile checked;
     OpenChecked(path, checked);
-    if (checked.error.empty() && checked.kind != SpriteFileKind::Plain)
-        checked.error = path + " is not a plain sprite file (.s16)";
     if (!checked.error.empty()) {
         std::fprintf(stderr, "%s\n", checked.error.c_str());
         return kReportedError;
     }
     MemoryMappedFile& file = checked.file;
     const int format = PixelFormatOfFlags(file.ReadU32());
+    if (checked.kind == SpriteFileKind::Tiles) {
+        file.ReadU16();  // columns
+        file.ReadU16();  // rows
+    }
     const int count = file.ReadU16();
     char* end = nullptr;
     const long index = std::strtol(indexText.c_str(), &end, 10);
@@ -208,18 +237,17 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
         std::fprintf(stderr, "%s has no image %s: it has %d\n", path.c_str(), indexText.c_str(), count);
         return kReportedError;
     }
-    std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
-    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
-    for (Bitmap& sprite : sprites) sprite.AttachToMappedFile(file);
-    const Bitmap& image = sprites[static_cast<std::size_t>(index)];
-    const int width = image.GetWidth(), height = image.GetHeight();
+    const std::vector<Image> images =
+        checked.kind == SpriteFileKind::RunLength ? ReadRunLength(file, count) : ReadPlain(file, count);
+    const Image& image = images[static_cast<std::size_t>(index)];
+    const int width = image.width, height = image.height;
     if (width == 0 || height == 0) {
         std::fprintf(stderr, "image %ld of %s is empty\n", index, path.c_str());
         return kReportedError;
     }
     std::vector<std::uint8_t> rgb;
     rgb.reserve(static_cast<std::size_t>(width) * height * 3);
-    const std::uint16_t* pixels = image.GetPixels();
+    const std::uint16_t* pixels = image.pixels.data();
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) AppendRgb(rgb, pixels[i], format);
     const std::string png = MakePng(width, height, rgb);
     std::ofstream out(outPath, std::ios::binary);
