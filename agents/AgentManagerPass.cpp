@@ -14,6 +14,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "creature/SensoryFaculty.h"
 #include "display/EntityImage.h"
+#include "world/Map.h"
 
 namespace {
 
@@ -407,8 +408,12 @@ bool AgentManager::SetCategoryForCA(int channel, const Classifier& classifier) {
         (classifier.Species() & kSpeciesBits) == 0 && (classifier.Event() & kEventBits) == 0)
         return false;
     const int category = SensoryFaculty::GetCategoryOfClassifier(classifier);
-    // (A category already on another navigable channel is refused once the
-    // map tells which channels are navigable; until then none is.)
+    // A navigable channel marks where its category is, so no other channel
+    // may carry that category beside it.
+    for (int other = 0; other < kCAChannelCount; ++other) {
+        if (other != channel && myCACategories[other] == category && Map::IsNavigableCA(other))
+            return false;
+    }
     myCACategories[channel] = category;
     return true;
 }

@@ -225,7 +225,8 @@ void Vehicle::StartCarrying(const AgentHandle& other) {
     Agent& passenger = *agent.GetAgentPointer();
     passenger.carrier = selfHandle;
     passengers.push_back(agent);
-    passenger.movementStatus = movementInVehicle;
+    // Through the setter, so a floating agent leaves the camera's list.
+    passenger.SetMovementStatus(movementInVehicle);
     passenger.velocity = Vector2D(0.0f, 0.0f);
     passenger.atRest = false;
 
@@ -265,7 +266,8 @@ void Vehicle::StopCarrying(const AgentHandle& other) {
         return;
     Agent& passenger = *agent.GetAgentPointer();
     passenger.carrier = AgentHandle();
-    passenger.movementStatus = (passenger.attributes & kFloatable) ? movementFloating : movementAutonomous;
+    // Through the setter, so a floating agent floats from where it got off.
+    passenger.SetMovementStatus((passenger.attributes & kFloatable) ? movementFloating : movementAutonomous);
     passenger.ChangePhysicalPlane(passenger.GetNormalPlane(0));
     passenger.SetCameraShyness((passenger.attributes & kCameraShy) != 0);
     if ((passenger.attributes & kSufferCollisions) && passenger.movementStatus == movementAutonomous)

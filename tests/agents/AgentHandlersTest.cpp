@@ -1,13 +1,14 @@
 // The agent and debug commands as scripts use them: identity and type,
 // the target, owner and operand checks, KILL and PAUS, counts and look-ups,
-// clicks and timers, the appearance checks that need no image, and the
-// debug log, registers, counts and profile.
+// clicks and timers, the appearance checks that need no image, the debug
+// log, registers, counts and profile, and the CA category table's command.
 #include <gtest/gtest.h>
 
 #include "AgentTestSupport.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
 #include "skiv/ScriptoriumTestSupport.h"
+#include "world/Map.h"
 #include "world/World.h"
 
 using namespace agent_test;
@@ -225,6 +226,38 @@ TEST_F(AgentCommands, ProfileCountsTicksAndUpdatesPerClassifier) {
     Output("dbg: cpro");
     const std::string empty = Output("dbg: prof");
     EXPECT_NE(empty.find("\n2 5 100, 0, 0, 0, 0\n"), std::string::npos) << "no tick profiled: zeros\n" << empty;
+}
+
+TEST_F(AgentCommands, CaclRefusesACategoryThatANavigableChannelHolds) {
+    // The demo's navigable channels are 18 and 19.
+    ASSERT_TRUE(Map::IsNavigableCA(18));
+    ASSERT_FALSE(Map::IsNavigableCA(7) || Map::IsNavigableCA(15));
+    AgentManager& manager = theAgentManager();
+    // A non-navigable channel's category may go to a navigable one.
+    Output("cacl 2 5 100 7 cacl 2 5 100 18");
+    const int category = manager.GetCategoryForCA(18);
+    EXPECT_EQ(manager.GetCategoryForCA(7), category);
+    const int before19 = manager.GetCategoryForCA(19);
+    struct Case {
+        const char* source;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"cacl 2 5 100 15", true},   // channel 18 holds it
+        {"cacl 2 5 100 19", true},   // navigable or not, the other channel is refused
+        {"cacl 2 5 100 18", false},  // the navigable channel itself may take it again
+        {"cacl 2 6 100 15", false},  // another category
+    };
+    for (const Case& c : cases) {
+        RunResult result = Run(c.source);
+        EXPECT_EQ(result.failed, c.refused) << c.source;
+        if (c.refused)
+            EXPECT_EQ(result.error, SkivText(111)) << c.source;
+    }
+    EXPECT_NE(manager.GetCategoryForCA(15), category) << "only the other category went in";
+    EXPECT_EQ(manager.GetCategoryForCA(19), before19) << "a refusal changes nothing";
+    // The table outlives the test: free the category for the other tests.
+    Output("cacl 2 13 0 18");
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AgentTestSupport.h"
+#include "common/Catalogue.h"
 #include "common/Random.h"
 
 using namespace agent_test;
@@ -19,7 +20,14 @@ using ManagerIds = ManagerTest;
 using ManagerSearch = ManagerTest;
 using ManagerPass = ManagerTest;
 using ManagerCreatures = ManagerTest;
-using ManagerCategories = ManagerTest;
+// Which CA channels are navigable comes from the demo game's catalogue.
+class ManagerCategories : public ManagerTest {
+protected:
+    static void SetUpTestSuite() {
+        theCatalogue().Clear();
+        theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
+    }
+};
 
 struct SearchCase {
     Classifier pattern;

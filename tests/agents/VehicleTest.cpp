@@ -240,6 +240,82 @@ TEST_F(Vehicles, PassengersFallToTheCabinFloor) {
     EXPECT_EQ(passenger.position.x, 120.0f);
 }
 
+TEST_F(Vehicles, APassengersMovesAreTestedAgainstTheCabinWhereTheVehicleStands) {
+    // The cart at (100, 100) with a cabin of 0..300 across and down: 100..400
+    // in the world.
+    Output("cabn 0 0 300 300");
+    AgentHandle box = Box(150.0f, 150.0f);
+    ASSERT_TRUE(Board(box));
+    Agent& passenger = box.GetAgent();
+    ASSERT_EQ(passenger.position, Vector2D(150.0f, 150.0f));
+    EXPECT_TRUE(passenger.TestCurrentLocation(true));
+    EXPECT_TRUE(passenger.TestMoveBy(1.0f, 0.0f, true));
+    struct Case {
+        float x, y;
+        bool passes;
+    };
+    const Case cases[] = {
+        {350.0f, 350.0f, true},   // inside the cabin, outside its vehicle-relative rectangle
+        {50.0f, 50.0f, false},    // inside the relative rectangle only
+        {390.0f, 150.0f, true},   // its right column a pixel short of the right side
+        {391.0f, 150.0f, false},  // on it
+        {150.0f, 391.0f, false},  // its bottom row on the floor
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(passenger.TestMoveTo(c.x, c.y, true), c.passes) << c.x << " " << c.y;
+
+    // The commands see the same cabin. OBST 3 is the distance from the
+    // passenger's bottom row (159) to the floor (400), OBST 1 from its right
+    // column (159) to the right side (400).
+    const std::string targ = "targ agnt " + std::to_string(passenger.uniqueId) + " ";
+    EXPECT_EQ(Output(targ + "attr 64 outv attr"), "64");
+    EXPECT_EQ(Output(targ + "outv tmvt 350 350 outv tmvt 50 50 outv tmvb 1 0 outv tmvb 0 241"), "1010");
+    const auto obst = [&](int direction) {
+        return std::stof(Output(targ + "outv obst " + std::to_string(direction)));
+    };
+    EXPECT_NEAR(obst(3), 241.0f, 0.2f);
+    EXPECT_NEAR(obst(1), 241.0f, 0.2f);
+    // The cabin goes with the vehicle, and the passenger with it.
+    Cart().MoveBy(0.0f, -100.0f);
+    EXPECT_NEAR(obst(3), 241.0f, 0.2f);
+    EXPECT_EQ(Output(targ + "outv tmvt 350 350"), "0");
+}
+
+TEST_F(Vehicles, AFloatingAgentLeavesTheScreenWhileItRidesAndFloatsFromWhereItGetsOff) {
+    // A plain twin rides alongside: what the camera holds of the floater
+    // shows as the difference of their reference counts.
+    AgentHandle floater = Box(300.0f, 300.0f, 0, 1);
+    AgentHandle plain = Box(300.0f, 300.0f, 0, 2);
+    Agent& f = floater.GetAgent();
+    Agent& p = plain.GetAgent();
+    ASSERT_TRUE(f.SetAttributes(32));
+    ASSERT_EQ(f.movementStatus, movementFloating);
+    EXPECT_EQ(f.referenceCount, p.referenceCount + 1) << "on the camera's floating list";
+
+    ASSERT_TRUE(Board(floater));
+    ASSERT_TRUE(Board(plain));
+    EXPECT_EQ(f.movementStatus, movementInVehicle);
+    EXPECT_EQ(f.referenceCount, p.referenceCount) << "off the list while it rides";
+    const Vector2D seat = f.position;
+    ASSERT_NE(seat, Vector2D(300.0f, 300.0f));
+
+    // Off again it floats where it got off: the camera's re-placing keeps it.
+    Cart().DropPassenger(floater);
+    Cart().DropPassenger(plain);
+    EXPECT_EQ(f.movementStatus, movementFloating);
+    EXPECT_EQ(f.referenceCount, p.referenceCount + 1);
+    f.UpdateFloatingPosition();
+    EXPECT_EQ(f.position, seat);
+
+    // Losing Floatable while riding: it gets off autonomous and the camera
+    // holds nothing of it.
+    ASSERT_TRUE(Board(floater));
+    ASSERT_TRUE(f.SetAttributes(0));
+    Cart().DropPassenger(floater);
+    EXPECT_EQ(f.movementStatus, movementAutonomous);
+    EXPECT_EQ(f.referenceCount, p.referenceCount);
+}
+
 TEST_F(Vehicles, ADroppedAgentFindsTheHighestGreedyCabinAroundItsCentre) {
     AgentHandle none;
     // The cart's cabin is 60 x 40 at (100, 100); a 58 x 10 box fits with 2 to spare.
