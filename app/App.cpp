@@ -10,6 +10,7 @@
 #include "common/Registry.h"
 #include "creature/SensoryFaculty.h"
 #include "creature/brain/ActionScriptMappings.h"
+#include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "display/SharedGallery.h"
 #include "platform/FileSystem.h"

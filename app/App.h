@@ -18,6 +18,7 @@
 #include "platform/InstanceLock.h"
 #include "platform/WindowMessages.h"
 
+class EntityImage;
 class World;
 class PrayManager;
 class SharedMemoryInterface;
@@ -88,7 +89,9 @@ public:
     static bool ParseDateOrTime(SYSTEMTIME& out, const std::string& text);
     void ComputeQuitTime();
 
-    // The progress indicator.
+    // The progress indicator: the catalogue array "progress_indicators"
+    // names its background (entry 0) and sprite file (entry 1); indicator n
+    // takes entries n to n+5.
     bool CreateProgressBar();
     void StartProgressBar(int index);
     void SetProgressBarSteps(int steps);
@@ -139,6 +142,8 @@ public:
 
 private:
     void UpdateCountdown(int targetMinute, bool& quitNow, const SYSTEMTIME& now, bool& chemicalsApplied);
+    // A per-day game length less what the world's last run played today.
+    void ShortenGameLengthByTodaysPlay();
 
     bool m_saveRequested = false;
     std::string m_worldToLoad;
@@ -168,7 +173,7 @@ private:
     InputManager m_input;
     std::string m_gameName;
     int m_tickCount = 0;
-    void* m_progressIndicator = nullptr;  // the indicator's image, once the display can make one
+    std::unique_ptr<EntityImage> m_progressIndicator;  // kept out of the draw list
     bool m_playAllSoundsAtMaximum = false;
     bool m_autokill = false;
     std::vector<int> m_tickDurations = std::vector<int>(10, 45);

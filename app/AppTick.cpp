@@ -1,6 +1,9 @@
 // The application's tick, its settings from the game variables, the timed
 // events of the "tuk_" variables and the orderly shutdown.
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
+#include <tuple>
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
@@ -11,7 +14,9 @@
 #include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
+#include "display/Bitmap.h"
 #include "display/DisplayEngine.h"
+#include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "display/SharedDrawList.h"
 #include "display/SharedGallery.h"
@@ -41,6 +46,49 @@ int ReadInteger(SKIVVar& variable) { return variable.GetType() == SKIVVar::typeI
 std::string ReadString(SKIVVar& variable) {
     return variable.GetType() == SKIVVar::typeString ? variable.GetString() : std::string();
 }
+
+constexpr int kSecondsPerMinute = 60;
+constexpr int kSecondsPerHour = 60 * kSecondsPerMinute;
+constexpr std::int64_t kSecondsPerDay = 24 * kSecondsPerHour;
+// What a per-day game length leaves when today's play has used it up.
+constexpr std::int64_t kShortestGameLength = 2 * kSecondsPerMinute;
+
+std::int64_t SecondsOfDay(const SYSTEMTIME& t) {
+    return t.wHour * kSecondsPerHour + t.wMinute * kSecondsPerMinute + t.wSecond;
+}
+
+bool SameDate(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return a.wYear == b.wYear && a.wMonth == b.wMonth && a.wDay == b.wDay;
+}
+
+bool Earlier(const SYSTEMTIME& a, const SYSTEMTIME& b) {
+    return std::tie(a.wYear, a.wMonth, a.wDay, a.wHour, a.wMinute, a.wSecond, a.wMilliseconds) <
+           std::tie(b.wYear, b.wMonth, b.wDay, b.wHour, b.wMinute, b.wSecond, b.wMilliseconds);
+}
+
+// A recorded run length in seconds; a run over months or years is longer
+// than any day.
+std::int64_t RunLengthSeconds(const SYSTEMTIME& length) {
+    if (length.wYear != 0 || length.wMonth != 0) return kSecondsPerDay;
+    return length.wDay * kSecondsPerDay + SecondsOfDay(length);
+}
+
+const char* const kProgressTag = "progress_indicators";
+constexpr int kProgressBackgroundEntry = 0;
+constexpr int kProgressSpriteEntry = 1;
+// An indicator's entries after its first, which holds the bar's pose.
+constexpr int kProgressFrameX = 1;
+constexpr int kProgressFrameY = 2;
+constexpr int kProgressFramePose = 3;
+constexpr int kProgressBarX = 4;
+constexpr int kProgressBarY = 5;
+// A frame position of -1 centres the frame on the display.
+constexpr int kProgressCentred = -1;
+constexpr int kProgressPlane = 1000;
+constexpr int kNoTransition = 0;
+const IntRect kProgressBackgroundArea(0, 0, 800, 600);
+
+int ProgressNumber(int entry) { return std::atoi(theCatalogue().Get(kProgressTag, entry)); }
 
 void RunWindowResizedScripts() {
     SKIVVar zero;
@@ -198,17 +246,29 @@ void App::ReadGameVariableSettings() {
     ParseDateOrTime(m_birthDate, ReadString(world.GetGameVariable("tuk_birthdate")));
     ParseDateOrTime(m_quitTime, ReadString(world.GetGameVariable("tuk_quittime")));
     ParseDateOrTime(m_gameLength, ReadString(world.GetGameVariable("tuk_gamelength")));
-    if (ReadInteger(world.GetGameVariable("tuk_gamelengthIsPerDay")) == 1) {
-        // The time played today shortens the game length; the world records
-        // its play time with its saves, which come with the world's archive,
-        // so nothing has been played today yet.
-    }
+    if (ReadInteger(world.GetGameVariable("tuk_gamelengthIsPerDay")) == 1) ShortenGameLengthByTodaysPlay();
     ComputeQuitTime();
     m_creaturePickupStatus = ReadInteger(world.GetGameVariable("engine_creature_pickup_status"));
     SKIVVar& warns = world.GetGameVariable("engine_distance_before_port_line_warns");
     if (warns.GetType() == SKIVVar::typeFloat) m_portLineWarnDistance = warns.GetFloat();
     SKIVVar& snaps = world.GetGameVariable("engine_distance_before_port_line_snaps");
     if (snaps.GetType() == SKIVVar::typeFloat) m_portLineSnapDistance = snaps.GetFloat();
+}
+
+void App::ShortenGameLengthByTodaysPlay() {
+    const std::int64_t length = SecondsOfDay(m_gameLength);
+    if (length == 0) return;
+    const SYSTEMTIME& saved = m_world->GetSaveTime();
+    // Only a run of an earlier start counts: this run's own play is the
+    // time since the start, which the quit time already counts from.
+    if (!SameDate(saved, m_clock()) || !Earlier(saved, m_startTime)) return;
+    // That run cannot have played today for longer than today had lasted.
+    const std::int64_t played = std::min(RunLengthSeconds(m_world->GetRunLength()), SecondsOfDay(saved));
+    if (played <= 0) return;
+    const std::int64_t left = std::max(length - played, kShortestGameLength);
+    m_gameLength.wHour = static_cast<std::uint16_t>(left / kSecondsPerHour);
+    m_gameLength.wMinute = static_cast<std::uint16_t>(left % kSecondsPerHour / kSecondsPerMinute);
+    m_gameLength.wSecond = static_cast<std::uint16_t>(left % kSecondsPerMinute);
 }
 
 void App::RefreshGameVariableSettings() {
@@ -366,13 +426,55 @@ void App::UpdateCountdown(int targetMinute, bool& quitNow, const SYSTEMTIME& now
 
 bool App::CreateProgressBar() {
     if (m_progressIndicator) return true;
-    if (!theCatalogue().TagPresent("progress_indicators")) return false;
-    // The indicator is an entity image, which comes with the display's
-    // sprite files; until then there is none.
-    return false;
+    if (!theCatalogue().TagPresent(kProgressTag)) return false;
+    try {
+        const FilePath sprite(theCatalogue().Get(kProgressTag, kProgressSpriteEntry), IMAGES_DIR);
+        m_progressIndicator = std::make_unique<EntityImage>(sprite, 0, kProgressPlane, 0, 0, 0, 0);
+        // Drawn straight onto the screen, never as part of a frame.
+        m_progressIndicator->Unlink();
+    } catch (const BasicException& e) {
+        m_progressIndicator.reset();
+        ErrorMessageHandler::ShowException(e, "App::CreateProgressBar");
+        return false;
+    }
+    return true;
 }
 
-void App::StartProgressBar(int) {}
+void App::StartProgressBar(int index) {
+    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld()) return;
+    DisplayEngine& display = theDisplayEngine();
+    if (display.IsProgressBarActive()) return;
+    MainCamera& camera = theMainCamera();
+    // Entries the catalogue lacks, or poses the sprite file lacks, cost the
+    // indicator only: the load or save it shows goes on.
+    try {
+        camera.SetNoFlip(false);
+        const std::string background = theCatalogue().Get(kProgressTag, kProgressBackgroundEntry);
+        if (!background.empty())
+            camera.ChangeMetaRoomWithTransition(background, kProgressBackgroundArea, 0, 0, kNoTransition, false, 0, 0);
+        camera.SetNoFlip(true);
+
+        m_progressIndicator->SetPose(ProgressNumber(index + kProgressFramePose));
+        Bitmap* frame = m_progressIndicator->GetCurrentBitmap();
+        if (!frame) return;
+        // The primary surface lies over the window's client area, so client
+        // positions are the surface's own.
+        const IntRect& shown = display.GetDisplayRect();
+        int x = ProgressNumber(index + kProgressFrameX), y = ProgressNumber(index + kProgressFrameY);
+        if (x == kProgressCentred) x = (shown.right - shown.left - frame->GetWidth()) / 2;
+        if (y == kProgressCentred) y = (shown.bottom - shown.top - frame->GetHeight()) / 2;
+        frame->SetPosition(IntPoint(x, y));
+        display.DrawBitmapOnScreen(frame);
+
+        m_progressIndicator->SetPose(ProgressNumber(index));
+        Bitmap* bar = m_progressIndicator->GetCurrentBitmap();
+        if (!bar) return;
+        bar->SetPosition(IntPoint(x + ProgressNumber(index + kProgressBarX), y + ProgressNumber(index + kProgressBarY)));
+        display.SetProgressBarBitmap(bar);
+    } catch (const BasicException& e) {
+        ErrorMessageHandler::ShowException(e, "App::StartProgressBar");
+    }
+}
 
 void App::SetProgressBarSteps(int steps) {
     if (!m_progressIndicator || !m_world || m_world->IsStartupWorld()) return;
@@ -397,7 +499,7 @@ void App::ShutDown() {
     theMusicManager.reset();
     theMusicSoundManager = SoundManager::MakeAbsent();
     theSoundManager = SoundManager::MakeAbsent();
-    m_progressIndicator = nullptr;
+    m_progressIndicator.reset();
     m_world.reset();
     theDirectoryTable().SetWorldName("");
     // Shared files belong to the engine that holds the lock: a start-up

@@ -123,6 +123,9 @@ public:
     void EndProgressBar();
     bool IsProgressBarActive() const { return m_progressActive; }
     int GetProgressWidthShown() const { return m_progressWidthShown; }
+    // The steps of the bar last started, and those done since.
+    int GetProgressTotal() const { return m_progressTotal; }
+    int GetProgressStepsDone() const { return m_progressDone; }
 
     // ---- pixel primitives (into the drawing target) ----
     void DrawSprite(const IntPoint& position, Bitmap* bitmap);

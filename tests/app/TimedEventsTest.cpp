@@ -125,6 +125,62 @@ TEST(TimedEvents, BirthdayBannerOnTheBirthDate) {
     EXPECT_EQ(t.At(10, 0), Calls{});  // 1 June
 }
 
+SYSTEMTIME At(int day, int hour, int minute, int second = 0) {
+    SYSTEMTIME t = Clock(hour, minute, day);
+    t.wSecond = static_cast<std::uint16_t>(second);
+    return t;
+}
+
+// The world's record of its last run, as a save stamps it: the save time
+// and the play time since the start of the run that saved it.
+void RecordLastRun(World& world, const SYSTEMTIME& started, const SYSTEMTIME& saved) {
+    SYSTEMTIME& programStart = const_cast<SYSTEMTIME&>(theApp().GetStartTime());
+    const SYSTEMTIME kept = programStart;
+    programStart = started;
+    world.SetSaveTime(saved);
+    world.StampRunLength();
+    programStart = kept;
+}
+
+TEST(TimedEvents, APerDayGameLengthLosesWhatTheLastRunPlayedToday) {
+    struct Case {
+        const char* what;
+        int perDay;
+        const char* length;
+        SYSTEMTIME started, saved;  // the last run's
+        int hours, minutes, seconds;  // the game length left
+    };
+    // This run starts at 16:00 on 2 June.
+    const Case cases[] = {
+        {"twenty minutes played", 1, "1:00:00", At(2, 10, 0), At(2, 10, 20), 0, 40, 0},
+        {"down to the second", 1, "0:45:30", At(2, 10, 0), At(2, 10, 20, 40), 0, 24, 50},
+        {"more than the length", 1, "1:00:00", At(2, 10, 0), At(2, 11, 30), 0, 2, 0},
+        {"a run from yesterday counts from midnight", 1, "1:00:00", At(1, 23, 0), At(2, 0, 30), 0, 30, 0},
+        {"saved yesterday", 1, "1:00:00", At(1, 10, 0), At(1, 10, 20), 1, 0, 0},
+        {"saved by this run", 1, "1:00:00", At(2, 16, 0), At(2, 16, 20), 1, 0, 0},
+        {"not per day", 0, "1:00:00", At(2, 10, 0), At(2, 10, 20), 1, 0, 0},
+        {"no game length", 1, "", At(2, 10, 0), At(2, 10, 20), 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        TimedApp t(At(2, 16, 0), "", c.length);
+        t.now = At(2, 16, 30);
+        RecordLastRun(*t.world, c.started, c.saved);
+        t.world->GetGameVariable("tuk_gamelengthIsPerDay").SetInteger(c.perDay);
+        t.app.ReadGameVariableSettings();
+        const SYSTEMTIME& left = t.app.GetGameLength();
+        EXPECT_EQ(left.wHour, c.hours) << c.what;
+        EXPECT_EQ(left.wMinute, c.minutes) << c.what;
+        EXPECT_EQ(left.wSecond, c.seconds) << c.what;
+    }
+    // What is left counts from this run's start.
+    TimedApp t(At(2, 16, 0), "", "1:00:00");
+    RecordLastRun(*t.world, At(2, 10, 0), At(2, 10, 20));
+    t.world->GetGameVariable("tuk_gamelengthIsPerDay").SetInteger(1);
+    t.app.ReadGameVariableSettings();
+    EXPECT_EQ(t.app.GetEffectiveQuitTime().wHour, 16);
+    EXPECT_EQ(t.app.GetEffectiveQuitTime().wMinute, 40);
+}
+
 TEST(ParseDateOrTime, DatesTimesAndShortTexts) {
     struct Case {
         const char* text;

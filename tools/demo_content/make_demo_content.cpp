@@ -2,12 +2,12 @@
 // directory:
 //   omb_demo_content DEMO_DIR
 // Images: hand.s16 (the pointer), ball.s16, button.s16, Chars.s16 (the
-// font), egg.s16, fruit.s16 and vendor.s16, and the creatures' body-part
-// sprites (A00a.C16 ...); Body Data: their attachment files (A00a.ATT ...);
-// Genetics: the creatures' genomes; Backgrounds: demo.blk; Sounds:
+// font), egg.s16, fruit.s16, vendor.s16 and progress.s16 (the loading and
+// saving indicator), and the creatures' body-part sprites (A00a.C16 ...);
+// Body Data: their attachment files (A00a.ATT ...); Genetics: the creatures' genomes; Backgrounds: demo.blk; Sounds:
 // bonk.wav, clik.wav, plop.wav, chp0.wav to chp7.wav and music.mng. (The
-// hand is also kept in content/demo, where a test compares it with this
-// output.)
+// hand and the indicator are also kept in content/demo, where tests compare
+// them with this output.)
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -23,6 +23,7 @@
 #include "tools/demo_content/FontSprite.h"
 #include "tools/demo_content/HandSprite.h"
 #include "tools/demo_content/LifeSprites.h"
+#include "tools/demo_content/ProgressSprite.h"
 
 namespace {
 
@@ -60,6 +61,7 @@ int main(int argc, char** argv) {
     ok = WriteFile(images, "egg.s16", dc::MakeEggSprite()) && ok;
     ok = WriteFile(images, "fruit.s16", dc::MakeFruitSprite()) && ok;
     ok = WriteFile(images, "vendor.s16", dc::MakeVendorSprite()) && ok;
+    ok = WriteFile(images, "progress.s16", dc::MakeProgressSprite()) && ok;
     for (const dc::genome::GenomeFile& file : dc::genome::GenomeFiles())
         ok = WriteFile(demo / "Genetics", file.name, dc::genome::MakeGenome(file.tint).File()) && ok;
     // Both sexes of the one genus; ages past the last drawn find its files.
