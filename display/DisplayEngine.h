@@ -107,7 +107,7 @@ public:
     // remote view) is drawn into instead and the engine's target restored.
     void DrawFrame(Background* background, CameraDrawList* drawList, int fullRedraw, bool noFlip,
                    platform::Surface* target);
-    // Presents the draw buffer.
+    // Presents the draw buffer, unless the window still shows it as it is.
     void FlipScreen();
     // The old picture closes to black from both sides, the new one opens
     // from the centre; false when a blit failed on the way.
@@ -183,6 +183,11 @@ private:
     bool CopyBitmapToSurface(const Bitmap& bitmap, std::unique_ptr<platform::Surface>& surface);
     // Steps the circular squeeze and applies it to the frame about to be shown.
     void SqueezePresentedFrame(platform::Surface& shown);
+    // The squeeze the next presented frame gets.
+    int NextCircularSqueeze() const;
+    // Nothing was drawn into the draw buffer since it was last presented,
+    // nothing else was presented since, and the window still shows it.
+    bool IsFrameStillShown() const;
 
     bool m_running = false;
     bool m_fullScreen = false;
@@ -190,6 +195,10 @@ private:
     bool m_circularView = false;
     int m_circularSqueeze = 0;
     std::vector<std::uint16_t> m_squeezeRow;
+    // The draw buffer's change stamp and the device's present count when the
+    // draw buffer was last presented (a stamp of 0 is never a surface's).
+    std::uint64_t m_shownStamp = 0;
+    std::uint64_t m_shownPresentCount = 0;
     bool m_started = false;
     HWND m_window = nullptr;
     platform::VideoDevice m_device;

@@ -49,19 +49,32 @@ void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, 
     if (!noFlip) FlipScreen();
 }
 
+int DisplayEngine::NextCircularSqueeze() const {
+    return m_circularView ? std::min(m_circularSqueeze + display::kSqueezeStep, display::kFullSqueeze)
+                          : std::max(m_circularSqueeze - display::kSqueezeStep, 0);
+}
+
 // The draw buffer keeps the plain frame (later frames repair it cell by
 // cell); only the copy shown is squeezed.
 void DisplayEngine::SqueezePresentedFrame(platform::Surface& shown) {
-    m_circularSqueeze = m_circularView ? std::min(m_circularSqueeze + display::kSqueezeStep, display::kFullSqueeze)
-                                       : std::max(m_circularSqueeze - display::kSqueezeStep, 0);
+    m_circularSqueeze = NextCircularSqueeze();
     if (m_circularSqueeze > 0)
         display::SqueezeTowardsCircle(shown.GetPixels(), std::min(m_displayRect.right, shown.GetWidth()),
                                       std::min(m_displayRect.bottom, shown.GetHeight()), shown.GetPitch(),
                                       m_circularSqueeze, m_squeezeRow);
 }
 
+bool DisplayEngine::IsFrameStillShown() const {
+    return m_drawBuffer->GetChangeStamp() == m_shownStamp && !m_drawBuffer->IsLocked() &&
+           m_device.GetPresentCount() == m_shownPresentCount && m_device.IsLastFrameShown() &&
+           NextCircularSqueeze() == m_circularSqueeze;
+}
+
 void DisplayEngine::FlipScreen() {
     if (!m_running || !m_primary || !m_drawBuffer) return;
+    // The paused ticker asks for the last frame again and again: one the
+    // window still shows costs neither a copy nor an upload.
+    if (IsFrameStillShown()) return;
     const platform::SurfaceRect whole{0, 0, m_displayRect.right, m_displayRect.bottom};
     if (m_fullScreen && m_back) {
         // The finished frame goes to the back buffer, which then becomes the
@@ -78,5 +91,7 @@ void DisplayEngine::FlipScreen() {
     } else {
         SqueezePresentedFrame(*m_primary);
     }
-    m_device.Present(*m_primary);
+    if (!m_device.Present(*m_primary)) return;
+    m_shownStamp = m_drawBuffer->GetChangeStamp();
+    m_shownPresentCount = m_device.GetPresentCount();
 }

@@ -1,5 +1,6 @@
 #include "display/SharedGallery.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -49,8 +50,11 @@ SharedGallery::~SharedGallery() {
 }
 
 SharedGallery& theSharedGallery() {
-    static SharedGallery cache;
-    return cache;
+    // Never destroyed: the static holders of galleries (the main camera's
+    // backgrounds, the display's own galleries) give theirs back at exit in
+    // whatever order the statics go, so the cache has to outlast them all.
+    static SharedGallery* const cache = new SharedGallery;
+    return *cache;
 }
 
 std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source) {
@@ -162,8 +166,11 @@ bool SharedGallery::ReleaseGallery(Gallery* gallery) {
     // A creature's composite is let go by its builder, never here; its path
     // is in no folder, so asking the disk for it would only cost.
     if (m_creature.count(gallery)) return false;
-    auto shared = m_shared.find(LowerCaseAscii(gallery->GetFullPath()));
-    if (shared == m_shared.end() || shared->second != gallery) return false;
+    // Found by the gallery, not by its path: a holder let go at exit may
+    // outlast the directory table the path is made from.
+    const auto shared = std::find_if(m_shared.begin(), m_shared.end(),
+                                     [gallery](const auto& entry) { return entry.second == gallery; });
+    if (shared == m_shared.end()) return false;
     if (gallery->RemoveReference() <= 0) {
         delete gallery;
         m_shared.erase(shared);

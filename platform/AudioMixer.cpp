@@ -154,13 +154,16 @@ void AudioMixer::ReleaseVoice(int voice) {
 }
 
 void AudioMixer::Play(int voice, bool loop) {
-    std::lock_guard<std::mutex> hold(m_lock);
-    Voice& played = m_voices.at(voice);
-    played.looping = loop;
-    if (!played.playing) {
-        played.playing = true;
-        m_playing.push_back(voice);
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        Voice& played = m_voices.at(voice);
+        played.looping = loop;
+        if (!played.playing) {
+            played.playing = true;
+            m_playing.push_back(voice);
+        }
     }
+    if (m_wake) m_wake();
 }
 
 void AudioMixer::Stop(int voice) {
@@ -265,8 +268,20 @@ void AudioMixer::MixVoice(MixState& voice, float* accumulator, int frames) {
 }
 
 void AudioMixer::AttachStream(AudioStream* stream) {
+    {
+        std::lock_guard<std::mutex> hold(m_streamLock);
+        m_streams.push_back(stream);
+    }
+    if (m_wake) m_wake();
+}
+
+bool AudioMixer::IsSilent() const {
+    {
+        std::lock_guard<std::mutex> hold(m_lock);
+        if (!m_playing.empty()) return false;
+    }
     std::lock_guard<std::mutex> hold(m_streamLock);
-    m_streams.push_back(stream);
+    return m_streams.empty();
 }
 
 void AudioMixer::DetachStream(AudioStream* stream) {

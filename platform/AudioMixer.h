@@ -11,6 +11,7 @@
 // thread; the mixer's lock is held only to swap a voice's parameters, never
 // while samples are mixed. Mixing allocates nothing.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -64,6 +65,14 @@ public:
     // at its end and rewinds.
     void Mix(std::int16_t* out, int frames);
 
+    // True while no voice plays and no stream is attached: mixing gives
+    // silence.
+    bool IsSilent() const;
+    // Called on the caller's thread, outside the mixer's locks, after a voice
+    // is played or a stream attached: an output that stopped for the silence
+    // starts again. Set before the mixer is used.
+    void SetWakeHandler(std::function<void()> handler) { m_wake = std::move(handler); }
+
     // Gains of a volume and a pan, left and right.
     static float LeftGain(int volume, int pan);
     static float RightGain(int volume, int pan);
@@ -85,11 +94,12 @@ private:
     void MixVoice(MixState& voice, float* accumulator, int frames);
     void RemoveFromPlaying(int voice);
 
+    std::function<void()> m_wake;
     mutable std::mutex m_lock;
     std::vector<Voice> m_voices;
     std::vector<int> m_freeVoices;
     std::vector<int> m_playing;  // indices of playing voices; capacity kept at the voice count
     std::vector<MixState> m_mixing;  // the device thread's own, sized once
-    std::mutex m_streamLock;  // held while the streams mix and while they change
+    mutable std::mutex m_streamLock;  // held while the streams mix and while they change
     std::vector<AudioStream*> m_streams;
 };

@@ -77,8 +77,16 @@ public:
     }
 
     void Stop() override {
-        std::lock_guard<std::mutex> hold(m_lock);
-        DropPlayer();
+        {
+            std::lock_guard<std::mutex> hold(m_lock);
+            DropPlayer();
+        }
+        // Stopped, the synthesizer is silent: the audio device need not run
+        // for it until the next Play.
+        if (m_attached) {
+            m_mixer.DetachStream(this);
+            m_attached = false;
+        }
     }
 
     void SetGain(float gain) override { m_gain.store(gain); }

@@ -1,6 +1,7 @@
 #include "platform/Surface.h"
 
 #include <algorithm>
+#include <atomic>
 #include <new>
 
 namespace platform {
@@ -16,6 +17,10 @@ constexpr int kMaximumSide = 8192;
 int g_failCreations = 0;
 int g_failLocks = 0;
 int g_failBlits = 0;
+
+// One sequence for every surface: a surface made where another was freed
+// never takes up its stamps.
+std::atomic<std::uint64_t> g_nextChangeStamp{1};
 
 bool Take(int& counter) {
     if (counter <= 0) return false;
@@ -35,7 +40,11 @@ bool SurfaceFaults::TakeBlitFailure() { return Take(g_failBlits); }
 
 Surface::Surface(int width, int height, int pitch, int format)
     : m_width(width), m_height(height), m_pitch(pitch), m_format(format),
-      m_pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), 0) {}
+      m_pixels(static_cast<std::size_t>(pitch) * static_cast<std::size_t>(height), 0) {
+    NoteChange();
+}
+
+void Surface::NoteChange() { m_changeStamp = g_nextChangeStamp.fetch_add(1, std::memory_order_relaxed); }
 
 std::unique_ptr<Surface> Surface::Create(int width, int height, int format) {
     if (width < 1 || height < 1 || width > kMaximumSide || height > kMaximumSide) return nullptr;
@@ -51,6 +60,18 @@ std::unique_ptr<Surface> Surface::Create(int width, int height, int format) {
 std::uint16_t* Surface::Lock() {
     if (m_locked || SurfaceFaults::TakeLockFailure()) return nullptr;
     m_locked = true;
+    NoteChange();
+    return m_pixels.data();
+}
+
+void Surface::Unlock() {
+    // Whatever was drawn while locked is a change seen from here on.
+    if (m_locked) NoteChange();
+    m_locked = false;
+}
+
+std::uint16_t* Surface::GetPixels() {
+    NoteChange();
     return m_pixels.data();
 }
 
@@ -58,6 +79,7 @@ void Surface::Fill(std::uint16_t colour, const SurfaceRect& rect) {
     const int left = std::max(rect.left, 0), right = std::min(rect.right, m_width);
     const int top = std::max(rect.top, 0), bottom = std::min(rect.bottom, m_height);
     if (left >= right) return;
+    NoteChange();
     for (int y = top; y < bottom; ++y) {
         std::uint16_t* row = m_pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch);
         std::fill(row + left, row + right, colour);
@@ -70,6 +92,7 @@ bool Surface::Blit(const SurfaceRect& destRect, const Surface& source, const Sur
     const int sourceWidth = sourceRect.Width(), sourceHeight = sourceRect.Height();
     if (destWidth <= 0 || destHeight <= 0 || sourceWidth <= 0 || sourceHeight <= 0) return false;
     if (SurfaceFaults::TakeBlitFailure()) return false;
+    NoteChange();
     const bool sameSize = destWidth == sourceWidth && destHeight == sourceHeight;
     const int left = std::max(destRect.left, 0), right = std::min(destRect.right, m_width);
     const int top = std::max(destRect.top, 0), bottom = std::min(destRect.bottom, m_height);

@@ -41,7 +41,7 @@ public:
     // surface cannot be locked (a test made the lock fail) or is locked
     // already.
     std::uint16_t* Lock();
-    void Unlock() { m_locked = false; }
+    void Unlock();
     bool IsLocked() const { return m_locked; }
     // Brings a lost surface back; memory surfaces keep their pixels.
     void Restore() {}
@@ -58,19 +58,27 @@ public:
 
     // Read access for presenting, snapshots and tests (the lock is not needed).
     const std::uint16_t* GetPixels() const { return m_pixels.data(); }
-    std::uint16_t* GetPixels() { return m_pixels.data(); }
+    // Write access without the lock; counts as a change.
+    std::uint16_t* GetPixels();
     std::uint16_t GetPixel(int x, int y) const {
         return m_pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(m_pitch) + static_cast<std::size_t>(x)];
     }
 
+    // Moves on whenever the pixels may change (a lock, an unlock, a fill, a
+    // blit into the surface, write access); no two surfaces ever share one,
+    // so that a presenter can tell an untouched frame from a new one.
+    std::uint64_t GetChangeStamp() const { return m_changeStamp; }
+
 private:
     Surface(int width, int height, int pitch, int format);
+    void NoteChange();
 
     int m_width;
     int m_height;
     int m_pitch;
     int m_format;
     bool m_locked = false;
+    std::uint64_t m_changeStamp = 0;
     std::vector<std::uint16_t> m_pixels;
 };
 

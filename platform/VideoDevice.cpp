@@ -27,12 +27,14 @@ bool VideoDevice::Open(HWND window) {
     m_window = window;
     m_style = window->IsFullScreen() ? WindowStyle::Popup : WindowStyle::Framed;
     m_presentCount = 0;
+    m_lastFrameShown = false;
     return true;
 }
 
 void VideoDevice::Close() {
     m_window = nullptr;
     m_modeSet = false;
+    m_lastFrameShown = false;
 }
 
 bool VideoDevice::SetDisplayMode(int width, int height, int bitsPerPixel) {
@@ -111,8 +113,17 @@ void VideoDevice::GetScreenSize(int& width, int& height) {
 bool VideoDevice::Present(const Surface& surface) {
     if (!SystemWindow::IsWindow(m_window)) return false;
     ++m_presentCount;
-    return m_window->Present(surface.GetPixels(), surface.GetWidth(), surface.GetHeight(), surface.GetPitch() * 2,
-                             surface.GetFormat() != kDisplayFormat555);
+    m_lastFrameShown = m_window->Present(surface.GetPixels(), surface.GetWidth(), surface.GetHeight(),
+                                         surface.GetPitch() * 2, surface.GetFormat() != kDisplayFormat555);
+    if (m_lastFrameShown) m_window->GetClientSize(m_shownClientWidth, m_shownClientHeight);
+    return m_lastFrameShown;
+}
+
+bool VideoDevice::IsLastFrameShown() const {
+    if (!m_lastFrameShown || !SystemWindow::IsWindow(m_window)) return false;
+    int width = 0, height = 0;
+    m_window->GetClientSize(width, height);
+    return width == m_shownClientWidth && height == m_shownClientHeight;
 }
 
 }  // namespace platform

@@ -72,6 +72,10 @@ public:
     bool Present(const Surface& surface);
     // Frames presented since the device was opened.
     std::uint64_t GetPresentCount() const { return m_presentCount; }
+    // The last frame presented is still what the window shows: it was shown,
+    // and the client area has kept the size it had then (a resized window
+    // needs its frame presented again; an uncovered one repaints itself).
+    bool IsLastFrameShown() const;
 
 private:
     HWND m_window = nullptr;
@@ -81,6 +85,9 @@ private:
     int m_modeWidth = 0;
     int m_modeHeight = 0;
     std::uint64_t m_presentCount = 0;
+    bool m_lastFrameShown = false;
+    int m_shownClientWidth = 0;
+    int m_shownClientHeight = 0;
 };
 
 }  // namespace platform

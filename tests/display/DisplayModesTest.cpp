@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "common/Random.h"
 #include "display/DisplayEngine.h"
@@ -156,6 +159,74 @@ TEST(DisplayFrames, ALostDrawBufferSkipsTheFrame) {
     EXPECT_EQ(engine.GetDrawingTarget().pixels, nullptr);
     engine.DrawFrame(nullptr, nullptr, 1, false, nullptr);
     EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented + 1) << "the next frame draws normally";
+}
+
+// The paused ticker asks for the last frame every 50 ms: only a frame that
+// the window does not show as it is gets copied and presented.
+TEST(DisplayFrames, FlipScreenPresentsOnlyWhatTheWindowDoesNotShowYet) {
+    struct Case {
+        const char* what;
+        std::function<void(DisplayEngine&, HWND)> meanwhile;
+        bool presents;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](DisplayEngine&, HWND) {}, false},
+        {"a frame drawn without flipping",
+         [](DisplayEngine& engine, HWND) { engine.DrawFrame(nullptr, nullptr, 1, true, nullptr); }, true},
+        {"the draw buffer filled",
+         [](DisplayEngine& engine, HWND) { engine.GetDrawBuffer()->Fill(0x0F0F, {0, 0, 8, 8}); }, true},
+        {"the draw buffer locked and unlocked",
+         [](DisplayEngine& engine, HWND) {
+             engine.LockBackBuffer();
+             engine.UnlockBackBuffer();
+         },
+         true},
+        {"another picture presented",
+         [](DisplayEngine& engine, HWND) { engine.GetDevice().Present(*engine.GetDrawBuffer()); }, true},
+        {"the window resized",
+         [](DisplayEngine&, HWND window) {
+             window->SetFullScreen(false);
+             window->SetClientSize(640, 480);
+         },
+         true},
+    };
+    for (const bool fullScreen : {false, true}) {
+        for (const Case& each : cases) {
+            SCOPED_TRACE(std::string(each.what) + (fullScreen ? ", full screen" : ", windowed"));
+            DisplayFixture fixture;
+            DisplayEngine& engine = theDisplayEngine();
+            ASSERT_TRUE(engine.Start(fixture.Window(), fullScreen));
+            engine.DrawFrame(nullptr, nullptr, 1, false, nullptr);
+            const std::uint64_t presented = engine.GetDevice().GetPresentCount();
+            engine.FlipScreen();
+            EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented) << "the frame shown is the last one drawn";
+
+            each.meanwhile(engine, fixture.Window());
+            const std::uint64_t before = engine.GetDevice().GetPresentCount();
+            engine.FlipScreen();
+            EXPECT_EQ(engine.GetDevice().GetPresentCount(), before + (each.presents ? 1 : 0));
+            engine.FlipScreen();
+            EXPECT_EQ(engine.GetDevice().GetPresentCount(), before + (each.presents ? 1 : 0)) << "and only once";
+        }
+    }
+}
+
+// The circular squeeze moves on with every frame presented, so a frame is
+// presented until the squeeze is complete, and again once it is let go.
+TEST(DisplayFrames, AFrameIsPresentedWhileTheSqueezeMoves) {
+    DisplayFixture fixture;
+    DisplayEngine& engine = theDisplayEngine();
+    ASSERT_TRUE(engine.Start(fixture.Window(), false));
+    engine.DrawFrame(nullptr, nullptr, 1, false, nullptr);
+    engine.SetCircularView(true);
+    const std::uint64_t presented = engine.GetDevice().GetPresentCount();
+    for (int i = 0; i < 30; ++i) engine.FlipScreen();
+    EXPECT_EQ(engine.GetCircularSqueeze(), 100);
+    EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented + 20);
+    engine.SetCircularView(false);
+    engine.FlipScreen();
+    EXPECT_EQ(engine.GetCircularSqueeze(), 95);
+    EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented + 21);
 }
 
 TEST(DisplayFrames, AFrameIntoAnotherSurfaceLeavesTheEngineTargetAsItWas) {
