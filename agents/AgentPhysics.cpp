@@ -6,6 +6,7 @@
 #include "agents/Agent.h"
 #include "agents/CurrentMap.h"
 #include "agents/AgentHandle.h"
+#include "agents/Vehicle.h"
 #include "world/Map.h"
 #include "world/MapGeometry.h"
 
@@ -17,15 +18,8 @@ constexpr int kCollisionEvent = 6;
 constexpr float kNoObstacle = std::numeric_limits<float>::max();
 
 // The cabin of the vehicle carrying an agent, in world coordinates. The
-// checked accessor throws for a carrier that is not a vehicle; no agent can
-// be reached as a vehicle until vehicles exist.
-struct Cabin {
-    float left = 0.0f, right = 0.0f, top = 0.0f, bottom = 0.0f;
-};
-Cabin CabinOf(const Agent& agent) {
-    static_cast<void>(agent.carrier.GetVehicle());
-    return Cabin();
-}
+// checked accessor throws for a carrier that is not a vehicle.
+FloatRect CabinOf(const Agent& agent) { return agent.carrier.GetVehicle().GetAbsoluteCabin(); }
 }  // namespace
 
 void Agent::MoveTo(float x, float y) { position = Vector2D(x, y); }
@@ -47,7 +41,7 @@ bool Agent::TestMoveTo(float x, float y, bool forced) {
     case movementFloating:
     case movementCarried: return true;
     case movementInVehicle: {
-        const Cabin cabin = CabinOf(*this);
+        const FloatRect cabin = CabinOf(*this);
         return Map::TestRectangleInCabin(Vector2D(x, y), width, height, cabin.left, cabin.right, cabin.top,
                                          cabin.bottom);
     }
@@ -78,7 +72,7 @@ float Agent::GetDistanceToObstacle(int direction) {
         answered = map && map->GetRectangleDistanceToObstacle(position, width, height, direction, range, permeability,
                                                               hit, distance);
     } else if (movementStatus == movementInVehicle) {
-        const Cabin cabin = CabinOf(*this);
+        const FloatRect cabin = CabinOf(*this);
         answered = Map::GetRectangleDistanceToCabinWall(position, width, height, direction, range, cabin.left,
                                                         cabin.right, cabin.top, cabin.bottom, hit, distance);
     }
