@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "pray/PrayManager.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SkvInstaller.h"

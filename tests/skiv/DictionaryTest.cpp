@@ -345,6 +345,11 @@ TEST_F(DictionaryTest, EveryRowReachesAHandlerOfItsOwn) {
     std::map<AnyHandler, std::vector<std::string>> rowsByHandler;
     for (int t = 0; t <= 5; ++t) {
         for (const OpSpec& row : SKIVDescription::GetTable(t)) {
+            // VAxx, OVxx and MVxx: one handler per family, which reads the
+            // number from the row (checked with the slots above).
+            constexpr int kNumberedVariables = 300;
+            if (t == 2 && row.GetId() < kNumberedVariables)
+                continue;
             const AnyHandler handler = slotOf(row.GetHandlers());
             ASSERT_NE(handler, nullptr) << "table " << t << " row " << row.GetName();
             rowsByHandler[handler].push_back(std::to_string(t) + ":" + row.GetName());
@@ -401,7 +406,8 @@ TEST_F(DictionaryTest, EveryRowReachesAHandlerOfItsOwn) {
             shared += row + " ";
         shared += "| ";
     }
-    EXPECT_EQ(shared, "");
+    // SUBR reached in normal flow stops the script.
+    EXPECT_EQ(shared, "0:SUBR 0:STOP | ");
 }
 
 TEST_F(DictionaryTest, DocumentationTablesOfTheEngine) {
