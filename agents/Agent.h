@@ -1,7 +1,4 @@
 #pragma once
-// Still lacks the vehicle's cabin:
-// their virtual slots are hooks that do nothing or answer false/null.
-//
 // The base of every object in the world: identity, its own script machine
 // and variables, timer, input mask, position, size, image and the
 // bookkeeping of handles and killing.

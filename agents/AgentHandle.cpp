@@ -74,16 +74,6 @@ Agent& AgentHandle::CheckedAgentAccess() const {
                          "AHE0003: Attempt to access incorrect type (raw agent expected)");
 }
 
-// The agent kinds are not built yet: the checked accessors of the kinds test
-// and report as their texts say, then hand back the agent as that kind once
-// the kinds exist. Until then no agent carries their type bits, so every
-// access ends in the first text that applies.
-void AgentHandle::CheckedKindAccess(int typeBit, const char* nullText, const char* garbagedText,
-                                    const char* typeText) const {
-    CheckedAccess(typeBit, nullText, garbagedText, typeText);
-    throw AgentHandleException(typeText);
-}
-
 PointerAgent& AgentHandle::GetPointerAgent() const {
     static const char* const typeText = "AHE0009: Attempt to access incorrect type (pointer agent expected)";
     Agent& agent = CheckedAccess(0x04, "AHE0007: Attempt to access NULL handle",

@@ -80,8 +80,6 @@ private:
     Agent& CheckedAgentAccess() const;
     Agent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
                          const char* typeText) const;
-    [[noreturn]] void CheckedKindAccess(int typeBit, const char* nullText, const char* garbagedText,
-                                        const char* typeText) const;
 
     Agent* m_agent = nullptr;
 };

@@ -1,6 +1,4 @@
 #pragma once
-// Still lacks the factories of compound agents, vehicles and creatures.
-//
 // The one registry of every agent in the world: unique ids, creation,
 // killing, the per-tick pass, broadcast scripts, the searches and the table
 // that ties CA channels to agent categories.

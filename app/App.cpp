@@ -170,10 +170,7 @@ bool App::Init(HWND window) {
     const std::string language = ReadUserString("Language", "en");
     theFlightRecorder().SetCategories(static_cast<std::int32_t>(ReadUserDword("FlightRecorderMask", 1)));
 
-    m_prayManager.reset();
-    m_prayManager = std::make_unique<PrayManager>(language);
-    m_prayManager->AddDir(GetDirectory(RESOURCE_FILES_DIR));
-    m_prayManager->AddDir(GetDirectory(EXPORTED_RUDEDEVAV_DIR));
+    CreatePrayManager(language);
 
     SeedRandomGenerators(static_cast<std::uint32_t>(platform::SecondsSince1970()) + platform::timeGetTime());
 
@@ -247,17 +244,28 @@ bool App::InitLocalisation() {
         ErrorMessageHandler::ShowException(e, "App::InitLocalisation");
         return false;
     }
-    if (catalogue.TagPresent("Pray System File Extensions") && m_prayManager) {
-        std::vector<std::string>& extensions = m_prayManager->GetExtensions();
-        extensions.clear();
-        m_prayManager->GarbageCollect(true);
-        const int first = catalogue.GetTagFirstId("Pray System File Extensions");
-        const int count = catalogue.GetTagCount("Pray System File Extensions");
-        for (int i = 0; i < count; ++i) extensions.push_back(catalogue.GetStringById(first + i));
-        m_prayManager->RescanFolders();
-    }
+    ReadPrayExtensions();
     ReadWorldCatalogue();
     return true;
+}
+
+void App::CreatePrayManager(const std::string& language) {
+    m_prayManager.reset();
+    m_prayManager = std::make_unique<PrayManager>(language);
+    m_prayManager->AddDir(GetDirectory(RESOURCE_FILES_DIR));
+    m_prayManager->AddDir(GetDirectory(EXPORTED_RUDEDEVAV_DIR));
+}
+
+void App::ReadPrayExtensions() {
+    const Catalogue& catalogue = theCatalogue();
+    if (!catalogue.TagPresent("Pray System File Extensions") || !m_prayManager) return;
+    std::vector<std::string>& extensions = m_prayManager->GetExtensions();
+    extensions.clear();
+    m_prayManager->GarbageCollect(true);
+    const int first = catalogue.GetTagFirstId("Pray System File Extensions");
+    const int count = catalogue.GetTagCount("Pray System File Extensions");
+    for (int i = 0; i < count; ++i) extensions.push_back(catalogue.GetStringById(first + i));
+    m_prayManager->RescanFolders();
 }
 
 bool App::ReadWorldCatalogue() {

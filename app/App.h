@@ -42,6 +42,12 @@ public:
     void SwitchWorld(std::string worldName);
     bool InitLocalisation();
     bool ReadWorldCatalogue();
+    // A new resource manager in the language over the Resource Files and
+    // Exported Rudedevav directories, in place of the old one.
+    void CreatePrayManager(const std::string& language);
+    // The resource files' extensions as the catalogue names them, when it
+    // does, and the directories indexed again with them.
+    void ReadPrayExtensions();
     void SetUpDisplay();
     void SetUpSound();
     bool TakeSingleInstanceMutex();

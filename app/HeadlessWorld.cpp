@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "pray/PrayManager.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/SkvInstaller.h"
@@ -16,6 +17,8 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int kScratchAttempts = 100;
+// The language of the catalogue and the resource files.
+constexpr const char* kLanguage = "en";
 
 bool IsWrittenDirectory(int index) {
     return index == MAIN_DIR || index == WORLDS_DIR || index == JOURNAL_DIR || index == RESOURCE_FILES_DIR ||
@@ -60,13 +63,15 @@ HeadlessWorld::HeadlessWorld(const Settings& settings) : myScratch(MakeScratchDi
         SKIVDescription::RegisterTables();
         SKIVMachine::InitialiseHandlerTables();
         theCatalogue().Clear();
-        theCatalogue().ReadDirectory(catalogue, "en");
+        theCatalogue().ReadDirectory(catalogue, kLanguage);
+        MakePrayManager();
         AdoptNewWorld();
         // As a new Startup world installs it: the "000 Switcher" folder, or
         // the directory itself when it has none.
         if (!settings.bootstrapDirectory.empty())
             SkvInstaller installer;
     } catch (...) {
+        theApp().AdoptPrayManager(nullptr);
         std::error_code error;
         fs::remove_all(myScratch, error);
         throw;
@@ -75,6 +80,7 @@ HeadlessWorld::HeadlessWorld(const Settings& settings) : myScratch(MakeScratchDi
 
 HeadlessWorld::~HeadlessWorld() {
     theApp().AdoptWorld(nullptr);
+    theApp().AdoptPrayManager(nullptr);
     std::error_code error;
     fs::remove_all(myScratch, error);
 }
@@ -85,6 +91,12 @@ void HeadlessWorld::Renew() {
     for (const auto& entry : fs::directory_iterator(myScratch, error))
         fs::remove_all(entry.path(), error);
     MakeWrittenDirectories();
+    MakePrayManager();
+}
+
+void HeadlessWorld::MakePrayManager() {
+    theApp().CreatePrayManager(kLanguage);
+    theApp().ReadPrayExtensions();
 }
 
 void HeadlessWorld::MakeWrittenDirectories() {

@@ -3,8 +3,9 @@
 // engine's code with no window, no ticks and no shared memory. The game's
 // directories are the demo game's, except those the engine writes into
 // (Main, Worlds, Journal, Resource Files, Exported Rudedevav), which live in
-// a scratch directory removed with this object; the catalogue is read and a new world adopted by the
-// application.
+// a scratch directory removed with this object; the catalogue is read, and
+// the application adopts a new world and a resource manager over the
+// scratch Resource Files and Exported Rudedevav, as the engine makes it.
 #include <string>
 
 #include "common/BasicException.h"
@@ -24,14 +25,16 @@ public:
     HeadlessWorld(const HeadlessWorld&) = delete;
     HeadlessWorld& operator=(const HeadlessWorld&) = delete;
 
-    // A new world in place of the one adopted, its written directories made
-    // empty again, so that nothing of an earlier run is seen.
+    // A new world and resource manager in place of those adopted, the
+    // written directories made empty again, so that nothing of an earlier
+    // run is seen.
     void Renew();
 
     const std::string& ScratchDirectory() const { return myScratch; }
 
 private:
     void MakeWrittenDirectories();
+    void MakePrayManager();
 
     std::string myScratch;
 };

@@ -115,7 +115,7 @@ private:
 };
 
 // The agent of a creature chunk, read in place as a copy that refers to no
-// other agent and whose body is not built yet (its monikers may still
+// other agent and whose body is still to be made (its monikers may still
 // change); not registered with the agent manager. Null for a null reference.
 // Throws OmbrelianArchive::Exception for data that does not read.
 AgentHandle ReadCreatureChunk(const void* data, std::size_t size);

@@ -1,6 +1,4 @@
 #pragma once
-// Still lacks the pointer of a new world.
-//
 // The simulated world as one object: the installed scripts, the map, the
 // world clock and calendar, the game variables, the message queue between
 // agents, the colour tint tables, the creature histories and a few special

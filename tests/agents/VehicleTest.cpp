@@ -3,6 +3,7 @@
 // the cabin and passenger commands and their errors.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -314,6 +315,26 @@ TEST_F(Vehicles, AFloatingAgentLeavesTheScreenWhileItRidesAndFloatsFromWhereItGe
     Cart().DropPassenger(floater);
     EXPECT_EQ(f.movementStatus, movementAutonomous);
     EXPECT_EQ(f.referenceCount, p.referenceCount);
+// A passenger's move tests and obstacle distances are taken against its
+// vehicle's cabin where the vehicle stands (100, 100 to 160, 140).
+TEST_F(Vehicles, APassengerIsTestedAgainstTheCabinWhereTheVehicleStands) {
+    AgentHandle box = Box(120.0f, 110.0f);
+    ASSERT_TRUE(Board(box));
+    Agent& passenger = box.GetAgent();
+    passenger.attributes = 64;
+    struct Case {
+        float x, y;
+        bool fits;
+    };
+    for (const Case& c : {Case{120.0f, 110.0f, true}, Case{140.0f, 125.0f, true}, Case{95.0f, 110.0f, false},
+                          Case{155.0f, 110.0f, false}, Case{120.0f, 95.0f, false}, Case{120.0f, 135.0f, false}})
+        EXPECT_EQ(passenger.TestMoveTo(c.x, c.y, false), c.fits) << c.x << ", " << c.y;
+
+    passenger.range = 100.0f;
+    EXPECT_NEAR(passenger.GetDistanceToObstacle(0), 20.0f, 0.2f);
+    EXPECT_NEAR(passenger.GetDistanceToObstacle(2), 10.0f, 0.2f);
+    passenger.range = 5.0f;
+    EXPECT_EQ(passenger.GetDistanceToObstacle(2), std::numeric_limits<float>::max());
 }
 
 TEST_F(Vehicles, ADroppedAgentFindsTheHighestGreedyCabinAroundItsCentre) {

@@ -2,7 +2,6 @@
 // refusals of counts and lists that do not fit the arrays they fill.
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -28,28 +27,6 @@ protected:
 
 using archive_bytes::SavedObject;
 std::unique_ptr<Biochemistry> Load(const std::string& bytes) { return archive_bytes::LoadedObject<Biochemistry>(bytes); }
-
-// A busy biochemistry whose every locus is a float of its own organs, so
-// that it archives on its own.
-void BuildBusy(ChemistryCreature& creature) {
-    GeneWriter genes;
-    genes.Genus(0);
-    ChemistryWriter(genes)
-        .HalfLives(250)
-        .Concentration(35, 255)
-        .Concentration(20, 200)
-        .Concentration(21, 100)
-        .Organ({.clockRate = 200, .clockStart = 100})
-        .Reaction({.amount1 = 2, .reactant1 = 20, .reactant2 = 21, .product1 = 22, .rate = 30})
-        .Receptor({.organ = 3, .chemical = 22, .threshold = 10, .nominal = 20, .gain = 200})
-        .Receptor({.organ = 2, .id = 0, .chemical = 20, .nominal = 100, .gain = 100})
-        .Receptor({.organ = 2, .id = 1, .chemical = 21, .gain = 255, .flags = 1})
-        .Emitter({.organ = 2, .id = 2, .chemical = 23, .divisor = 3, .gain = 128})
-        .Organ({.clockRate = 90})
-        .Emitter({.organ = 2, .id = 0, .chemical = 24, .gain = 255, .flags = 2});
-    creature.Express(genes);
-    creature.Updates(5);
-}
 
 TEST_F(BiochemistryArchive, RoundTripKeepsEveryValueAndLocus) {
     ChemistryCreature creature;
@@ -229,14 +206,6 @@ TEST_F(BiochemistryArchive, OrgansMustBeDistinctAndItsOwn) {
 
 TEST_F(BiochemistryArchive, KeptFuzzInputs) {
     ExpectKeptFuzzInputs("biochemistry_archive", {{"seed-busy-biochemistry", ""}}, biochemistry_archive_fuzz::ReadInput);
-}
-
-// Writes the seed of the fuzz target when asked (not a check).
-TEST_F(BiochemistryArchive, DISABLED_WriteSeed) {
-    ChemistryCreature creature;
-    BuildBusy(creature);
-    std::ofstream(OMB_FIXTURES_DIR "/fuzz/biochemistry_archive/seed-busy-biochemistry", std::ios::binary)
-        << "\x01" + SavedObject(creature.chemistry);
 }
 
 }  // namespace

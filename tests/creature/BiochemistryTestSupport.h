@@ -28,6 +28,28 @@ struct ChemistryCreature {
     Biochemistry chemistry;
 };
 
+// A busy biochemistry whose every locus is a float of its own organs, so
+// that it archives on its own.
+inline void BuildBusy(ChemistryCreature& creature) {
+    GeneWriter genes;
+    genes.Genus(0);
+    chemgenes::ChemistryWriter(genes)
+        .HalfLives(250)
+        .Concentration(35, 255)
+        .Concentration(20, 200)
+        .Concentration(21, 100)
+        .Organ({.clockRate = 200, .clockStart = 100})
+        .Reaction({.amount1 = 2, .reactant1 = 20, .reactant2 = 21, .product1 = 22, .rate = 30})
+        .Receptor({.organ = 3, .chemical = 22, .threshold = 10, .nominal = 20, .gain = 200})
+        .Receptor({.organ = 2, .id = 0, .chemical = 20, .nominal = 100, .gain = 100})
+        .Receptor({.organ = 2, .id = 1, .chemical = 21, .gain = 255, .flags = 1})
+        .Emitter({.organ = 2, .id = 2, .chemical = 23, .divisor = 3, .gain = 128})
+        .Organ({.clockRate = 90})
+        .Emitter({.organ = 2, .id = 0, .chemical = 24, .gain = 255, .flags = 2});
+    creature.Express(genes);
+    creature.Updates(5);
+}
+
 // As the tools print values.
 inline std::string Six(float value) {
     char text[64];

@@ -80,7 +80,7 @@ protected:
         EXPECT_TRUE(holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, name));
         return holder;
     }
-    // A creature made from the genome file, not built yet.
+    // A creature made from the genome file, its body still to be made.
     AgentHandle Unbuilt(int sex = 1, int variant = 1, const std::string& name = "g") {
         AgentHandle holder = GeneHolder(name);
         return unbuilt.Keep(

@@ -20,9 +20,9 @@
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
 #include "creature/LinguisticFaculty.h"
+#include "creature/TestWords.h"
 #include "creature/SensoryFaculty.h"
 #include "creature/brain/ActionScriptMappings.h"
-#include <fstream>
 
 namespace {
 
@@ -33,52 +33,6 @@ constexpr Category kVerb = LinguisticFaculty::kVerb, kNoun = LinguisticFaculty::
                    kNiceDrive = LinguisticFaculty::kNiceDrive;
 
 std::string CatalogueText(const char* tag, int index) { return theCatalogue().Get(tag, index); }
-
-class TestWords : public LinguisticFaculty {
-public:
-    int lifeState = 1, lifeStage = 1, genus = 1;
-    std::array<float, 20> drives{};
-    std::array<float, 256> chemicals{};
-    int decision = -1, attention = -1;
-    std::map<Agent*, Opinion> opinions;
-    std::map<Agent*, const LinguisticFaculty*> others;
-    DriveDecision recalled;
-    std::vector<int> stimuli;
-    struct Input {
-        std::string lobe;
-        int neuron;
-        float amount;
-    };
-    std::vector<Input> brain;
-    std::vector<std::string> broadcast;
-    bool woken = false;
-
-protected:
-    int CreatureLifeState() const override { return lifeState; }
-    int CreatureLifeStage() const override { return lifeStage; }
-    int CreatureGenus() const override { return genus; }
-    int CreatureSex() const override { return 1; }
-    float CreatureDriveLevel(int d) const override { return d >= 0 && d < 20 ? drives[d] : -1.0f; }
-    float CreatureChemical(int c) const override { return chemicals[static_cast<size_t>(c)]; }
-    int CreatureDecision() const override { return decision; }
-    int CreatureAttention() const override { return attention; }
-    Opinion CreatureOpinionOf(const AgentHandle& agent) const override {
-        const auto found = opinions.find(agent.GetAgentPointer());
-        return found == opinions.end() ? Opinion{} : found->second;
-    }
-    DriveDecision RecalledDecision(int) const override { return recalled; }
-    void AddBrainInput(std::string_view lobe, int neuron, float amount) override {
-        brain.push_back({std::string(lobe), neuron, amount});
-    }
-    void StimulateFrom(const AgentHandle&, int stimulus) override { stimuli.push_back(stimulus); }
-    void SendSpeechStimulus(const std::string& text, int, int) override { broadcast.push_back(text); }
-    int AttendToCreatureByIndex(int index) override { return 100 + index; }
-    void WakeUp() override { woken = true; }
-    const LinguisticFaculty* FacultyOf(const AgentHandle& creature) const override {
-        const auto found = others.find(creature.GetAgentPointer());
-        return found == others.end() ? nullptr : found->second;
-    }
-};
 
 // Updates the faculty until something is said (broadcast or not), at most
 // `limit` times; answers the update count and the text.
@@ -764,15 +718,6 @@ TEST_F(Words, AReadVocabularyLoadsTheVoiceOfTheCreaturesStage) {
     faculty.lifeStage = 2;
     faculty.SayOutLoud("hello");
     EXPECT_EQ(voice.GetName(), "Quib Male Child");
-}
-
-// Writes the seed of the fuzz target when asked (not a check).
-TEST_F(Words, DISABLED_WriteSeed) {
-    words.lifeStage = 2;
-    words.LearnAllVocabulary();
-    words.SetWord(kNoun, 3, "red ball", false);
-    std::ofstream(OMB_FIXTURES_DIR "/fuzz/linguistic_archive/seed-vocabulary", std::ios::binary)
-        << "\x01" + archive_bytes::SavedObject(words);
 }
 
 TEST_F(Words, KeptFuzzInputs) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "SensesTestSupport.h"
+#include "SensoryFacultyBytes.h"
 #include "support/ArchiveBytes.h"
 #include "fuzz/SensoryArchiveFuzzHarness.h"
 #include "support/GenomeFixture.h"
@@ -525,28 +526,6 @@ TEST_F(Senses, RelinkingFindsRememberedCreaturesByMonikerAndOffersItselfToOthers
     }
 }
 
-namespace {
-
-// The archive body of a faculty without a creature whose three remembered
-// lists have the lengths given.
-std::string FacultyBytes(int handles, int monikers, int times) {
-    return archive_bytes::Saved([&](OmbrelianArchive& archive) {
-        AgentHandle none;
-        WriteAgentHandle(archive, none);
-        for (int c = 0; c < SensoryFaculty::GetCategoryCount(); ++c) WriteAgentHandle(archive, none);
-        for (int s = 0; s < Stimulus::kNumberCount; ++s) Stimulus().Write(archive);
-        archive.WriteInt32(static_cast<int32_t>(handles));
-        for (int i = 0; i < handles; ++i) WriteAgentHandle(archive, none);
-        archive.WriteInt32(static_cast<int32_t>(monikers));
-        for (int i = 0; i < monikers; ++i) archive.WriteString("m");
-        archive.WriteInt32(static_cast<int32_t>(times));
-        for (int i = 0; i < times; ++i) archive.WriteInt32(static_cast<int32_t>(i));
-        archive.WriteInt32(static_cast<int32_t>(0));
-    });
-}
-
-}  // namespace
-
 TEST_F(Senses, ReadingRefusesRememberedListsOfUnequalLengths) {
     const struct {
         int handles, monikers, times;
@@ -564,24 +543,6 @@ TEST_F(Senses, ReadingRefusesRememberedListsOfUnequalLengths) {
 TEST_F(Senses, KeptFuzzInputs) {
     ExpectKeptFuzzInputs("sensory_archive", {{"seed-two-remembered", ""}, {"unequal-remembered", "OBQ0016"}},
                          sensory_archive_fuzz::ReadInput);
-}
-
-TEST_F(Senses, DISABLED_WriteSeed) {
-    // A whole faculty object as a world archive holds it; then the same
-    // object with one moniker too few, as a plain body.
-    SensoryFaculty faculty;
-    ASSERT_TRUE(archive_bytes::ReadBack(FacultyBytes(2, 2, 2), [&](OmbrelianArchive& in) { return faculty.Read(in); }));
-    const std::string seed = archive_bytes::Saved([&](OmbrelianArchive& archive) { archive.WriteObject(&faculty); });
-    std::ofstream(OMB_FIXTURES_DIR "/fuzz/sensory_archive/seed-two-remembered", std::ios::binary) << "\x01" + seed;
-    // Both plain bodies begin with the archive's own 8 bytes.
-    constexpr std::size_t kPreamble = 8;
-    const std::string plain = archive_bytes::PlainBody(seed);
-    const std::string body = archive_bytes::PlainBody(FacultyBytes(2, 2, 2)).substr(kPreamble);
-    const std::size_t at = plain.find(body);
-    ASSERT_NE(at, std::string::npos);
-    const std::string unequal = plain.substr(0, at) + archive_bytes::PlainBody(FacultyBytes(2, 1, 2)).substr(kPreamble) +
-                                plain.substr(at + body.size());
-    std::ofstream(OMB_FIXTURES_DIR "/fuzz/sensory_archive/unequal-remembered", std::ios::binary) << std::string(1, '\0') + unequal;
 }
 
 // --- More of the update -------------------------------------------------------------

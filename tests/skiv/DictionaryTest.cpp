@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
@@ -22,7 +23,6 @@
 #include "skiv/handlers/DebugHandlers.h"
 #include "skiv/handlers/GeneralHandlers.h"
 #include "skiv/handlers/HistoryHandlers.h"
-#include "skiv/handlers/PendingHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/SoundHandlers.h"
@@ -330,88 +330,84 @@ TEST_F(DictionaryTest, NoRowHasAnEmptyHelpText) {
     }
 }
 
-// Handlers of subsystems not built yet raise a run error naming their row; the
-// rows still waiting are listed, and their number may only go down.
-TEST_F(DictionaryTest, RowsStillWaitingForTheirHandler) {
-    std::vector<std::string> waiting;
+// Every row reaches a handler, and one that no other row shares unless the
+// sharing is meant: a row wired to its neighbour's handler runs the wrong
+// command without any error.
+TEST_F(DictionaryTest, EveryRowReachesAHandlerOfItsOwn) {
+    using AnyHandler = void (*)();
+    auto asAny = [](auto handler) { return reinterpret_cast<AnyHandler>(handler); };
+    auto slotOf = [&](const OpSpecHandlers& h) {
+        for (AnyHandler any : {asAny(h.commandHandler), asAny(h.integerRVHandler), asAny(h.floatRVHandler),
+                               asAny(h.stringRVHandler), asAny(h.agentRVHandler), asAny(h.variableHandler)})
+            if (any) return any;
+        return AnyHandler{};
+    };
+    std::map<AnyHandler, std::vector<std::string>> rowsByHandler;
     for (int t = 0; t <= 5; ++t) {
         for (const OpSpec& row : SKIVDescription::GetTable(t)) {
-            if (PendingHandlers::IsPending(row.GetHandlers()))
-                waiting.push_back(std::to_string(t) + ":" + row.GetName());
+            // VAxx, OVxx and MVxx: one handler per family, which reads the
+            // number from the row (checked with the slots above).
+            constexpr int kNumberedVariables = 300;
+            if (t == 2 && row.GetId() < kNumberedVariables)
+                continue;
+            const AnyHandler handler = slotOf(row.GetHandlers());
+            ASSERT_NE(handler, nullptr) << "table " << t << " row " << row.GetName();
+            rowsByHandler[handler].push_back(std::to_string(t) + ":" + row.GetName());
         }
     }
     struct SubHandlers {
-        const char* head;
         int table;
-        std::vector<PendingHandlers::AnyHandler> handlers;
+        std::vector<AnyHandler> handlers;
     };
-    auto any = [](auto const& array) {
-        std::vector<PendingHandlers::AnyHandler> out;
+    auto any = [&](auto const& array) {
+        std::vector<AnyHandler> out;
         for (auto handler : array)
-            out.push_back(PendingHandlers::AsAny(handler));
+            out.push_back(asAny(handler));
         return out;
     };
-    std::vector<PendingHandlers::AnyHandler> prayCommands, prayIntegers, prayStrings;
+    std::vector<AnyHandler> prayCommands, prayIntegers, prayStrings;
     for (int i = 0; i < 15; ++i) {
-        const OpSpecHandlers& h = PrayHandlers::SubCommandHandlers[i];
-        if (i < 2) prayCommands.push_back(PendingHandlers::AsAny(h.commandHandler));
-        else if (i < 12) prayIntegers.push_back(PendingHandlers::AsAny(h.integerRVHandler));
-        else prayStrings.push_back(PendingHandlers::AsAny(h.stringRVHandler));
+        const AnyHandler handler = slotOf(PrayHandlers::SubCommandHandlers[i]);
+        (i < 2 ? prayCommands : i < 12 ? prayIntegers : prayStrings).push_back(handler);
     }
     const SubHandlers subs[] = {
-        {"NEW:", 6, any(AgentHandlers::NewSubHandlers)},
-        {"MESG", 7, any(AgentHandlers::MesgSubHandlers)},
-        {"GIDS", 12, any(GeneralHandlers::GidsSubHandlers)},
-        {"PRT:", 13, any(PortHandlers::PrtCommandSubHandlers)},
-        {"PAT:", 14, any(CompoundHandlers::PatSubHandlers)},
-        {"DBG:", 15, any(DebugHandlers::DbgSubHandlers)},
-        {"BRN:", 16, any(CreatureHandlers::BrnSubHandlers)},
-        {"PRAY", 17, prayCommands},
-        {"PRAY", 18, prayIntegers},
-        {"PRAY", 19, prayStrings},
-        {"GENE", 20, any(CreatureHandlers::GeneSubHandlers)},
-        {"FILE", 21, any(GeneralHandlers::FileSubHandlers)},
-        {"HIST", 22, any(HistoryHandlers::HistCommandSubHandlers)},
-        {"HIST", 23, any(HistoryHandlers::HistIntegerRVSubHandlers)},
-        {"HIST", 24, any(HistoryHandlers::HistStringRVSubHandlers)},
-        {"PRT:", 25, any(PortHandlers::PrtIntegerRVSubHandlers)},
-        {"PRT:", 26, any(PortHandlers::PrtStringRVSubHandlers)},
-        {"PRT:", 27, any(PortHandlers::PrtAgentRVSubHandlers)},
+        {6, any(AgentHandlers::NewSubHandlers)},
+        {7, any(AgentHandlers::MesgSubHandlers)},
+        {12, any(GeneralHandlers::GidsSubHandlers)},
+        {13, any(PortHandlers::PrtCommandSubHandlers)},
+        {14, any(CompoundHandlers::PatSubHandlers)},
+        {15, any(DebugHandlers::DbgSubHandlers)},
+        {16, any(CreatureHandlers::BrnSubHandlers)},
+        {17, prayCommands},
+        {18, prayIntegers},
+        {19, prayStrings},
+        {20, any(CreatureHandlers::GeneSubHandlers)},
+        {21, any(GeneralHandlers::FileSubHandlers)},
+        {22, any(HistoryHandlers::HistCommandSubHandlers)},
+        {23, any(HistoryHandlers::HistIntegerRVSubHandlers)},
+        {24, any(HistoryHandlers::HistStringRVSubHandlers)},
+        {25, any(PortHandlers::PrtIntegerRVSubHandlers)},
+        {26, any(PortHandlers::PrtStringRVSubHandlers)},
+        {27, any(PortHandlers::PrtAgentRVSubHandlers)},
     };
     for (const SubHandlers& sub : subs) {
         const auto& table = SKIVDescription::GetTable(sub.table);
         ASSERT_EQ(sub.handlers.size(), table.size()) << "table " << sub.table;
         for (size_t p = 0; p < table.size(); ++p) {
-            const std::string row = std::string(sub.head) + " " + table[p].GetName();
-            ASSERT_NE(sub.handlers[p], nullptr) << row;
-            if (PendingHandlers::IsPending(sub.handlers[p])) {
-                // A waiting entry names the row at its position: the array
-                // follows the sub-table's order.
-                EXPECT_EQ(PendingHandlers::RowName(sub.handlers[p]), row);
-                waiting.push_back(std::to_string(sub.table) + ":" + table[p].GetName());
-            }
+            ASSERT_NE(sub.handlers[p], nullptr) << "table " << sub.table << " row " << table[p].GetName();
+            rowsByHandler[sub.handlers[p]].push_back(std::to_string(sub.table) + ":" + table[p].GetName());
         }
     }
-    std::string list;
-    for (const auto& row : waiting)
-        list += row + " ";
-    const size_t kMostWaiting = 0;
-    EXPECT_LE(waiting.size(), kMostWaiting) << list;
-    std::printf("rows still waiting for their handler (%zu)\n", waiting.size());
-}
-
-TEST_F(DictionaryTest, WaitingHandlersRaiseARunErrorNamingTheirRow) {
-    SKIVMachine vm;
-    // Every row has its handler now; a row still to come would raise this.
-    for (const char* row : {"ORGN", "BRN: DMPB"}) {
-        try {
-            PendingHandlers::Raise(row);
-        } catch (const SKIVMachine::RunError& e) {
-            EXPECT_EQ(std::string(e.what()), std::string(row) + " is not available yet");
-        }
+    std::string shared;
+    for (const auto& [handler, rows] : rowsByHandler) {
+        if (rows.size() < 2)
+            continue;
+        for (const std::string& row : rows)
+            shared += row + " ";
+        shared += "| ";
     }
-    // ENDI's handler does nothing at all.
-    EXPECT_NO_THROW(SKIVDescription::FindCommand("ENDI")->GetHandlers().commandHandler(vm));
+    // SUBR reached in normal flow stops the script.
+    EXPECT_EQ(shared, "0:SUBR 0:STOP | ");
 }
 
 TEST_F(DictionaryTest, DocumentationTablesOfTheEngine) {
