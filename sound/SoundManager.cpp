@@ -115,8 +115,10 @@ int SoundManager::PlayOnChannel(CachedSound& sound, int volume, int pan, bool lo
     while (m_channels[index].playNumber != 0) ++index;
     SoundChannel& channel = m_channels[index];
     channel.volume = volume;
-    if (sound.buffer->IsPlaying()) {
-        // The same sound again while it sounds: a second voice over its data.
+    if (sound.buffer->IsPlaying() || OwnBufferOnChannel(sound)) {
+        // The same sound again while it sounds, or while a caller still
+        // holds its voice: a second voice over its data, so that each
+        // channel steers and stops only its own.
         try {
             channel.duplicate = sound.buffer->Duplicate();
         } catch (const std::bad_alloc&) {
@@ -141,10 +143,14 @@ int SoundManager::PlayOnChannel(CachedSound& sound, int volume, int pan, bool lo
     return index;
 }
 
-void SoundManager::ReleaseChannel(int index) {
-    SoundChannel& channel = m_channels[index];
-    if (m_activeChannels == 0 || channel.playNumber == 0) return;
-    channel.playNumber = 0;
+bool SoundManager::OwnBufferOnChannel(const CachedSound& sound) const {
+    return std::any_of(m_channels.begin(), m_channels.end(), [&](const SoundChannel& channel) {
+        return channel.playNumber != 0 && channel.buffer == sound.buffer.get();
+    });
+}
+
+void SoundManager::DropVoice(SoundChannel& channel) {
+    if (!channel.buffer) return;
     channel.buffer->Stop();
     channel.buffer->Rewind();
     if (channel.owner) {
@@ -153,12 +159,27 @@ void SoundManager::ReleaseChannel(int index) {
         channel.owner = nullptr;
     }
     channel.buffer = nullptr;
+}
+
+void SoundManager::ReleaseChannel(int index) {
+    SoundChannel& channel = m_channels[index];
+    if (m_activeChannels == 0 || channel.playNumber == 0) return;
+    channel.playNumber = 0;
+    DropVoice(channel);
     --m_activeChannels;
+}
+
+void SoundManager::SilenceOrRelease(int index) {
+    SoundChannel& channel = m_channels[index];
+    if (channel.playNumber != 0 && channel.controlled)
+        DropVoice(channel);
+    else
+        ReleaseChannel(index);
 }
 
 void SoundManager::StopAllSounds() {
     ClearDelayedSounds();
-    for (int index = 0; index < kChannelCount; ++index) ReleaseChannel(index);
+    for (int index = 0; index < kChannelCount; ++index) SilenceOrRelease(index);
 }
 
 int SoundManager::PlaySoundEffect(std::uint32_t id, int delay, int volume, int pan) {
@@ -187,8 +208,8 @@ int SoundManager::UpdateControlledSound(int index, int volume, int pan) {
     if (index < 0 || index >= kChannelCount) return kBadChannel;
     SoundChannel& channel = m_channels[index];
     channel.volume = volume;
-    // A free channel has no voice to steer.
-    if (channel.playNumber != 0) {
+    // A free channel, or one whose sound has gone, has no voice to steer.
+    if (channel.playNumber != 0 && channel.buffer) {
         channel.buffer->SetVolume(LevelWithMaster(volume));
         channel.buffer->SetPan(pan);
     }
@@ -198,7 +219,7 @@ int SoundManager::UpdateControlledSound(int index, int volume, int pan) {
 bool SoundManager::FinishedControlledSound(int index) {
     if (index < 0 || index >= kChannelCount) return true;
     const SoundChannel& channel = m_channels[index];
-    return channel.playNumber == 0 || !channel.buffer->IsPlaying();
+    return channel.playNumber == 0 || !channel.buffer || !channel.buffer->IsPlaying();
 }
 
 int SoundManager::StopControlledSound(int index, bool fade) {
@@ -227,7 +248,7 @@ void SoundManager::Update() {
     for (int index = 0; index < kChannelCount; ++index) {
         SoundChannel& channel = m_channels[index];
         if (channel.playNumber == 0) continue;
-        if (!channel.buffer->IsPlaying()) {
+        if (!channel.buffer || !channel.buffer->IsPlaying()) {
             if (!channel.controlled) ReleaseChannel(index);
         } else if (channel.fadeStep != 0) {
             channel.volume += channel.fadeStep;
@@ -338,12 +359,12 @@ int SoundManager::RemoveFromCache(CachedSound* sound) {
 void SoundManager::DeleteCachedSound(CachedSound* sound) {
     if (sound->duplicateCount > 0) {
         for (int index = 0; index < kChannelCount; ++index)
-            if (m_channels[index].playNumber != 0 && m_channels[index].owner == sound) ReleaseChannel(index);
+            if (m_channels[index].playNumber != 0 && m_channels[index].owner == sound) SilenceOrRelease(index);
     }
     if (sound->buffer) {
         for (int index = 0; index < kChannelCount; ++index)
             if (m_channels[index].playNumber != 0 && m_channels[index].buffer == sound->buffer.get())
-                ReleaseChannel(index);
+                SilenceOrRelease(index);
         sound->buffer.reset();
     }
 }

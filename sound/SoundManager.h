@@ -133,7 +133,7 @@ protected:
 
 private:
     struct SoundChannel {
-        AudioVoice* buffer = nullptr;
+        AudioVoice* buffer = nullptr;           // null when free, or held after its sound went
         std::unique_ptr<AudioVoice> duplicate;  // the buffer when it is a duplicate
         int playNumber = 0;                     // 0: free
         int controlled = 0;
@@ -143,7 +143,16 @@ private:
     };
 
     int PlayOnChannel(CachedSound& sound, int volume, int pan, bool loop);
+    // True while a channel in use plays the sound's own buffer.
+    bool OwnBufferOnChannel(const CachedSound& sound) const;
+    // Stops the channel's voice and lets go of it; the channel keeps its
+    // state otherwise.
+    static void DropVoice(SoundChannel& channel);
     void ReleaseChannel(int channel);
+    // What the manager does to a channel when it takes its sound away: a
+    // channel a caller holds stays the caller's, silent, until given back;
+    // any other is released.
+    void SilenceOrRelease(int channel);
     int LevelWithMaster(int volume) const;
 
     AudioOutput* m_output = nullptr;

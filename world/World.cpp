@@ -1,4 +1,5 @@
 #include "world/World.h"
+#include "world/CalendarLengths.h"
 #include "world/DefaultMap.h"
 
 #include <algorithm>
@@ -123,19 +124,30 @@ int World::ReadIntegerSetting(const std::string& name) {
 void World::ReadEngineSettings() {
     theApp().ReadGameVariableSettings();
 
+    // A length of 0 or below counts as not given. A calendar whose day,
+    // season or year would not fit the 32-bit world clock is refused whole:
+    // the world keeps the calendar it had.
+    std::int64_t minutes = m_minutesPerDay, days = m_daysPerSeason, seasons = m_seasonsPerYear,
+                 daysPerYear = m_daysPerYear;
     bool complete = true;
-    if (const int minutes = ReadIntegerSetting("engine_LengthOfDayInMinutes"); minutes != 0)
-        m_minutesPerDay = minutes;
+    if (const int given = ReadIntegerSetting("engine_LengthOfDayInMinutes"); given > 0)
+        minutes = given;
     else
         complete = false;
-    if (const int days = ReadIntegerSetting("engine_LengthOfSeasonInDays"); days != 0)
-        m_daysPerSeason = days;
+    if (const int given = ReadIntegerSetting("engine_LengthOfSeasonInDays"); given > 0)
+        days = given;
     else
         complete = false;
-    if (const int seasons = ReadIntegerSetting("engine_NumberOfSeasons"); seasons != 0) {
-        m_seasonsPerYear = seasons;
+    if (const int given = ReadIntegerSetting("engine_NumberOfSeasons"); given > 0) {
+        seasons = given;
         if (complete)
-            m_daysPerYear = m_daysPerSeason * m_seasonsPerYear;
+            daysPerYear = days * seasons;
+    }
+    if (CalendarFits(seasons, days, minutes, daysPerYear)) {
+        m_seasonsPerYear = static_cast<int>(seasons);
+        m_daysPerSeason = static_cast<int>(days);
+        m_minutesPerDay = static_cast<int>(minutes);
+        m_daysPerYear = static_cast<int>(daysPerYear);
     }
 
     const int volume = ReadIntegerSetting("engine_volume");
@@ -163,48 +175,6 @@ void World::ReadEngineSettings() {
     SKIVVar& banner = GetGameVariable("tuk_BirthdayBannerAgent");
     if (!banner.IsStale() && banner.GetType() == SKIVVar::typeAgent)
         m_birthdayBannerAgent = banner.GetAgent();
-}
-
-// The calendar. D, P and Y are the ticks of a day, a season and a year.
-
-int World::GetTimeOfDay(bool current, std::uint32_t tick) const {
-    const std::uint32_t t = current ? m_worldTick : tick;
-    const std::uint32_t day = static_cast<std::uint32_t>(m_minutesPerDay) * kTicksPerMinute;
-    const std::uint32_t r = t % day;
-    for (int n = 4; n >= 0; --n) {
-        const std::uint64_t from = static_cast<std::uint64_t>(n) * day / 5;
-        const std::uint64_t to = static_cast<std::uint64_t>(n + 1) * day / 5;
-        if (from <= r && r < to)
-            return n;
-    }
-    return 0;
-}
-
-int World::GetYear(bool current, std::uint32_t tick) const {
-    const std::uint32_t t = current ? m_worldTick : tick;
-    return static_cast<int>(t / (static_cast<std::uint32_t>(m_daysPerYear * m_minutesPerDay) * kTicksPerMinute));
-}
-
-int World::GetSeason(bool current, std::uint32_t tick) const {
-    if (m_seasonsPerYear == 0)
-        return 0;
-    const std::uint32_t t = current ? m_worldTick : tick;
-    const std::uint32_t year = static_cast<std::uint32_t>(m_daysPerYear * m_minutesPerDay) * kTicksPerMinute;
-    const std::uint32_t r = t % year;
-    const std::uint64_t seasons = static_cast<std::uint64_t>(m_seasonsPerYear);
-    for (int s = m_seasonsPerYear - 1; s >= 0; --s) {
-        const std::uint64_t from = static_cast<std::uint64_t>(s) * year / seasons;
-        const std::uint64_t to = static_cast<std::uint64_t>(s + 1) * year / seasons;
-        if (from <= r && r < to)
-            return s;
-    }
-    return 0;
-}
-
-int World::GetDayInSeason(bool current, std::uint32_t tick) const {
-    const std::uint32_t t = current ? m_worldTick : tick;
-    const std::uint32_t season = static_cast<std::uint32_t>(m_daysPerSeason * m_minutesPerDay) * kTicksPerMinute;
-    return static_cast<int>((t % season) / (season / static_cast<std::uint32_t>(m_daysPerSeason)));
 }
 
 SKIVVar& World::GetGameVariable(std::string_view name) {

@@ -6,6 +6,7 @@
 #include "app/App.h"
 #include "common/OmbrelianArchive.h"
 #include "display/MainCamera.h"
+#include "world/CalendarLengths.h"
 #include "world/World.h"
 
 namespace {
@@ -142,7 +143,7 @@ bool World::Read(OmbrelianArchive& archive) {
         const int32_t seasons = ReadInt(archive), days = ReadInt(archive), minutes = ReadInt(archive),
                       daysPerYear = ReadInt(archive);
         // The calendar divides by these.
-        if (seasons <= 0 || days <= 0 || minutes <= 0 || daysPerYear <= 0)
+        if (!CalendarFits(seasons, days, minutes, daysPerYear))
             return refuse();
         m_seasonsPerYear = seasons;
         m_daysPerSeason = days;

@@ -3,6 +3,7 @@
 // waves and the manager that stands in when there is no sound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -176,17 +177,29 @@ TEST_F(SoundManagerTest, AQueuedSoundEvictedMeanwhileIsLoadedAgainWhenDue) {
 TEST_F(SoundManagerTest, ANewMusicFileOrBudgetDropsEverything) {
     Sound("aa", 10, 5000);
     for (int change = 0; change < 2; ++change) {
-        PlayLooping("aa");
+        const int held = PlayLooping("aa");
+        manager.PlaySoundEffect(Id("aa"), 0, 0, 0);
         manager.PlaySoundEffect(Id("aa"), 3, 0, 0);
         if (change == 0)
             manager.SetMNGFile("other.mng");
         else
             manager.SetMaxCacheSize(kCacheKilobytes);
-        EXPECT_EQ(manager.GetActiveChannelCount(), 0) << change;
         EXPECT_EQ(manager.GetQueuedSoundCount(), 0) << change;
         EXPECT_EQ(manager.GetCachedSoundCount(), 0) << change;
         EXPECT_EQ(manager.GetCacheBytesInUse(), 0) << change;
         EXPECT_EQ(NextLeft(), 0) << change;
+        // The held channel stays its caller's, silent, until given back;
+        // the effect's channel is free.
+        EXPECT_EQ(manager.GetActiveChannelCount(), 1) << change;
+        EXPECT_TRUE(manager.FinishedControlledSound(held)) << change;
+        EXPECT_EQ(manager.UpdateControlledSound(held, 0, 0), SoundManager::kDone) << change;
+        manager.Update();
+        EXPECT_TRUE(manager.IsChannelInUse(held)) << change;
+        manager.PlaySoundEffect(Id("aa"), 0, 0, 0);  // on another channel
+        manager.StopControlledSound(held, false);
+        EXPECT_EQ(NextLeft(), 10) << change;
+        manager.StopAllSounds();
+        EXPECT_EQ(manager.GetActiveChannelCount(), 0) << change;
     }
     EXPECT_EQ(manager.GetMNGFile(), "other.mng");
 }
@@ -213,6 +226,64 @@ TEST_F(SoundManagerTest, AControlledSoundStaysTheCallersUntilStopped) {
         EXPECT_EQ(manager.UpdateControlledSound(bad, 0, 0), SoundManager::kBadChannel);
         EXPECT_EQ(manager.StopControlledSound(bad, true), SoundManager::kBadChannel);
         EXPECT_TRUE(manager.FinishedControlledSound(bad));
+    }
+}
+
+// A caller holds a controlled sound that has ended; then another sound
+// starts and the caller steers or gives back its channel. The new sound must
+// play whole at its own level: it neither shares the held voice nor takes
+// the held channel after an eviction.
+TEST_F(SoundManagerTest, AChannelACallerHoldsIsNeitherSharedNorFreedBehindItsBack) {
+    constexpr int kFramesPerTick = 100;
+    constexpr int kSoundFrames = 250;  // 500 bytes: a 1 KB budget holds one
+    Sound("aaaa", 1000, kSoundFrames);
+    Sound("bbbb", 2000, kSoundFrames);
+    struct Case {
+        const char* what;
+        const char* second;  // played as an effect at tick 4
+        bool stop;           // at tick 5 the caller stops its channel, else turns it to the floor
+        int expected;        // the second sound's samples
+    } cases[] = {
+        {"the same sound again, the held one stopped", "aaaa", true, 1000},
+        {"the same sound again, the held one turned down", "aaaa", false, 1000},
+        {"an evicting sound, the held one turned down", "bbbb", false, 2000},
+        {"an evicting sound, the held one stopped", "bbbb", true, 2000},
+    };
+    for (const Case& c : cases) {
+        manager.SetMaxCacheSize(1);
+        int held = -1;
+        ASSERT_EQ(manager.PlayControlledSound(Id("aaaa"), held, 0, 0, false), SoundManager::kDone) << c.what;
+        std::vector<std::int16_t> heard;
+        for (int tick = 0; tick < 10; ++tick) {
+            if (tick == 4) {
+                ASSERT_EQ(manager.PlaySoundEffect(Id(c.second), 0, 0, 0), SoundManager::kDone) << c.what;
+                EXPECT_TRUE(manager.IsChannelInUse(held)) << c.what;
+                EXPECT_TRUE(manager.FinishedControlledSound(held)) << c.what;
+                EXPECT_EQ(manager.GetActiveChannelCount(), 2) << c.what;
+            }
+            if (tick == 5) {
+                if (c.stop)
+                    EXPECT_EQ(manager.StopControlledSound(held, false), SoundManager::kDone) << c.what;
+                else
+                    EXPECT_EQ(manager.UpdateControlledSound(held, SoundManager::kMinimumVolume, 0),
+                              SoundManager::kDone) << c.what;
+            }
+            manager.Update();
+            const std::size_t before = output.GetSamples().size();
+            output.Render(kFramesPerTick);
+            if (tick >= 4)
+                for (std::size_t i = before; i < output.GetSamples().size(); i += 2)
+                    heard.push_back(output.GetSamples()[i]);
+        }
+        // Frames heard at the second sound's level, then silence.
+        const auto played = std::find_if(heard.begin(), heard.end(), [&](int v) { return v != c.expected; });
+        EXPECT_EQ(played - heard.begin(), kSoundFrames) << c.what;
+        ASSERT_GT(heard.size(), static_cast<std::size_t>(kSoundFrames)) << c.what;
+        EXPECT_EQ(heard[kSoundFrames], 0) << c.what;
+        // The held channel is the caller's until given back.
+        EXPECT_EQ(manager.IsChannelInUse(held), !c.stop) << c.what;
+        manager.StopControlledSound(held, false);
+        EXPECT_EQ(manager.GetActiveChannelCount(), 0) << c.what;
     }
 }
 

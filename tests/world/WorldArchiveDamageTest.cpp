@@ -145,6 +145,11 @@ TEST_F(WorldArchiveDamage, DamagedArchivesAreRefusedWhole) {
     patched("OV count 1000", Int(100) + Int(2) + Text("OVMARK"), 0, 1000);
     // The default map: 4 rooms, 1 metaroom, highest ids 3 and 0.
     patched("highest room id 5000", Int(4) + Int(1) + Int(3) + Int(0) + Int(0), 8, 5000);
+    // The calendar: seasons, days a season, minutes a day, days a year.
+    const std::string calendar = Int(4) + Int(3) + Int(20) + Int(12);
+    patched("no minutes in a day", calendar, 8, 0);
+    patched("a day of 2^32 x 75 ticks", calendar, 8, 268435456);
+    patched("a year too long for the clock", calendar, 12, 178957);
     for (const Case& c : cases) {
         Replace(c.bytes);
         EXPECT_FALSE(LoadFresh()) << c.what;

@@ -81,6 +81,52 @@ TEST_F(WorldCommands, ClockValuesFollowTheWorldTick) {
     EXPECT_EQ(Out("outv wtik"), "4799");
 }
 
+// Each case starts from the default calendar (20 minutes a day, 3 days a
+// season, 4 seasons, 12 days a year), gives the three settings and reads
+// TIME, SEAN, DATE and YEAR at ticks 100,000 and 4,294,967,294. A length of
+// 0 or below is not given; one that would make a day, season or year too
+// long for the clock (or wrap it to 0) leaves the calendar as it was.
+TEST_F(WorldCommands, CalendarSettingsNeverBreakTheClock) {
+    const std::string defaults = "0 1 1 0|4 0 0 14913";
+    struct Case {
+        int minutes, days, seasons;
+        std::string expected;
+    } cases[] = {
+        {0, 0, 0, defaults},
+        {1, 0, 0, "1 3 2 6|2 2 1 298261"},
+        {-1, 0, 0, defaults},
+        {268435456, 0, 0, defaults},  // a day of 2^32 x 75 ticks
+        {298261, 0, 0, "0 0 0 0|0 0 0 1"},  // the longest 12-day year that fits
+        {298262, 0, 0, defaults},
+        {2147483647, 0, 0, defaults},
+        {0, 1, 0, "0 1 0 0|4 0 0 14913"},
+        {0, -1, 0, defaults},
+        {0, 67108864, 0, defaults},  // a season of 2^32 x 375 ticks
+        {0, 0, 1, "0 0 1 0|4 0 0 14913"},
+        {0, 0, -1, defaults},
+        {0, 0, 2147483647, "0 745661500 1 0|4 173700109 0 14913"},
+        {1, 65536, 65536, defaults},  // 2^32 days a year
+        {1, 1, 1, "1 0 0 83|2 0 0 3579139"},
+        {7, 2, 3, "4 2 1 1|3 1 1 85217"},
+    };
+    auto set = [](int minutes, int days, int seasons) {
+        return "setv game \"engine_LengthOfDayInMinutes\" " + std::to_string(minutes) +
+               " setv game \"engine_LengthOfSeasonInDays\" " + std::to_string(days) +
+               " setv game \"engine_NumberOfSeasons\" " + std::to_string(seasons) + " rgam";
+    };
+    for (const Case& c : cases) {
+        Out(set(20, 3, 4));
+        Out(set(c.minutes, c.days, c.seasons));
+        std::string got;
+        for (const std::uint32_t tick : {100000u, 4294967294u}) {
+            world->SetWorldTick(tick);
+            got += (got.empty() ? "" : "|") +
+                   Out("outv time outs \" \" outv sean outs \" \" outv date outs \" \" outv year");
+        }
+        EXPECT_EQ(got, c.expected) << c.minutes << " " << c.days << " " << c.seasons;
+    }
+}
+
 TEST_F(WorldCommands, GameVariablesIdentityAndFixedFacts) {
     EXPECT_EQ(Out("outv game \"engine_zlib_compression\" outs \" \" outv game "
                   "\"engine_multiple_birth_identical_chance\" outs \" \" outv game "
