@@ -1,11 +1,14 @@
 #pragma once
 // A small modeless progress display with a bar and a line of text, stepped
-// by a long job on the main thread (the conversion of sprite files). The
-// platform has no modeless dialogs: the bar and text are kept here and the
-// text is written to standard error when it changes.
+// by a long job on the main thread (the conversion of sprite files). While
+// the main window exists it is a window of its own in front of it; headless
+// the text is written to standard error when it changes.
+#include <memory>
 #include <string>
 
 #include "platform/WindowMessages.h"
+
+namespace platform { class ProgressWindow; }
 
 class ProgressDialog {
 public:
@@ -22,10 +25,13 @@ public:
     const std::string& GetText() const { return m_text; }
     int GetRange() const { return m_range; }
     int GetPosition() const { return m_position; }
+    // Whether the progress is shown in a window (else on standard error).
+    bool HasWindow() const { return m_window != nullptr; }
 
 private:
     std::string m_caption;
     std::string m_text;
     int m_range = 100;
     int m_position = 0;
+    std::unique_ptr<platform::ProgressWindow> m_window;
 };

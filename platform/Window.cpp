@@ -388,12 +388,31 @@ int ButtonMessage(Uint8 button, bool down) {
     }
 }
 
+// The window an event belongs to; 0 for none (the pushed events of tests).
+Uint32 EventWindowId(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_TEXTINPUT: return event.text.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEWHEEL: return event.wheel.windowID;
+        case SDL_WINDOWEVENT: return event.window.windowID;
+        default: return 0;
+    }
+}
+
 }  // namespace
 
 void SystemWindow::PumpEvents() {
     MessageQueue& queue = MainMessageQueue();
+    const Uint32 ownId = SDL_GetWindowID(m_impl->window);
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
+        // Another window's events (the progress window's) are not the game's.
+        const Uint32 windowId = EventWindowId(event);
+        if (windowId != 0 && windowId != ownId) continue;
         switch (event.type) {
             case SDL_KEYDOWN:
             case SDL_KEYUP: {

@@ -14,6 +14,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "platform/MessageBox.h"
+#include "platform/Window.h"
 
 namespace {
 
@@ -99,6 +100,26 @@ TEST(ProgressDialog, FullAfterItsStepsAndItsCaptionNeedsTheCatalogue) {
     theCatalogue().Clear();
     EXPECT_THROW(ProgressDialog{nullptr}, Catalogue::Err);
     apptest::LoadDemoCatalogue();
+}
+
+TEST(ProgressDialog, HeadlessItWritesItsTextAndMakesNoWindowEvenUnderAMainWindow) {
+    apptest::LoadDemoCatalogue();
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    HWND main = platform::SystemWindow::Create("main", 64, 48, nullptr);
+    ASSERT_NE(main, nullptr);
+    for (HWND parent : {static_cast<HWND>(nullptr), main}) {
+        SCOPED_TRACE(parent ? "main window" : "none");
+        testing::internal::CaptureStderr();
+        {
+            ProgressDialog dialog(parent);
+            EXPECT_FALSE(dialog.HasWindow());
+            dialog.SetText("Converting images");
+            dialog.SetText("");
+        }
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(theCatalogue().Get("system_title", 0)) + ": Converting images\n");
+    }
+    platform::SystemWindow::Destroy(main);
+    platform::MainMessageQueue().Clear();
 }
 
 }  // namespace

@@ -5,7 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <vector>
+
+#include "fuzz/IconFuzzHarness.h"
+#include "support/KeptFuzzInputs.h"
 
 namespace {
 
@@ -76,6 +80,22 @@ Bytes Icon(const std::vector<std::pair<int, Bytes>>& images) {
 }
 
 const auto kNoMask = [](int, int) { return false; };
+
+// The fuzz target's seeds by name: every depth, a mask, alpha, two sizes.
+std::vector<std::pair<std::string, Bytes>> IconSeeds() {
+    const std::vector<std::uint32_t> palette = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+    const auto index = [](int x, int y) { return static_cast<std::uint32_t>(x + y) % 4; };
+    const auto rgb = [](int x, int y) { return static_cast<std::uint32_t>(x * 40) << 16 | static_cast<std::uint32_t>(y * 40); };
+    const auto diagonal = [](int x, int y) { return x == y; };
+    return {
+        {"seed-1-bit", Icon({{4, Bitmap(4, 1, {0x000000, 0xFFFFFF}, [](int x, int) { return x % 2u; }, diagonal)}})},
+        {"seed-4-and-8-bit", Icon({{3, Bitmap(3, 4, palette, index, diagonal)}, {5, Bitmap(5, 8, palette, index, kNoMask)}})},
+        {"seed-24-bit", Icon({{6, Bitmap(6, 24, {}, rgb, diagonal)}})},
+        {"seed-32-bit-alpha-two-sizes",
+         Icon({{16, Bitmap(16, 32, {}, [](int x, int) { return 0x80000000u | static_cast<std::uint32_t>(x); }, kNoMask)},
+               {32, Bitmap(32, 32, {}, rgb, diagonal)}})},
+    };
+}
 
 }  // namespace
 
@@ -155,4 +175,17 @@ TEST(IconFile, DamagedFilesGiveNoIcon) {
     for (std::size_t i = 0; i < damaged.size(); ++i)
         EXPECT_FALSE(platform::DecodeIcon(damaged[i], 32)) << "case " << i;
     EXPECT_FALSE(platform::ReadIconFile(OMB_FIXTURES_DIR "/no-such.ico", 32));
+}
+
+TEST(IconFile, KeptFuzzInputs) {
+    std::map<std::string, std::string> expected;
+    for (const auto& seed : IconSeeds()) expected[seed.first] = "";
+    ExpectKeptFuzzInputs("icon_file", expected, icon_fuzz::ReadInput);
+}
+
+// Writes the fuzz target's seeds when asked (not a check).
+TEST(IconFile, DISABLED_WriteSeeds) {
+    for (const auto& [name, bytes] : IconSeeds())
+        std::ofstream(OMB_FIXTURES_DIR "/fuzz/icon_file/" + name, std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
