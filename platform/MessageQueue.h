@@ -3,6 +3,7 @@
 // main thread takes messages out. The window layer feeds it with the system's
 // input and window events through an event pump that runs on the main thread
 // whenever the queue is looked at.
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -15,6 +16,14 @@
 #include "platform/WindowMessages.h"
 
 namespace platform {
+
+// How the pump's thread sleeps until the system has events for it.
+struct EventWait {
+    // Returns once a system event is pending or the time has passed.
+    std::function<void(std::chrono::milliseconds)> wait;
+    // Any thread: ends a wait that is under way or about to begin.
+    std::function<void()> wake;
+};
 
 struct MSG {
     HWND hwnd = nullptr;
@@ -55,6 +64,9 @@ public:
     // polled (no events come from outside, as with no display) lets the wait
     // sleep until a post.
     void SetEventPump(std::function<void()> pump, bool polled = true);
+    // A pump whose thread sleeps in the system's own wait; a post from any
+    // other thread wakes it.
+    void SetEventPump(std::function<void()> pump, EventWait wait);
 
 private:
     void RunPump();
@@ -67,6 +79,11 @@ private:
     std::deque<MSG> m_messages;
     std::function<void()> m_pump;
     bool m_pumpPolled = false;
+    std::function<void(std::chrono::milliseconds)> m_eventWait;
+    std::function<void()> m_wake;
+    // Set while a wake is on its way and not yet met by a wait, so that a
+    // burst of posts wakes the pump's thread once.
+    std::atomic<bool> m_wakePending{false};
     std::thread::id m_pumpThread;
     bool m_pumping = false;
 };

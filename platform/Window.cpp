@@ -45,6 +45,31 @@ bool StartWindowSystem() {
     return result == 1;
 }
 
+namespace {
+
+// The event type that only ends the main thread's wait.
+Uint32 WakeEventType() {
+    static const Uint32 type = [] {
+        const Uint32 registered = SDL_RegisterEvents(1);
+        return registered == static_cast<Uint32>(-1) ? static_cast<Uint32>(SDL_USEREVENT) : registered;
+    }();
+    return type;
+}
+
+}  // namespace
+
+EventWait WindowSystemEventWait() {
+    WakeEventType();  // registered here, before any other thread asks
+    return EventWait{
+        // A null event leaves what arrived in the system's queue for the pump.
+        [](std::chrono::milliseconds timeout) { SDL_WaitEventTimeout(nullptr, static_cast<int>(timeout.count())); },
+        [] {
+            SDL_Event event{};
+            event.type = WakeEventType();
+            SDL_PushEvent(&event);
+        }};
+}
+
 HWND SystemWindow::Create(const std::string& title, int clientWidth, int clientHeight, WindowProcedure procedure) {
     if (!StartWindowSystem()) return nullptr;
     SDL_Window* sdlWindow = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -60,12 +85,15 @@ HWND SystemWindow::Create(const std::string& title, int clientWidth, int clientH
     g_mainWindow = window;
     // With no display the only events are those our own calls make on this
     // thread, and the pump meets them whenever the queue is looked at: the
-    // main loop may sleep until a post.
-    MainMessageQueue().SetEventPump(
-        [] {
-            if (g_mainWindow) g_mainWindow->PumpEvents();
-        },
-        !IsHeadless());
+    // main loop may sleep until a post. With one, it sleeps in the window
+    // system's wait.
+    auto pump = [] {
+        if (g_mainWindow) g_mainWindow->PumpEvents();
+    };
+    if (IsHeadless())
+        MainMessageQueue().SetEventPump(pump, false);
+    else
+        MainMessageQueue().SetEventPump(pump, WindowSystemEventWait());
 
     window->m_creating = true;
     const std::intptr_t created = window->Send(WM_CREATE);

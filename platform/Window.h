@@ -17,6 +17,11 @@ using WindowProcedure = std::intptr_t (*)(HWND, unsigned, std::uintptr_t, std::i
 // start. Later calls answer the first call's result.
 bool StartWindowSystem();
 
+// The main thread's sleep in the window system's own wait, which any thread
+// ends by pushing an event of ours (the pump drops it). Needs the window
+// system started.
+EventWait WindowSystemEventWait();
+
 class SystemWindow {
 public:
     // Makes the hidden window with a client area of the given size, installs

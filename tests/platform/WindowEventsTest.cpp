@@ -1,13 +1,18 @@
 // The main thread's wait: a polled event pump runs every few milliseconds, a
-// pump that is not polled lets the wait sleep until a post; window exposure
-// reaches the window as one WM_PAINT that shows the last frame again.
+// pump that is not polled lets the wait sleep until a post, a pump with a
+// system wait sleeps there until a post from another thread wakes it; window
+// exposure reaches the window as one WM_PAINT that shows the last frame again.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -41,6 +46,116 @@ TEST(MessageQueueWait, OnlyAPolledPumpRunsWhileTheWaitSleeps) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
         poster.join();
     }
+}
+
+// Waits, with a deadline, until the condition holds.
+bool Eventually(const std::function<bool()>& condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// A system event queue that holds only wakes, and counts how it is used.
+struct FakeSystemEvents {
+    std::mutex mutex;
+    std::condition_variable woken;
+    int pending = 0;
+    int wakes = 0;
+    int waits = 0;
+    int waitsTimedOut = 0;
+    std::chrono::milliseconds longestWait{0};
+
+    void Pump() {
+        std::lock_guard<std::mutex> lock(mutex);
+        pending = 0;
+    }
+    template <typename T>
+    T Count(const T& counter) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return counter;
+    }
+    platform::EventWait Wait() {
+        return platform::EventWait{[this](std::chrono::milliseconds timeout) {
+                                       std::unique_lock<std::mutex> lock(mutex);
+                                       ++waits;
+                                       longestWait = std::max(longestWait, timeout);
+                                       if (!woken.wait_for(lock, timeout, [this] { return pending > 0; }))
+                                           ++waitsTimedOut;
+                                   },
+                                   [this] {
+                                       std::lock_guard<std::mutex> lock(mutex);
+                                       ++pending;
+                                       ++wakes;
+                                       woken.notify_all();
+                                   }};
+    }
+};
+
+TEST(MessageQueueWait, APostFromAnotherThreadEndsTheSystemWait) {
+    platform::MessageQueue queue;
+    FakeSystemEvents system;
+    queue.SetEventPump([&system] { system.Pump(); }, system.Wait());
+
+    // The wait sleeps long in the system's wait, and a post ends it.
+    std::thread poster([&] {
+        ASSERT_TRUE(Eventually([&] { return system.Count(system.waits) > 0; }));
+        queue.Post(nullptr, WM_USER);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(queue.WaitFor(std::chrono::seconds(30)));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    poster.join();
+    EXPECT_EQ(system.Count(system.waitsTimedOut), 0) << "woken, not timed out";
+    EXPECT_GE(system.Count(system.longestWait), std::chrono::milliseconds(500)) << "no short polling";
+    queue.Clear();
+
+    // Posts while nobody waits: a burst from another thread sends one wake,
+    // which the next wait meets at once; the pump's own thread sends none.
+    const int wakesBefore = system.Count(system.wakes);
+    std::thread([&queue] {
+        for (int i = 0; i < 3; ++i) queue.Post(nullptr, WM_USER);
+    }).join();
+    EXPECT_EQ(system.Count(system.wakes), wakesBefore + 1);
+    EXPECT_TRUE(queue.WaitFor(std::chrono::seconds(30)));
+    queue.Clear();
+    queue.Post(nullptr, WM_USER);
+    EXPECT_EQ(system.Count(system.wakes), wakesBefore + 1);
+    queue.Clear();
+
+    // A timed wait still ends at its deadline when nothing comes.
+    EXPECT_FALSE(queue.WaitFor(std::chrono::milliseconds(20)));
+}
+
+TEST(MessageQueueWait, TheWindowSystemWaitIsEndedByAWakeFromAnotherThread) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_TRUE(platform::StartWindowSystem());
+    platform::MessageQueue queue;
+    const platform::EventWait wait = platform::WindowSystemEventWait();
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    std::atomic<bool> waiting{false};
+    std::thread waker([&] {
+        ASSERT_TRUE(Eventually([&] { return waiting.load(); }));
+        wait.wake();
+    });
+    waiting = true;
+    const auto start = std::chrono::steady_clock::now();
+    wait.wait(std::chrono::seconds(30));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    waker.join();
+
+    // The main window's pump drops the wake: no message comes of it.
+    platform::MainMessageQueue().Clear();
+    HWND window = platform::SystemWindow::Create("wake", 4, 2, nullptr);
+    ASSERT_NE(window, nullptr);
+    platform::MainMessageQueue().Clear();
+    wait.wake();
+    platform::MSG message;
+    EXPECT_FALSE(platform::MainMessageQueue().Peek(message, 0, 0, true)) << message.message;
+    platform::SystemWindow::Destroy(window);
+    platform::MainMessageQueue().Clear();
 }
 
 std::vector<unsigned>& Received() {
