@@ -33,6 +33,7 @@ std::vector<FloatRVHandler> SKIVMachine::ourFloatRVHandlers;
 std::vector<StringRVHandler> SKIVMachine::ourStringRVHandlers;
 std::vector<AgentRVHandler> SKIVMachine::ourAgentRVHandlers;
 std::vector<uint8_t> SKIVMachine::ourInPlaceForms;
+bool SKIVMachine::ourInPlaceFormsOn = true;
 const void* SKIVMachine::ourDispatchTargets[1 << 16];
 unsigned SKIVMachine::ourTablesGeneration = 0;
 unsigned SKIVMachine::ourDispatchGeneration = ~0u;
@@ -164,11 +165,6 @@ void SKIVMachine::InitialiseHandlerTables() {
             case 0: {
                 ourCommandHandlers.push_back(handlers.commandHandler ? handlers.commandHandler : MissingCommand);
                 ourCommandNames.push_back(spec.GetName());
-                InPlaceForm form = handlers.commandHandler ? InPlaceFormOf(spec.GetName()) : formNone;
-                // STOP in place is the machine's own stop: only for the handler that does just that.
-                if (form == formSTOP && handlers.commandHandler != &GeneralHandlers::Command_STOP)
-                    form = formNone;
-                ourInPlaceForms.push_back(form);
                 break;
             }
             case 1: ourIntegerRVHandlers.push_back(handlers.integerRVHandler); break;
@@ -183,10 +179,31 @@ void SKIVMachine::InitialiseHandlerTables() {
     ourDirectLocalVariables = ourVariableHandlers.size() >= kLocalVariableCount;
     for (int i = 0; i < kLocalVariableCount && ourDirectLocalVariables; ++i)
         ourDirectLocalVariables = ourVariableHandlers[i] == &SKIVMachine::Variable_VAxx;
+    ChooseInPlaceForms();
+}
+
+void SKIVMachine::SetInPlaceForms(bool on) {
+    ourInPlaceFormsOn = on;
+    ChooseInPlaceForms();
+}
+
+void SKIVMachine::ChooseInPlaceForms() {
+    ourInPlaceForms.assign(ourCommandNames.size(), uint8_t{formNone});
     // The in-place forms read VA variables directly: without that, every
     // command goes through its handler.
-    if (!ourDirectLocalVariables)
-        std::fill(ourInPlaceForms.begin(), ourInPlaceForms.end(), uint8_t{formNone});
+    if (ourInPlaceFormsOn && ourDirectLocalVariables) {
+        for (size_t opcode = 0; opcode < ourCommandNames.size(); ++opcode) {
+            const CommandHandler handler = ourCommandHandlers[opcode];
+            if (handler == &MissingCommand)
+                continue;
+            InPlaceForm form = InPlaceFormOf(ourCommandNames[opcode]);
+            // STOP in place is the machine's own stop: only for the handler that does just that.
+            if (form == formSTOP && handler != &GeneralHandlers::Command_STOP)
+                form = formNone;
+            ourInPlaceForms[opcode] = form;
+        }
+    }
+    // The threaded loop makes its dispatch table again.
     ++ourTablesGeneration;
 }
 

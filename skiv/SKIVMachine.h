@@ -75,6 +75,12 @@ public:
     // after the dictionary is registered.
     static void InitialiseHandlerTables();
     static bool HandlerTablesReady() { return !ourCommandHandlers.empty(); }
+    // Whether the run loop performs the commonest commands in place (on by
+    // default). Off, every command goes through its handler: the reference
+    // the in-place forms are checked against. For all machines, from their
+    // next run loop; it only rebuilds the tables, so the loop pays nothing.
+    static void SetInPlaceForms(bool on);
+    static bool InPlaceFormsOn() { return ourInPlaceFormsOn; }
     static const std::vector<std::string>& GetCommandNames() { return ourCommandNames; }
 
     // Life cycle and running.
@@ -392,6 +398,8 @@ private:
     // Per opcode of the command table: the form in which the run loop
     // performs the command in place (SKIVMachineShared.h); 0 calls the handler.
     static std::vector<uint8_t> ourInPlaceForms;
+    static bool ourInPlaceFormsOn;
+    static void ChooseInPlaceForms();
     // Per 16-bit opcode: where the threaded run loop goes for the command,
     // made from ourInPlaceForms by the loop itself (only it knows its
     // labels) whenever the tables have been built again since. A fixed
