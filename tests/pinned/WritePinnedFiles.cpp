@@ -1,0 +1,92 @@
+// Makes the pinned saved world and exported creature with the engine and
+// writes them into the fixtures' pinned folder. Disabled: run by hand, once,
+// when a saved format changes on purpose, then write the new values into the
+// pinned tests:
+//   build/tests/test_pinned --gtest_also_run_disabled_tests --gtest_filter='*WritePinned*'
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "PinnedFiles.h"
+#include "creature/CreatureBodyTestSupport.h"
+#include "pray/PrayManager.h"
+#include "support/CompoundSprites.h"
+#include "support/SpriteWriter.h"
+#include "world/WorldTestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Two rooms with a door; a simple agent holding values of every kind and
+// another agent in its OVs, its output port joined to the other's input; a
+// compound agent with a second part; a vehicle carrying two passengers; a
+// game variable and a history of events of our own.
+constexpr const char* kWorldScript =
+    "mapk mapd 4000 2000 setv va00 addm 0 0 1200 800 \"bg\" "
+    "setv va01 addr va00 0 400 100 100 300 300 setv va02 addr va00 400 800 100 100 300 300 "
+    "rtyp va01 3 rtyp va02 5 door va01 va02 60 "
+    "new: simp 2 3 4 \"box\" 1 0 500 mvto 100 200 tick 10 setv ov00 7 sets ov01 \"words\" setv ov02 3.5 "
+    "prt: onew 0 \"out\" \"an output\" 2 3 seta va10 targ "
+    "new: simp 2 3 5 \"box\" 1 0 600 mvto 150 210 seta ov03 va10 setv ov00 8 "
+    "prt: inew 3 \"in\" \"an input\" 4 5 1000 seta va11 targ prt: join va10 0 va11 3 "
+    "new: comp 2 6 1 \"panel\" 3 0 1000 mvto 300 150 pat: dull 3 \"panel\" 1 5 5 2 "
+    "new: vhcl 2 7 1 \"cart\" 1 0 3000 mvto 500 150 cabw 3 seta va12 targ "
+    "new: simp 2 8 20 \"box10\" 1 0 500 mvto 505 160 spas va12 targ "
+    "new: simp 2 8 21 \"box10\" 1 0 500 mvto 517 160 spas va12 targ "
+    "setv game \"pinned_number\" 42 sets game \"pinned_text\" \"two\" "
+    "hist evnt \"pin-moniker\" 100 \"first\" \"second\" hist evnt \"pin-moniker\" 101 \"\" \"third\" "
+    "hist utxt \"pin-moniker\" 1 \"noted\" hist name \"pin-moniker\" \"Pin\"";
+
+bool Copy(const fs::path& from, const fs::path& to) {
+    std::error_code error;
+    fs::create_directories(to.parent_path(), error);
+    return fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
+}
+
+class WritePinnedWorld : public world_test::WorldFixture {};
+
+TEST_F(WritePinnedWorld, DISABLED_WritePinnedWorld) {
+    fs::create_directories(temp.Path() / "Images");
+    theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
+    theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
+    temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 6, 0x1234)}));
+    compound_sprites::WriteAll(temp.Path() / "Images");
+    ASSERT_TRUE(theApp().GetWorld()->Load(pinned::kWorldName, false));
+    theApp().GetWorld()->SetWorldTick(500);
+    const machine_test::RunResult made = machine_test::RunScript(kWorldScript);
+    ASSERT_TRUE(made.finished && !made.failed) << made.error;
+    // Passengers board when their messages are delivered, at the next tick.
+    theApp().GetWorld()->Update();
+    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(Copy(temp.Path() / "Worlds" / pinned::kWorldName / World::kArchiveName, pinned::World()));
+}
+
+class WritePinnedCreature : public creature_body_test::BodyTest {};
+
+// A creature of the walking genome with a chemical and a drive set and an
+// event of our own, exported.
+TEST_F(WritePinnedCreature, DISABLED_WritePinnedCreature) {
+    WriteBody();
+    WriteGenome(creature_body_test::cbf::WalkingGenome());
+    fs::create_directories(temp.Path() / "Exported Rudedevav");
+    theDirectoryTable().SetDirectory(EXPORTED_RUDEDEVAV_DIR, temp.Dir("Exported Rudedevav"));
+    auto manager = std::make_unique<PrayManager>("en");
+    manager->AddDir(temp.Dir("Exported Rudedevav"));
+    manager->GetExtensions() = {"creature"};
+    theApp().AdoptPrayManager(std::move(manager));
+    Made();
+    machine_test::ScriptRun run(
+        "chem 35 0.75 driv 2 0.5 hist evnt gtos 0 100 \"first\" \"\" hist name gtos 0 \"Pinny\" outv pray expo \"\"");
+    ASSERT_TRUE(run.Compiled()) << run.CompileError();
+    run.Start(creature);
+    const machine_test::RunResult exported = run.Update(-1);
+    theApp().AdoptPrayManager(nullptr);
+    ASSERT_TRUE(exported.finished && !exported.failed) << exported.error;
+    ASSERT_EQ(exported.output, "0");
+    for (const auto& entry : fs::directory_iterator(temp.Path() / "Exported Rudedevav"))
+        ASSERT_TRUE(Copy(entry.path(), pinned::Creature()));
+}
+
+}  // namespace
