@@ -31,8 +31,8 @@ protected:
         m_dir.Write("empty", "");
         m_dir.Write("random.bin", RandomBytes());
         m_dir.Write("music.mng", demo_content::MakeMusicFile());
-        const auto& genome = demo_content::genome::GenomeFiles().front();
-        m_dir.Write("genome.gen", demo_content::genome::MakeGenome(genome.tint).File());
+        const auto genomes = demo_content::genome::GenomeFiles();
+        m_dir.Write("genome.gen", demo_content::genome::MakeGenome(genomes.front().tint).File());
         m_dir.Write("Sounds/keep", "");
     }
     std::string Path(const std::string& name) const { return m_dir / name; }
