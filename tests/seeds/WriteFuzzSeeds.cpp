@@ -1,7 +1,8 @@
-// Writes the seeds of the archive fuzz targets that come from live objects
-// (a busy biochemistry, a vocabulary, a faculty's remembered lists) into the
-// fixtures' fuzz folder, or into the folder given. Run by hand when one of
-// these archives changes; the kept inputs' tests read what it wrote.
+// Writes the fuzz seeds that are made by code: those of the archive targets
+// that come from live objects (a busy biochemistry, a vocabulary, a
+// faculty's remembered lists) and the icon files built byte by byte, into
+// the fixtures' fuzz folder, or into the folder given. Run by hand when one
+// of these formats changes; the kept inputs' tests read what it wrote.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +14,7 @@
 #include "creature/SensoryFacultyBytes.h"
 #include "creature/TestWords.h"
 #include "creature/brain/ActionScriptMappings.h"
+#include "platform/IconFileBytes.h"
 #include "support/ArchiveBytes.h"
 
 namespace fs = std::filesystem;
@@ -77,6 +79,13 @@ bool SensesSeeds(const fs::path& folder) {
            Write(folder / "sensory_archive/unequal-remembered", kPlainBody + unequal);
 }
 
+bool IconSeeds(const fs::path& folder) {
+    for (const auto& [name, bytes] : icon_file_bytes::IconSeeds())
+        if (!Write(folder / "icon_file" / name, std::string(bytes.begin(), bytes.end())))
+            return false;
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -93,7 +102,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the demo catalogue lacks the sensory tables\n");
             return 1;
         }
-        const bool written = BiochemistrySeed(folder) && VocabularySeed(folder) && SensesSeeds(folder);
+        const bool written = BiochemistrySeed(folder) && VocabularySeed(folder) && SensesSeeds(folder) &&
+                             IconSeeds(folder);
         return written ? 0 : 1;
     } catch (const BasicException& error) {
         std::fprintf(stderr, "%s\n", error.what());

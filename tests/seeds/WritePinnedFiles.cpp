@@ -1,14 +1,18 @@
 // Makes the pinned saved world and exported creature with the engine and
-// writes them into the fixtures' pinned folder. Disabled: run by hand, once,
-// when a saved format changes on purpose, then write the new values into the
-// pinned tests:
-//   build/tests/test_pinned --gtest_also_run_disabled_tests --gtest_filter='*WritePinned*'
+// writes them into the fixtures' pinned folder, or into the folder given.
+// Run by hand, once, when a saved format changes on purpose, then write the
+// new values into the pinned tests:
+//   build/tests/write_pinned_files [FOLDER]
+// The engine is set up and torn down by the same fixtures the tests use, so
+// each file is made by a case run under the test framework; this program is
+// never run as a test.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 
-#include "PinnedFiles.h"
+#include "pinned/PinnedFiles.h"
 #include "creature/CreatureBodyTestSupport.h"
 #include "pray/PrayManager.h"
 #include "support/CompoundSprites.h"
@@ -39,6 +43,12 @@ constexpr const char* kWorldScript =
     "hist evnt \"pin-moniker\" 100 \"first\" \"second\" hist evnt \"pin-moniker\" 101 \"\" \"third\" "
     "hist utxt \"pin-moniker\" 1 \"noted\" hist name \"pin-moniker\" \"Pin\"";
 
+// Where the files go.
+fs::path& OutputFolder() {
+    static fs::path folder = pinned::Folder();
+    return folder;
+}
+
 bool Copy(const fs::path& from, const fs::path& to) {
     std::error_code error;
     fs::create_directories(to.parent_path(), error);
@@ -47,7 +57,7 @@ bool Copy(const fs::path& from, const fs::path& to) {
 
 class WritePinnedWorld : public world_test::WorldFixture {};
 
-TEST_F(WritePinnedWorld, DISABLED_WritePinnedWorld) {
+TEST_F(WritePinnedWorld, Write) {
     fs::create_directories(temp.Path() / "Images");
     theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
     theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
@@ -60,14 +70,14 @@ TEST_F(WritePinnedWorld, DISABLED_WritePinnedWorld) {
     // Passengers board when their messages are delivered, at the next tick.
     theApp().GetWorld()->Update();
     ASSERT_TRUE(theApp().GetWorld()->Save());
-    ASSERT_TRUE(Copy(temp.Path() / "Worlds" / pinned::kWorldName / World::kArchiveName, pinned::World()));
+    ASSERT_TRUE(Copy(temp.Path() / "Worlds" / pinned::kWorldName / World::kArchiveName, OutputFolder() / pinned::World().filename()));
 }
 
 class WritePinnedCreature : public creature_body_test::BodyTest {};
 
 // A creature of the walking genome with a chemical and a drive set and an
 // event of our own, exported.
-TEST_F(WritePinnedCreature, DISABLED_WritePinnedCreature) {
+TEST_F(WritePinnedCreature, Write) {
     WriteBody();
     WriteGenome(creature_body_test::cbf::WalkingGenome());
     fs::create_directories(temp.Path() / "Exported Rudedevav");
@@ -86,7 +96,17 @@ TEST_F(WritePinnedCreature, DISABLED_WritePinnedCreature) {
     ASSERT_TRUE(exported.finished && !exported.failed) << exported.error;
     ASSERT_EQ(exported.output, "0");
     for (const auto& entry : fs::directory_iterator(temp.Path() / "Exported Rudedevav"))
-        ASSERT_TRUE(Copy(entry.path(), pinned::Creature()));
+        ASSERT_TRUE(Copy(entry.path(), OutputFolder() / pinned::Creature().filename()));
 }
 
 }  // namespace
+
+int main(int argc, char** argv) {
+    testing::InitGoogleTest(&argc, argv);
+    if (argc > 2) {
+        std::fprintf(stderr, "usage: write_pinned_files [FOLDER]\n");
+        return 2;
+    }
+    if (argc == 2) OutputFolder() = argv[1];
+    return RUN_ALL_TESTS();
+}
