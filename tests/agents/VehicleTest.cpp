@@ -315,6 +315,8 @@ TEST_F(Vehicles, AFloatingAgentLeavesTheScreenWhileItRidesAndFloatsFromWhereItGe
     Cart().DropPassenger(floater);
     EXPECT_EQ(f.movementStatus, movementAutonomous);
     EXPECT_EQ(f.referenceCount, p.referenceCount);
+}
+
 // A passenger's move tests and obstacle distances are taken against its
 // vehicle's cabin where the vehicle stands (100, 100 to 160, 140).
 TEST_F(Vehicles, APassengerIsTestedAgainstTheCabinWhereTheVehicleStands) {
