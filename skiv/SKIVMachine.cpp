@@ -90,7 +90,7 @@ std::vector<FormatArg> ToFormatArgs(std::initializer_list<RunErrorArgument> argu
 // Message index of tag "skiv" formatted with the arguments, at most 4,095
 // characters. The catalogue's own errors (missing tag, count -1, index out
 // of range) are thrown as they are.
-std::string RunErrorText(int index, std::initializer_list<RunErrorArgument> arguments) {
+std::string RunErrorText(RunErrorNumber index, std::initializer_list<RunErrorArgument> arguments) {
     const char* format = theCatalogue().Get("skiv", index);
     std::vector<FormatArg> list = ToFormatArgs(arguments);
     return FormatTextArgs(format, std::span<const FormatArg>(list.data(), list.size()), 4095);
@@ -98,11 +98,11 @@ std::string RunErrorText(int index, std::initializer_list<RunErrorArgument> argu
 
 }  // namespace
 
-void ThrowRunErrorWith(int index, std::initializer_list<RunErrorArgument> arguments) {
+void ThrowRunErrorWith(RunErrorNumber index, std::initializer_list<RunErrorArgument> arguments) {
     throw SKIVMachine::RunError(RunErrorText(index, arguments));
 }
 
-void ThrowInvalidAgentHandleWith(int index, std::initializer_list<RunErrorArgument> arguments) {
+void ThrowInvalidAgentHandleWith(RunErrorNumber index, std::initializer_list<RunErrorArgument> arguments) {
     throw SKIVMachine::InvalidAgentHandle(RunErrorText(index, arguments));
 }
 

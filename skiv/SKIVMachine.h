@@ -426,8 +426,8 @@ using RunErrorArgument = std::variant<int, long long, double, std::string>;
 
 // Throws RunError with message index of catalogue tag "skiv" formatted with
 // the arguments; never returns.
-[[noreturn]] void ThrowRunErrorWith(int index, std::initializer_list<RunErrorArgument> arguments);
-[[noreturn]] void ThrowInvalidAgentHandleWith(int index, std::initializer_list<RunErrorArgument> arguments);
+[[noreturn]] void ThrowRunErrorWith(RunErrorNumber index, std::initializer_list<RunErrorArgument> arguments);
+[[noreturn]] void ThrowInvalidAgentHandleWith(RunErrorNumber index, std::initializer_list<RunErrorArgument> arguments);
 
 namespace skiv_detail {
 template <typename T>
@@ -445,11 +445,11 @@ RunErrorArgument ToRunErrorArgument(const T& value) {
 }  // namespace skiv_detail
 
 template <typename... Args>
-[[noreturn]] void ThrowRunError(int index, const Args&... args) {
+[[noreturn]] void ThrowRunError(RunErrorNumber index, const Args&... args) {
     ThrowRunErrorWith(index, {skiv_detail::ToRunErrorArgument(args)...});
 }
 template <typename... Args>
-[[noreturn]] void ThrowInvalidAgentHandle(int index, const Args&... args) {
+[[noreturn]] void ThrowInvalidAgentHandle(RunErrorNumber index, const Args&... args) {
     ThrowInvalidAgentHandleWith(index, {skiv_detail::ToRunErrorArgument(args)...});
 }
 // Throws RunError carrying the caught exception's text.

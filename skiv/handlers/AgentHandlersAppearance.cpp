@@ -15,22 +15,12 @@ using namespace agent_handlers;
 
 namespace {
 
-enum AppearanceError {
-    errorNoPart = 20,
-    errorAnimationToken = 66,
-    errorAnimationValue = 67,
-    errorBase = 105,
-    errorPose = 106,
-    errorAnimation = 107,
-    errorFrameRate = 108,
-    errorAnimationString = 109,
-};
 constexpr int kHighestPoseByte = 255;
 constexpr int kHighestFrameRate = 255;
 
 void CheckPart(Agent& agent, int part) {
     if (!agent.ValidatePart(part))
-        ThrowRunError(errorNoPart, part);
+        ThrowRunError(runErrorNoSuchPart, part);
 }
 
 }  // namespace
@@ -39,7 +29,7 @@ void AgentHandlers::Command_BASE(SKIVMachine& vm) {
     Agent& agent = Targ(vm);
     const int index = vm.FetchIntegerRV();
     if (!agent.SetBaseImage(index, vm.GetPart()))
-        ThrowRunError(errorBase, index, vm.GetPart());
+        ThrowRunError(runErrorBase, index, vm.GetPart());
 }
 
 int AgentHandlers::IntegerRV_BASE(SKIVMachine& vm) { return Targ(vm).GetBaseImage(vm.GetPart()); }
@@ -49,7 +39,7 @@ void AgentHandlers::Command_POSE(SKIVMachine& vm) {
     const int pose = vm.FetchIntegerRV();
     const int part = vm.GetPart();
     if (!agent.SetPose(pose, part))
-        ThrowRunError(errorPose, pose, part, agent.GetBaseImage(part));
+        ThrowRunError(runErrorPose, pose, part, agent.GetBaseImage(part));
 }
 
 int AgentHandlers::IntegerRV_POSE(SKIVMachine& vm) { return Targ(vm).GetPose(vm.GetPart()); }
@@ -60,7 +50,7 @@ void AgentHandlers::Command_ANIM(SKIVMachine& vm) {
     const unsigned char* poses = vm.FetchRawData(count, 1);
     const int part = vm.GetPart();
     if (!agent.SetAnimation(poses, count, part))
-        ThrowRunError(errorAnimation, part, agent.GetBaseImage(part));
+        ThrowRunError(runErrorAnimation, part, agent.GetBaseImage(part));
 }
 
 void AgentHandlers::Command_ANMS(SKIVMachine& vm) {
@@ -72,28 +62,28 @@ void AgentHandlers::Command_ANMS(SKIVMachine& vm) {
     std::vector<uint8_t> poses;
     int token = lexer.NextToken();
     if (token != ScriptLexer::tokenInteger)
-        ThrowRunError(errorAnimationToken);
+        ThrowRunError(runErrorAnimationToken);
     while (true) {
         const int value = lexer.GetIntegerValue();
         if (value < 0 || value > kHighestPoseByte)
-            ThrowRunError(errorAnimationValue);
+            ThrowRunError(runErrorAnimationValue);
         poses.push_back(static_cast<uint8_t>(value));
         token = lexer.NextToken();
         if (token == ScriptLexer::tokenEnd)
             break;
         if (token != ScriptLexer::tokenInteger)
-            ThrowRunError(errorAnimationToken);
+            ThrowRunError(runErrorAnimationToken);
     }
     const int part = vm.GetPart();
     if (!agent.SetAnimation(poses.data(), static_cast<int>(poses.size()), part))
-        ThrowRunError(errorAnimationString, text, part, agent.GetBaseImage(part));
+        ThrowRunError(runErrorAnimationString, text, part, agent.GetBaseImage(part));
 }
 
 void AgentHandlers::Command_FRAT(SKIVMachine& vm) {
     Agent& agent = Targ(vm);
     const int rate = vm.FetchIntegerRV();
     if (rate <= 0 || rate > kHighestFrameRate)
-        ThrowRunError(errorFrameRate, rate);
+        ThrowRunError(runErrorFrameRate, rate);
     CheckPart(agent, vm.GetPart());
     agent.SetFrameRate(static_cast<uint8_t>(rate), vm.GetPart());
 }

@@ -10,15 +10,6 @@ using namespace agent_handlers;
 
 namespace {
 
-enum : int {
-    errorGeneSlot = 91,
-    errorBodyBuild = 100,
-};
-
-}  // namespace
-
-namespace {
-
 // Fetches the operands, checks them and makes the creature as TARG (null
 // when its construction failed).
 AgentHandle MakeCreature(SKIVMachine& vm) {
@@ -29,7 +20,7 @@ AgentHandle MakeCreature(SKIVMachine& vm) {
     const int variant = vm.FetchIntegerRV();
     Agent& genes = Operand(geneAgent);
     if (geneSlot <= 0 || genes.genomeStore.GetMoniker(geneSlot).empty())
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
     AgentHandle creature = theAgentManager().CreateCreature(family, geneAgent, geneSlot, static_cast<int8_t>(sex),
                                                             static_cast<int8_t>(variant));
     vm.SetTarg(creature);
@@ -48,7 +39,7 @@ void Discard(SKIVMachine& vm, AgentHandle& creature) {
 void BuildStep(SKIVMachine& vm, AgentHandle& creature, Creature& made) {
     if (!made.ExpressSkeletonGenes()) {
         Discard(vm, creature);
-        ThrowRunError(errorBodyBuild);
+        ThrowRunError(runErrorBodyBuild);
     }
 }
 

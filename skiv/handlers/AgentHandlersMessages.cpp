@@ -9,11 +9,6 @@ using namespace agent_handlers;
 
 using handler_world::CurrentWorld;
 
-namespace {
-// A permission was given without the script of its action.
-constexpr int kErrorPermissionScript = 115;
-}  // namespace
-
 void AgentHandlers::Command_WRIT(SKIVMachine& vm) {
     AgentHandle to = vm.FetchAgentRV();
     Operand(to);
@@ -38,7 +33,7 @@ void AgentHandlers::Command_BHVR(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     const int permissions = vm.FetchIntegerRV();
     if (!targ.SetCreaturePermissions(permissions))
-        ThrowRunError(kErrorPermissionScript, permissions);
+        ThrowRunError(runErrorPermissionScript, permissions);
 }
 
 int AgentHandlers::IntegerRV_BHVR(SKIVMachine& vm) { return Targ(vm).permissions; }

@@ -8,16 +8,6 @@
 using namespace agent_handlers;
 
 namespace {
-enum MotionRunError {
-    errorPlaceInvalid = 23,
-    errorDoesNotFit = 24,
-    errorDoesNotFitCabin = 25,
-    errorPose = 65,
-    errorCreatureMove = 87,
-    errorRange = 103,
-    errorNotAutonomous = 113,
-    errorNoSafePlace = 114,
-};
 constexpr int kSufferCollisions = 64;
 constexpr int kSufferPhysics = 128;
 constexpr int kLowestPermiability = 1;
@@ -46,9 +36,9 @@ void MoveToPoint(SKIVMachine& vm, bool onScreen) {
         return;
     }
     if (IsCreature(targ))
-        ThrowRunError(errorCreatureMove);
+        ThrowRunError(runErrorCreatureMove);
     if (!targ.TestMoveTo(x, y, false))
-        ThrowRunError(targ.movementStatus == movementInVehicle ? errorDoesNotFitCabin : errorDoesNotFit, x, y);
+        ThrowRunError(targ.movementStatus == movementInVehicle ? runErrorDoesNotFitCabin : runErrorDoesNotFit, x, y);
     targ.MoveTo(x, y);
     targ.WakePhysics();
 }
@@ -82,7 +72,7 @@ void AgentHandlers::Command_MVBY(SKIVMachine& vm) {
     const float dx = vm.FetchFloatRV();
     const float dy = vm.FetchFloatRV();
     if (!targ.TestMoveBy(dx, dy, false))
-        ThrowRunError(targ.movementStatus == movementInVehicle ? errorDoesNotFitCabin : errorDoesNotFit,
+        ThrowRunError(targ.movementStatus == movementInVehicle ? runErrorDoesNotFitCabin : runErrorDoesNotFit,
                       targ.position.x + dx, targ.position.y + dy);
     targ.MoveBy(dx, dy);
 }
@@ -90,18 +80,18 @@ void AgentHandlers::Command_MVBY(SKIVMachine& vm) {
 void AgentHandlers::Command_MVSF(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     if (targ.movementStatus != movementAutonomous)
-        ThrowRunError(errorNotAutonomous);
+        ThrowRunError(runErrorNotAutonomous);
     const float x = vm.FetchFloatRV();
     const float y = vm.FetchFloatRV();
     if (!targ.MoveToSafePlace(Vector2D(x, y)))
-        ThrowRunError(errorNoSafePlace, x, y);
+        ThrowRunError(runErrorNoSafePlace, x, y);
     targ.WakePhysics();
 }
 
 int AgentHandlers::IntegerRV_TMVT(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     if (IsCreature(targ))
-        ThrowRunError(errorCreatureMove);
+        ThrowRunError(runErrorCreatureMove);
     const float x = vm.FetchFloatRV();
     const float y = vm.FetchFloatRV();
     return targ.TestMoveTo(x, y, true) ? 1 : 0;
@@ -178,7 +168,7 @@ void AgentHandlers::Command_PERM(SKIVMachine& vm) {
                         : value > kHighestPermiability ? kHighestPermiability
                                                        : value;
     if ((targ.attributes & kSufferCollisions) && !targ.unplaced && !targ.TestCurrentLocation(true))
-        ThrowRunError(errorPlaceInvalid, value);
+        ThrowRunError(runErrorPermeabilityMisfit, value);
 }
 
 int AgentHandlers::IntegerRV_PERM(SKIVMachine& vm) { return Targ(vm).permeability; }
@@ -187,7 +177,7 @@ void AgentHandlers::Command_ATTR(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     const int value = vm.FetchIntegerRV();
     if (!targ.SetAttributes(value))
-        ThrowRunError(errorDoesNotFit, targ.position.x, targ.position.y);
+        ThrowRunError(runErrorDoesNotFit, targ.position.x, targ.position.y);
 }
 
 int AgentHandlers::IntegerRV_ATTR(SKIVMachine& vm) { return Targ(vm).attributes; }
@@ -196,7 +186,7 @@ void AgentHandlers::Command_RNGE(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     const float distance = vm.FetchFloatRV();
     if (!(distance > kShortestRange && distance < kLongestRange))
-        ThrowRunError(errorRange);
+        ThrowRunError(runErrorRange);
     targ.range = distance;
 }
 
@@ -265,7 +255,7 @@ void AgentHandlers::Command_PUPT(SKIVMachine& vm) {
     const int x = vm.FetchIntegerRV();
     const int y = vm.FetchIntegerRV();
     if (!targ.SetPickupPoint(pose, x, y))
-        ThrowRunError(errorPose);
+        ThrowRunError(runErrorPickupPose);
 }
 
 void AgentHandlers::Command_PUHL(SKIVMachine& vm) {
@@ -274,7 +264,7 @@ void AgentHandlers::Command_PUHL(SKIVMachine& vm) {
     const int x = vm.FetchIntegerRV();
     const int y = vm.FetchIntegerRV();
     if (!targ.SetPickupHandle(pose, x, y))
-        ThrowRunError(errorPose);
+        ThrowRunError(runErrorPickupPose);
 }
 
 int AgentHandlers::IntegerRV_PUPT(SKIVMachine& vm) {

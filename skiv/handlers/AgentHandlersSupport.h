@@ -6,16 +6,11 @@
 
 namespace agent_handlers {
 
-// Invalid-agent errors of the target, owner and operand checks.
-constexpr int kInvalidTarg = 7;
-constexpr int kInvalidOwner = 8;
-constexpr int kInvalidOperand = 9;
-
 // TARG, or invalid-agent error 7 when it is null or dead.
 inline Agent& Targ(SKIVMachine& vm) {
     AgentHandle& targ = vm.TargSlot();
     if (!targ.IsValidInPlace())
-        ThrowInvalidAgentHandle(kInvalidTarg);
+        ThrowInvalidAgentHandle(runErrorInvalidTarg);
     return *targ.GetAgentPointer();
 }
 
@@ -23,14 +18,14 @@ inline Agent& Targ(SKIVMachine& vm) {
 inline Agent& Owner(SKIVMachine& vm) {
     AgentHandle& owner = vm.OwnerSlot();
     if (!owner.IsValidInPlace())
-        ThrowInvalidAgentHandle(kInvalidOwner);
+        ThrowInvalidAgentHandle(runErrorInvalidOwner);
     return *owner.GetAgentPointer();
 }
 
 // An agent operand that must be live, or invalid-agent error 9.
 inline Agent& Operand(AgentHandle& agent) {
     if (!agent.IsValidInPlace())
-        ThrowInvalidAgentHandle(kInvalidOperand);
+        ThrowInvalidAgentHandle(runErrorInvalidAgent);
     return *agent.GetAgentPointer();
 }
 

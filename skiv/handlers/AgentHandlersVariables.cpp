@@ -12,10 +12,6 @@ namespace {
 // while it does not.
 constexpr int kCycling = -2;
 constexpr int kNotCycling = -2;
-// AVAR with an index outside the object variables.
-constexpr int kVariableIndexError = 21;
-// CLIK value with a selector outside 0-3.
-constexpr int kClickSelectorError = 89;
 
 }  // namespace
 
@@ -66,7 +62,7 @@ int AgentHandlers::IntegerRV_CLIK(SKIVMachine& vm) {
     const int which = vm.FetchIntegerRV();
     const Agent& agent = Targ(vm);
     if (which < 0 || which > 3)
-        ThrowRunError(kClickSelectorError);
+        ThrowRunError(runErrorClickSelector);
     if (agent.clickCycleIndex == -1)
         return kNotCycling;
     return which == 0 ? agent.clickCycleIndex + 1 : agent.clickMessages[which - 1];
@@ -89,6 +85,6 @@ SKIVVar* AgentHandlers::Variable_AVAR(SKIVMachine& vm) {
     // An index outside the object variables addresses none: a run error
     // rather than a variable beyond the agent's own.
     if (index < 0 || index >= Agent::kObjectVariableCount)
-        ThrowRunError(kVariableIndexError);
+        ThrowRunError(runErrorOutOfRange);
     return &owner.objectVariables[index];
 }

@@ -14,12 +14,10 @@ using namespace agent_handlers;
 
 namespace {
 
-constexpr int kNotAVehicle = 22;
-
 // The vehicle test on an agent (a null agent fails it too).
 Vehicle& AsVehicle(AgentHandle& agent) {
     if (!agent.IsVehicle())
-        ThrowRunError(kNotAVehicle);
+        ThrowRunError(runErrorNotAVehicle);
     return static_cast<Vehicle&>(*agent.GetAgentPointer());
 }
 

@@ -18,8 +18,6 @@ using namespace compound_handlers;
 
 namespace {
 
-constexpr int kPartNumberTaken = 99;
-constexpr int kOutOfRange = 21;
 // Part numbers index a vector: beyond this a script asks for absurd sizes.
 constexpr int kHighestPartNumber = 65535;
 
@@ -37,7 +35,7 @@ FilePath ImagesFile(const std::string& name) { return FilePath(name + ".s16", IM
 int FetchPartNumber(SKIVMachine& vm) {
     const int number = vm.FetchIntegerRV();
     if (number < 0 || number > kHighestPartNumber)
-        ThrowRunError(kOutOfRange);
+        ThrowRunError(runErrorOutOfRange);
     return number;
 }
 
@@ -59,7 +57,7 @@ PartPlacement FetchPlacement(SKIVMachine& vm) {
 // Hands the part to the agent; a taken number destroys it again.
 void Attach(CompoundAgent& agent, int number, std::unique_ptr<CompoundPart> part) {
     if (!agent.AddPart(number, part.get()))
-        ThrowRunError(kPartNumberTaken);
+        ThrowRunError(runErrorPartNumberTaken);
     part.release();
 }
 

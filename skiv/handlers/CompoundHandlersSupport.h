@@ -7,13 +7,10 @@
 
 namespace compound_handlers {
 
-constexpr int kNotCompound = 10;
-constexpr int kNoSuchPart = 20;
-
 // The compound test on an agent already checked live.
 inline CompoundAgent& AsCompound(Agent& agent) {
     if (!(agent.typeWord & agentTypeCompound))
-        ThrowRunError(kNotCompound);
+        ThrowRunError(runErrorNotCompound);
     return static_cast<CompoundAgent&>(agent);
 }
 
@@ -24,13 +21,13 @@ inline CompoundAgent& TargCompound(SKIVMachine& vm) { return AsCompound(agent_ha
 inline CompoundPart& CurrentPart(SKIVMachine& vm, CompoundAgent& agent) {
     const int part = vm.GetPart();
     if (!agent.ValidatePart(part))
-        ThrowRunError(kNoSuchPart, part);
+        ThrowRunError(runErrorNoSuchPart, part);
     return *agent.GetPart(part);
 }
 
 // The part of PART when its kind has the bit, else run error kindError.
 template <class Part>
-Part& CurrentPartOfKind(SKIVMachine& vm, CompoundAgent& agent, int kindBit, int kindError) {
+Part& CurrentPartOfKind(SKIVMachine& vm, CompoundAgent& agent, int kindBit, RunErrorNumber kindError) {
     CompoundPart& part = CurrentPart(vm, agent);
     if (!(part.GetKind() & kindBit))
         ThrowRunError(kindError);

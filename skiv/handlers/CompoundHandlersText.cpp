@@ -12,16 +12,13 @@ using namespace agent_handlers;
 using namespace compound_handlers;
 
 namespace {
-constexpr int kNotText = 79;
-constexpr int kNotTextEntry = 80;
-constexpr int kNotGraph = 88;
 
 UITextBase& CurrentText(SKIVMachine& vm, CompoundAgent& agent) {
-    return CurrentPartOfKind<UITextBase>(vm, agent, partKindText, kNotText);
+    return CurrentPartOfKind<UITextBase>(vm, agent, partKindText, runErrorNotText);
 }
 
 UIGraph& CurrentGraph(SKIVMachine& vm, CompoundAgent& agent) {
-    return CurrentPartOfKind<UIGraph>(vm, agent, partKindGraph, kNotGraph);
+    return CurrentPartOfKind<UIGraph>(vm, agent, partKindGraph, runErrorNotGraph);
 }
 }  // namespace
 
@@ -92,7 +89,7 @@ void CompoundHandlers::Command_FCUS(SKIVMachine& vm) {
         return;
     }
     CompoundAgent& agent = AsCompound(*targ.GetAgentPointer());
-    input.SetKeyboardFocus(&CurrentPartOfKind<UIText>(vm, agent, partKindTextEntry, kNotTextEntry), true);
+    input.SetKeyboardFocus(&CurrentPartOfKind<UIText>(vm, agent, partKindTextEntry, runErrorNotTextEntry), true);
 }
 
 void CompoundHandlers::Command_SCAM(SKIVMachine& vm) {
@@ -104,7 +101,7 @@ void CompoundHandlers::Command_SCAM(SKIVMachine& vm) {
     }
     CompoundAgent& agent = static_cast<CompoundAgent&>(*chosen.GetAgentPointer());
     if (!agent.ValidatePart(number))
-        ThrowRunError(kNoSuchPart, number);
+        ThrowRunError(runErrorNoSuchPart, number);
     // Any other part means the main camera.
     if (agent.GetPart(number)->GetKind() & partKindCamera)
         vm.SetCamera(chosen, number);

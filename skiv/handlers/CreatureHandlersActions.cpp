@@ -18,10 +18,6 @@ using handler_world::CurrentWorld;
 
 namespace {
 
-enum : int {
-    errorInvoluntaryAction = 86,
-};
-
 // Directions of Map::GetDirectionToCA that APPR treats apart: none (at the
 // peak), and the left and right neighbours through a door.
 constexpr int kDirectionHere = 0;
@@ -128,7 +124,7 @@ void CreatureHandlers::Command_LTCY(SKIVMachine& vm) {
     const int action = vm.FetchIntegerRV();
     const int first = vm.FetchIntegerRV();
     const int second = vm.FetchIntegerRV();
-    if (action < 0 || action >= MotorFaculty::kInvoluntaryActionCount) ThrowRunError(errorInvoluntaryAction);
+    if (action < 0 || action >= MotorFaculty::kInvoluntaryActionCount) ThrowRunError(runErrorInvoluntaryAction);
     const int count = RandomInt(std::min(first, second), std::max(first, second));
     motor.SetLatch(action, static_cast<std::uint8_t>(count & 0xFF));
 }

@@ -12,14 +12,6 @@ using namespace agent_handlers;
 
 namespace {
 
-enum : int {
-    errorDoesNotFit = 24,
-    errorDoesNotFitCabin = 25,
-    errorGait = 84,
-    errorDirection = 85,
-    errorGeneSlot = 91,
-    errorGeneLoad = 93,
-};
 constexpr int kLastGait = 15;
 constexpr int kLastView = 3;
 // FACE as a number: the head image's block of 16, and the frame within it
@@ -34,7 +26,7 @@ void CreatureHandlers::Command_GAIT(SKIVMachine& vm) {
     Creature& creature = vm.GetCreatureTarg();
     const int gait = vm.FetchIntegerRV();
     if (gait < 0 || gait > kLastGait)
-        ThrowRunError(errorGait);
+        ThrowRunError(runErrorGait);
     creature.SetGait(gait);
 }
 
@@ -44,7 +36,7 @@ void CreatureHandlers::Command_DIRN(SKIVMachine& vm) {
     Creature& creature = vm.GetCreatureTarg();
     const int direction = vm.FetchIntegerRV();
     if (direction < 0 || direction > kLastView)
-        ThrowRunError(errorDirection);
+        ThrowRunError(runErrorDirection);
     creature.view = static_cast<std::uint8_t>(direction);
 }
 
@@ -57,7 +49,7 @@ void CreatureHandlers::Command_MVFT(SKIVMachine& vm) {
     if (creature.holdingHands)
         return;
     if (!creature.TestMoveFootTo(x, y, false))
-        ThrowRunError(creature.movementStatus == movementInVehicle ? errorDoesNotFitCabin : errorDoesNotFit,
+        ThrowRunError(creature.movementStatus == movementInVehicle ? runErrorDoesNotFitCabin : runErrorDoesNotFit,
                       static_cast<double>(x), static_cast<double>(y));
     creature.MoveFootTo(x, y);
     creature.WakePhysics();
@@ -126,7 +118,7 @@ void CreatureHandlers::Command_LOAD(SKIVMachine& vm) {
     vm.FetchStringRV(pattern);
     Agent& holder = Operand(agent);
     if (slot < 1)
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
     if (!holder.genomeStore.LoadEngineeredFile(slot, pattern))
-        ThrowRunError(errorGeneLoad);
+        ThrowRunError(runErrorGeneLoad);
 }

@@ -13,19 +13,6 @@
 
 namespace {
 
-enum : int {
-    errorChemical = 30,
-    errorSetNeuron = 54,
-    errorSetDendrite = 55,
-    errorSetLobeRule = 56,
-    errorSetTractRule = 57,
-    errorDumpLobe = 58,
-    errorDumpTract = 59,
-    errorDumpNeuron = 60,
-    errorDumpDendrite = 61,
-    errorNoLocus = 82,
-};
-
 constexpr int kNoOrganValue = -1;
 
 bool IsChemical(int chemical) { return chemical >= 0 && chemical < Biochemistry::kChemicalCount; }
@@ -64,7 +51,7 @@ void CreatureHandlers::Command_SETN(SKIVMachine& vm) {
     const int neuron = vm.FetchIntegerRV();
     const int state = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetLobeNeuronState(lobe, neuron, state, value)) ThrowRunError(errorSetNeuron);
+    if (!TargBrain(vm).SetLobeNeuronState(lobe, neuron, state, value)) ThrowRunError(runErrorSetNeuron);
 }
 
 void CreatureHandlers::Command_SETD(SKIVMachine& vm) {
@@ -72,21 +59,21 @@ void CreatureHandlers::Command_SETD(SKIVMachine& vm) {
     const int dendrite = vm.FetchIntegerRV();
     const int weight = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetDendriteWeight(tract, dendrite, weight, value)) ThrowRunError(errorSetDendrite);
+    if (!TargBrain(vm).SetDendriteWeight(tract, dendrite, weight, value)) ThrowRunError(runErrorSetDendrite);
 }
 
 void CreatureHandlers::Command_SETL(SKIVMachine& vm) {
     const int lobe = vm.FetchIntegerRV();
     const int line = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetLobeSVRuleFloat(lobe, line, value)) ThrowRunError(errorSetLobeRule);
+    if (!TargBrain(vm).SetLobeSVRuleFloat(lobe, line, value)) ThrowRunError(runErrorSetLobeRule);
 }
 
 void CreatureHandlers::Command_SETT(SKIVMachine& vm) {
     const int tract = vm.FetchIntegerRV();
     const int line = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetTractSVRuleFloat(tract, line, value)) ThrowRunError(errorSetTractRule);
+    if (!TargBrain(vm).SetTractSVRuleFloat(tract, line, value)) ThrowRunError(runErrorSetTractRule);
 }
 
 // --- Dumps ---------------------------------------------------------------------------
@@ -101,27 +88,27 @@ void CreatureHandlers::Command_DMPB(SKIVMachine& vm) {
 void CreatureHandlers::Command_DMPL(SKIVMachine& vm) {
     std::ostream& out = OutputStream(vm);
     Brain& brain = TargBrain(vm);
-    if (!brain.DumpLobe(vm.FetchIntegerRV(), out)) ThrowRunError(errorDumpLobe);
+    if (!brain.DumpLobe(vm.FetchIntegerRV(), out)) ThrowRunError(runErrorDumpLobe);
 }
 
 void CreatureHandlers::Command_DMPT(SKIVMachine& vm) {
     std::ostream& out = OutputStream(vm);
     Brain& brain = TargBrain(vm);
-    if (!brain.DumpTract(vm.FetchIntegerRV(), out)) ThrowRunError(errorDumpTract);
+    if (!brain.DumpTract(vm.FetchIntegerRV(), out)) ThrowRunError(runErrorDumpTract);
 }
 
 void CreatureHandlers::Command_DMPN(SKIVMachine& vm) {
     const int lobe = vm.FetchIntegerRV();
     const int neuron = vm.FetchIntegerRV();
     std::ostream& out = OutputStream(vm);
-    if (!TargBrain(vm).DumpNeuron(lobe, neuron, out)) ThrowRunError(errorDumpNeuron);
+    if (!TargBrain(vm).DumpNeuron(lobe, neuron, out)) ThrowRunError(runErrorDumpNeuron);
 }
 
 void CreatureHandlers::Command_DMPD(SKIVMachine& vm) {
     const int tract = vm.FetchIntegerRV();
     const int dendrite = vm.FetchIntegerRV();
     std::ostream& out = OutputStream(vm);
-    if (!TargBrain(vm).DumpDendrite(tract, dendrite, out)) ThrowRunError(errorDumpDendrite);
+    if (!TargBrain(vm).DumpDendrite(tract, dendrite, out)) ThrowRunError(runErrorDumpDendrite);
 }
 
 // --- Chemicals and loci ----------------------------------------------------------------
@@ -132,14 +119,14 @@ void CreatureHandlers::Command_CHEM(SKIVMachine& vm) {
     const float adjustment = vm.FetchFloatRV();
     AgentHandle targ = vm.GetTarg();
     if (!targ.IsCreature()) return;
-    if (!IsChemical(chemical)) ThrowRunError(errorChemical);
+    if (!IsChemical(chemical)) ThrowRunError(runErrorChemicalRange);
     targ.GetCreature().GetBiochemistry().AddChemical(chemical, adjustment);
 }
 
 float CreatureHandlers::FloatRV_CHEM(SKIVMachine& vm) {
     const int chemical = vm.FetchIntegerRV();
     Creature& creature = vm.GetCreatureTarg();
-    if (!IsChemical(chemical)) ThrowRunError(errorChemical);
+    if (!IsChemical(chemical)) ThrowRunError(runErrorChemicalRange);
     return creature.GetBiochemistry().GetChemical(chemical);
 }
 
@@ -151,7 +138,7 @@ void CreatureHandlers::Command_LOCI(SKIVMachine& vm) {
     const int id = vm.FetchIntegerRV();
     float* locus = creature.GetLocusAddress(type, organ, tissue, id);
     const float value = vm.FetchFloatRV();
-    if (!locus) ThrowRunError(errorNoLocus);
+    if (!locus) ThrowRunError(runErrorNoLocus);
     *locus = value;
 }
 
@@ -162,7 +149,7 @@ float CreatureHandlers::FloatRV_LOCI(SKIVMachine& vm) {
     const int tissue = vm.FetchIntegerRV();
     const int id = vm.FetchIntegerRV();
     const float* locus = creature.GetLocusAddress(type, organ, tissue, id);
-    if (!locus) ThrowRunError(errorNoLocus);
+    if (!locus) ThrowRunError(runErrorNoLocus);
     return *locus;
 }
 

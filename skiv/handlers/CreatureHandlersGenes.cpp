@@ -10,10 +10,6 @@ using namespace agent_handlers;
 
 namespace {
 
-enum : int {
-    errorMutation = 74,
-    errorGeneSlot = 91,
-};
 constexpr int kFirstFreeSlot = 1;
 constexpr int kLargestMutationValue = 255;
 
@@ -33,10 +29,10 @@ void CreatureHandlers::Command_CROS(SKIVMachine& vm) {
     const int dadChance = vm.FetchIntegerRV();
     const int dadDegree = vm.FetchIntegerRV();
     if (childSlot < kFirstFreeSlot)
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
     for (int value : {mumChance, mumDegree, dadChance, dadDegree})
         if (!IsMutationValue(value))
-            ThrowRunError(errorMutation);
+            ThrowRunError(runErrorMutation);
     Agent& childAgent = Operand(child);
     Agent& mumAgent = Operand(mum);
     Agent& dadAgent = Operand(dad);
@@ -44,7 +40,7 @@ void CreatureHandlers::Command_CROS(SKIVMachine& vm) {
                                           static_cast<std::uint8_t>(mumChance), static_cast<std::uint8_t>(mumDegree),
                                           static_cast<std::uint8_t>(dadChance), static_cast<std::uint8_t>(dadDegree),
                                           false))
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
 }
 
 void CreatureHandlers::Command_MOVE(SKIVMachine& vm) {
@@ -53,18 +49,18 @@ void CreatureHandlers::Command_MOVE(SKIVMachine& vm) {
     AgentHandle source = vm.FetchAgentRV();
     const int sourceSlot = vm.FetchIntegerRV();
     if (destinationSlot < kFirstFreeSlot || sourceSlot < kFirstFreeSlot)
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
     Agent& to = Operand(destination);
     Agent& from = Operand(source);
     if (!to.genomeStore.MoveSlotFrom(destinationSlot, from.genomeStore, sourceSlot))
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
 }
 
 void CreatureHandlers::Command_KILL(SKIVMachine& vm) {
     AgentHandle agent = vm.FetchAgentRV();
     const int slot = vm.FetchIntegerRV();
     if (slot < kFirstFreeSlot)
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
     Operand(agent).genomeStore.ClearSlot(slot);
 }
 
@@ -74,9 +70,9 @@ void CreatureHandlers::Command_CLON(SKIVMachine& vm) {
     AgentHandle source = vm.FetchAgentRV();
     const int sourceSlot = vm.FetchIntegerRV();
     if (destinationSlot < kFirstFreeSlot || sourceSlot < 0)
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
     Agent& to = Operand(destination);
     const std::string moniker = Operand(source).genomeStore.GetMoniker(sourceSlot);
     if (!to.genomeStore.CloneGenome(destinationSlot, moniker))
-        ThrowRunError(errorGeneSlot);
+        ThrowRunError(runErrorGeneSlot);
 }

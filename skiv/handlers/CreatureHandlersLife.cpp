@@ -14,11 +14,6 @@ using handler_world::CurrentWorld;
 
 namespace {
 
-enum : int {
-    errorNotACreature = 31,
-    errorAlreadyBorn = 95,
-};
-
 LifeFaculty& Life(SKIVMachine& vm) { return vm.GetCreatureTarg().GetLifeFaculty(); }
 
 bool IsLiveCreature(AgentHandle& agent) { return agent.IsValid() && agent.IsCreature(); }
@@ -69,7 +64,7 @@ void CreatureHandlers::Command_AGES(SKIVMachine& vm) {
 
 void CreatureHandlers::Command_BORN(SKIVMachine& vm) {
     LifeFaculty& life = Life(vm);
-    if (life.IsBorn()) ThrowRunError(errorAlreadyBorn);
+    if (life.IsBorn()) ThrowRunError(runErrorAlreadyBorn);
     life.SignalBirth();
 }
 
@@ -81,7 +76,7 @@ int CreatureHandlers::IntegerRV_BVAR(SKIVMachine& vm) { return Life(vm).GetVaria
 
 void CreatureHandlers::Command_QUIB(SKIVMachine& vm) {
     AgentHandle creature = vm.FetchAgentRV();
-    if (creature.IsValid() && !creature.IsCreature()) ThrowRunError(errorNotACreature);
+    if (creature.IsValid() && !creature.IsCreature()) ThrowRunError(runErrorNotACreature);
     CurrentWorld().SetSelectedCreature(creature.IsValid() ? creature : AgentHandle());
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int kNoSuchDrive = 83;
 constexpr int kChemicalTableSize = 256;
 
 // A stimulus of the running script: its event number and the form's mode,
@@ -33,7 +32,7 @@ void TargetOrOwner(SKIVMachine& vm, Stimulus& stimulus, bool ownerNeeded) {
     if (stimulus.mode == Stimulus::kTargetOnly)
         stimulus.target = vm.FetchAgentRV();
     else if (ownerNeeded && vm.OwnerSlot().IsInvalid())
-        ThrowInvalidAgentHandle(agent_handlers::kInvalidOwner);
+        ThrowInvalidAgentHandle(runErrorInvalidOwner);
 }
 
 }  // namespace
@@ -99,7 +98,7 @@ void CreatureHandlers::Command_DRIV(SKIVMachine& vm) {
 float CreatureHandlers::FloatRV_DRIV(SKIVMachine& vm) {
     Creature& creature = vm.GetCreatureTarg();
     const float level = creature.GetDriveLevel(vm.FetchIntegerRV());
-    if (level <= -1.0f) ThrowRunError(kNoSuchDrive);
+    if (level <= -1.0f) ThrowRunError(runErrorNoSuchDrive);
     return level;
 }
 

@@ -19,9 +19,6 @@ using debug_handlers::OutputStream;
 
 namespace {
 
-constexpr int kAssertionFailed = 102;
-constexpr int kUnknownDebugIndex = 63;
-
 // HEAP's indexes.
 constexpr int kHeapAgents = 1;
 constexpr int kHeapCreatures = 2;
@@ -63,7 +60,7 @@ std::string ValueText(SKIVVar& variable) {
     return text.str();
 }
 
-std::string UnknownIndexText(int index) { return theCatalogue().Get("skiv", kUnknownDebugIndex) + std::to_string(index); }
+std::string UnknownIndexText(int index) { return theCatalogue().Get("skiv", runErrorUnknownDebugIndex) + std::to_string(index); }
 
 // A field of the script TARG's machine runs, or -1 when it runs none.
 template <class Field>
@@ -103,7 +100,7 @@ void DebugHandlers::Command_POLL(SKIVMachine& vm) {
 
 void DebugHandlers::Command_ASRT(SKIVMachine& vm) {
     if (!vm.EvaluateCondition())
-        ThrowRunError(kAssertionFailed);
+        ThrowRunError(runErrorAssertionFailed);
 }
 
 void DebugHandlers::Command_MEMX(SKIVMachine& vm) {

@@ -6,13 +6,11 @@
 
 namespace debug_handlers {
 
-constexpr int kNoOutputStream = 94;
-
 // The machine's output stream; "skiv" 94 when it has none.
 inline std::ostream& OutputStream(SKIVMachine& vm) {
     std::ostream* stream = vm.GetOutputStream();
     if (stream == nullptr)
-        ThrowRunError(kNoOutputStream);
+        ThrowRunError(runErrorNoOutputStream);
     return *stream;
 }
 

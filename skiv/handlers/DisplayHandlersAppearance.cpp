@@ -7,16 +7,10 @@
 using agent_handlers::Targ;
 using handler_world::CurrentWorld;
 
-namespace {
-
-constexpr int kValueOutOfRange = 21;
-
-}  // namespace
-
 void DisplayHandlers::Command_TNTW(SKIVMachine& vm) {
     const int index = vm.FetchIntegerRV();
     // Tables are addressed 0 to 255; any other index makes nothing.
-    if (index < 0 || index >= static_cast<int>(World::kTintManagerLimit)) ThrowRunError(kValueOutOfRange);
+    if (index < 0 || index >= static_cast<int>(World::kTintManagerLimit)) ThrowRunError(runErrorOutOfRange);
     TintManager& tint = CurrentWorld().GetTintManager(static_cast<unsigned>(index));
     Targ(vm).Tint(tint.GetTable(), vm.GetPart());
 }

@@ -13,8 +13,6 @@ using agent_handlers::Targ;
 
 namespace {
 
-constexpr int kNoMetaRoom = 38;
-
 // The machine's camera chosen with SCAM, else the main camera.
 Camera& CurrentCamera(SKIVMachine& vm) {
     Camera* chosen = vm.GetCamera();
@@ -38,15 +36,15 @@ void MoveOrCentre(Camera& camera, int x, int y, int pan, bool centred) {
 void DisplayHandlers::MoveCamera(int x, int y, int pan, bool centred, Camera* camera) {
     CameraMapLink& map = theCameraMapLink();
     int id = -1;
-    if (!map.GetMetaRoomIDAt(x, y, id)) ThrowRunError(kNoMetaRoom);
+    if (!map.GetMetaRoomIDAt(x, y, id)) ThrowRunError(runErrorOutsideMap);
     if (camera && camera->IsRemote()) {
         IntRect location;
-        if (!map.GetMetaRoomLocation(id, location)) ThrowRunError(kNoMetaRoom);
+        if (!map.GetMetaRoomLocation(id, location)) ThrowRunError(runErrorOutsideMap);
         std::string background;
         map.GetCurrentBackground(id, background);
         if (background.empty()) return;
         const IntRect area(location.left, location.top, location.right - 1, location.bottom - 1);
-        if ((x < 0 || y < 0) && !map.GetMetaRoomCameraLocation(id, x, y)) ThrowRunError(kNoMetaRoom);
+        if ((x < 0 || y < 0) && !map.GetMetaRoomCameraLocation(id, x, y)) ThrowRunError(runErrorOutsideMap);
         const IntPoint& topLeft = camera->GetTopLeft();
         int own = -1;
         if (!map.GetMetaRoomIDAt(topLeft.x, topLeft.y, own) || own != id) {
@@ -62,7 +60,7 @@ void DisplayHandlers::MoveCamera(int x, int y, int pan, bool centred, Camera* ca
         return;
     }
     // The world changes metaroom and puts the main camera there, unpanned.
-    if (!map.SetMetaRoom(id, 0, x, y, centred)) ThrowRunError(kNoMetaRoom);
+    if (!map.SetMetaRoom(id, 0, x, y, centred)) ThrowRunError(runErrorOutsideMap);
 }
 
 void DisplayHandlers::Command_CMRA(SKIVMachine& vm) {

@@ -4,12 +4,6 @@
 
 using handler_world::CurrentWorld;
 
-namespace {
-
-constexpr int kValueOutOfRange = 21;
-
-}  // namespace
-
 void DisplayHandlers::Command_WTNT(SKIVMachine& vm) {
     const int index = vm.FetchIntegerRV();
     const int red = vm.FetchIntegerRV();
@@ -19,6 +13,6 @@ void DisplayHandlers::Command_WTNT(SKIVMachine& vm) {
     const int swap = vm.FetchIntegerRV();
     // Tables are addressed 0 to 255; any other index makes nothing.
     if (index < 0 || index >= static_cast<int>(World::kTintManagerLimit))
-        ThrowRunError(kValueOutOfRange);
+        ThrowRunError(runErrorOutOfRange);
     CurrentWorld().SetTintManager(static_cast<unsigned>(index), red, green, blue, rotation, swap);
 }

@@ -111,7 +111,7 @@ private:
 // A failure of the instant-script value: a run error of its number, or
 // with throws zero the number in the report and "***" as the result.
 struct InstantFailure {
-    int number;
+    RunErrorNumber number;
 };
 
 }  // namespace
@@ -211,7 +211,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
         try {
             script = orderiser.Compile(source.c_str());
         } catch (...) {
-            throw InstantFailure{69};
+            throw InstantFailure{runErrorInstantCompile};
         }
         if (!script) {
             result = "###";
@@ -225,7 +225,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
         try {
             pieces = SplitPieces(commands);
         } catch (...) {
-            throw InstantFailure{68};
+            throw InstantFailure{runErrorInstantSplit};
         }
         for (const std::string& piece : pieces) {
             if (piece.compare(0, 4, "scrp") == 0) {
@@ -233,7 +233,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
                 std::string word;
                 int family = 0, genus = 0, species = 0, event = 0;
                 if (!(header >> word >> family >> genus >> species >> event))
-                    throw InstantFailure{70};
+                    throw InstantFailure{runErrorInstantHeader};
                 header.clear();
                 const std::streamoff bodyStart = header.tellg();
                 const std::string body =
@@ -243,7 +243,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
                     return;
                 script->SetClassifier(Classifier(family, genus, species, event));
                 if (!WorldScriptorium().InstallScript(script.get()))
-                    throw InstantFailure{71};
+                    throw InstantFailure{runErrorInstantInstall};
                 script.release();
                 continue;
             }

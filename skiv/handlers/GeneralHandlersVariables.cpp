@@ -100,7 +100,7 @@ void GeneralHandlers::Command_ORRV(SKIVMachine& vm) {
 
 void GeneralHandlers::Command_NEGV(SKIVMachine& vm) {
     SKIVVar& variable = *vm.FetchVariable();
-    Number number = ReadVariableNumber(variable, 28);
+    Number number = ReadVariableNumber(variable, runErrorNumberExpected);
     if (number.isInteger)
         number.integer = WrapNeg(number.integer);
     else
@@ -110,7 +110,7 @@ void GeneralHandlers::Command_NEGV(SKIVMachine& vm) {
 
 void GeneralHandlers::Command_ABSV(SKIVMachine& vm) {
     SKIVVar& variable = *vm.FetchVariable();
-    Number number = ReadVariableNumber(variable, 28);
+    Number number = ReadVariableNumber(variable, runErrorNumberExpected);
     if (number.isInteger) {
         if (number.integer < 0)
             number.integer = WrapNeg(number.integer);

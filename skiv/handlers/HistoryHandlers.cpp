@@ -16,9 +16,6 @@ using handler_world::CurrentWorld;
 
 namespace {
 
-constexpr int kEventIndexOutOfRange = 96;
-constexpr int kWipeForbidden = 98;
-constexpr int kPhotoInUse = 49;
 const char* const kPhotoExtension = ".s16";
 
 std::string FetchString(SKIVMachine& vm) {
@@ -38,7 +35,7 @@ LifeEvent& FetchEvent(SKIVMachine& vm) {
     const int index = vm.FetchIntegerRV();
     LifeEvent* event = history.GetLifeEvent(index);
     if (!event)
-        ThrowRunError(kEventIndexOutOfRange);
+        ThrowRunError(runErrorEventIndex);
     return *event;
 }
 
@@ -51,7 +48,7 @@ void ReleasePhoto(LifeEvent& event) {
         return;
     const FilePath file = PhotoFile(event.photo);
     if (theSharedGallery().IsGalleryInUse(file))
-        ThrowRunError(kPhotoInUse);
+        ThrowRunError(runErrorPhotoInUse);
     CurrentWorld().MarkFileForAttic(file);
 }
 
@@ -99,7 +96,7 @@ void HistoryHandlers::Command_WIPE(SKIVMachine& vm) {
     HistoryStore& store = Histories();
     CreatureHistory& history = store.GetCreatureHistory(moniker);
     if (!MayWipe(store.GetMonikerStatus(moniker)))
-        ThrowRunError(kWipeForbidden);
+        ThrowRunError(runErrorWipeForbidden);
     for (LifeEvent& event : history.events) {
         ReleasePhoto(event);
         event.photo.clear();

@@ -16,7 +16,7 @@ void MapHandlers::Command_PROP(SKIVMachine& vm) {
     const int room = vm.FetchIntegerRV();
     const int channel = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    Check(CurrentMap().SetRoomProperty(room, channel, value), errorSetProperty);
+    Check(CurrentMap().SetRoomProperty(room, channel, value), runErrorSetProperty);
 }
 
 float MapHandlers::FloatRV_PROP(SKIVMachine& vm) {
@@ -25,7 +25,7 @@ float MapHandlers::FloatRV_PROP(SKIVMachine& vm) {
     if (room < 0)
         return 0.0f;
     float value = 0.0f;
-    Check(CurrentMap().GetRoomProperty(room, channel, value), errorGetProperty);
+    Check(CurrentMap().GetRoomProperty(room, channel, value), runErrorGetProperty);
     return value;
 }
 
@@ -34,10 +34,10 @@ void MapHandlers::Command_ALTR(SKIVMachine& vm) {
     const int channel = vm.FetchIntegerRV();
     const float delta = vm.FetchFloatRV();
     if (room == -1) {
-        Check(agent_handlers::Targ(vm).GetRoomID(room), errorNoRoom);
+        Check(agent_handlers::Targ(vm).GetRoomID(room), runErrorNoRoom);
     }
-    Check(!Map::IsNavigableCA(channel), errorAlterProperty);
-    Check(CurrentMap().AlterRoomProperty(room, channel, delta), errorAlterProperty);
+    Check(!Map::IsNavigableCA(channel), runErrorAlterProperty);
+    Check(CurrentMap().AlterRoomProperty(room, channel, delta), runErrorAlterProperty);
 }
 
 void MapHandlers::Command_RATE(SKIVMachine& vm) {
@@ -46,14 +46,14 @@ void MapHandlers::Command_RATE(SKIVMachine& vm) {
     const float gain = vm.FetchFloatRV();
     const float loss = vm.FetchFloatRV();
     const float diffusion = vm.FetchFloatRV();
-    Check(CurrentMap().SetCARates(roomType, channel, CARates(gain, loss, diffusion)), errorRates);
+    Check(CurrentMap().SetCARates(roomType, channel, CARates(gain, loss, diffusion)), runErrorRates);
 }
 
 void MapHandlers::StringRV_RATE(SKIVMachine& vm, std::string& result) {
     const int roomType = vm.FetchIntegerRV();
     const int channel = vm.FetchIntegerRV();
     CARates rates;
-    Check(CurrentMap().GetCARates(roomType, channel, rates), errorGetRates);
+    Check(CurrentMap().GetCARates(roomType, channel, rates), runErrorGetRates);
     std::ostringstream text;
     text << ' ' << rates.gain << ' ' << rates.loss << ' ' << rates.diffusion;
     result = text.str();
@@ -63,7 +63,7 @@ void MapHandlers::Command_EMIT(SKIVMachine& vm) {
     Agent& targ = agent_handlers::Targ(vm);
     const int channel = vm.FetchIntegerRV();
     const float amount = vm.FetchFloatRV();
-    Check(targ.SetEmission(channel, amount), errorEmission);
+    Check(targ.SetEmission(channel, amount), runErrorEmission);
 }
 
 void MapHandlers::Command_CACL(SKIVMachine& vm) {
@@ -74,7 +74,7 @@ void MapHandlers::Command_CACL(SKIVMachine& vm) {
     Check(theAgentManager().SetCategoryForCA(
               channel, Classifier(static_cast<uint32_t>(family), static_cast<uint32_t>(genus),
                                   static_cast<uint32_t>(species), 0)),
-          errorCategory);
+          runErrorCategory);
 }
 
 void MapHandlers::Command_DOCA(SKIVMachine& vm) {
@@ -114,7 +114,7 @@ int ExtremeRoom(SKIVMachine& vm, bool highest) {
     Map& map = CurrentMap();
     Check(highest ? map.GetRoomWithHighestCA(room, channel, directions != 0, best)
                   : map.GetRoomWithLowestCA(room, channel, directions != 0, best),
-          highest ? errorHighest : errorLowest);
+          highest ? runErrorHighest : runErrorLowest);
     return best;
 }
 }  // namespace

@@ -64,7 +64,7 @@ int MapHandlers::IntegerRV_ADDM(SKIVMachine& vm) {
     int id = -1;
     const bool added = CurrentMap().AddMetaRoom(x, y, width, height, background, id);
     RefreshMainCamera();
-    Check(added, errorAddMetaRoom);
+    Check(added, runErrorAddMetaRoom);
     return id;
 }
 
@@ -76,7 +76,7 @@ int MapHandlers::IntegerRV_ADDR(SKIVMachine& vm) {
     const bool added =
         CurrentMap().AddRoom(values[0], values[1], values[2], values[3], values[4], values[5], values[6], id);
     RefreshMainCamera();
-    Check(added, errorAddRoom);
+    Check(added, runErrorAddRoom);
     return id;
 }
 
@@ -84,19 +84,19 @@ void MapHandlers::Command_ADDB(SKIVMachine& vm) {
     const int metaRoom = vm.FetchIntegerRV();
     std::string background;
     vm.FetchStringRV(background);
-    Check(CurrentMap().AddBackground(metaRoom, background), errorAddBackground);
+    Check(CurrentMap().AddBackground(metaRoom, background), runErrorAddBackground);
 }
 
 void MapHandlers::Command_DELR(SKIVMachine& vm) {
     const bool removed = CurrentMap().RemoveRoom(vm.FetchIntegerRV());
     RefreshMainCamera();
-    Check(removed, errorRemoveRoom);
+    Check(removed, runErrorRemoveRoom);
 }
 
 void MapHandlers::Command_DELM(SKIVMachine& vm) {
     const bool removed = CurrentMap().RemoveMetaRoom(vm.FetchIntegerRV());
     RefreshMainCamera();
-    Check(removed, errorRemoveMetaRoom);
+    Check(removed, runErrorRemoveMetaRoom);
 }
 
 void MapHandlers::Command_DOOR(SKIVMachine& vm) {
@@ -105,14 +105,14 @@ void MapHandlers::Command_DOOR(SKIVMachine& vm) {
     const int permiability = vm.FetchIntegerRV();
     const bool set = CurrentMap().SetDoorPermiability(room1, room2, permiability);
     RefreshMainCamera();
-    Check(set, errorSetDoor);
+    Check(set, runErrorSetDoor);
 }
 
 int MapHandlers::IntegerRV_DOOR(SKIVMachine& vm) {
     const int room1 = vm.FetchIntegerRV();
     const int room2 = vm.FetchIntegerRV();
     int permiability = 0;
-    Check(CurrentMap().GetDoorPermiability(room1, room2, permiability), errorNoDoor);
+    Check(CurrentMap().GetDoorPermiability(room1, room2, permiability), runErrorNoDoor);
     return permiability;
 }
 
@@ -122,21 +122,21 @@ void MapHandlers::Command_LINK(SKIVMachine& vm) {
     const int permiability = vm.FetchIntegerRV();
     const bool set = CurrentMap().SetLinkPermiability(room1, room2, permiability);
     RefreshMainCamera();
-    Check(set, errorSetLink);
+    Check(set, runErrorSetLink);
 }
 
 int MapHandlers::IntegerRV_LINK(SKIVMachine& vm) {
     const int room1 = vm.FetchIntegerRV();
     const int room2 = vm.FetchIntegerRV();
     int permiability = 0;
-    Check(CurrentMap().GetLinkPermiability(room1, room2, permiability), errorGetLink);
+    Check(CurrentMap().GetLinkPermiability(room1, room2, permiability), runErrorGetLink);
     return permiability;
 }
 
 void MapHandlers::Command_RTYP(SKIVMachine& vm) {
     const int room = vm.FetchIntegerRV();
     const int type = vm.FetchIntegerRV();
-    Check(CurrentMap().SetRoomType(room, type), errorRoomType);
+    Check(CurrentMap().SetRoomType(room, type), runErrorRoomType);
 }
 
 int MapHandlers::IntegerRV_RTYP(SKIVMachine& vm) {
@@ -157,17 +157,17 @@ void MapHandlers::Command_META(SKIVMachine& vm) {
     const int transition = vm.FetchIntegerRV();
     Camera* camera = vm.GetCamera();
     if (!camera) {
-        Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), errorMetaRoom);
+        Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), runErrorOutsideMap);
         return;
     }
     Map& map = CurrentMap();
     int x = 0, y = 0, width = 0, height = 0;
-    Check(map.GetMetaRoomLocation(metaRoom, x, y, width, height), errorMetaRoom);
+    Check(map.GetMetaRoomLocation(metaRoom, x, y, width, height), runErrorOutsideMap);
     std::string background;
     if (!map.GetCurrentBackground(metaRoom, background) || background.empty())
         return;
     if (cameraX < 0 || cameraY < 0)
-        Check(map.GetMetaRoomCameraLocation(metaRoom, cameraX, cameraY), errorMetaRoom);
+        Check(map.GetMetaRoomCameraLocation(metaRoom, cameraX, cameraY), runErrorOutsideMap);
     camera->ChangeMetaRoom(background, IntRect(x, y, x + width - 1, y + height - 1), cameraX, cameraY, 0, false);
 }
 
@@ -179,7 +179,7 @@ int MapHandlers::IntegerRV_META(SKIVMachine& vm) {
     camera->GetViewCentre(x, y);
     int mapWidth = 0, mapHeight = 0;
     CurrentMap().GetMapDimensions(mapWidth, mapHeight);
-    Check(x >= 0 && y >= 0 && x < mapWidth && y < mapHeight, errorMetaRoom);
+    Check(x >= 0 && y >= 0 && x < mapWidth && y < mapHeight, runErrorOutsideMap);
     int id = -1;
     if (!CurrentMap().GetMetaRoomIDAt(Vector2D(static_cast<float>(x), static_cast<float>(y)), id))
         return -1;
@@ -198,7 +198,7 @@ void MapHandlers::Command_BKGD(SKIVMachine& vm) {
             camera->ChangeBackground(background, 0);
         return;
     }
-    Check(map.SetCurrentBackground(metaRoom, background), errorBackground);
+    Check(map.SetCurrentBackground(metaRoom, background), runErrorBackground);
     if (metaRoom != map.GetCurrentMetaRoom())
         return;
     // The main camera shows the new background where it stands.
@@ -216,12 +216,12 @@ void MapHandlers::StringRV_BKGD(SKIVMachine& vm, std::string& result) {
         camera->GetBackgroundName(result);
         return;
     }
-    Check(CurrentMap().GetCurrentBackground(metaRoom, result), errorCurrentBackground);
+    Check(CurrentMap().GetCurrentBackground(metaRoom, result), runErrorCurrentBackground);
 }
 
 void MapHandlers::StringRV_BKDS(SKIVMachine& vm, std::string& result) {
     std::set<std::string> names;
-    Check(CurrentMap().GetBackgroundNames(vm.FetchIntegerRV(), names), errorBackgrounds);
+    Check(CurrentMap().GetBackgroundNames(vm.FetchIntegerRV(), names), runErrorBackgrounds);
     result.clear();
     for (const std::string& name : names)
         result += (result.empty() ? "" : ",") + name;
@@ -229,7 +229,7 @@ void MapHandlers::StringRV_BKDS(SKIVMachine& vm, std::string& result) {
 
 void MapHandlers::StringRV_MLOC(SKIVMachine& vm, std::string& result) {
     int x = 0, y = 0, width = 0, height = 0;
-    Check(CurrentMap().GetMetaRoomLocation(vm.FetchIntegerRV(), x, y, width, height), errorMetaRoom);
+    Check(CurrentMap().GetMetaRoomLocation(vm.FetchIntegerRV(), x, y, width, height), runErrorOutsideMap);
     result = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " + std::to_string(height);
 }
 
@@ -237,7 +237,7 @@ void MapHandlers::StringRV_RLOC(SKIVMachine& vm, std::string& result) {
     int values[6];
     Check(CurrentMap().GetRoomLocation(vm.FetchIntegerRV(), values[0], values[1], values[2], values[3], values[4],
                                        values[5]),
-          errorRoomLocation);
+          runErrorRoomLocation);
     result.clear();
     for (int value : values)
         result += (result.empty() ? "" : " ") + std::to_string(value);
@@ -256,7 +256,7 @@ void MapHandlers::StringRV_ERID(SKIVMachine& vm, std::string& result) {
         CurrentMap().GetRoomIDs(ids);
     } else {
         int count = 0;
-        Check(CurrentMap().GetRoomIDsInMetaRoom(metaRoom, ids, count), errorMetaRoomRooms);
+        Check(CurrentMap().GetRoomIDsInMetaRoom(metaRoom, ids, count), runErrorMetaRoomRooms);
     }
     result = BlankPrefixed(ids);
 }

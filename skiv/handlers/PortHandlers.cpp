@@ -13,8 +13,6 @@
 using namespace agent_handlers;
 
 namespace {
-constexpr int kNoSuchPort = 15;
-constexpr int kOutOfRange = 21;
 // Port ids above this would let one command grow the vectors without bound.
 constexpr int kMaxPortId = 65535;
 // PRT: BANG draws 1..100 per entry; a port breaks when the draw is below
@@ -48,7 +46,7 @@ NewPort FetchNewPort(SKIVMachine& vm) {
 
 void CheckNewPortId(int id) {
     if (id > kMaxPortId)
-        ThrowRunError(kOutOfRange);
+        ThrowRunError(runErrorOutOfRange);
 }
 
 InputPort* InputOrNull(Agent& agent, int id) {
@@ -101,12 +99,12 @@ void PortHandlers::Command_JOIN(SKIVMachine& vm) {
     const int outputId = vm.FetchIntegerRV();
     OutputPort* output = OutputOrNull(source.GetAgent(), outputId);
     if (!output)
-        ThrowRunError(kNoSuchPort);
+        ThrowRunError(runErrorNoSuchPort);
     AgentHandle dest = vm.FetchAgentRV();
     const int inputId = vm.FetchIntegerRV();
     InputPort* input = InputOrNull(dest.GetAgent(), inputId);
     if (!input)
-        ThrowRunError(kNoSuchPort);
+        ThrowRunError(runErrorNoSuchPort);
     input->Connect(output);
 }
 
@@ -116,7 +114,7 @@ void PortHandlers::Command_SEND(SKIVMachine& vm) {
     const SKIVVar data = vm.FetchGenericRV();
     OutputPort* output = OutputOrNull(targ, id);
     if (!output)
-        ThrowRunError(kNoSuchPort);
+        ThrowRunError(runErrorNoSuchPort);
     output->Signal(data);
 }
 
@@ -143,12 +141,12 @@ void PortHandlers::Command_KRAK(SKIVMachine& vm) {
     if (inOrOut != 0) {
         OutputPort* output = OutputOrNull(owner, index);
         if (!output)
-            ThrowRunError(kNoSuchPort);
+            ThrowRunError(runErrorNoSuchPort);
         output->DisconnectAll();
     } else {
         InputPort* input = InputOrNull(owner, index);
         if (!input)
-            ThrowRunError(kNoSuchPort);
+            ThrowRunError(runErrorNoSuchPort);
         input->Disconnect();
     }
 }

@@ -45,15 +45,10 @@ BasicException PrayHandlers::ConvertPrayException(const PrayException& error) {
 
 namespace pray_handlers {
 
-namespace {
-// "The resource-file command failed."
-constexpr int kPrayCommandFailed = 0;
-}  // namespace
-
 PrayManager& Manager() {
     PrayManager* manager = theApp().GetPrayManager();
     if (!manager)
-        ThrowRunError(kPrayCommandFailed);
+        ThrowRunError(runErrorResourceCommandFailed);
     return *manager;
 }
 
@@ -71,7 +66,7 @@ void ReportFailure() {
     } catch (const PrayException& error) {
         RethrowAsRunError(PrayHandlers::ConvertPrayException(error));
     } catch (...) {
-        ThrowRunError(kPrayCommandFailed);
+        ThrowRunError(runErrorResourceCommandFailed);
     }
 }
 

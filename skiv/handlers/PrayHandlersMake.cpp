@@ -8,13 +8,6 @@
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/SKIVMachine.h"
 
-namespace {
-
-// "skiv" message taking the name of the folder that is missing.
-constexpr int kFolderNotFound = 104;
-
-}  // namespace
-
 // Both names stay inside their folders: each passes through the file-name
 // rule of the journal files, so one holding a separator names a file of the
 // folder itself, and "", "." or ".." name the folder or its parent, which
@@ -36,11 +29,11 @@ int PrayHandlers::IntegerRV_MAKE(SKIVMachine& vm) {
     else
         app.GetWorldCopyOfDirectory(JOURNAL_DIR, journalFolder, false);  // the path stands even when missing
     if (journalFolder.empty())
-        ThrowRunError(kFolderNotFound, "Journal Folder not found");
+        ThrowRunError(runErrorFolderNotFound, "Journal Folder not found");
 
     const std::string outputFolder = app.GetDirectory(praySpot == 0 ? RESOURCE_FILES_DIR : EXPORTED_RUDEDEVAV_DIR);
     if (outputFolder.empty())
-        ThrowRunError(kFolderNotFound, "Specified Pray Folder not found");
+        ThrowRunError(runErrorFolderNotFound, "Specified Pray Folder not found");
 
     const Chunksmith builder(journalFolder + ReplaceFileNameReservedCharacters(journalName),
                              outputFolder + ReplaceFileNameReservedCharacters(prayName), journalFolder);

@@ -14,14 +14,11 @@
 using agent_handlers::Targ;
 
 namespace {
-// "skiv" run error: a sound or MIDI file that does not exist.
-constexpr int kMissingSoundFile = 116;
-
 // The token of a sound whose ".wav" file exists in the Sounds directory
 // (the world's copy first), or run error 116 naming the file.
 int SoundToken(const std::string& name) {
     const std::string fileName = name + ".wav";
-    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(kMissingSoundFile, fileName);
+    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(runErrorMissingSoundFile, fileName);
     return static_cast<int>(SoundTokenFromName(name));
 }
 

@@ -13,9 +13,6 @@ using map_handlers::CurrentMap;
 
 namespace {
 
-// "skiv" run errors.
-constexpr int kNoRoomOrMetaRoom = 38;
-constexpr int kMissingSoundFile = 116;
 const char* const kClearedMusic = "none";
 
 Vector2D FetchPoint(SKIVMachine& vm) {
@@ -28,7 +25,7 @@ Vector2D FetchPoint(SKIVMachine& vm) {
 int FetchRoom(SKIVMachine& vm) {
     const Vector2D point = FetchPoint(vm);
     int room = -1;
-    if (!CurrentMap().GetRoomIDAt(point, room)) ThrowRunError(kNoRoomOrMetaRoom);
+    if (!CurrentMap().GetRoomIDAt(point, room)) ThrowRunError(runErrorOutsideMap);
     return room;
 }
 
@@ -37,7 +34,7 @@ int FetchRoom(SKIVMachine& vm) {
 int FetchMetaRoom(SKIVMachine& vm) {
     const Vector2D point = FetchPoint(vm);
     int metaRoom = -1;
-    if (!CurrentMap().GetMetaRoomIDAt(point, metaRoom)) ThrowRunError(kNoRoomOrMetaRoom);
+    if (!CurrentMap().GetMetaRoomIDAt(point, metaRoom)) ThrowRunError(runErrorOutsideMap);
     return metaRoom;
 }
 
@@ -82,6 +79,6 @@ void SoundHandlers::Command_MIDI(SKIVMachine& vm) {
         return;
     }
     const std::string fileName = name + ".mid";
-    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(kMissingSoundFile, fileName);
+    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(runErrorMissingSoundFile, fileName);
     theSoundManager->PlayMidiFile(name);
 }

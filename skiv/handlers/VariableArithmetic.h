@@ -17,7 +17,7 @@ using Number = ScriptNumber;
 // The number a variable holds, read for arithmetic: a stale variable becomes
 // integer 0 first; a string or agent is the run error given.
 
-inline Number ReadVariableNumber(SKIVVar& variable, int errorForOtherKinds) {
+inline Number ReadVariableNumber(SKIVVar& variable, RunErrorNumber errorForOtherKinds) {
     Number number;
     if (!operand_decoder::TakeNumber(variable, number))
         ThrowRunError(errorForOtherKinds);
