@@ -6,7 +6,6 @@
 //
 // OMB_REWRITE_GOLDEN=1 rewrites the golden picture under tests/fixtures.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -22,13 +21,16 @@
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "tests/display/GoldenFrames.h"
 #include "tools/demo_content/ProgressSprite.h"
 #include "world/World.h"
 
 namespace {
 
 namespace dc = demo_content;
-using Frame = std::vector<std::uint16_t>;
+using golden_frames::Differences;
+using golden_frames::Frame;
+using golden_frames::Read;
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
@@ -54,42 +56,7 @@ std::string Background() {
     return sprite_writer::MakeBlk(1, kColumns, kRows, tiles);
 }
 
-Frame Read(const platform::Surface& surface) {
-    Frame frame;
-    for (int y = 0; y < surface.GetHeight(); ++y)
-        for (int x = 0; x < surface.GetWidth(); ++x) frame.push_back(surface.GetPixel(x, y));
-    return frame;
-}
-
-std::size_t Differences(const Frame& a, const Frame& b) {
-    std::size_t count = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] != b[i];
-    return count;
-}
-
 const std::string kGoldenPath = std::string(OMB_FIXTURES_DIR) + "/app/progress-indicator.z";
-
-void WriteGolden(const Frame& frame) {
-    uLongf size = compressBound(static_cast<uLong>(frame.size() * 2));
-    std::string packed(size, '\0');
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(frame.data()),
-                        static_cast<uLong>(frame.size() * 2), 9),
-              Z_OK);
-    packed.resize(size);
-    std::filesystem::create_directories(std::filesystem::path(kGoldenPath).parent_path());
-    std::ofstream(kGoldenPath, std::ios::binary) << packed;
-}
-
-Frame ReadGolden() {
-    std::ifstream in(kGoldenPath, std::ios::binary);
-    const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Frame frame(static_cast<std::size_t>(kWidth * kHeight));
-    uLongf size = static_cast<uLongf>(frame.size() * 2);
-    if (packed.empty() || uncompress(reinterpret_cast<Bytef*>(frame.data()), &size,
-                                     reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) != Z_OK)
-        return {};
-    return frame;
-}
 
 bool ShownFrom(const std::vector<std::string>& shown, const std::string& source) {
     for (const std::string& line : shown)
@@ -232,8 +199,8 @@ TEST_F(ProgressIndicator, TheIndicatorOverItsBackgroundIsTheKeptPicture) {
     paint(images[kLoadBarImage], kPanelX + 20, 114, images[kLoadBarImage].width * 3 / 4);
     EXPECT_EQ(Differences(shown, painted), 0u);
 
-    if (std::getenv("OMB_REWRITE_GOLDEN")) WriteGolden(shown);
-    const Frame golden = ReadGolden();
+    if (std::getenv("OMB_REWRITE_GOLDEN")) ASSERT_TRUE(golden_frames::WriteGolden(kGoldenPath, shown));
+    const Frame golden = golden_frames::ReadGolden(kGoldenPath, static_cast<std::size_t>(kWidth * kHeight));
     ASSERT_FALSE(golden.empty()) << kGoldenPath << " is missing; OMB_REWRITE_GOLDEN=1 writes it";
     EXPECT_EQ(Differences(shown, golden), 0u);
 }

@@ -5,7 +5,6 @@
 //
 // OMB_REWRITE_GOLDEN=1 rewrites the golden frame under tests/fixtures.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "tests/display/DisplayTestSupport.h"
+#include "tests/display/GoldenFrames.h"
 
 namespace {
 
@@ -25,7 +25,9 @@ constexpr int kColumns = 3;
 constexpr int kRows = 2;
 constexpr std::uint16_t kPoison = 0xDEAD;
 
-using Frame = std::vector<std::uint16_t>;
+using golden_frames::Differences;
+using golden_frames::Frame;
+using golden_frames::Read;
 using sprite_writer::Image;
 
 // Tile n of the background: a pattern of its own, never 0.
@@ -116,42 +118,7 @@ private:
     }
 };
 
-Frame Read(const platform::Surface& surface) {
-    Frame frame;
-    for (int y = 0; y < surface.GetHeight(); ++y)
-        for (int x = 0; x < surface.GetWidth(); ++x) frame.push_back(surface.GetPixel(x, y));
-    return frame;
-}
-
-std::size_t Differences(const Frame& a, const Frame& b) {
-    std::size_t count = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] != b[i];
-    return count;
-}
-
 const std::string kGoldenPath = std::string(OMB_FIXTURES_DIR) + "/display/golden-frame.z";
-
-// The golden frame is kept deflated: the picture is mostly black.
-void WriteGolden(const Frame& frame) {
-    uLongf size = compressBound(static_cast<uLong>(frame.size() * 2));
-    std::string packed(size, '\0');
-    ASSERT_EQ(compress2(reinterpret_cast<Bytef*>(packed.data()), &size, reinterpret_cast<const Bytef*>(frame.data()),
-                        static_cast<uLong>(frame.size() * 2), 9),
-              Z_OK);
-    packed.resize(size);
-    std::ofstream(kGoldenPath, std::ios::binary) << packed;
-}
-
-Frame ReadGolden() {
-    std::ifstream in(kGoldenPath, std::ios::binary);
-    const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    Frame frame(static_cast<std::size_t>(kWidth * kHeight));
-    uLongf size = static_cast<uLongf>(frame.size() * 2);
-    if (packed.empty() || uncompress(reinterpret_cast<Bytef*>(frame.data()), &size,
-                                     reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) != Z_OK)
-        return {};
-    return frame;
-}
 
 class GoldenFrame : public ::testing::Test {
 protected:
@@ -201,8 +168,8 @@ TEST_F(GoldenFrame, AFullFrameEqualsTheNaivePainterAndTheKeptFrame) {
     EXPECT_EQ(Differences(drawn, painter.frame), 0u);
     EXPECT_EQ(Differences(Read(*engine.GetPrimarySurface()), drawn), 0u) << "the frame was presented";
 
-    if (std::getenv("OMB_REWRITE_GOLDEN")) WriteGolden(drawn);
-    const Frame golden = ReadGolden();
+    if (std::getenv("OMB_REWRITE_GOLDEN")) ASSERT_TRUE(golden_frames::WriteGolden(kGoldenPath, drawn));
+    const Frame golden = golden_frames::ReadGolden(kGoldenPath, static_cast<std::size_t>(kWidth * kHeight));
     ASSERT_FALSE(golden.empty()) << kGoldenPath << " is missing; OMB_REWRITE_GOLDEN=1 writes it";
     EXPECT_EQ(Differences(drawn, golden), 0u);
 }
