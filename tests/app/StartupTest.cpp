@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
-#include "platform/SharedMemoryNames.h"
+#include "support/EngineGame.h"
 #include "support/OmbtoolRun.h"
 #include "tools/demo_content/FontSprite.h"
 
@@ -155,12 +155,7 @@ public:
     // Waits until the engine serves requests: its shared block names its
     // process once its start-up is done, just before its loop begins.
     bool WaitUntilServing(pid_t engine, std::chrono::seconds limit = std::chrono::seconds(120)) const {
-        return WaitUntil([&] { return BlockProcessId() == engine; }, limit);
-    }
-    int BlockProcessId() const {
-        const std::string block = ReadFile("/dev/shm/" + name + "_mem");
-        if (block.size() < 24 || block.compare(0, 4, "zq9@") != 0) return 0;
-        return platform::ReadBlockWord(reinterpret_cast<const unsigned char*>(block.data()), platform::kProcessIdOffset);
+        return WaitUntil([&] { return engine_game::BlockProcessId(name) == engine; }, limit);
     }
     // A request answered by the running engine: it plays on.
     bool Answers() const {

@@ -44,6 +44,16 @@ public:
     virtual void Tick() = 0;
 };
 
+// The process named in the shared block of the engine running game; 0 when
+// there is no block yet.
+inline int BlockProcessId(const std::string& game) {
+    std::ifstream mem("/dev/shm/" + game + "_mem", std::ios::binary);
+    unsigned char header[24];
+    if (!mem.read(reinterpret_cast<char*>(header), 24) || std::memcmp(header, "zq9@", 4) != 0)
+        return 0;
+    return platform::ReadBlockWord(header, platform::kProcessIdOffset);
+}
+
 class DemoGame {
 public:
     explicit DemoGame(const std::string& game) : game(game) {
@@ -129,13 +139,7 @@ public:
         return -1;
     }
 
-    int BlockProcessId() const {
-        std::ifstream mem("/dev/shm/" + game + "_mem", std::ios::binary);
-        unsigned char header[24];
-        if (!mem.read(reinterpret_cast<char*>(header), 24) || std::memcmp(header, "zq9@", 4) != 0)
-            return 0;
-        return platform::ReadBlockWord(header, platform::kProcessIdOffset);
-    }
+    int BlockProcessId() const;
 
     int ObjectsLeft() const {
         int n = 0;
@@ -160,6 +164,8 @@ public:
 };
 
 // Runs ombtool request with the request in a file.
+inline int DemoGame::BlockProcessId() const { return engine_game::BlockProcessId(game); }
+
 // An engine in the test's process serves the request itself.
 inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& request, const std::string& options = "") {
     if (demo.inProcess)
