@@ -36,10 +36,8 @@ void TickerThreadMain() {
     while (flags.tickerRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(theApp().IsFastestTicks() ? 1 : 50));
         if (flags.tickerPaused) {
-            // One redraw waits at a time: redraws slower than the ticker
-            // (a loaded machine, the fastest-ticks mode) must not pile up.
             HWND window = theMainWindow();
-            if (window && !flags.redrawPending.exchange(true)) platform::MainMessageQueue().Post(window, WM_USER + 2);
+            if (window && TakePausedRedraw(flags)) platform::MainMessageQueue().Post(window, WM_USER + 2);
         } else {
             PostTickMessage();
         }
@@ -53,6 +51,7 @@ MessagePump::Hooks MainLoopHooks() {
     MessagePump::Hooks hooks;
     hooks.dispatch = [](const platform::MSG& message) { platform::DispatchMessage(message); };
     hooks.tick = [] {
+        theShellFlags().redrawWanted = true;
         theApp().UpdateApp();
         theApp().GetInputManager().FlushEventBuffer();
     };
@@ -136,6 +135,12 @@ void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle
     flags.inTick = true;
     handle();
     flags.inTick = false;
+}
+
+bool TakePausedRedraw(ShellFlags& flags) {
+    // One redraw waits at a time: redraws slower than the ticker (a loaded
+    // machine, the fastest-ticks mode) must not pile up.
+    return flags.redrawWanted && !flags.redrawPending.exchange(true);
 }
 
 void PumpMessages(unsigned first, unsigned last, bool justOne) {

@@ -17,6 +17,11 @@ struct ShellFlags {
     std::atomic<bool> inTick{false};
     std::atomic<bool> tickPending{false};
     std::atomic<bool> redrawPending{false};  // a paused ticker's WM_USER+2 waits in the queue
+    // What the window shows may be behind: set by every message the window
+    // takes but the redraw and by every tick, cleared by a redraw that found
+    // the window showing the last frame. A paused ticker asks for redraws
+    // only while it is set, so that a standing engine sleeps.
+    std::atomic<bool> redrawWanted{true};
     std::atomic<bool> requestDeferred{false};
     std::atomic<bool> tickerRunning{false};
     std::atomic<bool> tickerPaused{false};
@@ -58,6 +63,10 @@ private:
 // WM_USER+1 as the window procedure handles it: inside a tick the request is
 // deferred to the next loop pass; otherwise it is handled at once.
 void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle);
+
+// The paused ticker's pass: true when it should post a redraw (WM_USER+2),
+// which then waits in the queue until the window takes it.
+bool TakePausedRedraw(ShellFlags& flags);
 
 // The entry point: the command line is the words after the program's name
 // joined by single blanks.
