@@ -285,7 +285,7 @@ std::intptr_t MainWindowProc(HWND window, unsigned message, std::uintptr_t wPara
     if (message == WM_USER + 2)
         flags.redrawPending = false;
     else
-        flags.redrawWanted = true;
+        WantRedraw(flags);
     if (!flags.processingEnabled) return platform::DefWindowProc(window, message, wParam, lParam);
     try {
         App& app = theApp();
@@ -338,6 +338,7 @@ void Window::DoShutDown() {
     if (flags.tickerRunning && !SetCunningTickerThread(false))
         ErrorMessageHandler::Show("window_error", 4, "Window::DoShutDown");
     flags.tickerRunning = false;
+    WakeTicker(flags);
     theRequestThread().Stop();
     theSharedMemoryInterface().Close();
     theApp().ShutDown();

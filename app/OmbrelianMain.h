@@ -3,8 +3,10 @@
 // that turns the ticker's messages into ticks, the ticker thread, the quit
 // signal, the single-step wait of the script debugger and the timing helpers.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "agents/AgentHandle.h"
 #include "platform/MessageQueue.h"
@@ -22,6 +24,10 @@ struct ShellFlags {
     // the window showing the last frame. A paused ticker asks for redraws
     // only while it is set, so that a standing engine sleeps.
     std::atomic<bool> redrawWanted{true};
+    // A paused ticker with nothing to redraw waits here instead of waking
+    // every 50 ms; see WakeTicker.
+    std::mutex tickerLock;
+    std::condition_variable tickerWake;
     std::atomic<bool> requestDeferred{false};
     std::atomic<bool> tickerRunning{false};
     std::atomic<bool> tickerPaused{false};
@@ -67,6 +73,10 @@ void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle
 // The paused ticker's pass: true when it should post a redraw (WM_USER+2),
 // which then waits in the queue until the window takes it.
 bool TakePausedRedraw(ShellFlags& flags);
+// Marks the window as maybe behind, waking a waiting paused ticker.
+void WantRedraw(ShellFlags& flags);
+// Wakes a waiting paused ticker after its running or paused flag changed.
+void WakeTicker(ShellFlags& flags);
 
 // The entry point: the command line is the words after the program's name
 // joined by single blanks.
