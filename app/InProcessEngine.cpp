@@ -29,6 +29,8 @@ InProcessEngine::InProcessEngine(const std::string& game) {
     flags.inTick = false;
     flags.tickPending = false;
     flags.requestDeferred = false;
+    flags.redrawPending = false;
+    flags.redrawWanted = true;
     // The caller is the ticker: the engine reads as paused, as the program
     // reads after "dbg: paws", and never starts a ticker thread of its own.
     flags.tickerRunning = true;

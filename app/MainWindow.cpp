@@ -208,7 +208,10 @@ std::intptr_t HandleMessage(HWND window, unsigned message, std::uintptr_t wParam
             flags.tickPending = false;
             if (!flags.inTick) {
                 flags.inTick = true;
-                theDisplayEngine().FlipScreen();
+                DisplayEngine& display = theDisplayEngine();
+                display.FlipScreen();
+                // Shown as it is: no more redraws until something changes.
+                if (display.IsFrameStillShown()) flags.redrawWanted = false;
                 flags.inTick = false;
             }
             return 0;
@@ -278,7 +281,11 @@ bool InitInstance(StartMode mode) {
 std::intptr_t MainWindowProc(HWND window, unsigned message, std::uintptr_t wParam, std::intptr_t lParam) {
     ShellFlags& flags = theShellFlags();
     // Taken, whatever becomes of it: the paused ticker may post the next.
-    if (message == WM_USER + 2) flags.redrawPending = false;
+    // Any other message may change what the window should show.
+    if (message == WM_USER + 2)
+        flags.redrawPending = false;
+    else
+        WantRedraw(flags);
     if (!flags.processingEnabled) return platform::DefWindowProc(window, message, wParam, lParam);
     try {
         App& app = theApp();
@@ -331,6 +338,7 @@ void Window::DoShutDown() {
     if (flags.tickerRunning && !SetCunningTickerThread(false))
         ErrorMessageHandler::Show("window_error", 4, "Window::DoShutDown");
     flags.tickerRunning = false;
+    WakeTicker(flags);
     theRequestThread().Stop();
     theSharedMemoryInterface().Close();
     theApp().ShutDown();

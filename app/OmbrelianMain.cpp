@@ -24,6 +24,9 @@ namespace {
 // very end, so that nothing it touches is destroyed under it.
 std::atomic<bool> g_tickerAlive{false};
 std::thread g_ticker;
+// The longest a paused ticker with nothing to redraw waits before it looks
+// again.
+constexpr std::chrono::milliseconds kLongestStandingWait{1000};
 
 AgentHandle& DebugTrackedAgent() {
     static AgentHandle agent;
@@ -36,10 +39,18 @@ void TickerThreadMain() {
     while (flags.tickerRunning) {
         std::this_thread::sleep_for(std::chrono::milliseconds(theApp().IsFastestTicks() ? 1 : 50));
         if (flags.tickerPaused) {
-            // One redraw waits at a time: redraws slower than the ticker
-            // (a loaded machine, the fastest-ticks mode) must not pile up.
             HWND window = theMainWindow();
-            if (window && !flags.redrawPending.exchange(true)) platform::MainMessageQueue().Post(window, WM_USER + 2);
+            if (window && TakePausedRedraw(flags)) {
+                platform::MainMessageQueue().Post(window, WM_USER + 2);
+            } else {
+                // The window shows the last frame: sleep until something may
+                // change it, the ticker is resumed or stopped. Looking once a
+                // second covers a wake that never comes.
+                std::unique_lock<std::mutex> lock(flags.tickerLock);
+                flags.tickerWake.wait_for(lock, kLongestStandingWait, [&flags] {
+                    return !flags.tickerRunning || !flags.tickerPaused || flags.redrawWanted;
+                });
+            }
         } else {
             PostTickMessage();
         }
@@ -53,6 +64,7 @@ MessagePump::Hooks MainLoopHooks() {
     MessagePump::Hooks hooks;
     hooks.dispatch = [](const platform::MSG& message) { platform::DispatchMessage(message); };
     hooks.tick = [] {
+        WantRedraw(theShellFlags());
         theApp().UpdateApp();
         theApp().GetInputManager().FlushEventBuffer();
     };
@@ -138,6 +150,23 @@ void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle
     flags.inTick = false;
 }
 
+bool TakePausedRedraw(ShellFlags& flags) {
+    // One redraw waits at a time: redraws slower than the ticker (a loaded
+    // machine, the fastest-ticks mode) must not pile up.
+    return flags.redrawWanted && !flags.redrawPending.exchange(true);
+}
+
+void WantRedraw(ShellFlags& flags) {
+    if (!flags.redrawWanted.exchange(true)) WakeTicker(flags);
+}
+
+void WakeTicker(ShellFlags& flags) {
+    // Taken after the flag changed: a ticker about to wait either sees the
+    // change or is waiting already when the wake comes.
+    { std::lock_guard<std::mutex> lock(flags.tickerLock); }
+    flags.tickerWake.notify_all();
+}
+
 void PumpMessages(unsigned first, unsigned last, bool justOne) {
     MessagePump(platform::MainMessageQueue(), theShellFlags(), MainLoopHooks()).PumpMessages(first, last, justOne);
 }
@@ -173,6 +202,7 @@ bool SetCunningTickerThread(bool run) {
         return true;
     }
     flags.tickerPaused = !run;
+    WakeTicker(flags);
     return true;
 }
 
@@ -249,6 +279,7 @@ int OmbrelianMain(int argc, char** argv) {
     // The ticker ends after its current sleep once its running flag is
     // cleared; wait for it so that it never outlives the objects it reads.
     flags.tickerRunning = false;
+    WakeTicker(flags);
     if (g_ticker.joinable()) g_ticker.join();
     return 1;
 }

@@ -3,8 +3,10 @@
 // that turns the ticker's messages into ticks, the ticker thread, the quit
 // signal, the single-step wait of the script debugger and the timing helpers.
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 #include "agents/AgentHandle.h"
 #include "platform/MessageQueue.h"
@@ -17,6 +19,15 @@ struct ShellFlags {
     std::atomic<bool> inTick{false};
     std::atomic<bool> tickPending{false};
     std::atomic<bool> redrawPending{false};  // a paused ticker's WM_USER+2 waits in the queue
+    // What the window shows may be behind: set by every message the window
+    // takes but the redraw and by every tick, cleared by a redraw that found
+    // the window showing the last frame. A paused ticker asks for redraws
+    // only while it is set, so that a standing engine sleeps.
+    std::atomic<bool> redrawWanted{true};
+    // A paused ticker with nothing to redraw waits here instead of waking
+    // every 50 ms; see WakeTicker.
+    std::mutex tickerLock;
+    std::condition_variable tickerWake;
     std::atomic<bool> requestDeferred{false};
     std::atomic<bool> tickerRunning{false};
     std::atomic<bool> tickerPaused{false};
@@ -58,6 +69,14 @@ private:
 // WM_USER+1 as the window procedure handles it: inside a tick the request is
 // deferred to the next loop pass; otherwise it is handled at once.
 void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle);
+
+// The paused ticker's pass: true when it should post a redraw (WM_USER+2),
+// which then waits in the queue until the window takes it.
+bool TakePausedRedraw(ShellFlags& flags);
+// Marks the window as maybe behind, waking a waiting paused ticker.
+void WantRedraw(ShellFlags& flags);
+// Wakes a waiting paused ticker after its running or paused flag changed.
+void WakeTicker(ShellFlags& flags);
 
 // The entry point: the command line is the words after the program's name
 // joined by single blanks.

@@ -107,8 +107,12 @@ public:
     // remote view) is drawn into instead and the engine's target restored.
     void DrawFrame(Background* background, CameraDrawList* drawList, int fullRedraw, bool noFlip,
                    platform::Surface* target);
-    // Presents the draw buffer, unless the window still shows it as it is.
+    // Presents the draw buffer, unless the window still shows it as it is:
+    // untouched since, or drawn again to the same pixels.
     void FlipScreen();
+    // Nothing was drawn into the draw buffer since it was last presented,
+    // nothing else was presented since, and the window still shows it.
+    bool IsFrameStillShown() const;
     // The old picture closes to black from both sides, the new one opens
     // from the centre; false when a blit failed on the way.
     bool FlipTransition();
@@ -185,9 +189,9 @@ private:
     void SqueezePresentedFrame(platform::Surface& shown);
     // The squeeze the next presented frame gets.
     int NextCircularSqueeze() const;
-    // Nothing was drawn into the draw buffer since it was last presented,
-    // nothing else was presented since, and the window still shows it.
-    bool IsFrameStillShown() const;
+    // The draw buffer was drawn again since it was presented, but to the
+    // pixels the window still shows.
+    bool IsSameFrameStillShown() const;
 
     bool m_running = false;
     bool m_fullScreen = false;
@@ -199,6 +203,9 @@ private:
     // draw buffer was last presented (a stamp of 0 is never a surface's).
     std::uint64_t m_shownStamp = 0;
     std::uint64_t m_shownPresentCount = 0;
+    // The shown surface's change stamp then: anything drawn onto the screen
+    // since makes it differ.
+    std::uint64_t m_shownPrimaryStamp = 0;
     bool m_started = false;
     HWND m_window = nullptr;
     platform::VideoDevice m_device;

@@ -1,6 +1,7 @@
 // One frame of a camera, drawn by the processor into the draw buffer (or a
 // remote view's surface), and its presentation.
 #include <algorithm>
+#include <cstring>
 
 #include "display/Background.h"
 #include "display/CameraDrawList.h"
@@ -65,9 +66,30 @@ void DisplayEngine::SqueezePresentedFrame(platform::Surface& shown) {
 }
 
 bool DisplayEngine::IsFrameStillShown() const {
-    return m_drawBuffer->GetChangeStamp() == m_shownStamp && !m_drawBuffer->IsLocked() &&
-           m_device.GetPresentCount() == m_shownPresentCount && m_device.IsLastFrameShown() &&
-           NextCircularSqueeze() == m_circularSqueeze;
+    return m_running && m_primary && m_drawBuffer && m_drawBuffer->GetChangeStamp() == m_shownStamp &&
+           !m_drawBuffer->IsLocked() && m_device.GetPresentCount() == m_shownPresentCount &&
+           m_device.IsLastFrameShown() && NextCircularSqueeze() == m_circularSqueeze;
+}
+
+bool DisplayEngine::IsSameFrameStillShown() const {
+    // The shown surface holds the last frame as it was copied, unless the
+    // squeeze changed it or something was drawn onto the screen since.
+    if (m_drawBuffer->IsLocked() || m_circularSqueeze != 0 || NextCircularSqueeze() != 0 ||
+        m_primary->GetChangeStamp() != m_shownPrimaryStamp || m_primary->GetFormat() != m_drawBuffer->GetFormat() ||
+        m_device.GetPresentCount() != m_shownPresentCount || !m_device.IsLastFrameShown())
+        return false;
+    const platform::Surface& drawn = *m_drawBuffer;
+    const platform::Surface& shown = *m_primary;
+    const int width = std::min({m_displayRect.right, drawn.GetWidth(), shown.GetWidth()});
+    const int height = std::min({m_displayRect.bottom, drawn.GetHeight(), shown.GetHeight()});
+    if (width <= 0 || height <= 0) return false;
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint16_t);
+    for (int y = 0; y < height; ++y) {
+        const std::uint16_t* a = drawn.GetPixels() + static_cast<std::size_t>(y) * drawn.GetPitch();
+        const std::uint16_t* b = shown.GetPixels() + static_cast<std::size_t>(y) * shown.GetPitch();
+        if (std::memcmp(a, b, rowBytes) != 0) return false;
+    }
+    return true;
 }
 
 void DisplayEngine::FlipScreen() {
@@ -75,6 +97,12 @@ void DisplayEngine::FlipScreen() {
     // The paused ticker asks for the last frame again and again: one the
     // window still shows costs neither a copy nor an upload.
     if (IsFrameStillShown()) return;
+    // Nor does a frame drawn again as it was (a paused world, a still
+    // scene): comparing costs far less than uploading and presenting.
+    if (IsSameFrameStillShown()) {
+        m_shownStamp = m_drawBuffer->GetChangeStamp();
+        return;
+    }
     const platform::SurfaceRect whole{0, 0, m_displayRect.right, m_displayRect.bottom};
     if (m_fullScreen && m_back) {
         // The finished frame goes to the back buffer, which then becomes the
@@ -94,4 +122,5 @@ void DisplayEngine::FlipScreen() {
     if (!m_device.Present(*m_primary)) return;
     m_shownStamp = m_drawBuffer->GetChangeStamp();
     m_shownPresentCount = m_device.GetPresentCount();
+    m_shownPrimaryStamp = m_primary->GetChangeStamp();
 }

@@ -1,8 +1,9 @@
 #pragma once
-// How long the application had run when a world was saved, field by field.
+// How long the application had run when a world was saved.
 #include "common/SystemTime.h"
 
-// Each field of save minus the same field of start, 0 where the start's is
-// not the smaller (a start day after the save day, when the month turned
-// over, gives day 0); the day of the week stays 0.
+// The time from start to save, both local calendar times, measured on one
+// clock and written back as a length: days, hours, minutes, seconds and
+// milliseconds (year, month and day of the week stay 0). A save before the
+// start, or a time that is not a calendar date, gives the zero length.
 SYSTEMTIME RunLengthBetween(const SYSTEMTIME& start, const SYSTEMTIME& save);

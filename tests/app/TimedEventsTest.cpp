@@ -154,6 +154,12 @@ TEST(TimedEvents, APerDayGameLengthLosesWhatTheLastRunPlayedToday) {
     const Case cases[] = {
         {"twenty minutes played", 1, "1:00:00", At(2, 10, 0), At(2, 10, 20), 0, 40, 0},
         {"down to the second", 1, "0:45:30", At(2, 10, 0), At(2, 10, 20, 40), 0, 24, 50},
+        // Played over the turn of an hour and of a minute: 20 minutes and
+        // 9 minutes 20 seconds, not the 1 hour and 10 minutes the changed
+        // clock fields alone would say.
+        {"over the hour", 1, "1:00:00", At(2, 10, 50), At(2, 11, 10), 0, 40, 0},
+        {"over the minute", 1, "0:45:30", At(2, 10, 10, 50), At(2, 10, 20, 10), 0, 36, 10},
+        {"from the last day of May", 1, "1:00:00", Clock(23, 50, 31, 5), At(2, 0, 20), 0, 40, 0},
         {"more than the length", 1, "1:00:00", At(2, 10, 0), At(2, 11, 30), 0, 2, 0},
         {"a run from yesterday counts from midnight", 1, "1:00:00", At(1, 23, 0), At(2, 0, 30), 0, 30, 0},
         {"saved yesterday", 1, "1:00:00", At(1, 10, 0), At(1, 10, 20), 1, 0, 0},

@@ -161,8 +161,9 @@ TEST(DisplayFrames, ALostDrawBufferSkipsTheFrame) {
     EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented + 1) << "the next frame draws normally";
 }
 
-// The paused ticker asks for the last frame every 50 ms: only a frame that
-// the window does not show as it is gets copied and presented.
+// The paused ticker asks for the last frame every 50 ms, and a still scene
+// is drawn again every tick: only a frame that the window does not show as
+// it is gets copied and presented.
 TEST(DisplayFrames, FlipScreenPresentsOnlyWhatTheWindowDoesNotShowYet) {
     struct Case {
         const char* what;
@@ -171,14 +172,32 @@ TEST(DisplayFrames, FlipScreenPresentsOnlyWhatTheWindowDoesNotShowYet) {
     };
     const std::vector<Case> cases = {
         {"nothing", [](DisplayEngine&, HWND) {}, false},
-        {"a frame drawn without flipping",
-         [](DisplayEngine& engine, HWND) { engine.DrawFrame(nullptr, nullptr, 1, true, nullptr); }, true},
+        {"the same frame drawn again without flipping",
+         [](DisplayEngine& engine, HWND) { engine.DrawFrame(nullptr, nullptr, 1, true, nullptr); }, false},
+        {"a changed frame drawn without flipping",
+         [](DisplayEngine& engine, HWND) {
+             engine.GetDrawBuffer()->Fill(0x0F0F, {0, 0, 8, 8});
+             engine.DrawFrame(nullptr, nullptr, 1, true, nullptr);
+         },
+         true},
         {"the draw buffer filled",
          [](DisplayEngine& engine, HWND) { engine.GetDrawBuffer()->Fill(0x0F0F, {0, 0, 8, 8}); }, true},
         {"the draw buffer locked and unlocked",
          [](DisplayEngine& engine, HWND) {
              engine.LockBackBuffer();
              engine.UnlockBackBuffer();
+         },
+         false},
+        {"the draw buffer's last pixel changed",
+         [](DisplayEngine& engine, HWND) {
+             const IntRect shown = engine.GetDisplayRect();
+             engine.GetDrawBuffer()->Fill(0x0F0F, {shown.right - 1, shown.bottom - 1, shown.right, shown.bottom});
+         },
+         true},
+        {"something drawn onto the screen, then the same frame again",
+         [](DisplayEngine& engine, HWND) {
+             engine.GetPrimarySurface()->Fill(0x0F0F, {0, 0, 8, 8});
+             engine.DrawFrame(nullptr, nullptr, 1, true, nullptr);
          },
          true},
         {"another picture presented",

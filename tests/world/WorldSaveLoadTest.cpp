@@ -341,36 +341,54 @@ TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
     EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "clash.creature"), "exported");
 }
 
-TEST_F(WorldSaveLoad, RunLengthCountsEachFieldFromTheStartAndAnEarlierDayAsZero) {
-    auto time = [](int year, int month, int day, int hour, int minute) {
+TEST_F(WorldSaveLoad, RunLengthIsTheTimeFromStartToSaveOnOneClock) {
+    auto time = [](int year, int month, int day, int hour, int minute, int second = 0, int ms = 0) {
         SYSTEMTIME t{};
         t.wYear = static_cast<std::uint16_t>(year);
         t.wMonth = static_cast<std::uint16_t>(month);
         t.wDay = static_cast<std::uint16_t>(day);
         t.wHour = static_cast<std::uint16_t>(hour);
         t.wMinute = static_cast<std::uint16_t>(minute);
+        t.wSecond = static_cast<std::uint16_t>(second);
+        t.wMilliseconds = static_cast<std::uint16_t>(ms);
         t.wDayOfWeek = 3;
         return t;
     };
-    // The month turned over: the start day is after the save day.
-    SYSTEMTIME length = RunLengthBetween(time(2026, 11, 30, 22, 10), time(2026, 12, 2, 23, 5));
-    EXPECT_EQ(length.wYear, 0);
-    EXPECT_EQ(length.wMonth, 1);
-    EXPECT_EQ(length.wDay, 0);
-    EXPECT_EQ(length.wHour, 1);
-    EXPECT_EQ(length.wMinute, 0);
-    EXPECT_EQ(length.wDayOfWeek, 0);
-    length = RunLengthBetween(time(2026, 12, 2, 9, 0), time(2026, 12, 5, 11, 30));
-    EXPECT_EQ(length.wDay, 3);
-    EXPECT_EQ(length.wHour, 2);
-    EXPECT_EQ(length.wMinute, 30);
+    struct Case {
+        const char* what;
+        SYSTEMTIME start, save;
+        int days, hours, minutes, seconds, ms;
+    };
+    const Case cases[] = {
+        {"days and hours", time(2026, 12, 2, 9, 0), time(2026, 12, 5, 11, 30), 3, 2, 30, 0, 0},
+        {"over the hour", time(2026, 12, 2, 10, 50), time(2026, 12, 2, 11, 10), 0, 0, 20, 0, 0},
+        {"over the month", time(2026, 11, 30, 22, 10), time(2026, 12, 2, 23, 5), 2, 0, 55, 0, 0},
+        {"over the year", time(2025, 12, 31, 23, 59, 30, 500), time(2026, 1, 1, 0, 0, 10, 250), 0, 0, 0, 39, 750},
+        {"over 29 February", time(2024, 2, 28, 12, 0), time(2024, 3, 1, 12, 0), 2, 0, 0, 0, 0},
+        {"saved before the start", time(2026, 12, 2, 11, 10), time(2026, 12, 2, 10, 50), 0, 0, 0, 0, 0},
+        {"no date", time(0, 0, 0, 10, 0), time(2026, 12, 2, 11, 0), 0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const SYSTEMTIME length = RunLengthBetween(c.start, c.save);
+        EXPECT_EQ(length.wYear, 0) << c.what;
+        EXPECT_EQ(length.wMonth, 0) << c.what;
+        EXPECT_EQ(length.wDayOfWeek, 0) << c.what;
+        EXPECT_EQ(length.wDay, c.days) << c.what;
+        EXPECT_EQ(length.wHour, c.hours) << c.what;
+        EXPECT_EQ(length.wMinute, c.minutes) << c.what;
+        EXPECT_EQ(length.wSecond, c.seconds) << c.what;
+        EXPECT_EQ(length.wMilliseconds, c.ms) << c.what;
+    }
 
     // A save stamps the length from the application's start.
-    SYSTEMTIME save = theApp().GetStartTime();
-    save.wHour = static_cast<std::uint16_t>(save.wHour + 2);
-    world->SetSaveTime(save);
+    SYSTEMTIME& programStart = const_cast<SYSTEMTIME&>(theApp().GetStartTime());
+    const SYSTEMTIME kept = programStart;
+    programStart = time(2026, 12, 2, 21, 45);
+    world->SetSaveTime(time(2026, 12, 3, 0, 15));
     world->StampRunLength();
+    programStart = kept;
     EXPECT_EQ(world->GetRunLength().wHour, 2);
+    EXPECT_EQ(world->GetRunLength().wMinute, 30);
     EXPECT_EQ(world->GetRunLength().wDay, 0);
 }
 
