@@ -1,9 +1,8 @@
 #pragma once
 // The program's spine in time: the entry point, the prioritised message loop
 // that turns the ticker's messages into ticks, the ticker thread, the quit
-// signal, the single-step wait of the script debugger and the timing helpers.
+// signal and the single-step wait of the script debugger.
 #include <atomic>
-#include <cstdint>
 #include <functional>
 
 #include "agents/AgentHandle.h"
@@ -73,10 +72,3 @@ void SignalQuit();
 void SetDebugTrackedAgent(const AgentHandle& agent);
 const AgentHandle& GetDebugTrackedAgent();
 void WaitForDebugStep();
-
-// The profiler's counter, read around every agent's update, and its ticks
-// per second.
-std::int64_t ReadPerformanceCounter();
-std::int64_t ReadPerformanceFrequency();
-// Seconds since 1 January 1970 (UTC).
-int GetRealTime();
