@@ -3,10 +3,10 @@
 #include <cmath>
 
 #include "agents/AgentEmissionStep.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
-#include "common/FloatConversion.h"
 #include "common/ErrorMessageHandler.h"
+#include "common/FloatConversion.h"
 #include "common/OmbrelianArchive.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
@@ -131,7 +131,7 @@ void Agent::Kill() {
         StopControlledSound(false);
     garbaged = true;
     // The world's queue drops the messages to and from a killed agent.
-    if (World* world = theApp().GetWorld())
+    if (World* world = theAppHost().GetWorld())
         world->RemoveMessagesFor(selfHandle);
     // The own reference goes last: it may be the agent's last one.
     AgentHandle self = std::move(selfHandle);
@@ -186,12 +186,12 @@ void Agent::Update() {
     lastWidth = width;
     lastHeight = height;
 
-    if (inputMask != 0 && (theApp().GetInputManager().GetEventTypes() & inputMask))
+    if (inputMask != 0 && (theAppHost().GetInputManager().GetEventTypes() & inputMask))
         HandleInputEvents();
     if (ports.GetInputPortCount() != 0)
         UpdatePorts();
 
-    if (permissions != 0 && (theApp().GetPermissionHighlight() & permissions)) {
+    if (permissions != 0 && (theAppHost().GetPermissionHighlight() & permissions)) {
         const int left = float_conversion::Truncate(position.x);
         const int top = float_conversion::Truncate(position.y);
         const int right = float_conversion::Truncate(position.x + width);

@@ -5,8 +5,8 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "app/App.h"
-#include "app/InputManager.h"
+#include "common/AppHost.h"
+#include "common/InputManager.h"
 
 namespace {
 constexpr int kCarryable = 1;
@@ -86,7 +86,7 @@ void Agent::StopCarrying(const AgentHandle& other) {
         if (released.IsValid())
             RunPointerScriptFor(*this, agent, kPointerDropEvent, released);
         // A dropped object that suffers collisions is thrown by the mouse.
-        const InputManager& input = theApp().GetInputManager();
+        const InputManager& input = theAppHost().GetInputManager();
         if ((agent.attributes & kSufferCollisions) && agent.movementStatus == movementAutonomous)
             agent.velocity = Vector2D(input.GetMouseVelocityX(), input.GetMouseVelocityY());
         else

@@ -2,7 +2,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentEmissionStep.h"
 #include "agents/Vehicle.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "world/Map.h"
 #include "world/World.h"
 
@@ -12,7 +12,7 @@ namespace {
 
 // Null while no world exists (agents made by tests without one).
 Map* TheMap() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     return world ? &world->GetMap() : nullptr;
 }
 }  // namespace

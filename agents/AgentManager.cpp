@@ -8,7 +8,7 @@
 #include "agents/Agent.h"
 #include "agents/SimpleAgent.h"
 #include "agents/Vehicle.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FilePath.h"
 #include "common/Random.h"
@@ -151,7 +151,7 @@ void AgentManager::KillAgent(AgentHandle& agent) {
         auto creature = std::find(myCreatures.begin(), myCreatures.end(), agent);
         if (creature != myCreatures.end())
             myCreatures.erase(creature);
-        World* world = theApp().GetWorld();
+        World* world = theAppHost().GetWorld();
         if (world && world->GetSelectedCreature() == agent)
             world->SetSelectedCreature(AgentHandle());
     }

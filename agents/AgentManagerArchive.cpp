@@ -6,8 +6,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
 #include "common/OmbrelianArchive.h"
+#include "skiv/ScriptHost.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ int32_t ReadInt(OmbrelianArchive& archive) {
 
 bool AgentManager::Write(OmbrelianArchive& archive) {
     archive.WriteInt32(static_cast<int32_t>(myAgents.size()));
-    theApp().SetProgressBarSteps(static_cast<int>(myAgents.size()));
+    theScriptHost().SetProgressSteps(static_cast<int>(myAgents.size()));
     for (AgentHandle& agent : myAgents) {
         if (agent.IsValid()) {
             archive.WriteInt32(static_cast<int32_t>(agent.GetAgentPointer()->uniqueId));
@@ -31,7 +31,7 @@ bool AgentManager::Write(OmbrelianArchive& archive) {
         } else {
             archive.WriteInt32(kNoAgentRecord);
         }
-        theApp().UpdateProgressBar();
+        theScriptHost().AdvanceProgress();
     }
     for (int category : myCACategories)
         archive.WriteInt32(static_cast<int32_t>(category));
@@ -55,7 +55,7 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
     const int32_t count = ReadInt(archive);
     if (count < 0)
         return false;
-    theApp().SetProgressBarSteps(count);
+    theScriptHost().SetProgressSteps(count);
     for (int32_t i = 0; i < count; ++i) {
         const int32_t id = ReadInt(archive);
         if (id != kNoAgentRecord) {
@@ -75,7 +75,7 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
                     thePointer() = agent;
             }
         }
-        theApp().UpdateProgressBar();
+        theScriptHost().AdvanceProgress();
     }
     for (int& category : myCACategories)
         category = ReadInt(archive);

@@ -9,8 +9,8 @@
 #include "agents/AgentManager.h"
 #include "agents/CurrentMap.h"
 #include "agents/SightRange.h"
-#include "app/App.h"
-#include "app/OmbrelianMain.h"
+#include "common/AppHost.h"
+#include "common/Clocks.h"
 #include "common/ErrorMessageHandler.h"
 #include "creature/SensoryFaculty.h"
 #include "display/EntityImage.h"
@@ -145,7 +145,7 @@ void AgentManager::UpdateAllAgents() {
             agent.ReleaseInPlace();
         }
         ++myProfiledUpdateCount;
-        myProfiledTickRateSum += theApp().GetTickRateFactor();
+        myProfiledTickRateSum += theAppHost().GetTickRateFactor();
     }
 }
 

@@ -10,7 +10,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AgentMessage.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ErrorMessageHandler.h"
 #include "skiv/Scriptorium.h"
 #include "world/World.h"
@@ -164,7 +164,7 @@ AgentHandle Agent::FindAgentUnderneath(int attributeMask, int attributeValue) {
 }
 
 bool Agent::HasScriptForEvent(int event) {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     Classifier wanted(classifier.Family(), classifier.Genus(), classifier.Species(), 0);
     wanted.SetEvent(static_cast<uint32_t>(event));
     return world && world->GetScriptorium().FindScript(wanted) != nullptr;

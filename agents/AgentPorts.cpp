@@ -7,7 +7,7 @@
 #endif
 
 #include "agents/Agent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "world/World.h"
@@ -27,8 +27,8 @@ struct LineDistances {
 
 [[gnu::always_inline]] inline const LineDistances& TheLineDistances() {
     static const LineDistances distances = [] {
-        const float warn = theApp().GetPortLineWarnDistance();
-        const float snap = theApp().GetPortLineSnapDistance();
+        const float warn = theAppHost().GetPortLineWarnDistance();
+        const float snap = theAppHost().GetPortLineSnapDistance();
         return LineDistances{warn * warn, snap * snap};
     }();
     return distances;
@@ -97,7 +97,7 @@ bool InFloatingVehicle(const Agent& agent) {
 // it worked out (when both owners are live) for the line the upkeep draws.
 // Written into the upkeep's loop, which runs it for every connection in
 // every tick.
-[[gnu::always_inline]] inline bool ConnectionHolds(const InputPort& input, const OutputPort& output, App& app,
+[[gnu::always_inline]] inline bool ConnectionHolds(const InputPort& input, const OutputPort& output, AppHost& app,
                                                    const LineDistances& distances, bool& tooLong, Vector2D& from,
                                                    Vector2D& to) {
     const Agent* inputOwner = LiveAgent(input.GetOwner());
@@ -145,7 +145,7 @@ bool InFloatingVehicle(const Agent& agent) {
 // rounded into the input's held.ends; the whole test kept when it holds.
 // Out of line: most ticks answer from the kept test, and the upkeep's loop
 // then needs fewer registers.
-[[gnu::noinline]] bool TestAndKeep(InputPort& input, const OutputPort& output, App& app, bool& tooLong) {
+[[gnu::noinline]] bool TestAndKeep(InputPort& input, const OutputPort& output, AppHost& app, bool& tooLong) {
     InputPort::HeldTest& held = input.heldTest;
     held.rooms = 0;
     Vector2D from, to;
@@ -172,7 +172,7 @@ bool InFloatingVehicle(const Agent& agent) {
 // while it stands (owners and rooms unchanged), worked out and kept
 // otherwise. Only whether either owner rides a floating vehicle is asked
 // every time, being kept nowhere.
-[[gnu::always_inline]] inline bool ConnectionHoldsKept(InputPort& input, const OutputPort& output, App& app,
+[[gnu::always_inline]] inline bool ConnectionHoldsKept(InputPort& input, const OutputPort& output, AppHost& app,
                                                        bool& tooLong) {
     InputPort::HeldTest& held = input.heldTest;
     const Agent* inputOwner = LiveAgent(input.GetOwner());
@@ -192,13 +192,13 @@ bool InFloatingVehicle(const Agent& agent) {
 [[gnu::noinline]] void Agent::BreakConnection(InputPort& input, const OutputPort& output) {
     const AgentHandle outputOwner = output.GetOwner();
     input.Disconnect();
-    if (World* world = theApp().GetWorld())
+    if (World* world = theAppHost().GetWorld())
         world->WriteMessage(selfHandle, outputOwner, kConnectionBreakScript, theZeroSKIVVar, theZeroSKIVVar, 0);
 }
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
     Vector2D from, to;
-    return ConnectionHolds(input, output, theApp(), TheLineDistances(), tooLong, from, to);
+    return ConnectionHolds(input, output, theAppHost(), TheLineDistances(), tooLong, from, to);
 }
 
 void Agent::UpdatePorts() {
@@ -206,7 +206,7 @@ void Agent::UpdatePorts() {
     if (count == 0)
         return;
     // Asked for once: each first use is a guarded look-up.
-    App& app = theApp();
+    AppHost& app = theAppHost();
     bool broke = false;
     for (int i = 0; i < count; ++i) {
         InputPort* input = ports.GetInputPort(static_cast<unsigned>(i));

@@ -3,16 +3,15 @@
 #include <sstream>
 
 #include "agents/Agent.h"
-#include "app/App.h"
-#include "app/OmbrelianMain.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
 #include "display/MainCamera.h"
 #include "skiv/MacroScript.h"
 #include "skiv/ScriptHost.h"
-#include "skiv/handlers/DisplayHandlers.h"
 #include "skiv/Scriptorium.h"
+#include "skiv/handlers/DisplayHandlers.h"
 #include "world/World.h"
 
 namespace {
@@ -65,19 +64,16 @@ int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentH
         if (event != kAgentExceptionEvent && machine.GetLock())
             return scriptMachineBusy;
     }
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     MacroScript* script = world ? world->GetScriptorium().FindScript(classifier) : nullptr;
     return StartFoundScript(*this, script, from, p1, p2);
 }
 
 namespace {
 
-// The application object, asked for by every agent's update: held here, so
-// that asking costs no call.
-[[gnu::always_inline]] inline App& TheApplication() {
-    static App& application = theApp();
-    return application;
-}
+// The application, asked for by every agent's update: asked here without a
+// call (a test may put another host in its place, so it is not kept).
+[[gnu::always_inline]] inline AppHost& TheApplication() { return theAppHost(); }
 
 // The look-up itself, and the note of what it was made for.
 [[gnu::noinline]] void FindTimerScriptAgain(Agent& agent, const Scriptorium& scriptorium) {
@@ -174,7 +170,7 @@ void Agent::HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& erro
 }
 
 void Agent::HandleInputEvents() {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     const int count = input.GetEventCount();
     for (int i = 0; i < count; ++i) {
         const InputEvent event = input.GetEvent(i);
@@ -274,7 +270,7 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
     theFlightRecorder().Log(FlightRecorder::Errors, "%s", report.str());
 
     int choice;
-    if (theApp().IsAutoKill()) {
+    if (theAppHost().IsAutoKill()) {
         LogRunError(kLogAutokill);
         choice = choiceKill;
     } else {
@@ -295,7 +291,7 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
             machine.StopScriptExecuting();
         }
         break;
-    case choicePauseGame: SetCunningTickerThread(false); break;
+    case choicePauseGame: theAppHost().SetTickerRunning(false); break;
     case choiceStop: machine.StopScriptExecuting(); break;
     default: break;
     }

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "agents/Agent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/IntRect.h"
 #include "display/MainCamera.h"
 #include "sound/SoundManager.h"
@@ -24,7 +24,7 @@ int RoundHalfEven(double value) { return static_cast<int>(std::nearbyint(value))
 }  // namespace
 
 void Agent::GetVolumeAndPan(int& volume, int& pan) {
-    if (theApp().GetPlayAllSoundsAtMaximum()) {
+    if (theAppHost().GetPlayAllSoundsAtMaximum()) {
         volume = 0;
         pan = 0;
         return;

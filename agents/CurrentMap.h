@@ -1,10 +1,10 @@
 #pragma once
 // The map of the running world, or null while no world exists (agents made
 // by tests without one).
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "world/World.h"
 
 inline Map* CurrentMap() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     return world ? &world->GetMap() : nullptr;
 }

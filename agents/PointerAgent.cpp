@@ -8,10 +8,10 @@
 #include "agents/AgentManager.h"
 #include "agents/PointerCreature.h"
 #include "agents/Port.h"
-#include "app/App.h"
-#include "app/InputManager.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/FloatConversion.h"
+#include "common/InputManager.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/SensoryFaculty.h"
 #include "display/EntityImage.h"
@@ -77,7 +77,7 @@ void Forget(PointerAgent* pointer) {
 }
 
 void SendMessage(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1, const SKIVVar& p2) {
-    if (World* world = theApp().GetWorld())
+    if (World* world = theAppHost().GetWorld())
         world->WriteMessage(from, to, message, p1, p2, 0);
 }
 
@@ -210,7 +210,7 @@ void PointerAgent::Tint(const uint16_t* table, int part) {
 }
 
 Vector2D PointerAgent::GetMouseWorldPosition() const {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     Vector2D point(static_cast<float>(input.GetMouseX()), static_cast<float>(input.GetMouseY()));
     theMainCamera().ScreenToWorld(point);
     return point;
@@ -272,8 +272,8 @@ bool PointerAgent::UpdateRubberBand() {
     const float dx = end.x - hotspot.x;
     const float dy = end.y - hotspot.y;
     const float d2 = dx * dx + dy * dy;
-    const float snap = theApp().GetPortLineSnapDistance() + kSnapMargin;
-    const float warn = theApp().GetPortLineWarnDistance();
+    const float snap = theAppHost().GetPortLineSnapDistance() + kSnapMargin;
+    const float warn = theAppHost().GetPortLineWarnDistance();
     if (d2 > snap * snap) {
         myEditAgent = AgentHandle();
         CancelEdit();
@@ -326,7 +326,7 @@ void PointerAgent::RunPointerScript(int event) {
 
 void PointerAgent::HandleMouseInput() {
     const Vector2D hotspot = GetHotspotPosition();
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     for (int i = 0; i < input.GetEventCount() && !garbaged; ++i) {
         const InputEvent event = input.GetEvent(i);
         if (event.type != InputEvent::eventMouseDown)
@@ -532,7 +532,7 @@ void PointerAgent::StopHoldingHands() {
         return;
     Vector2D at(static_cast<float>(image->GetX()), static_cast<float>(image->GetY()));
     theMainCamera().WorldToScreen(at);
-    theApp().GetInputManager().SetMousePosition(RoundFloatToInteger(at.x), RoundFloatToInteger(at.y));
+    theAppHost().GetInputManager().SetMousePosition(RoundFloatToInteger(at.x), RoundFloatToInteger(at.y));
 }
 
 void PointerAgent::SetHandName(const std::string& name) {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "agents/Agent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "skiv/SKIVVar.h"
 #include "world/World.h"
 
@@ -54,7 +54,7 @@ OutputPort::OutputPort(const AgentHandle& owner, const std::string& name, const 
 OutputPort::~OutputPort() { DisconnectAll(); }
 
 void OutputPort::Signal(const SKIVVar& data) {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     const SKIVVar zero;
     // Messages are only queued here, so no script runs during the walk.
     for (InputPort* input : m_inputs) {

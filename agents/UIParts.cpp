@@ -6,13 +6,13 @@
 #include "agents/CompoundAgent.h"
 #include "agents/PartArchive.h"
 #include "agents/PointerHotspot.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/FloatConversion.h"
 #include "common/OmbrelianArchive.h"
+#include "display/Bitmap.h"
 #include "display/ClonedEntityImage.h"
 #include "display/ClonedSpriteDrawable.h"
-#include "display/Bitmap.h"
 #include "display/DisplayEngine.h"
 #include "display/EntityImage.h"
 #include "display/Gallery.h"
@@ -166,7 +166,7 @@ void UIButton::HandleUI(const AgentMessage& message) {
     GetSenderPoint(sender, point);
     if (!IsPointOver(point))
         return;
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world || !owner)
         return;
     SKIVVar partNumber;

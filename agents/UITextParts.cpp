@@ -7,7 +7,7 @@
 #include "agents/CompoundAgent.h"
 #include "agents/PartArchive.h"
 #include "agents/PhraseResponder.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
@@ -246,7 +246,7 @@ UIText::UIText(const FilePath& gallery, int firstImage, int imageCount, const Ve
 
 UIText::~UIText() {
     DeleteCursor();
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     if (input.GetKeyboardFocus() == this)
         input.SetKeyboardFocus(nullptr, false);
 }
@@ -305,7 +305,7 @@ void UIText::HandleUI(const AgentMessage& message) {
     const int x = Rounded(point.x) - image->GetX();
     const int y = Rounded(point.y) - image->GetY();
     if (0 <= x && x < image->GetWidth() && 0 <= y && y < image->GetHeight())
-        theApp().GetInputManager().SetKeyboardFocus(this, true);
+        theAppHost().GetInputManager().SetKeyboardFocus(this, true);
 }
 
 void UIText::SetText(const std::string& newText) {
@@ -345,7 +345,7 @@ bool UIText::TakeCharacter(int character) {
     if (character == kTab || character == kReturn) {
         if (messageId == 0)
             return false;
-        if (World* world = theApp().GetWorld(); world && owner) {
+        if (World* world = theAppHost().GetWorld(); world && owner) {
             AgentHandle agent(*owner);
             world->WriteMessage(agent, agent, messageId, SKIVVar(), SKIVVar(), 0);
         }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "agents/UIParts.h"
-#include "app/KeyboardFocus.h"
+#include "common/KeyboardFocus.h"
 #include "display/TextLayout.h"
 
 // Margins, spacings and justification, in FRMT's order.

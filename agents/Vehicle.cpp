@@ -2,7 +2,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/VehiclePassengers.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/FloatConversion.h"
 #include "common/OmbrelianArchive.h"
@@ -306,7 +306,7 @@ void Vehicle::PickUpPassenger(const AgentHandle& agent) {
     AgentHandle target = agent;
     if (!target.IsValid())
         return;
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world)
         return;
     world->WriteMessage(selfHandle, target, kStopHoldingHands, IntegerZero(), IntegerZero(), 0);

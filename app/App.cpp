@@ -66,6 +66,13 @@ bool AskToGoOn(const std::string& gameName, const char* tag, const platform::Mes
     return ShowLoggedMessageBox(box) == goOn.answer;
 }
 
+// The application is the engine's host from the program's start, before
+// anything below the shell can ask for one.
+[[maybe_unused]] const bool kHostInPlace = [] {
+    SetAppHost(&theApp());
+    return true;
+}();
+
 }  // namespace
 
 App::App() : m_clock([] { return ToSystemTime(platform::GetLocalTime()); }) {}
@@ -74,7 +81,18 @@ App::~App() {
     // The world goes first: its agents may still hold resource files.
     m_world.reset();
     m_prayManager.reset();
+    // Whatever asks later, as the program's statics are torn down, meets
+    // the plain host.
+    if (&theAppHost() == this) SetAppHost(nullptr);
 }
+
+bool App::SetTickerRunning(bool run) { return SetCunningTickerThread(run); }
+
+bool App::IsTickerRunning() const { return ::IsTickerRunning(); }
+
+bool App::PostTick() { return PostTickMessage(); }
+
+void App::SetDebugTrackedAgent(const AgentHandle& agent) { ::SetDebugTrackedAgent(agent); }
 
 bool App::ProcessCommandLine(const std::string& commandLine) {
     static const std::string prefix = "--autokill ";

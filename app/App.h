@@ -4,7 +4,8 @@
 // queue, the settings taken from the world's game variables), the requests
 // that scripts and keys leave for the next tick, and the tick statistics.
 // App::Init starts the application when the main window is made; UpdateApp
-// is one tick; ShutDown ends it in order.
+// is one tick; ShutDown ends it in order. It is the engine's host from the
+// start of the program (common/AppHost.h).
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "app/InputManager.h"
+#include "common/AppHost.h"
 #include "common/DirectoryTable.h"
+#include "common/InputManager.h"
 #include "common/SystemTime.h"
 #include "platform/InstanceLock.h"
 #include "platform/WindowMessages.h"
@@ -23,10 +25,10 @@ class World;
 class PrayManager;
 class SharedMemoryInterface;
 
-class App {
+class App final : public AppHost {
 public:
     App();
-    ~App();
+    ~App() override;
     App(const App&) = delete;
     App& operator=(const App&) = delete;
 
@@ -35,12 +37,12 @@ public:
     bool GetDirectories();
     bool Init(HWND window);
     const char* GetDirectory(int index) const;
-    std::string GetGameName() const { return m_gameName; }
-    bool GetWorldCopyOfDirectory(int index, std::string& path, bool create) const;
-    bool GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const;
-    bool CreateWorldDirectory(const std::string& worldName);
+    std::string GetGameName() const override { return m_gameName; }
+    bool GetWorldCopyOfDirectory(int index, std::string& path, bool create) const override;
+    bool GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const override;
+    bool CreateWorldDirectory(const std::string& worldName) override;
     void SwitchWorld(std::string worldName);
-    bool InitLocalisation();
+    bool InitLocalisation() override;
     bool ReadWorldCatalogue();
     // A new resource manager in the language over the Resource Files and
     // Exported Rudedevav directories, in place of the old one.
@@ -64,15 +66,15 @@ public:
     void ShutDown();
 
     // Requests for the next tick.
-    void RequestSave() { m_saveRequested = true; }
-    void RequestLoad(const std::string& worldName) { m_worldToLoad = worldName; }
-    void RequestQuit() { m_quitRequested = true; }
-    void RequestFullScreenToggle() { m_fullScreenToggleRequested = true; }
+    void RequestSave() override { m_saveRequested = true; }
+    void RequestLoad(const std::string& worldName) override { m_worldToLoad = worldName; }
+    void RequestQuit() override { m_quitRequested = true; }
+    void RequestFullScreenToggle() override { m_fullScreenToggleRequested = true; }
     // Taken by the window procedure: true once per request.
     bool TakeFullScreenToggleRequest();
     void RequestWindowMovedTwice() { m_windowMovedTwice = true; }
-    void SignalWindowResized() { m_windowResizedTwice = true; }
-    void SignalDisplayError() { m_displayErrorPending = true; }
+    void SignalWindowResized() override { m_windowResizedTwice = true; }
+    void SignalDisplayError() override { m_displayErrorPending = true; }
     void OnWindowResized();
     void OnWindowMoved();
     void ToggleFullScreen();
@@ -82,14 +84,14 @@ public:
     bool AreDebugKeysEnabled();
     bool AreShiftedDebugKeysEnabled();
     int GetZlibCompressionLevel();
-    void ReadGameVariableSettings();
-    void RefreshGameVariableSettings();
-    int SetWolfFlags(int andMask, int eorMask);
+    void ReadGameVariableSettings() override;
+    void RefreshGameVariableSettings() override;
+    int SetWolfFlags(int andMask, int eorMask) override;
     int GetWolfFlags() const;
-    float GetTickRateFactor() const;
-    void SetPassword(const std::string& password);
-    std::string GetPassword() const { return m_worldPassword; }
-    bool TakePasswordChanged();
+    float GetTickRateFactor() const override;
+    void SetPassword(const std::string& password) override;
+    std::string GetPassword() const override { return m_worldPassword; }
+    bool TakePasswordChanged() override;
 
     // Date and time texts of the timed events ("d\m\y" or "h:m:s").
     static bool ParseDateOrTime(SYSTEMTIME& out, const std::string& text);
@@ -105,37 +107,38 @@ public:
     void EndProgressBar();
 
     // What the rest of the engine reads.
-    World* GetWorld() const { return m_world.get(); }
+    World* GetWorld() const override { return m_world.get(); }
     World& GetWorldRef() const { return *m_world; }
-    PrayManager* GetPrayManager() const { return m_prayManager.get(); }
-    InputManager& GetInputManager() { return m_input; }
+    PrayManager* GetPrayManager() const override { return m_prayManager.get(); }
+    InputManager& GetInputManager() override { return m_input; }
     HWND GetMainWindow() const { return m_mainWindow; }
-    int GetTickCount() const { return m_tickCount; }
-    int GetTickInterval() const { return m_tickInterval; }
-    bool IsAutoKill() const { return m_autokill; }
+    int GetTickCount() const override { return m_tickCount; }
+    int GetTickInterval() const override { return m_tickInterval; }
+    bool IsAutoKill() const override { return m_autokill; }
     bool IsRenderingOn() const { return m_renderingOn; }
     bool IsFastestTicks() const { return m_fastestTicks; }
-    bool GetSkeletonDoubleSpeed() const { return m_skeletonDoubleSpeed; }
-    bool GetAttentionHighlight() const { return m_attentionHighlight; }
-    int GetPermissionHighlight() const { return m_permissionHighlight; }
-    int GetPlaneForLines() const { return m_planeForLines; }
-    int GetCreaturePickupStatus() const { return m_creaturePickupStatus; }
-    bool GetPlayAllSoundsAtMaximum() const { return m_playAllSoundsAtMaximum; }
-    bool GetUseMidiMusic() const { return m_useMidiMusic; }
+    bool GetSkeletonDoubleSpeed() const override { return m_skeletonDoubleSpeed; }
+    bool GetAttentionHighlight() const override { return m_attentionHighlight; }
+    int GetPermissionHighlight() const override { return m_permissionHighlight; }
+    int GetPlaneForLines() const override { return m_planeForLines; }
+    int GetCreaturePickupStatus() const override { return m_creaturePickupStatus; }
+    bool GetPlayAllSoundsAtMaximum() const override { return m_playAllSoundsAtMaximum; }
+    bool GetUseMidiMusic() const override { return m_useMidiMusic; }
     bool AreTimedEventsOn() const { return m_timedEventsOn; }
-    float GetPortLineWarnDistance() const { return m_portLineWarnDistance; }
-    float GetPortLineSnapDistance() const { return m_portLineSnapDistance; }
-    const SYSTEMTIME& GetStartTime() const { return m_startTime; }
+    float GetPortLineWarnDistance() const override { return m_portLineWarnDistance; }
+    float GetPortLineSnapDistance() const override { return m_portLineSnapDistance; }
+    const SYSTEMTIME& GetStartTime() const override { return m_startTime; }
     const SYSTEMTIME& GetQuitTime() const { return m_quitTime; }
     const SYSTEMTIME& GetGameLength() const { return m_gameLength; }
     const SYSTEMTIME& GetBirthDate() const { return m_birthDate; }
     const SYSTEMTIME& GetEffectiveQuitTime() const { return m_effectiveQuitTime; }
     bool HoldsSingleInstanceLock() const { return m_instanceLock.IsHeld(); }
 
-    // SCOL's mask and step strings (the main camera reads them).
-    int scrollMask = 15;
-    std::vector<std::uint8_t> scrollSteps1{1, 2, 4, 8, 16, 32, 64};
-    std::vector<std::uint8_t> scrollSteps2{0, 1, 2, 4, 8, 16, 32};
+    // The ticker and the debugger of the main loop.
+    bool SetTickerRunning(bool run) override;
+    bool IsTickerRunning() const override;
+    bool PostTick() override;
+    void SetDebugTrackedAgent(const AgentHandle& agent) override;
 
     // The world this object owns from now on (a world made elsewhere, as by
     // the in-process tools and tests); the old one is deleted first.
@@ -163,7 +166,7 @@ private:
     bool m_skeletonDoubleSpeed = false;
     bool m_attentionHighlight = false;
     int m_permissionHighlight = 0;
-    int m_planeForLines = 9998;
+    int m_planeForLines = kDefaultPlaneForLines;
     int m_creaturePickupStatus = 0;
     bool m_useMidiMusic = false;
     HWND m_mainWindow = nullptr;
@@ -189,10 +192,10 @@ private:
     bool m_renderingOn = true;
     bool m_refreshAtEndOfTick = false;
     std::atomic<bool> m_fastestTicks{false};  // read by the ticker thread
-    float m_portLineWarnDistance = 600.0f;
-    float m_portLineSnapDistance = 800.0f;
+    float m_portLineWarnDistance = kDefaultPortLineWarnDistance;
+    float m_portLineSnapDistance = kDefaultPortLineSnapDistance;
     std::uint32_t m_lastTickStart = 0;
-    int m_tickInterval = -1;
+    int m_tickInterval = kDefaultTickInterval;
 
     // The countdown of the timed events, for the run of the program.
     int m_countdownStage = 0;

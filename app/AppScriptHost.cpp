@@ -1,8 +1,9 @@
 // The application's side of the script core's host: the directories and
 // progress indicator of the application, the loaded world's scriptorium and
-// game variables, the debugger's step wait of the main loop, and the boxes
-// shown over a display made fit for them. It is put in place when the
-// program starts, before anything can run a script.
+// game variables (the world of the engine's host in place), the debugger's
+// step wait of the main loop, and the boxes shown over a display made fit
+// for them. It is put in place when the program starts, before anything
+// can run a script.
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "app/OmbrelianMain.h"
@@ -23,12 +24,12 @@ public:
     std::string GetDirectory(int index) const override { return theApp().GetDirectory(index); }
 
     Scriptorium* GetScriptorium() override {
-        World* world = theApp().GetWorld();
+        World* world = theAppHost().GetWorld();
         return world ? &world->GetScriptorium() : nullptr;
     }
 
     SKIVVar* GetGameVariable(const std::string& name) override {
-        World* world = theApp().GetWorld();
+        World* world = theAppHost().GetWorld();
         return world ? &world->GetGameVariable(name) : nullptr;
     }
 

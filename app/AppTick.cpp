@@ -7,7 +7,7 @@
 
 #include "agents/AgentManager.h"
 #include "app/App.h"
-#include "app/KeyboardFocus.h"
+#include "common/KeyboardFocus.h"
 #include "app/MainWindow.h"
 #include "app/OmbrelianMain.h"
 #include "app/SharedMemoryInterface.h"

@@ -15,7 +15,6 @@
 #include "common/OutOfMemory.h"
 #include "display/DisplayEngine.h"
 #include "platform/Signals.h"
-#include "platform/Time.h"
 #include "platform/Window.h"
 
 namespace {
@@ -238,12 +237,6 @@ void WaitForDebugStep() {
         }
     } while (flags.waitingForStep);
 }
-
-std::int64_t ReadPerformanceCounter() { return platform::QueryProfileCounter(); }
-
-std::int64_t ReadPerformanceFrequency() { return platform::QueryProfileFrequency(); }
-
-int GetRealTime() { return static_cast<int>(platform::SecondsSince1970()); }
 
 int OmbrelianMain(int argc, char** argv) {
     std::set_new_handler(OutOfMemoryHandler);

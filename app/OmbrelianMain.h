@@ -1,7 +1,7 @@
 #pragma once
 // The program's spine in time: the entry point, the prioritised message loop
 // that turns the ticker's messages into ticks, the ticker thread, the quit
-// signal, the single-step wait of the script debugger and the timing helpers.
+// signal and the single-step wait of the script debugger.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -92,10 +92,3 @@ void SignalQuit();
 void SetDebugTrackedAgent(const AgentHandle& agent);
 const AgentHandle& GetDebugTrackedAgent();
 void WaitForDebugStep();
-
-// The profiler's counter, read around every agent's update, and its ticks
-// per second.
-std::int64_t ReadPerformanceCounter();
-std::int64_t ReadPerformanceFrequency();
-// Seconds since 1 January 1970 (UTC).
-int GetRealTime();

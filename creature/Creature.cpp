@@ -4,8 +4,9 @@
 #include <set>
 
 #include "agents/AgentMessage.h"
+#include "agents/CurrentMap.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -118,7 +119,7 @@ Creature::Creature(int family, int uniqueIdentifier, AgentHandle& geneAgent, int
             const int genus = genome.GetGenus() + 1;
             classifier = Classifier(static_cast<uint32_t>(family), static_cast<uint32_t>(genus),
                                     static_cast<uint32_t>(chosenSex), 0);
-            if (World* world = theApp().GetWorld()) {
+            if (World* world = theAppHost().GetWorld()) {
                 CreatureHistory& history = world->GetHistoryStore().GetCreatureHistory(GetMoniker());
                 history.gender = chosenSex;
                 history.variant = chosenVariant;
@@ -275,7 +276,7 @@ void Creature::Update() {
     if (holdingHands) HandHoldingStep();
 
     m_loci.airQuality = 1.0f;
-    Map* map = theApp().GetWorld() ? &theApp().GetWorldRef().GetMap() : nullptr;
+    Map* map = CurrentMap();
     if (BodyPart* head = GetPart(kHeadPart); head && map) {
         const Vector2D centre(static_cast<float>(head->GetPosition().x) + head->GetWidth() / 2.0f,
                               static_cast<float>(head->GetPosition().y) + head->GetHeight() / 2.0f);
@@ -339,8 +340,8 @@ int Creature::ClickAction(int x, int y) {
 
 void Creature::HandlePickup(const AgentMessage& message) {
     if (message.from == thePointer()) {
-        const bool shift = theApp().GetInputManager().IsKeyDown(kShiftKey);
-        switch (theApp().GetCreaturePickupStatus()) {
+        const bool shift = theAppHost().GetInputManager().IsKeyDown(kShiftKey);
+        switch (theAppHost().GetCreaturePickupStatus()) {
         case kPickupHoldsHands: HandleStartHoldHands(message); return;
         case kPickupUnlessShift:
             if (!shift) {
@@ -398,7 +399,7 @@ void Creature::HandHoldingStep() {
         return;
     }
     if (!atRest) return;
-    const InputManager& input = theApp().GetInputManager();
+    const InputManager& input = theAppHost().GetInputManager();
     Vector2D mouse(static_cast<float>(input.GetMouseX()), static_cast<float>(input.GetMouseY()));
     theMainCamera().ScreenToWorld(mouse);
     const float distance = mouse.x - downFootPosition.x;
@@ -409,7 +410,7 @@ void Creature::HandHoldingStep() {
     holdGait = false;
     view = distance < 0.0f ? kFacingLeft : kFacingRight;
     const float dx = distance < 0.0f ? -kHoldHandsStep : kHoldHandsStep;
-    Map* map = theApp().GetWorld() ? &theApp().GetWorldRef().GetMap() : nullptr;
+    Map* map = CurrentMap();
     if (!map) return;
     Vector2D placed;
     bool wallHit = false, footSwap = false, falling = false;

@@ -1,6 +1,6 @@
 #include "creature/GenomeStore.h"
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
@@ -10,6 +10,7 @@
 #include "common/UniqueIdentifier.h"
 #include "creature/Genome.h"
 #include "creature/GenomeFileNames.h"
+#include "skiv/ScriptHost.h"
 #include "world/World.h"
 
 #include <algorithm>
@@ -30,12 +31,12 @@ constexpr std::size_t kUniqueSize = 4 * 5 + 3;  // four groups of five, three da
 bool HoldsPathSeparator(const std::string& text) { return text.find_first_of("/\\") != std::string::npos; }
 
 HistoryStore* WorldHistories() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     return world ? &world->GetHistoryStore() : nullptr;
 }
 
 void MarkForBasement(const std::string& moniker) {
-    if (World* world = theApp().GetWorld())
+    if (World* world = theAppHost().GetWorld())
         world->MarkFileForBasement(MakeGenomeFilePath(moniker));
 }
 
@@ -152,7 +153,7 @@ void GenomeStore::ClearSlot(int slot) {
     std::string& moniker = m_monikers[static_cast<std::size_t>(slot)];
     if (moniker.empty())
         return;
-    if (World* world = theApp().GetWorld())
+    if (World* world = theAppHost().GetWorld())
         world->MarkFileForAttic(MakeGenomeFilePath(moniker));
     moniker.clear();
 }
@@ -255,7 +256,7 @@ void GenomeStore::WriteUnderNewMonikerIn(const std::string& folder, Genome& geno
     naming.name.assign(moniker).append(kGenomeExtension);
     TakenNames().Written(folder, naming.name);
     // Written there: in the world's copy of the directory.
-    if (World* world = theApp().GetWorld()) {
+    if (World* world = theAppHost().GetWorld()) {
         naming.made.Set(naming.name, GENETICS_DIR);
         world->MarkFileForBasement(naming.made);
     }
@@ -289,11 +290,11 @@ bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
     const std::string filePattern = pattern + kGenomeExtension;
     std::vector<std::string> names;
     // An unset directory is no directory (not the current one).
-    if (const std::string main = theApp().GetDirectory(GENETICS_DIR); !main.empty())
+    if (const std::string main = theScriptHost().GetDirectory(GENETICS_DIR); !main.empty())
         GetFilesInDirectory(main, names, filePattern);
     if (names.empty()) {
         std::string worldCopy;
-        if (theApp().GetWorldCopyOfDirectory(GENETICS_DIR, worldCopy, true))
+        if (theAppHost().GetWorldCopyOfDirectory(GENETICS_DIR, worldCopy, true))
             GetFilesInDirectory(worldCopy, names, filePattern);
     }
     if (names.empty())

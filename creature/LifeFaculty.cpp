@@ -1,6 +1,6 @@
 #include "creature/LifeFaculty.h"
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
@@ -30,7 +30,7 @@ constexpr int kAsleepLocus = 1;
 
 void RecordInHistory(const std::string& moniker, int type, const std::string& moniker1,
                      const std::string& moniker2) {
-    if (World* world = theApp().GetWorld())
+    if (World* world = theAppHost().GetWorld())
         world->GetHistoryStore().GetCreatureHistory(moniker).AddEvent(type, moniker1, moniker2, true);
 }
 

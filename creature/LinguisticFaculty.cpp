@@ -6,7 +6,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -214,7 +214,7 @@ void LinguisticFaculty::Update() {
 
 void LinguisticFaculty::SayOutLoud(const std::string& text) {
     bool dumb = false;
-    if (World* world = theApp().GetWorld()) {
+    if (World* world = theAppHost().GetWorld()) {
         const auto& variables = world->GetGameVariables();
         const auto found = variables.find(kDumbVariable);
         dumb = found != variables.end() && found->second.GetType() == SKIVVar::typeInteger &&

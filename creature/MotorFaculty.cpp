@@ -1,7 +1,7 @@
 #include "creature/MotorFaculty.h"
 
 #include "agents/AgentManager.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
@@ -96,7 +96,7 @@ void MotorFaculty::UpdateAttention(Creature& creature, bool& itChanged) {
     m_attention = category;
 
     AgentHandle it = creature.attention;
-    if (theApp().GetAttentionHighlight() && it.IsValid()) {
+    if (theAppHost().GetAttentionHighlight() && it.IsValid()) {
         Agent& agent = it.GetAgent();
         agent.highlightShown = true;
         agent.highlightRed = kHighlightRed;

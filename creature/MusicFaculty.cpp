@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
@@ -63,7 +63,7 @@ float MusicFaculty::GetThreat() const { return FacultyCreature(m_creature).GetDr
 
 bool MusicFaculty::IsSpeciesSelected() const {
     const Creature& creature = FacultyCreature(m_creature);
-    if (World* world = theApp().GetWorld()) {
+    if (World* world = theAppHost().GetWorld()) {
         SKIVVar& variable = world->GetGameVariable(kSelectedSpeciesVariable);
         variable.ClearIfStale();
         if (variable.GetType() == SKIVVar::typeInteger && variable.GetInteger() == 1) return true;

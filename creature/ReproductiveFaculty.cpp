@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
@@ -32,7 +32,7 @@ constexpr const char* kIdenticalChance = "engine_multiple_birth_identical_chance
 
 // A game variable as a number; 0 for a text, an agent or no world.
 SKIVVar* Setting(const char* name) {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world) return nullptr;
     SKIVVar& variable = world->GetGameVariable(name);
     variable.ClearIfStale();

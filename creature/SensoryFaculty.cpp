@@ -7,7 +7,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -213,7 +213,7 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
     if (nearest < range && range > 0.0f) situation.AddInput(kNearMate, (range - nearest) / range);
     situation.AddInput(kMood, MoodOf(creature));
     situation.AddInput(kThreat, ThreatOf(creature));
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     situation.AddInput(kSelected, flag(world && world->GetSelectedCreature().GetAgentPointer() == &creature));
 }
 
@@ -245,7 +245,7 @@ void SensoryFaculty::SenseDrives(Creature& creature, Brain& brain) {
 }
 
 void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world) return;
     Map& map = world->GetMap();
     int room = -1;
@@ -398,7 +398,7 @@ void SensoryFaculty::LookAt(Creature& creature, Lobe& vision, Lobe& elevation, i
     AgentHandle& agent = m_categoryAgents[static_cast<std::size_t>(category)];
     if (!agent.IsValid()) return;
     Agent& seen = agent.GetAgent();
-    if (theApp().GetAttentionHighlight()) {
+    if (theAppHost().GetAttentionHighlight()) {
         seen.highlightShown = true;
         seen.highlightRed = seen.highlightGreen = seen.highlightBlue = kHighlightWhite;
     }

@@ -5,7 +5,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
@@ -36,7 +36,7 @@ constexpr unsigned kGenusWithoutKinship = 2;
 constexpr int kNounVocabulary = 1;
 
 std::string WorldIdentifier() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     return world ? world->GetUniqueIdentifier() : std::string();
 }
 

@@ -6,7 +6,7 @@
 #include "common/BasicException.h"
 
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "creature/Creature.h"
 #include "creature/Genome.h"
 #include "creature/LifeFaculty.h"
@@ -31,7 +31,7 @@ const std::string kSynchronousLearning = "engine_synchronous_learning";
 
 // The setting; a value that is not an integer becomes the integer 0.
 int SynchronousLearning() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world) return 0;
     SKIVVar& setting = world->GetGameVariable(kSynchronousLearning);
     setting.ClearIfStale();

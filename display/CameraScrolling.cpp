@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/App.h"
-#include "app/InputManager.h"
+#include "common/AppHost.h"
+#include "common/InputManager.h"
 #include "display/Camera.h"
 #include "display/DisplayEngine.h"
 #include "display/EntityImage.h"
@@ -66,10 +66,10 @@ bool Camera::ScrollStep() {
     return true;
 }
 
-bool Camera::IsKeyDown(int key) { return theApp().GetInputManager().IsKeyDown(key); }
+bool Camera::IsKeyDown(int key) { return theAppHost().GetInputManager().IsKeyDown(key); }
 
 int Camera::KeyScrollAxis(int direction, int& index, int& speed, int& rememberedDirection) {
-    const App& app = theApp();
+    const AppHost& app = theAppHost();
     const std::vector<std::uint8_t>& accelerate = app.scrollSteps1;
     const std::vector<std::uint8_t>& decelerate = app.scrollSteps2;
     if (direction != 0) {
@@ -90,7 +90,7 @@ int Camera::KeyScrollAxis(int direction, int& index, int& speed, int& remembered
 
 bool Camera::KeyScroll() {
     if (!m_pointerImage) return false;
-    const int mask = theApp().scrollMask;
+    const int mask = theAppHost().scrollMask;
     int directionX = 0, directionY = 0;
     if (theDisplayEngine().IsFullScreen() && (mask & kEdgeScrollBit)) {
         const int x = m_pointerImage->GetX(), y = m_pointerImage->GetY();
@@ -117,8 +117,8 @@ bool Camera::KeyScroll() {
 }
 
 bool Camera::DragScroll() {
-    InputManager& input = theApp().GetInputManager();
-    const int mask = theApp().scrollMask;
+    InputManager& input = theAppHost().GetInputManager();
+    const int mask = theAppHost().scrollMask;
     int dx = 0, dy = 0;
     for (int i = 0; i < input.GetEventCount(); ++i) {
         const InputEvent& event = input.GetEvent(i);

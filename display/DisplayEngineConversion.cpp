@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/ProgressDialog.h"
+#include "common/ProgressDialog.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/File.h"

@@ -1,6 +1,6 @@
 // Switching between full screen and a window, other full-screen modes, and
 // following the window as it is moved and sized.
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "display/DisplayEngine.h"
 #include "display/DisplayGeometry.h"
 
@@ -55,7 +55,7 @@ bool DisplayEngine::ToggleFullScreen() {
     m_running = true;
     if (!m_fullScreen) {
         int format = 0;
-        if (!GetPixelFormat(format)) theApp().SignalDisplayError();
+        if (!GetPixelFormat(format)) theAppHost().SignalDisplayError();
     }
     return switched;
 }

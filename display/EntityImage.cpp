@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -298,7 +298,7 @@ bool EntityImage::IsCameraShy() const { return m_drawable ? m_drawable->IsCamera
 
 void EntityImage::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                            std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase) {
-    const int plane = theApp().GetPlaneForLines();
+    const int plane = theAppHost().GetPlaneForLines();
     m_quietLine.held = false;
     if (m_lineCount == m_lines.size()) {
         // Room first, so that the new line is never left unowned.

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "agents/AgentManager.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
@@ -93,7 +93,7 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
     event.realTime = SecondsSince1970();
     event.moniker1 = moniker1;
     event.moniker2 = moniker2;
-    if (World* world = theApp().GetWorld()) {
+    if (World* world = theAppHost().GetWorld()) {
         event.worldTick = static_cast<int>(world->GetWorldTick());
         event.worldName = world->GetWorldNameText();
         event.worldUniqueId = world->GetUniqueIdentifierText();

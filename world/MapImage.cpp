@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
 #include "world/Map.h"
@@ -39,7 +39,7 @@ void MapImage::DrawPieces(const Map& map, const IntRect& view, const LineSink& d
 }
 
 void MapImage::PostDraw(CameraDrawList*) {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world)
         return;
     IntRect view;

@@ -10,7 +10,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
@@ -122,7 +122,7 @@ int World::ReadIntegerSetting(const std::string& name) {
 }
 
 void World::ReadEngineSettings() {
-    theApp().ReadGameVariableSettings();
+    theAppHost().ReadGameVariableSettings();
 
     // A length of 0 or below counts as not given. A calendar whose day,
     // season or year would not fit the 32-bit world clock is refused whole:
@@ -163,8 +163,8 @@ void World::ReadEngineSettings() {
     SKIVVar& password = GetGameVariable("engine_password");
     if (!password.IsStale() && password.GetType() == SKIVVar::typeString)
         m_password = password.GetString();
-    if (theApp().TakePasswordChanged())
-        m_password = theApp().GetPassword();
+    if (theAppHost().TakePasswordChanged())
+        m_password = theAppHost().GetPassword();
 
     SKIVVar& clock = GetGameVariable("tuk_CountdownClockAgent");
     if (!clock.IsStale() && clock.GetType() == SKIVVar::typeAgent) {

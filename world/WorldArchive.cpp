@@ -3,9 +3,9 @@
 #include <cstdint>
 
 #include "agents/AgentManager.h"
-#include "app/App.h"
 #include "common/OmbrelianArchive.h"
 #include "display/MainCamera.h"
+#include "skiv/ScriptHost.h"
 #include "world/CalendarLengths.h"
 #include "world/World.h"
 
@@ -75,8 +75,8 @@ bool ReadPaths(OmbrelianArchive& archive, FileJournal& journal) {
 // Shows a progress indicator for as long as it lives.
 class Progress {
 public:
-    explicit Progress(int index) { theApp().StartProgressBar(index); }
-    ~Progress() { theApp().EndProgressBar(); }
+    explicit Progress(int index) { theScriptHost().StartProgress(index); }
+    ~Progress() { theScriptHost().EndProgress(); }
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
 };

@@ -2,7 +2,7 @@
 // camera needs to know of metarooms and asks the world to do. Registered at
 // start; without a world every point lies in no metaroom.
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Vector2D.h"
 #include "display/CameraMapLink.h"
 #include "world/Map.h"
@@ -36,7 +36,7 @@ public:
         return map && map->GetMetaRoomCameraLocation(id, x, y);
     }
     bool SetMetaRoom(int id, int transition, int x, int y, bool centred) override {
-        World* world = theApp().GetWorld();
+        World* world = theAppHost().GetWorld();
         return world && world->SetMetaRoom(id, transition, x, y, centred);
     }
     void DropCarriedAgent() override {
@@ -50,7 +50,7 @@ public:
 
 private:
     static Map* GetMap() {
-        World* world = theApp().GetWorld();
+        World* world = theAppHost().GetWorld();
         return world ? &world->GetMap() : nullptr;
     }
 };

@@ -5,11 +5,12 @@
 #include <filesystem>
 #include <sstream>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
 #include "platform/DurableFiles.h"
+#include "skiv/ScriptHost.h"
 #include "world/World.h"
 
 #include <fstream>
@@ -136,7 +137,7 @@ void World::ClimbOutOfBasement() {
 
 void World::MoveFilesToAttic() {
     std::string attic;
-    if (theApp().GetWorldSubdirectory(kAttic, attic, true))
+    if (theAppHost().GetWorldSubdirectory(kAttic, attic, true))
         for (const FilePath& path : m_carriedAtticMarks.Paths())
             MoveInto(path, attic);
     m_carriedAtticMarks = std::move(m_filesForAttic);
@@ -158,7 +159,7 @@ void World::CleanPorch() {
         return;
     std::vector<std::string> files;
     GetFilesInDirectory(porch, files, kCreatureFiles);
-    const std::string exported = theApp().GetDirectory(EXPORTED_RUDEDEVAV_DIR);
+    const std::string exported = theScriptHost().GetDirectory(EXPORTED_RUDEDEVAV_DIR);
     for (const std::string& name : files) {
         bool keptHere = false;
         for (const std::string& kept : m_porchNames)
@@ -176,6 +177,6 @@ void World::CleanPorch() {
     m_porchNames.clear();
 }
 
-bool World::GetBasementDirectory(std::string& out) { return theApp().GetWorldSubdirectory(kBasement, out, true); }
+bool World::GetBasementDirectory(std::string& out) { return theAppHost().GetWorldSubdirectory(kBasement, out, true); }
 
-bool World::GetPorchDirectory(std::string& out) { return theApp().GetWorldSubdirectory(kPorch, out, true); }
+bool World::GetPorchDirectory(std::string& out) { return theAppHost().GetWorldSubdirectory(kPorch, out, true); }

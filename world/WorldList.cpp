@@ -3,10 +3,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/App.h"
+#include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
 #include "world/World.h"
 
@@ -28,7 +29,7 @@ bool World::IsPlainWorldName(const std::string& name) {
 int World::RefreshWorldNames() {
     m_worldNames.clear();
     std::vector<std::string> names;
-    GetSubdirectories(theApp().GetDirectory(WORLDS_DIR), names);
+    GetSubdirectories(theScriptHost().GetDirectory(WORLDS_DIR), names);
     for (std::string& name : names)
         if (name != kStartupWorld)
             m_worldNames.push_back(std::move(name));

@@ -8,7 +8,7 @@
 
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -16,6 +16,7 @@
 #include "display/MainCamera.h"
 #include "display/SharedDrawList.h"
 #include "platform/DurableFiles.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
 #include "world/RunLength.h"
 #include "world/World.h"
@@ -73,7 +74,7 @@ bool ReadArchiveFile(World& world, const std::string& file) {
 }  // namespace
 
 std::string World::GetWorldFolder(const std::string& name) {
-    return std::string(theApp().GetDirectory(WORLDS_DIR)) + name + "/";
+    return theScriptHost().GetDirectory(WORLDS_DIR) + name + "/";
 }
 
 bool World::Load(const std::string& name, bool fromBackup) {
@@ -84,12 +85,12 @@ bool World::Load(const std::string& name, bool fromBackup) {
     m_loadStarted = true;
     theMainCamera().SetNoFlip(true);
     theMainCamera().Refresh();
-    theApp().InitLocalisation();
+    theAppHost().InitLocalisation();
     m_loadedFromMainFile = false;
     m_name = name;
     bool result = false;
     // Only a plain folder name reaches the file system.
-    if (!IsPlainWorldName(name) || !*theApp().GetDirectory(WORLDS_DIR)) {
+    if (!IsPlainWorldName(name) || theScriptHost().GetDirectory(WORLDS_DIR).empty()) {
         FinishLoad();
         return false;
     }
@@ -146,7 +147,7 @@ bool World::Load(const std::string& name, bool fromBackup) {
 void World::FinishLoad() {
     ReadEngineSettings();
     theMainCamera().SetNoFlip(false);
-    theApp().SignalWindowResized();
+    theAppHost().SignalWindowResized();
     SKIVVar zero;
     theAgentManager().ExecuteScriptOnAllAgents(kWorldLoadedScript, AgentHandle(), zero, zero);
     theSharedDrawList().SetBoundsUpdated(false);
@@ -202,11 +203,11 @@ bool World::Save() {
     return true;
 }
 
-void World::StampRunLength() { m_runLength = RunLengthBetween(theApp().GetStartTime(), m_saveTime); }
+void World::StampRunLength() { m_runLength = RunLengthBetween(theAppHost().GetStartTime(), m_saveTime); }
 
 void World::RunNewBootstrapScripts() {
     std::vector<std::string> folders;
-    if (const std::string bootstrap = theApp().GetDirectory(BOOTSTRAP_DIR); !bootstrap.empty())
+    if (const std::string bootstrap = theScriptHost().GetDirectory(BOOTSTRAP_DIR); !bootstrap.empty())
         GetSubdirectoriesExcept(bootstrap, m_bootstrapFoldersRun, folders);
     std::sort(folders.begin(), folders.end());
     if (!folders.empty()) {

@@ -6,8 +6,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMessage.h"
-#include "app/App.h"
-#include "app/OmbrelianMain.h"
+#include "common/AppHost.h"
+#include "common/Clocks.h"
 #include "display/MainCamera.h"
 #include "sound/MusicManager.h"
 #include "sound/SoundManager.h"
@@ -39,7 +39,7 @@ std::string CurrentTrackName() {
 void World::Update() {
     theAgentManager().UpdateAllAgents();
     DispatchMessages();
-    if (theApp().GetTickCount() % kMusicPeriod == kMusicPhase)
+    if (theAppHost().GetTickCount() % kMusicPeriod == kMusicPhase)
         UpdateMusic(0);
     if (!m_paused) {
         ++m_worldTick;
@@ -82,7 +82,7 @@ void World::RemoveMessagesFor(const AgentHandle& agent) { m_messageQueue.RemoveM
 bool World::GetNextMessage(AgentMessage& out) { return m_messageQueue.GetNextMessage(out); }
 
 void World::UpdateMusic(int) {
-    if (theApp().GetUseMidiMusic())
+    if (theAppHost().GetUseMidiMusic())
         UpdateMidiMusic();
     else if (theMusicManager)
         UpdateGeneratedMusic();

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -60,7 +60,7 @@ constexpr const char* kPoseHeadCharacters = "?X012345";
 constexpr const char* kPosePartCharacters = "X0123";
 
 int IntegerVariable(const char* name) {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world) return 0;
     SKIVVar& variable = world->GetGameVariable(name);
     return variable.GetType() == SKIVVar::typeInteger ? variable.GetInteger() : 0;
@@ -68,7 +68,7 @@ int IntegerVariable(const char* name) {
 
 // The mirroring switch; a variable of another type becomes the integer 0.
 bool MirrorVariable() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world) return false;
     SKIVVar& variable = world->GetGameVariable(kMirrorVariable);
     if (variable.GetType() != SKIVVar::typeInteger) variable.SetInteger(0);
@@ -678,7 +678,7 @@ void Skeleton::Update() {
     if (m_body) PrefetchParts();
     Agent::Update();
     if (!running || garbaged || !m_body) return;
-    if (!theApp().GetSkeletonDoubleSpeed() && !updateEveryTick && (updateCount & 1)) return;
+    if (!theAppHost().GetSkeletonDoubleSpeed() && !updateEveryTick && (updateCount & 1)) return;
     if (atRest && movementStatus != movementFloating && movementStatus != movementCarried) {
         if (attention.IsValid()) attentionPosition = attention.GetAgentPointer()->GetFootPoint();
         muscles = 0.0f;

@@ -3,7 +3,7 @@
 #include "agents/CameraPart.h"
 #include "agents/UIParts.h"
 #include "agents/UITextParts.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "display/RemoteCamera.h"
 #include "skiv/handlers/CompoundHandlers.h"
 #include "skiv/handlers/CompoundHandlersSupport.h"
@@ -82,7 +82,7 @@ void CompoundHandlers::Command_GRPV(SKIVMachine& vm) {
 }
 
 void CompoundHandlers::Command_FCUS(SKIVMachine& vm) {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     AgentHandle& targ = vm.TargSlot();
     if (targ.IsInvalid()) {
         input.SetKeyboardFocus(nullptr, true);

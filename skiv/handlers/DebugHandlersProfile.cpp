@@ -5,8 +5,8 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "app/OmbrelianMain.h"
 #include "common/Catalogue.h"
+#include "common/Clocks.h"
 #include "common/Version.h"
 #include "skiv/handlers/DebugHandlers.h"
 #include "skiv/handlers/DebugHandlersSupport.h"

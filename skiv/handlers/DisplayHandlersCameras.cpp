@@ -2,7 +2,7 @@
 // redrawing and the full-screen switch.
 #include <cmath>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "display/CameraMapLink.h"
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
@@ -147,6 +147,6 @@ void DisplayHandlers::Command_DMAP(SKIVMachine& vm) {
 
 void DisplayHandlers::Command_FRSH(SKIVMachine&) { theMainCamera().Refresh(); }
 
-void DisplayHandlers::Command_WDOW(SKIVMachine&) { theApp().RequestFullScreenToggle(); }
+void DisplayHandlers::Command_WDOW(SKIVMachine&) { theAppHost().RequestFullScreenToggle(); }
 
 int DisplayHandlers::IntegerRV_WDOW(SKIVMachine&) { return theDisplayEngine().IsFullScreen() ? 1 : 0; }

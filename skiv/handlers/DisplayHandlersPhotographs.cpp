@@ -4,7 +4,7 @@
 // the Images directory.
 #include <memory>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "common/FilePath.h"
@@ -56,7 +56,7 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     ImageFile(name, ".s16").FindInWorldDirectory(path, true);
     // Made again now that the file exists, so that it names the world's copy.
     if (!path.empty() && camera->SaveSnapshot(path))
-        if (World* world = theApp().GetWorld()) world->MarkFileForBasement(ImageFile(name, ".s16"));
+        if (World* world = theAppHost().GetWorld()) world->MarkFileForBasement(ImageFile(name, ".s16"));
     main.RemoveRemoteCamera(camera.get());
 }
 
@@ -74,6 +74,6 @@ int DisplayHandlers::IntegerRV_LOFT(SKIVMachine& vm) {
     if (!IsPlainFileName(name)) return 0;
     const FilePath file = ImageFile(name, ".s16");
     if (theSharedGallery().IsGalleryInUse(file)) return 1;
-    if (World* world = theApp().GetWorld()) world->MarkFileForAttic(file);
+    if (World* world = theAppHost().GetWorld()) world->MarkFileForAttic(file);
     return 0;
 }

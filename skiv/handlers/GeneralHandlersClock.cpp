@@ -4,7 +4,8 @@
 #include <ctime>
 #include <string>
 
-#include "app/OmbrelianMain.h"
+#include "common/AppHost.h"
+#include "common/Clocks.h"
 #include "display/MainCamera.h"
 #include "platform/Time.h"
 #include "skiv/handlers/CurrentWorld.h"
@@ -27,9 +28,9 @@ int GeneralHandlers::IntegerRV_SEAN(SKIVMachine&) { return CurrentWorld().GetSea
 
 int GeneralHandlers::IntegerRV_DATE(SKIVMachine&) { return CurrentWorld().GetDayInSeason(true, 0); }
 
-int GeneralHandlers::IntegerRV_RACE(SKIVMachine&) { return theApp().GetTickInterval(); }
+int GeneralHandlers::IntegerRV_RACE(SKIVMachine&) { return theAppHost().GetTickInterval(); }
 
-float GeneralHandlers::FloatRV_PACE(SKIVMachine&) { return theApp().GetTickRateFactor(); }
+float GeneralHandlers::FloatRV_PACE(SKIVMachine&) { return theAppHost().GetTickRateFactor(); }
 
 int GeneralHandlers::IntegerRV_MSEC(SKIVMachine&) { return static_cast<int>(platform::timeGetTime()); }
 
@@ -55,23 +56,23 @@ int GeneralHandlers::IntegerRV_MONT(SKIVMachine&) { return platform::GetLocalTim
 
 int GeneralHandlers::IntegerRV_KEYD(SKIVMachine& vm) {
     const int key = vm.FetchIntegerRV();
-    return theApp().GetInputManager().IsKeyDown(key) ? 1 : 0;
+    return theAppHost().GetInputManager().IsKeyDown(key) ? 1 : 0;
 }
 
 int GeneralHandlers::IntegerRV_MOPX(SKIVMachine&) {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     int x = input.GetMouseX(), y = input.GetMouseY();
     theMainCamera().ScreenToWorld(x, y);
     return x;
 }
 
 int GeneralHandlers::IntegerRV_MOPY(SKIVMachine&) {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     int x = input.GetMouseX(), y = input.GetMouseY();
     theMainCamera().ScreenToWorld(x, y);
     return y;
 }
 
-float GeneralHandlers::FloatRV_MOVX(SKIVMachine&) { return theApp().GetInputManager().GetMouseVelocityX(); }
+float GeneralHandlers::FloatRV_MOVX(SKIVMachine&) { return theAppHost().GetInputManager().GetMouseVelocityX(); }
 
-float GeneralHandlers::FloatRV_MOVY(SKIVMachine&) { return theApp().GetInputManager().GetMouseVelocityY(); }
+float GeneralHandlers::FloatRV_MOVY(SKIVMachine&) { return theAppHost().GetInputManager().GetMouseVelocityY(); }

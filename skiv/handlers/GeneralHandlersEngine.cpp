@@ -37,13 +37,13 @@ int GeneralHandlers::IntegerRV_MUTE(SKIVMachine& vm) {
 int GeneralHandlers::IntegerRV_WOLF(SKIVMachine& vm) {
     const int andMask = vm.FetchIntegerRV();
     const int eorMask = vm.FetchIntegerRV();
-    return theApp().SetWolfFlags(andMask, eorMask);
+    return theAppHost().SetWolfFlags(andMask, eorMask);
 }
 
 int GeneralHandlers::IntegerRV_SCOL(SKIVMachine& vm) {
     const int andMask = vm.FetchIntegerRV();
     const int eorMask = vm.FetchIntegerRV();
-    App& app = theApp();
+    AppHost& app = theAppHost();
     app.scrollMask = (app.scrollMask & andMask) ^ eorMask;
     ReplaceSteps(vm, app.scrollSteps1);
     ReplaceSteps(vm, app.scrollSteps2);
@@ -57,9 +57,9 @@ void GeneralHandlers::Command_STRK(SKIVMachine& vm) {
     CurrentWorld().TriggerMusicTrack(track, latency);
 }
 
-void GeneralHandlers::Command_RGAM(SKIVMachine&) { theApp().RefreshGameVariableSettings(); }
+void GeneralHandlers::Command_RGAM(SKIVMachine&) { theAppHost().RefreshGameVariableSettings(); }
 
-void GeneralHandlers::Command_REAF(SKIVMachine&) { theApp().InitLocalisation(); }
+void GeneralHandlers::Command_REAF(SKIVMachine&) { theAppHost().InitLocalisation(); }
 
 int GeneralHandlers::IntegerRV_VMJR(SKIVMachine&) { return kMajorVersion; }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
@@ -20,7 +20,7 @@
 namespace {
 
 Scriptorium& WorldScriptorium() {
-    World* world = theApp().GetWorld();
+    World* world = theAppHost().GetWorld();
     if (!world)
         throw SKIVMachine::RunError("There is no world, so there are no installed scripts.");
     return world->GetScriptorium();
@@ -85,7 +85,7 @@ std::vector<std::string> SplitPieces(const std::string& text) {
 class ReportVariable {
 public:
     explicit ReportVariable(SKIVVar* variable) : myVariable(variable) {
-        if (World* world = theApp().GetWorld()) {
+        if (World* world = theAppHost().GetWorld()) {
             for (const auto& [name, value] : world->GetGameVariables()) {
                 if (&value == variable) {
                     myGameName = name;
@@ -96,7 +96,7 @@ public:
         }
     }
     SKIVVar& Get() {
-        World* world = theApp().GetWorld();
+        World* world = theAppHost().GetWorld();
         if (myIsGameVariable && world)
             return world->GetGameVariable(myGameName);
         return *myVariable;

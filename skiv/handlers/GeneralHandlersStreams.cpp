@@ -9,11 +9,12 @@
 #include <string>
 #include <system_error>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/DirectoryScanner.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/handlers/GeneralHandlers.h"
 
 namespace {
@@ -30,11 +31,11 @@ std::istream& InputStream(SKIVMachine& vm) {
 std::string JournalDirectory(int directory) {
     if (directory == 0) {
         std::string path;
-        if (!theApp().GetWorldCopyOfDirectory(JOURNAL_DIR, path, true))
+        if (!theAppHost().GetWorldCopyOfDirectory(JOURNAL_DIR, path, true))
             return std::string();
         return path;
     }
-    return theApp().GetDirectory(JOURNAL_DIR);
+    return theScriptHost().GetDirectory(JOURNAL_DIR);
 }
 
 // True when path, followed through any links, lies inside folder: a link in the journal directory that points elsewhere is treated

@@ -6,9 +6,11 @@
 #include <string>
 
 #include "agents/Agent.h"
+#include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "skiv/MacroScript.h"
+#include "skiv/ScriptHost.h"
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/handlers/GeneralHandlers.h"
 
@@ -31,7 +33,7 @@ bool IsAcceptedWorldName(const std::string& name) { return World::IsPlainWorldNa
 
 bool IsWorldFolder(const std::string& name) {
     std::error_code error;
-    return std::filesystem::is_directory(std::string(theApp().GetDirectory(WORLDS_DIR)) + name, error);
+    return std::filesystem::is_directory(theScriptHost().GetDirectory(WORLDS_DIR) + name, error);
 }
 
 }  // namespace
@@ -69,7 +71,7 @@ void GeneralHandlers::StringRV_PSWD(SKIVMachine& vm, std::string& result) {
 void GeneralHandlers::Command_WRLD(SKIVMachine& vm) {
     const std::string name = FetchString(vm);
     if (IsAcceptedWorldName(name))
-        theApp().CreateWorldDirectory(name);
+        theAppHost().CreateWorldDirectory(name);
 }
 
 void GeneralHandlers::Command_DELW(SKIVMachine& vm) {
@@ -83,15 +85,15 @@ void GeneralHandlers::Command_DELW(SKIVMachine& vm) {
     CurrentWorld().DeleteWorldDirectory(name);
 }
 
-void GeneralHandlers::Command_PSWD(SKIVMachine& vm) { theApp().SetPassword(FetchString(vm)); }
+void GeneralHandlers::Command_PSWD(SKIVMachine& vm) { theAppHost().SetPassword(FetchString(vm)); }
 
 void GeneralHandlers::Command_LOAD(SKIVMachine& vm) {
     const std::string name = FetchString(vm);
     if (IsAcceptedWorldName(name))
-        theApp().RequestLoad(name);
+        theAppHost().RequestLoad(name);
 }
 
-void GeneralHandlers::Command_SAVE(SKIVMachine&) { theApp().RequestSave(); }
+void GeneralHandlers::Command_SAVE(SKIVMachine&) { theAppHost().RequestSave(); }
 
 void GeneralHandlers::Command_QUIT(SKIVMachine& vm) {
     std::ostringstream line;
@@ -110,7 +112,7 @@ void GeneralHandlers::Command_QUIT(SKIVMachine& vm) {
     }
     line << '\n';
     theFlightRecorder().Log(FlightRecorder::SystemTrace, "%s", line.str());
-    theApp().RequestQuit();
+    theAppHost().RequestQuit();
 }
 
 void GeneralHandlers::StringRV_WNAM(SKIVMachine&, std::string& result) { result = CurrentWorld().GetWorldName(); }
@@ -119,4 +121,4 @@ void GeneralHandlers::StringRV_WUID(SKIVMachine&, std::string& result) {
     result = CurrentWorld().GetUniqueIdentifier();
 }
 
-void GeneralHandlers::StringRV_GNAM(SKIVMachine&, std::string& result) { result = theApp().GetGameName(); }
+void GeneralHandlers::StringRV_GNAM(SKIVMachine&, std::string& result) { result = theAppHost().GetGameName(); }

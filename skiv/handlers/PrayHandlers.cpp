@@ -3,11 +3,11 @@
 // 12-14, each at the offset of its kind plus the position of the second word.
 #include "skiv/handlers/PrayHandlers.h"
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "pray/ChunkStream.h"
+#include "skiv/SKIVMachine.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
 #include "skiv/handlers/SubCommandDispatch.h"
-#include "skiv/SKIVMachine.h"
 
 const OpSpecHandlers PrayHandlers::SubCommandHandlers[15] = {
     OpSpecHandlers::Command(&PrayHandlers::Command_REFR),
@@ -46,7 +46,7 @@ BasicException PrayHandlers::ConvertPrayException(const PrayException& error) {
 namespace pray_handlers {
 
 PrayManager& Manager() {
-    PrayManager* manager = theApp().GetPrayManager();
+    PrayManager* manager = theAppHost().GetPrayManager();
     if (!manager)
         ThrowRunError(runErrorResourceCommandFailed);
     return *manager;

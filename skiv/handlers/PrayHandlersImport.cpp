@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/DirectoryTable.h"
 #include "common/File.h"
 #include "common/FileFunctions.h"
@@ -19,10 +19,10 @@
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
 #include "display/DisplayEngine.h"
+#include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
-#include "skiv/SKIVMachine.h"
 
 namespace ec = exported_creature;
 
@@ -72,7 +72,7 @@ void WritePhotograph(PrayManager& manager, World& world, const std::string& phot
     const PrayChunkPtr chunk = manager.GetChunk(ec::PhotoChunkName(photo));
     const std::string name = photo + ec::kPhotoFileExtension;
     std::string folder;
-    if (!theApp().GetWorldCopyOfDirectory(IMAGES_DIR, folder, true))
+    if (!theAppHost().GetWorldCopyOfDirectory(IMAGES_DIR, folder, true))
         throw ec::Exception("PRAY IMPO: the world has no copy of the Images directory");
     const std::string path = folder + name;
     WriteWholeFile(path, chunk);

@@ -6,17 +6,18 @@
 #include <string_view>
 #include <vector>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/AsciiCase.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "display/DisplayEngine.h"
 #include "pray/ChunkStream.h"
 #include "pray/PrayFileHandle.h"
+#include "skiv/SKIVMachine.h"
+#include "skiv/ScriptHost.h"
+#include "skiv/SkvInstaller.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
-#include "skiv/SKIVMachine.h"
-#include "skiv/SkvInstaller.h"
 
 using pray_handlers::Guarded;
 using pray_handlers::Manager;
@@ -119,7 +120,7 @@ int PrayHandlers::CategoryToDirectory(int category) {
 }
 
 bool PrayHandlers::InstallFile(const std::string& name, int directory, bool install) {
-    const std::string folder = theApp().GetDirectory(directory);
+    const std::string folder = theScriptHost().GetDirectory(directory);
     if (folder.empty() || !StaysInDirectory(name))
         return false;
     std::string relative = name;
@@ -141,7 +142,7 @@ bool PrayHandlers::InstallFile(const std::string& name, int directory, bool inst
     if (!WriteChunkFile(path, chunk))
         return false;
     if (directory == CATALOGUE_DIR)
-        theApp().InitLocalisation();
+        theAppHost().InitLocalisation();
     else if (IsSpriteDirectory(directory))
         BringSpriteToDisplayFormat(path);
     return true;

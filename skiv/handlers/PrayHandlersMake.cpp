@@ -1,12 +1,13 @@
 // Scripts building resource files from PRAY source kept in a journal folder.
 #include <string>
 
-#include "app/App.h"
+#include "common/AppHost.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
 #include "pray/Chunksmith.h"
-#include "skiv/handlers/PrayHandlers.h"
 #include "skiv/SKIVMachine.h"
+#include "skiv/ScriptHost.h"
+#include "skiv/handlers/PrayHandlers.h"
 
 // Both names stay inside their folders: each passes through the file-name
 // rule of the journal files, so one holding a separator names a file of the
@@ -22,16 +23,16 @@ int PrayHandlers::IntegerRV_MAKE(SKIVMachine& vm) {
     vm.FetchStringRV(prayName);
     SKIVVar* report = vm.FetchVariable();
 
-    App& app = theApp();
+    AppHost& app = theAppHost();
     std::string journalFolder;
     if (journalSpot != 0)
-        journalFolder = app.GetDirectory(JOURNAL_DIR);
+        journalFolder = theScriptHost().GetDirectory(JOURNAL_DIR);
     else
         app.GetWorldCopyOfDirectory(JOURNAL_DIR, journalFolder, false);  // the path stands even when missing
     if (journalFolder.empty())
         ThrowRunError(runErrorFolderNotFound, "Journal Folder not found");
 
-    const std::string outputFolder = app.GetDirectory(praySpot == 0 ? RESOURCE_FILES_DIR : EXPORTED_RUDEDEVAV_DIR);
+    const std::string outputFolder = theScriptHost().GetDirectory(praySpot == 0 ? RESOURCE_FILES_DIR : EXPORTED_RUDEDEVAV_DIR);
     if (outputFolder.empty())
         ThrowRunError(runErrorFolderNotFound, "Specified Pray Folder not found");
 

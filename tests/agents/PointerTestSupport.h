@@ -13,7 +13,7 @@
 #include "agents/AgentMessage.h"
 #include "agents/PointerAgent.h"
 #include "app/App.h"
-#include "app/InputManager.h"
+#include "common/InputManager.h"
 #include "common/DirectoryTable.h"
 #include "display/MainCamera.h"
 #include "skiv/ScriptoriumTestSupport.h"

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/KeyboardFocus.h"
+#include "common/KeyboardFocus.h"
 #include "app/OmbrelianMain.h"
 #include "platform/WindowMessages.h"
 #include "skiv/SKIVVar.h"

@@ -8,7 +8,7 @@
 
 #include "AppTestSupport.h"
 #include "app/OmbrelianMain.h"
-#include "app/ProgressDialog.h"
+#include "common/ProgressDialog.h"
 #include "app/RuntimeErrorDialog.h"
 #include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"

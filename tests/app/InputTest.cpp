@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "app/App.h"
-#include "app/KeyboardFocus.h"
+#include "common/KeyboardFocus.h"
 #include "app/MainWindow.h"
 #include "app/OmbrelianMain.h"
 #include "platform/WindowMessages.h"

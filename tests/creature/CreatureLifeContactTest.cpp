@@ -11,7 +11,7 @@
 #include "agents/AgentMessage.h"
 #include "agents/PointerAgent.h"
 #include "common/FilePath.h"
-#include "app/InputManager.h"
+#include "common/InputManager.h"
 #include "creature/LifeFaculty.h"
 #include "display/MainCamera.h"
 #include "skiv/MachineTestSupport.h"

@@ -8,8 +8,7 @@
 #include <sstream>
 #include <vector>
 
-#include "app/App.h"
-#include "app/InputManager.h"
+#include "common/InputManager.h"
 #include "common/OmbrelianArchive.h"
 #include "display/Camera.h"
 #include "display/EntityImage.h"
@@ -17,6 +16,7 @@
 #include "platform/Window.h"
 #include "tests/display/CameraTestSupport.h"
 #include "support/ArchiveBytes.h"
+#include "support/TestAppHost.h"
 
 namespace {
 
@@ -46,14 +46,13 @@ protected:
         map.rooms = {{IntRect(0, 0, 1024, 768), "Wide", IntPoint(10, 20)},
                      {IntRect(2000, 0, 2256, 128), "Small", IntPoint(2000, 0)}};
     }
-    void TearDown() override {
-        theApp().GetInputManager().FlushEventBuffer();
-        theAgentManager().KillAllAgents();
-    }
+    void TearDown() override { theAgentManager().KillAllAgents(); }
     std::unique_ptr<KeyedCamera> Make(int x = 0, int y = 0) {
         return std::make_unique<KeyedCamera>(x, y, 400, 300, "Wide");
     }
 
+    // Its input and scroll settings go with the test.
+    TestAppHost host;
     displaytest::DisplayFixture fixture;
     FakeMap map;
 };
@@ -134,14 +133,11 @@ TEST_F(Cameras, HeldKeysAccelerateUpTo64AndWalkDownAfterRelease) {
     EXPECT_EQ(moves, (std::vector<int>{1, 2, 4, 8, 16, 32, 64, 64, 64, 32, 16, 8, 4, 2, 1, 0, 0}));
 
     // An empty string of steps gives speed 0.
-    App& app = theApp();
-    const std::vector<std::uint8_t> kept = app.scrollSteps1;
-    app.scrollSteps1.clear();
+    host.scrollSteps1.clear();
     camera->held = {VK_RIGHT};
     const IntPoint before = camera->GetTopLeft();
     EXPECT_FALSE(camera->KeyScroll());
     EXPECT_EQ(camera->GetTopLeft(), before);
-    app.scrollSteps1 = kept;
 
     // A modifier held stops key scrolling; no pointer image, no scrolling.
     camera->held = {VK_LEFT, VK_SHIFT};
@@ -153,7 +149,7 @@ TEST_F(Cameras, HeldKeysAccelerateUpTo64AndWalkDownAfterRelease) {
 
 TEST_F(Cameras, DraggingWithTheMiddleButtonAndTheWheelMoveTheView) {
     auto camera = Make(100, 100);
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = host.GetInputManager();
     input.AddMouseDown(300, 300, InputEvent::buttonMiddle);
     input.AddMouseMove(290, 280);
     input.AddMouseWheel(0, 0, 30);
@@ -167,12 +163,11 @@ TEST_F(Cameras, DraggingWithTheMiddleButtonAndTheWheelMoveTheView) {
     EXPECT_FALSE(fixture.Window()->IsMouseCaptureAsked());
     input.FlushEventBuffer();
 
-    theApp().scrollMask = 0;
+    host.scrollMask = 0;
     input.AddMouseDown(300, 300, InputEvent::buttonMiddle);
     input.AddMouseMove(200, 200);
     input.AddMouseWheel(0, 0, 30);
     EXPECT_FALSE(camera->DragScroll()) << "a mask without drag and wheel bits";
-    theApp().scrollMask = 15;
 }
 
 // The view at (0, 0), 400 x 300; a 50 % rectangle spans x 100-300 and

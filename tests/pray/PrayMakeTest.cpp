@@ -5,14 +5,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/App.h"
 #include "skiv/MachineTestSupport.h"
-#include "world/World.h"
+#include "support/TestAppHost.h"
 
 class PrayMakeWithoutWorld : public machine_test::ScriptTest {};
 
 TEST_F(PrayMakeWithoutWorld, TheWorldsJournalFolderIsNotFound) {
-    theApp().AdoptWorld(nullptr);
+    const TestAppHost withoutWorld;
     const std::filesystem::path before = std::filesystem::current_path();
     const machine_test::RunResult result = machine_test::RunScript("outv pray make 0 \"a.txt\" 0 \"a.agents\" va00");
     EXPECT_TRUE(result.failed);

@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "MachineTestSupport.h"
-#include "app/App.h"
+#include "support/TestAppHost.h"
 #include "world/World.h"
 
 namespace {
 
 class MachineGameVariables : public machine_test::ScriptTest {
 protected:
-    void SetUp() override { theApp().AdoptWorld(std::make_unique<World>()); }
-    void TearDown() override { theApp().AdoptWorld(nullptr); }
+    void SetUp() override { host.world = std::make_unique<World>(); }
+
+    TestAppHost host;
 };
 
 TEST_F(MachineGameVariables, CreateAddReadWalkAndDelete) {
@@ -24,7 +25,7 @@ TEST_F(MachineGameVariables, CreateAddReadWalkAndDelete) {
 }
 
 TEST_F(MachineGameVariables, NoWorldIsARunError) {
-    theApp().AdoptWorld(nullptr);
+    host.world.reset();
     machine_test::RunResult result = machine_test::RunScript("outv game \"a\"");
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.error, "No world is loaded");

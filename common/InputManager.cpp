@@ -1,7 +1,7 @@
-#include "app/InputManager.h"
+#include "common/InputManager.h"
 
-#include "app/App.h"
-#include "app/KeyboardFocus.h"
+#include "common/AppHost.h"
+#include "common/KeyboardFocus.h"
 #include "common/OmbrelianArchive.h"
 #include "platform/Window.h"
 
@@ -74,17 +74,17 @@ void InputManager::SetKeyboardFocus(KeyboardFocus* focus, bool notifyOld) {
 }
 
 KeyboardFocus::~KeyboardFocus() {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     if (input.GetKeyboardFocus() == this) input.SetKeyboardFocus(nullptr, false);
 }
 
 void KeyboardFocus::WriteFocus(OmbrelianArchive& archive) {
-    const std::int32_t holds = theApp().GetInputManager().GetKeyboardFocus() == this ? 1 : 0;
+    const std::int32_t holds = theAppHost().GetInputManager().GetKeyboardFocus() == this ? 1 : 0;
     archive.WriteInt32(holds);
 }
 
 void KeyboardFocus::ReadFocus(OmbrelianArchive& archive) {
     std::int32_t flag = 0;
     archive.ReadInt32(flag);
-    if (flag != 0) theApp().GetInputManager().SetKeyboardFocus(this, true);
+    if (flag != 0) theAppHost().GetInputManager().SetKeyboardFocus(this, true);
 }

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "app/InputEvent.h"
+#include "common/InputEvent.h"
 
 class KeyboardFocus;
 
