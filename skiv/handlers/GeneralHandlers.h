@@ -30,7 +30,6 @@ public:
     static void Command_UNTL(SKIVMachine& vm);
     static void Command_EVER(SKIVMachine& vm);
     static void Command_GOTO(SKIVMachine& vm);
-    static void Command_STOP(SKIVMachine& vm);
     static void Command_GSUB(SKIVMachine& vm);
     static void Command_RETN(SKIVMachine& vm);
     static void Command_ADDV(SKIVMachine& vm);

@@ -137,9 +137,6 @@ void GeneralHandlers::Command_UNTL(SKIVMachine& vm) {
 
 void GeneralHandlers::Command_EVER(SKIVMachine& vm) { vm.SetInstructionPointer(*vm.PeekIntegers(1)); }
 
-// STOP, and SUBR reached in the normal flow.
-void GeneralHandlers::Command_STOP(SKIVMachine& vm) { vm.StopScriptExecuting(); }
-
 void GeneralHandlers::Command_GOTO(SKIVMachine& vm) { vm.SetInstructionPointer(vm.ReadInteger()); }
 
 void GeneralHandlers::Command_GSUB(SKIVMachine& vm) {
