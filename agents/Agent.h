@@ -10,7 +10,7 @@
 #include "agentvalues/AgentHandle.h"
 #include "agentvalues/HandledAgent.h"
 #include "agents/AgentMemory.h"
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "agents/PortBundle.h"
 #include "agents/VelocityVariable.h"
 #include "agents/Voice.h"

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "platform/MessageQueue.h"
 
 // The flags the main thread, the ticker and the window procedure share.

@@ -4,7 +4,7 @@
 // and the agent categories.
 #include <algorithm>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "common/Random.h"
 #include "creature/Creature.h"
 #include "creature/MotorFaculty.h"

@@ -5,7 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/GeneralHandlers.h"
 
