@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
+#include "agentvalues/HandledAgent.h"
 #include "agents/AgentMemory.h"
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "agents/PortBundle.h"
 #include "agents/VelocityVariable.h"
 #include "agents/Voice.h"
@@ -29,17 +30,6 @@ class EntityImage;
 class FilePath;
 class Map;
 
-// The type word of every agent.
-enum AgentTypeFlags : int {
-    agentTypeAgent = 0x01,
-    agentTypeSimple = 0x02,
-    agentTypePointer = 0x04,
-    agentTypeCompound = 0x08,
-    agentTypeVehicle = 0x10,
-    agentTypeSkeleton = 0x20,
-    agentTypeCreature = 0x40,
-};
-
 // How an agent moves each tick.
 enum MovementStatus : int {
     movementAutonomous = 0,
@@ -52,7 +42,7 @@ enum MovementStatus : int {
 // What a script start answered.
 enum ScriptStartResult : int { scriptStarted = 0, scriptMissing = 1, scriptMachineBusy = 2 };
 
-class Agent : public PersistantObject {
+class Agent : public HandledAgent {
 public:
     static constexpr int kObjectVariableCount = 100;
     static constexpr float kUnplacedCoordinate = -10000.0f;
@@ -297,6 +287,17 @@ public:
     // placed agents come next; what only commands and events reach (the
     // construction error, the voice, the object variables, the genomes)
     // lies far behind.
+    // Straight after the kind, garbage flag and handle count of the base:
+    // a sight search tests the range of every agent on that one line.
+    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
+    float lastWidth = -1.0f;
+    float lastHeight = -1.0f;
+    float width = 0.0f;
+    float height = 0.0f;
+    bool running = true;
+    bool linesDrawn = false;
+    bool unplaced = true;
+    bool highlightShown = false;
     AgentHandle selfHandle;
     EntityImage* image = nullptr;
     // The timer script last found, for which scriptorium and (further on)
@@ -320,23 +321,6 @@ public:
     int attributes = 0;
     int movementStatus = movementAutonomous;
     int emissionState = 0;
-    // On the line of the size and the garbage flag: a sight search tests
-    // the range of every agent on that one line.
-    Vector2D position{kUnplacedCoordinate, kUnplacedCoordinate};
-    float lastWidth = -1.0f;
-    float lastHeight = -1.0f;
-    float width = 0.0f;
-    float height = 0.0f;
-    bool running = true;
-    bool linesDrawn = false;
-    bool unplaced = true;
-    bool highlightShown = false;
-    // What every copy of a handle and every script start and stop ask of
-    // the agent, on the line where the machine begins.
-    int typeWord = agentTypeAgent;
-    bool garbaged = false;
-    bool toBeKilled = false;
-    int referenceCount = 0;
     SKIVMachine machine;
     // Read only when the timer fires.
     uint64_t timerScriptChange = 0;

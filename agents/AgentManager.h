@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "agents/AgentHandle.h"
-#include "agents/Classifier.h"
+#include "agentvalues/AgentHandle.h"
+#include "agentvalues/Classifier.h"
 #include "agents/ClassifierOrder.h"
 #include "common/FloatRect.h"
 #include "common/Vector2D.h"

@@ -3,7 +3,7 @@
 // message queue. Its handles keep both agents' objects alive while queued.
 #include <cstdint>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "skiv/SKIVVar.h"
 
 class AgentMessage {

@@ -5,7 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/CurrentMap.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/Vehicle.h"
 #include "world/Map.h"
 #include "world/MapGeometry.h"

@@ -1,6 +1,6 @@
 #pragma once
 // A part that shows the view of a remote camera under its overlay image.
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/CompoundPart.h"
 
 class EntityImageWithEmbeddedCamera;

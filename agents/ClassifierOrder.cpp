@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "agents/Agent.h"
+
 const std::vector<ClassifierOrder::Entry>& ClassifierOrder::Current(const Index& index) {
     if (myChanged) {
         myEntries.clear();

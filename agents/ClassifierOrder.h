@@ -9,8 +9,8 @@
 #include <span>
 #include <vector>
 
-#include "agents/AgentHandle.h"
-#include "agents/Classifier.h"
+#include "agentvalues/AgentHandle.h"
+#include "agentvalues/Classifier.h"
 
 class ClassifierOrder {
 public:

@@ -1,6 +1,6 @@
 #pragma once
 // Where the pointer clicks, for the parts that react to it.
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/Vector2D.h"
 
 // The world's pointer's hotspot (position plus hotspot); false without one.

@@ -12,7 +12,7 @@
 #include <list>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/IntRect.h"
 #include "common/PersistantObject.h"
 #include "common/Vector2D.h"

@@ -4,7 +4,7 @@
 // destroy. The bundle owns its ports.
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/Port.h"
 #include "common/PersistantObject.h"
 

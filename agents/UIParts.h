@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/CompoundPart.h"
 
 class ClonedEntityImage;

@@ -1,7 +1,7 @@
 #pragma once
 // How a vehicle lets a passenger go: a forced drop from the vehicle, with
 // null parameters, through the passenger's own drop rules.
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 
 class Vehicle;
 

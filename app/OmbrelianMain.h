@@ -8,7 +8,7 @@
 #include <functional>
 #include <mutex>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "platform/MessageQueue.h"
 
 // The flags the main thread, the ticker and the window procedure share.

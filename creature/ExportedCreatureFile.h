@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/BasicException.h"
 #include "common/OmbrelianArchive.h"
 #include "pray/ChunkStream.h"

@@ -3,7 +3,7 @@
 // hands it its handle, asks it to read its genes at every expression, updates
 // it on its update ticks and clears the handle before deleting it. Every
 // faculty's archived form begins with the creature reference.
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/PersistantObject.h"
 #include "creature/LocusProvider.h"
 

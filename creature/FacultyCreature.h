@@ -6,7 +6,7 @@
 #include <typeinfo>
 
 #include "agents/Agent.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "creature/Creature.h"
 
 inline Creature& FacultyCreature(const AgentHandle& handle) {

@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "agents/Agent.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/PointerAgent.h"
 #include "common/Catalogue.h"
 #include "common/Random.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "creature/Faculty.h"
 #include "creature/Stimulus.h"
 

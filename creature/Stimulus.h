@@ -6,7 +6,7 @@
 #include <array>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 
 class Genome;
 class OmbrelianArchive;

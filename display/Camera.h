@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/BasicException.h"
 #include "common/IntRect.h"
 #include "common/PersistantObject.h"

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "common/PersistantObject.h"

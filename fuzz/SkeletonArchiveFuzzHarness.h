@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/body/Skeleton.h"

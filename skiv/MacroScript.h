@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "common/BasicException.h"
 #include "common/PersistantObject.h"
 

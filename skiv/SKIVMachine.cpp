@@ -7,21 +7,18 @@
 #include <ostream>
 #include <istream>
 
-#include "agents/Agent.h"
-#include "agents/AgentManager.h"
 #include "common/ErrorMessageHandler.h"
-#include "creature/Creature.h"
 #include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "common/TextFormat.h"
+#include "skiv/CreatureAttention.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachineShared.h"
 #include "skiv/ScriptHost.h"
-#include "skiv/handlers/GeneralHandlers.h"
-#include "skiv/handlers/VariableArithmetic.h"
+#include "skiv/VariableArithmetic.h"
 
 static_assert(std::endian::native == std::endian::little, "byte code is read in the host's byte order");
 
@@ -198,7 +195,7 @@ void SKIVMachine::ChooseInPlaceForms() {
                 continue;
             InPlaceForm form = InPlaceFormOf(ourCommandNames[opcode]);
             // STOP in place is the machine's own stop: only for the handler that does just that.
-            if (form == formSTOP && handler != &GeneralHandlers::Command_STOP)
+            if (form == formSTOP && handler != &SKIVMachine::Command_STOP)
                 form = formNone;
             ourInPlaceForms[opcode] = form;
         }
@@ -300,7 +297,7 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
         // The registers of a stopped machine are empty: each agent is
         // counted once for all the registers it goes to (an agent's own
         // scripts come from itself, so then once for OWNR, TARG and FROM).
-        if (from.GetAgentPointer() == owner.GetAgentPointer()) {
+        if (from.GetHandledPointer() == owner.GetHandledPointer()) {
             AgentHandle::AssignToNullsInPlace(owner, myOwner, myTarg, myFrom);
         } else {
             AgentHandle::AssignToNullsInPlace(owner, myOwner, myTarg);
@@ -315,14 +312,13 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
     }
     // A creature's scripts see, as _IT_, the agent its attention was on when
     // they began; the type test keeps every other owner off the slow path.
-    if (!owner.IsNull() && (owner.GetAgentPointer()->typeWord & agentTypeCreature))
+    if (!owner.IsNull() && (owner.GetHandledPointer()->typeWord & agentTypeCreature))
         TakeCreatureAttention(owner);
 }
 
 void SKIVMachine::TakeCreatureAttention(const AgentHandle& owner) {
-    AgentHandle creature = owner;
-    if (creature.IsCreature())
-        myIt = creature.GetCreature().GetItAgent();
+    if (AttentionReader reader = GetAttentionReader())
+        reader(owner, myIt);
 }
 
 void SKIVMachine::StopScriptExecuting() {
@@ -386,7 +382,7 @@ void SKIVMachine::Block() {
 }
 
 bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
-    if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
+    if (myOwner.IsValidInPlace() && myOwner.GetHandledPointer()->toBeKilled)
         return true;
     if (myRunState == stateStopped)
         return true;
@@ -454,16 +450,6 @@ AgentHandle SKIVMachine::PopAgent() {
     return agent;
 }
 
-Creature& SKIVMachine::GetCreatureTarg() {
-    if (myTarg.IsInvalid())
-        ThrowInvalidAgentHandle(runErrorInvalidTarg);
-    if (!myTarg.IsCreature())
-        ThrowInvalidAgentHandle(runErrorTargNotCreature);
-    return myTarg.GetCreature();
-}
-
-AgentHandle SKIVMachine::GetAgentByUniqueID(int id) { return theAgentManager().FindAgentByUniqueId(id); }
-
 // ---------------------------------------------------------------------------
 // Source excerpts
 
@@ -513,6 +499,7 @@ void SKIVMachine::WriteScriptClassifier(std::ostream& stream) const {
 void SKIVMachine::Command_TARG(SKIVMachine& vm) { vm.myTarg = vm.FetchAgentRV(); }
 void SKIVMachine::Command_LOCK(SKIVMachine& vm) { vm.myLock = true; }
 void SKIVMachine::Command_UNLK(SKIVMachine& vm) { vm.myLock = false; }
+void SKIVMachine::Command_STOP(SKIVMachine& vm) { vm.StopScriptExecuting(); }
 AgentHandle SKIVMachine::AgentRV_TARG(SKIVMachine& vm) { return vm.myTarg; }
 AgentHandle SKIVMachine::AgentRV_OWNR(SKIVMachine& vm) { return vm.myOwner; }
 AgentHandle SKIVMachine::AgentRV_FROM(SKIVMachine& vm) { return vm.myFrom; }

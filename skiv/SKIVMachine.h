@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/BasicException.h"
 #include "common/PersistantObject.h"
 #include "skiv/OpDescription.h"
@@ -24,10 +24,7 @@
 #include "skiv/SKIVVar.h"
 
 class MacroScript;
-class Camera;
-class Creature;
 class OmbrelianArchive;
-class Agent;
 
 // Float to integer, rounded to nearest with halves to the even neighbour.
 // NaN, infinities and values outside the integer range give the most
@@ -135,10 +132,11 @@ public:
     int GetBudget() const { return myBudget; }
     int GetPart() const { return myPart; }
     void SetPart(int part) { myPart = part; }
-    // The camera chosen with SCAM: a camera part of a compound agent, found
-    // again at each use, so a killed agent or a destroyed part leaves the
-    // main camera (null) rather than a freed camera.
-    Camera* GetCamera() const;
+    // The camera chosen with SCAM: an agent and its camera part, found again
+    // at each use (the handlers' ChosenCamera), so a killed agent or a
+    // destroyed part leaves the main camera rather than a freed camera.
+    const AgentHandle& GetCameraAgent() const { return myCameraAgent; }
+    int GetCameraPart() const { return myCameraPart; }
     void SetCamera(const AgentHandle& agent, int part);
     void ClearCamera();
     uint16_t GetOpcode() const { return myOpcode; }
@@ -152,9 +150,6 @@ public:
     // The handles themselves, for tests that must not copy (validity tests).
     AgentHandle& TargSlot() { return myTarg; }
     AgentHandle& OwnerSlot() { return myOwner; }
-    // TARG as a creature: InvalidAgentHandle 7 when null or dead, 62 when not a creature.
-    Creature& GetCreatureTarg();
-    AgentHandle GetAgentByUniqueID(int id);
     // A VA variable to read or write (it counts as used by the script).
     SKIVVar& GetLocalVariable(int number) {
         MarkLocalUsed(number);
@@ -272,6 +267,8 @@ public:
     static void Command_TARG(SKIVMachine& vm);
     static void Command_LOCK(SKIVMachine& vm);
     static void Command_UNLK(SKIVMachine& vm);
+    // STOP, and SUBR reached in the normal flow.
+    static void Command_STOP(SKIVMachine& vm);
     static AgentHandle AgentRV_TARG(SKIVMachine& vm);
     static AgentHandle AgentRV_OWNR(SKIVMachine& vm);
     static AgentHandle AgentRV_FROM(SKIVMachine& vm);
@@ -312,7 +309,7 @@ private:
         int counter;
         int fuel;            // down to the next instruction that needs the whole step
         int fuelAtSettling;  // fuel when the budget and count were last brought up to date
-        Agent* tracked;      // the single-stepped agent
+        HandledAgent* tracked;  // the single-stepped agent
         NextSlice* next;     // the slice to run when the budget is used up
     };
     // At the end of a slice's budget: whether the next one begins, set up

@@ -6,10 +6,9 @@
 #include <iterator>
 #include <limits>
 
-#include "agents/Agent.h"
 #include "skiv/SKIVMachineShared.h"
 #include "skiv/ScriptHost.h"
-#include "skiv/handlers/VariableArithmetic.h"
+#include "skiv/VariableArithmetic.h"
 
 using namespace skiv_machine;
 using operand_decoder::DecodePlainNumber;
@@ -21,8 +20,8 @@ constexpr size_t kOpcodeCount = size_t{1} << 16;
 
 // The agent the debugger single-steps; none once it is garbaged, as a copy
 // of its handle would read.
-Agent* SingleSteppedAgent(ScriptHost& host) {
-    Agent* agent = host.GetSingleSteppedAgent().GetAgentPointer();
+HandledAgent* SingleSteppedAgent(ScriptHost& host) {
+    HandledAgent* agent = host.GetSingleSteppedAgent().GetHandledPointer();
     return agent && !agent->garbaged ? agent : nullptr;
 }
 
@@ -384,7 +383,7 @@ OMB_IN_PLACE bool SKIVMachine::TakeNextSlice(LoopState& loop) {
     if (!next->Proceed())
         return false;
     next->myTaken = true;
-    if (myOwner.IsValidInPlace() && myOwner.GetAgentPointer()->toBeKilled)
+    if (myOwner.IsValidInPlace() && myOwner.GetHandledPointer()->toBeKilled)
         return false;
     myBudget = next->GetBudget();
     loop.budget = myBudget < -1 ? 0 : myBudget;
@@ -421,8 +420,8 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
             ThrowFixedRunError("Unknown command number " + std::to_string(opcode) + " in script code");
         ourCommandHandlers[opcode](*this);
     }
-    Agent* tracked = loop.tracked;
-    if (tracked && tracked == myOwner.GetAgentPointer() && myOwner.IsValid()) {
+    HandledAgent* tracked = loop.tracked;
+    if (tracked && tracked == myOwner.GetHandledPointer() && myOwner.IsValid()) {
         ScriptHost& host = theScriptHost();
         host.WaitForDebugStep();
         loop.tracked = SingleSteppedAgent(host);

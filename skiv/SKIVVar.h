@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/BasicException.h"
 
 class OmbrelianArchive;

@@ -11,7 +11,7 @@
 // script aborted and a run error left to go on.
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 
 class Scriptorium;
 class SKIVVar;

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "common/PersistantObject.h"
 
 class MacroScript;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 
 class SkvInstaller {
 public:

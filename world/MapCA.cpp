@@ -6,7 +6,7 @@
 #include <tuple>
 
 #include "agents/Agent.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/Catalogue.h"
 #include "world/CAStep.h"
 #include "world/Map.h"

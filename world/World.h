@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/MessageQueue.h"
 #include "common/BasicException.h"
 #include "common/FilePath.h"

@@ -5,6 +5,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
+#include "skiv/handlers/CreatureTarg.h"
 
 using namespace agent_handlers;
 
@@ -47,7 +48,7 @@ void BuildStep(SKIVMachine& vm, AgentHandle& creature, Creature& made) {
 
 void AgentHandlers::Command_CREA(SKIVMachine& vm) {
     AgentHandle creature = MakeCreature(vm);
-    Creature& made = vm.GetCreatureTarg();
+    Creature& made = CreatureTarg(vm);
     while (!made.IsBodyBuilt())
         BuildStep(vm, creature, made);
     theAgentManager().RegisterCreature(creature);
@@ -68,7 +69,7 @@ void AgentHandlers::Command_NEWC(SKIVMachine& vm) {
     }
     Targ(vm);
     AgentHandle creature = vm.GetTarg();
-    Creature& made = vm.GetCreatureTarg();
+    Creature& made = CreatureTarg(vm);
     if (made.IsBodyBuilt()) {
         theAgentManager().RegisterCreature(creature);
         vm.Unblock();

@@ -75,7 +75,7 @@ int AgentHandlers::IntegerRV_SPCS(SKIVMachine& vm) {
 
 int AgentHandlers::IntegerRV_UNID(SKIVMachine& vm) { return Targ(vm).uniqueId; }
 
-AgentHandle AgentHandlers::AgentRV_AGNT(SKIVMachine& vm) { return vm.GetAgentByUniqueID(vm.FetchIntegerRV()); }
+AgentHandle AgentHandlers::AgentRV_AGNT(SKIVMachine& vm) { return theAgentManager().FindAgentByUniqueId(vm.FetchIntegerRV()); }
 
 int AgentHandlers::IntegerRV_TOTL(SKIVMachine& vm) {
     std::vector<AgentHandle> agents;

@@ -4,6 +4,7 @@
 #include "creature/Creature.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
+#include "skiv/handlers/CreatureTarg.h"
 
 using namespace agent_handlers;
 
@@ -108,7 +109,7 @@ int AgentHandlers::IntegerRV_TMVF(SKIVMachine& vm) {
     const float x = vm.FetchFloatRV();
     const float y = vm.FetchFloatRV();
     // Raises 7 or 62 for anything but a creature.
-    return vm.GetCreatureTarg().TestMoveFootTo(x, y, true) ? 1 : 0;
+    return CreatureTarg(vm).TestMoveFootTo(x, y, true) ? 1 : 0;
 }
 
 // --- Velocity and physics properties ---------------------------------------

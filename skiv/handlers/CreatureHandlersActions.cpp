@@ -4,13 +4,14 @@
 // and the agent categories.
 #include <algorithm>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "common/Random.h"
 #include "creature/Creature.h"
 #include "creature/MotorFaculty.h"
 #include "creature/SensoryFaculty.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 #include "skiv/handlers/CurrentWorld.h"
 #include "world/Map.h"
 
@@ -60,7 +61,7 @@ int DirectionToChannel(Creature& creature, Map& map, int footRoom, int channel, 
 // --- Approach and touch ------------------------------------------------------
 
 void CreatureHandlers::Command_APPR(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     creature.Walk();
     if (vm.GetRunState() != SKIVMachine::stateBlocked) vm.Block();
 
@@ -98,7 +99,7 @@ void CreatureHandlers::Command_APPR(SKIVMachine& vm) {
 }
 
 void CreatureHandlers::Command_TOUC(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     if (vm.GetRunState() != SKIVMachine::stateBlocked) {
         vm.Block();
         // Out of reach (no IT included), or IT already in hand.
@@ -110,17 +111,17 @@ void CreatureHandlers::Command_TOUC(SKIVMachine& vm) {
     if (creature.IsTargetPoseReached()) vm.Unblock();
 }
 
-int CreatureHandlers::IntegerRV_BYIT(SKIVMachine& vm) { return vm.GetCreatureTarg().IsItInReach(); }
+int CreatureHandlers::IntegerRV_BYIT(SKIVMachine& vm) { return CreatureTarg(vm).IsItInReach(); }
 
 // --- Involuntary actions -------------------------------------------------------
 
 void CreatureHandlers::Command_DONE(SKIVMachine& vm) {
-    vm.GetCreatureTarg().GetMotorFaculty().SetInvoluntaryAction(MotorFaculty::kNone);
+    CreatureTarg(vm).GetMotorFaculty().SetInvoluntaryAction(MotorFaculty::kNone);
 }
 
 // The latch keeps only the low byte of the count drawn.
 void CreatureHandlers::Command_LTCY(SKIVMachine& vm) {
-    MotorFaculty& motor = vm.GetCreatureTarg().GetMotorFaculty();
+    MotorFaculty& motor = CreatureTarg(vm).GetMotorFaculty();
     const int action = vm.FetchIntegerRV();
     const int first = vm.FetchIntegerRV();
     const int second = vm.FetchIntegerRV();
@@ -131,16 +132,16 @@ void CreatureHandlers::Command_LTCY(SKIVMachine& vm) {
 
 // --- Attention and decision ---------------------------------------------------------
 
-int CreatureHandlers::IntegerRV_ATTN(SKIVMachine& vm) { return vm.GetCreatureTarg().GetMotorFaculty().GetAttention(); }
+int CreatureHandlers::IntegerRV_ATTN(SKIVMachine& vm) { return CreatureTarg(vm).GetMotorFaculty().GetAttention(); }
 
-int CreatureHandlers::IntegerRV_DECN(SKIVMachine& vm) { return vm.GetCreatureTarg().GetMotorFaculty().GetDecision(); }
+int CreatureHandlers::IntegerRV_DECN(SKIVMachine& vm) { return CreatureTarg(vm).GetMotorFaculty().GetDecision(); }
 
-AgentHandle CreatureHandlers::AgentRV_IITT(SKIVMachine& vm) { return vm.GetCreatureTarg().GetItAgent(); }
+AgentHandle CreatureHandlers::AgentRV_IITT(SKIVMachine& vm) { return CreatureTarg(vm).GetItAgent(); }
 
 // Only a live creature or the pointer is learnt about; anything else is
 // ignored.
 void CreatureHandlers::Command_FORF(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     AgentHandle other = vm.FetchAgentRV();
     if (other.IsCreature() || other.IsPointerAgent()) creature.GetSensoryFaculty().LearnAboutCreature(other);
 }

@@ -7,6 +7,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 
 using namespace agent_handlers;
 
@@ -23,27 +24,27 @@ constexpr int kHeadPart = 0;
 }  // namespace
 
 void CreatureHandlers::Command_GAIT(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int gait = vm.FetchIntegerRV();
     if (gait < 0 || gait > kLastGait)
         ThrowRunError(runErrorGait);
     creature.SetGait(gait);
 }
 
-void CreatureHandlers::Command_WALK(SKIVMachine& vm) { vm.GetCreatureTarg().Walk(); }
+void CreatureHandlers::Command_WALK(SKIVMachine& vm) { CreatureTarg(vm).Walk(); }
 
 void CreatureHandlers::Command_DIRN(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int direction = vm.FetchIntegerRV();
     if (direction < 0 || direction > kLastView)
         ThrowRunError(runErrorDirection);
     creature.view = static_cast<std::uint8_t>(direction);
 }
 
-int CreatureHandlers::IntegerRV_DIRN(SKIVMachine& vm) { return vm.GetCreatureTarg().view; }
+int CreatureHandlers::IntegerRV_DIRN(SKIVMachine& vm) { return CreatureTarg(vm).view; }
 
 void CreatureHandlers::Command_MVFT(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const float x = vm.FetchFloatRV();
     const float y = vm.FetchFloatRV();
     if (creature.holdingHands)
@@ -55,15 +56,15 @@ void CreatureHandlers::Command_MVFT(SKIVMachine& vm) {
     creature.WakePhysics();
 }
 
-float CreatureHandlers::FloatRV_DFTX(SKIVMachine& vm) { return vm.GetCreatureTarg().downFootPosition.x; }
-float CreatureHandlers::FloatRV_DFTY(SKIVMachine& vm) { return vm.GetCreatureTarg().downFootPosition.y; }
-float CreatureHandlers::FloatRV_UFTX(SKIVMachine& vm) { return vm.GetCreatureTarg().upFootPosition.x; }
-float CreatureHandlers::FloatRV_UFTY(SKIVMachine& vm) { return vm.GetCreatureTarg().upFootPosition.y; }
-float CreatureHandlers::FloatRV_MTHX(SKIVMachine& vm) { return vm.GetCreatureTarg().GetMouthPosition().x; }
-float CreatureHandlers::FloatRV_MTHY(SKIVMachine& vm) { return vm.GetCreatureTarg().GetMouthPosition().y; }
+float CreatureHandlers::FloatRV_DFTX(SKIVMachine& vm) { return CreatureTarg(vm).downFootPosition.x; }
+float CreatureHandlers::FloatRV_DFTY(SKIVMachine& vm) { return CreatureTarg(vm).downFootPosition.y; }
+float CreatureHandlers::FloatRV_UFTX(SKIVMachine& vm) { return CreatureTarg(vm).upFootPosition.x; }
+float CreatureHandlers::FloatRV_UFTY(SKIVMachine& vm) { return CreatureTarg(vm).upFootPosition.y; }
+float CreatureHandlers::FloatRV_MTHX(SKIVMachine& vm) { return CreatureTarg(vm).GetMouthPosition().x; }
+float CreatureHandlers::FloatRV_MTHY(SKIVMachine& vm) { return CreatureTarg(vm).GetMouthPosition().y; }
 
 void CreatureHandlers::Command_WEAR(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int part = vm.FetchIntegerRV();
     const int set = vm.FetchIntegerRV();
     const int layer = vm.FetchIntegerRV();
@@ -71,38 +72,38 @@ void CreatureHandlers::Command_WEAR(SKIVMachine& vm) {
 }
 
 void CreatureHandlers::Command_BODY(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int set = vm.FetchIntegerRV();
     const int layer = vm.FetchIntegerRV();
     creature.SetClothingOnAllParts(set, layer);
 }
 
 int CreatureHandlers::IntegerRV_BODY(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int part = vm.FetchIntegerRV();
     return creature.GetClothing(part, -1);
 }
 
-void CreatureHandlers::Command_NUDE(SKIVMachine& vm) { vm.GetCreatureTarg().SetClothingOnAllParts(-1, -1); }
+void CreatureHandlers::Command_NUDE(SKIVMachine& vm) { CreatureTarg(vm).SetClothingOnAllParts(-1, -1); }
 
 void CreatureHandlers::Command_FACE(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int expression = vm.FetchIntegerRV();
     creature.expression = static_cast<std::uint8_t>(expression & 0xFF);
 }
 
-int CreatureHandlers::IntegerRV_EXPR(SKIVMachine& vm) { return vm.GetCreatureTarg().expression; }
+int CreatureHandlers::IntegerRV_EXPR(SKIVMachine& vm) { return CreatureTarg(vm).expression; }
 
 int CreatureHandlers::IntegerRV_FACE(SKIVMachine& vm) {
-    return vm.GetCreatureTarg().GetBodyPartPose(kHeadPart) / kFaceBlock * kFaceBlock + kFaceFrame;
+    return CreatureTarg(vm).GetBodyPartPose(kHeadPart) / kFaceBlock * kFaceBlock + kFaceFrame;
 }
 
 void CreatureHandlers::StringRV_FACE(SKIVMachine& vm, std::string& out) {
-    vm.GetCreatureTarg().GetBodyPartFileName(Skeleton::kHeadChain, out);
+    CreatureTarg(vm).GetBodyPartFileName(Skeleton::kHeadChain, out);
 }
 
 void CreatureHandlers::Command_HAIR(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     creature.TidyHair(vm.FetchIntegerRV());
 }
 

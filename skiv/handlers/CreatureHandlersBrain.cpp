@@ -10,6 +10,7 @@
 #include "creature/brain/Brain.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr int kNoOrganValue = -1;
 
 bool IsChemical(int chemical) { return chemical >= 0 && chemical < Biochemistry::kChemicalCount; }
 
-Brain& TargBrain(SKIVMachine& vm) { return vm.GetCreatureTarg().GetBrain(); }
+Brain& TargBrain(SKIVMachine& vm) { return CreatureTarg(vm).GetBrain(); }
 
 std::ostream& OutputStream(SKIVMachine& vm) {
     std::ostream* stream = vm.GetOutputStream();
@@ -125,13 +126,13 @@ void CreatureHandlers::Command_CHEM(SKIVMachine& vm) {
 
 float CreatureHandlers::FloatRV_CHEM(SKIVMachine& vm) {
     const int chemical = vm.FetchIntegerRV();
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     if (!IsChemical(chemical)) ThrowRunError(runErrorChemicalRange);
     return creature.GetBiochemistry().GetChemical(chemical);
 }
 
 void CreatureHandlers::Command_LOCI(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int type = vm.FetchIntegerRV();
     const int organ = vm.FetchIntegerRV();
     const int tissue = vm.FetchIntegerRV();
@@ -143,7 +144,7 @@ void CreatureHandlers::Command_LOCI(SKIVMachine& vm) {
 }
 
 float CreatureHandlers::FloatRV_LOCI(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int type = vm.FetchIntegerRV();
     const int organ = vm.FetchIntegerRV();
     const int tissue = vm.FetchIntegerRV();
@@ -156,24 +157,24 @@ float CreatureHandlers::FloatRV_LOCI(SKIVMachine& vm) {
 // --- Organs ------------------------------------------------------------------------------
 
 void CreatureHandlers::Command_INJR(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const int organ = vm.FetchIntegerRV();
     const float amount = vm.FetchFloatRV();
     creature.GetBiochemistry().InjureOrgan(organ, amount);
 }
 
-int CreatureHandlers::IntegerRV_ORGN(SKIVMachine& vm) { return vm.GetCreatureTarg().GetBiochemistry().GetOrganCount(); }
+int CreatureHandlers::IntegerRV_ORGN(SKIVMachine& vm) { return CreatureTarg(vm).GetBiochemistry().GetOrganCount(); }
 
 int CreatureHandlers::IntegerRV_ORGI(SKIVMachine& vm) {
     const int organ = vm.FetchIntegerRV();
     const int data = vm.FetchIntegerRV();
-    const Organ* found = FindOrgan(vm.GetCreatureTarg(), organ);
+    const Organ* found = FindOrgan(CreatureTarg(vm), organ);
     return found ? found->GetIntegerValue(data) : kNoOrganValue;
 }
 
 float CreatureHandlers::FloatRV_ORGF(SKIVMachine& vm) {
     const int organ = vm.FetchIntegerRV();
     const int data = vm.FetchIntegerRV();
-    const Organ* found = FindOrgan(vm.GetCreatureTarg(), organ);
+    const Organ* found = FindOrgan(CreatureTarg(vm), organ);
     return found ? found->GetFloatValue(data) : static_cast<float>(kNoOrganValue);
 }

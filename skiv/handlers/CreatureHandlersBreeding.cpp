@@ -3,5 +3,6 @@
 #include "creature/ReproductiveFaculty.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 
-void CreatureHandlers::Command_MATE(SKIVMachine& vm) { vm.GetCreatureTarg().GetReproductiveFaculty().Mate(); }
+void CreatureHandlers::Command_MATE(SKIVMachine& vm) { CreatureTarg(vm).GetReproductiveFaculty().Mate(); }

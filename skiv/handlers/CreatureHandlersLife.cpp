@@ -8,13 +8,14 @@
 #include "creature/LifeFaculty.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 #include "skiv/handlers/CurrentWorld.h"
 
 using handler_world::CurrentWorld;
 
 namespace {
 
-LifeFaculty& Life(SKIVMachine& vm) { return vm.GetCreatureTarg().GetLifeFaculty(); }
+LifeFaculty& Life(SKIVMachine& vm) { return CreatureTarg(vm).GetLifeFaculty(); }
 
 bool IsLiveCreature(AgentHandle& agent) { return agent.IsValid() && agent.IsCreature(); }
 
@@ -92,7 +93,7 @@ AgentHandle CreatureHandlers::AgentRV_HHLD(SKIVMachine&) {
 
 void CreatureHandlers::Command_NOHH(SKIVMachine& vm) {
     if (vm.TargSlot().IsNull()) return;
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     SKIVVar zero;
     zero.SetInteger(0);
     creature.StopHoldingHands(vm.GetOwner(), zero, zero);

@@ -10,6 +10,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 #include "skiv/handlers/SubCommandDispatch.h"
 
 namespace {
@@ -96,10 +97,10 @@ void CreatureHandlers::Command_DRIV(SKIVMachine& vm) {
 }
 
 float CreatureHandlers::FloatRV_DRIV(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     const float level = creature.GetDriveLevel(vm.FetchIntegerRV());
     if (level <= -1.0f) ThrowRunError(runErrorNoSuchDrive);
     return level;
 }
 
-int CreatureHandlers::IntegerRV_DRVBang(SKIVMachine& vm) { return vm.GetCreatureTarg().GetHighestDrive(); }
+int CreatureHandlers::IntegerRV_DRVBang(SKIVMachine& vm) { return CreatureTarg(vm).GetHighestDrive(); }

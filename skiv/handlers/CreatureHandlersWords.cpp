@@ -5,6 +5,7 @@
 #include "creature/LinguisticFaculty.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CreatureHandlers.h"
+#include "skiv/handlers/CreatureTarg.h"
 
 namespace {
 
@@ -18,17 +19,17 @@ LinguisticFaculty* WordsOf(Creature& creature) {
 }  // namespace
 
 void CreatureHandlers::Command_SAYN(SKIVMachine& vm) {
-    if (LinguisticFaculty* words = WordsOf(vm.GetCreatureTarg()))
+    if (LinguisticFaculty* words = WordsOf(CreatureTarg(vm)))
         words->ExpressNeed(-1, kSpeechCountdown);
 }
 
 void CreatureHandlers::Command_VOCB(SKIVMachine& vm) {
-    if (LinguisticFaculty* words = WordsOf(vm.GetCreatureTarg()))
+    if (LinguisticFaculty* words = WordsOf(CreatureTarg(vm)))
         words->LearnAllVocabulary();
 }
 
 void CreatureHandlers::Command_LIKE(SKIVMachine& vm) {
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     AgentHandle about = vm.FetchAgentRV();
     if (!about.IsCreature() && !about.IsPointerAgent())
         return;

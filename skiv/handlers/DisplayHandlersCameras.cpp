@@ -7,6 +7,7 @@
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
+#include "skiv/handlers/ChosenCamera.h"
 #include "skiv/handlers/DisplayHandlers.h"
 
 using agent_handlers::Targ;
@@ -15,7 +16,7 @@ namespace {
 
 // The machine's camera chosen with SCAM, else the main camera.
 Camera& CurrentCamera(SKIVMachine& vm) {
-    Camera* chosen = vm.GetCamera();
+    Camera* chosen = ChosenCamera(vm);
     return chosen ? *chosen : theMainCamera();
 }
 
@@ -67,14 +68,14 @@ void DisplayHandlers::Command_CMRA(SKIVMachine& vm) {
     const int x = vm.FetchIntegerRV();
     const int y = vm.FetchIntegerRV();
     const int pan = vm.FetchIntegerRV();
-    MoveCamera(x, y, pan, false, vm.GetCamera());
+    MoveCamera(x, y, pan, false, ChosenCamera(vm));
 }
 
 void DisplayHandlers::Command_CMRP(SKIVMachine& vm) {
     const int x = vm.FetchIntegerRV();
     const int y = vm.FetchIntegerRV();
     const int pan = vm.FetchIntegerRV();
-    MoveCamera(x, y, pan, true, vm.GetCamera());
+    MoveCamera(x, y, pan, true, ChosenCamera(vm));
 }
 
 void DisplayHandlers::Command_CMRT(SKIVMachine& vm) {
@@ -82,7 +83,7 @@ void DisplayHandlers::Command_CMRT(SKIVMachine& vm) {
     const int pan = vm.FetchIntegerRV();
     const int x = static_cast<int>(std::lround(agent.position.x + agent.width / 2.0f));
     const int y = static_cast<int>(std::lround(agent.position.y + agent.height / 2.0f));
-    MoveCamera(x, y, pan, true, vm.GetCamera());
+    MoveCamera(x, y, pan, true, ChosenCamera(vm));
 }
 
 void DisplayHandlers::Command_TRCK(SKIVMachine& vm) {
@@ -108,7 +109,7 @@ void DisplayHandlers::Command_ZOOM(SKIVMachine& vm) {
     const int x = vm.FetchIntegerRV();
     const int y = vm.FetchIntegerRV();
     // The main camera does not zoom.
-    if (Camera* camera = vm.GetCamera()) camera->Zoom(pixels, x, y);
+    if (Camera* camera = ChosenCamera(vm)) camera->Zoom(pixels, x, y);
 }
 
 int DisplayHandlers::IntegerRV_WNDL(SKIVMachine& vm) { return ViewOf(vm).left; }

@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "skiv/OpDescription.h"
 #include "skiv/dictionary/Dictionary.h"
 
@@ -30,7 +30,6 @@ public:
     static void Command_UNTL(SKIVMachine& vm);
     static void Command_EVER(SKIVMachine& vm);
     static void Command_GOTO(SKIVMachine& vm);
-    static void Command_STOP(SKIVMachine& vm);
     static void Command_GSUB(SKIVMachine& vm);
     static void Command_RETN(SKIVMachine& vm);
     static void Command_ADDV(SKIVMachine& vm);

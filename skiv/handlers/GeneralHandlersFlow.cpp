@@ -5,7 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/GeneralHandlers.h"
 
@@ -136,9 +136,6 @@ void GeneralHandlers::Command_UNTL(SKIVMachine& vm) {
 }
 
 void GeneralHandlers::Command_EVER(SKIVMachine& vm) { vm.SetInstructionPointer(*vm.PeekIntegers(1)); }
-
-// STOP, and SUBR reached in the normal flow.
-void GeneralHandlers::Command_STOP(SKIVMachine& vm) { vm.StopScriptExecuting(); }
 
 void GeneralHandlers::Command_GOTO(SKIVMachine& vm) { vm.SetInstructionPointer(vm.ReadInteger()); }
 

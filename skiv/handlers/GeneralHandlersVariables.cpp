@@ -6,7 +6,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/SKIVVar.h"
 #include "skiv/handlers/GeneralHandlers.h"
-#include "skiv/handlers/VariableArithmetic.h"
+#include "skiv/VariableArithmetic.h"
 
 using namespace skiv_arithmetic;
 

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "display/MainCamera.h"
+#include "skiv/handlers/ChosenCamera.h"
 #include "skiv/handlers/MapHandlers.h"
 #include "skiv/handlers/MapHandlersSupport.h"
 
@@ -155,7 +156,7 @@ void MapHandlers::Command_META(SKIVMachine& vm) {
     int cameraX = vm.FetchIntegerRV();
     int cameraY = vm.FetchIntegerRV();
     const int transition = vm.FetchIntegerRV();
-    Camera* camera = vm.GetCamera();
+    Camera* camera = ChosenCamera(vm);
     if (!camera) {
         Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), runErrorOutsideMap);
         return;
@@ -172,7 +173,7 @@ void MapHandlers::Command_META(SKIVMachine& vm) {
 }
 
 int MapHandlers::IntegerRV_META(SKIVMachine& vm) {
-    Camera* camera = vm.GetCamera();
+    Camera* camera = ChosenCamera(vm);
     if (!camera)
         return CurrentMap().GetCurrentMetaRoom();
     int x = 0, y = 0;
@@ -192,7 +193,7 @@ void MapHandlers::Command_BKGD(SKIVMachine& vm) {
     vm.FetchStringRV(background);
     const int transition = vm.FetchIntegerRV();
     Map& map = CurrentMap();
-    if (Camera* camera = vm.GetCamera()) {
+    if (Camera* camera = ChosenCamera(vm)) {
         std::set<std::string> names;
         if (map.GetBackgroundNames(metaRoom, names) && names.count(background) != 0)
             camera->ChangeBackground(background, 0);
@@ -212,7 +213,7 @@ void MapHandlers::Command_BKGD(SKIVMachine& vm) {
 
 void MapHandlers::StringRV_BKGD(SKIVMachine& vm, std::string& result) {
     const int metaRoom = vm.FetchIntegerRV();
-    if (Camera* camera = vm.GetCamera()) {
+    if (Camera* camera = ChosenCamera(vm)) {
         camera->GetBackgroundName(result);
         return;
     }

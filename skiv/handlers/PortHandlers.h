@@ -6,7 +6,7 @@
 #include <iterator>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "skiv/OpDescription.h"
 #include "skiv/dictionary/Dictionary.h"
 

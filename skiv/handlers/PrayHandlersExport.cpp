@@ -17,6 +17,7 @@
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
 #include "creature/ReproductiveFaculty.h"
+#include "skiv/handlers/CreatureTarg.h"
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
@@ -81,7 +82,7 @@ int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
     vm.FetchStringRV(givenType);
     const std::string tagType = ec::TagChunkType(givenType);
 
-    Creature& creature = vm.GetCreatureTarg();
+    Creature& creature = CreatureTarg(vm);
     AgentHandle target = vm.GetTarg();
     const std::string moniker = creature.GetMoniker();
     if (moniker.empty())

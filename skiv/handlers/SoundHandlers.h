@@ -4,7 +4,7 @@
 // in the order of its row's parameter letters.
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "skiv/OpDescription.h"
 
 class SKIVMachine;

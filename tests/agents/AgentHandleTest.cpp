@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "agents/Agent.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "agents/CompoundAgent.h"
 #include "agents/PointerAgent.h"
 #include "agents/SimpleAgent.h"

@@ -4,7 +4,7 @@
 
 #include <zlib.h>
 
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "support/ArchiveBytes.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "BrainTestSupport.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/brain/Instinct.h"
 #include "creature/brain/Lobe.h"

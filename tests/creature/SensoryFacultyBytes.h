@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <string>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/SensoryFaculty.h"
 #include "creature/Stimulus.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 #include "creature/LinguisticFaculty.h"
 
 class TestWords : public LinguisticFaculty {

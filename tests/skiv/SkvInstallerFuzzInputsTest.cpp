@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fuzz/SkvInstallerFuzzHarness.h"
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 #include "support/KeptFuzzInputs.h"
 
 TEST(SkvInstallerFuzzInputs, EveryKeptInputInstallsUnderItsClassifiers) {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "agents/Agent.h"
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 
 class UnregisteredAgents {
 public:

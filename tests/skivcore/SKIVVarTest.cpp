@@ -6,7 +6,7 @@
 #include <sstream>
 #include <string>
 
-#include "agents/Agent.h"
+#include "agentvalues/AgentHandle.h"
 #include "common/OmbrelianArchive.h"
 #include "skiv/SKIVVar.h"
 #include "support/ArchiveBytes.h"
@@ -50,26 +50,34 @@ TEST(SKIVVar, SetChangesKindAndReleasesWhatItHeld) {
     EXPECT_TRUE(variable.IsStale());
 }
 
+// All a variable asks of an agent is in HandledAgent: the core is tested
+// without the agents.
+class CountedAgent : public HandledAgent {};
+
 TEST(SKIVVar, AgentsAreHeldOnlyWhileTheVariableHoldsThem) {
-    Agent* agent = new Agent;
+    CountedAgent* agent = new CountedAgent;
     AgentHandle handle(agent);
-    EXPECT_EQ(agent->referenceCount, 2);
+    EXPECT_EQ(agent->referenceCount, 1);
     {
         SKIVVar variable;
         variable.SetAgent(handle);
-        EXPECT_EQ(agent->referenceCount, 3);
+        EXPECT_EQ(agent->referenceCount, 2);
         SKIVVar copy(variable);
-        EXPECT_EQ(agent->referenceCount, 4);
-        copy.SetInteger(1);
         EXPECT_EQ(agent->referenceCount, 3);
+        copy.SetInteger(1);
+        EXPECT_EQ(agent->referenceCount, 2);
         // A stale agent variable read as an agent is integer 0, not stale.
         variable.SetStale(true);
         EXPECT_TRUE(variable.GetAgent().IsNull());
         EXPECT_EQ(variable.GetType(), SKIVVar::typeInteger);
         EXPECT_FALSE(variable.IsStale());
-        EXPECT_EQ(agent->referenceCount, 2);
+        EXPECT_EQ(agent->referenceCount, 1);
     }
-    agent->Kill();
+    // A garbaged agent reads as no agent from a variable.
+    SKIVVar variable;
+    variable.SetAgent(handle);
+    agent->garbaged = true;
+    EXPECT_TRUE(variable.GetAgent().IsNull());
 }
 
 TEST(SKIVVar, CopiesCarryTheStaleFlagAndOwnTheirStrings) {

@@ -1,4 +1,4 @@
-#include "agents/Classifier.h"
+#include "agentvalues/Classifier.h"
 
 #include <tuple>
 

@@ -1,19 +1,15 @@
-#include "agents/AgentHandle.h"
+#include "agentvalues/AgentHandle.h"
 
-#include "agents/Agent.h"
-#include "agents/PointerAgent.h"
-#include "agents/Vehicle.h"
 #include "common/OmbrelianArchive.h"
-#include "creature/Creature.h"
 
 const AgentHandle AgentHandle::NullHandle;
 
-AgentHandle::AgentHandle(Agent* agent) : m_agent(agent) {
+AgentHandle::AgentHandle(HandledAgent* agent) : m_agent(agent) {
     if (m_agent)
         ++m_agent->referenceCount;
 }
 
-AgentHandle::AgentHandle(Agent& agent) {
+AgentHandle::AgentHandle(HandledAgent& agent) {
     if (!agent.garbaged) {
         m_agent = &agent;
         ++agent.referenceCount;
@@ -35,7 +31,7 @@ AgentHandle& AgentHandle::operator=(const AgentHandle& other) {
 AgentHandle& AgentHandle::operator=(AgentHandle&& other) noexcept {
     if (this == &other)
         return *this;
-    Agent* incoming = other.m_agent;
+    HandledAgent* incoming = other.m_agent;
     other.m_agent = nullptr;
     if (incoming && incoming->garbaged) {
         if (--incoming->referenceCount == 0)
@@ -58,7 +54,7 @@ bool AgentHandle::IsCompoundAgent() { return IsValid() && (m_agent->typeWord & 0
 bool AgentHandle::IsVehicle() { return IsValid() && (m_agent->typeWord & 0x10); }
 bool AgentHandle::IsCreature() { return IsValid() && (m_agent->typeWord & 0x40); }
 
-Agent& AgentHandle::CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
+HandledAgent& AgentHandle::CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
                                   const char* typeText) const {
     if (!m_agent)
         throw AgentHandleException(nullText);
@@ -69,44 +65,14 @@ Agent& AgentHandle::CheckedAccess(int typeBit, const char* nullText, const char*
     return *m_agent;
 }
 
-Agent& AgentHandle::CheckedAgentAccess() const {
+HandledAgent& AgentHandle::CheckedAgentAccess() const {
     return CheckedAccess(0x01, "AHE0001: Attempt to access NULL handle", "AHE0002: Attempt to access garbaged handle",
                          "AHE0003: Attempt to access incorrect type (raw agent expected)");
 }
 
-PointerAgent& AgentHandle::GetPointerAgent() const {
-    static const char* const typeText = "AHE0009: Attempt to access incorrect type (pointer agent expected)";
-    Agent& agent = CheckedAccess(0x04, "AHE0007: Attempt to access NULL handle",
-                                 "AHE0008: Attempt to access garbaged handle", typeText);
-    auto* pointer = dynamic_cast<PointerAgent*>(&agent);
-    if (!pointer)
-        throw AgentHandleException(typeText);
-    return *pointer;
-}
-
-CompoundAgent& AgentHandle::GetCompoundAgent() const {
-    return static_cast<CompoundAgent&>(CheckedAccess(0x08, "AHE0010: Attempt to access NULL handle", "AHE0011: Attempt to access garbaged handle",
-                      "AHE0012: Attempt to access incorrect type (compound agent expected)"));
-}
-
-Vehicle& AgentHandle::GetVehicle() const {
-    return static_cast<Vehicle&>(CheckedAccess(0x10, "AHE0013: Attempt to access NULL handle", "AHE0014: Attempt to access garbaged handle",
-                      "AHE0015: Attempt to access incorrect type (vehicle expected)"));
-}
-
-Creature& AgentHandle::GetCreature() const {
-    Agent& agent = CheckedAccess(0x40, "AHE0019: Attempt to access NULL handle",
-                                 "AHE0020: Attempt to access garbaged handle",
-                                 "AHE0021: Attempt to access incorrect type (creature expected)");
-    Creature* creature = dynamic_cast<Creature*>(&agent);
-    if (!creature)
-        throw AgentHandleException("AHE0021: Attempt to access incorrect type (creature expected)");
-    return *creature;
-}
-
 OmbrelianArchive& WriteAgentHandle(OmbrelianArchive& archive, AgentHandle& handle) {
     if (handle.IsValid())
-        archive.WriteObject(handle.GetAgentPointer());
+        archive.WriteObject(handle.GetHandledPointer());
     else
         archive.WriteObject(nullptr);
     return archive;
@@ -117,9 +83,9 @@ OmbrelianArchive& ReadAgentHandle(OmbrelianArchive& archive, AgentHandle& handle
     archive.ReadObject(object);
     // Only agents may stand behind a handle: another class read here is an
     // archive error rather than a cast to the wrong type.
-    Agent* agent = nullptr;
+    HandledAgent* agent = nullptr;
     if (object) {
-        agent = dynamic_cast<Agent*>(object);
+        agent = dynamic_cast<HandledAgent*>(object);
         if (!agent)
             archive.ThrowWrongClass(*object, "Agent");
     }

@@ -2,6 +2,7 @@
 // Reference-counted handle to an agent. The count lives in the agent; once
 // the agent is garbaged every handle reads as null as soon as it is copied,
 // assigned or tested, and the last release deletes the agent.
+#include "agentvalues/HandledAgent.h"
 #include "common/BasicException.h"
 
 class Agent;
@@ -21,9 +22,9 @@ class AgentHandle {
 public:
     AgentHandle() = default;
     // Takes the pointer without the garbaged test (factories, archive reader).
-    explicit AgentHandle(Agent* agent);
+    explicit AgentHandle(HandledAgent* agent);
     // Null when the agent is garbaged.
-    explicit AgentHandle(Agent& agent);
+    explicit AgentHandle(HandledAgent& agent);
     AgentHandle(const AgentHandle& other);
     AgentHandle(AgentHandle&& other) noexcept : m_agent(other.m_agent) { other.m_agent = nullptr; }
     ~AgentHandle() { if (m_agent) Release(); }
@@ -44,7 +45,9 @@ public:
     bool IsCreature();
 
     // Checked access: throws AgentHandleException, never nulls the handle.
-    // GetAgent's test of a live agent is compiled in place (AgentHandleInline.h).
+    // GetAgent's test of a live agent is compiled in place, where the whole
+    // Agent is known (agents/AgentHandleInline.h, which Agent.h includes);
+    // the typed accessors are defined with the agents (agents/).
     inline Agent& GetAgent() const;
     PointerAgent& GetPointerAgent() const;
     CompoundAgent& GetCompoundAgent() const;
@@ -52,8 +55,7 @@ public:
     Creature& GetCreature() const;
 
     // Assigning, letting go and IsValid compiled in place, for the paths
-    // that start and stop scripts on every agent in every tick. They need
-    // the whole Agent: agents/AgentHandleInline.h, which Agent.h includes.
+    // that start and stop scripts on every agent in every tick.
     inline void AssignInPlace(const AgentHandle& other);
     inline void ReleaseInPlace();
     inline bool IsValidInPlace();
@@ -68,8 +70,10 @@ public:
     template <class... Handles>
     static inline void ReleaseAllInPlace(Handles&... handles);
 
-    // The raw pointer, no test (may name a garbaged agent).
-    Agent* GetAgentPointer() const { return m_agent; }
+    // The raw pointer, no test (may name a garbaged agent). The Agent
+    // pointer is given where the whole Agent is known (AgentHandleInline.h).
+    inline Agent* GetAgentPointer() const;
+    HandledAgent* GetHandledPointer() const { return m_agent; }
     bool IsNull() const { return m_agent == nullptr; }
 
     // The one shared null handle that lookups return.
@@ -77,12 +81,14 @@ public:
 
 private:
     void Release();
-    Agent& CheckedAgentAccess() const;
-    Agent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
+    HandledAgent& CheckedAgentAccess() const;
+    HandledAgent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
                          const char* typeText) const;
 
-    Agent* m_agent = nullptr;
+    HandledAgent* m_agent = nullptr;
 };
 
 OmbrelianArchive& WriteAgentHandle(OmbrelianArchive& archive, AgentHandle& handle);
 OmbrelianArchive& ReadAgentHandle(OmbrelianArchive& archive, AgentHandle& handle);
+
+#include "agentvalues/AgentHandleInPlace.h"
