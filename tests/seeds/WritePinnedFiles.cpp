@@ -14,6 +14,7 @@
 
 #include "pinned/PinnedFiles.h"
 #include "creature/CreatureBodyTestSupport.h"
+#include "creature/LifeFaculty.h"
 #include "pray/PrayManager.h"
 #include "support/CompoundSprites.h"
 #include "support/SpriteWriter.h"
@@ -75,8 +76,15 @@ TEST_F(WritePinnedWorld, Write) {
 
 class WritePinnedCreature : public creature_body_test::BodyTest {};
 
-// A creature of the walking genome with a chemical and a drive set and an
-// event of our own, exported.
+constexpr int kPinnedSex = 2;
+constexpr int kPinnedVariant = 3;
+constexpr int kPinnedAgeInTicks = 100;
+
+// A female creature of the walking genome and of variant 3, born, aged to
+// the second life stage and a hundred ticks old, with a chemical and a drive
+// set, a name and an event of our own, exported. Its sex, life stage,
+// variant and age differ from one another, so that two of them read in each
+// other's place show.
 TEST_F(WritePinnedCreature, Write) {
     WriteBody();
     WriteGenome(creature_body_test::cbf::WalkingGenome());
@@ -86,7 +94,13 @@ TEST_F(WritePinnedCreature, Write) {
     manager->AddDir(temp.Dir("Exported Rudedevav"));
     manager->GetExtensions() = {"creature"};
     theApp().AdoptPrayManager(std::move(manager));
-    Made();
+    Creature& made = Made(kPinnedSex, kPinnedVariant);
+    machine_test::ScriptRun grow("born ages 1");
+    grow.Start(creature);
+    ASSERT_TRUE(grow.Update(-1).finished);
+    for (int update = 0; update < kPinnedAgeInTicks / LifeFaculty::kTicksPerUpdate; ++update)
+        made.GetLifeFaculty().Update();
+    ASSERT_EQ(made.GetLifeStage(), 1);
     machine_test::ScriptRun run(
         "chem 35 0.75 driv 2 0.5 hist evnt gtos 0 100 \"first\" \"\" hist name gtos 0 \"Pinny\" outv pray expo \"\"");
     ASSERT_TRUE(run.Compiled()) << run.CompileError();
