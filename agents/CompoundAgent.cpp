@@ -14,7 +14,6 @@ PersistantObject* MakeCompoundAgent() { return new CompoundAgent; }
 const int compoundAgentRegistration = ClassRegistry::Register("CompoundAgent", MakeCompoundAgent);
 
 constexpr int kCameraShy = 256;
-constexpr int kOldestArchiveVersion = 3;
 constexpr int kCompoundTypeWord = agentTypeAgent | agentTypeCompound;
 // More part entries than any script makes: a count past it is a damaged file.
 constexpr int32_t kMostPartEntries = 65536;
@@ -64,7 +63,7 @@ bool CompoundAgent::Write(OmbrelianArchive& archive) const {
 }
 
 bool CompoundAgent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !Agent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Agent::Read(archive))
         return false;
     int32_t count = 0;
     archive.ReadInt32(count);

@@ -22,7 +22,6 @@ namespace {
 PersistantObject* MakePointerAgent() { return new PointerAgent; }
 const int pointerAgentRegistration = ClassRegistry::Register("PointerAgent", MakePointerAgent);
 
-constexpr int kFirstReadableVersion = 3;
 constexpr int kPointerTypeWord = agentTypeAgent | agentTypeSimple | agentTypePointer;
 constexpr int kInitialStipplePhase = 8;
 // What the pointer carries is drawn this far below it.
@@ -166,7 +165,7 @@ bool PointerAgent::Write(OmbrelianArchive& archive) const {
 }
 
 bool PointerAgent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kFirstReadableVersion || !SimpleAgent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !SimpleAgent::Read(archive))
         return false;
     archive.ReadVector2D(myHotspot);
     int32_t flag = 0;

@@ -17,7 +17,6 @@ PersistantObject* MakeVehicle() { return new Vehicle; }
 const int vehicleRegistration = ClassRegistry::Register("Vehicle", MakeVehicle);
 
 constexpr int kVehicleTypeWord = agentTypeAgent | agentTypeCompound | agentTypeVehicle;
-constexpr int kOldestArchiveVersion = 3;
 constexpr int kCameraShy = 256;
 constexpr int kFloatable = 32;
 constexpr int kSufferCollisions = 64;
@@ -82,7 +81,7 @@ bool Vehicle::Write(OmbrelianArchive& archive) const {
 }
 
 bool Vehicle::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !CompoundAgent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !CompoundAgent::Read(archive))
         return false;
     archive.ReadFloatRect(cabin);
     int32_t value = 0;

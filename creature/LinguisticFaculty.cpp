@@ -20,8 +20,6 @@ namespace {
 PersistantObject* MakeLinguisticFaculty() { return new LinguisticFaculty; }
 const int registration = ClassRegistry::Register("LinguisticFaculty", MakeLinguisticFaculty);
 
-constexpr int kOldestReadableVersion = 3;
-
 // Life states in which the creature speaks.
 constexpr int kZombie = 0;
 constexpr int kAwake = 1;
@@ -259,7 +257,7 @@ bool LinguisticFaculty::Write(OmbrelianArchive& archive) const {
 }
 
 bool LinguisticFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Faculty::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
         return false;
     std::vector<LearntWord> vocabulary[kCategoryCount];
     bool voiceLoaded = m_voiceLoaded;

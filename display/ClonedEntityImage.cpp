@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kGalleryMissingMessage = 1;
 constexpr int kConstructorSite = 3;
 
@@ -74,7 +73,7 @@ bool ClonedEntityImage::Write(OmbrelianArchive& archive) const {
 }
 
 bool ClonedEntityImage::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !EntityImage::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive)) return false;
     Gallery* copy = nullptr;
     ReadObjectPointer(archive, copy);
     if (copy) {

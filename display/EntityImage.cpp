@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kGalleryMissingMessage = 1;
 constexpr int kGalleryNameEmptyMessage = 15;
 // Throw sites, for the exception's number.
@@ -346,7 +345,7 @@ bool EntityImage::Write(OmbrelianArchive& archive) const {
 bool EntityImage::Read(OmbrelianArchive& archive) { return ReadImage(archive, true); }
 
 bool EntityImage::ReadImage(OmbrelianArchive& archive, bool takeGallery) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t plane = 0, x = 0, y = 0;
     archive.ReadInt32(plane);
     archive.ReadInt32(x);

@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kNoCameraMessage = 17;
 constexpr int kConstructorSite = 4;
 const char* const kSource = "EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera";
@@ -71,7 +70,7 @@ bool EntityImageWithEmbeddedCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool EntityImageWithEmbeddedCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !EntityImage::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive)) return false;
     ReadObjectPointer(archive, m_camera);
     if (m_camera) theMainCamera().AddRemoteCamera(m_camera);
     return true;

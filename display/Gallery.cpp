@@ -15,7 +15,6 @@ namespace {
 PersistantObject* MakeNothing() { return nullptr; }
 const int registration = ClassRegistry::Register("Gallery", MakeNothing);
 
-constexpr int kOldestArchiveVersion = 3;
 constexpr std::uint16_t kIndexPastEndNumber = 379;
 
 std::uint32_t DisplayTypeSetting() {
@@ -61,7 +60,7 @@ bool Gallery::Write(OmbrelianArchive& archive) const {
 }
 
 bool Gallery::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t count = 0;
     archive.ReadInt32(count);
     if (count < 0) return false;

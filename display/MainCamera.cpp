@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kDisplayFailedMessage = 9;
 // A remote camera's view and area sides lie in 1 .. this.
 constexpr int kLargestRemoteSide = 65535;
@@ -218,7 +217,7 @@ bool MainCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool MainCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Camera::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive)) return false;
     std::int32_t count = 0;
     archive.ReadInt32(count);
     if (count < 0) return false;

@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kNoSurfaceMessage = 17;
 constexpr int kConstructionSite = 1;
 constexpr int kReadSite = 2;
@@ -192,7 +191,7 @@ bool RemoteCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool RemoteCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Camera::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive)) return false;
     std::int32_t width = 0, height = 0, plane = 0;
     archive.ReadInt32(width);
     archive.ReadInt32(height);

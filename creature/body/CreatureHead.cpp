@@ -7,7 +7,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kHeadPart = 0;
 constexpr int kHairIndex = 2;
 constexpr int kEyesClosedOffset = 16;
@@ -236,7 +235,7 @@ bool CreatureHead::Write(OmbrelianArchive& archive) const {
 }
 
 bool CreatureHead::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     if (!Limb::Read(archive)) return false;
     for (Limb*& part : m_attached) {
         PersistantObject* object = nullptr;
