@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "agents/Agent.h"
+#include "agents/EventScriptNumbers.h"
 #include "app/App.h"
 #include "app/OmbrelianMain.h"
 #include "common/Catalogue.h"
@@ -17,12 +18,7 @@
 
 namespace {
 
-constexpr int kTimerEvent = 9;
-constexpr int kAgentExceptionEvent = 255;
 constexpr int kClickCycleLength = 3;
-
-// The input-event script of each event type, by the type's bit number.
-constexpr int kFirstInputEventScript = 73;
 
 // Catalogue entries of the run-error report and log.
 constexpr int kReportAgent = 4;
@@ -60,9 +56,9 @@ int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentH
                                       const SKIVVar& p2) {
     const uint32_t event = classifier.Event();
     if (machine.IsRunning()) {
-        if (event == kTimerEvent)
+        if (event == eventTimer)
             return scriptMachineBusy;
-        if (event != kAgentExceptionEvent && machine.GetLock())
+        if (event != eventAgentException && machine.GetLock())
             return scriptMachineBusy;
     }
     World* world = theApp().GetWorld();
@@ -84,7 +80,7 @@ namespace {
     const Classifier& classifier = agent.classifier;
     const uint32_t family = classifier.Family(), genus = classifier.Genus(), species = classifier.Species();
     Classifier wanted(family, genus, species, 0);
-    wanted.SetEvent(kTimerEvent);
+    wanted.SetEvent(eventTimer);
     agent.timerScript = scriptorium.FindScript(wanted);
     agent.timerScriptorium = &scriptorium;
     agent.timerScriptChange = Scriptorium::GetChangeCount();
@@ -159,7 +155,7 @@ int Agent::ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVV
 void Agent::HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& error) {
     const MacroScript* failed = machine.GetScript();
     const int failedEvent = failed ? static_cast<int>(failed->GetClassifier().Event()) : -1;
-    if (failedEvent == kAgentExceptionEvent) {
+    if (failedEvent == eventAgentException) {
         HandleRunError(error);
         return;
     }
@@ -168,7 +164,7 @@ void Agent::HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& erro
     SKIVVar text;
     text.SetString(error.what());
     Classifier exceptionScript(classifier.Family(), classifier.Genus(), classifier.Species(), 0);
-    exceptionScript.SetEvent(kAgentExceptionEvent);
+    exceptionScript.SetEvent(eventAgentException);
     if (ExecuteScriptForClassifier(exceptionScript, selfHandle, eventNumber, text) != scriptStarted)
         HandleRunError(error);
 }
@@ -199,7 +195,7 @@ void Agent::HandleInputEvents() {
         case InputEvent::eventMouseWheel: p1.SetInteger(event.value3); break;
         default: p1.SetInteger(event.value1); break;
         }
-        ExecuteScriptForEvent(kFirstInputEventScript + bit, AgentHandle(), p1, p2);
+        ExecuteScriptForEvent(eventRawKeyDown + bit, AgentHandle(), p1, p2);
     }
 }
 

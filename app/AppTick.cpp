@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "app/App.h"
 #include "app/KeyboardFocus.h"
 #include "app/MainWindow.h"
@@ -92,7 +93,7 @@ int ProgressNumber(int entry) { return std::atoi(theCatalogue().Get(kProgressTag
 
 void RunWindowResizedScripts() {
     SKIVVar zero;
-    theAgentManager().ExecuteScriptOnAllAgents(123, AgentHandle(), zero, zero);
+    theAgentManager().ExecuteScriptOnAllAgents(eventWindowResized, AgentHandle(), zero, zero);
 }
 
 }  // namespace

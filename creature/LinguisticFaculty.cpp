@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/Catalogue.h"
@@ -233,7 +234,7 @@ void LinguisticFaculty::SayOutLoud(const std::string& text) {
             while (agent.voice.GetNextSyllable(sound, delay)) agent.SoundEffect(sound, delay);
         }
     }
-    theAgentManager().QueueScript(kSpeechBubbleScript, creature, text, creature);
+    theAgentManager().QueueScript(eventMakeSpeechBubble, creature, text, creature);
 }
 
 void LinguisticFaculty::BroadcastSpeech(const std::string& text, int verb, int noun) {

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "app/App.h"
 #include "common/DirectoryTable.h"
@@ -148,7 +149,7 @@ void World::FinishLoad() {
     theMainCamera().SetNoFlip(false);
     theApp().SignalWindowResized();
     SKIVVar zero;
-    theAgentManager().ExecuteScriptOnAllAgents(kWorldLoadedScript, AgentHandle(), zero, zero);
+    theAgentManager().ExecuteScriptOnAllAgents(eventWorldLoaded, AgentHandle(), zero, zero);
     theSharedDrawList().SetBoundsUpdated(false);
     theMainCamera().Update();
 }
