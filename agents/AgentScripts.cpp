@@ -7,6 +7,7 @@
 #include "app/App.h"
 #include "app/OmbrelianMain.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
 #include "display/MainCamera.h"
@@ -20,16 +21,10 @@ namespace {
 
 constexpr int kClickCycleLength = 3;
 
-// Catalogue entries of the run-error report and log.
-constexpr int kReportAgent = 4;
-constexpr int kReportUniqueId = 5;
-constexpr int kReportScript = 7;
-constexpr int kLogRunError = 0;
-constexpr int kLogAutokill = 5;
-
 enum RunErrorChoice { choiceIgnore = 1, choicePause = 2, choiceKill = 3, choicePauseGame = 4, choiceStop = 5 };
-// The log entry of each choice, by choice number.
-constexpr int kChoiceLogEntry[] = {0, 4, 1, 2, 3, 6};
+// The log entry of each choice, by choice number (there is no choice 0).
+constexpr int kChoiceLogEntry[] = {runtimeErrorLogRunError, runtimeErrorLogIgnored,     runtimeErrorLogPaused,
+                                   runtimeErrorLogKilled,   runtimeErrorLogGamePaused, runtimeErrorLogStopped};
 
 // Starts the script found for an event (none: scriptMissing) and runs its
 // first instruction; a failure is handled as in any update.
@@ -249,16 +244,16 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
     const bool hasScript = machine.IsRunning();
     Catalogue& catalogue = theCatalogue();
     std::ostringstream report;
-    report << catalogue.Get("runtime_error", kReportAgent);
+    report << catalogue.Get("runtime_error", runtimeErrorAgent);
     classifier.Dump(report);
     classifier.DumpAgentName(report);
     report << ' ';
     if (hasScript) {
-        report << catalogue.Get("runtime_error", kReportScript) << ' ';
+        report << catalogue.Get("runtime_error", runtimeErrorScript) << ' ';
         machine.WriteScriptClassifier(report);
         report << ' ';
     }
-    report << catalogue.Get("runtime_error", kReportUniqueId) << ' ' << uniqueId << ' ';
+    report << catalogue.Get("runtime_error", runtimeErrorUniqueId) << ' ' << uniqueId << ' ';
     report << '\n' << error.what();
     if (hasScript) {
         report << '\n';
@@ -266,12 +261,12 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
     }
     report << "\n\n" << MakeTimeUserVersionLine();
 
-    LogRunError(kLogRunError);
+    LogRunError(runtimeErrorLogRunError);
     theFlightRecorder().Log(FlightRecorder::Errors, "%s", report.str());
 
     int choice;
     if (theApp().IsAutoKill()) {
-        LogRunError(kLogAutokill);
+        LogRunError(runtimeErrorLogAutokill);
         choice = choiceKill;
     } else {
         const ScriptHost::RunErrorAnswer answer = theScriptHost().ShowRunErrorDialog(report.str(), hasScript);

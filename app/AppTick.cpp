@@ -13,6 +13,7 @@
 #include "app/OmbrelianMain.h"
 #include "app/SharedMemoryInterface.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "display/Bitmap.h"
@@ -113,7 +114,7 @@ void App::UpdateApp() {
     theSharedDrawList().SetBoundsUpdated(false);
 
     if (m_displayErrorPending) {
-        const std::string text = theCatalogue().Get("display_engine", 21);
+        const std::string text = theCatalogue().Get("display_engine", displayEngineSurfacesLost);
         theMainCamera().PrepareForMessageBox();
         platform::MessageBoxRequest box;
         box.caption = "Ombrelian 3";

@@ -8,6 +8,7 @@
 #include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "app/App.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -124,8 +125,8 @@ Creature::Creature(int family, int uniqueIdentifier, AgentHandle& geneAgent, int
             const bool expressed = ExpressGenes();
             m_sensory->InitFriendOrFoeTables();
             if (!expressed)
-                constructionError =
-                    ErrorMessageHandler::Format("creature_error", 0, "Creature::Creature", GetMoniker());
+                constructionError = ErrorMessageHandler::Format("creature_error", creatureErrorGenesNotExpressed,
+                                                                "Creature::Creature", GetMoniker());
         },
         kUnknownConstructionError);
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kGalleryMissingMessage = 1;
 constexpr int kConstructorSite = 3;
 
 PersistantObject* MakeClonedEntityImage() { return new ClonedEntityImage; }
@@ -27,7 +27,7 @@ ClonedEntityImage::ClonedEntityImage(const FilePath& gallery, int plane, int x, 
     m_loadsOwnGallery = false;
     m_plane = plane;
     if (!ClonedEntityImage::SetGallery(gallery, firstImage, imageCount, true))
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", kGalleryMissingMessage,
+        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
                                                                "ClonedEntityImage::ClonedEntityImage",
                                                                gallery.GetFullPath()),
                                    kConstructorSite);

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "app/App.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -17,8 +18,6 @@
 
 namespace {
 
-constexpr int kGalleryMissingMessage = 1;
-constexpr int kGalleryNameEmptyMessage = 15;
 // Throw sites, for the exception's number.
 constexpr int kSiteConstructor = 1;
 constexpr int kSiteRead = 2;
@@ -44,7 +43,7 @@ EntityImage::EntityImage(const FilePath& gallery, int imageCount, int plane, int
     m_currentImage = m_baseImage = firstImage;
     if (gallery.GetFileName().empty()) return;
     if (!TakeGallery(gallery, firstImage, true) || !m_gallery) {
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", kGalleryMissingMessage,
+        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
                                                                "EntityImage::EntityImage", gallery.GetFullPath()),
                                    kSiteConstructor);
     }
@@ -357,7 +356,7 @@ bool EntityImage::ReadImage(OmbrelianArchive& archive, bool takeGallery) {
     path.Read(archive);
     if (path.GetFileName().empty())
         throw EntityImageException(
-            ErrorMessageHandler::Format("display_engine", kGalleryNameEmptyMessage, "EntityImage::Read"), kSiteRead);
+            ErrorMessageHandler::Format("display_engine", displayEngineImageNameEmpty, "EntityImage::Read"), kSiteRead);
     std::int32_t values[6] = {};
     for (std::int32_t& value : values) archive.ReadInt32(value);
     m_firstImage = values[0];

@@ -1,5 +1,6 @@
 #include "display/EntityImageWithEmbeddedCamera.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -8,7 +9,6 @@
 
 namespace {
 
-constexpr int kNoCameraMessage = 17;
 constexpr int kConstructorSite = 4;
 const char* const kSource = "EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera";
 
@@ -31,7 +31,7 @@ EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera(const FilePath& gal
         ErrorMessageHandler::ShowException(error, kSource);
     }
     if (!m_camera)
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", kNoCameraMessage, kSource),
+        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineNoCameraSurface, kSource),
                                    kConstructorSite);
 }
 

@@ -1,6 +1,7 @@
 #include "display/Gallery.h"
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
@@ -85,7 +86,7 @@ DrawableObject* Gallery::CreateDrawable(EntityImage*) { return nullptr; }
 
 Bitmap* Gallery::GetBitmap(int index) {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count) || !HasBitmaps())
-        throw GalleryException(theCatalogue().Get("gallery_error", 0), kIndexPastEndNumber);
+        throw GalleryException(theCatalogue().Get("gallery_error", galleryErrorPastEnd), kIndexPastEndNumber);
     return &BitmapAt(index);
 }
 
@@ -145,7 +146,9 @@ void Gallery::ReportRefusedFile(const std::string& source, const std::string& re
     const std::string path = GetFullPath();
     const std::array<FormatArg, 1> args{FormatArg(path)};
     ErrorMessageHandler::ShowErrorMessage(
-        ErrorMessageHandler::FormatCatalogueText("display_engine", 1, args) + "\n" + reason, source);
+        ErrorMessageHandler::FormatCatalogueText("display_engine", displayEngineSpriteFileNotLoaded, args) + "\n" +
+            reason,
+        source);
 }
 
 bool Gallery::IsConversionWanted(int format) const {

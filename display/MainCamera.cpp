@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr int kDisplayFailedMessage = 9;
 // A remote camera's view and area sides lie in 1 .. this.
 constexpr int kLargestRemoteSide = 65535;
 constexpr int kMapImagePlane = 9998;
@@ -80,7 +80,7 @@ bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::s
 
 void MainCamera::StartDisplayEngine() {
     if (theDisplayEngine().Start(m_window, m_fullScreen)) return;
-    ErrorMessageHandler::Show("display_engine", kDisplayFailedMessage, "MainCamera::StartDisplayEngine");
+    ErrorMessageHandler::Show("display_engine", displayEngineDisplayFailed, "MainCamera::StartDisplayEngine");
     platform::MainMessageQueue().Post(m_window, WM_CLOSE);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr int kNoSurfaceMessage = 17;
 constexpr int kConstructionSite = 1;
 constexpr int kReadSite = 2;
 
@@ -21,7 +21,8 @@ const int registration = ClassRegistry::Register("RemoteCamera", MakeRemoteCamer
 
 Camera::CameraException NoSurface(int site) {
     return Camera::CameraException(
-        ErrorMessageHandler::Format("display_engine", kNoSurfaceMessage, "RemoteCamera::RemoteCamera"), site);
+        ErrorMessageHandler::Format("display_engine", displayEngineNoCameraSurface, "RemoteCamera::RemoteCamera"),
+        site);
 }
 
 // A length of the area as a length of the view, kept within the range of

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "app/App.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
@@ -68,7 +69,7 @@ bool World::GetWorldPassword(int index, std::string& password) {
         } catch (const BasicException& e) {
             ErrorMessageHandler::ShowException(e, "World::Load");
         } catch (...) {
-            ErrorMessageHandler::Show("archive_error", 4, "World::Load");
+            ErrorMessageHandler::Show("archive_error", archiveErrorLoadFailed, "World::Load");
         }
         return false;
     }
