@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "agents/AgentEmissionStep.h"
+#include "agents/AttributeFlags.h"
 #include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
@@ -174,9 +175,9 @@ void Agent::Update() {
     if (emissionState != 0 && !agent_emission::EmissionStandsStill(*this))
         UpdateCAEmission();
 
-    if (!unplaced && (attributes & 64) && movementStatus == movementAutonomous && lastWidth > 0.0f &&
-        lastHeight > 0.0f && !(typeWord & agentTypeCreature) && (width != lastWidth || height != lastHeight) &&
-        !TestCurrentLocation(false)) {
+    if (!unplaced && (attributes & attributeSufferCollisions) && movementStatus == movementAutonomous &&
+        lastWidth > 0.0f && lastHeight > 0.0f && !(typeWord & agentTypeCreature) &&
+        (width != lastWidth || height != lastHeight) && !TestCurrentLocation(false)) {
         const std::string text =
             ErrorMessageHandler::Format("invalid_map_error", 0, "Agent::Update", RoundFloatToInteger(lastWidth),
                                         RoundFloatToInteger(lastHeight), RoundFloatToInteger(width),

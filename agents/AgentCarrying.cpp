@@ -5,31 +5,19 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/AttributeFlags.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/AppHost.h"
 #include "common/InputManager.h"
 
 namespace {
-constexpr int kCarryable = 1;
-constexpr int kMouseable = 2;
-constexpr int kFloatable = 32;
-constexpr int kSufferCollisions = 64;
-constexpr int kCameraShy = 256;
-constexpr int kPickUpPermission = 32;
 
-constexpr int kDropEvent = 5;
-constexpr int kPickupEvent = 4;
-constexpr int kGotCarriedAgentEvent = 124;
-constexpr int kLostCarriedAgentEvent = 125;
-constexpr int kPointerPickupEvent = 104;
-constexpr int kPointerDropEvent = 105;
-constexpr int kVehiclePickupEvent = 121;
-constexpr int kVehicleDropEvent = 122;
 // The plane a carrier answers when it does not move what it carries.
 constexpr int kKeepPlane = -1;
 
 bool IsPointer(const Agent& agent) { return (agent.typeWord & agentTypePointer) != 0; }
 
-int DropEventFor(AgentHandle& oldCarrier) { return oldCarrier.IsVehicle() ? kVehicleDropEvent : kDropEvent; }
+int DropEventFor(AgentHandle& oldCarrier) { return oldCarrier.IsVehicle() ? eventVehicleDrop : eventDrop; }
 
 // The pointer's own script for the carried agent's classifier with a
 // pointer event.
@@ -62,12 +50,12 @@ void Agent::StartCarrying(const AgentHandle& other) {
     const int plane = GetPlaneForCarriedAgent();
     if (plane != kKeepPlane)
         agent.ChangePhysicalPlane(plane);
-    agent.SetCameraShyness((attributes & kCameraShy) != 0);
+    agent.SetCameraShyness((attributes & attributeCameraShy) != 0);
 
-    ExecuteScriptForEvent(kGotCarriedAgentEvent, taken, theZeroSKIVVar, theZeroSKIVVar);
+    ExecuteScriptForEvent(eventGotCarriedAgent, taken, theZeroSKIVVar, theZeroSKIVVar);
     // The scripts may have killed either agent.
     if (IsPointer(*this) && taken.IsValid())
-        RunPointerScriptFor(*this, agent, kPointerPickupEvent, taken);
+        RunPointerScriptFor(*this, agent, eventPointerPickup, taken);
 }
 
 void Agent::StopCarrying(const AgentHandle& other) {
@@ -77,17 +65,17 @@ void Agent::StopCarrying(const AgentHandle& other) {
         return;
     Agent& agent = *released.GetAgentPointer();
     agent.carrier = AgentHandle();
-    agent.SetMovementStatus((agent.attributes & kFloatable) ? movementFloating : movementAutonomous);
+    agent.SetMovementStatus((agent.attributes & attributeFloatable) ? movementFloating : movementAutonomous);
     agent.ChangePhysicalPlane(agent.GetNormalPlane(0));
-    agent.SetCameraShyness((agent.attributes & kCameraShy) != 0);
+    agent.SetCameraShyness((agent.attributes & attributeCameraShy) != 0);
 
-    ExecuteScriptForEvent(kLostCarriedAgentEvent, released, theZeroSKIVVar, theZeroSKIVVar);
+    ExecuteScriptForEvent(eventLostCarriedAgent, released, theZeroSKIVVar, theZeroSKIVVar);
     if (IsPointer(*this)) {
         if (released.IsValid())
-            RunPointerScriptFor(*this, agent, kPointerDropEvent, released);
+            RunPointerScriptFor(*this, agent, eventPointerDrop, released);
         // A dropped object that suffers collisions is thrown by the mouse.
         const InputManager& input = theAppHost().GetInputManager();
-        if ((agent.attributes & kSufferCollisions) && agent.movementStatus == movementAutonomous)
+        if ((agent.attributes & attributeSufferCollisions) && agent.movementStatus == movementAutonomous)
             agent.velocity = Vector2D(input.GetMouseVelocityX(), input.GetMouseVelocityY());
         else
             agent.velocity = Vector2D();
@@ -104,7 +92,7 @@ bool Agent::CanDropCarriedAgent(const AgentHandle& carriedAgent, AgentHandle& ve
     if (!agent.IsValid())
         return false;
     Agent& dropped = *agent.GetAgentPointer();
-    if (dropped.attributes & kFloatable)
+    if (dropped.attributes & attributeFloatable)
         return true;
     AgentHandle self = selfHandle;
     vehicle = theAgentManager().FindVehicleForDrop(agent, self);
@@ -162,13 +150,13 @@ bool Agent::TryToBePickedUp(const AgentHandle& picker, const SKIVVar& p1, const 
         return false;
     bool allowed = false;
     if (taker.IsPointerAgent())
-        allowed = (attributes & kMouseable) != 0;
+        allowed = (attributes & attributeMouseable) != 0;
     else if (taker.IsCreature())
-        allowed = (permissions & kPickUpPermission) != 0;
+        allowed = (permissions & permissionPickUp) != 0;
     else if (taker.IsVehicle())
         allowed = IsNotCarryingChainOf(selfHandle, taker);
     else
-        allowed = (attributes & kCarryable) && IsNotCarryingChainOf(selfHandle, taker);
+        allowed = (attributes & attributeCarryable) && IsNotCarryingChainOf(selfHandle, taker);
     if (!allowed || carrier == taker)
         return false;
     Agent& newCarrier = *taker.GetAgentPointer();
@@ -183,7 +171,7 @@ bool Agent::TryToBePickedUp(const AgentHandle& picker, const SKIVVar& p1, const 
     }
     newCarrier.StartCarrying(self);
     WakePhysics();
-    ExecuteScriptForEvent(taker.IsVehicle() ? kVehiclePickupEvent : kPickupEvent, taker, p1, p2);
+    ExecuteScriptForEvent(taker.IsVehicle() ? eventVehiclePickup : eventPickup, taker, p1, p2);
     return true;
 }
 
@@ -211,6 +199,6 @@ bool Agent::TryToBeDropped(const AgentHandle& from, const SKIVVar& p1, const SKI
         MoveToSafePlaceGivenCurrentLocation();
     ExecuteScriptForEvent(DropEventFor(old), from, p1, p2);
     if (newCarrier.IsValid())
-        ExecuteScriptForEvent(kVehiclePickupEvent, from, theZeroSKIVVar, theZeroSKIVVar);
+        ExecuteScriptForEvent(eventVehiclePickup, from, theZeroSKIVVar, theZeroSKIVVar);
     return true;
 }

@@ -5,13 +5,11 @@
 #include <algorithm>
 
 #include "agents/Agent.h"
+#include "agents/AttributeFlags.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
 
 namespace {
-constexpr int kFloatable = 32;
-constexpr int kSufferCollisions = 64;
-constexpr int kSufferPhysics = 128;
 // Every pose; any other negative pose is refused.
 constexpr int kAllPoses = -1;
 // An entry equal to this in both coordinates is not set.
@@ -60,15 +58,15 @@ void Agent::SetMovementStatus(int status) {
 
 bool Agent::SetAttributes(int value) {
     attributes = value;
-    if ((value & kSufferCollisions) && !unplaced && !TestCurrentLocation(true))
+    if ((value & attributeSufferCollisions) && !unplaced && !TestCurrentLocation(true))
         return false;
-    if (value & kFloatable) {
+    if (value & attributeFloatable) {
         if (movementStatus == movementAutonomous)
             SetMovementStatus(movementFloating);
     } else if (movementStatus == movementFloating) {
         SetMovementStatus(movementAutonomous);
     }
-    if (value & kSufferPhysics)
+    if (value & attributeSufferPhysics)
         atRest = false;
     ApplyCameraShyness();
     return true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "agents/Agent.h"
+#include "agents/AttributeFlags.h"
 #include "agents/SimpleAgent.h"
 #include "common/FloatConversion.h"
 #include "common/FilePath.h"
@@ -12,7 +13,6 @@
 #include "display/Gallery.h"
 
 namespace {
-constexpr int kCameraShy = 256;
 
 // Image positions stay defined for any float position.
 int Rounded(float value) { return float_conversion::Round(value); }
@@ -32,7 +32,7 @@ void Agent::SetCameraShyness(bool shy) {
         image->SetCameraShyness(shy);
 }
 
-void Agent::ApplyCameraShyness() { SetCameraShyness((attributes & kCameraShy) != 0); }
+void Agent::ApplyCameraShyness() { SetCameraShyness((attributes & attributeCameraShy) != 0); }
 
 bool Agent::IsVisible(int scope) { return image && image->IsVisible(scope); }
 

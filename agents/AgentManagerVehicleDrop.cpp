@@ -2,6 +2,7 @@
 #include <cstdint>
 
 #include "agents/AgentManager.h"
+#include "agents/AttributeFlags.h"
 #include "agents/Vehicle.h"
 
 AgentHandle AgentManager::FindVehicleForDrop(AgentHandle& agent, AgentHandle& exclude) {
@@ -18,7 +19,7 @@ AgentHandle AgentManager::FindVehicleForDrop(AgentHandle& agent, AgentHandle& ex
         if (!entry.IsVehicle() || entry == exclude)
             continue;
         Vehicle& vehicle = *static_cast<Vehicle*>(entry.GetAgentPointer());
-        if (!(vehicle.attributes & Vehicle::kGreedyCabin))
+        if (!(vehicle.attributes & attributeGreedyCabin))
             continue;
         const uint32_t plane = static_cast<uint32_t>(vehicle.GetPlaneForCarriedAgent());
         const FloatRect cabin = vehicle.GetAbsoluteCabin();

@@ -9,6 +9,8 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/AgentMessage.h"
+#include "agents/AttributeFlags.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/ErrorMessageHandler.h"
@@ -32,23 +34,10 @@ enum MessageNumber {
 };
 
 enum EventNumber {
-    eventDeactivate = 0,
-    eventActivate1 = 1,
-    eventActivate2 = 2,
-    eventHit = 3,
-    eventEat = 12,
 };
 
-// Creature permissions (BHVR) and attributes (ATTR) the rules read.
-enum Permission {
-    permitNone = 0,
-    permitActivate1 = 1,
-    permitActivate2 = 2,
-    permitDeactivate = 4,
-    permitHit = 8,
-    permitEat = 16,
-    permitPickUp = 32,
-};
+// The permission of a message that a creature may always send.
+constexpr int permitNone = 0;
 
 // A row of the dispatch table: the BHVR bit a creature's message needs
 // (none: always obeyed) and the handler, called through its slot.
@@ -59,13 +48,13 @@ struct MessageRow {
 };
 
 constexpr MessageRow kMessageRows[] = {
-    {messageActivate1, permitActivate1, &Agent::HandleActivate1},
-    {messageActivate2, permitActivate2, &Agent::HandleActivate2},
-    {messageDeactivate, permitDeactivate, &Agent::HandleDeactivate},
-    {messageHit, permitHit, &Agent::HandleHit},
-    {messagePickup, permitPickUp, &Agent::HandlePickup},
+    {messageActivate1, permissionActivate1, &Agent::HandleActivate1},
+    {messageActivate2, permissionActivate2, &Agent::HandleActivate2},
+    {messageDeactivate, permissionDeactivate, &Agent::HandleDeactivate},
+    {messageHit, permissionHit, &Agent::HandleHit},
+    {messagePickup, permissionPickUp, &Agent::HandlePickup},
     {messageDrop, permitNone, &Agent::HandleDrop},
-    {messageEat, permitEat, &Agent::HandleEat},
+    {messageEat, permissionEat, &Agent::HandleEat},
     {messageHoldHands, permitNone, &Agent::HandleStartHoldHands},
     {messageStopHoldHands, permitNone, &Agent::HandleStopHoldHands},
 };
@@ -92,8 +81,8 @@ struct PermissionScript {
     int event;
 };
 constexpr PermissionScript kPermissionScripts[] = {
-    {permitActivate1, eventActivate1}, {permitActivate2, eventActivate2}, {permitDeactivate, eventDeactivate},
-    {permitHit, eventHit},             {permitEat, eventEat},
+    {permissionActivate1, eventActivate1}, {permissionActivate2, eventActivate2},
+    {permissionDeactivate, eventDeactivate}, {permissionHit, eventHit}, {permissionEat, eventEat},
 };
 
 constexpr char kMissingScriptSource[] = "Agent::Handle[etc]";

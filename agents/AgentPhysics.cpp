@@ -4,16 +4,15 @@
 #include <limits>
 
 #include "agents/Agent.h"
+#include "agents/AttributeFlags.h"
 #include "agents/CurrentMap.h"
+#include "agents/EventScriptNumbers.h"
 #include "agentvalues/AgentHandle.h"
 #include "agents/Vehicle.h"
 #include "world/Map.h"
 #include "world/MapGeometry.h"
 
 namespace {
-constexpr int kSufferCollisions = 64;
-constexpr int kSufferPhysics = 128;
-constexpr int kCollisionEvent = 6;
 // What a distance query answers when nothing is within range.
 constexpr float kNoObstacle = std::numeric_limits<float>::max();
 
@@ -35,7 +34,7 @@ void Agent::MoveBy(float dx, float dy) {
 }
 
 bool Agent::TestMoveTo(float x, float y, bool forced) {
-    if (!forced && !(attributes & kSufferCollisions))
+    if (!forced && !(attributes & attributeSufferCollisions))
         return true;
     switch (movementStatus) {
     case movementFloating:
@@ -57,7 +56,7 @@ bool Agent::TestMoveBy(float dx, float dy, bool forced) { return TestMoveTo(posi
 bool Agent::TestCurrentLocation(bool forced) { return TestMoveTo(position.x, position.y, forced); }
 
 bool Agent::IsValidInRoomSystem() {
-    if (!(attributes & kSufferCollisions))
+    if (!(attributes & attributeSufferCollisions))
         return true;
     Map* map = CurrentMap();
     return map && map->TestRectangleInRoomSystem(position, width, height, permeability);
@@ -100,8 +99,8 @@ void Agent::HandleMovementWhenAutonomous() {
     bool collided = false, stopped = false;
     int wall = 0;
     Vector2D at;
-    map->MoveRectangle(width, height, (attributes & kSufferPhysics) != 0,
-                       (attributes & kSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor,
+    map->MoveRectangle(width, height, (attributes & attributeSufferPhysics) != 0,
+                       (attributes & attributeSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor,
                        frictionFactor, gravity, place, velocity, collided, wall, stopped, at);
     MoveTo(place.x, place.y);
     if (stopped)
@@ -111,7 +110,7 @@ void Agent::HandleMovementWhenAutonomous() {
         SKIVVar p1, p2;
         p1.SetFloat(at.x);
         p2.SetFloat(at.y);
-        ExecuteScriptForEvent(kCollisionEvent, selfHandle, p1, p2);
+        ExecuteScriptForEvent(eventCollision, selfHandle, p1, p2);
     }
 }
 

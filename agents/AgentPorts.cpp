@@ -7,13 +7,13 @@
 #endif
 
 #include "agents/Agent.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/AppHost.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
 #include "world/World.h"
 
 namespace {
-constexpr int kConnectionBreakScript = 118;
 constexpr int kLineStipple = 4;
 constexpr int kLineBaseColour = 155;
 constexpr int kLineRedBase = 55;
@@ -193,7 +193,7 @@ bool InFloatingVehicle(const Agent& agent) {
     const AgentHandle outputOwner = output.GetOwner();
     input.Disconnect();
     if (World* world = theAppHost().GetWorld())
-        world->WriteMessage(selfHandle, outputOwner, kConnectionBreakScript, theZeroSKIVVar, theZeroSKIVVar, 0);
+        world->WriteMessage(selfHandle, outputOwner, eventConnectionBreak, theZeroSKIVVar, theZeroSKIVVar, 0);
 }
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {
@@ -248,5 +248,5 @@ void Agent::UpdatePorts() {
         lineStipplePhase = (lineStipplePhase - 1) & 7;
     }
     if (broke)
-        ExecuteScriptForEvent(kConnectionBreakScript, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
+        ExecuteScriptForEvent(eventConnectionBreak, selfHandle, theZeroSKIVVar, theZeroSKIVVar);
 }

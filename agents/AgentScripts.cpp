@@ -3,8 +3,10 @@
 #include <sstream>
 
 #include "agents/Agent.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/AppHost.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
 #include "display/MainCamera.h"
@@ -16,23 +18,12 @@
 
 namespace {
 
-constexpr int kTimerEvent = 9;
-constexpr int kAgentExceptionEvent = 255;
 constexpr int kClickCycleLength = 3;
 
-// The input-event script of each event type, by the type's bit number.
-constexpr int kFirstInputEventScript = 73;
-
-// Catalogue entries of the run-error report and log.
-constexpr int kReportAgent = 4;
-constexpr int kReportUniqueId = 5;
-constexpr int kReportScript = 7;
-constexpr int kLogRunError = 0;
-constexpr int kLogAutokill = 5;
-
 enum RunErrorChoice { choiceIgnore = 1, choicePause = 2, choiceKill = 3, choicePauseGame = 4, choiceStop = 5 };
-// The log entry of each choice, by choice number.
-constexpr int kChoiceLogEntry[] = {0, 4, 1, 2, 3, 6};
+// The log entry of each choice, by choice number (there is no choice 0).
+constexpr int kChoiceLogEntry[] = {runtimeErrorLogRunError, runtimeErrorLogIgnored,     runtimeErrorLogPaused,
+                                   runtimeErrorLogKilled,   runtimeErrorLogGamePaused, runtimeErrorLogStopped};
 
 // Starts the script found for an event (none: scriptMissing) and runs its
 // first instruction; a failure is handled as in any update.
@@ -59,9 +50,9 @@ int Agent::ExecuteScriptForClassifier(const Classifier& classifier, const AgentH
                                       const SKIVVar& p2) {
     const uint32_t event = classifier.Event();
     if (machine.IsRunning()) {
-        if (event == kTimerEvent)
+        if (event == eventTimer)
             return scriptMachineBusy;
-        if (event != kAgentExceptionEvent && machine.GetLock())
+        if (event != eventAgentException && machine.GetLock())
             return scriptMachineBusy;
     }
     World* world = theAppHost().GetWorld();
@@ -80,7 +71,7 @@ namespace {
     const Classifier& classifier = agent.classifier;
     const uint32_t family = classifier.Family(), genus = classifier.Genus(), species = classifier.Species();
     Classifier wanted(family, genus, species, 0);
-    wanted.SetEvent(kTimerEvent);
+    wanted.SetEvent(eventTimer);
     agent.timerScript = scriptorium.FindScript(wanted);
     agent.timerScriptorium = &scriptorium;
     agent.timerScriptChange = Scriptorium::GetChangeCount();
@@ -155,7 +146,7 @@ int Agent::ExecuteScriptForEvent(int event, const AgentHandle& from, const SKIVV
 void Agent::HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& error) {
     const MacroScript* failed = machine.GetScript();
     const int failedEvent = failed ? static_cast<int>(failed->GetClassifier().Event()) : -1;
-    if (failedEvent == kAgentExceptionEvent) {
+    if (failedEvent == eventAgentException) {
         HandleRunError(error);
         return;
     }
@@ -164,7 +155,7 @@ void Agent::HandleInvalidAgentHandle(const SKIVMachine::InvalidAgentHandle& erro
     SKIVVar text;
     text.SetString(error.what());
     Classifier exceptionScript(classifier.Family(), classifier.Genus(), classifier.Species(), 0);
-    exceptionScript.SetEvent(kAgentExceptionEvent);
+    exceptionScript.SetEvent(eventAgentException);
     if (ExecuteScriptForClassifier(exceptionScript, selfHandle, eventNumber, text) != scriptStarted)
         HandleRunError(error);
 }
@@ -195,7 +186,7 @@ void Agent::HandleInputEvents() {
         case InputEvent::eventMouseWheel: p1.SetInteger(event.value3); break;
         default: p1.SetInteger(event.value1); break;
         }
-        ExecuteScriptForEvent(kFirstInputEventScript + bit, AgentHandle(), p1, p2);
+        ExecuteScriptForEvent(eventRawKeyDown + bit, AgentHandle(), p1, p2);
     }
 }
 
@@ -249,16 +240,16 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
     const bool hasScript = machine.IsRunning();
     Catalogue& catalogue = theCatalogue();
     std::ostringstream report;
-    report << catalogue.Get("runtime_error", kReportAgent);
+    report << catalogue.Get("runtime_error", runtimeErrorAgent);
     classifier.Dump(report);
     classifier.DumpAgentName(report);
     report << ' ';
     if (hasScript) {
-        report << catalogue.Get("runtime_error", kReportScript) << ' ';
+        report << catalogue.Get("runtime_error", runtimeErrorScript) << ' ';
         machine.WriteScriptClassifier(report);
         report << ' ';
     }
-    report << catalogue.Get("runtime_error", kReportUniqueId) << ' ' << uniqueId << ' ';
+    report << catalogue.Get("runtime_error", runtimeErrorUniqueId) << ' ' << uniqueId << ' ';
     report << '\n' << error.what();
     if (hasScript) {
         report << '\n';
@@ -266,12 +257,12 @@ void Agent::HandleRunError(const SKIVMachine::RunError& error) {
     }
     report << "\n\n" << MakeTimeUserVersionLine();
 
-    LogRunError(kLogRunError);
+    LogRunError(runtimeErrorLogRunError);
     theFlightRecorder().Log(FlightRecorder::Errors, "%s", report.str());
 
     int choice;
     if (theAppHost().IsAutoKill()) {
-        LogRunError(kLogAutokill);
+        LogRunError(runtimeErrorLogAutokill);
         choice = choiceKill;
     } else {
         const ScriptHost::RunErrorAnswer answer = theScriptHost().ShowRunErrorDialog(report.str(), hasScript);

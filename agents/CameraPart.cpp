@@ -13,7 +13,6 @@ namespace {
 PersistantObject* MakeCameraPart() { return new CameraPart; }
 const int cameraPartRegistration = ClassRegistry::Register("CameraPart", MakeCameraPart);
 
-constexpr int kOldestArchiveVersion = 3;
 constexpr int kCameraKind = partKindPart | partKindCamera;
 
 int Rounded(float value) { return float_conversion::Round(value); }
@@ -41,7 +40,7 @@ bool CameraPart::Write(OmbrelianArchive& archive) const {
 }
 
 bool CameraPart::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !CompoundPart::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !CompoundPart::Read(archive))
         return false;
     delete cameraImage;
     cameraImage = nullptr;

@@ -1,6 +1,7 @@
 #include "agents/CompoundAgent.h"
 
 #include "agents/AgentMessage.h"
+#include "agents/AttributeFlags.h"
 #include "agents/CompoundPart.h"
 #include "agents/PartArchive.h"
 #include "common/ClassRegistry.h"
@@ -13,8 +14,6 @@ namespace {
 PersistantObject* MakeCompoundAgent() { return new CompoundAgent; }
 const int compoundAgentRegistration = ClassRegistry::Register("CompoundAgent", MakeCompoundAgent);
 
-constexpr int kCameraShy = 256;
-constexpr int kOldestArchiveVersion = 3;
 constexpr int kCompoundTypeWord = agentTypeAgent | agentTypeCompound;
 // More part entries than any script makes: a count past it is a damaged file.
 constexpr int32_t kMostPartEntries = 65536;
@@ -64,7 +63,7 @@ bool CompoundAgent::Write(OmbrelianArchive& archive) const {
 }
 
 bool CompoundAgent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !Agent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Agent::Read(archive))
         return false;
     int32_t count = 0;
     archive.ReadInt32(count);
@@ -98,7 +97,7 @@ bool CompoundAgent::AddPart(int number, CompoundPart* part) {
         return false;
     parts[index] = part;
     part->SetOwner(this);
-    const bool shy = (attributes & kCameraShy) != 0;
+    const bool shy = (attributes & attributeCameraShy) != 0;
     if (number != 0) {
         part->SetBasePosition(position);
         part->ChangeBasePlane(GetPlane(0));

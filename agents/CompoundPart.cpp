@@ -15,7 +15,6 @@ PersistantObject* MakeCompoundPart() { return new CompoundPart; }
 const int compoundPartRegistration = ClassRegistry::Register("CompoundPart", MakeCompoundPart);
 
 int Rounded(float value) { return float_conversion::Round(value); }
-constexpr int kOldestArchiveVersion = 3;
 }  // namespace
 
 CompoundPart::CompoundPart() = default;
@@ -38,7 +37,7 @@ bool CompoundPart::Write(OmbrelianArchive& archive) const {
 }
 
 bool CompoundPart::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     archive.ReadVector2D(relativePosition);
     int32_t plane = 0;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "agents/AttributeFlags.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerCreature.h"
 #include "agents/Port.h"
 #include "common/AppHost.h"
@@ -22,7 +24,6 @@ namespace {
 PersistantObject* MakePointerAgent() { return new PointerAgent; }
 const int pointerAgentRegistration = ClassRegistry::Register("PointerAgent", MakePointerAgent);
 
-constexpr int kFirstReadableVersion = 3;
 constexpr int kPointerTypeWord = agentTypeAgent | agentTypeSimple | agentTypePointer;
 constexpr int kInitialStipplePhase = 8;
 // What the pointer carries is drawn this far below it.
@@ -35,24 +36,15 @@ constexpr int kPickupMessage = 4;
 constexpr int kDropMessage = 5;
 constexpr int kStopHoldingHandsMessage = 14;
 constexpr int kUIMouseDownMessage = 92;
-constexpr int kPortSelectScript = 110;
-constexpr int kPortConnectScript = 111;
-constexpr int kPortDisconnectScript = 112;
-constexpr int kPortCancelScript = 113;
-constexpr int kPortErrorScript = 114;
-constexpr int kClickedBackgroundScript = 116;
-constexpr int kActionDispatchScript = 117;
 // The pointer scripts of the click actions 0 to 5 (Hit, 3, has none).
 constexpr int kNoScript = -1;
-constexpr int kClickScripts[] = {101, 102, 103, kNoScript, 104, 105};
+constexpr int kClickScripts[] = {eventPointerActivate1, eventPointerActivate2, eventPointerDeactivate,
+                                 kNoScript,             eventPointerPickup,    eventPointerDrop};
 
 // Values reported to script 117.
 constexpr int kNoAction = 0;
 constexpr int kSlapAction = 1;
 constexpr int kTickleAction = 2;
-
-constexpr int kMouseable = 2;
-constexpr int kActivateable = 4;
 
 // The rubber band breaks this far past the snap distance.
 constexpr float kSnapMargin = 5.0f;
@@ -166,7 +158,7 @@ bool PointerAgent::Write(OmbrelianArchive& archive) const {
 }
 
 bool PointerAgent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kFirstReadableVersion || !SimpleAgent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !SimpleAgent::Read(archive))
         return false;
     archive.ReadVector2D(myHotspot);
     int32_t flag = 0;
@@ -307,7 +299,7 @@ void PointerAgent::ReportAction() {
     SKIVVar p1;
     p1.SetInteger(value);
     myLastAction = static_cast<int16_t>(value);
-    ExecuteScriptForEvent(kActionDispatchScript, subject, p1, theZeroSKIVVar);
+    ExecuteScriptForEvent(eventPointerActionDispatch, subject, p1, theZeroSKIVVar);
 }
 
 AgentHandle PointerAgent::GetAgentUnderHotspot(const Vector2D& hotspot) {
@@ -368,12 +360,12 @@ bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
         if (input && isInput && input->GetConnectedOutput()) {
             input->Disconnect();
             under.GetAgentPointer()->ResetLines();
-            RunPointerScript(kPortDisconnectScript);
+            RunPointerScript(eventPointerPortDisconnect);
             return true;
         }
     }
     AgentHandle self = selfHandle;
-    AgentHandle mouseable = theAgentManager().FindAgentAt(hotspot, self, kMouseable, kMouseable);
+    AgentHandle mouseable = theAgentManager().FindAgentAt(hotspot, self, attributeMouseable, attributeMouseable);
     if (mouseable.IsValid())
         SendMessage(selfHandle, mouseable, kPickupMessage, theZeroSKIVVar, theZeroSKIVVar);
     return false;
@@ -392,21 +384,21 @@ bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
             return true;
         }
         if (myEditing) {
-            RunPointerScript(kPortErrorScript);
+            RunPointerScript(eventPointerPortError);
             return true;
         }
         SendMessage(selfHandle, under, kUIMouseDownMessage, theZeroSKIVVar, theZeroSKIVVar);
         sentMouseDown = true;
     } else if (myEditing) {
-        RunPointerScript(kPortErrorScript);
+        RunPointerScript(eventPointerPortError);
         return true;
     }
 
     AgentHandle self = selfHandle;
     AgentHandle clicked = theAgentManager().FindAgentAt(hotspot, self, 0, 0);
-    if (!clicked.IsValid() || !(clicked.GetAgentPointer()->attributes & kActivateable)) {
+    if (!clicked.IsValid() || !(clicked.GetAgentPointer()->attributes & attributeActivateable)) {
         if (!sentMouseDown)
-            RunPointerScript(kClickedBackgroundScript);
+            RunPointerScript(eventPointerClickedBackground);
         return false;
     }
     Agent& agent = *clicked.GetAgentPointer();
@@ -431,20 +423,20 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
     const AgentHandle& owner = port.GetOwner();
     if (auto* output = dynamic_cast<OutputPort*>(&port)) {
         if (myChosenOutput) {
-            RunPointerScript(kPortErrorScript);
+            RunPointerScript(eventPointerPortError);
         } else if (!myChosenInput) {
             myChosenOutput = output;
             myLinePort = output;
             myEditing = true;
             myEditAgent = agent;
-            RunPointerScript(kPortSelectScript);
+            RunPointerScript(eventPointerPortSelect);
         } else if (owner == myChosenInput->GetOwner() ||
                    !IsPortConnectionValid(*myChosenInput, *output, tooLong)) {
-            RunPointerScript(kPortErrorScript);
+            RunPointerScript(eventPointerPortError);
         } else {
             myChosenInput->Connect(output);
             ClearEdit();
-            RunPointerScript(kPortConnectScript);
+            RunPointerScript(eventPointerPortConnect);
         }
         return;
     }
@@ -453,7 +445,7 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
         return;
     OutputPort* connected = input->GetConnectedOutput();
     if (myChosenInput || (myChosenOutput && owner == myChosenOutput->GetOwner()) || (connected && myEditing)) {
-        RunPointerScript(kPortErrorScript);
+        RunPointerScript(eventPointerPortError);
     } else if (connected) {
         // The wire's output end now hangs on the pointer.
         input->Disconnect();
@@ -465,22 +457,22 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
         myLinePort = connected;
         myEditing = true;
         myEditAgent = agent;
-        RunPointerScript(kPortDisconnectScript);
-        RunPointerScript(kPortSelectScript);
+        RunPointerScript(eventPointerPortDisconnect);
+        RunPointerScript(eventPointerPortSelect);
     } else if (myChosenOutput) {
         if (IsPortConnectionValid(*input, *myChosenOutput, tooLong)) {
             input->Connect(myChosenOutput);
             ClearEdit();
-            RunPointerScript(kPortConnectScript);
+            RunPointerScript(eventPointerPortConnect);
         } else {
-            RunPointerScript(kPortErrorScript);
+            RunPointerScript(eventPointerPortError);
         }
     } else {
         myChosenInput = input;
         myLinePort = input;
         myEditing = true;
         myEditAgent = agent;
-        RunPointerScript(kPortSelectScript);
+        RunPointerScript(eventPointerPortSelect);
     }
 }
 
@@ -495,7 +487,7 @@ void PointerAgent::ClearEdit() {
 
 void PointerAgent::CancelEdit() {
     ClearEdit();
-    RunPointerScript(kPortCancelScript);
+    RunPointerScript(eventPointerPortCancel);
 }
 
 bool PointerAgent::HoldsPort(const Port* port) const {

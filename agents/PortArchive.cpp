@@ -16,7 +16,6 @@
 #include "common/OmbrelianArchive.h"
 
 namespace {
-constexpr int kFirstReadableVersion = OmbrelianArchive::kOldestObjectVersion;
 // Most inputs an archived output may list: every input of a full world.
 constexpr int32_t kMaxArchivedInputs = 1 << 20;
 
@@ -55,7 +54,7 @@ bool Port::Write(OmbrelianArchive& archive) const {
 }
 
 bool Port::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kFirstReadableVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     archive.ReadString(m_name);
     archive.ReadString(m_description);
@@ -192,7 +191,7 @@ bool PortBundle::ReadEntries(OmbrelianArchive& archive, std::vector<P*>& entries
 }
 
 bool PortBundle::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kFirstReadableVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     return ReadEntries(archive, m_inputs) && ReadEntries(archive, m_outputs);
 }

@@ -24,7 +24,6 @@ PersistantObject* MakeGraph() { return new UIGraph; }
 const int buttonRegistration = ClassRegistry::Register("UIButton", MakeButton);
 const int graphRegistration = ClassRegistry::Register("UIGraph", MakeGraph);
 
-constexpr int kOldestArchiveVersion = 3;
 constexpr int kUIMouseDown = 92;
 constexpr int kButtonKind = partKindPart | partKindUI | partKindButton;
 constexpr int kGraphKind = partKindPart | partKindUI | partKindGraph;
@@ -113,7 +112,7 @@ bool UIButton::Write(OmbrelianArchive& archive) const {
 }
 
 bool UIButton::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !CompoundPart::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !CompoundPart::Read(archive))
         return false;
     int32_t value = 0;
     archive.ReadInt32(value);
@@ -198,7 +197,7 @@ bool UIClonedPart::Write(OmbrelianArchive& archive) const {
 }
 
 bool UIClonedPart::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !CompoundPart::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !CompoundPart::Read(archive))
         return false;
     delete canvas;
     canvas = nullptr;

@@ -25,7 +25,6 @@ PersistantObject* MakeText() { return new UIText; }
 const int fixedTextRegistration = ClassRegistry::Register("UIFixedText", MakeFixedText);
 const int textRegistration = ClassRegistry::Register("UIText", MakeText);
 
-constexpr int kOldestArchiveVersion = 3;
 constexpr int kTextKind = partKindPart | partKindUI | partKindText;
 constexpr int kTextEntryKind = kTextKind | partKindTextEntry;
 constexpr int kUIMouseDown = 92;

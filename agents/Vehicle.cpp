@@ -1,6 +1,8 @@
 #include "agents/Vehicle.h"
 
 #include "agents/AgentManager.h"
+#include "agents/AttributeFlags.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/VehiclePassengers.h"
 #include "common/AppHost.h"
 #include "common/ClassRegistry.h"
@@ -17,14 +19,8 @@ PersistantObject* MakeVehicle() { return new Vehicle; }
 const int vehicleRegistration = ClassRegistry::Register("Vehicle", MakeVehicle);
 
 constexpr int kVehicleTypeWord = agentTypeAgent | agentTypeCompound | agentTypeVehicle;
-constexpr int kOldestArchiveVersion = 3;
-constexpr int kCameraShy = 256;
-constexpr int kFloatable = 32;
-constexpr int kSufferCollisions = 64;
 constexpr int kStopHoldingHands = 14;
 constexpr int kPickup = 4;
-constexpr int kGotCarriedAgent = 124;
-constexpr int kLostCarriedAgent = 125;
 // More passengers than a world holds agents: a damaged file.
 constexpr int32_t kMostPassengers = 1 << 20;
 
@@ -56,7 +52,7 @@ Vehicle::Vehicle(int family, int genus, int species, int uniqueIdentifier, const
             cabinPlane = 1;
             cabinCapacity = 0;
             cabinRoom = -1;
-            attributes = kGreedyCabin;
+            attributes = attributeGreedyCabin;
             clickAction = 0;
             carried = AgentHandle();
             typeWord = kVehicleTypeWord;
@@ -82,7 +78,7 @@ bool Vehicle::Write(OmbrelianArchive& archive) const {
 }
 
 bool Vehicle::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion || !CompoundAgent::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !CompoundAgent::Read(archive))
         return false;
     archive.ReadFloatRect(cabin);
     int32_t value = 0;
@@ -251,8 +247,8 @@ void Vehicle::StartCarrying(const AgentHandle& other) {
     if (plane != -1)
         passenger.ChangePhysicalPlane(cabinCapacity == 0 ? plane
                                                          : plane + static_cast<int>(passengers.size()) - 1);
-    passenger.SetCameraShyness((attributes & kCameraShy) != 0);
-    ExecuteScriptForEvent(kGotCarriedAgent, agent, SKIVVar(), SKIVVar());
+    passenger.SetCameraShyness((attributes & attributeCameraShy) != 0);
+    ExecuteScriptForEvent(eventGotCarriedAgent, agent, SKIVVar(), SKIVVar());
 }
 
 void Vehicle::StopCarrying(const AgentHandle& other) {
@@ -267,15 +263,15 @@ void Vehicle::StopCarrying(const AgentHandle& other) {
     Agent& passenger = *agent.GetAgentPointer();
     passenger.carrier = AgentHandle();
     // Through the setter, so a floating agent floats from where it got off.
-    passenger.SetMovementStatus((passenger.attributes & kFloatable) ? movementFloating : movementAutonomous);
+    passenger.SetMovementStatus((passenger.attributes & attributeFloatable) ? movementFloating : movementAutonomous);
     passenger.ChangePhysicalPlane(passenger.GetNormalPlane(0));
-    passenger.SetCameraShyness((passenger.attributes & kCameraShy) != 0);
-    if ((passenger.attributes & kSufferCollisions) && passenger.movementStatus == movementAutonomous)
+    passenger.SetCameraShyness((passenger.attributes & attributeCameraShy) != 0);
+    if ((passenger.attributes & attributeSufferCollisions) && passenger.movementStatus == movementAutonomous)
         passenger.velocity = Vector2D(passenger.velocity.x + velocity.x, passenger.velocity.y + velocity.y);
     else
         passenger.velocity = Vector2D(0.0f, 0.0f);
     passenger.atRest = false;
-    ExecuteScriptForEvent(kLostCarriedAgent, agent, SKIVVar(), SKIVVar());
+    ExecuteScriptForEvent(eventLostCarriedAgent, agent, SKIVVar(), SKIVVar());
 }
 
 void Vehicle::GrabPassengers(int family, int genus, int species, int rectToUse) {

@@ -10,9 +10,6 @@
 
 class Vehicle : public CompoundAgent {
 public:
-    // Greedy Cabin: the vehicle takes agents dropped inside its cabin.
-    static constexpr int kGreedyCabin = 8;
-
     Vehicle();
     Vehicle(int family, int genus, int species, int uniqueIdentifier, const FilePath& gallery, int imageCount,
             int firstImage, int plane);

@@ -1,13 +1,10 @@
 // The step of an agent riding in a vehicle's cabin (movement status 3): its
 // own physics inside the cabin rectangle, whose sides always block.
 #include "agents/Agent.h"
+#include "agents/AttributeFlags.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/Vehicle.h"
 #include "world/Map.h"
-
-namespace {
-constexpr int kSufferPhysics = 128;
-constexpr int kCollisionEvent = 6;
-}  // namespace
 
 void Agent::HandleMovementWhenInVehicle() {
     if (atRest)
@@ -20,7 +17,7 @@ void Agent::HandleMovementWhenInVehicle() {
     bool collided = false, stopped = false;
     int wall = 0;
     Vector2D at;
-    Map::MoveRectangleInCabin(width, height, (attributes & kSufferPhysics) != 0, elasticityFactor, aeroFactor,
+    Map::MoveRectangleInCabin(width, height, (attributes & attributeSufferPhysics) != 0, elasticityFactor, aeroFactor,
                               frictionFactor, gravity, cabin.left, cabin.right, cabin.top, cabin.bottom, place,
                               velocity, collided, wall, stopped, at);
     MoveTo(place.x, place.y);
@@ -31,6 +28,6 @@ void Agent::HandleMovementWhenInVehicle() {
         SKIVVar p1, p2;
         p1.SetFloat(at.x);
         p2.SetFloat(at.y);
-        ExecuteScriptForEvent(kCollisionEvent, selfHandle, p1, p2);
+        ExecuteScriptForEvent(eventCollision, selfHandle, p1, p2);
     }
 }

@@ -13,7 +13,6 @@ PersistantObject* MakeVoice() { return new Voice; }
 const int voiceRegistration = ClassRegistry::Register("Voice", MakeVoice);
 
 constexpr int kGap = 26;  // the code of a space or a '.'
-constexpr int kOldestReadableVersion = OmbrelianArchive::kOldestObjectVersion;
 // The syllables each position may use.
 constexpr std::uint32_t kBetweenWords = 0x0000000Fu;
 constexpr std::uint32_t kWordStart = 0x000007F0u;
@@ -156,7 +155,7 @@ bool Voice::Write(OmbrelianArchive& archive) const {
 }
 
 bool Voice::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     for (std::uint32_t& mask : letterMasks) archive.ReadInt32(mask);
     for (int s = 0; s < kSyllables; ++s) {
         std::int32_t sound = 0, delay = 0;

@@ -4,6 +4,7 @@
 
 #include "app/OmbrelianMain.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "common/Random.h"
@@ -180,7 +181,8 @@ bool App::Init(HWND window) {
 
     SKIVDescription::RegisterTables();
     const std::string syntaxPath = std::string(GetDirectory(MAIN_DIR)) + "skiv.syntax";
-    if (!SKIVDescription::SaveSyntax(syntaxPath)) ErrorMessageHandler::Show("app_error", 1, "App::Init", syntaxPath);
+    if (!SKIVDescription::SaveSyntax(syntaxPath))
+        ErrorMessageHandler::Show("app_error", appErrorSyntaxFile, "App::Init", syntaxPath);
     if (!SKIVMachine::HandlerTablesReady()) SKIVMachine::InitialiseHandlerTables();
 
     m_startTime = m_clock();

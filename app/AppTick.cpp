@@ -6,12 +6,14 @@
 #include <tuple>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "app/App.h"
 #include "common/KeyboardFocus.h"
 #include "app/MainWindow.h"
 #include "app/OmbrelianMain.h"
 #include "app/SharedMemoryInterface.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "display/Bitmap.h"
@@ -92,7 +94,7 @@ int ProgressNumber(int entry) { return std::atoi(theCatalogue().Get(kProgressTag
 
 void RunWindowResizedScripts() {
     SKIVVar zero;
-    theAgentManager().ExecuteScriptOnAllAgents(123, AgentHandle(), zero, zero);
+    theAgentManager().ExecuteScriptOnAllAgents(eventWindowResized, AgentHandle(), zero, zero);
 }
 
 }  // namespace
@@ -112,7 +114,7 @@ void App::UpdateApp() {
     theSharedDrawList().SetBoundsUpdated(false);
 
     if (m_displayErrorPending) {
-        const std::string text = theCatalogue().Get("display_engine", 21);
+        const std::string text = theCatalogue().Get("display_engine", displayEngineSurfacesLost);
         theMainCamera().PrepareForMessageBox();
         platform::MessageBoxRequest box;
         box.caption = "Ombrelian 3";

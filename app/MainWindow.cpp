@@ -8,6 +8,7 @@
 #include "app/RequestThread.h"
 #include "app/SharedMemoryInterface.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "common/OutOfMemory.h"
@@ -241,9 +242,9 @@ RequestThread& theRequestThread() {
 
 std::string MakeWindowTitle() {
     App& app = theApp();
-    std::string title =
-        app.GetGameName() + " - " + theCatalogue().Get("system_title", 1) + " " + GetEngineVersionString();
-    if (app.IsAutoKill()) title += std::string(" - ") + theCatalogue().Get("system_title", 2);
+    std::string title = app.GetGameName() + " - " + theCatalogue().Get("system_title", systemTitleWindow) + " " +
+                        GetEngineVersionString();
+    if (app.IsAutoKill()) title += std::string(" - ") + theCatalogue().Get("system_title", systemTitleAutokill);
     return title;
 }
 
@@ -266,13 +267,13 @@ bool InitInstance(StartMode mode) {
     if (!app.InitLocalisation()) return false;
     SetOutOfMemoryText(theCatalogue().Get("memory_out", 0));
     if (!platform::StartWindowSystem()) {
-        ErrorMessageHandler::Show("window_error", 0, "InitInstance");
+        ErrorMessageHandler::Show("window_error", windowErrorRegisterClass, "InitInstance");
         return false;
     }
     HWND window = platform::SystemWindow::Create(MakeWindowTitle(), 800, 600, MainWindowProc);
     if (!window) {
         g_mainWindow = nullptr;
-        ErrorMessageHandler::Show("window_error", 1, "InitInstance");
+        ErrorMessageHandler::Show("window_error", windowErrorCreateWindow, "InitInstance");
         return false;
     }
     return true;
@@ -318,11 +319,11 @@ bool Window::DoStartUp(HWND window) {
 
     const std::string gameName = theApp().GetGameName();
     if (!theSharedMemoryInterface().Create(gameName.c_str(), RequestManager::kEngineDataSize)) {
-        ErrorMessageHandler::Show("window_error", 2, "Window::DoStartUp");
+        ErrorMessageHandler::Show("window_error", windowErrorSharedMemory, "Window::DoStartUp");
         return false;
     }
     if (!theRequestThread().Start(window, &theSharedMemoryInterface().GetRequestEvent(), WM_USER + 1)) {
-        ErrorMessageHandler::Show("window_error", 3, "Window::DoStartUp");
+        ErrorMessageHandler::Show("window_error", windowErrorListener, "Window::DoStartUp");
         return false;
     }
     flags.tickPending = false;
@@ -336,7 +337,7 @@ void Window::DoShutDown() {
     flags.processingEnabled = false;
     // A ticker that never started is not started now only to be stopped.
     if (flags.tickerRunning && !SetCunningTickerThread(false))
-        ErrorMessageHandler::Show("window_error", 4, "Window::DoShutDown");
+        ErrorMessageHandler::Show("window_error", windowErrorPauseTicker, "Window::DoShutDown");
     flags.tickerRunning = false;
     WakeTicker(flags);
     theRequestThread().Stop();

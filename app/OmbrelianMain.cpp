@@ -9,6 +9,7 @@
 #include "app/App.h"
 #include "app/MainWindow.h"
 #include "common/CStyleException.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DataDirectory.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
@@ -195,7 +196,7 @@ bool SetCunningTickerThread(bool run) {
         } catch (const std::system_error&) {
             flags.tickerRunning = false;
             g_tickerAlive = false;
-            ErrorMessageHandler::Show("window_error", 6, "SetCunningTickerThread");
+            ErrorMessageHandler::Show("window_error", windowErrorTickerThread, "SetCunningTickerThread");
             return false;
         }
         return true;

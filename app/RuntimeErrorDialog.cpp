@@ -1,6 +1,7 @@
 #include "app/RuntimeErrorDialog.h"
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "display/MainCamera.h"
 #include "platform/MessageBox.h"
 
@@ -15,20 +16,21 @@ void RuntimeErrorDialog::SetText(const std::string& message) {
 int RuntimeErrorDialog::Show(HWND parent) {
     Catalogue& catalogue = theCatalogue();
     platform::MessageBoxRequest request;
-    request.caption = catalogue.Get("system_title", 0);
+    request.caption = catalogue.Get("system_title", systemTitleCaption);
     // The platform's box shows plain line ends.
     for (char c : m_text)
         if (c != '\r') request.text += c;
-    request.checkBox = platform::MessageBoxCheckBox{catalogue.Get("runtime_error", 3), m_checked, m_checkBoxEnabled};
+    request.checkBox = platform::MessageBoxCheckBox{catalogue.Get("runtime_error", runtimeErrorShowAgent), m_checked,
+                                                    m_checkBoxEnabled};
     request.owner = parent;
     request.icon = platform::MessageBoxIcon::Error;
     // Left to right as the dialog places them.
     request.buttons = {
-        {platform::DialogAnswer::Ok, catalogue.Get("runtime_error", 8), true, false},
-        {platform::DialogAnswer::Abort, catalogue.Get("runtime_error", 2), false, false},
-        {platform::DialogAnswer::No, catalogue.Get("runtime_error", 1), false, false},
-        {platform::DialogAnswer::Continue, catalogue.Get("runtime_error", 0), false, true},
-        {platform::DialogAnswer::Quit, catalogue.Get("runtime_error", 6), false, false},
+        {platform::DialogAnswer::Ok, catalogue.Get("runtime_error", runtimeErrorStopScript), true, false},
+        {platform::DialogAnswer::Abort, catalogue.Get("runtime_error", runtimeErrorKillAgent), false, false},
+        {platform::DialogAnswer::No, catalogue.Get("runtime_error", runtimeErrorPauseAgent), false, false},
+        {platform::DialogAnswer::Continue, catalogue.Get("runtime_error", runtimeErrorIgnore), false, true},
+        {platform::DialogAnswer::Quit, catalogue.Get("runtime_error", runtimeErrorPauseGame), false, false},
     };
     request.headlessAnswer = platform::DialogAnswer::Continue;
     theMainCamera().PrepareForMessageBox();

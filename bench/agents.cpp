@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/SimpleAgent.h"
 #include "app/App.h"
 #include "bench/AgentWorld.h"
@@ -33,7 +34,6 @@ using bench_support::ReportTicks;
 
 const char* const kTimerScript = "setv va00 va01 addv va00 1 mulv va00 3 setv va01 va00 stop";
 const Classifier kKind(2, 5, 100, 0);
-constexpr int kTimerEvent = 9;
 
 void PrepareWorld() {
     static bool prepared = false;
@@ -44,7 +44,7 @@ void PrepareWorld() {
     bench_support::PrepareAgentWorld("agents");
     MacroScript* script = bench_support::CompileOrDie("bench_agents", kTimerScript).release();
     Classifier key = kKind;
-    key.SetEvent(kTimerEvent);
+    key.SetEvent(eventTimer);
     script->SetClassifier(key);
     theApp().GetWorldRef().GetScriptorium().InstallScript(script);
 }
@@ -74,7 +74,7 @@ void BM_BareMachines(benchmark::State& state) {
     PrepareWorld();
     const int count = static_cast<int>(state.range(0));
     Classifier key = kKind;
-    key.SetEvent(kTimerEvent);
+    key.SetEvent(eventTimer);
     MacroScript* script = theApp().GetWorldRef().GetScriptorium().FindScript(key);
     std::vector<std::unique_ptr<SKIVMachine>> machines;
     for (int i = 0; i < count; ++i)

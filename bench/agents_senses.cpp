@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "agents/AttributeFlags.h"
 #include "agents/SimpleAgent.h"
 #include "bench/AgentWorld.h"
 #include "bench/RunMedians.h"
@@ -37,7 +38,6 @@ const Classifier kLoaded(2, 5, 2, 0);
 const Classifier kChained(2, 5, 3, 0);
 const Classifier kSeen(2, 5, 4, 0);
 constexpr int kNavigableChannel = 19;
-constexpr int kFloatable = 32;
 constexpr int kRoomSize = 200;
 constexpr int kGridSide = 10;
 
@@ -122,7 +122,7 @@ void BM_TicksEmitPortFloat(benchmark::State& state) {
         agent.ports.CreateInputPort(0, "in", "", Vector2D(), 1000);
         agent.ports.GetInputPort(0)->Connect(output);
         agent.SetFloatRelativeTo(anchors[0]);
-        agent.SetAttributes(kFloatable);
+        agent.SetAttributes(attributeFloatable);
     }
     RunTicks(state);
 }

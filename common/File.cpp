@@ -1,5 +1,6 @@
 #include "common/File.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
 #include "platform/FileSystem.h"
@@ -66,22 +67,23 @@ std::int32_t File::OpenWithMode(const std::string& name, std::uint32_t desiredAc
 }
 
 std::int32_t File::Open(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode) {
-    OpenWithMode(name, desiredAccess, static_cast<int>(platform::FileOpenMode::OpenExisting), "File::Open", 2, 91);
+    OpenWithMode(name, desiredAccess, static_cast<int>(platform::FileOpenMode::OpenExisting), "File::Open",
+                 fileErrorNotOpenedBecause, 91);
     if (m_size == 0) {
         Close();
-        throw MakeException(74, 3, "File::Open", name);
+        throw MakeException(74, fileErrorEmpty, "File::Open", name);
     }
     return m_size;
 }
 
 std::int32_t File::Create(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode) {
     return OpenWithMode(name, desiredAccess, static_cast<int>(platform::FileOpenMode::OpenAlways), "File::Create",
-                        4, 142);
+                        fileErrorNotCreated, 142);
 }
 
 std::int32_t File::CreateEmpty(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode) {
     return OpenWithMode(name, desiredAccess | GENERIC_WRITE, static_cast<int>(platform::FileOpenMode::CreateAlways),
-                        "File::Create", 4, 142);
+                        "File::Create", fileErrorNotCreated, 142);
 }
 
 std::int32_t File::Seek(std::int32_t distance, std::uint32_t method) {

@@ -2,6 +2,7 @@
 
 #include "common/AsciiCase.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "platform/PathStatus.h"
@@ -323,7 +324,7 @@ bool DeleteDirectoryTree(const std::string& path) {
         ok = !ec;
     }
     if (!ok)
-        ErrorMessageHandler::Show("archive_error", 8, "World::Delete");
+        ErrorMessageHandler::Show("archive_error", archiveErrorDeleteFolder, "World::Delete");
     return ok;
 }
 

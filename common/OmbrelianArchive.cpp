@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/PersistantObject.h"
@@ -128,7 +129,7 @@ void OmbrelianArchive::Construct(std::istream* in, std::ostream* out, int mode, 
             ReadInt32(version);
             m_fileVersion = version;
             if (!skipVersionCheck && version != GetCurrentVersion())
-                FailCatalogue(6, "OmbrelianArchive::OmbrelianArchive");
+                FailCatalogue(archiveErrorOtherVersion, "OmbrelianArchive::OmbrelianArchive");
         }
     } catch (...) {
         Release();
@@ -443,7 +444,7 @@ void OmbrelianArchive::WriteFloatRefTarget(const float& value) {
     WriteInt32(value);
     int32_t index = static_cast<int32_t>(m_floatIndices.size());
     if (!m_floatIndices.emplace(&value, index).second)
-        FailCatalogue(0, "OmbrelianArchive::WriteFloatRef");
+        FailCatalogue(archiveErrorTargetWrittenTwice, "OmbrelianArchive::WriteFloatRef");
 }
 
 void OmbrelianArchive::WriteFloatRef(const float* pointer) {
@@ -453,7 +454,7 @@ void OmbrelianArchive::WriteFloatRef(const float* pointer) {
     }
     auto found = m_floatIndices.find(pointer);
     if (found == m_floatIndices.end())
-        FailCatalogue(5, "OmbrelianArchive::WriteFloatRef");
+        FailCatalogue(archiveErrorNotATarget, "OmbrelianArchive::WriteFloatRef");
     WriteInt32(found->second);
 }
 
@@ -717,7 +718,7 @@ void OmbrelianArchive::ReadFloatRef(float*& pointer) {
         return;
     }
     if (index < 0 || static_cast<size_t>(index) >= m_floats.size())
-        FailCatalogue(1, "OmbrelianArchive::ReadFloatRef");
+        FailCatalogue(archiveErrorTargetNeverWritten, "OmbrelianArchive::ReadFloatRef");
     pointer = m_floats[static_cast<size_t>(index)];
 }
 

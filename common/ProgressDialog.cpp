@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "platform/MessageBox.h"
 #include "platform/ProgressWindow.h"
 #include "platform/Window.h"
@@ -12,7 +13,7 @@ namespace {
 constexpr int kMostSteps = 65535;
 }
 
-ProgressDialog::ProgressDialog(HWND parent) : m_caption(theCatalogue().Get("system_title", 0)) {
+ProgressDialog::ProgressDialog(HWND parent) : m_caption(theCatalogue().Get("system_title", systemTitleCaption)) {
     if (platform::SystemWindow::IsWindow(parent) && !platform::IsHeadless())
         m_window = platform::ProgressWindow::Create(parent, m_caption);
     if (m_window) m_window->SetProgress(m_position, m_range);

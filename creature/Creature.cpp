@@ -4,9 +4,12 @@
 #include <set>
 
 #include "agents/AgentMessage.h"
+#include "agents/AttributeFlags.h"
 #include "agents/CurrentMap.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -34,8 +37,6 @@ constexpr int kVariants = 8;
 constexpr const char* kUnknownConstructionError = "NLE0012: Unknown exception caught in creature constructor";
 
 // Attributes the creature's senses look at.
-constexpr int kInvisibleAttribute = 16;
-constexpr int kOpenAirCabinAttribute = 512;
 // Carriers followed at most when looking for a closed cabin: a chain of
 // vehicles in vehicles ends long before this.
 constexpr int kMaxCabinNesting = 64;
@@ -60,9 +61,6 @@ constexpr int kShiftKey = 0x10;
 // following it, and how far the body moves towards it per update.
 constexpr float kHoldHandsReach = 30.0f;
 constexpr float kHoldHandsStep = 5.0f;
-constexpr int kBumpScript = 7;
-constexpr int kStartHoldHandsScript = 13;
-constexpr int kStopHoldHandsScript = 14;
 constexpr std::uint8_t kFacingRight = 2;
 constexpr std::uint8_t kFacingLeft = 3;
 
@@ -128,8 +126,8 @@ Creature::Creature(int family, int uniqueIdentifier, AgentHandle& geneAgent, int
             const bool expressed = ExpressGenes();
             m_sensory->InitFriendOrFoeTables();
             if (!expressed)
-                constructionError =
-                    ErrorMessageHandler::Format("creature_error", 0, "Creature::Creature", GetMoniker());
+                constructionError = ErrorMessageHandler::Format("creature_error", creatureErrorGenesNotExpressed,
+                                                                "Creature::Creature", GetMoniker());
         },
         kUnknownConstructionError);
 }
@@ -306,7 +304,7 @@ const Agent* Creature::EnclosingCabin(const Agent& agent) {
         if (current->movementStatus != movementInVehicle) return nullptr;
         const Agent* vehicle = current->carrier.GetAgentPointer();
         if (!vehicle) return nullptr;
-        if (!(vehicle->attributes & kOpenAirCabinAttribute)) return vehicle;
+        if (!(vehicle->attributes & attributeOpenAirCabin)) return vehicle;
         current = vehicle;
     }
     return nullptr;
@@ -315,7 +313,7 @@ const Agent* Creature::EnclosingCabin(const Agent& agent) {
 bool Creature::SeesWithinRange(Agent& other, Map* map) {
     // The tests on the two agents' own fields come first; the base test
     // traces a line through the rooms.
-    if (other.attributes & kInvisibleAttribute) return false;
+    if (other.attributes & attributeInvisible) return false;
     const float top = position.y, tall = height;
     const float footY = other.GetFootPoint().y;
     if (footY < top - tall || footY > top + 2.0f * tall) return false;
@@ -378,7 +376,7 @@ void Creature::StartHoldingHands(const AgentHandle& from, const SKIVVar& p1, con
     SetClickAction(kStopHoldHandsState);
     SetGaitText(GetGaitEntry(0));
     if (thePointer().IsPointerAgent()) thePointer().GetPointerAgent().StartHoldingHands(selfHandle);
-    ExecuteScriptForEvent(kStartHoldHandsScript, from, p1, p2);
+    ExecuteScriptForEvent(eventStartHoldHands, from, p1, p2);
 }
 
 void Creature::StopHoldingHands(const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
@@ -388,7 +386,7 @@ void Creature::StopHoldingHands(const AgentHandle& from, const SKIVVar& p1, cons
     holdGait = false;
     if (m_life) m_life->SetZombie(false);
     if (thePointer().IsPointerAgent()) thePointer().GetPointerAgent().StopHoldingHands();
-    ExecuteScriptForEvent(kStopHoldHandsScript, from, p1, p2);
+    ExecuteScriptForEvent(eventStopHoldHands, from, p1, p2);
 }
 
 void Creature::HandHoldingStep() {
@@ -430,7 +428,7 @@ void Creature::HandHoldingStep() {
         lastWallHit = side;
         SKIVVar zero;
         zero.SetInteger(0);
-        ExecuteScriptForEvent(kBumpScript, selfHandle, zero, zero);
+        ExecuteScriptForEvent(eventBump, selfHandle, zero, zero);
     }
 }
 

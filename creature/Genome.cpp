@@ -1,6 +1,7 @@
 #include "creature/Genome.h"
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -43,7 +44,7 @@ constexpr int kMaxVariant = 8;
 }  // namespace
 
 GenomeInitFailedException::GenomeInitFailedException(int index, const char* name)
-    : m_message(ErrorMessageHandler::Format("genome_error", 3, "GenomeInitFailedException",
+    : m_message(ErrorMessageHandler::Format("genome_error", genomeErrorInGene, "GenomeInitFailedException",
                                             std::string(theCatalogue().Get("genome_error", index)),
                                             std::string(name ? name : ""))) {}
 
@@ -77,8 +78,9 @@ const char* Genome::GetClassName() const { return "Genome"; }
 
 void Genome::Load(const std::string& path) {
     auto openFailed = [&path] {
-        return GenomeException(ErrorMessageHandler::Format("genome_error", 0, "Genome::Genome", path),
-                               kOpenFailedNumber);
+        return GenomeException(
+            ErrorMessageHandler::Format("genome_error", genomeErrorNotOpened, "Genome::Genome", path),
+            kOpenFailedNumber);
     };
     int error = 0;
     platform::FileHandle file = platform::kInvalidFileHandle;
@@ -127,7 +129,7 @@ void Genome::Write(const std::string& path) const {
     if (file != platform::kInvalidFileHandle)
         platform::CloseFile(file);
     if (!written)
-        throw GenomeException(ErrorMessageHandler::Format("genome_error", 2, "Genome::Write", path),
+        throw GenomeException(ErrorMessageHandler::Format("genome_error", genomeErrorNotWritten, "Genome::Write", path),
                               kWriteFailedNumber);
 }
 

@@ -1,5 +1,6 @@
 #include "creature/LifeFaculty.h"
 
+#include "agents/EventScriptNumbers.h"
 #include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -19,7 +20,6 @@ const int registration = ClassRegistry::Register("LifeFaculty", MakeLifeFaculty)
 constexpr int kHealthChemical = 4;
 // The pose a creature falls into when it stops acting for itself.
 constexpr int kLimpPose = 58;
-constexpr int kDieScript = 72;
 // Loci of organ 1.
 constexpr int kSomaticTissue = 0;
 constexpr int kImmuneTissue = 3;
@@ -93,7 +93,7 @@ void LifeFaculty::Die(bool die) {
     SensoryFaculty::ForgetCreatureEverywhere(creature.selfHandle);
     SetState(kDead);
     creature.machine.StopScriptExecuting();
-    creature.ExecuteScriptForEvent(kDieScript, creature.selfHandle, zero, zero);
+    creature.ExecuteScriptForEvent(eventDie, creature.selfHandle, zero, zero);
     creature.eyesOpen = 0;
     RecordEvent(creature, kLifeEventDied);
 }

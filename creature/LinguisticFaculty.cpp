@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/Catalogue.h"
@@ -19,8 +20,6 @@ namespace {
 
 PersistantObject* MakeLinguisticFaculty() { return new LinguisticFaculty; }
 const int registration = ClassRegistry::Register("LinguisticFaculty", MakeLinguisticFaculty);
-
-constexpr int kOldestReadableVersion = 3;
 
 // Life states in which the creature speaks.
 constexpr int kZombie = 0;
@@ -235,7 +234,7 @@ void LinguisticFaculty::SayOutLoud(const std::string& text) {
             while (agent.voice.GetNextSyllable(sound, delay)) agent.SoundEffect(sound, delay);
         }
     }
-    theAgentManager().QueueScript(kSpeechBubbleScript, creature, text, creature);
+    theAgentManager().QueueScript(eventMakeSpeechBubble, creature, text, creature);
 }
 
 void LinguisticFaculty::BroadcastSpeech(const std::string& text, int verb, int noun) {
@@ -259,7 +258,7 @@ bool LinguisticFaculty::Write(OmbrelianArchive& archive) const {
 }
 
 bool LinguisticFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Faculty::Read(archive))
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
         return false;
     std::vector<LearntWord> vocabulary[kCategoryCount];
     bool voiceLoaded = m_voiceLoaded;

@@ -40,8 +40,6 @@ public:
     static constexpr int kMaxWaitingUtterances = 4;
     // The catalogue tag of the personal words; its first is the default name.
     static const std::string kPersonalsTag;
-    // Event script the content uses to show a speech bubble.
-    static constexpr int kSpeechBubbleScript = 126;
 
     // Entries per category as a new faculty has them; nouns follow the
     // agent categories of the catalogue.

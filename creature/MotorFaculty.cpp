@@ -1,6 +1,7 @@
 #include "creature/MotorFaculty.h"
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
@@ -127,7 +128,7 @@ bool MotorFaculty::TryInvoluntaryAction(Creature& creature) {
     m_involuntaryAction = chosen;
     const Classifier& own = creature.classifier;
     const Classifier event(own.Family(), own.Genus(), own.Species(),
-                           static_cast<std::uint32_t>(kInvoluntaryEvent + chosen));
+                           static_cast<std::uint32_t>(eventFirstInvoluntaryAction + chosen));
     if (creature.ExecuteScriptForClassifier(event, creature.selfHandle, theZeroSKIVVar, theZeroSKIVVar) ==
         scriptStarted) {
         m_decision = kNone;
@@ -166,8 +167,8 @@ bool MotorFaculty::StartDecisionScript(Creature& creature, int script) {
         return creature.ExecuteScriptForClassifier(classifier, creature.selfHandle, theZeroSKIVVar,
                                                    theZeroSKIVVar) == scriptStarted;
     };
-    if (it.IsCreature() && start(kCreatureDecisionEvent + script)) return true;
-    return start(kDecisionEvent + script);
+    if (it.IsCreature() && start(eventFirstCreatureDecision + script)) return true;
+    return start(eventFirstAgentDecision + script);
 }
 
 void MotorFaculty::Stop(Creature& creature) {

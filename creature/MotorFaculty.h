@@ -16,11 +16,6 @@ class MotorFaculty : public Faculty {
 public:
     static constexpr int kNone = -1;
     static constexpr int kInvoluntaryActionCount = 8;
-    // Event scripts: decisions on an agent, decisions on a creature, and the
-    // involuntary actions.
-    static constexpr int kDecisionEvent = 16;
-    static constexpr int kCreatureDecisionEvent = 32;
-    static constexpr int kInvoluntaryEvent = 64;
     // The levels are creature loci of the sensorimotor tissue: receptor ids
     // 0-7 and emitter ids 14-21.
     static constexpr int kLocusTissue = 4;

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "agents/AgentManager.h"
+#include "agents/AttributeFlags.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/Catalogue.h"
@@ -35,7 +36,6 @@ constexpr int kDriveCount = 20;
 constexpr int kSmellChannels = 20;
 constexpr int kFirstSmellChemical = 165;
 constexpr int kMovementCarried = 4;
-constexpr int kInvisibleAttribute = 16;
 constexpr float kStageScale = 1.0f / 7.0f;
 // "detl": IT within this many pixels feels near.
 constexpr float kNearItDistance = 128.0f;
@@ -168,7 +168,7 @@ void SensoryFaculty::Update() {
     ChooseCategoryAgents(*creature, brain);
     const int count = static_cast<int>(m_categoryAgents.size());
     AgentHandle carried = creature->carried;
-    if (carried.IsValid() && !(carried.GetAgent().attributes & kInvisibleAttribute)) {
+    if (carried.IsValid() && !(carried.GetAgent().attributes & attributeInvisible)) {
         const int category = GetCategoryOfAgent(carried);
         if (category >= 0 && category < count) m_categoryAgents[static_cast<std::size_t>(category)] = carried;
     }

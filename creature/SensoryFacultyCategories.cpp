@@ -7,6 +7,7 @@
 
 #include "agents/Agent.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "creature/SensoryFaculty.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 const std::string kNamesTag = "Agent Categories";
 const std::string kClassifiersTag = "Agent Classifiers";
-constexpr int kCountMismatchError = 1;
 // The bits of each classifier field that matching compares.
 constexpr uint32_t kFamilyMask = 0xFF;
 constexpr uint32_t kGenusMask = 0xFF;
@@ -108,7 +108,7 @@ bool SensoryFaculty::SetupStaticVariablesFromCatalogue() {
     const Catalogue& catalogue = theCatalogue();
     const int count = catalogue.GetTagCount(kNamesTag);
     if (catalogue.GetTagCount(kClassifiersTag) != count) {
-        ErrorMessageHandler::Show("creature_error", kCountMismatchError,
+        ErrorMessageHandler::Show("creature_error", creatureErrorCategoryCountMismatch,
                                   "SensoryFaculty::SetupStaticVariablesFromCatalogue");
         Tables().namesFirstId = catalogue.GetTagFirstId(kNamesTag);
         Tables().checkedRevision = 0;

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 // The grid a load assumes before it has read the gallery.
 constexpr int kDefaultTilesAcross = 12;
 constexpr int kDefaultTilesDown = 5;
@@ -154,7 +153,7 @@ bool Background::Write(OmbrelianArchive& archive) const {
 }
 
 bool Background::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t values[8] = {};
     for (std::int32_t& value : values) archive.ReadInt32(value);
     m_viewOffset = IntPoint(values[0], values[1]);

@@ -17,8 +17,6 @@ namespace {
 PersistantObject* MakeBitmap() { return new Bitmap; }
 const int registration = ClassRegistry::Register("Bitmap", MakeBitmap);
 
-constexpr int kOldestArchiveVersion = 3;
-
 } // namespace
 
 Bitmap::Bitmap() = default;
@@ -64,7 +62,7 @@ bool Bitmap::Write(OmbrelianArchive& archive) const {
 }
 
 bool Bitmap::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t width = 0, height = 0, owns = 0;
     archive.ReadString(m_name);
     archive.ReadInt32(width);

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-
 PersistantObject* MakeCamera() { return new Camera; }
 const int registration = ClassRegistry::Register("Camera", MakeCamera);
 
@@ -287,7 +285,7 @@ bool Camera::Write(OmbrelianArchive& archive) const {
 }
 
 bool Camera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     if (!DrawableObject::Read(archive)) return false;
     m_camera = true;
     m_drawList.Read(archive);

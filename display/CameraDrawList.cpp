@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-
 // Rounds toward minus infinity, so that pixel -1 lies in cell -1.
 int CellOf(int coordinate) {
     return coordinate >= 0 ? coordinate / CameraDrawList::kCellSize
@@ -34,7 +32,7 @@ bool CameraDrawList::Write(OmbrelianArchive& archive) const {
 }
 
 bool CameraDrawList::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t x = 0, y = 0;
     archive.ReadInt32(x);
     archive.ReadInt32(y);

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-constexpr int kGalleryMissingMessage = 1;
 constexpr int kConstructorSite = 3;
 
 PersistantObject* MakeClonedEntityImage() { return new ClonedEntityImage; }
@@ -28,7 +27,7 @@ ClonedEntityImage::ClonedEntityImage(const FilePath& gallery, int plane, int x, 
     m_loadsOwnGallery = false;
     m_plane = plane;
     if (!ClonedEntityImage::SetGallery(gallery, firstImage, imageCount, true))
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", kGalleryMissingMessage,
+        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
                                                                "ClonedEntityImage::ClonedEntityImage",
                                                                gallery.GetFullPath()),
                                    kConstructorSite);
@@ -74,7 +73,7 @@ bool ClonedEntityImage::Write(OmbrelianArchive& archive) const {
 }
 
 bool ClonedEntityImage::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !EntityImage::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive)) return false;
     Gallery* copy = nullptr;
     ReadObjectPointer(archive, copy);
     if (copy) {

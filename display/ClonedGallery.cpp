@@ -1,5 +1,6 @@
 #include "display/ClonedGallery.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
@@ -68,9 +69,9 @@ ClonedGallery::ClonedGallery() = default;
 ClonedGallery::ClonedGallery(const FilePath& path, int first, int count) : Gallery(path), m_first(first) {
     m_count = count;
     if (!InitBitmaps())
-        throw GalleryException(
-            ErrorMessageHandler::Format("display_engine", 10, "ClonedGallery::ClonedGallery", GetFullPath()),
-            kRefusedNumber);
+        throw GalleryException(ErrorMessageHandler::Format("display_engine", displayEngineGalleryNotMade,
+                                                           "ClonedGallery::ClonedGallery", GetFullPath()),
+                               kRefusedNumber);
 }
 
 ClonedGallery::~ClonedGallery() = default;

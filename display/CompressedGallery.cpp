@@ -7,6 +7,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
@@ -146,10 +147,10 @@ bool CompressedGallery::Read(OmbrelianArchive& archive) {
 }
 
 Gallery::GalleryException CompressedGallery::Refusal(const std::string& reason) const {
-    return GalleryException(
-        ErrorMessageHandler::Format("display_engine", 1, "CompressedGallery::CompressedGallery", GetFullPath()) +
-            (reason.empty() ? "" : "\n" + reason),
-        m_refusedNumber);
+    return GalleryException(ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
+                                                        "CompressedGallery::CompressedGallery", GetFullPath()) +
+                                (reason.empty() ? "" : "\n" + reason),
+                            m_refusedNumber);
 }
 
 std::vector<std::uint8_t> CompressedGallery::ReadHeaderBytes() {
@@ -368,7 +369,8 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
     m_flags = GetU32(m_file.GetData());
     m_count = GetU16(m_file.GetData() + 4);
     if (m_count == 0)
-        ErrorMessageHandler::Show("gallery_error", 1, "CompressedGallery::CompressedGallery", GetFullPath());
+        ErrorMessageHandler::Show("gallery_error", galleryErrorNoSprites, "CompressedGallery::CompressedGallery",
+                                  GetFullPath());
     ReadSprites(m_file.GetData(), true);
     // Only a file read whole under a settled stamp is kept: one that changes
     // later must show another stamp.

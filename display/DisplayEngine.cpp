@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
 #include "common/Registry.h"
@@ -11,13 +12,6 @@
 #include "platform/MessageQueue.h"
 
 using namespace display;
-
-namespace {
-
-constexpr int kUnusableFormatMessage = 20;
-constexpr int kClearFailedMessage = 3;
-
-}  // namespace
 
 DisplayEngine::DisplayEngine() = default;
 
@@ -67,7 +61,7 @@ bool DisplayEngine::Start(HWND window, bool fullScreen) {
         // No sprite could be shown right; there is nothing to go on with.
         platform::MessageBoxRequest box;
         box.caption = "Ombrelian 3";
-        box.text = theCatalogue().Get("display_engine", kUnusableFormatMessage);
+        box.text = theCatalogue().Get("display_engine", displayEngineUnusableFormat);
         box.icon = platform::MessageBoxIcon::Error;
         box.buttons = {{platform::DialogAnswer::Ok, "OK", true, true}};
         ShowLoggedMessageBox(box);
@@ -159,7 +153,7 @@ void DisplayEngine::ClearBuffers() {
         for (platform::Surface* surface : {m_primary.get(), m_drawBuffer.get()})
             if (surface) surface->Fill(0, {0, 0, surface->GetWidth(), surface->GetHeight()});
     } catch (const std::exception&) {
-        ErrorMessageHandler::Show("display_engine", kClearFailedMessage, "DisplayEngine::ClearBuffers");
+        ErrorMessageHandler::Show("display_engine", displayEngineClearFailed, "DisplayEngine::ClearBuffers");
         theFlightRecorder().Log(FlightRecorder::SystemTrace, "Posting WM_DESTROY from DisplayEngine?\n");
         platform::MainMessageQueue().Post(m_window, WM_DESTROY);
     }

@@ -9,6 +9,7 @@
 
 #include "common/ProgressDialog.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/File.h"
 #include "common/FileFunctions.h"
@@ -23,7 +24,6 @@ namespace {
 
 constexpr const char* kDisplayTypeValue = "Display Type";
 constexpr const char* kConversionDataValue = "Conversion Data";
-constexpr int kProgressTextIndex = 8;
 
 // The temporary name for a directory entry, "" when the entry is skipped:
 // only the spellings .S16/.s16, .C16/.c16 and .BLK/.blk/.Blk are converted.
@@ -84,7 +84,7 @@ bool DisplayEngine::CheckPixelFormat() {
 }
 
 void DisplayEngine::ConvertDirectory(const std::string& directory) {
-    const std::string text = theCatalogue().Get("display_engine", kProgressTextIndex);
+    const std::string text = theCatalogue().Get("display_engine", displayEngineConverting);
     ProgressDialog progress(m_window);
     progress.SetText(text + directory);
     std::vector<DirectoryEntry> entries;

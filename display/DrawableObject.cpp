@@ -3,12 +3,6 @@
 #include "common/OmbrelianArchive.h"
 #include "display/SharedDrawList.h"
 
-namespace {
-
-constexpr int kOldestReadableVersion = 3;
-
-}  // namespace
-
 DrawableObject::~DrawableObject() { theSharedDrawList().Remove(this); }
 
 bool DrawableObject::Write(OmbrelianArchive& archive) const {
@@ -22,7 +16,7 @@ bool DrawableObject::Write(OmbrelianArchive& archive) const {
 }
 
 bool DrawableObject::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t x = 0, y = 0;
     archive.ReadInt32(x);
     archive.ReadInt32(y);

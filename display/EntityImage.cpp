@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "common/AppHost.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -17,9 +18,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-constexpr int kGalleryMissingMessage = 1;
-constexpr int kGalleryNameEmptyMessage = 15;
 // Throw sites, for the exception's number.
 constexpr int kSiteConstructor = 1;
 constexpr int kSiteRead = 2;
@@ -45,7 +43,7 @@ EntityImage::EntityImage(const FilePath& gallery, int imageCount, int plane, int
     m_currentImage = m_baseImage = firstImage;
     if (gallery.GetFileName().empty()) return;
     if (!TakeGallery(gallery, firstImage, true) || !m_gallery) {
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", kGalleryMissingMessage,
+        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
                                                                "EntityImage::EntityImage", gallery.GetFullPath()),
                                    kSiteConstructor);
     }
@@ -346,7 +344,7 @@ bool EntityImage::Write(OmbrelianArchive& archive) const {
 bool EntityImage::Read(OmbrelianArchive& archive) { return ReadImage(archive, true); }
 
 bool EntityImage::ReadImage(OmbrelianArchive& archive, bool takeGallery) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t plane = 0, x = 0, y = 0;
     archive.ReadInt32(plane);
     archive.ReadInt32(x);
@@ -358,7 +356,7 @@ bool EntityImage::ReadImage(OmbrelianArchive& archive, bool takeGallery) {
     path.Read(archive);
     if (path.GetFileName().empty())
         throw EntityImageException(
-            ErrorMessageHandler::Format("display_engine", kGalleryNameEmptyMessage, "EntityImage::Read"), kSiteRead);
+            ErrorMessageHandler::Format("display_engine", displayEngineImageNameEmpty, "EntityImage::Read"), kSiteRead);
     std::int32_t values[6] = {};
     for (std::int32_t& value : values) archive.ReadInt32(value);
     m_firstImage = values[0];

@@ -1,5 +1,6 @@
 #include "display/EntityImageWithEmbeddedCamera.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -8,8 +9,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-constexpr int kNoCameraMessage = 17;
 constexpr int kConstructorSite = 4;
 const char* const kSource = "EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera";
 
@@ -32,7 +31,7 @@ EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera(const FilePath& gal
         ErrorMessageHandler::ShowException(error, kSource);
     }
     if (!m_camera)
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", kNoCameraMessage, kSource),
+        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineNoCameraSurface, kSource),
                                    kConstructorSite);
 }
 
@@ -71,7 +70,7 @@ bool EntityImageWithEmbeddedCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool EntityImageWithEmbeddedCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !EntityImage::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive)) return false;
     ReadObjectPointer(archive, m_camera);
     if (m_camera) theMainCamera().AddRemoteCamera(m_camera);
     return true;

@@ -2,13 +2,12 @@
 // and hidden (in the order of hiding).
 #include <algorithm>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "display/DisplayEngine.h"
 #include "display/FastDrawingObject.h"
 
 namespace {
-
-constexpr int kMapImageFailedMessage = 13;
 
 MapImageFactory& RegisteredMapImageFactory() {
     static MapImageFactory factory = nullptr;
@@ -38,7 +37,7 @@ FastDrawingObject* DisplayEngine::CreateMapImage(int plane) {
         image = factory(plane, m_fullScreen);
     } catch (const FastDrawingObject::FastDrawingObjectException&) {
         // The factory frees what it made before the exception left it.
-        ErrorMessageHandler::Show("display_engine", kMapImageFailedMessage, "DisplayEngine::CreateMapImage");
+        ErrorMessageHandler::Show("display_engine", displayEngineMapImageFailed, "DisplayEngine::CreateMapImage");
         return nullptr;
     }
     if (image) InsertFastDrawingObject(image);

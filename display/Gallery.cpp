@@ -1,6 +1,7 @@
 #include "display/Gallery.h"
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
@@ -15,7 +16,6 @@ namespace {
 PersistantObject* MakeNothing() { return nullptr; }
 const int registration = ClassRegistry::Register("Gallery", MakeNothing);
 
-constexpr int kOldestArchiveVersion = 3;
 constexpr std::uint16_t kIndexPastEndNumber = 379;
 
 std::uint32_t DisplayTypeSetting() {
@@ -61,7 +61,7 @@ bool Gallery::Write(OmbrelianArchive& archive) const {
 }
 
 bool Gallery::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t count = 0;
     archive.ReadInt32(count);
     if (count < 0) return false;
@@ -86,7 +86,7 @@ DrawableObject* Gallery::CreateDrawable(EntityImage*) { return nullptr; }
 
 Bitmap* Gallery::GetBitmap(int index) {
     if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count) || !HasBitmaps())
-        throw GalleryException(theCatalogue().Get("gallery_error", 0), kIndexPastEndNumber);
+        throw GalleryException(theCatalogue().Get("gallery_error", galleryErrorPastEnd), kIndexPastEndNumber);
     return &BitmapAt(index);
 }
 
@@ -146,7 +146,9 @@ void Gallery::ReportRefusedFile(const std::string& source, const std::string& re
     const std::string path = GetFullPath();
     const std::array<FormatArg, 1> args{FormatArg(path)};
     ErrorMessageHandler::ShowErrorMessage(
-        ErrorMessageHandler::FormatCatalogueText("display_engine", 1, args) + "\n" + reason, source);
+        ErrorMessageHandler::FormatCatalogueText("display_engine", displayEngineSpriteFileNotLoaded, args) + "\n" +
+            reason,
+        source);
 }
 
 bool Gallery::IsConversionWanted(int format) const {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-constexpr int kDisplayFailedMessage = 9;
 // A remote camera's view and area sides lie in 1 .. this.
 constexpr int kLargestRemoteSide = 65535;
 constexpr int kMapImagePlane = 9998;
@@ -81,7 +80,7 @@ bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::s
 
 void MainCamera::StartDisplayEngine() {
     if (theDisplayEngine().Start(m_window, m_fullScreen)) return;
-    ErrorMessageHandler::Show("display_engine", kDisplayFailedMessage, "MainCamera::StartDisplayEngine");
+    ErrorMessageHandler::Show("display_engine", displayEngineDisplayFailed, "MainCamera::StartDisplayEngine");
     platform::MainMessageQueue().Post(m_window, WM_CLOSE);
 }
 
@@ -218,7 +217,7 @@ bool MainCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool MainCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Camera::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive)) return false;
     std::int32_t count = 0;
     archive.ReadInt32(count);
     if (count < 0) return false;

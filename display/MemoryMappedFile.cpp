@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
 
@@ -13,7 +14,8 @@ platform::ViewAccess ViewAccessFor(std::uint32_t desiredAccess) {
 
 MemoryMappedFile::MemoryMappedFileException ViewFailure(const char* source, int error, std::uint16_t number) {
     return MemoryMappedFile::MemoryMappedFileException(
-        ErrorMessageHandler::Format("file_error", 5, source, platform::SystemErrorText(error)), number);
+        ErrorMessageHandler::Format("file_error", fileErrorNotMapped, source, platform::SystemErrorText(error)),
+        number);
 }
 
 } // namespace
@@ -54,8 +56,8 @@ void MemoryMappedFile::Open(const std::string& name, std::uint32_t desiredAccess
     } catch (const File::FileException&) {
     }
     if (!m_file.IsOpen())
-        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
-                                        146);
+        throw MemoryMappedFileException(
+            ErrorMessageHandler::Format("file_error", fileErrorNotOpened, "MemoryMappedFile::Open", name), 146);
     MapOpenFile(name, desiredAccess, length);
 }
 
@@ -70,8 +72,8 @@ std::int32_t MemoryMappedFile::WriteUnmapped(const void* bytes, std::int32_t cou
 
 void MemoryMappedFile::MapCreated(const std::string& name, std::uint32_t desiredAccess, std::uint32_t length) {
     if (!m_file.IsOpen() || m_data)
-        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
-                                        146);
+        throw MemoryMappedFileException(
+            ErrorMessageHandler::Format("file_error", fileErrorNotOpened, "MemoryMappedFile::Open", name), 146);
     MapOpenFile(name, desiredAccess, length);
 }
 
@@ -82,8 +84,8 @@ void MemoryMappedFile::ReadWhole(const std::string& name, std::vector<std::uint8
     } catch (const File::FileException&) {
     }
     if (!m_file.IsOpen())
-        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
-                                        146);
+        throw MemoryMappedFileException(
+            ErrorMessageHandler::Format("file_error", fileErrorNotOpened, "MemoryMappedFile::Open", name), 146);
     const std::int32_t size = m_file.GetSize();
     // An empty file cannot be mapped, and is refused alike.
     bool whole = size > 0;
@@ -93,8 +95,8 @@ void MemoryMappedFile::ReadWhole(const std::string& name, std::vector<std::uint8
     }
     m_file.Close();
     if (!whole)
-        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
-                                        103);
+        throw MemoryMappedFileException(
+            ErrorMessageHandler::Format("file_error", fileErrorNotOpened, "MemoryMappedFile::Open", name), 103);
     m_data = buffer.data();
     m_size = static_cast<std::uint32_t>(size);
     m_cursor = 0;
@@ -107,8 +109,8 @@ void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desire
     platform::MappingHandle mapping = platform::CreateFileMapping(m_file.GetHandle(), size, writable, error);
     if (!mapping) {
         m_file.Close();
-        throw MemoryMappedFileException(ErrorMessageHandler::Format("file_error", 0, "MemoryMappedFile::Open", name),
-                                        103);
+        throw MemoryMappedFileException(
+            ErrorMessageHandler::Format("file_error", fileErrorNotOpened, "MemoryMappedFile::Open", name), 103);
     }
     void* view = platform::MapView(*mapping, 0, size, ViewAccessFor(desiredAccess), error);
     if (!view) {

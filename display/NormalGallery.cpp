@@ -1,5 +1,6 @@
 #include "display/NormalGallery.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -33,7 +34,8 @@ bool NormalGallery::InitBitmaps() {
     m_file.Seek(0, MemoryMappedFile::FromStart);
     const SpriteFileVerdict verdict = CheckSpriteFile(SpriteFileKind::Plain, m_file.GetData(), m_file.GetSize());
     if (verdict.result == SpriteFileCheck::PlainFlaggedRunLength) {
-        ErrorMessageHandler::Show("gallery_error", 2, "NormalGallery::InitBitmaps", GetFullPath());
+        ErrorMessageHandler::Show("gallery_error", galleryErrorPlainMarkedCompressed, "NormalGallery::InitBitmaps",
+                                  GetFullPath());
         return false;
     }
     if (!verdict.IsUsable()) {

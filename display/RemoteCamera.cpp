@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
-constexpr int kNoSurfaceMessage = 17;
 constexpr int kConstructionSite = 1;
 constexpr int kReadSite = 2;
 
@@ -22,7 +21,8 @@ const int registration = ClassRegistry::Register("RemoteCamera", MakeRemoteCamer
 
 Camera::CameraException NoSurface(int site) {
     return Camera::CameraException(
-        ErrorMessageHandler::Format("display_engine", kNoSurfaceMessage, "RemoteCamera::RemoteCamera"), site);
+        ErrorMessageHandler::Format("display_engine", displayEngineNoCameraSurface, "RemoteCamera::RemoteCamera"),
+        site);
 }
 
 // A length of the area as a length of the view, kept within the range of
@@ -192,7 +192,7 @@ bool RemoteCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool RemoteCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Camera::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive)) return false;
     std::int32_t width = 0, height = 0, plane = 0;
     archive.ReadInt32(width);
     archive.ReadInt32(height);

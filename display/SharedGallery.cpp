@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/AsciiCase.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
@@ -61,8 +62,8 @@ std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source)
     std::string full = path.GetFullPath();
     const std::size_t dot = full.rfind('.');
     if (dot == std::string::npos) {
-        if (full.empty()) ErrorMessageHandler::Show("display_engine", 7, source);
-        else ErrorMessageHandler::Show("display_engine", 2, source, full);
+        if (full.empty()) ErrorMessageHandler::Show("display_engine", displayEngineNameMissing, source);
+        else ErrorMessageHandler::Show("display_engine", displayEngineNoExtension, source, full);
         return "";
     }
     if (dot + 1 < full.size() && (full[dot + 1] == 's' || full[dot + 1] == 'S')) {
@@ -141,7 +142,8 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
         default: gallery = new CompressedGallery(path); break;
         }
         if (!gallery->AllBitmapsAtLeast(kSmallestSpriteSide, kSmallestSpriteSide))
-            ErrorMessageHandler::Show("display_engine", 18, source, full, kSmallestSpriteSide, kSmallestSpriteSide);
+            ErrorMessageHandler::Show("display_engine", displayEngineSpritesTooSmall, source, full, kSmallestSpriteSide,
+                                      kSmallestSpriteSide);
         if (!gallery->IsValid()) {
             delete gallery;
             return nullptr;
@@ -219,7 +221,8 @@ Gallery* SharedGallery::CreateCreatureGallery(const CreatureGalleryRequest& requ
     }
     if (!gallery) return nullptr;
     if (!gallery->IsValid()) {
-        ErrorMessageHandler::Show("display_engine", 10, "SharedGallery::CreateGallery", "A creature gallery");
+        ErrorMessageHandler::Show("display_engine", displayEngineGalleryNotMade, "SharedGallery::CreateGallery",
+                                  "A creature gallery");
         builder->ForgetResult(gallery);
         delete gallery;
         return nullptr;
@@ -253,7 +256,8 @@ void SharedGallery::ReleaseCreatureGallery(Gallery* gallery) {
 bool SharedGallery::ConvertGallery(const FilePath& path, int format) {
     const std::string full = path.GetFullPath();
     if (full.rfind('.') == std::string::npos) {
-        ErrorMessageHandler::Show("display_engine", 11, "SharedGallery::ConvertGallery", full);
+        ErrorMessageHandler::Show("display_engine", displayEngineCannotConvertName, "SharedGallery::ConvertGallery",
+                                  full);
         return false;
     }
     constexpr std::uint32_t kWritable = GENERIC_READ | GENERIC_WRITE;
@@ -263,7 +267,8 @@ bool SharedGallery::ConvertGallery(const FilePath& path, int format) {
     case SpriteFileKind::Tiles: gallery = std::make_unique<BackgroundGallery>(path, kWritable); break;
     case SpriteFileKind::RunLength: gallery = std::make_unique<CompressedGallery>(path, kWritable); break;
     case SpriteFileKind::Unknown:
-        ErrorMessageHandler::Show("display_engine", 12, "SharedGallery::ConvertGallery", full);
+        ErrorMessageHandler::Show("display_engine", displayEngineCannotConvertKind, "SharedGallery::ConvertGallery",
+                                  full);
         return false;
     }
     return gallery->ConvertPixelFormat(format);

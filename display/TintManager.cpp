@@ -21,7 +21,6 @@ namespace {
 PersistantObject* MakeTintManager() { return new TintManager; }
 const int registration = ClassRegistry::Register("TintManager", MakeTintManager);
 
-constexpr int kOldestArchiveVersion = 3;
 constexpr std::int32_t kTagSettingsOnly = 1;
 constexpr std::int32_t kTagCompressedTable = 2;
 constexpr std::size_t kTableBytes = TintManager::kEntries * 2;
@@ -181,7 +180,7 @@ bool TintManager::Write(OmbrelianArchive& archive) const {
 }
 
 bool TintManager::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestArchiveVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     std::int32_t tag = 0;
     archive.ReadInt32(tag);
     auto readSettings = [&] {

@@ -13,7 +13,7 @@ struct TableWords {
 
 // Indexed by table id: the word naming the table and the kind of value its
 // rows give.
-const TableWords theTableWords[28] = {
+const TableWords theTableWords[tablePrtAgentRVSub + 1] = {
     {"command", "command"}, {"integer", "integer"}, {"variable", "variable"},
     {"float", "float"},     {"string", "string"},   {"agent", "agent"},
     {"NEW:", "command"},    {"MESG", "command"},    {"STIM", "command"},
@@ -27,7 +27,7 @@ const TableWords theTableWords[28] = {
 };
 
 const TableWords* WordsOf(int tableId) {
-    if (tableId < 0 || tableId >= 28)
+    if (tableId < 0 || tableId > tablePrtAgentRVSub)
         return nullptr;
     return &theTableWords[tableId];
 }

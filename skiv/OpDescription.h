@@ -4,6 +4,8 @@
 // number that compiled code carries, so rows are never reordered.
 #include <string>
 
+#include "skiv/DictionaryTableIds.h"
+
 class SKIVMachine;
 class SKIVVar;
 class AgentHandle;
@@ -82,7 +84,7 @@ public:
     std::string GetFullName() const;
     std::string GetTableName() const;
     std::string GetReturnTypeName() const;
-    bool IsSubCommand() const { return m_tableId > 5; }
+    bool IsSubCommand() const { return m_tableId >= tableNewSub; }
     void Write(OmbrelianArchive& archive) const;
 
     // Used by the help writers for the extra "OVxx"-style records.

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 
 int RequestManager::ourRequestsBeingHandled = 0;
@@ -78,7 +79,7 @@ bool RequestManager::Answer(const std::string& request, ReplyStream& reply, Scri
     if (command == "scrp") {
         if (words.size() < 5) {
             reply.Rewind();
-            reply << theCatalogue().Get("script_error", 5);
+            reply << theCatalogue().Get("script_error", scriptErrorScrpArguments);
             return true;
         }
         return !runner.Install(LeadingNumber(words[1]), LeadingNumber(words[2]), LeadingNumber(words[3]),
@@ -104,7 +105,7 @@ void RequestManager::HandleIncoming(RequestArea& area) {
 void RequestManager::HandleIncoming(RequestArea& area, ScriptRunner& runner) {
     static const std::string kSource = "RequestManager::HandleIncoming";
     if (ourRequestsBeingHandled > 0) {
-        ErrorMessageHandler::Show("script_error", 6, kSource);
+        ErrorMessageHandler::Show("script_error", scriptErrorRequestWhileBusy, kSource);
         return;
     }
     char* data = area.GetData();

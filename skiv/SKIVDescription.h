@@ -9,19 +9,13 @@
 #include <string_view>
 #include <vector>
 
+#include "skiv/DictionaryTableIds.h"
 #include "skiv/OpDescription.h"
 
 class SKIVDescription {
 public:
-    enum TableId {
-        tableCommands = 0,
-        tableIntegerRVs = 1,
-        tableVariables = 2,
-        tableFloatRVs = 3,
-        tableStringRVs = 4,
-        tableAgentRVs = 5,
-    };
-    static constexpr int TableCount = 28;
+    using enum DictionaryTableId;
+    static constexpr int TableCount = tablePrtAgentRVSub + 1;
     static constexpr int EventNameCount = 256;
     static constexpr int SyntaxFileVersion = 6;
 

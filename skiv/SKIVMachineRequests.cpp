@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "skiv/MacroScript.h"
 #include "skiv/Orderiser.h"
 #include "skiv/RequestManager.h"
@@ -67,12 +68,12 @@ public:
         script->SetClassifier(classifier);
         if (scriptorium->InstallScript(script.get())) {
             script.release();
-            reply << theCatalogue().Get("script_error", 0);
+            reply << theCatalogue().Get("script_error", scriptErrorInstalled);
             return true;
         }
-        reply << theCatalogue().Get("script_error", 1);
+        reply << theCatalogue().Get("script_error", scriptErrorScriptPrefix);
         classifier.Dump(reply, true);
-        reply << theCatalogue().Get("script_error", 2);
+        reply << theCatalogue().Get("script_error", scriptErrorRunningSuffix);
         return false;
     }
 };

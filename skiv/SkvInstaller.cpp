@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -215,7 +216,7 @@ bool SkvInstaller::AddScript(const Classifier& classifier) {
     }
     message << "\n" << orderiser.GetErrorText() << "\n";
     WriteSourceExcerpt(message, orderiser.GetErrorPosition(), myText);
-    ErrorMessageHandler::Show("script_error", 4, "SkvInstaller::AddScript", message.str());
+    ErrorMessageHandler::Show("script_error", scriptErrorNotCompiled, "SkvInstaller::AddScript", message.str());
     return false;
 }
 
@@ -231,7 +232,8 @@ bool SkvInstaller::ExecuteScripts() {
                 message << myFileName << "\n";
             message << orderiser.GetErrorText() << "\n";
             WriteSourceExcerpt(message, orderiser.GetErrorPosition(), text);
-            ErrorMessageHandler::Show("script_error", 4, "SkvInstaller::ExecuteScripts", message.str());
+            ErrorMessageHandler::Show("script_error", scriptErrorNotCompiled, "SkvInstaller::ExecuteScripts",
+                                      message.str());
             succeeded = false;
             break;
         }
@@ -249,7 +251,8 @@ bool SkvInstaller::ExecuteScripts() {
             machine.WriteCurrentSourceExcerpt(message);
             message << "\n";
             machine.StopScriptExecuting();
-            ErrorMessageHandler::Show("script_error", 4, "SkvInstaller::ExecuteScripts", message.str());
+            ErrorMessageHandler::Show("script_error", scriptErrorNotCompiled, "SkvInstaller::ExecuteScripts",
+                                      message.str());
         }
         machine.StopScriptExecuting();
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int kMissingFileMessage = 0;
 constexpr double kHundredthsOfDecibelPerDecade = 2000.0;
 
 }  // namespace
@@ -25,7 +25,7 @@ bool MidiModule::PlayMidiFile(const std::string& name) {
     if (name == m_currentFile) return false;
     const std::string path = theDirectoryTable().GetDirectory(SOUNDS_DIR) + name + ".mid";
     if (!FileExists(path)) {
-        ErrorMessageHandler::Show("sound_error", kMissingFileMessage, "MidiModule::PlayMidiFile", path);
+        ErrorMessageHandler::Show("sound_error", soundErrorMidiFileMissing, "MidiModule::PlayMidiFile", path);
         return false;
     }
     if (!m_synth || !m_synth->IsAvailable()) return false;

@@ -4,6 +4,7 @@
 #include <climits>
 #include <new>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
@@ -15,11 +16,6 @@
 
 namespace {
 // The result numbers of a refused buffer, as the error texts number them.
-constexpr int kBufferFailed = 2;
-constexpr int kBadFormat = 4;
-constexpr int kInvalidParameter = 5;
-constexpr int kOutOfMemory = 7;
-constexpr int kDeviceFailed = 8;
 constexpr std::uint16_t kDeviceFailedNumber = 124;
 constexpr int kBytesPerKilobyte = 1024;
 constexpr std::uint16_t kPcmFormatTag = 1;
@@ -58,7 +54,7 @@ int CheckFormat(const SoundLib::WaveFormat& format) {
                           (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
                           format.samplesPerSecond != 0 &&
                           format.blockAlignment == format.channels * format.bitsPerSample / 8;
-    return playable ? 0 : kBadFormat;
+    return playable ? 0 : soundErrorBadFormat;
 }
 }  // namespace
 
@@ -78,7 +74,7 @@ SoundManager::SoundManager() {
         } catch (const SdlAudioOutput::Error&) {
             --ourDeviceUsers;
             throw SoundException(
-                ErrorMessageHandler::Format("sound_error", kDeviceFailed, "SoundManager::SoundManager"),
+                ErrorMessageHandler::Format("sound_error", soundErrorDeviceFailed, "SoundManager::SoundManager"),
                 kDeviceFailedNumber);
         }
     }
@@ -417,7 +413,7 @@ std::unique_ptr<CachedSound> SoundManager::OpenSound(std::uint32_t id) {
     // file holds.
     const std::uint32_t length = std::min(wave.dataLength, wave.bytesLeft);
     if (length < wave.format.blockAlignment || length > static_cast<std::uint32_t>(INT_MAX)) {
-        ErrorMessageHandler::Show("sound_error", kInvalidParameter, "SoundManager::OpenSound");
+        ErrorMessageHandler::Show("sound_error", soundErrorInvalidParameter, "SoundManager::OpenSound");
         return nullptr;
     }
     std::unique_ptr<CachedSound> sound;
@@ -429,13 +425,13 @@ std::unique_ptr<CachedSound> SoundManager::OpenSound(std::uint32_t id) {
         data->bytes.resize(length);
         const std::int32_t read = wave.file->Read(data->bytes.data(), static_cast<std::int32_t>(length));
         if (read != static_cast<std::int32_t>(length)) {
-            ErrorMessageHandler::Show("sound_error", kBufferFailed, "SoundManager::OpenSound");
+            ErrorMessageHandler::Show("sound_error", soundErrorBufferFailed, "SoundManager::OpenSound");
             return nullptr;
         }
         sound = std::make_unique<CachedSound>();
         sound->buffer = std::make_unique<AudioVoice>(m_output->GetMixer(), std::move(data));
     } catch (const std::bad_alloc&) {
-        ErrorMessageHandler::Show("sound_error", kOutOfMemory, "SoundManager::OpenSound");
+        ErrorMessageHandler::Show("sound_error", soundErrorOutOfMemory, "SoundManager::OpenSound");
         return nullptr;
     }
     sound->id = id;

@@ -9,7 +9,6 @@
 
 namespace {
 const int registration = ClassRegistry::Register("Door", MakeTrackedMapObject<Door>);
-constexpr int kOldestReadableVersion = 3;
 }  // namespace
 
 Door::~Door() = default;
@@ -67,7 +66,7 @@ bool Door::Write(OmbrelianArchive& archive) const {
 }
 
 bool Door::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     int32_t values[5];
     for (int32_t& value : values)

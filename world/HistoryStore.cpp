@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/AppHost.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/Creature.h"
@@ -100,7 +101,7 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
     }
     events.push_back(std::move(event));
     if (runScript)
-        theAgentManager().QueueScript(kLifeEventScript, AgentHandle(), text, GetEventCount() - 1);
+        theAgentManager().QueueScript(eventLifeEvent, AgentHandle(), text, GetEventCount() - 1);
 }
 
 LifeEvent* CreatureHistory::GetLifeEvent(int index) {

@@ -123,9 +123,6 @@ enum MonikerStatus {
 
 class CreatureHistory {
 public:
-    // The script run on every agent for each new event added with runScript.
-    static constexpr int kLifeEventScript = 127;
-
     // The store's histories keep their events in the store's pool, so that a
     // new creature's first events take room the pool holds. A history made
     // or copied elsewhere keeps them on the heap.

@@ -11,7 +11,6 @@
 #include "world/MapReadPool.h"
 
 namespace {
-constexpr int kOldestReadableVersion = 3;
 constexpr const char* kReader = "Map::Read";
 constexpr int32_t kMaxGridSide = 1 << 16;
 constexpr int32_t kMaxGridCells = 1 << 22;
@@ -245,7 +244,7 @@ bool Map::Write(OmbrelianArchive& archive) const {
 }
 
 bool Map::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     MapReadPool pool;
     ReadMap read;

@@ -6,7 +6,6 @@
 
 namespace {
 const int registration = ClassRegistry::Register("MetaRoom", MakeTrackedMapObject<MetaRoom>);
-constexpr int kOldestReadableVersion = 3;
 constexpr int32_t kMaxRooms = 2000;
 constexpr int32_t kMaxBackgrounds = 1 << 16;
 }  // namespace
@@ -29,7 +28,7 @@ bool MetaRoom::Write(OmbrelianArchive& archive) const {
 }
 
 bool MetaRoom::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     int32_t readId = 0;
     archive.ReadInt32(readId);

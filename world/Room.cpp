@@ -9,7 +9,6 @@
 
 namespace {
 const int registration = ClassRegistry::Register("Room", MakeTrackedMapObject<Room>);
-constexpr int kOldestReadableVersion = 3;
 constexpr const char* kReader = "Room::Read";
 
 // The y of the line through start along direction at x; a vertical line
@@ -59,7 +58,7 @@ bool Room::Write(OmbrelianArchive& archive) const {
 }
 
 bool Room::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     int32_t value = 0;
     archive.ReadInt32(value);

@@ -9,6 +9,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/Catalogue.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kSelectedCreatureScript = 120;
 constexpr int kActivate1 = 0;
 constexpr int kActivate2 = 1;
 constexpr int kCountdownClockMessage = 208;
@@ -200,7 +200,7 @@ void World::SetSelectedCreature(const AgentHandle& creature) {
     SKIVVar selection;
     selection.SetAgent(creature);
     SKIVVar zero;
-    theAgentManager().QueueScript(kSelectedCreatureScript, AgentHandle(), selection, zero);
+    theAgentManager().QueueScript(eventSelectedCreatureChanged, AgentHandle(), selection, zero);
 }
 
 TintManager& World::GetTintManager(unsigned index) {

@@ -58,8 +58,6 @@ public:
     static constexpr const char* kPorch = "Porch";
     static constexpr const char* kBasementJournal = "ClimbingOutOfTheBasement";
     static constexpr const char* kSwitcherFolder = "000 Switcher";
-    // The scripts run on every agent after a load.
-    static constexpr int kWorldLoadedScript = 128;
 
     World();
     // Kills every agent first; the world is not saved.

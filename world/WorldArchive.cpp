@@ -13,8 +13,6 @@ namespace {
 
 constexpr int kSaveProgress = 8;
 constexpr int kLoadProgress = 2;
-// The oldest archive version a world can be read from.
-constexpr int kOldestWorldVersion = 3;
 
 int32_t ReadInt(OmbrelianArchive& archive) {
     int32_t value = 0;
@@ -124,7 +122,7 @@ bool World::Read(OmbrelianArchive& archive) {
     m_loading = true;
     theAgentManager().KillAllAgents();
     m_map.Reset();
-    if (archive.GetFileVersion() < kOldestWorldVersion) {
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) {
         m_loading = false;
         return false;
     }

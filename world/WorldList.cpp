@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -69,7 +70,7 @@ bool World::GetWorldPassword(int index, std::string& password) {
         } catch (const BasicException& e) {
             ErrorMessageHandler::ShowException(e, "World::Load");
         } catch (...) {
-            ErrorMessageHandler::Show("archive_error", 4, "World::Load");
+            ErrorMessageHandler::Show("archive_error", archiveErrorLoadFailed, "World::Load");
         }
         return false;
     }

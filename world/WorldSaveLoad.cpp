@@ -7,8 +7,10 @@
 #include <sstream>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -23,10 +25,6 @@
 
 namespace {
 
-constexpr int kSaveFailed = 3;
-constexpr int kLoadFailed = 4;
-constexpr int kNoWorldName = 7;
-constexpr int kSecondLoad = 11;
 const char* const kLoadSource = "World::Load";
 const char* const kSaveSource = "World::Save";
 // The backup is made under this name and renamed into place, so that the
@@ -79,7 +77,7 @@ std::string World::GetWorldFolder(const std::string& name) {
 
 bool World::Load(const std::string& name, bool fromBackup) {
     if (m_loadStarted) {
-        ErrorMessageHandler::Show("archive_error", kSecondLoad, kLoadSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorSecondLoad, kLoadSource);
         return false;
     }
     m_loadStarted = true;
@@ -131,7 +129,7 @@ bool World::Load(const std::string& name, bool fromBackup) {
     } catch (const BasicException& e) {
         ErrorMessageHandler::ShowException(e, kLoadSource);
     } catch (...) {
-        ErrorMessageHandler::Show("archive_error", kLoadFailed, kLoadSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorLoadFailed, kLoadSource);
     }
     // A refused world is thrown away by the caller: its half-read agents run
     // no scripts.
@@ -149,14 +147,14 @@ void World::FinishLoad() {
     theMainCamera().SetNoFlip(false);
     theAppHost().SignalWindowResized();
     SKIVVar zero;
-    theAgentManager().ExecuteScriptOnAllAgents(kWorldLoadedScript, AgentHandle(), zero, zero);
+    theAgentManager().ExecuteScriptOnAllAgents(eventWorldLoaded, AgentHandle(), zero, zero);
     theSharedDrawList().SetBoundsUpdated(false);
     theMainCamera().Update();
 }
 
 bool World::Save() {
     if (m_name.empty() || !IsPlainWorldName(m_name)) {
-        ErrorMessageHandler::Show("archive_error", kNoWorldName, kSaveSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorNoWorldName, kSaveSource);
         return false;
     }
     // The journal holds at least what the saved state knows of.
@@ -177,13 +175,13 @@ bool World::Save() {
         ErrorMessageHandler::ShowException(e, kSaveSource);
         return false;
     } catch (...) {
-        ErrorMessageHandler::Show("archive_error", kSaveFailed, kSaveSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
         return false;
     }
     std::error_code error;
     fs::create_directory(folder, error);
     if (!platform::WriteFileDurably(temporary, bytes.str())) {
-        ErrorMessageHandler::Show("archive_error", kSaveFailed, kSaveSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
         return false;
     }
     // The loaded file becomes the backup; the main file stays in place
@@ -196,7 +194,7 @@ bool World::Save() {
     m_loadedFromMainFile = false;
     fs::rename(temporary, file, error);
     if (error) {
-        ErrorMessageHandler::Show("archive_error", kSaveFailed, kSaveSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
         return false;
     }
     platform::SyncDirectory(folder);

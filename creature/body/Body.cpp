@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr float kShapeScale = 3.0f;
 
 PersistantObject* MakeBody() { return new Body; }
@@ -57,7 +56,7 @@ bool Body::Write(OmbrelianArchive& archive) const {
 }
 
 bool Body::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     if (!BodyPart::Read(archive)) return false;
     std::int32_t shape = 0;
     archive.ReadInt32(shape);

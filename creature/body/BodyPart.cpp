@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 // Frames of a view's block and where each view's block begins.
 constexpr int kPosesPerView = 4;
 constexpr int kRightBlock = 0;
@@ -133,7 +132,7 @@ bool BodyPart::Write(OmbrelianArchive& archive) const {
 }
 
 bool BodyPart::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     // A reader that rebuilds the body itself gives every part its gallery
     // then: the one stored may not exist yet (a creature coming in from a
     // file) or may belong to another creature (a copy of a living one).

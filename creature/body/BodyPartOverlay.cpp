@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 // Overlay files are found for these whatever the part's own sex and variant.
 constexpr int kOverlaySex = 1;
 constexpr int kOverlayVariant = 0;
@@ -99,7 +98,7 @@ bool BodyPartOverlay::Write(OmbrelianArchive& archive) const {
 }
 
 bool BodyPartOverlay::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     PersistantObject* part = nullptr;
     archive.ReadObject(part);
     if (part && !dynamic_cast<BodyPart*>(part)) archive.ThrowWrongClass(*part, "BodyPart");

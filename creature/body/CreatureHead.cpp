@@ -1,5 +1,6 @@
 #include "creature/body/CreatureHead.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/OmbrelianArchive.h"
@@ -7,7 +8,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kHeadPart = 0;
 constexpr int kHairIndex = 2;
 constexpr int kEyesClosedOffset = 16;
@@ -151,16 +151,16 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
     int image = frame;
     if (expression == 0 && eyesOpen == 1) {
         if (image < 0 || image >= m_imageLimit)
-            throw BasicException(ErrorMessageHandler::Format(kOutOfRangeTag, 0, "CreatureHead::SetHeadImage", frame,
-                                                             m_imageLimit));
+            throw BasicException(ErrorMessageHandler::Format(kOutOfRangeTag, creatureHeadFrameOutOfRange,
+                                                             "CreatureHead::SetHeadImage", frame, m_imageLimit));
     } else {
         const int expressionOffset = kImagesPerExpression * expression;
         const int eyesOffset = kEyesClosedOffset - kEyesClosedOffset * eyesOpen;
         image = frame + expressionOffset + eyesOffset;
         if (image < 0 || image >= m_imageLimit)
-            throw BasicException(ErrorMessageHandler::Format(kOutOfRangeTag, 1, "CreatureHead::SetHeadImage", image,
-                                                             m_imageLimit, expressionOffset, expression,
-                                                             kImagesPerExpression, eyesOpen, eyesOffset, frame));
+            throw BasicException(ErrorMessageHandler::Format(
+                kOutOfRangeTag, creatureHeadImageOutOfRange, "CreatureHead::SetHeadImage", image, m_imageLimit,
+                expressionOffset, expression, kImagesPerExpression, eyesOpen, eyesOffset, frame));
     }
     ShowImage(GetFirstImage() + image);
     const int block = EarBlockFor(expression);
@@ -236,7 +236,7 @@ bool CreatureHead::Write(OmbrelianArchive& archive) const {
 }
 
 bool CreatureHead::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     if (!Limb::Read(archive)) return false;
     for (Limb*& part : m_attached) {
         PersistantObject* object = nullptr;

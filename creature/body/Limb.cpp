@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 constexpr int kStartingPose = 1;
 constexpr int kStartingView = 2;
 
@@ -72,7 +71,7 @@ bool Limb::Write(OmbrelianArchive& archive) const {
 }
 
 bool Limb::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < kOldestReadableVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
     if (!BodyPart::Read(archive)) return false;
     archive.ReadBytes(m_points, sizeof m_points);
     NoteTablesChanged();

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kOldestReadableVersion = 3;
 // Limbs in each chain, head first.
 
 void WriteFlag(OmbrelianArchive& archive, bool flag) { archive.WriteInt32(static_cast<std::int32_t>(flag ? 1 : 0)); }
@@ -78,7 +77,7 @@ bool Skeleton::Write(OmbrelianArchive& archive) const {
 
 bool Skeleton::Read(OmbrelianArchive& archive) {
     ReadCreatureReach();
-    if (archive.GetFileVersion() < kOldestReadableVersion || !Agent::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Agent::Read(archive)) return false;
     archive.ReadInt32(updateEveryTick);
     archive.ReadInt32(holdingHands);
     archive.ReadString(m_parentMonikers[0]);

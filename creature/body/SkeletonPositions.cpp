@@ -7,7 +7,9 @@
 #include <type_traits>
 #include <utility>
 
+#include "agents/AttributeFlags.h"
 #include "agents/CurrentMap.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/Vehicle.h"
 #include "common/FloatConversion.h"
 #include "creature/body/Body.h"
@@ -20,10 +22,6 @@
 
 namespace {
 
-constexpr int kSufferCollisions = 0x40;
-constexpr int kSufferPhysics = 0x80;
-constexpr int kCollisionEvent = 6;
-constexpr int kBumpEvent = 7;
 constexpr float kNoObstacle = FLT_MAX;
 constexpr float kHeadPointDepth = 6.0f;
 constexpr float kHeadEdgeShare = 6.0f;
@@ -252,7 +250,7 @@ void Skeleton::StepAlongFloor() {
         lastWallHit = side;
         SKIVVar zero;
         zero.SetInteger(0);
-        ExecuteScriptForEvent(kBumpEvent, selfHandle, zero, zero);
+        ExecuteScriptForEvent(eventBump, selfHandle, zero, zero);
     }
 }
 
@@ -309,7 +307,7 @@ void Skeleton::MoveBy(float dx, float dy) {
 }
 
 bool Skeleton::TestMoveBy(float dx, float dy, bool forced) {
-    if (!forced && !(attributes & kSufferCollisions)) return true;
+    if (!forced && !(attributes & attributeSufferCollisions)) return true;
     if (movementStatus == movementFloating || movementStatus == movementCarried) return true;
     if (!m_body) return true;
     const Vector2D first = Moved(extremities[kFirstFoot], dx, dy), second = Moved(extremities[kSecondFoot], dx, dy);
@@ -327,7 +325,7 @@ bool Skeleton::TestMoveTo(float x, float y, bool forced) { return TestMoveBy(x -
 bool Skeleton::TestCurrentLocation(bool forced) { return TestMoveBy(0.0f, 0.0f, forced); }
 
 bool Skeleton::IsValidInRoomSystem() {
-    if (!(attributes & kSufferCollisions)) return true;
+    if (!(attributes & attributeSufferCollisions)) return true;
     Map* map = CurrentMap();
     if (!map || !m_body) return true;
     return map->TestBodyInRoomSystem(extremities[kFirstFoot], extremities[kSecondFoot], boxTop, permeability);
@@ -376,9 +374,9 @@ void Skeleton::HandleMovementWhenAutonomous() {
     if (!map) return;
     MoveBodyOneTick([&](const Vector2D& first, const Vector2D& second, Vector2D& place, bool& collided, int& wall,
                         bool& landed, int& foot, Vector2D& at) {
-        map->MoveBody(first, second, boxTop, (attributes & kSufferPhysics) != 0,
-                      (attributes & kSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor, gravity,
-                      place, velocity, collided, wall, landed, foot, at);
+        map->MoveBody(first, second, boxTop, (attributes & attributeSufferPhysics) != 0,
+                      (attributes & attributeSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor,
+                      gravity, place, velocity, collided, wall, landed, foot, at);
     });
 }
 
@@ -387,7 +385,7 @@ void Skeleton::HandleMovementWhenInVehicle() {
     const FloatRect cabin = CarrierCabin();
     MoveBodyOneTick([&](const Vector2D& first, const Vector2D& second, Vector2D& place, bool& collided, int& wall,
                         bool& landed, int& foot, Vector2D& at) {
-        Map::MoveBodyInCabin(first, second, boxTop, (attributes & kSufferPhysics) != 0, elasticityFactor,
+        Map::MoveBodyInCabin(first, second, boxTop, (attributes & attributeSufferPhysics) != 0, elasticityFactor,
                              aeroFactor, gravity, cabin.left, cabin.right, cabin.top, cabin.bottom, place, velocity,
                              collided, wall, landed, foot, at);
     });
@@ -414,7 +412,7 @@ void Skeleton::MoveBodyOneTick(Step step) {
         SKIVVar p1, p2;
         p1.SetFloat(at.x);
         p2.SetFloat(at.y);
-        ExecuteScriptForEvent(kCollisionEvent, selfHandle, p1, p2);
+        ExecuteScriptForEvent(eventCollision, selfHandle, p1, p2);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "creature/brain/Brain.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "creature/brain/CatalogueNumber.h"
 #include "creature/brain/Instinct.h"
@@ -27,8 +28,8 @@ Lobe& EmptyLobe() {
 }  // namespace
 
 Brain::Brain() {
-    m_dreamChemical = CatalogueInteger(kBrainParameters, 0) & 0xFF;
-    m_dreamStartChemical = CatalogueInteger(kBrainParameters, 1) & 0xFF;
+    m_dreamChemical = CatalogueInteger(kBrainParameters, brainParameterDreamChemical) & 0xFF;
+    m_dreamStartChemical = CatalogueInteger(kBrainParameters, brainParameterDreamStartChemical) & 0xFF;
 }
 
 Brain::~Brain() = default;

@@ -1,12 +1,11 @@
 // A lobe from its gene: 121 body bytes, the two rules last.
+#include "common/CatalogueMessageNumbers.h"
 #include "creature/Genome.h"
 #include "creature/brain/GeneFields.h"
 #include "creature/brain/Lobe.h"
 
 namespace {
 // genome_error entries of a lobe gene.
-constexpr int kNoNeurons = 4;
-constexpr int kTooManyNeurons = 5;
 constexpr int kUnusedBytesAfterFlag = 3;
 constexpr int kUnusedWordBytes = 4;
 }  // namespace
@@ -29,7 +28,7 @@ Lobe::Lobe(Genome& genome) {
     m_updateRule.ReadFromGenome(genome);
     SetName();
     const int count = m_width * m_height;
-    if (count == 0) throw GenomeInitFailedException(kNoNeurons, m_name.data());
-    if (count > kMaxNeurons) throw GenomeInitFailedException(kTooManyNeurons, m_name.data());
+    if (count == 0) throw GenomeInitFailedException(genomeErrorNoNeurons, m_name.data());
+    if (count > kMaxNeurons) throw GenomeInitFailedException(genomeErrorTooManyNeurons, m_name.data());
     MakeNeurons(count);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
@@ -29,8 +30,9 @@ const char* Tract::GetClassName() const { return "Tract"; }
 
 void Tract::ReadMigrationParameters() {
     // Both are bytes; the weight index addresses one of the 8 weights.
-    m_weakListSize = CatalogueInteger(kMigrationParameters, 0) & 0xFF;
-    m_weakWeight = (CatalogueInteger(kMigrationParameters, 1) & 0xFF) % Dendrite::kWeightCount;
+    m_weakListSize = CatalogueInteger(kMigrationParameters, migrationParameterWeakListSize) & 0xFF;
+    m_weakWeight =
+        (CatalogueInteger(kMigrationParameters, migrationParameterWeakWeight) & 0xFF) % Dendrite::kWeightCount;
     m_weak.reserve(static_cast<size_t>(m_weakListSize) + 1);
 }
 

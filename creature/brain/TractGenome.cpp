@@ -1,5 +1,6 @@
 // A tract from its gene: 128 body bytes, the two rules last; then its
 // dendrites, wired fixed or at random.
+#include "common/CatalogueMessageNumbers.h"
 #include "creature/Genome.h"
 #include "creature/brain/GeneFields.h"
 #include "creature/brain/Lobe.h"
@@ -8,11 +9,6 @@
 
 namespace {
 // genome_error entries of a tract gene.
-constexpr int kNoSuchLobe = 6;
-constexpr int kNoNeuronsInRange = 7;
-constexpr int kNoCounts = 8;
-constexpr int kMigratingWithBothCounts = 9;
-constexpr int kFixedWithoutCount = 10;
 constexpr int kUnusedWordBytes = 4;
 
 // The last lobe with the token, as the brain's list holds them.
@@ -46,19 +42,20 @@ Tract::Tract(Genome& genome, const std::vector<Lobe*>& lobes) {
 
     m_source.lobe = FindLobe(lobes, sourceToken);
     m_destination.lobe = FindLobe(lobes, destinationToken);
-    if (!m_source.lobe || !m_destination.lobe) throw GenomeInitFailedException(kNoSuchLobe, m_name.c_str());
+    if (!m_source.lobe || !m_destination.lobe) throw GenomeInitFailedException(genomeErrorNoSuchLobe, m_name.c_str());
     m_source.Rebuild();
     m_destination.Rebuild();
     if (m_source.neurons.empty() || m_destination.neurons.empty())
-        throw GenomeInitFailedException(kNoNeuronsInRange, m_name.c_str());
-    if (m_source.count == 0 && m_destination.count == 0) throw GenomeInitFailedException(kNoCounts, m_name.c_str());
+        throw GenomeInitFailedException(genomeErrorNoNeuronsInRange, m_name.c_str());
+    if (m_source.count == 0 && m_destination.count == 0)
+        throw GenomeInitFailedException(genomeErrorNoCounts, m_name.c_str());
     if (m_migrates) {
         if (m_source.count > 0 && m_destination.count > 0)
-            throw GenomeInitFailedException(kMigratingWithBothCounts, m_name.c_str());
+            throw GenomeInitFailedException(genomeErrorMigratingWithBothCounts, m_name.c_str());
         WireMigrating();
     } else {
         if (m_source.count == 0 || m_destination.count == 0)
-            throw GenomeInitFailedException(kFixedWithoutCount, m_name.c_str());
+            throw GenomeInitFailedException(genomeErrorFixedWithoutCount, m_name.c_str());
         WireFixed();
     }
     m_reinforcement = true;

@@ -46,7 +46,7 @@ const OpSpec AgentRVTable[] = {
            "Returns the creature whose own genome has the given moniker, or @#NULL@ if there is none in the world.  This is quicker than @#MTOA@."),
     OpSpec("MTOA", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_MTOA), "s", "moniker", categoryGenetics,
            "Returns the agent which references the given moniker.  The moniker could be stored in any of the gene slots for that agent, including the special slot 0 for a creature.  If the moniker is not currently used in the game, then returns @#NULL@.  This command can be slow - use @#MTOC@ if possible."),
-    OpSpec("PRT:", OpSpecHandlers::AgentRV(&PortHandlers::AgentRV_PRT), 27, "subcommand", categoryNoNeedToDocument,
+    OpSpec("PRT:", OpSpecHandlers::AgentRV(&PortHandlers::AgentRV_PRT), tablePrtAgentRVSub, "subcommand", categoryNoNeedToDocument,
            "X"),
     OpSpec("HHLD", OpSpecHandlers::AgentRV(&CreatureHandlers::AgentRV_HHLD), "", "", categoryRudedevav,
            "Returns the creature that is holding hands with the pointer, or @#NULL@ if none is."),

@@ -3,6 +3,7 @@
 // its image, or on the part PART names.
 #include <vector>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
@@ -105,7 +106,8 @@ void AgentHandlers::Command_GALL(SKIVMachine& vm) {
     const FilePath compressed(sprite + ".c16", IMAGES_DIR);
     const FilePath plain(sprite + ".s16", IMAGES_DIR);
     if (!FileExists(compressed.GetFullPath()) && !FileExists(plain.GetFullPath())) {
-        ErrorMessageHandler::Show("display_engine", 1, "AgentHandlers::Command_GALL", plain.GetFullPath());
+        ErrorMessageHandler::Show("display_engine", displayEngineSpriteFileNotLoaded, "AgentHandlers::Command_GALL",
+                                  plain.GetFullPath());
         return;
     }
     agent.ChangeGallery(plain, firstImage, vm.GetPart());

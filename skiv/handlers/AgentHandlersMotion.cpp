@@ -1,6 +1,7 @@
 // Moving agents and testing moves, the physics properties their own motion
 // uses, their geometry, floating beside the screen or another agent, and
 // the points by which they carry and are carried.
+#include "agents/AttributeFlags.h"
 #include "creature/Creature.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
@@ -9,8 +10,6 @@
 using namespace agent_handlers;
 
 namespace {
-constexpr int kSufferCollisions = 64;
-constexpr int kSufferPhysics = 128;
 constexpr int kLowestPermiability = 1;
 constexpr int kHighestPermiability = 100;
 // RNGE takes a distance strictly between these.
@@ -132,7 +131,7 @@ void AgentHandlers::Command_ACCG(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     const float gravity = vm.FetchFloatRV();
     targ.gravity = gravity;
-    if ((targ.attributes & kSufferPhysics) && gravity != 0.0f)
+    if ((targ.attributes & attributeSufferPhysics) && gravity != 0.0f)
         targ.atRest = false;
 }
 
@@ -168,7 +167,7 @@ void AgentHandlers::Command_PERM(SKIVMachine& vm) {
     targ.permeability = value < kLowestPermiability    ? kLowestPermiability
                         : value > kHighestPermiability ? kHighestPermiability
                                                        : value;
-    if ((targ.attributes & kSufferCollisions) && !targ.unplaced && !targ.TestCurrentLocation(true))
+    if ((targ.attributes & attributeSufferCollisions) && !targ.unplaced && !targ.TestCurrentLocation(true))
         ThrowRunError(runErrorPermeabilityMisfit, value);
 }
 

@@ -6,6 +6,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/Clocks.h"
 #include "common/Version.h"
 #include "skiv/handlers/DebugHandlers.h"
@@ -46,7 +47,8 @@ void DebugHandlers::Command_PROF(SKIVMachine& vm) {
     const Catalogue& catalogue = theCatalogue();
 
     std::ostream& out = debug_handlers::OutputStream(vm);
-    out << catalogue.Get("agent_profiler", 0) << ": " << theAgentManager().GetProfiledUpdateCount() << ' ' << catalogue.Get("agent_profiler", 1) << ": "
+    out << catalogue.Get("agent_profiler", agentProfilerTicks) << ": " << theAgentManager().GetProfiledUpdateCount()
+        << ' ' << catalogue.Get("agent_profiler", agentProfilerMeanTick) << ": "
         << Quotient(theAgentManager().GetProfiledTickRateSum(), ticks) << " \n"
         << MakeTimeUserVersionLine() << "\n\n";
     for (int column = 0; column < kColumnCount; ++column)
@@ -63,5 +65,5 @@ void DebugHandlers::Command_PROF(SKIVMachine& vm) {
             << Quotient(Quotient(time, frequency), count) << ", " << perTick << '\n';
         total += perTick;
     }
-    out << '\n' << catalogue.Get("agent_profiler", 2) << ": " << total << " \n";
+    out << '\n' << catalogue.Get("agent_profiler", agentProfilerTotal) << ": " << total << " \n";
 }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "agents/Agent.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FlightRecorder.h"
@@ -18,7 +19,6 @@ using handler_world::CurrentWorld;
 
 namespace {
 
-constexpr int kUnreadableWorldName = 9;
 const char* const kWorldNameSource = "GeneralHandlers::StringRV_WRLD";
 
 std::string FetchString(SKIVMachine& vm) {
@@ -43,7 +43,7 @@ int GeneralHandlers::IntegerRV_NWLD(SKIVMachine&) { return CurrentWorld().Refres
 void GeneralHandlers::StringRV_WRLD(SKIVMachine& vm, std::string& result) {
     const int index = vm.FetchIntegerRV();
     if (!CurrentWorld().GetWorldNameByIndex(index, result))
-        ErrorMessageHandler::Show("archive_error", kUnreadableWorldName, kWorldNameSource);
+        ErrorMessageHandler::Show("archive_error", archiveErrorUnreadableWorldName, kWorldNameSource);
 }
 
 int GeneralHandlers::IntegerRV_WNTI(SKIVMachine& vm) {
@@ -53,7 +53,7 @@ int GeneralHandlers::IntegerRV_WNTI(SKIVMachine& vm) {
     for (int index = 0; index < count; ++index) {
         std::string name;
         if (!world.GetWorldNameByIndex(index, name)) {
-            ErrorMessageHandler::Show("archive_error", kUnreadableWorldName, kWorldNameSource);
+            ErrorMessageHandler::Show("archive_error", archiveErrorUnreadableWorldName, kWorldNameSource);
             continue;
         }
         if (name == wanted)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/File.h"
 #include "common/FilePath.h"
@@ -161,7 +162,7 @@ int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
         SKIVVar p1, p2;
         p1.SetString(m);
         p2.SetInteger(histories.GetCreatureHistory(m).GetEventCount() - 1);
-        theAgentManager().QueueScript(CreatureHistory::kLifeEventScript, AgentHandle(), p1, p2);
+        theAgentManager().QueueScript(eventLifeEvent, AgentHandle(), p1, p2);
     }
     pray_handlers::Guarded([&] { manager.RescanFolders(); });
     return kExported;

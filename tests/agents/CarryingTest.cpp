@@ -5,13 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "PointerTestSupport.h"
+#include "agents/AttributeFlags.h"
 
 using namespace pointer_test;
 
 namespace {
-
-constexpr int kCarryable = 1, kMouseable = 2, kFloatable = 32, kSufferCollisions = 64;
-constexpr int kPickUpPermission = 32;
 
 class Carrying : public PointerWorld {
 protected:
@@ -46,10 +44,13 @@ TEST_F(Carrying, EachKindOfPickerTakesOnlyWhatItMay) {
         int attributes, permissions;
         bool taken;
     } cases[] = {
-        {pointerPicker, kMouseable, 0, true},    {pointerPicker, kCarryable, kPickUpPermission, false},
-        {creaturePicker, 0, kPickUpPermission, true}, {creaturePicker, kCarryable | kMouseable, 0, false},
-        {vehiclePicker, 0, 0, true},             {plainPicker, kCarryable, 0, true},
-        {plainPicker, kMouseable, kPickUpPermission, false},
+        {pointerPicker, attributeMouseable, 0, true},
+        {pointerPicker, attributeCarryable, permissionPickUp, false},
+        {creaturePicker, 0, permissionPickUp, true},
+        {creaturePicker, attributeCarryable | attributeMouseable, 0, false},
+        {vehiclePicker, 0, 0, true},
+        {plainPicker, attributeCarryable, 0, true},
+        {plainPicker, attributeMouseable, permissionPickUp, false},
     };
     for (const Case& c : cases) {
         AgentHandle picker;
@@ -80,9 +81,9 @@ TEST_F(Carrying, EachKindOfPickerTakesOnlyWhatItMay) {
 }
 
 TEST_F(Carrying, NothingPicksUpWhatCarriesItDirectlyOrThroughAChain) {
-    AgentHandle a = Carryable(60, 60, kCarryable);
-    AgentHandle b = Carryable(60, 60, kCarryable);
-    AgentHandle c = Carryable(60, 60, kCarryable);
+    AgentHandle a = Carryable(60, 60, attributeCarryable);
+    AgentHandle b = Carryable(60, 60, attributeCarryable);
+    AgentHandle c = Carryable(60, 60, attributeCarryable);
     ASSERT_TRUE(PickUp(b, a));
     ASSERT_TRUE(PickUp(c, b));
     EXPECT_FALSE(PickUp(a, b)) << "its carrier";
@@ -102,7 +103,7 @@ TEST_F(Carrying, NothingPicksUpWhatCarriesItDirectlyOrThroughAChain) {
 
 TEST_F(Carrying, PickingUpHangsTheAgentByItsHandleAndRunsTheScripts) {
     AgentHandle carrier = Carryable(100, 100, 0);
-    AgentHandle box = Carryable(60, 60, kCarryable);
+    AgentHandle box = Carryable(60, 60, attributeCarryable);
     Agent& agent = *box.GetAgentPointer();
     agent.velocity = Vector2D(3, 4);
     ASSERT_TRUE(PickUp(box, carrier));
@@ -127,13 +128,13 @@ TEST_F(Carrying, PickingUpHangsTheAgentByItsHandleAndRunsTheScripts) {
     EXPECT_FALSE(carrier.GetAgentPointer()->GetCarried().IsValid());
     EXPECT_FALSE(PickUp(box, second)) << "already its carrier";
     // A carrier holds one agent at a time.
-    AgentHandle other = Carryable(60, 60, kCarryable);
+    AgentHandle other = Carryable(60, 60, attributeCarryable);
     EXPECT_FALSE(PickUp(other, second));
 }
 
 TEST_F(Carrying, DroppedAgentsFloatAgainOrAreThrownByThePointer) {
     // A floatable agent returns to floating where it was dropped.
-    AgentHandle floater = Carryable(60, 60, kFloatable | kMouseable);
+    AgentHandle floater = Carryable(60, 60, attributeFloatable | attributeMouseable);
     Agent& f = *floater.GetAgentPointer();
     ASSERT_EQ(f.movementStatus, movementFloating);
     ASSERT_TRUE(PickUp(floater, pointerHandle));
@@ -151,7 +152,7 @@ TEST_F(Carrying, DroppedAgentsFloatAgainOrAreThrownByThePointer) {
 
     // A box that suffers collisions leaves the pointer with the mouse's
     // velocity.
-    AgentHandle box = Carryable(60, 60, kSufferCollisions | kMouseable);
+    AgentHandle box = Carryable(60, 60, attributeSufferCollisions | attributeMouseable);
     ASSERT_TRUE(PickUp(box, pointerHandle));
     for (int x : {100, 110, 120, 130}) {
         Input().AddMouseMove(x, 50);
@@ -166,7 +167,7 @@ TEST_F(Carrying, DroppedAgentsFloatAgainOrAreThrownByThePointer) {
 
 TEST_F(Carrying, AnUnforcedDropOutsideTheRoomsIsRefusedOnlyByThePointer) {
     // Far outside every room of the default map, and held to the rooms.
-    AgentHandle box = Carryable(-5000, -5000, kMouseable | kCarryable | kSufferCollisions);
+    AgentHandle box = Carryable(-5000, -5000, attributeMouseable | attributeCarryable | attributeSufferCollisions);
     Agent& agent = *box.GetAgentPointer();
     agent.SetClickCycle(0, 1, 2);
     agent.AdvanceClickCycle();
@@ -189,8 +190,8 @@ TEST_F(Carrying, AnUnforcedDropOutsideTheRoomsIsRefusedOnlyByThePointer) {
 }
 
 TEST_F(Carrying, AKillLetsGoOfBothEndsOfACarry) {
-    AgentHandle carrier = Carryable(100, 100, kCarryable);
-    AgentHandle box = Carryable(60, 60, kCarryable);
+    AgentHandle carrier = Carryable(100, 100, attributeCarryable);
+    AgentHandle box = Carryable(60, 60, attributeCarryable);
     AgentHandle top = Carryable(60, 60, 0);
     ASSERT_TRUE(PickUp(box, carrier));
     ASSERT_TRUE(PickUp(carrier, top));

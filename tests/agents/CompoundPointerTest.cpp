@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "PointerTestSupport.h"
+#include "agents/AttributeFlags.h"
 #include "agents/CompoundAgent.h"
 #include "agents/UIParts.h"
 #include "agents/UITextParts.h"
@@ -22,7 +23,6 @@ constexpr int kUIMouseDown = 92;
 constexpr int kButtonMessage = 400;
 constexpr int kButtonPart = 3;
 constexpr int kEntryPart = 4;
-constexpr int kActivateable = 4;
 constexpr int kActivate1 = 0;
 
 FilePath Images(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
@@ -38,7 +38,7 @@ protected:
         ASSERT_TRUE(panel.IsValid());
         CompoundAgent& compound = panel.GetCompoundAgent();
         compound.MoveTo(100.0f, 100.0f);
-        compound.attributes = kActivateable;
+        compound.attributes = attributeActivateable;
         compound.clickAction = 0;  // activate 1 everywhere but on the parts
         // Part 0 is 40 x 30 at (100, 100); the button lies to its right, its
         // hover animation shows poses 1 and 2.

@@ -9,6 +9,7 @@
 
 #include "AgentTestSupport.h"
 #include "agents/AgentMessage.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/SimpleAgent.h"
 #include "agents/Vehicle.h"
 #include "app/App.h"
@@ -173,9 +174,8 @@ TEST_F(Vehicles, PassengersMoveWithTheVehicleAndLeaveWhenItIsKilled) {
 }
 
 TEST_F(Vehicles, EveryWayOutIsAForcedDropThatRunsThePassengersVehicleDropScript) {
-    constexpr int kVehicleDropEvent = 122;
     // The script's first instruction runs at once: it keeps FROM in OV01.
-    Install(2, 8, 0, kVehicleDropEvent, "seta ov01 from");
+    Install(2, 8, 0, eventVehicleDrop, "seta ov01 from");
     // (A killed vehicle's handle reads as null once the kill is over.)
     const auto droppedFromCart = [&](AgentHandle& box, bool cartAlive = true) {
         Agent& agent = box.GetAgent();

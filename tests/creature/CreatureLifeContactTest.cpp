@@ -9,6 +9,8 @@
 
 #include "CreatureBodyTestSupport.h"
 #include "agents/AgentMessage.h"
+#include "agents/AttributeFlags.h"
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/FilePath.h"
 #include "common/InputManager.h"
@@ -23,13 +25,8 @@ using namespace creature_body_test;
 namespace {
 
 constexpr int kPickupMessage = 4;
-constexpr int kMouseable = 2;
-constexpr int kCarryable = 4;
-constexpr int kInvisible = 16;
 constexpr int kOpenAirCabin = 512;
 constexpr int kHoldingHandsClick = 14;
-constexpr int kStartHoldHandsScript = 13;
-constexpr int kStopHoldHandsScript = 14;
 // The lower right room of the default map; its floor lies at 500.
 constexpr float kFloorX = 300.0f;
 constexpr float kFloorY = 495.0f;
@@ -120,7 +117,7 @@ TEST_F(CreatureContact, ThePickupStatusDecidesWhetherThePointerHoldsHands) {
     for (const Case& c : cases) {
         SetPickupStatus(c.status);
         Creature& creature = Made();
-        creature.SetAttributes(kMouseable | kCarryable);
+        creature.SetAttributes(attributeMouseable | attributeCarryable);
         const AgentHandle from = c.fromPointer ? thePointer() : Box(100.0f, 100.0f).selfHandle;
         Pickup(creature, from);
         EXPECT_EQ(creature.holdingHands, c.holdsHands) << c.status << " " << c.fromPointer;
@@ -132,8 +129,8 @@ TEST_F(CreatureContact, ThePickupStatusDecidesWhetherThePointerHoldsHands) {
 }
 
 TEST_F(CreatureContact, HoldingHandsMakesAZombieThatHhldNamesAndNohhLetsGo) {
-    Install(4, 1, 1, kStartHoldHandsScript, "outs \"start\"");
-    Install(4, 1, 1, kStopHoldHandsScript, "outs \"stop\"");
+    Install(4, 1, 1, eventStartHoldHands, "outs \"start\"");
+    Install(4, 1, 1, eventStopHoldHands, "outs \"stop\"");
     Creature& creature = Made();
     const std::string id = std::to_string(creature.uniqueId);
     const std::string held = "doif hhld eq null outs \"none\" else targ hhld outv unid endi";
@@ -145,7 +142,7 @@ TEST_F(CreatureContact, HoldingHandsMakesAZombieThatHhldNamesAndNohhLetsGo) {
     EXPECT_TRUE(creature.updateEveryTick);
     EXPECT_EQ(creature.GetLifeFaculty().GetState(), LifeFaculty::kZombie);
     EXPECT_EQ(creature.clickAction, kHoldingHandsClick);
-    EXPECT_EQ(StartedEvent(creature), kStartHoldHandsScript);
+    EXPECT_EQ(StartedEvent(creature), eventStartHoldHands);
     EXPECT_EQ(Run(held), id);
     // A second start while holding runs no script again.
     creature.machine.StopScriptExecuting();
@@ -158,7 +155,7 @@ TEST_F(CreatureContact, HoldingHandsMakesAZombieThatHhldNamesAndNohhLetsGo) {
     EXPECT_FALSE(creature.holdingHands);
     EXPECT_FALSE(creature.updateEveryTick);
     EXPECT_EQ(creature.GetLifeFaculty().GetState(), LifeFaculty::kAwake);
-    EXPECT_EQ(StartedEvent(creature), kStopHoldHandsScript);
+    EXPECT_EQ(StartedEvent(creature), eventStopHoldHands);
     EXPECT_EQ(Run(held), "none");
     // Stopping again does nothing.
     creature.machine.StopScriptExecuting();
@@ -250,7 +247,7 @@ TEST_F(CreatureContact, CabinsDecideWhatTheCreatureSees) {
     carry(inClosed, closed);
     Agent& inOpen = Box(350.0f, y);
     carry(inOpen, open);
-    Agent& invisible = Box(360.0f, y, kInvisible);
+    Agent& invisible = Box(360.0f, y, attributeInvisible);
     Agent& high = Box(370.0f, creature.position.y - creature.height - 20.0f);
     EXPECT_TRUE(creature.CanSee(outside.selfHandle));
     EXPECT_FALSE(creature.CanSee(inClosed.selfHandle));

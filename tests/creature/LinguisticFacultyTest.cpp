@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "agents/EventScriptNumbers.h"
 #include "agents/PointerTestSupport.h"
 #include "agents/Voice.h"
 #include "fuzz/LinguisticArchiveFuzzHarness.h"
@@ -190,7 +191,7 @@ TEST_F(Words, OnlyAnAwakeCreatureOrAZombieSpeaks) {
 }
 
 TEST_F(Words, SayingQueuesTheSpeechBubbleScriptEvenWhenDumb) {
-    Install(0, 0, 0, LinguisticFaculty::kSpeechBubbleScript, "sets ov98 _p1_");
+    Install(0, 0, 0, eventMakeSpeechBubble, "sets ov98 _p1_");
     world->GetGameVariable("engine_dumb_rudedevav").SetInteger(1);
     // A shorter sentence after a longer one: the queue reuses the entry of
     // the call that has run, and its text must not keep the longer tail.

@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "SensesTestSupport.h"
+#include "agents/AttributeFlags.h"
 
 using namespace senses_test;
 
 namespace {
-
-constexpr int kInvisible = 16;
 
 class SightSearch : public Senses {
 protected:
@@ -80,7 +79,7 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
     auto randomBox = [&] {
         AgentHandle box = BoxAt(randomKind(), uniform(0.0f, 4000.0f), uniform(kFloor - 400.0f, kFloor - 2.0f),
                                 static_cast<float>(pick(1, 20) * 2), static_cast<float>(pick(1, 20) * 2));
-        if (pick(0, 6) == 0) box.GetAgent().attributes = kInvisible;
+        if (pick(0, 6) == 0) box.GetAgent().attributes = attributeInvisible;
     };
     // Boxes whose centres lie on the seer's range along each axis, and a
     // float step to either side of it.
@@ -127,7 +126,7 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
             Agent& moved = agent.GetAgent();
             moved.position.x = std::clamp(moved.position.x + uniform(-600.0f, 600.0f), -50.0f, 4050.0f);
             moved.position.y = uniform(kFloor - 400.0f, kFloor - 2.0f);
-            if (pick(0, 4) == 0) moved.attributes ^= kInvisible;
+            if (pick(0, 4) == 0) moved.attributes ^= attributeInvisible;
         }
         first.MoveFootTo(uniform(100.0f, 3900.0f), kFloor);
         if (round % 2 == 1) {

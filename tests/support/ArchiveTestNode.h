@@ -12,8 +12,6 @@
 
 namespace archive_test_node {
 
-inline constexpr int kFirstVersionRead = 3;
-
 struct NodeFields {
     std::int32_t value = 0;
     std::string text;
@@ -33,7 +31,7 @@ inline void WriteNodeFields(OmbrelianArchive& archive, const NodeFields& node) {
 // (a reader that frees what it is handed new answers null).
 inline bool ReadNodeFields(OmbrelianArchive& archive, NodeFields& node,
                            PersistantObject* (*take)(OmbrelianArchive&, PersistantObject*) = nullptr) {
-    if (archive.GetFileVersion() < kFirstVersionRead)
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
     archive.ReadInt32(node.value);
     archive.ReadString(node.text);

@@ -10,6 +10,7 @@
 
 #include "WorldTestSupport.h"
 #include "agents/AgentTestSupport.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "world/HistoryStore.h"
@@ -412,7 +413,7 @@ TEST_F(Histories, CalendarValuesUseTheTickGiven) {
 }
 
 TEST_F(Histories, EachEventRunsScript127OnAgentsWithTheMonikerAndIndex) {
-    Install(2, 3, 4, CreatureHistory::kLifeEventScript, "sets va00 _p1_ setv va01 _p2_ "
+    Install(2, 3, 4, eventLifeEvent, "sets va00 _p1_ setv va01 _p2_ "
                                                          "addv ov00 1 sets ov10 va00 setv ov11 va01");
     AgentHandle agent = agent_test::RegisterKind(2, 3, 4);
     for (const char* type : {"100", "101"}) {

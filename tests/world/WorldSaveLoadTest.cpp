@@ -10,6 +10,7 @@
 #include "WorldTestSupport.h"
 #include "agents/Agent.h"
 #include "agents/AgentTestSupport.h"
+#include "agents/EventScriptNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
@@ -66,7 +67,7 @@ protected:
     void MakeSavedWorld() {
         ASSERT_TRUE(theApp().GetWorld()->Load("t1", false));
         theApp().GetWorld()->SetWorldTick(500);
-        Install(2, 3, 0, World::kWorldLoadedScript, "addv ov50 1");
+        Install(2, 3, 0, eventWorldLoaded, "addv ov50 1");
         Install(2, 3, 4, 1000, "setv ov51 wtik");
         Out("new: simp 2 3 4 \"box\" 1 0 500 setv ov00 7 sets ov01 \"words\" tick 10 mvto 100 200 seta va00 targ "
             "new: simp 2 3 5 \"box\" 1 0 500 seta ov02 va00 setv ov00 8 "

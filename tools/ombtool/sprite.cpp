@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Catalogue.h"
+#include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
 #include "display/CompressedBitmap.h"
@@ -55,8 +56,11 @@ std::string RefusalText(const std::string& path, const SpriteFileVerdict& verdic
     const std::array<FormatArg, 1> args{FormatArg(path)};
     switch (verdict.result) {
     case SpriteFileCheck::OldRunLengthFormat: return OldRunLengthFormatText(path);
-    case SpriteFileCheck::PlainFlaggedRunLength: return ErrorMessageHandler::FormatCatalogueText("gallery_error", 2, args);
-    default: return ErrorMessageHandler::FormatCatalogueText("display_engine", 1, args) + "\n" + verdict.reason;
+    case SpriteFileCheck::PlainFlaggedRunLength:
+        return ErrorMessageHandler::FormatCatalogueText("gallery_error", galleryErrorPlainMarkedCompressed, args);
+    default:
+        return ErrorMessageHandler::FormatCatalogueText("display_engine", displayEngineSpriteFileNotLoaded, args) +
+               "\n" + verdict.reason;
     }
 }
 
