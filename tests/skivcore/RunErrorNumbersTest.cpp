@@ -124,6 +124,10 @@ TEST(RunErrorNumbers, NoOtherFileNamesOrMakesOne) {
         std::istringstream lines(ReadWhole(file));
         std::string line;
         for (int number = 1; std::getline(lines, line); ++number) {
+            // Every rule and every name needs one of these words: the
+            // patterns run only on the few lines that hold one.
+            if (line.find("unError") == std::string::npos && line.find("\"skiv\"") == std::string::npos)
+                continue;
             for (const Rule& rule : rules)
                 EXPECT_FALSE(std::regex_search(line, rule.pattern))
                     << rule.what << " at " << fs::relative(file, kSourceDir).string() << ":" << number << ": " << line;
