@@ -9,6 +9,8 @@
 // go-tos move it, length bounding them), and ends with OMB_SV_NEXT(ctx) to go
 // on to the next line or OMB_SV_STOP(ctx) to end the run; each dispatcher
 // defines those two and `step`, the line's record.
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 #define OMB_SV_STEPS(STEP, PLAIN, ctx)                                                                            \
     PLAIN(ctx, kStop, OMB_SV_STOP(ctx);)                                                                          \
     PLAIN(ctx, kBlank, *Target(frame, step) = 0.0f; OMB_SV_NEXT(ctx))                                             \
@@ -127,3 +129,4 @@ constexpr bool ListsEveryOpcodeInOrder() {
 }
 static_assert(ListsEveryOpcodeInOrder());
 }  // namespace svrule
+// clang-format on

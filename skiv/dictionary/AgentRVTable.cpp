@@ -8,6 +8,8 @@
 #include "skiv/handlers/DebugHandlers.h"
 #include "skiv/handlers/DisplayHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 const OpSpec AgentRVTable[] = {
     OpSpec("TARG", OpSpecHandlers::AgentRV(&SKIVMachine::AgentRV_TARG), "", "", categoryAgents,
@@ -53,3 +55,4 @@ const OpSpec AgentRVTable[] = {
     OpSpec("TACK", OpSpecHandlers::AgentRV(&DebugHandlers::AgentRV_TACK), "", "", categoryDebug,
            "Returns the agent being tracked by @#DBG: TACK@, or @#NULL@ if there is none."),
 };
+// clang-format on

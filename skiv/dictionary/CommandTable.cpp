@@ -15,6 +15,8 @@
 #include "skiv/handlers/PortHandlers.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/SoundHandlers.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 const OpSpec CommandTable[] = {
     OpSpec("DOIF", OpSpecHandlers::Command(&GeneralHandlers::Command_DOIF), "-c", 1, "condition", categoryFlow,
@@ -434,3 +436,4 @@ const OpSpec CommandTable[] = {
     OpSpec("MEMX", OpSpecHandlers::Command(&DebugHandlers::Command_MEMX), "", "", categoryDebug,
            "Writes the computer's memory status to the output stream, as seven numbers separated by commas, in this order: memory load, total physical, available physical, total page file, available page file, total virtual, available virtual."),
 };
+// clang-format on

@@ -9,6 +9,8 @@
 #include "skiv/handlers/MapHandlers.h"
 
 #include <sstream>
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 namespace {
 
@@ -113,3 +115,4 @@ const OpSpec FloatRVTable[] = {
     OpSpec("DISQ", OpSpecHandlers::FloatRV(&AgentHandlers::FloatRV_DISQ), "a", "other", categoryAgents,
            "Returns the square of the distance between the centre points of the target agent, and the other agent.  It is quicker to compare this square against a squared constant directly, or if you need the actual distance use @#SQRT@."),
 };
+// clang-format on

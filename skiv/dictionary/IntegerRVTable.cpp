@@ -14,6 +14,8 @@
 #include "skiv/handlers/MapHandlers.h"
 #include "skiv/handlers/PortHandlers.h"
 #include "skiv/handlers/PrayHandlers.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 const OpSpec IntegerRVTable[] = {
     OpSpec("FALL", OpSpecHandlers::IntegerRV(&AgentHandlers::IntegerRV_FALL), "", "", categoryMotion,
@@ -291,3 +293,4 @@ const OpSpec IntegerRVTable[] = {
     OpSpec("HEAP", OpSpecHandlers::IntegerRV(&DebugHandlers::IntegerRV_HEAP), "i", "index", categoryDebug,
            "Returns heap and garbage collection information.<br>0 - current allocated heap memory (development builds only)<br>1 - total agents, including ones waiting to be garbage collected<br>2 - similar, but just for rudedevav"),
 };
+// clang-format on

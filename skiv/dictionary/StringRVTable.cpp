@@ -13,6 +13,8 @@
 #include "skiv/handlers/PortHandlers.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/SoundHandlers.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 const OpSpec StringRVTable[] = {
     OpSpec("VTOS", OpSpecHandlers::StringRV(&GeneralHandlers::StringRV_VTOS), "d", "value", categoryVariables,
@@ -88,3 +90,4 @@ const OpSpec StringRVTable[] = {
     OpSpec("HAND", OpSpecHandlers::StringRV(&AgentHandlers::StringRV_HAND), "", "", categoryAgents,
            "Returns the name of the pointer, the hand.  See the command @#HAND@."),
 };
+// clang-format on

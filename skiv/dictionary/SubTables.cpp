@@ -3,6 +3,8 @@
 // the head opcode and what the head row's dispatcher indexes its array with;
 // the rows carry no handlers of their own.
 #include "skiv/dictionary/Dictionary.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 // NewSubTable, second words of the NEW: command.
 const OpSpec NewSubTable[] = {
@@ -343,3 +345,4 @@ const OpSpec PrtAgentRVSubTable[] = {
     OpSpec(0, "FRMA", "i", "inputport", categoryPorts,
            "Returns the agent whose output port feeds the given input port of the target, or @#NULL@ when the port does not exist or is not connected."),
 };
+// clang-format on

@@ -7,6 +7,8 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/GeneralHandlers.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 const OpSpec VariableTable[] = {
     OpSpec("VA00", OpSpecHandlers::Variable(&SKIVMachine::Variable_VAxx), "", "", categoryVariables,
@@ -622,3 +624,4 @@ const OpSpec VariableTable[] = {
     OpSpec("AVAR", OpSpecHandlers::Variable(&AgentHandlers::Variable_AVAR), "ai", "agent index", categoryVariables,
            "This is the OVnn variable of the agent passed in.  It is equivalent to target agent, OVnn, but means that you don't need to target it first :)  You can also use them to implement primitive arrays."),
 };
+// clang-format on

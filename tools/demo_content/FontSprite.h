@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tools/demo_content/SpriteBytes.h"
+// Hand-laid table: one row a line, kept as written.
+// clang-format off
 
 namespace demo_content {
 
@@ -108,3 +110,4 @@ inline std::string MakeFontSprite() {
 }
 
 }  // namespace demo_content
+// clang-format on
