@@ -178,10 +178,9 @@ void Agent::Update() {
     if (!unplaced && (attributes & attributeSufferCollisions) && movementStatus == movementAutonomous &&
         lastWidth > 0.0f && lastHeight > 0.0f && !(typeWord & agentTypeCreature) &&
         (width != lastWidth || height != lastHeight) && !TestCurrentLocation(false)) {
-        const std::string text =
-            ErrorMessageHandler::Format("invalid_map_error", 0, "Agent::Update", RoundFloatToInteger(lastWidth),
-                                        RoundFloatToInteger(lastHeight), RoundFloatToInteger(width),
-                                        RoundFloatToInteger(height));
+        const std::string text = ErrorMessageHandler::Format(
+            "invalid_map_error", 0, "Agent::Update", RoundFloatToInteger(lastWidth), RoundFloatToInteger(lastHeight),
+            RoundFloatToInteger(width), RoundFloatToInteger(height));
         HandleRunError(SKIVMachine::RunError(text));
     }
     lastWidth = width;

@@ -77,8 +77,8 @@ public:
     virtual uint32_t GetSignature() const { return kSignature; }
     virtual void SetCameraShyness(bool shy);
     virtual EntityImage* GetEntityImage() { return image; }
-    virtual void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
-                          int stippleOff, int stipplePhase) {}
+    virtual void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
+                          int stipplePhase) {}
     virtual void ResetLines() {}
     virtual AgentHandle GetCarried() { return carried; }
     virtual void Kill();

@@ -23,8 +23,9 @@ int DropEventFor(AgentHandle& oldCarrier) { return oldCarrier.IsVehicle() ? even
 // pointer event.
 void RunPointerScriptFor(Agent& pointer, Agent& carried, int event, const AgentHandle& from) {
     const Classifier& kind = carried.classifier;
-    pointer.ExecuteScriptForClassifier(Classifier(kind.Family(), kind.Genus(), kind.Species(), static_cast<uint32_t>(event)),
-                                       from, theZeroSKIVVar, theZeroSKIVVar);
+    pointer.ExecuteScriptForClassifier(
+        Classifier(kind.Family(), kind.Genus(), kind.Species(), static_cast<uint32_t>(event)), from, theZeroSKIVVar,
+        theZeroSKIVVar);
 }
 }  // namespace
 

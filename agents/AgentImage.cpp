@@ -92,8 +92,8 @@ void SimpleAgent::Update() {
     }
 }
 
-void SimpleAgent::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
-                           int stippleOff, int stipplePhase) {
+void SimpleAgent::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
+                           int stipplePhase) {
     if (image)
         image->DrawLine(x1, y1, x2, y2, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                         static_cast<uint8_t>(blue), static_cast<uint8_t>(stippleOn), static_cast<uint8_t>(stippleOff),
@@ -168,8 +168,7 @@ bool SimpleAgent::SetPose(int pose, int part) {
     if (!image)
         return false;
     const int shown = image->GetBaseImage() + pose;
-    if (pose < 0 || shown >= image->GetFirstImage() + image->GetImageCount() ||
-        shown >= image->GetGalleryImageCount())
+    if (pose < 0 || shown >= image->GetFirstImage() + image->GetImageCount() || shown >= image->GetGalleryImageCount())
         return false;
     image->SetPose(pose);
     TakeSizeFromImage();

@@ -42,8 +42,7 @@ void AgentManager::IndexAgent(const AgentHandle& agent, int id) {
 
 template <class Build>
 AgentHandle AgentManager::CreateAgent(const char* source, const char* kind, int family, int genus, int species,
-                                      const FilePath& gallery, int imageCount, int firstImage, int plane,
-                                      Build build) {
+                                      const FilePath& gallery, int imageCount, int firstImage, int plane, Build build) {
     try {
         const int id = NextUniqueId();
         AgentHandle agent(build(id));
@@ -69,8 +68,7 @@ AgentHandle AgentManager::CreateAgent(const char* source, const char* kind, int 
     }
 }
 
-AgentHandle AgentManager::CreateCreature(int family, AgentHandle& geneAgent, int geneSlot, int8_t sex,
-                                         int8_t variant) {
+AgentHandle AgentManager::CreateCreature(int family, AgentHandle& geneAgent, int geneSlot, int8_t sex, int8_t variant) {
     static const char* const source = "AgentManager::CreateCreature";
     // A null or dead gene agent throws to the caller before anything happens.
     const std::string moniker = geneAgent.GetAgent().genomeStore.GetMoniker(geneSlot);
@@ -100,8 +98,8 @@ AgentHandle AgentManager::CreateCreature(int family, AgentHandle& geneAgent, int
     }
 }
 
-AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery,
-                                            int imageCount, int firstImage, int plane) {
+AgentHandle AgentManager::CreateSimpleAgent(int family, int genus, int species, const FilePath& gallery, int imageCount,
+                                            int firstImage, int plane) {
     return CreateAgent("AgentManager::CreateSimpleAgent", "Simple Agent", family, genus, species, gallery, imageCount,
                        firstImage, plane, [&](int id) {
                            return new SimpleAgent(family, genus, species, id, gallery, imageCount, firstImage, plane,
@@ -113,17 +111,15 @@ AgentHandle AgentManager::CreateCompoundAgent(int family, int genus, int species
                                               int imageCount, int firstImage, int plane) {
     return CreateAgent("AgentManager::CreateCompoundAgent", "Compound Agent", family, genus, species, gallery,
                        imageCount, firstImage, plane, [&](int id) {
-                           return new CompoundAgent(family, genus, species, id, gallery, imageCount, firstImage,
-                                                    plane);
+                           return new CompoundAgent(family, genus, species, id, gallery, imageCount, firstImage, plane);
                        });
 }
 
 AgentHandle AgentManager::CreateVehicle(int family, int genus, int species, const FilePath& gallery, int imageCount,
                                         int firstImage, int plane) {
-    return CreateAgent("AgentManager::CreateVehicle", "Vehicle", family, genus, species, gallery, imageCount,
-                       firstImage, plane, [&](int id) {
-                           return new Vehicle(family, genus, species, id, gallery, imageCount, firstImage, plane);
-                       });
+    return CreateAgent(
+        "AgentManager::CreateVehicle", "Vehicle", family, genus, species, gallery, imageCount, firstImage, plane,
+        [&](int id) { return new Vehicle(family, genus, species, id, gallery, imageCount, firstImage, plane); });
 }
 
 void AgentManager::RegisterAgent(AgentHandle& agent) {

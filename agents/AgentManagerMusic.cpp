@@ -19,16 +19,20 @@ void AgentManager::GetCreatureMusicStatistics(unsigned& count, unsigned& lowest,
     mood = 0.0f;
     threat = 0.0f;
     for (AgentHandle& handle : myCreatures) {
-        if (!handle.IsValid() || !handle.IsCreature()) continue;
+        if (!handle.IsValid() || !handle.IsCreature())
+            continue;
         Creature& creature = handle.GetCreature();
-        if (!creature.HasFaculties() || !creature.IsVisible(kMainCameraScope)) continue;
+        if (!creature.HasFaculties() || !creature.IsVisible(kMainCameraScope))
+            continue;
         const MusicFaculty& music = creature.GetMusicFaculty();
-        if (!music.IsSpeciesSelected() || music.IsDreamingBaby()) continue;
+        if (!music.IsSpeciesSelected() || music.IsDreamingBaby())
+            continue;
         mood += music.GetMood();
         threat += music.GetThreat();
         ++count;
         const auto health = static_cast<unsigned>(std::lround(creature.GetLifeFaculty().GetHealth() * kHealthScale));
-        if (health < lowest) lowest = health;
+        if (health < lowest)
+            lowest = health;
     }
     if (count > 0) {
         mood /= static_cast<float>(count);

@@ -149,8 +149,7 @@ void AgentManager::UpdateAllAgents() {
     }
 }
 
-void AgentManager::ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1,
-                                            const SKIVVar& p2) {
+void AgentManager::ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
     RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
     AgentHandle agent;
     for (AgentHandle& entry : myAgents) {
@@ -171,8 +170,7 @@ void AgentManager::QueueScript(int event, const AgentHandle& from, const SKIVVar
     call.p2 = p2;
 }
 
-void AgentManager::QueueScript(int event, const AgentHandle& from, const std::string& text,
-                               const AgentHandle& agent) {
+void AgentManager::QueueScript(int event, const AgentHandle& from, const std::string& text, const AgentHandle& agent) {
     PendingScriptCall& call = AppendScriptCall(event, from);
     call.p1.SetString(text);
     call.p2.SetAgent(agent);
@@ -273,8 +271,7 @@ void AgentManager::FindAgentsTouching(std::vector<AgentHandle>& agents, const Cl
     }
 }
 
-void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle>& agents,
-                                    const Classifier& pattern) {
+void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle>& agents, const Classifier& pattern) {
     Agent& seer = viewer.GetAgent();
     if (!IndexServes(pattern)) {
         const size_t first = agents.size();
@@ -380,8 +377,7 @@ AgentHandle AgentManager::FindAgentAt(const Vector2D& point, AgentHandle& exclud
                                       int attributeValue) {
     return FindHighestAt(myAgents, [&](AgentHandle& agent) {
         Agent& candidate = *agent.GetAgentPointer();
-        return agent != exclude && (candidate.attributes & attributeMask) == attributeValue &&
-               candidate.HitTest(point);
+        return agent != exclude && (candidate.attributes & attributeMask) == attributeValue && candidate.HitTest(point);
     });
 }
 

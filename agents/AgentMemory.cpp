@@ -45,14 +45,14 @@ static_assert(StrideFor(1) == 64 && StrideFor(64) == 64 && StrideFor(65) == 192 
 // reusing what dead agents leave.
 class LargePageBlocks : public std::pmr::memory_resource {
     void* do_allocate(std::size_t bytes, std::size_t) override {
-        const std::size_t size = (bytes + platform::kLargePageSize - 1) / platform::kLargePageSize *
-                                 platform::kLargePageSize;
-        void* memory = ::operator new(size, std::align_val_t{platform::kLargePageSize});
+        const std::size_t size =
+            (bytes + platform::kLargePageSize - 1) / platform::kLargePageSize * platform::kLargePageSize;
+        void* memory = ::operator new (size, std::align_val_t{platform::kLargePageSize});
         platform::AdviseLargePages(memory, size);
         return memory;
     }
     void do_deallocate(void* memory, std::size_t, std::size_t) override {
-        ::operator delete(memory, std::align_val_t{platform::kLargePageSize});
+        ::operator delete (memory, std::align_val_t{platform::kLargePageSize});
     }
     bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
 };

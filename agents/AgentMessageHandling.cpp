@@ -33,8 +33,7 @@ enum MessageNumber {
     messageLastUI = 100,
 };
 
-enum EventNumber {
-};
+enum EventNumber {};
 
 // The permission of a message that a creature may always send.
 constexpr int permitNone = 0;
@@ -81,8 +80,11 @@ struct PermissionScript {
     int event;
 };
 constexpr PermissionScript kPermissionScripts[] = {
-    {permissionActivate1, eventActivate1}, {permissionActivate2, eventActivate2},
-    {permissionDeactivate, eventDeactivate}, {permissionHit, eventHit}, {permissionEat, eventEat},
+    {permissionActivate1, eventActivate1},
+    {permissionActivate2, eventActivate2},
+    {permissionDeactivate, eventDeactivate},
+    {permissionHit, eventHit},
+    {permissionEat, eventEat},
 };
 
 constexpr char kMissingScriptSource[] = "Agent::Handle[etc]";

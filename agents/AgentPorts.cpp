@@ -137,8 +137,8 @@ bool InFloatingVehicle(const Agent& agent) {
 [[gnu::always_inline]] inline bool HeldTestStands(const InputPort::HeldTest& held, std::uint64_t rooms,
                                                   const Agent& input, const Agent& output) {
     return held.rooms == rooms && held.inputPlace == PlaceBits(input.position) &&
-           held.outputPlace == PlaceBits(output.position) &&
-           held.inputSize == Bits(input.width, input.height) && held.outputSize == Bits(output.width, output.height);
+           held.outputPlace == PlaceBits(output.position) && held.inputSize == Bits(input.width, input.height) &&
+           held.outputSize == Bits(output.width, output.height);
 }
 
 // ConnectionHolds for the upkeep, worked out afresh, with the line's ends

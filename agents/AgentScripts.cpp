@@ -22,13 +22,12 @@ constexpr int kClickCycleLength = 3;
 
 enum RunErrorChoice { choiceIgnore = 1, choicePause = 2, choiceKill = 3, choicePauseGame = 4, choiceStop = 5 };
 // The log entry of each choice, by choice number (there is no choice 0).
-constexpr int kChoiceLogEntry[] = {runtimeErrorLogRunError, runtimeErrorLogIgnored,     runtimeErrorLogPaused,
+constexpr int kChoiceLogEntry[] = {runtimeErrorLogRunError, runtimeErrorLogIgnored,    runtimeErrorLogPaused,
                                    runtimeErrorLogKilled,   runtimeErrorLogGamePaused, runtimeErrorLogStopped};
 
 // Starts the script found for an event (none: scriptMissing) and runs its
 // first instruction; a failure is handled as in any update.
-int StartFoundScript(Agent& agent, MacroScript* script, const AgentHandle& from, const SKIVVar& p1,
-                     const SKIVVar& p2) {
+int StartFoundScript(Agent& agent, MacroScript* script, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
     if (!script)
         return scriptMissing;
     agent.machine.StartScriptExecuting(script, agent.selfHandle, from, p1, p2);
@@ -42,7 +41,9 @@ int StartFoundScript(Agent& agent, MacroScript* script, const AgentHandle& from,
     return scriptStarted;
 }
 
-void LogRunError(int entry) { theFlightRecorder().Log(FlightRecorder::Errors, "%s", theCatalogue().Get("runtime_error_log", entry)); }
+void LogRunError(int entry) {
+    theFlightRecorder().Log(FlightRecorder::Errors, "%s", theCatalogue().Get("runtime_error_log", entry));
+}
 
 }  // namespace
 

@@ -63,8 +63,7 @@ bool Agent::IsTouching(const AgentHandle& other) {
     // Apart only when one box lies strictly beyond the other's edge.
     const Vector2D& a = position;
     const Vector2D& b = touched->position;
-    return !(a.x > b.x + touched->width || b.x > a.x + width || a.y > b.y + touched->height ||
-             b.y > a.y + height);
+    return !(a.x > b.x + touched->width || b.x > a.x + width || a.y > b.y + touched->height || b.y > a.y + height);
 }
 
 bool Agent::IntersectsRect(const FloatRect& rect) {
@@ -85,9 +84,7 @@ bool Agent::HitTest(const Vector2D& point) {
     return !image->IsPixelTransparent(float_conversion::Round(point.x), float_conversion::Round(point.y), -1);
 }
 
-int Agent::GetPlaneForCarriedAgent() {
-    return image ? image->GetPlane() - 1 : -1;
-}
+int Agent::GetPlaneForCarriedAgent() { return image ? image->GetPlane() - 1 : -1; }
 
 Port* Agent::FindPortAt(const Vector2D& point, bool& isInput) {
     const auto near = [&point](const Port& port) {

@@ -58,7 +58,8 @@ void Agent::VolumeAndPanInView(const IntRect& view, const Vector2D& position, in
 
 void Agent::SoundEffect(int token, int delay) {
     SoundManager& manager = *theSoundManager;
-    if (!manager.IsPresent() || !IsVisible(0)) return;
+    if (!manager.IsPresent() || !IsVisible(0))
+        return;
     int volume = 0, pan = 0;
     GetVolumeAndPan(volume, pan);
     manager.PlaySoundEffect(static_cast<std::uint32_t>(token), delay, volume, pan);
@@ -66,7 +67,8 @@ void Agent::SoundEffect(int token, int delay) {
 
 void Agent::ControlledSound(int token, bool looping) {
     SoundManager& manager = *theSoundManager;
-    if (!manager.IsPresent()) return;
+    if (!manager.IsPresent())
+        return;
     if (IsVisible(0)) {
         int volume = 0, pan = 0, channel = -1;
         GetVolumeAndPan(volume, pan);
@@ -74,13 +76,15 @@ void Agent::ControlledSound(int token, bool looping) {
             SoundManager::kDone)
             return;
         // The old sound fades only once the new one sounds.
-        if (controlledSoundChannel >= 0) manager.StopControlledSound(controlledSoundChannel, true);
+        if (controlledSoundChannel >= 0)
+            manager.StopControlledSound(controlledSoundChannel, true);
         controlledSoundLooping = looping;
         controlledSoundChannel = channel;
         controlledSound = token;
     } else if (looping) {
         // Remembered, to start when the agent comes on screen.
-        if (controlledSoundChannel >= 0) manager.StopControlledSound(controlledSoundChannel, true);
+        if (controlledSoundChannel >= 0)
+            manager.StopControlledSound(controlledSoundChannel, true);
         controlledSoundChannel = -1;
         controlledSound = token;
         controlledSoundLooping = true;
@@ -97,7 +101,8 @@ void Agent::StopControlledSound(bool fade) {
 
 void Agent::UpdateSound() {
     SoundManager& manager = *theSoundManager;
-    if (!manager.IsPresent() || controlledSound == 0) return;
+    if (!manager.IsPresent() || controlledSound == 0)
+        return;
     if (controlledSoundChannel >= 0) {
         if (manager.FinishedControlledSound(controlledSoundChannel)) {
             manager.StopControlledSound(controlledSoundChannel, false);
@@ -110,7 +115,8 @@ void Agent::UpdateSound() {
         } else {
             manager.StopControlledSound(controlledSoundChannel, false);
             controlledSoundChannel = -1;
-            if (!controlledSoundLooping) controlledSound = 0;
+            if (!controlledSoundLooping)
+                controlledSound = 0;
         }
     } else if (IsVisible(0)) {
         int volume = 0, pan = 0, channel = -1;
@@ -123,7 +129,9 @@ void Agent::UpdateSound() {
 }
 
 void Agent::Speak(const std::string& text) {
-    if (voice.GetName().empty() || !voice.BeginSentence(text)) return;
+    if (voice.GetName().empty() || !voice.BeginSentence(text))
+        return;
     int sound = 0, delay = 0;
-    while (voice.GetNextSyllable(sound, delay)) SoundEffect(sound, delay);
+    while (voice.GetNextSyllable(sound, delay))
+        SoundEffect(sound, delay);
 }

@@ -24,10 +24,9 @@ CameraPart::CameraPart(const FilePath& gallery, int firstImage, int imageCount, 
                        int relativePlane, int viewWidth, int viewHeight, int cameraWidth, int cameraHeight)
     : CompoundPart(gallery, firstImage, relativePosition, relativePlane, imageCount) {
     kind = kCameraKind;
-    cameraImage = new EntityImageWithEmbeddedCamera(gallery, imageCount, relativePlane, Rounded(relativePosition.x),
-                                                    Rounded(relativePosition.y), firstImage, firstImage, viewWidth,
-                                                    viewHeight, std::min(cameraWidth, viewWidth),
-                                                    std::min(cameraHeight, viewHeight));
+    cameraImage = new EntityImageWithEmbeddedCamera(
+        gallery, imageCount, relativePlane, Rounded(relativePosition.x), Rounded(relativePosition.y), firstImage,
+        firstImage, viewWidth, viewHeight, std::min(cameraWidth, viewWidth), std::min(cameraHeight, viewHeight));
 }
 
 CameraPart::~CameraPart() { delete cameraImage; }

@@ -19,8 +19,8 @@ int Rounded(float value) { return float_conversion::Round(value); }
 
 CompoundPart::CompoundPart() = default;
 
-CompoundPart::CompoundPart(const FilePath& gallery, int firstImage, const Vector2D& relativePosition,
-                           int relativePlane, int imageCount)
+CompoundPart::CompoundPart(const FilePath& gallery, int firstImage, const Vector2D& relativePosition, int relativePlane,
+                           int imageCount)
     : relativePosition(relativePosition), relativePlane(relativePlane) {
     image = new EntityImage(gallery, imageCount, relativePlane, kUnplaced, kUnplaced, firstImage, 0);
 }
@@ -90,8 +90,8 @@ bool CompoundPart::SetFrameRate(int rate) {
     return true;
 }
 
-void CompoundPart::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
-                            int stippleOff, int stipplePhase) {
+void CompoundPart::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
+                            int stipplePhase) {
     if (image)
         image->DrawLine(x1, y1, x2, y2, static_cast<uint8_t>(red), static_cast<uint8_t>(green),
                         static_cast<uint8_t>(blue), static_cast<uint8_t>(stippleOn), static_cast<uint8_t>(stippleOff),

@@ -47,8 +47,8 @@ public:
     virtual void SetCameraShyness(bool shy);
     virtual bool SetAnimation(const uint8_t* frames, int count);
     virtual bool SetFrameRate(int rate);
-    virtual void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
-                          int stippleOff, int stipplePhase);
+    virtual void DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
+                          int stipplePhase);
     virtual void ResetLines();
     // The image becomes a private copy of its sprites, recoloured.
     virtual void Tint(const uint16_t* table);

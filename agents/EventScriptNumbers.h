@@ -15,11 +15,11 @@ enum EventScriptNumber : int {
     eventEat = 12,
     eventStartHoldHands = 13,
     eventStopHoldHands = 14,
-    eventFirstAgentDecision = 16,       // "Quiescent on Agents", then one a decision
-    eventFirstCreatureDecision = 32,    // "Quiescent on Rudedevav", then one a decision
-    eventFirstInvoluntaryAction = 64,   // "Flinch", then one an involuntary action
+    eventFirstAgentDecision = 16,      // "Quiescent on Agents", then one a decision
+    eventFirstCreatureDecision = 32,   // "Quiescent on Rudedevav", then one a decision
+    eventFirstInvoluntaryAction = 64,  // "Flinch", then one an involuntary action
     eventDie = 72,
-    eventRawKeyDown = 73,               // the first input event, then one a type bit
+    eventRawKeyDown = 73,  // the first input event, then one a type bit
     eventPointerActivate1 = 101,
     eventPointerActivate2 = 102,
     eventPointerDeactivate = 103,

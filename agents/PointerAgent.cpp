@@ -38,8 +38,8 @@ constexpr int kStopHoldingHandsMessage = 14;
 constexpr int kUIMouseDownMessage = 92;
 // The pointer scripts of the click actions 0 to 5 (Hit, 3, has none).
 constexpr int kNoScript = -1;
-constexpr int kClickScripts[] = {eventPointerActivate1, eventPointerActivate2, eventPointerDeactivate,
-                                 kNoScript,             eventPointerPickup,    eventPointerDrop};
+constexpr int kClickScripts[] = {eventPointerActivate1, eventPointerActivate2, eventPointerDeactivate, kNoScript,
+                                 eventPointerPickup,    eventPointerDrop};
 
 // Values reported to script 117.
 constexpr int kNoAction = 0;
@@ -287,8 +287,8 @@ void PointerAgent::ReportAction() {
         subject = GetCreatureUnderHotspot(GetHotspotPosition());
     int value = kNoAction;
     if (subject.IsCreature()) {
-        const int action = subject.GetAgentPointer()->ClickAction(RoundFloatToInteger(position.x),
-                                                                  RoundFloatToInteger(position.y));
+        const int action =
+            subject.GetAgentPointer()->ClickAction(RoundFloatToInteger(position.x), RoundFloatToInteger(position.y));
         if (action == kActivate1)
             value = kTickleAction;
         else if (action == kDeactivate)
@@ -430,8 +430,7 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
             myEditing = true;
             myEditAgent = agent;
             RunPointerScript(eventPointerPortSelect);
-        } else if (owner == myChosenInput->GetOwner() ||
-                   !IsPortConnectionValid(*myChosenInput, *output, tooLong)) {
+        } else if (owner == myChosenInput->GetOwner() || !IsPortConnectionValid(*myChosenInput, *output, tooLong)) {
             RunPointerScript(eventPointerPortError);
         } else {
             myChosenInput->Connect(output);
@@ -533,8 +532,7 @@ void PointerAgent::SetHandName(const std::string& name) {
     for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
         AgentHandle creature = manager.GetCreatureByIndex(i);
         auto* words = dynamic_cast<PointerCreature*>(creature.GetAgentPointer());
-        if (creature.IsValid() && words &&
-            words->GetWord(PointerCreature::kAgentCategoryWords, category) == myHandName)
+        if (creature.IsValid() && words && words->GetWord(PointerCreature::kAgentCategoryWords, category) == myHandName)
             words->SetWord(PointerCreature::kAgentCategoryWords, category, name, true);
     }
     myHandName = name;

@@ -51,18 +51,17 @@ PortBundle::~PortBundle() {
     }
 }
 
-AgentHandle PortBundle::GetOwner() const {
-    return m_owner ? AgentHandle(*m_owner) : AgentHandle();
-}
+AgentHandle PortBundle::GetOwner() const { return m_owner ? AgentHandle(*m_owner) : AgentHandle(); }
 
 OutputPort* PortBundle::GetOutputPort(unsigned index) const {
     return index < m_outputs.size() ? m_outputs[index] : nullptr;
 }
 
-void PortBundle::CreateInputPort(int index, const char* name, const char* description,
-                                 const Vector2D& relativePosition, int messageNumber) {
+void PortBundle::CreateInputPort(int index, const char* name, const char* description, const Vector2D& relativePosition,
+                                 int messageNumber) {
     if (MakeRoom(m_inputs, index))
-        m_inputs[static_cast<size_t>(index)] = new InputPort(GetOwner(), name, description, relativePosition, messageNumber);
+        m_inputs[static_cast<size_t>(index)] =
+            new InputPort(GetOwner(), name, description, relativePosition, messageNumber);
 }
 
 void PortBundle::CreateOutputPort(int index, const char* name, const char* description,

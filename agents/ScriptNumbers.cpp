@@ -119,8 +119,7 @@ const DocumentationRow theScriptNumbers[] = {
     {"112", "Pointer Port Disconnect", "Called on the pointer when the user breaks a port's connections."},
     {"113", "Pointer Port Cancel", "Called on the pointer when the user abandons a connection in progress."},
     {"114", "Pointer Port Error", "Called on the pointer when a connection the user asks for cannot be made."},
-    {"116", "Pointer Clicked Background",
-     "Called when the pointer is clicked but there aren't any agents under it."},
+    {"116", "Pointer Clicked Background", "Called when the pointer is clicked but there aren't any agents under it."},
     {"117", "Pointer Action Dispatch",
      "Called on the pointer to tell it what action clicking would take on the creature under it. @#_P1_@ says what "
      "will happen: 0 means no action or not above a creature, 1 means deactivate (slap), 2 means activate 1 "

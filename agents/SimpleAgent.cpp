@@ -58,4 +58,3 @@ int SimpleAgent::ClickAction(int x, int y) {
     AdvanceClickCycle();
     return clickAction;
 }
-

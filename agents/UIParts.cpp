@@ -207,7 +207,8 @@ bool UIClonedPart::Read(OmbrelianArchive& archive) {
 void UIClonedPart::SetBasePosition(const Vector2D& ownerPosition) {
     CompoundPart::SetBasePosition(ownerPosition);
     if (canvas)
-        canvas->SetPosition(Rounded(ownerPosition.x + relativePosition.x), Rounded(ownerPosition.y + relativePosition.y));
+        canvas->SetPosition(Rounded(ownerPosition.x + relativePosition.x),
+                            Rounded(ownerPosition.y + relativePosition.y));
 }
 
 void UIClonedPart::ChangeBasePlane(int basePlane) {

@@ -201,7 +201,8 @@ void UITextBase::DrawPage() {
     const int horizontal = format.justification & TextPartFormat::kHorizontalMask;
     for (int k = page.firstLine; k < page.endLine; ++k) {
         const Line& line = lines[static_cast<size_t>(k)];
-        const std::string piece = text.substr(static_cast<size_t>(line.start), static_cast<size_t>(line.end - line.start));
+        const std::string piece =
+            text.substr(static_cast<size_t>(line.start), static_cast<size_t>(line.end - line.start));
         int lineWidth = 0, ignored = 0;
         Measure(piece, lineWidth, ignored);
         int x = format.leftMargin;

@@ -89,8 +89,8 @@ public:
     static constexpr int kCursorPoses = 12;
 
     UIText();
-    UIText(const FilePath& gallery, int firstImage, int imageCount, const Vector2D& relativePosition,
-           int relativePlane, int messageId, const std::string& fontName);
+    UIText(const FilePath& gallery, int firstImage, int imageCount, const Vector2D& relativePosition, int relativePlane,
+           int messageId, const std::string& fontName);
     ~UIText() override;
 
     const char* GetClassName() const override { return "UIText"; }

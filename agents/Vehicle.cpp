@@ -179,8 +179,7 @@ void Vehicle::PlacePassengerPlanes() {
     for (size_t i = 0; i < passengers.size(); ++i) {
         AgentHandle& passenger = passengers[i];
         if (passenger.IsValid())
-            passenger.GetAgentPointer()->ChangePhysicalPlane(plane +
-                                                             (cabinCapacity != 0 ? static_cast<int>(i) : 0));
+            passenger.GetAgentPointer()->ChangePhysicalPlane(plane + (cabinCapacity != 0 ? static_cast<int>(i) : 0));
     }
 }
 
@@ -235,8 +234,10 @@ void Vehicle::StartCarrying(const AgentHandle& other) {
         const float cx = x + w / 2.0f;
         const float cy = y + h / 2.0f;
         if (box.left < cx && cx < box.right && box.top < cy && cy < box.bottom) {
-            const float newX = x < box.left + 1.0f ? box.left + 1.0f : (x + w > box.right - 1.0f ? box.right - 1.0f - w : x);
-            const float newY = y < box.top + 1.0f ? box.top + 1.0f : (y + h > box.bottom - 1.0f ? box.bottom - 1.0f - h : y);
+            const float newX =
+                x < box.left + 1.0f ? box.left + 1.0f : (x + w > box.right - 1.0f ? box.right - 1.0f - w : x);
+            const float newY =
+                y < box.top + 1.0f ? box.top + 1.0f : (y + h > box.bottom - 1.0f ? box.bottom - 1.0f - h : y);
             passenger.MoveTo(newX, newY);
         } else {
             passenger.MoveTo(box.left + ((box.right - box.left) - w) / 2.0f, box.bottom - 1.0f - h);
@@ -245,8 +246,7 @@ void Vehicle::StartCarrying(const AgentHandle& other) {
 
     const int plane = GetPlaneForCarriedAgent();
     if (plane != -1)
-        passenger.ChangePhysicalPlane(cabinCapacity == 0 ? plane
-                                                         : plane + static_cast<int>(passengers.size()) - 1);
+        passenger.ChangePhysicalPlane(cabinCapacity == 0 ? plane : plane + static_cast<int>(passengers.size()) - 1);
     passenger.SetCameraShyness((attributes & attributeCameraShy) != 0);
     ExecuteScriptForEvent(eventGotCarriedAgent, agent, SKIVVar(), SKIVVar());
 }

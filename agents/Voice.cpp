@@ -38,12 +38,14 @@ Voice::Voice() { syllableDelays.fill(kDefaultDelay); }
 
 bool Voice::LoadVoice(const std::string& name) {
     const Catalogue& catalogue = theCatalogue();
-    if (!catalogue.TagPresent(name)) return false;
+    if (!catalogue.TagPresent(name))
+        return false;
     // Reused: a creature looks its voice up when it first speaks at a life
     // stage, in the middle of its update.
     thread_local std::string maskTag;
     maskTag = catalogue.Get(name, 0);
-    if (!catalogue.TagPresent(maskTag)) return false;
+    if (!catalogue.TagPresent(maskTag))
+        return false;
     for (int k = 0; k < kLetterCodes * 3; ++k)
         letterMasks[k] = static_cast<std::uint32_t>(std::strtoul(catalogue.Get(maskTag, k), nullptr, 16));
     for (int s = 0; s < kSyllables; ++s) {
@@ -74,7 +76,8 @@ bool Voice::LoadCreatureVoice(int genus, int sex, int lifeStage) {
 }
 
 bool Voice::BeginSentence(const std::string& text) {
-    if (voiceName.empty()) return false;
+    if (voiceName.empty())
+        return false;
     // Built in place: the sentence's storage is reused from one to the next.
     sentence.assign(1, '.');
     bool lastWasLetter = false;
@@ -109,7 +112,8 @@ bool Voice::GetNextSyllable(int& sound, int& delay) {
         if (letterIndex < end && IsLetter(sentence[letterIndex - 1]) && IsLetter(sentence[letterIndex]) &&
             IsLetter(sentence[letterIndex + 1]))
             ++letterIndex;
-        if (sound != 0) return true;
+        if (sound != 0)
+            return true;
     }
     return false;
 }
@@ -133,20 +137,27 @@ void Voice::GetSyllableSound(char first, char middle, char last, int& sound, int
 
 int Voice::PickSyllable(int first, int middle, int last) const {
     std::uint32_t m = letterMasks[first] & letterMasks[kLetterCodes + middle] & letterMasks[2 * kLetterCodes + last];
-    if (middle == kGap) m &= kBetweenWords;
-    if (first == kGap) m &= kWordStart;
-    if (last == kGap) m &= kWordEnd;
-    if (middle != kGap && first != kGap && last != kGap) m &= kInsideWord;
-    if (m == 0) return kNoSyllable;
+    if (middle == kGap)
+        m &= kBetweenWords;
+    if (first == kGap)
+        m &= kWordStart;
+    if (last == kGap)
+        m &= kWordEnd;
+    if (middle != kGap && first != kGap && last != kGap)
+        m &= kInsideWord;
+    if (m == 0)
+        return kNoSyllable;
     int set[kSyllables];
     int n = 0;
     for (int bit = 0; bit < kSyllables; ++bit)
-        if (m & (std::uint32_t{1} << bit)) set[n++] = bit;
+        if (m & (std::uint32_t{1} << bit))
+            set[n++] = bit;
     return set[(first + middle + last) % n];
 }
 
 bool Voice::Write(OmbrelianArchive& archive) const {
-    for (std::uint32_t mask : letterMasks) archive.WriteInt32(mask);
+    for (std::uint32_t mask : letterMasks)
+        archive.WriteInt32(mask);
     for (int s = 0; s < kSyllables; ++s) {
         archive.WriteInt32(static_cast<std::int32_t>(syllableSounds[s]));
         archive.WriteInt32(static_cast<std::int32_t>(syllableDelays[s]));
@@ -155,8 +166,10 @@ bool Voice::Write(OmbrelianArchive& archive) const {
 }
 
 bool Voice::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
-    for (std::uint32_t& mask : letterMasks) archive.ReadInt32(mask);
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
+    for (std::uint32_t& mask : letterMasks)
+        archive.ReadInt32(mask);
     for (int s = 0; s < kSyllables; ++s) {
         std::int32_t sound = 0, delay = 0;
         archive.ReadInt32(sound);

@@ -55,7 +55,7 @@ bool AgentHandle::IsVehicle() { return IsValid() && (m_agent->typeWord & 0x10); 
 bool AgentHandle::IsCreature() { return IsValid() && (m_agent->typeWord & 0x40); }
 
 HandledAgent& AgentHandle::CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
-                                  const char* typeText) const {
+                                         const char* typeText) const {
     if (!m_agent)
         throw AgentHandleException(nullText);
     if (m_agent->garbaged)

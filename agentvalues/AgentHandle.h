@@ -27,7 +27,10 @@ public:
     explicit AgentHandle(HandledAgent& agent);
     AgentHandle(const AgentHandle& other);
     AgentHandle(AgentHandle&& other) noexcept : m_agent(other.m_agent) { other.m_agent = nullptr; }
-    ~AgentHandle() { if (m_agent) Release(); }
+    ~AgentHandle() {
+        if (m_agent)
+            Release();
+    }
 
     AgentHandle& operator=(const AgentHandle& other);
     AgentHandle& operator=(AgentHandle&& other) noexcept;
@@ -83,7 +86,7 @@ private:
     void Release();
     HandledAgent& CheckedAgentAccess() const;
     HandledAgent& CheckedAccess(int typeBit, const char* nullText, const char* garbagedText,
-                         const char* typeText) const;
+                                const char* typeText) const;
 
     HandledAgent* m_agent = nullptr;
 };

@@ -21,7 +21,6 @@ inline void AgentHandle::ReleaseInPlace() {
         delete old;
 }
 
-
 inline bool AgentHandle::IsValidInPlace() {
     if (!m_agent)
         return false;

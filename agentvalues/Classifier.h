@@ -34,8 +34,8 @@ public:
 
     // The pattern test on the low 8 bits of family and genus and the low 16
     // of species and event; only the pattern's zeros are wildcards.
-    bool Matches(const Classifier& pattern, bool testFamily = true, bool testGenus = true,
-                 bool testSpecies = true, bool testEvent = false) const;
+    bool Matches(const Classifier& pattern, bool testFamily = true, bool testGenus = true, bool testSpecies = true,
+                 bool testEvent = false) const;
 
     // "F G S" (and " E" with withEvent); no line end.
     void Dump(std::ostream& out, bool withEvent = false) const;

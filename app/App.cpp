@@ -84,7 +84,8 @@ App::~App() {
     m_prayManager.reset();
     // Whatever asks later, as the program's statics are torn down, meets
     // the plain host.
-    if (&theAppHost() == this) SetAppHost(nullptr);
+    if (&theAppHost() == this)
+        SetAppHost(nullptr);
 }
 
 bool App::SetTickerRunning(bool run) { return SetCunningTickerThread(run); }
@@ -125,11 +126,13 @@ bool App::GetDirectories() {
         std::string path;
         registry.GetString(key, valueName, path, HKEY_LOCAL_MACHINE);
         if (path.empty()) {
-            ErrorMessageHandler::ShowText("NLE0001: There is no registry entry for the following:\nHKEY_LOCAL_MACHINE\\%s\\%s",
-                                          "App::GetDirectories", key, valueName);
+            ErrorMessageHandler::ShowText(
+                "NLE0001: There is no registry entry for the following:\nHKEY_LOCAL_MACHINE\\%s\\%s",
+                "App::GetDirectories", key, valueName);
             return false;
         }
-        if (path.back() != '/') path += '/';
+        if (path.back() != '/')
+            path += '/';
         std::error_code error;
         if (!std::filesystem::is_directory(path, error)) {
             ErrorMessageHandler::ShowText(
@@ -147,18 +150,22 @@ const char* App::GetDirectory(int index) const { return theDirectoryTable().GetD
 bool App::TakeSingleInstanceMutex() { return m_instanceLock.Take(m_gameName + "_unique"); }
 
 bool App::CheckDriveSpace(const std::string& path, bool isSystem) {
-    if (path.size() < 1) return true;
+    if (path.size() < 1)
+        return true;
     const std::uint32_t required =
         isSystem ? ReadUserDword("DiskSpaceCheckSystem", 78643200u) : ReadUserDword("DiskSpaceCheck", 33554432u);
     std::uint64_t freeBytes = 0;
-    if (!platform::GetDiskFreeSpace(path, freeBytes)) return true;
+    if (!platform::GetDiskFreeSpace(path, freeBytes))
+        return true;
     return freeBytes >= required;
 }
 
 bool App::CheckFreeDiskSpace() {
-    if (!CheckDriveSpace("/", true)) return false;
+    if (!CheckDriveSpace("/", true))
+        return false;
     for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index)
-        if (!CheckDriveSpace(GetDirectory(index), false)) return false;
+        if (!CheckDriveSpace(GetDirectory(index), false))
+            return false;
     return true;
 }
 
@@ -183,7 +190,8 @@ bool App::Init(HWND window) {
     const std::string syntaxPath = std::string(GetDirectory(MAIN_DIR)) + "skiv.syntax";
     if (!SKIVDescription::SaveSyntax(syntaxPath))
         ErrorMessageHandler::Show("app_error", appErrorSyntaxFile, "App::Init", syntaxPath);
-    if (!SKIVMachine::HandlerTablesReady()) SKIVMachine::InitialiseHandlerTables();
+    if (!SKIVMachine::HandlerTablesReady())
+        SKIVMachine::InitialiseHandlerTables();
 
     m_startTime = m_clock();
 
@@ -257,7 +265,8 @@ bool App::InitLocalisation() {
         ErrorMessageHandler::ShowException(e, "App::InitLocalisation");
         return false;
     }
-    if (!SensoryFaculty::SetupStaticVariablesFromCatalogue()) return false;
+    if (!SensoryFaculty::SetupStaticVariablesFromCatalogue())
+        return false;
     try {
         LoadActionScriptMappings();
     } catch (const Catalogue::Err& e) {
@@ -278,20 +287,23 @@ void App::CreatePrayManager(const std::string& language) {
 
 void App::ReadPrayExtensions() {
     const Catalogue& catalogue = theCatalogue();
-    if (!catalogue.TagPresent("Pray System File Extensions") || !m_prayManager) return;
+    if (!catalogue.TagPresent("Pray System File Extensions") || !m_prayManager)
+        return;
     std::vector<std::string>& extensions = m_prayManager->GetExtensions();
     extensions.clear();
     m_prayManager->GarbageCollect(true);
     const int first = catalogue.GetTagFirstId("Pray System File Extensions");
     const int count = catalogue.GetTagCount("Pray System File Extensions");
-    for (int i = 0; i < count; ++i) extensions.push_back(catalogue.GetStringById(first + i));
+    for (int i = 0; i < count; ++i)
+        extensions.push_back(catalogue.GetStringById(first + i));
     m_prayManager->RescanFolders();
 }
 
 bool App::ReadWorldCatalogue() {
     const std::string language = ReadUserString("Language", "en");
     std::string path;
-    if (!GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false)) return true;
+    if (!GetWorldCopyOfDirectory(CATALOGUE_DIR, path, false))
+        return true;
     try {
         theCatalogue().ReadDirectory(path, language);
     } catch (const Catalogue::Err& e) {
@@ -302,12 +314,14 @@ bool App::ReadWorldCatalogue() {
 }
 
 bool App::GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const {
-    if (!m_world) return false;
+    if (!m_world)
+        return false;
     return theDirectoryTable().GetWorldSubdirectory(folder, path, create);
 }
 
 bool App::GetWorldCopyOfDirectory(int index, std::string& path, bool create) const {
-    if (!m_world) return false;
+    if (!m_world)
+        return false;
     return theDirectoryTable().GetWorldCopyOfDirectory(index, path, create);
 }
 
@@ -323,7 +337,8 @@ void App::SwitchWorld(std::string worldName) {
     theDirectoryTable().SetWorldName("");
     m_world = std::make_unique<World>();
     m_world->Init();
-    if (m_world->Load(worldName, false)) return;
+    if (m_world->Load(worldName, false))
+        return;
     m_world.reset();
     m_world = std::make_unique<World>();
     m_world->Init();

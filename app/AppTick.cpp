@@ -71,7 +71,8 @@ bool Earlier(const SYSTEMTIME& a, const SYSTEMTIME& b) {
 // A recorded run length in seconds; a run over months or years is longer
 // than any day.
 std::int64_t RunLengthSeconds(const SYSTEMTIME& length) {
-    if (length.wYear != 0 || length.wMonth != 0) return kSecondsPerDay;
+    if (length.wYear != 0 || length.wMonth != 0)
+        return kSecondsPerDay;
     return length.wDay * kSecondsPerDay + SecondsOfDay(length);
 }
 
@@ -144,7 +145,8 @@ void App::UpdateApp() {
         OnWindowResized();
     }
     if (m_saveRequested) {
-        if (m_world) m_world->Save();
+        if (m_world)
+            m_world->Save();
         m_saveRequested = false;
     }
     if (m_quitRequested) {
@@ -160,7 +162,8 @@ void App::UpdateApp() {
     UpdateTimedEvents();
     HandleInput();
     ++m_tickCount;
-    if (m_world) m_world->Update();
+    if (m_world)
+        m_world->Update();
     if (m_renderingOn || m_refreshAtEndOfTick) {
         theMainCamera().Update();
         m_refreshAtEndOfTick = false;
@@ -199,19 +202,27 @@ void App::HandleInput() {
     for (int i = 0; i < m_input.GetEventCount(); ++i) {
         const InputEvent event = m_input.GetEvent(i);
         if (event.type == InputEvent::eventTranslatedChar) {
-            if (KeyboardFocus* focus = m_input.GetKeyboardFocus()) focus->TakeCharacter(event.value1);
+            if (KeyboardFocus* focus = m_input.GetKeyboardFocus())
+                focus->TakeCharacter(event.value1);
             continue;
         }
-        if (event.type != InputEvent::eventKeyDown) continue;
+        if (event.type != InputEvent::eventKeyDown)
+            continue;
         if (shifted) {
             switch (event.value1) {
-                case VK_INSERT: theMainCamera().ToggleMapImage(); break;
-                case VK_PRIOR: if (m_world) m_world->PreviousMetaRoom(); break;
-                case VK_NEXT: if (m_world) m_world->NextMetaRoom(); break;
-                case VK_HOME: CycleDisplayMode(); break;
-                case VK_DELETE: m_attentionHighlight = !m_attentionHighlight; break;
-                case VK_END: m_skeletonDoubleSpeed = !m_skeletonDoubleSpeed; break;
-                default: break;
+            case VK_INSERT: theMainCamera().ToggleMapImage(); break;
+            case VK_PRIOR:
+                if (m_world)
+                    m_world->PreviousMetaRoom();
+                break;
+            case VK_NEXT:
+                if (m_world)
+                    m_world->NextMetaRoom();
+                break;
+            case VK_HOME: CycleDisplayMode(); break;
+            case VK_DELETE: m_attentionHighlight = !m_attentionHighlight; break;
+            case VK_END: m_skeletonDoubleSpeed = !m_skeletonDoubleSpeed; break;
+            default: break;
             }
         } else if (debug && !shiftHeld) {
             static const int highlights[7] = {1, 2, 4, 8, 16, 32, 0};
@@ -222,22 +233,26 @@ void App::HandleInput() {
 }
 
 bool App::AreDebugKeysEnabled() {
-    if (!m_world) return false;
+    if (!m_world)
+        return false;
     return ReadInteger(m_world->GetGameVariable("engine_debug_keys")) == 1;
 }
 
 bool App::AreShiftedDebugKeysEnabled() { return AreDebugKeysEnabled() && m_input.IsKeyDown(VK_SHIFT); }
 
 int App::GetZlibCompressionLevel() {
-    if (!m_world) return 6;
+    if (!m_world)
+        return 6;
     return ReadInteger(m_world->GetGameVariable("engine_zlib_compression"));
 }
 
 void App::ReadGameVariableSettings() {
-    if (!m_world) return;
+    if (!m_world)
+        return;
     World& world = *m_world;
     SKIVVar& plane = world.GetGameVariable("engine_plane_for_lines");
-    if (plane.GetType() == SKIVVar::typeInteger) m_planeForLines = plane.GetInteger() == 0 ? 9998 : plane.GetInteger();
+    if (plane.GetType() == SKIVVar::typeInteger)
+        m_planeForLines = plane.GetInteger() == 0 ? 9998 : plane.GetInteger();
     m_playAllSoundsAtMaximum = ReadInteger(world.GetGameVariable("engine_playAllSoundsAtMaximumLevel")) != 0;
     m_skeletonDoubleSpeed = ReadInteger(world.GetGameVariable("engine_SkeletonUpdateDoubleSpeed")) != 0;
     m_timedEventsOn = ReadInteger(world.GetGameVariable("tuk_useparentmenu")) != 0;
@@ -248,25 +263,31 @@ void App::ReadGameVariableSettings() {
     ParseDateOrTime(m_birthDate, ReadString(world.GetGameVariable("tuk_birthdate")));
     ParseDateOrTime(m_quitTime, ReadString(world.GetGameVariable("tuk_quittime")));
     ParseDateOrTime(m_gameLength, ReadString(world.GetGameVariable("tuk_gamelength")));
-    if (ReadInteger(world.GetGameVariable("tuk_gamelengthIsPerDay")) == 1) ShortenGameLengthByTodaysPlay();
+    if (ReadInteger(world.GetGameVariable("tuk_gamelengthIsPerDay")) == 1)
+        ShortenGameLengthByTodaysPlay();
     ComputeQuitTime();
     m_creaturePickupStatus = ReadInteger(world.GetGameVariable("engine_creature_pickup_status"));
     SKIVVar& warns = world.GetGameVariable("engine_distance_before_port_line_warns");
-    if (warns.GetType() == SKIVVar::typeFloat) m_portLineWarnDistance = warns.GetFloat();
+    if (warns.GetType() == SKIVVar::typeFloat)
+        m_portLineWarnDistance = warns.GetFloat();
     SKIVVar& snaps = world.GetGameVariable("engine_distance_before_port_line_snaps");
-    if (snaps.GetType() == SKIVVar::typeFloat) m_portLineSnapDistance = snaps.GetFloat();
+    if (snaps.GetType() == SKIVVar::typeFloat)
+        m_portLineSnapDistance = snaps.GetFloat();
 }
 
 void App::ShortenGameLengthByTodaysPlay() {
     const std::int64_t length = SecondsOfDay(m_gameLength);
-    if (length == 0) return;
+    if (length == 0)
+        return;
     const SYSTEMTIME& saved = m_world->GetSaveTime();
     // Only a run of an earlier start counts: this run's own play is the
     // time since the start, which the quit time already counts from.
-    if (!SameDate(saved, m_clock()) || !Earlier(saved, m_startTime)) return;
+    if (!SameDate(saved, m_clock()) || !Earlier(saved, m_startTime))
+        return;
     // That run cannot have played today for longer than today had lasted.
     const std::int64_t played = std::min(RunLengthSeconds(m_world->GetRunLength()), SecondsOfDay(saved));
-    if (played <= 0) return;
+    if (played <= 0)
+        return;
     const std::int64_t left = std::max(length - played, kShortestGameLength);
     m_gameLength.wHour = static_cast<std::uint16_t>(left / kSecondsPerHour);
     m_gameLength.wMinute = static_cast<std::uint16_t>(left % kSecondsPerHour / kSecondsPerMinute);
@@ -275,7 +296,8 @@ void App::ShortenGameLengthByTodaysPlay() {
 
 void App::RefreshGameVariableSettings() {
     ReadGameVariableSettings();
-    if (m_world) m_world->ReadEngineSettings();
+    if (m_world)
+        m_world->ReadEngineSettings();
 }
 
 int App::GetWolfFlags() const {
@@ -294,7 +316,8 @@ int App::SetWolfFlags(int andMask, int eorMask) {
 
 float App::GetTickRateFactor() const {
     int sum = 0;
-    for (int duration : m_tickDurations) sum += duration;
+    for (int duration : m_tickDurations)
+        sum += duration;
     return static_cast<float>(sum) * 0.1f * 0.02f;
 }
 
@@ -330,8 +353,10 @@ bool App::ParseDateOrTime(SYSTEMTIME& out, const std::string& text) {
     std::size_t position = 0;
     for (int i = 0; i < 3; ++i) {
         // Runs of separators count as one.
-        while (position < text.size() && text[position] == separator) ++position;
-        if (position >= text.size()) return false;
+        while (position < text.size() && text[position] == separator)
+            ++position;
+        if (position >= text.size())
+            return false;
         const std::size_t end = text.find(separator, position);
         const std::string number = text.substr(position, end == std::string::npos ? std::string::npos : end - position);
         *fields[i] = static_cast<std::uint16_t>(std::atoi(number.c_str()));
@@ -342,7 +367,8 @@ bool App::ParseDateOrTime(SYSTEMTIME& out, const std::string& text) {
 
 void App::ComputeQuitTime() {
     m_effectiveQuitTime = m_quitTime;
-    if (!IsValidTime(m_startTime) || IsZeroTime(m_gameLength)) return;
+    if (!IsValidTime(m_startTime) || IsZeroTime(m_gameLength))
+        return;
     SYSTEMTIME end = m_quitTime;
     const int minutes = m_startTime.wMinute + m_gameLength.wMinute;
     int hour = (m_startTime.wHour + m_gameLength.wHour) % 24;
@@ -350,20 +376,25 @@ void App::ComputeQuitTime() {
     end.wHour = static_cast<std::uint16_t>(hour);
     end.wMinute = static_cast<std::uint16_t>(minutes % 60);
     m_effectiveQuitTime = end;
-    if (end.wHour < m_quitTime.wHour) return;
-    if (!IsValidTime(m_quitTime)) return;
+    if (end.wHour < m_quitTime.wHour)
+        return;
+    if (!IsValidTime(m_quitTime))
+        return;
     if (m_quitTime.wHour < end.wHour || (m_quitTime.wHour == end.wHour && m_quitTime.wMinute < end.wMinute))
         m_effectiveQuitTime = m_quitTime;
 }
 
 void App::UpdateTimedEvents() {
-    if (!m_timedEventsOn) return;
+    if (!m_timedEventsOn)
+        return;
     UpdateTimedEvents(m_clock());
 }
 
 void App::UpdateTimedEvents(const SYSTEMTIME& now) {
-    if (!m_timedEventsOn || !m_world) return;
-    if (!IsValidTime(now)) return;
+    if (!m_timedEventsOn || !m_world)
+        return;
+    if (!IsValidTime(now))
+        return;
     if (IsValidDate(m_birthDate) && m_birthDate.wMonth == now.wMonth && m_birthDate.wDay == now.wDay)
         m_world->ActivateBirthdayBanner();
     bool quitNow = false;
@@ -390,9 +421,11 @@ void App::UpdateTimedEvents(const SYSTEMTIME& now) {
 }
 
 void App::UpdateCountdown(int targetMinute, bool& quitNow, const SYSTEMTIME& now, bool& chemicalsApplied) {
-    if (m_countdownFinished) return;
+    if (m_countdownFinished)
+        return;
     const int remaining = targetMinute - now.wMinute;
-    if (remaining > 15) return;
+    if (remaining > 15)
+        return;
     if (remaining >= 11) {
         if (m_countdownStage == 0) {
             m_countdownStage = 1;
@@ -427,8 +460,10 @@ void App::UpdateCountdown(int targetMinute, bool& quitNow, const SYSTEMTIME& now
 }
 
 bool App::CreateProgressBar() {
-    if (m_progressIndicator) return true;
-    if (!theCatalogue().TagPresent(kProgressTag)) return false;
+    if (m_progressIndicator)
+        return true;
+    if (!theCatalogue().TagPresent(kProgressTag))
+        return false;
     try {
         const FilePath sprite(theCatalogue().Get(kProgressTag, kProgressSpriteEntry), IMAGES_DIR);
         m_progressIndicator = std::make_unique<EntityImage>(sprite, 0, kProgressPlane, 0, 0, 0, 0);
@@ -443,9 +478,11 @@ bool App::CreateProgressBar() {
 }
 
 void App::StartProgressBar(int index) {
-    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld()) return;
+    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld())
+        return;
     DisplayEngine& display = theDisplayEngine();
-    if (display.IsProgressBarActive()) return;
+    if (display.IsProgressBarActive())
+        return;
     MainCamera& camera = theMainCamera();
     // Entries the catalogue lacks, or poses the sprite file lacks, cost the
     // indicator only: the load or save it shows goes on.
@@ -458,20 +495,25 @@ void App::StartProgressBar(int index) {
 
         m_progressIndicator->SetPose(ProgressNumber(index + kProgressFramePose));
         Bitmap* frame = m_progressIndicator->GetCurrentBitmap();
-        if (!frame) return;
+        if (!frame)
+            return;
         // The primary surface lies over the window's client area, so client
         // positions are the surface's own.
         const IntRect& shown = display.GetDisplayRect();
         int x = ProgressNumber(index + kProgressFrameX), y = ProgressNumber(index + kProgressFrameY);
-        if (x == kProgressCentred) x = (shown.right - shown.left - frame->GetWidth()) / 2;
-        if (y == kProgressCentred) y = (shown.bottom - shown.top - frame->GetHeight()) / 2;
+        if (x == kProgressCentred)
+            x = (shown.right - shown.left - frame->GetWidth()) / 2;
+        if (y == kProgressCentred)
+            y = (shown.bottom - shown.top - frame->GetHeight()) / 2;
         frame->SetPosition(IntPoint(x, y));
         display.DrawBitmapOnScreen(frame);
 
         m_progressIndicator->SetPose(ProgressNumber(index));
         Bitmap* bar = m_progressIndicator->GetCurrentBitmap();
-        if (!bar) return;
-        bar->SetPosition(IntPoint(x + ProgressNumber(index + kProgressBarX), y + ProgressNumber(index + kProgressBarY)));
+        if (!bar)
+            return;
+        bar->SetPosition(
+            IntPoint(x + ProgressNumber(index + kProgressBarX), y + ProgressNumber(index + kProgressBarY)));
         display.SetProgressBarBitmap(bar);
     } catch (const BasicException& e) {
         ErrorMessageHandler::ShowException(e, "App::StartProgressBar");
@@ -479,12 +521,14 @@ void App::StartProgressBar(int index) {
 }
 
 void App::SetProgressBarSteps(int steps) {
-    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld()) return;
+    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld())
+        return;
     theDisplayEngine().StartProgressBar(steps);
 }
 
 void App::UpdateProgressBar() {
-    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld()) return;
+    if (!m_progressIndicator || !m_world || m_world->IsStartupWorld())
+        return;
     theDisplayEngine().AdvanceProgressBar();
 }
 

@@ -31,7 +31,8 @@ std::string MakeScratchDirectory() {
     std::error_code error;
     const fs::path base = fs::temp_directory_path(error);
     for (int attempt = 0; !error && attempt < kScratchAttempts; ++attempt) {
-        const fs::path candidate = base / ("ombrelian-headless-" + std::to_string(random()) + "-" + std::to_string(random()));
+        const fs::path candidate =
+            base / ("ombrelian-headless-" + std::to_string(random()) + "-" + std::to_string(random()));
         if (fs::create_directory(candidate, error) && !error)
             return candidate.string();
     }
@@ -52,7 +53,8 @@ HeadlessWorld::HeadlessWorld(const Settings& settings) : myScratch(MakeScratchDi
         DirectoryTable& directories = theDirectoryTable();
         for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index) {
             const std::string folder = DirectoryTable::GetFolderName(index);
-            directories.SetDirectory(index, ((IsWrittenDirectory(index) ? fs::path(myScratch) : game) / folder).string());
+            directories.SetDirectory(index,
+                                     ((IsWrittenDirectory(index) ? fs::path(myScratch) : game) / folder).string());
         }
         MakeWrittenDirectories();
         if (!settings.bootstrapDirectory.empty())

@@ -46,7 +46,8 @@ int ShowErrorDialog(const std::string& title, const std::string& text) {
 
 void ShowControlBreakBox() {
     ShellFlags& flags = theShellFlags();
-    if (flags.inTick) return;
+    if (flags.inTick)
+        return;
     flags.inTick = true;
     theDisplayEngine().SuspendFullScreen();
     platform::MessageBoxRequest box;
@@ -55,7 +56,8 @@ void ShowControlBreakBox() {
     box.icon = platform::MessageBoxIcon::Warning;
     box.buttons = {{platform::DialogAnswer::Ok, "OK", true, false},
                    {platform::DialogAnswer::Cancel, "Cancel", false, true}};
-    if (ShowLoggedMessageBox(box) == platform::DialogAnswer::Ok) SignalQuit();
+    if (ShowLoggedMessageBox(box) == platform::DialogAnswer::Ok)
+        SignalQuit();
     theDisplayEngine().ResumeFullScreen();
     flags.inTick = false;
 }
@@ -70,9 +72,12 @@ std::intptr_t PaintOutsideDisplay(HWND window) {
     window->GetWindowRect(left, top, right, bottom);
     const int windowWidth = right - left;
     const int windowHeight = bottom - top;
-    if (surfaceWidth >= windowWidth && surfaceHeight >= windowHeight) return 0;
-    if (surfaceWidth < windowWidth) window->PaintBlack(surfaceWidth, 0, windowWidth, surfaceHeight);
-    if (surfaceHeight < windowHeight) window->PaintBlack(0, surfaceHeight, windowWidth, windowHeight);
+    if (surfaceWidth >= windowWidth && surfaceHeight >= windowHeight)
+        return 0;
+    if (surfaceWidth < windowWidth)
+        window->PaintBlack(surfaceWidth, 0, windowWidth, surfaceHeight);
+    if (surfaceHeight < windowHeight)
+        window->PaintBlack(0, surfaceHeight, windowWidth, windowHeight);
     return 1;
 }
 
@@ -85,7 +90,8 @@ void SetGameIcon(HWND window) {
 
 bool IsFullScreenToggleEnabled() {
     World* world = theApp().GetWorld();
-    if (!world) return false;
+    if (!world)
+        return false;
     SKIVVar& toggle = world->GetGameVariable("engine_full_screen_toggle");
     return toggle.GetType() == SKIVVar::typeInteger && toggle.GetInteger() == 1;
 }
@@ -95,134 +101,115 @@ std::intptr_t HandleMessage(HWND window, unsigned message, std::uintptr_t wParam
     App& app = theApp();
     InputManager& input = app.GetInputManager();
     switch (message) {
-        case WM_CREATE:
-            g_mainWindow = window;
-            SetGameIcon(window);
-            if (!Window::DoStartUp(window)) platform::SystemWindow::Destroy(window);
-            return 0;
-        case WM_DESTROY:
-            theFlightRecorder().Log(FlightRecorder::SystemTrace, "Doshutdown...\n");
-            Window::DoShutDown();
-            theFlightRecorder().Log(FlightRecorder::SystemTrace, "PostQuitMessage...\n");
-            platform::MainMessageQueue().PostQuit(1);
-            return 0;
-        case WM_MOVE: {
-            const std::intptr_t result = platform::DefWindowProc(window, message, wParam, lParam);
-            g_windowMoved = true;
-            g_windowResized = true;
-            return result;
+    case WM_CREATE:
+        g_mainWindow = window;
+        SetGameIcon(window);
+        if (!Window::DoStartUp(window))
+            platform::SystemWindow::Destroy(window);
+        return 0;
+    case WM_DESTROY:
+        theFlightRecorder().Log(FlightRecorder::SystemTrace, "Doshutdown...\n");
+        Window::DoShutDown();
+        theFlightRecorder().Log(FlightRecorder::SystemTrace, "PostQuitMessage...\n");
+        platform::MainMessageQueue().PostQuit(1);
+        return 0;
+    case WM_MOVE: {
+        const std::intptr_t result = platform::DefWindowProc(window, message, wParam, lParam);
+        g_windowMoved = true;
+        g_windowResized = true;
+        return result;
+    }
+    case WM_SIZE: {
+        const std::intptr_t result = platform::DefWindowProc(window, message, wParam, lParam);
+        g_windowResized = true;
+        return result;
+    }
+    case WM_KILLFOCUS: return platform::DefWindowProc(window, message, wParam, lParam);
+    case WM_CLOSE:
+    case WM_QUERYENDSESSION:
+        // Ending is up to the scripts: they see an Escape press.
+        if (message == WM_QUERYENDSESSION)
+            window->BringToForeground();
+        platform::MainMessageQueue().Post(window, WM_KEYDOWN, VK_ESCAPE, 0);
+        platform::MainMessageQueue().Post(window, WM_KEYUP, VK_ESCAPE, 0);
+        return 0;
+    case WM_ERASEBKGND: return PaintOutsideDisplay(window);
+    case WM_SETCURSOR:
+        if ((lParam & 0xFFFF) == HTCLIENT) {
+            window->SetCursorVisible(false);
+            return 1;
         }
-        case WM_SIZE: {
-            const std::intptr_t result = platform::DefWindowProc(window, message, wParam, lParam);
-            g_windowResized = true;
-            return result;
+        return platform::DefWindowProc(window, message, wParam, lParam);
+    case WM_KEYDOWN:
+        if (wParam == static_cast<std::uintptr_t>(VK_CANCEL)) {
+            ShowControlBreakBox();
+        } else if (wParam == static_cast<std::uintptr_t>(VK_PAUSE) && app.AreShiftedDebugKeysEnabled()) {
+            SetCunningTickerThread(!IsTickerRunning());
+        } else if (wParam == static_cast<std::uintptr_t>(VK_SPACE) && !IsTickerRunning() &&
+                   app.AreShiftedDebugKeysEnabled()) {
+            PostTickMessage();
+        } else {
+            input.AddKeyDown(static_cast<int>(wParam));
         }
-        case WM_KILLFOCUS:
-            return platform::DefWindowProc(window, message, wParam, lParam);
-        case WM_CLOSE:
-        case WM_QUERYENDSESSION:
-            // Ending is up to the scripts: they see an Escape press.
-            if (message == WM_QUERYENDSESSION) window->BringToForeground();
-            platform::MainMessageQueue().Post(window, WM_KEYDOWN, VK_ESCAPE, 0);
-            platform::MainMessageQueue().Post(window, WM_KEYUP, VK_ESCAPE, 0);
+        return 0;
+    case WM_KEYUP: input.AddKeyUp(static_cast<int>(wParam)); return 0;
+    case WM_CHAR: input.AddTranslatedChar(static_cast<int>(wParam)); return 0;
+    case WM_SYSKEYUP:
+        if (!flags.inTick && IsFullScreenToggleEnabled() && input.IsKeyDown(VK_SHIFT) &&
+            wParam == static_cast<std::uintptr_t>(VK_RETURN))
+            app.ToggleFullScreen();
+        return 0;
+    case WM_SYSCOMMAND: {
+        const unsigned command = static_cast<unsigned>(wParam & 0xFFF0);
+        if (command == SC_SCREENSAVE || command == SC_MONITORPOWER)
             return 0;
-        case WM_ERASEBKGND:
-            return PaintOutsideDisplay(window);
-        case WM_SETCURSOR:
-            if ((lParam & 0xFFFF) == HTCLIENT) {
-                window->SetCursorVisible(false);
-                return 1;
-            }
-            return platform::DefWindowProc(window, message, wParam, lParam);
-        case WM_KEYDOWN:
-            if (wParam == static_cast<std::uintptr_t>(VK_CANCEL)) {
-                ShowControlBreakBox();
-            } else if (wParam == static_cast<std::uintptr_t>(VK_PAUSE) && app.AreShiftedDebugKeysEnabled()) {
-                SetCunningTickerThread(!IsTickerRunning());
-            } else if (wParam == static_cast<std::uintptr_t>(VK_SPACE) && !IsTickerRunning() &&
-                       app.AreShiftedDebugKeysEnabled()) {
-                PostTickMessage();
-            } else {
-                input.AddKeyDown(static_cast<int>(wParam));
-            }
+        return platform::DefWindowProc(window, message, wParam, lParam);
+    }
+    case WM_MOUSEMOVE: input.AddMouseMove(SignedLowWord(lParam), SignedHighWord(lParam)); return 0;
+    case WM_LBUTTONDOWN: input.AddMouseDown(SignedLowWord(lParam), SignedHighWord(lParam), 1); return 0;
+    case WM_LBUTTONUP: input.AddMouseUp(SignedLowWord(lParam), SignedHighWord(lParam), 1); return 0;
+    case WM_RBUTTONDOWN: input.AddMouseDown(SignedLowWord(lParam), SignedHighWord(lParam), 2); return 0;
+    case WM_RBUTTONUP: input.AddMouseUp(SignedLowWord(lParam), SignedHighWord(lParam), 2); return 0;
+    case WM_MBUTTONDOWN: input.AddMouseDown(SignedLowWord(lParam), SignedHighWord(lParam), 4); return 0;
+    case WM_MBUTTONUP: input.AddMouseUp(SignedLowWord(lParam), SignedHighWord(lParam), 4); return 0;
+    case WM_MOUSEWHEEL:
+        input.AddMouseWheel(SignedLowWord(lParam), SignedHighWord(lParam),
+                            SignedHighWord(static_cast<std::intptr_t>(wParam)));
+        return 0;
+    case WM_ENTERMENULOOP:
+    case WM_ENTERSIZEMOVE:
+        if (flags.inTick)
             return 0;
-        case WM_KEYUP:
-            input.AddKeyUp(static_cast<int>(wParam));
-            return 0;
-        case WM_CHAR:
-            input.AddTranslatedChar(static_cast<int>(wParam));
-            return 0;
-        case WM_SYSKEYUP:
-            if (!flags.inTick && IsFullScreenToggleEnabled() && input.IsKeyDown(VK_SHIFT) &&
-                wParam == static_cast<std::uintptr_t>(VK_RETURN))
-                app.ToggleFullScreen();
-            return 0;
-        case WM_SYSCOMMAND: {
-            const unsigned command = static_cast<unsigned>(wParam & 0xFFF0);
-            if (command == SC_SCREENSAVE || command == SC_MONITORPOWER) return 0;
-            return platform::DefWindowProc(window, message, wParam, lParam);
-        }
-        case WM_MOUSEMOVE:
-            input.AddMouseMove(SignedLowWord(lParam), SignedHighWord(lParam));
-            return 0;
-        case WM_LBUTTONDOWN:
-            input.AddMouseDown(SignedLowWord(lParam), SignedHighWord(lParam), 1);
-            return 0;
-        case WM_LBUTTONUP:
-            input.AddMouseUp(SignedLowWord(lParam), SignedHighWord(lParam), 1);
-            return 0;
-        case WM_RBUTTONDOWN:
-            input.AddMouseDown(SignedLowWord(lParam), SignedHighWord(lParam), 2);
-            return 0;
-        case WM_RBUTTONUP:
-            input.AddMouseUp(SignedLowWord(lParam), SignedHighWord(lParam), 2);
-            return 0;
-        case WM_MBUTTONDOWN:
-            input.AddMouseDown(SignedLowWord(lParam), SignedHighWord(lParam), 4);
-            return 0;
-        case WM_MBUTTONUP:
-            input.AddMouseUp(SignedLowWord(lParam), SignedHighWord(lParam), 4);
-            return 0;
-        case WM_MOUSEWHEEL:
-            input.AddMouseWheel(SignedLowWord(lParam), SignedHighWord(lParam),
-                                SignedHighWord(static_cast<std::intptr_t>(wParam)));
-            return 0;
-        case WM_ENTERMENULOOP:
-        case WM_ENTERSIZEMOVE:
-            if (flags.inTick) return 0;
+        flags.inTick = true;
+        return platform::DefWindowProc(window, message, wParam, lParam);
+    case WM_EXITMENULOOP:
+    case WM_EXITSIZEMOVE: flags.inTick = false; return platform::DefWindowProc(window, message, wParam, lParam);
+    case WM_SIZING: return 0;
+    case WM_USER:
+        // Only a modal loop's dispatch brings a tick here: no tick runs.
+        flags.tickPending = false;
+        return 0;
+    case WM_USER + 1:
+        HandleRequestMessage(flags, [&app] { app.HandleIncomingRequest(theSharedMemoryInterface()); });
+        return 0;
+    case WM_USER + 2:
+        flags.tickPending = false;
+        if (!flags.inTick) {
             flags.inTick = true;
-            return platform::DefWindowProc(window, message, wParam, lParam);
-        case WM_EXITMENULOOP:
-        case WM_EXITSIZEMOVE:
+            DisplayEngine& display = theDisplayEngine();
+            display.FlipScreen();
+            // Shown as it is: no more redraws until something changes.
+            if (display.IsFrameStillShown())
+                flags.redrawWanted = false;
             flags.inTick = false;
-            return platform::DefWindowProc(window, message, wParam, lParam);
-        case WM_SIZING:
-            return 0;
-        case WM_USER:
-            // Only a modal loop's dispatch brings a tick here: no tick runs.
-            flags.tickPending = false;
-            return 0;
-        case WM_USER + 1:
-            HandleRequestMessage(flags, [&app] { app.HandleIncomingRequest(theSharedMemoryInterface()); });
-            return 0;
-        case WM_USER + 2:
-            flags.tickPending = false;
-            if (!flags.inTick) {
-                flags.inTick = true;
-                DisplayEngine& display = theDisplayEngine();
-                display.FlipScreen();
-                // Shown as it is: no more redraws until something changes.
-                if (display.IsFrameStillShown()) flags.redrawWanted = false;
-                flags.inTick = false;
-            }
-            return 0;
-        case WM_APP_ORDERLY_QUIT:
-            // The system asks the engine to stop: the error dialog's Quit.
-            theFlightRecorder().Log(FlightRecorder::SystemTrace, "The system asked the engine to stop...\n");
-            SignalQuit();
-            return 0;
-        default:
-            return platform::DefWindowProc(window, message, wParam, lParam);
+        }
+        return 0;
+    case WM_APP_ORDERLY_QUIT:
+        // The system asks the engine to stop: the error dialog's Quit.
+        theFlightRecorder().Log(FlightRecorder::SystemTrace, "The system asked the engine to stop...\n");
+        SignalQuit();
+        return 0;
+    default: return platform::DefWindowProc(window, message, wParam, lParam);
     }
 }
 
@@ -244,13 +231,15 @@ std::string MakeWindowTitle() {
     App& app = theApp();
     std::string title = app.GetGameName() + " - " + theCatalogue().Get("system_title", systemTitleWindow) + " " +
                         GetEngineVersionString();
-    if (app.IsAutoKill()) title += std::string(" - ") + theCatalogue().Get("system_title", systemTitleAutokill);
+    if (app.IsAutoKill())
+        title += std::string(" - ") + theCatalogue().Get("system_title", systemTitleAutokill);
     return title;
 }
 
 void UpdateWindowTitle() {
     HWND window = theMainWindow();
-    if (platform::SystemWindow::IsWindow(window)) window->SetTitle(MakeWindowTitle());
+    if (platform::SystemWindow::IsWindow(window))
+        window->SetTitle(MakeWindowTitle());
 }
 
 bool InitInstance(StartMode mode) {
@@ -260,11 +249,13 @@ bool InitInstance(StartMode mode) {
     registry.SetGameName(app.GetGameName());
     registry.SetString("Software\\Quenlore Technology\\Ombrelian Engine\\", "Default Game", app.GetGameName(),
                        HKEY_CURRENT_USER);
-    if (!app.GetDirectories()) return false;
+    if (!app.GetDirectories())
+        return false;
     std::string locale = "english";
     registry.GetString(registry.GetGameKeyPath(), "LanguageCLibrary", locale, HKEY_CURRENT_USER);
     std::setlocale(LC_TIME, locale.c_str());
-    if (!app.InitLocalisation()) return false;
+    if (!app.InitLocalisation())
+        return false;
     SetOutOfMemoryText(theCatalogue().Get("memory_out", 0));
     if (!platform::StartWindowSystem()) {
         ErrorMessageHandler::Show("window_error", windowErrorRegisterClass, "InitInstance");
@@ -287,10 +278,12 @@ std::intptr_t MainWindowProc(HWND window, unsigned message, std::uintptr_t wPara
         flags.redrawPending = false;
     else
         WantRedraw(flags);
-    if (!flags.processingEnabled) return platform::DefWindowProc(window, message, wParam, lParam);
+    if (!flags.processingEnabled)
+        return platform::DefWindowProc(window, message, wParam, lParam);
     try {
         App& app = theApp();
-        if (app.TakeFullScreenToggleRequest()) app.ToggleFullScreen();
+        if (app.TakeFullScreenToggleRequest())
+            app.ToggleFullScreen();
         if (g_windowMoved) {
             g_windowMoved = false;
             app.RequestWindowMovedTwice();
@@ -314,8 +307,10 @@ bool Window::DoStartUp(HWND window) {
     flags.terminate = false;
     flags.requestDeferred = false;
     theErrorMessageHandler().SetDialog(ShowErrorDialog);
-    if (!theApp().Init(window)) return false;
-    if (g_startMode == StartMode::InProcess) return true;
+    if (!theApp().Init(window))
+        return false;
+    if (g_startMode == StartMode::InProcess)
+        return true;
 
     const std::string gameName = theApp().GetGameName();
     if (!theSharedMemoryInterface().Create(gameName.c_str(), RequestManager::kEngineDataSize)) {

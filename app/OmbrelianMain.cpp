@@ -90,21 +90,25 @@ void MessagePump::PumpMessages(unsigned first, unsigned last, bool justOne) {
     // (the requests among them) back. Looking first brings in the system's
     // events.
     platform::MSG message;
-    if (!m_queue.Peek(message, first, last, false)) return;
+    if (!m_queue.Peek(message, first, last, false))
+        return;
     std::size_t left = justOne ? 1 : m_queue.Count(first, last);
     while (!m_flags.loopQuit && left-- > 0) {
-        if (!m_queue.Peek(message, first, last, true)) return;
+        if (!m_queue.Peek(message, first, last, true))
+            return;
         if (message.message == WM_QUIT) {
             m_flags.loopQuit = true;
         } else if (message.message != WM_USER) {
-            if (m_hooks.dispatch) m_hooks.dispatch(message);
+            if (m_hooks.dispatch)
+                m_hooks.dispatch(message);
         } else if (m_flags.processingEnabled) {
             // A tick taken while processing is disabled is dropped and
             // leaves tick pending set.
             m_flags.tickPending = false;
             if (!m_flags.inTick) {
                 m_flags.inTick = true;
-                if (m_hooks.tick) m_hooks.tick();
+                if (m_hooks.tick)
+                    m_hooks.tick();
                 m_flags.inTick = false;
             }
         }
@@ -113,7 +117,8 @@ void MessagePump::PumpMessages(unsigned first, unsigned last, bool justOne) {
 
 void MessagePump::RunPass() {
     if (m_flags.requestDeferred) {
-        if (m_hooks.repostRequest) m_hooks.repostRequest();
+        if (m_hooks.repostRequest)
+            m_hooks.repostRequest();
         m_flags.requestDeferred = false;
     }
     PumpMessages(0x0000, 0x03FF, false);
@@ -124,7 +129,8 @@ void MessagePump::RunPass() {
     PumpMessages(0x8000, 0xFFFFFFFFu, false);
     if (m_flags.terminate) {
         theFlightRecorder().Log(FlightRecorder::SystemTrace, "OurTerminate is happening...\n");
-        if (m_hooks.terminate) m_hooks.terminate();
+        if (m_hooks.terminate)
+            m_hooks.terminate();
     }
 }
 
@@ -132,9 +138,11 @@ void MessagePump::Run() {
     while (!m_flags.loopQuit) {
         m_queue.Wait();
         for (;;) {
-            if (m_flags.loopQuit) return;
+            if (m_flags.loopQuit)
+                return;
             platform::MSG message;
-            if (!m_queue.Peek(message, 0, 0, false)) break;
+            if (!m_queue.Peek(message, 0, 0, false))
+                break;
             RunPass();
         }
     }
@@ -157,7 +165,8 @@ bool TakePausedRedraw(ShellFlags& flags) {
 }
 
 void WantRedraw(ShellFlags& flags) {
-    if (!flags.redrawWanted.exchange(true)) WakeTicker(flags);
+    if (!flags.redrawWanted.exchange(true))
+        WakeTicker(flags);
 }
 
 void WakeTicker(ShellFlags& flags) {
@@ -175,8 +184,10 @@ void RunMessagePass() { MessagePump(platform::MainMessageQueue(), theShellFlags(
 
 bool PostTickMessage() {
     HWND window = theMainWindow();
-    if (!window) return false;
-    if (theShellFlags().tickPending.exchange(true)) return false;
+    if (!window)
+        return false;
+    if (theShellFlags().tickPending.exchange(true))
+        return false;
     platform::MainMessageQueue().Post(window, WM_USER);
     return true;
 }
@@ -187,7 +198,8 @@ bool SetCunningTickerThread(bool run) {
         // A ticker started here runs. Its state is set before the thread
         // can start, so that a thread that starts late never undoes a pause
         // asked for just after start-up.
-        if (g_ticker.joinable()) g_ticker.join();
+        if (g_ticker.joinable())
+            g_ticker.join();
         flags.tickerPaused = false;
         flags.tickerRunning = true;
         try {
@@ -234,7 +246,8 @@ void WaitForDebugStep() {
         if (queue.Peek(message, WM_USER + 1, WM_USER + 1, true)) {
             theApp().HandleIncomingRequest(theSharedMemoryInterface());
         } else if (queue.Peek(message, WM_KEYDOWN, WM_KEYDOWN, true)) {
-            if (message.wParam == static_cast<std::uintptr_t>(VK_PAUSE)) SetDebugTrackedAgent(AgentHandle());
+            if (message.wParam == static_cast<std::uintptr_t>(VK_PAUSE))
+                SetDebugTrackedAgent(AgentHandle());
         }
     } while (flags.waitingForStep);
 }
@@ -252,7 +265,8 @@ int OmbrelianMain(int argc, char** argv) {
     try {
         std::string commandLine;
         for (int i = 1; i < argc; ++i) {
-            if (i > 1) commandLine += ' ';
+            if (i > 1)
+                commandLine += ' ';
             commandLine += argv[i];
         }
         if (!theApp().ProcessCommandLine(commandLine)) {
@@ -260,7 +274,8 @@ int OmbrelianMain(int argc, char** argv) {
             std::fputs(DataDirectory().Describe().c_str(), stderr);
             return 0;
         }
-        if (!InitInstance()) return 0;
+        if (!InitInstance())
+            return 0;
         flags.loopQuit = false;
         MessagePump(platform::MainMessageQueue(), flags, MainLoopHooks()).Run();
     } catch (const BasicException& e) {
@@ -274,6 +289,7 @@ int OmbrelianMain(int argc, char** argv) {
     // cleared; wait for it so that it never outlives the objects it reads.
     flags.tickerRunning = false;
     WakeTicker(flags);
-    if (g_ticker.joinable()) g_ticker.join();
+    if (g_ticker.joinable())
+        g_ticker.join();
     return 1;
 }

@@ -13,14 +13,12 @@ struct RequestThread::State {
     HWND window = nullptr;
     platform::NamedSemaphore* requestEvent = nullptr;
     unsigned message = 0;
-    std::atomic<bool> quit {false};
+    std::atomic<bool> quit{false};
     std::promise<void> started;
     std::promise<void> ended;
 };
 
-RequestThread::~RequestThread() {
-    Stop();
-}
+RequestThread::~RequestThread() { Stop(); }
 
 bool RequestThread::Start(HWND window, platform::NamedSemaphore* requestEvent, unsigned message) {
     Stop();

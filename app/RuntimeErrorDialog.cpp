@@ -8,7 +8,8 @@
 void RuntimeErrorDialog::SetText(const std::string& message) {
     m_text.clear();
     for (char c : message) {
-        if (c == '\n') m_text += '\r';
+        if (c == '\n')
+            m_text += '\r';
         m_text += c;
     }
 }
@@ -19,7 +20,8 @@ int RuntimeErrorDialog::Show(HWND parent) {
     request.caption = catalogue.Get("system_title", systemTitleCaption);
     // The platform's box shows plain line ends.
     for (char c : m_text)
-        if (c != '\r') request.text += c;
+        if (c != '\r')
+            request.text += c;
     request.checkBox = platform::MessageBoxCheckBox{catalogue.Get("runtime_error", runtimeErrorShowAgent), m_checked,
                                                     m_checkBoxEnabled};
     request.owner = parent;
@@ -38,10 +40,10 @@ int RuntimeErrorDialog::Show(HWND parent) {
     theMainCamera().EndMessageBox();
     m_checked = result.checked;
     switch (result.answer) {
-        case platform::DialogAnswer::No: return 2;
-        case platform::DialogAnswer::Abort: return 3;
-        case platform::DialogAnswer::Quit: return 4;
-        case platform::DialogAnswer::Ok: return 5;
-        default: return 1;
+    case platform::DialogAnswer::No: return 2;
+    case platform::DialogAnswer::Abort: return 3;
+    case platform::DialogAnswer::Quit: return 4;
+    case platform::DialogAnswer::Ok: return 5;
+    default: return 1;
     }
 }

@@ -23,9 +23,7 @@ bool FormNames(const std::string& gameName, std::string (&names)[4]) {
 
 }  // namespace
 
-SharedMemoryInterface::~SharedMemoryInterface() {
-    Close();
-}
+SharedMemoryInterface::~SharedMemoryInterface() { Close(); }
 
 char* SharedMemoryInterface::GetData() const {
     char* block = static_cast<char*>(myMemory.Address());

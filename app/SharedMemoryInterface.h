@@ -12,12 +12,12 @@
 
 // The first 24 bytes of the block; the data area follows.
 struct SharedBlockHeader {
-    char signature[4];        // "zq9@"
-    std::int32_t processId;   // the engine's
-    std::int32_t resultCode;  // of the last reply: 0 success, 1 error
-    std::int32_t replyLength; // bytes from the data area's start, final zero included
-    std::int32_t dataSize;    // for the clients; the engine keeps its own copy
-    std::int32_t reserved;    // neither written nor read by the engine
+    char signature[4];         // "zq9@"
+    std::int32_t processId;    // the engine's
+    std::int32_t resultCode;   // of the last reply: 0 success, 1 error
+    std::int32_t replyLength;  // bytes from the data area's start, final zero included
+    std::int32_t dataSize;     // for the clients; the engine keeps its own copy
+    std::int32_t reserved;     // neither written nor read by the engine
 };
 static_assert(sizeof(SharedBlockHeader) == 24);
 
@@ -60,8 +60,8 @@ private:
     platform::NamedSemaphore myRequestEvent;
     platform::NamedSemaphore myResultEvent;
     platform::SharedMemory myMemory;
-    std::string myNames[4];      // mutex, request, result, memory
-    bool myMade[4] = {};         // which names this interface made
+    std::string myNames[4];  // mutex, request, result, memory
+    bool myMade[4] = {};     // which names this interface made
     int myDataSize = 0;
     std::string myErrorText;
 };

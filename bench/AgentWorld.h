@@ -40,9 +40,9 @@ inline void WriteBox(const std::filesystem::path& images, int side = 10) {
 // The first call makes the world, with the script machine's tables, and an
 // images folder named after the program that writeImages fills; later calls
 // do nothing.
-inline void PrepareAgentWorld(const std::string& program,
-                              const std::function<void(const std::filesystem::path&)>& writeImages =
-                                  [](const std::filesystem::path& images) { WriteBox(images); }) {
+inline void PrepareAgentWorld(
+    const std::string& program, const std::function<void(const std::filesystem::path&)>& writeImages =
+                                    [](const std::filesystem::path& images) { WriteBox(images); }) {
     struct Folder {
         std::filesystem::path path;
         ~Folder() {

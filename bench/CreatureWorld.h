@@ -38,7 +38,8 @@ inline std::filesystem::path PrepareCreatureWorld(const std::string& program) {
     };
     static Folder root;
     if (root.path.empty()) {
-        root.path = std::filesystem::temp_directory_path() / ("omb_bench_" + program + "_" + std::to_string(::getpid()));
+        root.path =
+            std::filesystem::temp_directory_path() / ("omb_bench_" + program + "_" + std::to_string(::getpid()));
         PrepareScriptMachine();
         // Creatures read their reach, words and moniker names from them.
         theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");

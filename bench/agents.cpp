@@ -55,7 +55,8 @@ void BM_Pass(benchmark::State& state) {
     AgentManager& manager = theAgentManager();
     const FilePath gallery("box.s16", IMAGES_DIR);
     for (int i = 0; i < count; ++i) {
-        AgentHandle agent = manager.CreateSimpleAgent(kKind.Family(), kKind.Genus(), kKind.Species(), gallery, 1, 0, 500);
+        AgentHandle agent =
+            manager.CreateSimpleAgent(kKind.Family(), kKind.Genus(), kKind.Species(), gallery, 1, 0, 500);
         if (!agent.IsValid()) {
             state.SkipWithError("no simple agent");
             return;
@@ -103,11 +104,13 @@ public:
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double pass1k = myTicks.Median("BM_Pass/1000:ticks_per_second"), pass10k = myTicks.Median("BM_Pass/10000:ticks_per_second");
-        const double bare1k = myTicks.Median("BM_BareMachines/1000:ticks_per_second"), bare10k = myTicks.Median("BM_BareMachines/10000:ticks_per_second");
+        const double pass1k = myTicks.Median("BM_Pass/1000:ticks_per_second"),
+                     pass10k = myTicks.Median("BM_Pass/10000:ticks_per_second");
+        const double bare1k = myTicks.Median("BM_BareMachines/1000:ticks_per_second"),
+                     bare10k = myTicks.Median("BM_BareMachines/10000:ticks_per_second");
         if (pass1k > 0 && pass10k > 0 && bare1k > 0 && bare10k > 0) {
-            std::printf("\npass / bare loop (time per tick): %.2f at 1,000 agents, %.2f at 10,000\n",
-                        bare1k / pass1k, bare10k / pass10k);
+            std::printf("\npass / bare loop (time per tick): %.2f at 1,000 agents, %.2f at 10,000\n", bare1k / pass1k,
+                        bare10k / pass10k);
             std::printf("pass at 10,000 / pass at 1,000 (time per tick): %.2f\n", pass1k / pass10k);
         }
     }

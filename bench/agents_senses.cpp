@@ -216,8 +216,8 @@ long long CountInRange(AgentHandle& viewer, const std::vector<AgentHandle>& matc
     const Agent& seer = *viewer.GetAgentPointer();
     long long count = 0;
     for (const AgentHandle& other : matches)
-        count += other.GetAgentPointer() != &seer && SquaredCentreDistance(seer, *other.GetAgentPointer()) <=
-                                                          seer.range * seer.range;
+        count += other.GetAgentPointer() != &seer &&
+                 SquaredCentreDistance(seer, *other.GetAgentPointer()) <= seer.range * seer.range;
     return count;
 }
 
@@ -269,19 +269,20 @@ public:
             const double base = myTimes.Median(fast);
             return base > 0 ? myTimes.Median(slow) / base : 0.0;
         };
-        std::printf("\nemit + port + float / bare (time per tick, 1,000 agents): %.2f (target <= 1.5), "
-                    "allocations per tick %.2f (target 0)\n",
-                    ratio("BM_TicksEmitPortFloat/1000", "BM_TicksBare/1000"),
-                    myCounters.Median("BM_TicksEmitPortFloat/1000:allocs_per_tick"));
+        std::printf(
+            "\nemit + port + float / bare (time per tick, 1,000 agents): %.2f (target <= 1.5), "
+            "allocations per tick %.2f (target 0)\n",
+            ratio("BM_TicksEmitPortFloat/1000", "BM_TicksBare/1000"),
+            myCounters.Median("BM_TicksEmitPortFloat/1000:allocs_per_tick"));
         std::printf("ECON / ENUM (10,000 chained agents): %.2f (target <= 3)\n",
                     ratio("BM_EconChain/10000", "BM_EnumChain/10000"));
         const double candidates = myCounters.Median("BM_EseeLineTest/1000:in_range_per_search");
         const double lineTime = myTimes.Median("BM_EseeLineTest/1000") - myTimes.Median("BM_EseeDistanceOnly/1000");
         if (candidates > 0)
-            std::printf("ESEE / distance only (1,000 agents, 10 x 10 rooms): %.2f; %.0f candidates in range per "
-                        "search; line test %.1f ns per candidate\n",
-                        ratio("BM_EseeLineTest/1000", "BM_EseeDistanceOnly/1000"), candidates,
-                        lineTime / candidates);
+            std::printf(
+                "ESEE / distance only (1,000 agents, 10 x 10 rooms): %.2f; %.0f candidates in range per "
+                "search; line test %.1f ns per candidate\n",
+                ratio("BM_EseeLineTest/1000", "BM_EseeDistanceOnly/1000"), candidates, lineTime / candidates);
     }
 
 private:

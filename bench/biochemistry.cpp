@@ -43,15 +43,31 @@ GeneWriter Genes() {
     for (int organ = 0; organ < kOrgans; ++organ) {
         chem.Organ({.clockRate = kFullClock, .repairDamageRate = 0});
         for (int i = 0; i < kParts; ++i) {
-            chem.Receptor({.organ = 1, .tissue = kDriveTissue, .id = i, .chemical = 60 + i, .threshold = 20,
-                           .nominal = 10, .gain = 200, .flags = i % 3});
-            chem.Reaction({.amount1 = 1 + i % 3, .reactant1 = 60 + i, .amount2 = 1, .reactant2 = 70 + i,
-                           .productAmount1 = 2, .product1 = 80 + i, .rate = 40 + 20 * i});
+            chem.Receptor({.organ = 1,
+                           .tissue = kDriveTissue,
+                           .id = i,
+                           .chemical = 60 + i,
+                           .threshold = 20,
+                           .nominal = 10,
+                           .gain = 200,
+                           .flags = i % 3});
+            chem.Reaction({.amount1 = 1 + i % 3,
+                           .reactant1 = 60 + i,
+                           .amount2 = 1,
+                           .reactant2 = 70 + i,
+                           .productAmount1 = 2,
+                           .product1 = 80 + i,
+                           .rate = 40 + 20 * i});
         }
         chem.Emitter({.organ = 1, .tissue = 4, .id = 0, .chemical = kEnergy, .divisor = 1, .gain = 255});
         for (int i = 1; i < kParts; ++i)
-            chem.Emitter({.organ = 1, .tissue = kCirculatory, .id = i, .chemical = 60 + i, .threshold = 10,
-                          .divisor = 1, .gain = 100});
+            chem.Emitter({.organ = 1,
+                          .tissue = kCirculatory,
+                          .id = i,
+                          .chemical = 60 + i,
+                          .threshold = 10,
+                          .divisor = 1,
+                          .gain = 100});
     }
     return genes;
 }
@@ -78,7 +94,8 @@ void BM_BiochemistryUpdate(benchmark::State& state) {
         std::filesystem::remove(path);
         chemistry.ReadFromGenome(genome);
     }
-    if (chemistry.GetOrganCount() != Biochemistry::kMaxOrgans) state.SkipWithError("organs missing");
+    if (chemistry.GetOrganCount() != Biochemistry::kMaxOrgans)
+        state.SkipWithError("organs missing");
     // A refilling emitter first samples on its organ's second tick with
     // energy: until every organ has had one, the energy is topped up.
     for (int i = 0; i < kWarmUpdates; ++i) {
@@ -89,7 +106,8 @@ void BM_BiochemistryUpdate(benchmark::State& state) {
     const long before = ProgramAllocations();
     for (auto _ : state) {
         chemistry.Update();
-        if (chemistry.GetChemical(60) < 0.1f) Refill(chemistry, loci);
+        if (chemistry.GetChemical(60) < 0.1f)
+            Refill(chemistry, loci);
         benchmark::DoNotOptimize(chemistry.GetChemicalArray());
     }
     state.counters["allocations"] = static_cast<double>(ProgramAllocations() - before);
@@ -119,16 +137,19 @@ struct Flat {
     std::vector<FlatOrgan> organs;
 
     void Add(int c, float v) {
-        if (c == 0) return;
+        if (c == 0)
+            return;
         float x = chem[static_cast<size_t>(c)] + v;
         chem[static_cast<size_t>(c)] = x > 1.0f ? 1.0f : (x >= 0.0f ? x : 0.0f);
     }
 
     void Update() {
         for (FlatOrgan& o : organs) {
-            if (o.longTerm <= 0.5f) continue;
+            if (o.longTerm <= 0.5f)
+                continue;
             o.clock += o.clockRate;
-            if (o.clock < 1.0f) continue;
+            if (o.clock < 1.0f)
+                continue;
             o.clock -= 1.0f;
             if (chem[kEnergy] >= o.cost) {
                 Add(kEnergy, -o.cost);
@@ -136,16 +157,19 @@ struct Flat {
                 for (int i = 0; i < kParts; ++i) {
                     const float x = *o.eIn[i];
                     o.eAcc[i] += o.eRate[i];
-                    if (!(o.eAcc[i] > 1.0f)) continue;
+                    if (!(o.eAcc[i] > 1.0f))
+                        continue;
                     o.eAcc[i] -= 1.0f;
                     const float e = x - o.eThreshold[i];
-                    if (x == 0.0f || e <= 0.0f) continue;
+                    if (x == 0.0f || e <= 0.0f)
+                        continue;
                     Add(o.eChem[i], e * o.eGain[i]);
                 }
                 for (int i = 0; i < kParts; ++i) {
                     const float s = std::min(chem[static_cast<size_t>(o.a1[i])] / o.n1[i],
                                              chem[static_cast<size_t>(o.a2[i])] / o.n2[i]);
-                    if (s == 0.0f) continue;
+                    if (s == 0.0f)
+                        continue;
                     const float n = o.fraction[i] * s;
                     Add(o.a1[i], -n * o.n1[i]);
                     Add(o.a2[i], -n * o.n2[i]);
@@ -168,7 +192,8 @@ struct Flat {
             o.longTerm -= o.longTerm * 9.99999975e-06f;
             o.proportion = o.shortTerm / o.initial;
         }
-        for (size_t c = 0; c < chem.size(); ++c) chem[c] *= decay[c];
+        for (size_t c = 0; c < chem.size(); ++c)
+            chem[c] *= decay[c];
     }
 };
 
@@ -218,7 +243,8 @@ void BM_FlatArrays(benchmark::State& state) {
     refill();
     for (auto _ : state) {
         flat.Update();
-        if (flat.chem[60] < 0.1f) refill();
+        if (flat.chem[60] < 0.1f)
+            refill();
         benchmark::DoNotOptimize(flat.chem.data());
     }
     state.counters["energy"] = flat.chem[kEnergy];

@@ -30,16 +30,17 @@ constexpr int kSide = 255;
 constexpr int kNeurons = kSide * kSide;
 
 // No stops or jumps: every run executes all 16 lines.
-const Rule kMixedRule = {{3, 3, 0},   {16, 1, 1},   {19, 11, 124}, {24, 11, 62}, {25, 2, 0},  {33, 0, 0},
-                         {2, 3, 1},   {6, 11, 10},  {17, 14, 100}, {34, 3, 2},  {36, 11, 5}, {38, 4, 0},
-                         {40, 11, 200}, {45, 3, 3}, {22, 7, 5},    {31, 0, 0}};
+const Rule kMixedRule = {{3, 3, 0},     {16, 1, 1},  {19, 11, 124}, {24, 11, 62}, {25, 2, 0},  {33, 0, 0},
+                         {2, 3, 1},     {6, 11, 10}, {17, 14, 100}, {34, 3, 2},   {36, 11, 5}, {38, 4, 0},
+                         {40, 11, 200}, {45, 3, 3},  {22, 7, 5},    {31, 0, 0}};
 
 inline float Clamp(float y, float lo, float hi) { return y < lo ? lo : (y > hi ? hi : y); }
 
 void BM_SVRuleInstructions(benchmark::State& state) {
     SVRule rule;
     for (size_t i = 0; i < kMixedRule.size(); ++i)
-        rule.SetInstruction(static_cast<int>(i), kMixedRule[i].opcode, kMixedRule[i].operandType, kMixedRule[i].operand);
+        rule.SetInstruction(static_cast<int>(i), kMixedRule[i].opcode, kMixedRule[i].operandType,
+                            kMixedRule[i].operand);
     std::array<float, 256> chemicals{};
     chemicals[5] = 0.3f;
     rule.SetChemicals(chemicals.data());
@@ -68,13 +69,16 @@ void BM_SVRuleInstructionsPlainLoop(benchmark::State& state) {
         acc = acc * (1.0f - rate) + dendrite[0] * rate;
         acc = Clamp(acc, -1.0f, 1.0f);
         neuron[1] = Clamp(acc, -1.0f, 1.0f);
-        if (acc > ten) acc = acc - tenth;
+        if (acc > ten)
+            acc = acc - tenth;
         neuron[2] = Clamp(neuron[2] + acc, -1.0f, 1.0f);
-        if (neuron[1] < five) neuron[1] = 0.0f;
+        if (neuron[1] < five)
+            neuron[1] = 0.0f;
         neuron[1] = neuron[1] * (1.0f - rate) + spare[0] * rate;
         neuron[0] = neuron[1] * (1.0f - most) + neuron[0] * most;
         neuron[3] = std::min(std::abs(acc), 1.0f);
-        if (chemicals[5] < acc) acc = chemicals[5];
+        if (chemicals[5] < acc)
+            acc = chemicals[5];
         result = true;
         benchmark::DoNotOptimize(result);
         benchmark::DoNotOptimize(acc);
@@ -106,9 +110,11 @@ public:
         if (withTract) {
             genes.Gene({.type = 0, .subtype = 0},
                        LobeBody({.token = "dest", .updateTime = 0, .width = kSide, .height = kSide}));
-            genes.Gene({.type = 0, .subtype = 2},
-                       TractBody({.source = "srce", .sourceUpper = kNeurons - 1, .destination = "dest",
-                                  .destinationUpper = kNeurons - 1, .update = {{34, 3, 0}}}));
+            genes.Gene({.type = 0, .subtype = 2}, TractBody({.source = "srce",
+                                                             .sourceUpper = kNeurons - 1,
+                                                             .destination = "dest",
+                                                             .destinationUpper = kNeurons - 1,
+                                                             .update = {{34, 3, 0}}}));
         }
         const std::filesystem::path path =
             std::filesystem::temp_directory_path() / ("bench-brain-" + std::to_string(getpid()) + ".gen");
@@ -127,7 +133,8 @@ void BM_LobeNeuronUpdates(benchmark::State& state) {
     BenchBrain bench(false);
     Lobe& lobe = *bench.brain.GetLobe(0);
     for (auto _ : state) {
-        for (int i = 0; i < kNeurons; i += 97) lobe.AddInput(i, 0.001f * static_cast<float>(i % 1000));
+        for (int i = 0; i < kNeurons; i += 97)
+            lobe.AddInput(i, 0.001f * static_cast<float>(i % 1000));
         lobe.DoUpdate();
         benchmark::DoNotOptimize(lobe.GetWinner());
     }
@@ -140,7 +147,8 @@ void BM_LobeNeuronUpdatesPlainLoop(benchmark::State& state) {
     std::vector<float> inputs(kNeurons);
     std::array<float, 8> zero{};
     for (auto _ : state) {
-        for (int i = 0; i < kNeurons; i += 97) inputs[static_cast<size_t>(i)] += 0.001f * static_cast<float>(i % 1000);
+        for (int i = 0; i < kNeurons; i += 97)
+            inputs[static_cast<size_t>(i)] += 0.001f * static_cast<float>(i % 1000);
         zero.fill(0.0f);
         float* spare = zero.data();
         int winner = 0;
@@ -164,7 +172,8 @@ void BM_LobeNeuronUpdatesPlainLoop(benchmark::State& state) {
 void BM_TractDendriteUpdates(benchmark::State& state) {
     BenchBrain bench(true);
     Tract& tract = *bench.brain.GetTract(0);
-    if (tract.GetDendriteCount() != kNeurons) state.SkipWithError("the tract is not 65,025 dendrites");
+    if (tract.GetDendriteCount() != kNeurons)
+        state.SkipWithError("the tract is not 65,025 dendrites");
     for (auto _ : state) {
         tract.DoUpdate();
         benchmark::ClobberMemory();

@@ -53,7 +53,6 @@ namespace cbf = creature_body_files;
 
 namespace {
 
-
 constexpr int kGenes = 60;
 constexpr int kFillerBodySize = 30;
 constexpr int kMoodCreatures = 1000;
@@ -73,9 +72,10 @@ GeneWriter SixtyGenes() {
     GeneWriter genes = cbf::WalkingGenome();
     int count = 5;
     for (std::uint8_t expression = 0; expression < kExpressions; ++expression, ++count)
-        genes.Gene({.type = 2, .subtype = 8, .id = expression},
-                   {expression, 0, 200, static_cast<std::uint8_t>(expression), 248, static_cast<std::uint8_t>(expression + 6),
-                    0, static_cast<std::uint8_t>(expression + 12), 200, 13, 60});
+        genes.Gene(
+            {.type = 2, .subtype = 8, .id = expression},
+            {expression, 0, 200, static_cast<std::uint8_t>(expression), 248, static_cast<std::uint8_t>(expression + 6),
+             0, static_cast<std::uint8_t>(expression + 12), 200, 13, 60});
     for (std::uint8_t id = 0; count < kGenes; ++id, ++count)
         genes.Gene({.type = 2, .subtype = 0, .id = id, .flags = 1, .mutability = 128},
                    std::vector<std::uint8_t>(kFillerBodySize, static_cast<std::uint8_t>(id)));
@@ -111,7 +111,8 @@ void MakeEarlierFiles(int count) {
 
 void PrepareWorld() {
     static bool prepared = false;
-    if (prepared) return;
+    if (prepared)
+        return;
     prepared = true;
     bench_support::PrepareScriptMachine();
     theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
@@ -135,10 +136,12 @@ AgentHandle MakeCreature(int sex, bool body) {
     if (holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "sixty"))
         creature = theAgentManager().CreateCreature(4, holder, 1, static_cast<int8_t>(sex), 1);
     theAgentManager().KillAgent(holder);
-    if (!creature.IsCreature()) return AgentHandle();
+    if (!creature.IsCreature())
+        return AgentHandle();
     Creature& made = creature.GetCreature();
     while (body && !made.IsBodyBuilt())
-        if (!made.ExpressSkeletonGenes()) return AgentHandle();
+        if (!made.ExpressSkeletonGenes())
+            return AgentHandle();
     theAgentManager().RegisterCreature(creature);
     return creature;
 }
@@ -191,7 +194,8 @@ void BM_Conception(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["children_per_mating"] = static_cast<double>(conceived) / static_cast<double>(state.iterations());
-    state.counters["allocs_per_conception"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_conception"] =
+        static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["child_bytes"] = static_cast<double>(childBytes);
     theAgentManager().KillAllAgents();
 }
@@ -238,7 +242,8 @@ void BM_FileFloor(benchmark::State& state) {
     for (auto _ : state) {
         const std::string mum = ReadFile(parent), dad = ReadFile(parent);
         std::string child(size, '\0');
-        for (std::size_t i = 0; i < size; ++i) child[i] = static_cast<char>(mum[i] ^ dad[i]);
+        for (std::size_t i = 0; i < size; ++i)
+            child[i] = static_cast<char>(mum[i] ^ dad[i]);
         const std::filesystem::path written = Folder() / "Floor" / (std::to_string(count++) + ".gen");
         std::ofstream(written, std::ios::binary).write(child.data(), static_cast<std::streamsize>(child.size()));
         benchmark::DoNotOptimize(child.data());
@@ -255,7 +260,8 @@ std::vector<AgentHandle>& MoodCreatures(bool make = true) {
         PrepareWorld();
         for (int i = 0; i < kMoodCreatures; ++i) {
             AgentHandle made = MakeCreature(1 + i % 2, false);
-            if (!made.IsCreature()) break;
+            if (!made.IsCreature())
+                break;
             // Drives that differ from creature to creature.
             for (int drive = 0; drive < kDrives; ++drive)
                 made.GetCreature().GetLoci().drives[static_cast<std::size_t>(drive)] =
@@ -273,7 +279,8 @@ void BM_ExpressionAndMood(benchmark::State& state) {
         return;
     }
     std::vector<Creature*> pointers;
-    for (AgentHandle& creature : creatures) pointers.push_back(&creature.GetCreature());
+    for (AgentHandle& creature : creatures)
+        pointers.push_back(&creature.GetCreature());
     const long long before = ProgramAllocations();
     for (auto _ : state) {
         int expressions = 0;
@@ -347,7 +354,8 @@ void BM_FacultyUpdates(benchmark::State& state) {
         return;
     }
     std::vector<Creature*> pointers;
-    for (int i = 0; i < kUpdatedCreatures; ++i) pointers.push_back(&creatures[static_cast<std::size_t>(i)].GetCreature());
+    for (int i = 0; i < kUpdatedCreatures; ++i)
+        pointers.push_back(&creatures[static_cast<std::size_t>(i)].GetCreature());
     long long updates = 0;
     const long long before = ProgramAllocations();
     for (auto _ : state) {
@@ -374,7 +382,8 @@ BENCHMARK(BM_FacultyUpdates)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     MoodCreatures(false).clear();
     theAgentManager().KillAllAgents();

@@ -64,9 +64,9 @@ public:
         theMainCamera().Create(0, 0, false, m_window, "Bench");
         std::mt19937 random(1);
         for (int i = 0; i < kSprites; ++i)
-            m_images.push_back(std::make_unique<EntityImage>(
-                FilePath("bench.c16", IMAGES_DIR), 0, i % 7, static_cast<int>(random() % (1024 - kSpriteSize)),
-                static_cast<int>(random() % (768 - kSpriteSize)), 0, 0));
+            m_images.push_back(std::make_unique<EntityImage>(FilePath("bench.c16", IMAGES_DIR), 0, i % 7,
+                                                             static_cast<int>(random() % (1024 - kSpriteSize)),
+                                                             static_cast<int>(random() % (768 - kSpriteSize)), 0, 0));
         theSharedDrawList().SetBoundsUpdated(false);
         theMainCamera().EnableRendering();
     }
@@ -89,7 +89,8 @@ void Report(benchmark::State& state) {
 
 void BM_MainFrame(benchmark::State& state) {
     TheScene();
-    for (auto _ : state) theMainCamera().Render(true, true);
+    for (auto _ : state)
+        theMainCamera().Render(true, true);
     Report(state);
 }
 BENCHMARK(BM_MainFrame)->Unit(benchmark::kMicrosecond);
@@ -105,10 +106,11 @@ void BM_MainFrameWithFourRemoteCameras(benchmark::State& state) {
         const int viewX = 200 + i * 150, viewY = 100 + i * 100;
         const int areaX = 20 + i * (kAreaWidth + 20), areaY = 20;
         cameras.push_back(main.CreateRemoteCamera(IntRect(viewX, viewY, viewX + kViewWidth, viewY + kViewHeight),
-                                                  IntRect(areaX, areaY, areaX + kAreaWidth, areaY + kAreaHeight), "Bench",
-                                                  0, 0, kRemotePlane));
+                                                  IntRect(areaX, areaY, areaX + kAreaWidth, areaY + kAreaHeight),
+                                                  "Bench", 0, 0, kRemotePlane));
     }
-    for (auto _ : state) main.Render(true, true);
+    for (auto _ : state)
+        main.Render(true, true);
     Report(state);
     for (RemoteCamera* camera : cameras) {
         main.RemoveRemoteCamera(camera);

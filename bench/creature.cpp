@@ -37,7 +37,6 @@ namespace cbf = creature_body_files;
 
 namespace {
 
-
 constexpr int kWalkers = 100;
 constexpr int kPartsPerBody = 17;
 constexpr float kFloor = 500.0f;
@@ -61,7 +60,8 @@ void BuildFloor(Map& map) {
 
 void PrepareWorld() {
     static bool prepared = false;
-    if (prepared) return;
+    if (prepared)
+        return;
     prepared = true;
     // The walkers' galleries stay until the program ends: the folder goes
     // then, not to fill the disk run after run (made first, so that it is
@@ -103,7 +103,8 @@ AgentHandle BuiltSkeleton(Genome& genome, int number, bool registered = false) {
     }
     skeleton.genomeStore.SetMoniker(0, "bench" + std::to_string(number));
     while (!skeleton.IsBodyBuilt())
-        if (!skeleton.ExpressGenes(genome, 0)) std::abort();
+        if (!skeleton.ExpressGenes(genome, 0))
+            std::abort();
     return handle;
 }
 
@@ -112,7 +113,8 @@ std::vector<std::filesystem::path> BodyFiles() {
     std::vector<std::filesystem::path> files;
     for (const char* folder : {"Images", "Body Data"})
         for (const auto& entry : std::filesystem::directory_iterator(Folder() / folder))
-            if (entry.is_regular_file()) files.push_back(entry.path());
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
     return files;
 }
 
@@ -171,7 +173,8 @@ Walkers& TheWalkers() {
             body.MoveFootTo(200.0f + 70.0f * static_cast<float>(i), kFloor - 5.0f);
             body.WakePhysics();
             body.updateEveryTick = true;
-            for (int tick = 0; tick < 40 && !body.atRest; ++tick) body.Update();
+            for (int tick = 0; tick < 40 && !body.atRest; ++tick)
+                body.Update();
             body.ApplyPose("2XXXXXXXXXXXXXX");
             body.Walk();
             made.creatures.push_back(handle);
@@ -189,8 +192,10 @@ void BM_WalkingCreaturesTick(benchmark::State& state) {
             Skeleton& body = static_cast<Skeleton&>(*handle.GetAgentPointer());
             body.Update();
             // Back and forth along the floor.
-            if (body.view == 2 && body.downFootPosition.x > kMapWidth - 300) body.ApplyPose("3XXXXXXXXXXXXXX");
-            if (body.view == 3 && body.downFootPosition.x < 300) body.ApplyPose("2XXXXXXXXXXXXXX");
+            if (body.view == 2 && body.downFootPosition.x > kMapWidth - 300)
+                body.ApplyPose("3XXXXXXXXXXXXXX");
+            if (body.view == 3 && body.downFootPosition.x < 300)
+                body.ApplyPose("2XXXXXXXXXXXXXX");
         }
     }
     state.counters["allocs_per_tick"] =
@@ -213,7 +218,8 @@ void BM_MoveSimpleImages(benchmark::State& state) {
     const long long before = ProgramAllocations();
     float step = 2.0f;
     for (auto _ : state) {
-        for (AgentHandle& handle : agents) handle.GetAgentPointer()->MoveBy(step, 0.0f);
+        for (AgentHandle& handle : agents)
+            handle.GetAgentPointer()->MoveBy(step, 0.0f);
         step = -step;
     }
     state.counters["allocs_per_tick"] =

@@ -98,8 +98,8 @@ void PrepareWorld() {
         std::istringstream reach("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n");
         theCatalogue().ReadStream(reach, "bench.catalogue");
     }
-    for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR,
-                          WORLDS_DIR, EXPORTED_RUDEDEVAV_DIR, RESOURCE_FILES_DIR}) {
+    for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR, WORLDS_DIR,
+                          EXPORTED_RUDEDEVAV_DIR, RESOURCE_FILES_DIR}) {
         const fs::path folder = Folder() / DirectoryTable::GetFolderName(directory);
         fs::create_directories(folder);
         theDirectoryTable().SetDirectory(directory, folder.string() + "/");
@@ -245,8 +245,8 @@ void BM_ArchiveStreamsAlone(benchmark::State& state) {
         plainBytes += body.size();
     for (auto _ : state) {
         for (const std::string& body : bodies) {
-            const std::string stream = archive_bytes::Saved(
-                [&](OmbrelianArchive& writer) { writer.WriteBytes(body.data(), body.size()); });
+            const std::string stream =
+                archive_bytes::Saved([&](OmbrelianArchive& writer) { writer.WriteBytes(body.data(), body.size()); });
             ByteViewStream in(stream.data(), stream.size());
             OmbrelianArchive reader(in, OmbrelianArchive::Load);
             back.resize(body.size());

@@ -1,11 +1,9 @@
 // World ticks of 1, 10 and 100 living creatures beside the real-time tick of
-// 50 ms, and the creatures' own updates with the allocations they make. Each creature has a brain of 900 neurons and 5,000 dendrites and a
-// chemistry of ten organs; its faculties run on one tick in four at its own
-// phase, so four consecutive ticks should cost about the same. Each run
-// reports the mean tick (wall and this thread's processor time), the share
-// of the 50 ms tick it takes, the slowest place in the cycle of four ticks
-// against their mean, and the heap allocations made per tick (counted by
-// this program's operator new).
+// 50 ms, and the creatures' own updates with the allocations they make. Each creature has a brain of 900 neurons and
+// 5,000 dendrites and a chemistry of ten organs; its faculties run on one tick in four at its own phase, so four
+// consecutive ticks should cost about the same. Each run reports the mean tick (wall and this thread's processor time),
+// the share of the 50 ms tick it takes, the slowest place in the cycle of four ticks against their mean, and the heap
+// allocations made per tick (counted by this program's operator new).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,9 +40,9 @@ constexpr std::uint8_t kLobeSubtype = 0;
 constexpr std::uint8_t kTractSubtype = 2;
 
 // Sixteen lines of arithmetic with no stop or jump.
-const braingenes::Rule kBusyRule = {{3, 3, 0},   {16, 1, 1},  {19, 11, 124}, {24, 11, 62}, {25, 2, 0},   {33, 0, 0},
-                                    {2, 3, 1},   {6, 11, 10}, {17, 14, 100}, {34, 3, 2},   {36, 11, 5},  {38, 4, 0},
-                                    {40, 11, 200}, {45, 3, 3}, {22, 7, 5},   {31, 0, 0}};
+const braingenes::Rule kBusyRule = {{3, 3, 0},     {16, 1, 1},  {19, 11, 124}, {24, 11, 62}, {25, 2, 0},  {33, 0, 0},
+                                    {2, 3, 1},     {6, 11, 10}, {17, 14, 100}, {34, 3, 2},   {36, 11, 5}, {38, 4, 0},
+                                    {40, 11, 200}, {45, 3, 3},  {22, 7, 5},    {31, 0, 0}};
 
 void AddLobe(GeneWriter& genes, const std::string& token, int side, int tissue) {
     braingenes::LobeGene lobe;
@@ -93,7 +91,8 @@ GeneWriter LivingGenome() {
 
 void PrepareWorld() {
     static bool prepared = false;
-    if (prepared) return;
+    if (prepared)
+        return;
     prepared = true;
     LivingGenome().WriteTo(bench_support::PrepareCreatureWorld("creature_life") / "living.gen");
 }
@@ -101,7 +100,8 @@ void PrepareWorld() {
 // A born creature with its body, registered.
 bool MakeCreature() {
     AgentHandle creature = bench_support::MakeBornCreature("living");
-    if (!creature.IsCreature()) return false;
+    if (!creature.IsCreature())
+        return false;
     Creature& made = creature.GetCreature();
     return made.GetBrain().GetLobeCount() == 3 && made.GetBiochemistry().GetOrganCount() > kOrgans;
 }
@@ -128,11 +128,13 @@ void BM_CreatureUpdates(benchmark::State& state) {
         creatures.push_back(theAgentManager().GetCreatureByIndex(static_cast<unsigned>(i)));
     }
     for (int i = 0; i < kTicksPerCycle; ++i)
-        for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
+        for (AgentHandle& creature : creatures)
+            creature.GetAgentPointer()->Update();
     long long updates = 0;
     const long long before = Allocations();
     for (auto _ : state) {
-        for (AgentHandle& creature : creatures) creature.GetAgentPointer()->Update();
+        for (AgentHandle& creature : creatures)
+            creature.GetAgentPointer()->Update();
         updates += count;
         // A world's tick runs the scripts its creatures queued (the speech
         // bubble of a creature that spoke) and then reuses their entries;
@@ -159,7 +161,8 @@ void BM_WorldTicks(benchmark::State& state) {
     }
     World& world = theApp().GetWorldRef();
     // A cycle of ticks first: every creature has run its faculties once.
-    for (int i = 0; i < kTicksPerCycle; ++i) world.Update();
+    for (int i = 0; i < kTicksPerCycle; ++i)
+        world.Update();
     using Clock = std::chrono::steady_clock;
     // Mean wall and processor time of each tick of the cycle, by its place
     // in the cycle: the phases spread the faculty work when the four places
@@ -181,7 +184,8 @@ void BM_WorldTicks(benchmark::State& state) {
     const long long allocations = Allocations() - before;
     double wallMean = 0.0, cpuMean = 0.0, cpuSlowest = 0.0;
     for (int place = 0; place < kTicksPerCycle; ++place) {
-        if (counted[place] == 0) continue;
+        if (counted[place] == 0)
+            continue;
         const double cpu = processor[place] / static_cast<double>(counted[place]);
         wallMean += wall[place] / static_cast<double>(counted[place]) / kTicksPerCycle;
         cpuMean += cpu / kTicksPerCycle;
@@ -202,7 +206,8 @@ BENCHMARK(BM_CreatureUpdates)->Arg(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

@@ -50,8 +50,8 @@ constexpr std::uint8_t kTractSubtype = 2;
 constexpr std::uint32_t kWorldSeed = 0;
 
 // Eight lines of arithmetic with no stop or jump.
-const braingenes::Rule kRule = {{3, 3, 0}, {16, 1, 1}, {19, 11, 124}, {24, 11, 62},
-                                {25, 2, 0}, {33, 0, 0}, {2, 3, 1},    {6, 11, 10}};
+const braingenes::Rule kRule = {{3, 3, 0},  {16, 1, 1}, {19, 11, 124}, {24, 11, 62},
+                                {25, 2, 0}, {33, 0, 0}, {2, 3, 1},     {6, 11, 10}};
 
 void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons, const std::string& to, int toNeurons,
               int perSource) {
@@ -97,13 +97,15 @@ GeneWriter PerceivingGenome() {
             .Receptor({.organ = 1, .tissue = 5, .id = organ, .chemical = 10 + organ, .gain = 100})
             .Emitter({.organ = 1, .tissue = 5, .id = organ, .chemical = 30 + organ, .gain = 100})
             .Reaction({.reactant1 = 10 + organ, .product1 = 30 + organ, .rate = 50});
-    sg::Stimulus(genes, {.number = 7, .significance = 120, .chemicals = {3, 255, 255, 255}, .amounts = {130, 124, 124, 124}});
+    sg::Stimulus(genes,
+                 {.number = 7, .significance = 120, .chemicals = {3, 255, 255, 255}, .amounts = {130, 124, 124, 124}});
     return genes;
 }
 
 void PrepareWorld() {
     static bool prepared = false;
-    if (prepared) return;
+    if (prepared)
+        return;
     prepared = true;
     bench_support::PrepareAgentWorld("perception");
     theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
@@ -111,7 +113,8 @@ void PrepareWorld() {
     LoadActionScriptMappings();
     // The creatures' folders live inside the images folder, which goes when
     // the program ends.
-    const std::filesystem::path images = std::filesystem::path(theDirectoryTable().GetDirectory(IMAGES_DIR)).parent_path();
+    const std::filesystem::path images =
+        std::filesystem::path(theDirectoryTable().GetDirectory(IMAGES_DIR)).parent_path();
     const std::filesystem::path& root = images;
     for (int directory : {BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
         const std::filesystem::path folder = root / DirectoryTable::GetFolderName(directory);
@@ -134,7 +137,8 @@ void PrepareWorld() {
     for (int room = 0; room < kRooms; ++room) {
         int id = -1;
         map.AddRoom(meta, room * kRoomWidth, (room + 1) * kRoomWidth, 0, 0, 1000, 1000, id);
-        if (previous >= 0) map.SetDoorPermiability(previous, id, 100);
+        if (previous >= 0)
+            map.SetDoorPermiability(previous, id, 100);
         previous = id;
     }
 }
@@ -147,13 +151,16 @@ bool MakeCreature(float x) {
     ++made;
     AgentHandle holder(new Agent);
     theAgentManager().RegisterAgent(holder);
-    if (!holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "perceiving")) return false;
+    if (!holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, "perceiving"))
+        return false;
     AgentHandle creature = theAgentManager().CreateCreature(4, holder, 1, 0, 1);
     theAgentManager().KillAgent(holder);
-    if (!creature.IsCreature()) return false;
+    if (!creature.IsCreature())
+        return false;
     Creature& made = creature.GetCreature();
     while (!made.IsBodyBuilt())
-        if (!made.ExpressSkeletonGenes()) return false;
+        if (!made.ExpressSkeletonGenes())
+            return false;
     theAgentManager().RegisterCreature(creature);
     made.GetLifeFaculty().SignalBirth();
     made.MoveFootTo(x, kFloor);
@@ -176,12 +183,14 @@ bool Populate(int creatures) {
     std::mt19937 random(17);
     std::uniform_real_distribution<float> place(20.0f, static_cast<float>(kRooms * kRoomWidth - 40));
     for (int i = 0; i < creatures; ++i)
-        if (!MakeCreature(place(random))) return false;
+        if (!MakeCreature(place(random)))
+            return false;
     const FilePath gallery("box.s16", IMAGES_DIR);
     for (int i = 0; i < 2 * creatures; ++i) {
         const uint32_t genus = static_cast<uint32_t>(1 + i % kCategoryGenera);
         AgentHandle box = theAgentManager().CreateSimpleAgent(2, static_cast<int>(genus), 1, gallery, 1, 0, 500);
-        if (!box.IsValid()) return false;
+        if (!box.IsValid())
+            return false;
         box.GetAgent().MoveTo(place(random), kFloor - 10.0f);
     }
     return true;
@@ -211,7 +220,8 @@ void BM_FullTick(benchmark::State& state) {
         return;
     }
     World& world = theApp().GetWorldRef();
-    for (int i = 0; i < 2 * kTicksPerCycle; ++i) world.Update();
+    for (int i = 0; i < 2 * kTicksPerCycle; ++i)
+        world.Update();
     long long ticks = 0;
     const long long before = Allocations();
     for (auto _ : state) {
@@ -237,7 +247,8 @@ void BM_BrainsAndChemistryFloor(benchmark::State& state) {
     for (auto _ : state) {
         for (AgentHandle& handle : creatures) {
             Creature& creature = handle.GetCreature();
-            if (ticks % kTicksPerCycle != creature.GetUpdatePhase()) continue;
+            if (ticks % kTicksPerCycle != creature.GetUpdatePhase())
+                continue;
             creature.GetBrain().Update();
             creature.GetBiochemistry().Update();
         }
@@ -259,14 +270,17 @@ void BM_SensoryUpdates(benchmark::State& state) {
     std::vector<AgentHandle> creatures = Creatures();
     // Grown once: the scratch lists reach their size.
     for (int i = 0; i < 2; ++i)
-        for (AgentHandle& handle : creatures) handle.GetCreature().GetSensoryFaculty().Update();
+        for (AgentHandle& handle : creatures)
+            handle.GetCreature().GetSensoryFaculty().Update();
     long long updates = 0;
     const long long before = Allocations();
     for (auto _ : state) {
-        for (AgentHandle& handle : creatures) handle.GetCreature().GetSensoryFaculty().Update();
+        for (AgentHandle& handle : creatures)
+            handle.GetCreature().GetSensoryFaculty().Update();
         updates += static_cast<long long>(creatures.size());
     }
-    state.counters["updates_per_second"] = benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
+    state.counters["updates_per_second"] =
+        benchmark::Counter(static_cast<double>(updates), benchmark::Counter::kIsRate);
     state.counters["allocs_per_update"] =
         updates ? static_cast<double>(Allocations() - before) / static_cast<double>(updates) : 0.0;
     creatures.clear();
@@ -301,7 +315,8 @@ void BM_Stimuli(benchmark::State& state) {
         senses.ProcessStimulus(direct);
         ++sends;
     }
-    state.counters["allocs_per_send"] = sends ? static_cast<double>(Allocations() - before) / static_cast<double>(sends) : 0.0;
+    state.counters["allocs_per_send"] =
+        sends ? static_cast<double>(Allocations() - before) / static_cast<double>(sends) : 0.0;
     creatures.clear();
     shout.source = direct.source = AgentHandle();
     theAgentManager().KillAllAgents();

@@ -42,13 +42,16 @@ public:
         theDirectoryTable().SetDirectory(BACKGROUNDS_DIR, m_dir / "Backgrounds");
 
         std::vector<sprite_writer::Image> tiles;
-        for (int n = 0; n < 7 * 5; ++n) tiles.push_back(sprite_writer::Filled(128, 128, static_cast<std::uint16_t>(0x1000 + n)));
+        for (int n = 0; n < 7 * 5; ++n)
+            tiles.push_back(sprite_writer::Filled(128, 128, static_cast<std::uint16_t>(0x1000 + n)));
         m_dir.Write("Backgrounds/Bench.blk", sprite_writer::MakeBlk(1, 7, 5, tiles));
         // Stripes of 16 coloured and 16 transparent pixels: half the square.
         sprite_writer::Image sprite = sprite_writer::Filled(kSpriteSize, kSpriteSize, 0);
         for (int y = 0; y < kSpriteSize; ++y)
             for (int x = 0; x < kSpriteSize; ++x)
-                if ((x / 16 + y / 16) % 2 == 0) sprite.pixels[static_cast<std::size_t>(y * kSpriteSize + x)] = static_cast<std::uint16_t>(0x8000 + x + y);
+                if ((x / 16 + y / 16) % 2 == 0)
+                    sprite.pixels[static_cast<std::size_t>(y * kSpriteSize + x)] =
+                        static_cast<std::uint16_t>(0x8000 + x + y);
         m_dir.Write("Images/bench.c16", sprite_writer::MakeC16(1, {sprite}));
 
         m_window = platform::SystemWindow::Create("bench", 800, 600, Quiet);
@@ -74,19 +77,22 @@ Scene& TheScene() {
 }
 
 void Report(benchmark::State& state) {
-    state.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["frames_per_second"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_FullRedraw(benchmark::State& state) {
     TheScene();
-    for (auto _ : state) theMainCamera().Render(true, true);
+    for (auto _ : state)
+        theMainCamera().Render(true, true);
     Report(state);
 }
 BENCHMARK(BM_FullRedraw)->Unit(benchmark::kMicrosecond);
 
 void BM_PartialRedraw(benchmark::State& state) {
     TheScene();
-    for (auto _ : state) theMainCamera().Render(false, true);
+    for (auto _ : state)
+        theMainCamera().Render(false, true);
     Report(state);
 }
 BENCHMARK(BM_PartialRedraw)->Unit(benchmark::kMicrosecond);

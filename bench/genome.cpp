@@ -26,7 +26,8 @@ std::unique_ptr<Genome> MakeParent(int seed) {
         std::vector<std::uint8_t> body(static_cast<std::size_t>(20 + (i * 7) % 41));
         for (std::size_t b = 0; b < body.size(); ++b)
             body[b] = static_cast<std::uint8_t>(seed + i + b * 3);
-        g.Gene({.type = static_cast<std::uint8_t>(i % 4), .subtype = static_cast<std::uint8_t>(i / 4 % 9),
+        g.Gene({.type = static_cast<std::uint8_t>(i % 4),
+                .subtype = static_cast<std::uint8_t>(i / 4 % 9),
                 .id = static_cast<std::uint8_t>(i / 36)},
                body);
     }

@@ -47,9 +47,8 @@ void RunSkiv(benchmark::State& state, const std::string& source, int iterations)
         }
         benchmark::DoNotOptimize(machine.GetLocalVariable(0).GetInteger());
     }
-    state.counters["ns_per_iteration"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * iterations,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_iteration"] = benchmark::Counter(static_cast<double>(state.iterations()) * iterations,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void RunLua(benchmark::State& state, const std::string& chunk, int iterations) {
@@ -71,9 +70,8 @@ void RunLua(benchmark::State& state, const std::string& chunk, int iterations) {
         lua_pop(lua, 1);
     }
     lua_close(lua);
-    state.counters["ns_per_iteration"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * iterations,
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_iteration"] = benchmark::Counter(static_cast<double>(state.iterations()) * iterations,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 const std::string N = std::to_string(kIterations);
@@ -100,25 +98,21 @@ void BM_StringAppend_Lua(benchmark::State& state) {
 }
 // The way Lua programs build long strings: pieces in a table, joined once.
 void BM_StringAppend_LuaTableConcat(benchmark::State& state) {
-    RunLua(state,
-           "local n = ... local t = {} for i = 1, n do t[#t + 1] = 'x' end return #table.concat(t)",
-           kAppends);
+    RunLua(state, "local n = ... local t = {} for i = 1, n do t[#t + 1] = 'x' end return #table.concat(t)", kAppends);
 }
 
 void BM_FloatMaths_Skiv(benchmark::State& state) {
     RunSkiv(state, "setv va01 0.0 reps " + N + " addv va01 0.5 mulv va01 0.999 repe", kIterations);
 }
 void BM_FloatMaths_Lua(benchmark::State& state) {
-    RunLua(state, "local n = ... local x = 0.0 for i = 1, n do x = x + 0.5 x = x * 0.999 end return x",
-           kIterations);
+    RunLua(state, "local n = ... local x = 0.0 for i = 1, n do x = x + 0.5 x = x * 0.999 end return x", kIterations);
 }
 
 void BM_Subroutine_Skiv(benchmark::State& state) {
     RunSkiv(state, "reps " + N + " gsub f repe stop subr f addv va00 1 retn", kIterations);
 }
 void BM_Subroutine_Lua(benchmark::State& state) {
-    RunLua(state,
-           "local n = ... local x = 0 local function f() x = x + 1 end for i = 1, n do f() end return x",
+    RunLua(state, "local n = ... local x = 0 local function f() x = x + 1 end for i = 1, n do f() end return x",
            kIterations);
 }
 
@@ -127,8 +121,7 @@ void BM_Subroutine_Lua(benchmark::State& state) {
 constexpr int kAgents = 10000;
 
 void BM_AgentTick_Skiv(benchmark::State& state) {
-    std::unique_ptr<MacroScript> script =
-        CompileOrDie("setv va00 va01 addv va00 1 mulv va00 3 setv va01 va00 stop");
+    std::unique_ptr<MacroScript> script = CompileOrDie("setv va00 va01 addv va00 1 mulv va00 3 setv va01 va00 stop");
     std::vector<AgentHandle> agents;
     agents.reserve(kAgents);
     for (int i = 0; i < kAgents; ++i)
@@ -142,8 +135,8 @@ void BM_AgentTick_Skiv(benchmark::State& state) {
     }
     for (AgentHandle& handle : agents)
         handle.GetAgentPointer()->Kill();
-    state.counters["ns_per_iteration"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kAgents, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_iteration"] = benchmark::Counter(static_cast<double>(state.iterations()) * kAgents,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 void BM_AgentTick_Lua(benchmark::State& state) {
     RunLua(state,
@@ -183,7 +176,8 @@ public:
         const std::string counter = ":ns_per_iteration";
         std::map<std::string, double> nanoseconds;
         for (const std::string& name : myCounters.Names()) {
-            if (name.size() > counter.size() && name.compare(name.size() - counter.size(), counter.size(), counter) == 0)
+            if (name.size() > counter.size() &&
+                name.compare(name.size() - counter.size(), counter.size(), counter) == 0)
                 nanoseconds[name.substr(0, name.size() - counter.size())] = myCounters.Median(name) * 1e9;
         }
         std::printf("\n%-28s %14s %14s %8s\n", "loop", "SKIV ns/iter", "Lua ns/iter", "ratio");

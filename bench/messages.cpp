@@ -22,7 +22,6 @@
 
 namespace {
 
-
 constexpr int kMessages = 100000;
 constexpr int kAgents = 2000;
 constexpr int kKills = 1000;

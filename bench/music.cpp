@@ -30,7 +30,8 @@ constexpr int kFramesPerTick = 1102;
 constexpr int kUpdatesPerRender = 20;
 
 void AppendUint32(std::string& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 // Short waves of 16-bit mono samples, as a music file stores them (a WAV
@@ -54,7 +55,8 @@ std::string StoredWave(std::int16_t value, int samples) {
 // The header, the wave table, the scrambled script and the waves.
 std::string MusicFile(const std::string& script) {
     std::string waves[kWaves];
-    for (int i = 0; i < kWaves; ++i) waves[i] = StoredWave(static_cast<std::int16_t>(100 * (i + 1)), 2000);
+    for (int i = 0; i < kWaves; ++i)
+        waves[i] = StoredWave(static_cast<std::int16_t>(100 * (i + 1)), 2000);
     const std::uint32_t scriptOffset = 12 + 8 * kWaves;
     std::string out;
     AppendUint32(out, kWaves);
@@ -69,7 +71,8 @@ std::string MusicFile(const std::string& script) {
     std::string scrambled = script;
     UnscrambleMusicScript(scrambled.data(), scrambled.size());
     out += scrambled;
-    for (const std::string& wave : waves) out += wave;
+    for (const std::string& wave : waves)
+        out += wave;
     return out;
 }
 
@@ -84,7 +87,8 @@ std::string BusyTrack() {
         script += "    Update { Turn = Add(Turn, 1) }\n";
         for (int voice = 0; voice < kVoices; ++voice) {
             script += "    Voice { Wave(w" + std::to_string(voice % kWaves) + ")";
-            if (voice % 4 == 0) script += " Effect(Echo)";
+            if (voice % 4 == 0)
+                script += " Effect(Echo)";
             script += " Condition(Mood, 0, 1) Condition(Threat, 0, 1) Condition(Turn, 0, 1000000)";
             script += " Condition(Level, -1, 1) }\n";
         }
@@ -105,7 +109,8 @@ void MusicUpdate(benchmark::State& state) {
     theMusicSoundManager->SetMaxCacheSize(1024);
     {
         MusicManager music;
-        if (!music.LoadScrambled()) state.SkipWithError("the music file did not load");
+        if (!music.LoadScrambled())
+            state.SkipWithError("the music file did not load");
         SeedRuntimeRandom(1);
         music.RequestPlay();
         music.SetMoodAndThreat(0.5f, 0.5f);
@@ -131,7 +136,8 @@ void IdleSoundManagerUpdate(benchmark::State& state) {
     OfflineAudioOutput output;
     SoundManager manager(output);
     manager.SetMaxCacheSize(1024);
-    for (auto _ : state) manager.Update();
+    for (auto _ : state)
+        manager.Update();
 }
 BENCHMARK(IdleSoundManagerUpdate);
 

@@ -143,8 +143,7 @@ constexpr float kStep = 5.0f;
 void ReportSearches(benchmark::State& state, long long allocations) {
     state.counters["searches_per_second"] =
         benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["allocs_per_search"] =
-        static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_search"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
 }
 
 void BM_SafePlaceSearchFailing(benchmark::State& state) {

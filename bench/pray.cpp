@@ -103,7 +103,8 @@ const Library& TheLibrary() {
 void BM_RescanFolders(benchmark::State& state) {
     PrayManager manager("en");
     TheLibrary().SetUp(manager);
-    for (auto _ : state) manager.RescanFolders();
+    for (auto _ : state)
+        manager.RescanFolders();
     state.counters["chunks"] = static_cast<double>(TheLibrary().names.size());
 }
 BENCHMARK(BM_RescanFolders)->Unit(benchmark::kMillisecond);
@@ -115,7 +116,8 @@ void BM_GetChunkOfEveryChunk(benchmark::State& state) {
     manager.RescanFolders();
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        for (const std::string& name : library.names) bytes += manager.GetChunk(name)->GetSize();
+        for (const std::string& name : library.names)
+            bytes += manager.GetChunk(name)->GetSize();
         state.PauseTiming();
         manager.GarbageCollect(true);
         state.ResumeTiming();
@@ -160,7 +162,8 @@ struct ScriptLibrary {
     std::filesystem::path root;
 
     ScriptLibrary() {
-        root = std::filesystem::temp_directory_path() / ("omb_bench_pray_scripts_" + std::to_string(std::random_device()()));
+        root = std::filesystem::temp_directory_path() /
+               ("omb_bench_pray_scripts_" + std::to_string(std::random_device()()));
         std::filesystem::create_directories(root);
         std::string file = "PRAY";
         auto add = [&file](const std::string& type, const std::string& name, const std::string& data) {
@@ -233,8 +236,8 @@ void BM_NextWalk_Direct(benchmark::State& state) {
 BENCHMARK(BM_NextWalk_Direct)->Unit(benchmark::kMillisecond);
 
 void BM_TagRead_Script(benchmark::State& state) {
-    RunScript(state, "reps " + std::to_string(kTagReads) + " setv va00 pray agti \"tag block\" \"" + kReadTag +
-                         "\" -1 repe");
+    RunScript(state,
+              "reps " + std::to_string(kTagReads) + " setv va00 pray agti \"tag block\" \"" + kReadTag + "\" -1 repe");
 }
 BENCHMARK(BM_TagRead_Script)->Unit(benchmark::kMillisecond);
 

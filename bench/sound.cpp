@@ -59,7 +59,8 @@ BENCHMARK(BM_MixOurs)->Unit(benchmark::kMicrosecond);
 
 void BM_MixSdl(benchmark::State& state) {
     std::vector<std::vector<std::int16_t>> buffers;
-    for (int v = 0; v < kVoices; ++v) buffers.push_back(Buffer(v));
+    for (int v = 0; v < kVoices; ++v)
+        buffers.push_back(Buffer(v));
     std::vector<std::int16_t> out(static_cast<std::size_t>(kFrames) * kChannels);
     const auto bytes = static_cast<Uint32>(out.size() * 2);
     for (auto _ : state) {
@@ -81,14 +82,16 @@ public:
         const std::uint32_t data = 1u << 20;
         std::string bytes = "RIFF";
         auto put = [&bytes](std::uint32_t v, int n) {
-            for (int i = 0; i < n; ++i) bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+            for (int i = 0; i < n; ++i)
+                bytes.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
         };
         put(36 + data, 4);
         bytes += "WAVEfmt ";
         put(16, 4), put(1, 2), put(1, 2), put(22050, 4), put(44100, 4), put(2, 2), put(16, 2);
         bytes += "data";
         put(data, 4);
-        for (std::uint32_t i = 0; i < data; ++i) bytes.push_back(static_cast<char>(i * 7));
+        for (std::uint32_t i = 0; i < data; ++i)
+            bytes.push_back(static_cast<char>(i * 7));
         std::ofstream(m_dir / "mega.wav", std::ios::binary) << bytes;
     }
     ~WaveFile() { std::filesystem::remove_all(m_dir); }

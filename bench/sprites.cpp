@@ -30,7 +30,8 @@ struct Files {
         std::filesystem::create_directories(folder);
         setenv("OMB_REGISTRY_DIR", folder.c_str(), 1);
         std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kBigSide) * kBigSide);
-        for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint16_t>(i * 2654435761u >> 17);
+        for (std::size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = static_cast<std::uint16_t>(i * 2654435761u >> 17);
         Write("big.s16", sw::MakeS16(0, {sw::Image{kBigSide, kBigSide, pixels}}));
         std::vector<sw::Image> sprites;
         // A round shape in each: every line a transparent run, a coloured
@@ -39,7 +40,8 @@ struct Files {
             sw::Image image = sw::Filled(64, 64, static_cast<std::uint16_t>(0x1000 + i));
             for (int y = 0; y < 64; ++y)
                 for (int x = 0; x < 64; ++x)
-                    if ((x - 32) * (x - 32) + (y - 32) * (y - 32) > 30 * 30) image.pixels[y * 64 + x] = 0;
+                    if ((x - 32) * (x - 32) + (y - 32) * (y - 32) > 30 * 30)
+                        image.pixels[y * 64 + x] = 0;
             sprites.push_back(image);
         }
         Write("many.c16", sw::MakeC16(1, sprites));
@@ -83,7 +85,8 @@ struct Sprites {
     Sprites() {
         for (auto& sprite : sprites) {
             sprite.CreateOwnedPixels(64, 64);
-            for (int i = 0; i < 64 * 64; ++i) sprite.GetPixels()[i] = static_cast<std::uint16_t>(i * 31);
+            for (int i = 0; i < 64 * 64; ++i)
+                sprite.GetPixels()[i] = static_cast<std::uint16_t>(i * 31);
         }
     }
     Bitmap sprites[100];
@@ -94,7 +97,8 @@ void BM_RemapColours100Sprites(benchmark::State& state) {
     TintManager tint;
     tint.BuildTintTable(200, 100, 128, 140, 90, kPixelFormat565);
     for (auto _ : state) {
-        for (Bitmap& sprite : sprites.sprites) sprite.RemapColours(tint.GetTable());
+        for (Bitmap& sprite : sprites.sprites)
+            sprite.RemapColours(tint.GetTable());
         benchmark::ClobberMemory();
     }
 }
@@ -127,7 +131,8 @@ void BM_Open200SpriteRunLengthFileAndUseEverySprite(benchmark::State& state) {
     const FilePath path = TheFiles().Path("many.c16");
     for (auto _ : state) {
         CompressedGallery gallery(path);
-        for (int i = 0; i < gallery.GetCount(); ++i) benchmark::DoNotOptimize(gallery.GetBitmap(i));
+        for (int i = 0; i < gallery.GetCount(); ++i)
+            benchmark::DoNotOptimize(gallery.GetBitmap(i));
     }
 }
 BENCHMARK(BM_Open200SpriteRunLengthFileAndUseEverySprite)->Unit(benchmark::kMicrosecond);
@@ -141,6 +146,6 @@ void BM_BuildTintTable(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildTintTable)->Unit(benchmark::kMicrosecond);
 
-} // namespace
+}  // namespace
 
 BENCHMARK_MAIN();

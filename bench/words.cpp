@@ -24,7 +24,8 @@ constexpr int kCategories = 40;
 // One tag of numbered words: "stem0", "stem1", ...
 std::string NumberedTag(const char* tag, const char* stem, int count) {
     std::string text = std::string("TAG \"") + tag + "\"\n";
-    for (int i = 0; i < count; ++i) text += "\"" + std::string(stem) + std::to_string(i) + "\"\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"" + std::string(stem) + std::to_string(i) + "\"\n";
     return text;
 }
 
@@ -74,7 +75,8 @@ void BM_HearPointerSentence(benchmark::State& state) {
     const std::string sentence = Sentence();
     AgentHandle pointer = thePointer();
     const long long before = Allocations();
-    for (auto _ : state) faculty.Hear(pointer, sentence, -1, -1);
+    for (auto _ : state)
+        faculty.Hear(pointer, sentence, -1, -1);
     state.counters["allocs_per_sentence"] =
         static_cast<double>(Allocations() - before) / static_cast<double>(state.iterations());
 }

@@ -41,7 +41,8 @@ std::vector<AgentHandle>& Creatures() {
 // Once: the creatures, born, placed, knowing every word and named.
 bool PrepareWorld() {
     static bool prepared = false;
-    if (prepared) return !Creatures().empty();
+    if (prepared)
+        return !Creatures().empty();
     prepared = true;
     creature_body_files::WalkingGenome().WriteTo(bench_support::PrepareCreatureWorld("words_ticks") / "talker.gen");
     // Hearing needs a metaroom around speaker and hearer.
@@ -72,15 +73,15 @@ void BM_Ticks(benchmark::State& state) {
     World& world = theApp().GetWorldRef();
     std::vector<std::string> sentences;
     for (int i = 0; i < kSpeakers; ++i) {
-        const LinguisticFaculty& words = Creatures()[static_cast<size_t>(i * (kCreatures / kSpeakers))]
-                                             .GetCreature()
-                                             .GetLinguisticFaculty();
+        const LinguisticFaculty& words =
+            Creatures()[static_cast<size_t>(i * (kCreatures / kSpeakers))].GetCreature().GetLinguisticFaculty();
         sentences.push_back(words.GetSpokenWord(LinguisticFaculty::kVerb, kVerb) + " " +
                             words.GetSpokenWord(LinguisticFaculty::kQualifier, kQualifier) + " " +
                             words.GetSpokenWord(LinguisticFaculty::kNoun, kNoun));
     }
     // A cycle first: the queues and scratch lists reach their sizes.
-    for (int i = 0; i < kTicksPerCycle; ++i) world.Update();
+    for (int i = 0; i < kTicksPerCycle; ++i)
+        world.Update();
     const long long before = Allocations();
     for (auto _ : state) {
         if (speaking)
@@ -89,7 +90,8 @@ void BM_Ticks(benchmark::State& state) {
                     .GetCreature()
                     .GetLinguisticFaculty()
                     .QueueSpeech(sentences[static_cast<size_t>(i)], true, 0, kVerb, kNoun);
-        for (int tick = 0; tick < kTicksPerCycle; ++tick) world.Update();
+        for (int tick = 0; tick < kTicksPerCycle; ++tick)
+            world.Update();
     }
     const double ticks = static_cast<double>(state.iterations()) * kTicksPerCycle;
     state.counters["ticks_per_second"] = benchmark::Counter(ticks, benchmark::Counter::kIsRate);
@@ -105,7 +107,8 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             auto counter = run.counters.find("ticks_per_second");
-            if (counter != run.counters.end()) myRates[run.benchmark_name()] = counter->second.value;
+            if (counter != run.counters.end())
+                myRates[run.benchmark_name()] = counter->second.value;
         }
     }
     void Finalize() override {
@@ -123,7 +126,8 @@ private:
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
     SpeechReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -46,8 +46,8 @@ World& TheWorld() {
             << sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7BEF)});
         // The world's pointer and its default background, so that making
         // and loading worlds shows no dialog.
-        std::ofstream(Folder() / "Images" / "hand.s16", std::ios::binary)
-            << sprite_writer::MakeS16(1, {sprite_writer::Filled(16, 16, 0xFFFF), sprite_writer::Filled(16, 16, 0x7BEF)});
+        std::ofstream(Folder() / "Images" / "hand.s16", std::ios::binary) << sprite_writer::MakeS16(
+            1, {sprite_writer::Filled(16, 16, 0xFFFF), sprite_writer::Filled(16, 16, 0x7BEF)});
         std::ofstream(Folder() / "Backgrounds" / "GreatOutdoors.blk", std::ios::binary)
             << sprite_writer::MakeBlk(1, 1, 1, {sprite_writer::Filled(128, 128, 0x4210)});
         theDirectoryTable().SetDirectory(IMAGES_DIR, (Folder() / "Images").string() + "/");
@@ -92,8 +92,8 @@ const std::string& Plain() {
 std::string Deflate(const std::string& plain) {
     uLongf size = compressBound(plain.size());
     std::string out(size, '\0');
-    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()),
-              plain.size(), kLevel);
+    compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(plain.data()), plain.size(),
+              kLevel);
     out.resize(size);
     return out;
 }

@@ -54,9 +54,7 @@ public:
     // The game's name and the world's own copies of the game's folders.
     virtual std::string GetGameName() const { return {}; }
     virtual bool GetWorldCopyOfDirectory(int index, std::string& path, bool create) const { return false; }
-    virtual bool GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const {
-        return false;
-    }
+    virtual bool GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const { return false; }
     virtual bool CreateWorldDirectory(const std::string& worldName) { return false; }
     // Reads the catalogue again in the world's language.
     virtual bool InitLocalisation() { return false; }

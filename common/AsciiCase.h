@@ -4,9 +4,7 @@
 #include <string>
 #include <string_view>
 
-inline char LowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+inline char LowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Folds text in place (keeps its buffer, for callers that reuse one).
 inline void LowerAsciiInPlace(std::string& text) {

@@ -113,7 +113,8 @@ std::string Undecorate(const std::string& symbol) {
     if (at + 1 < name.size() && name[at + 1] == '@')
         return name.substr(0, at);
     const size_t classEnd = name.find('@', at + 1);
-    const std::string className = name.substr(at + 1, classEnd == std::string::npos ? std::string::npos : classEnd - at - 1);
+    const std::string className =
+        name.substr(at + 1, classEnd == std::string::npos ? std::string::npos : classEnd - at - 1);
     return className + "::" + name.substr(0, at);
 }
 

@@ -32,8 +32,7 @@ std::int32_t ParseCount(const std::string& digits) {
 
 }  // namespace
 
-Catalogue::Err::Err(const std::string& text)
-    : BasicException("Catalogue Error: " + text.substr(0, kErrorTextLimit)) {}
+Catalogue::Err::Err(const std::string& text) : BasicException("Catalogue Error: " + text.substr(0, kErrorTextLimit)) {}
 
 Catalogue& theCatalogue() {
     static Catalogue catalogue;
@@ -91,8 +90,7 @@ void Catalogue::ReadStream(std::istream& stream, const std::string& path) {
         switch (type) {
         case TextTokenizer::QuotedString:
             if (m_strings.count(m_nextId) != 0 || m_nextId == std::numeric_limits<std::int32_t>::max())
-                Throw("CLE0004: String ID clash (id %d in \"%s\", line %d)", m_nextId, path,
-                      tokenizer.GetLineCount());
+                Throw("CLE0004: String ID clash (id %d in \"%s\", line %d)", m_nextId, path, tokenizer.GetLineCount());
             m_strings.emplace(m_nextId, token);
             ++m_nextId;
             break;
@@ -118,8 +116,7 @@ void Catalogue::ReadStream(std::istream& stream, const std::string& path) {
             }
             break;
         }
-        default:
-            Throw("CLE0009: Error parsing file (\"%s\", line %d)", path, tokenizer.GetLineCount());
+        default: Throw("CLE0009: Error parsing file (\"%s\", line %d)", path, tokenizer.GetLineCount());
         }
     }
     closeTag("CLE0010: Number of strings doesn't match array count (tag %s in \"%s\", line %d)");

@@ -54,7 +54,7 @@ enum DisplayEngineMessage : int {
     displayEngineNoExtension = 2,
     displayEngineClearFailed = 3,
     displayEngineNameMissing = 7,
-    displayEngineConverting = 8,        // the progress text while converting
+    displayEngineConverting = 8,  // the progress text while converting
     displayEngineDisplayFailed = 9,
     displayEngineGalleryNotMade = 10,
     displayEngineCannotConvertName = 11,
@@ -70,7 +70,7 @@ enum DisplayEngineMessage : int {
 // Tag "file_error".
 enum FileErrorMessage : int {
     fileErrorNotOpened = 0,
-    fileErrorNotOpenedBecause = 2,      // with the system's reason
+    fileErrorNotOpenedBecause = 2,  // with the system's reason
     fileErrorEmpty = 3,
     fileErrorNotCreated = 4,
     fileErrorNotMapped = 5,
@@ -87,7 +87,7 @@ enum GalleryErrorMessage : int {
 enum GenomeErrorMessage : int {
     genomeErrorNotOpened = 0,
     genomeErrorNotWritten = 2,
-    genomeErrorInGene = 3,              // another text, then the gene's name
+    genomeErrorInGene = 3,  // another text, then the gene's name
     genomeErrorNoNeurons = 4,
     genomeErrorTooManyNeurons = 5,
     genomeErrorNoSuchLobe = 6,
@@ -124,7 +124,7 @@ enum RuntimeErrorLogText : int {
 // Tag "script_error".
 enum ScriptErrorMessage : int {
     scriptErrorInstalled = 0,
-    scriptErrorScriptPrefix = 1,        // "The script ", then its classifier
+    scriptErrorScriptPrefix = 1,  // "The script ", then its classifier
     scriptErrorRunningSuffix = 2,
     scriptErrorNotCompiled = 4,
     scriptErrorScrpArguments = 5,

@@ -27,10 +27,10 @@ public:
     // What the search works from; the process's own values by default.
     struct Inputs {
         bool environmentSet = false;
-        std::string environment;     // OMB_DATA_DIR (an empty value counts as unset)
-        std::string programPath;     // the running program's full path
-        std::string installedPath;   // the data directory relative to the program's folder
-        std::string sourceTree;      // the source tree's data directory
+        std::string environment;    // OMB_DATA_DIR (an empty value counts as unset)
+        std::string programPath;    // the running program's full path
+        std::string installedPath;  // the data directory relative to the program's folder
+        std::string sourceTree;     // the source tree's data directory
     };
 
     static Inputs ProcessInputs();

@@ -25,7 +25,7 @@ const char* const kValueNames[NUMBER_OF_DIRECTORIES] = {
 };
 
 const std::string kEmpty;
-} // namespace
+}  // namespace
 
 const char* DirectoryTable::GetRegistryValueName(int index) {
     if (index < 0 || index >= NUMBER_OF_DIRECTORIES)
@@ -63,8 +63,7 @@ void DirectoryTable::Clear() {
     m_worldName.clear();
 }
 
-bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string& path,
-                                          bool create) const {
+bool DirectoryTable::GetWorldSubdirectory(const std::string& folder, std::string& path, bool create) const {
     if (&folder == &path) {
         const std::string copy = folder;
         return WorldSubdirectory(copy, path, create);

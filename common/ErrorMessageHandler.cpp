@@ -72,9 +72,7 @@ int ErrorMessageHandler::ShowErrorMessage(const std::string& message, const std:
         theFlightRecorder().Log(FlightRecorder::SystemTrace, "Dozare, BRUTAL ABORT!!!!!!!");
         // At once, without the program's shutdown (exit code 0xFFFFFFFF).
         std::_Exit(-1);
-    default:
-        theFlightRecorder().Log(FlightRecorder::Errors, "Action: Continue");
-        return Continue;
+    default: theFlightRecorder().Log(FlightRecorder::Errors, "Action: Continue"); return Continue;
     }
 }
 

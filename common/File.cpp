@@ -21,18 +21,16 @@ File::FileException MakeException(std::uint16_t number, int index, const char* s
     }
 }
 
-} // namespace
+}  // namespace
 
 File::File(const std::string& name, std::uint32_t desiredAccess, std::uint32_t shareMode) : m_name(name) {
     Open(name, desiredAccess, shareMode);
 }
 
-File::~File() {
-    Close();
-}
+File::~File() { Close(); }
 
-std::int32_t File::OpenWithMode(const std::string& name, std::uint32_t desiredAccess, int mode,
-                                const char* source, int catalogueIndex, std::uint16_t number) {
+std::int32_t File::OpenWithMode(const std::string& name, std::uint32_t desiredAccess, int mode, const char* source,
+                                int catalogueIndex, std::uint16_t number) {
     Close();
     m_name = name;
     const auto openMode = static_cast<platform::FileOpenMode>(mode);
@@ -57,8 +55,7 @@ std::int32_t File::OpenWithMode(const std::string& name, std::uint32_t desiredAc
         throw MakeException(number, catalogueIndex, source, name, platform::SystemErrorText(error));
     if (size < 0 || size > std::numeric_limits<std::int32_t>::max()) {
         platform::CloseFile(handle);
-        throw MakeException(number, catalogueIndex, source, name,
-                            platform::SystemErrorText(size < 0 ? EIO : EFBIG));
+        throw MakeException(number, catalogueIndex, source, name, platform::SystemErrorText(size < 0 ? EIO : EFBIG));
     }
     m_handle = handle;
     m_size = static_cast<std::int32_t>(size);
@@ -111,8 +108,8 @@ std::int32_t File::Read(void* buffer, std::int32_t n) {
     std::int64_t got = platform::ReadFile(m_handle, buffer, static_cast<std::size_t>(n));
     if (got <= 0)
         return 0;
-    m_position = static_cast<std::int32_t>(
-        std::min<std::int64_t>(m_position + got, std::numeric_limits<std::int32_t>::max()));
+    m_position =
+        static_cast<std::int32_t>(std::min<std::int64_t>(m_position + got, std::numeric_limits<std::int32_t>::max()));
     return static_cast<std::int32_t>(got);
 }
 
@@ -122,14 +119,12 @@ std::int32_t File::Write(const void* buffer, std::int32_t n) {
     std::int64_t put = platform::WriteFile(m_handle, buffer, static_cast<std::size_t>(n));
     if (put <= 0)
         return 0;
-    m_position = static_cast<std::int32_t>(
-        std::min<std::int64_t>(m_position + put, std::numeric_limits<std::int32_t>::max()));
+    m_position =
+        static_cast<std::int32_t>(std::min<std::int64_t>(m_position + put, std::numeric_limits<std::int32_t>::max()));
     return static_cast<std::int32_t>(put);
 }
 
-bool File::SetLength(std::int32_t length) {
-    return m_handle >= 0 && platform::SetFileLength(m_handle, length);
-}
+bool File::SetLength(std::int32_t length) { return m_handle >= 0 && platform::SetFileLength(m_handle, length); }
 
 void File::Close() {
     if (m_handle >= 0)

@@ -76,8 +76,8 @@ public:
     int GetHandle() const { return m_handle; }
 
 private:
-    std::int32_t OpenWithMode(const std::string& name, std::uint32_t desiredAccess, int mode,
-                              const char* source, int catalogueIndex, std::uint16_t number);
+    std::int32_t OpenWithMode(const std::string& name, std::uint32_t desiredAccess, int mode, const char* source,
+                              int catalogueIndex, std::uint16_t number);
 
     std::int32_t m_position = 0;
     std::int32_t m_size = 0;

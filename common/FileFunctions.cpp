@@ -65,7 +65,7 @@ bool Match(const char* n, const char* p, bool ignoreCase) {
     return *p == '\0' || (p[0] == '.' && p[1] == '*' && p[2] == '\0');
 }
 
-} // namespace
+}  // namespace
 
 namespace {
 
@@ -210,7 +210,7 @@ auto ExistsStamped(platform::FileStamp& stamp, bool& stamped) {
     return [&stamp, &stamped](const std::string& path) { return platform::PathExistsStamped(path, stamp, stamped); };
 }
 
-} // namespace
+}  // namespace
 
 std::string ResolveFileNameCase(const std::string& path) {
     return ResolveCase(path, [](const std::string& p) { return Exists(p); });
@@ -237,11 +237,16 @@ bool FileExists(const std::string& path) {
 std::string ReplaceFileNameReservedCharacters(std::string name) {
     for (char& c : name) {
         switch (c) {
-        case '"': case '*': case '/': case ':': case '<': case '>': case '?': case '\\': case '|':
-            c = '_';
-            break;
-        default:
-            break;
+        case '"':
+        case '*':
+        case '/':
+        case ':':
+        case '<':
+        case '>':
+        case '?':
+        case '\\':
+        case '|': c = '_'; break;
+        default: break;
         }
     }
     return name;
@@ -280,8 +285,7 @@ bool ListMatchingEntries(const std::string& directory, const std::string& patter
     return true;
 }
 
-bool GetFilesInDirectory(const std::string& directory, std::vector<std::string>& names,
-                         const std::string& pattern) {
+bool GetFilesInDirectory(const std::string& directory, std::vector<std::string>& names, const std::string& pattern) {
     std::vector<DirectoryEntry> entries;
     if (!ListMatchingEntries(directory, pattern, entries) || entries.empty())
         return false;
@@ -318,8 +322,7 @@ bool DeleteDirectoryTree(const std::string& path) {
         target.pop_back();
     bool ok = false;
     std::error_code ec;
-    if (!target.empty() && target != "/" && fs::symlink_status(target, ec).type() != fs::file_type::not_found &&
-        !ec) {
+    if (!target.empty() && target != "/" && fs::symlink_status(target, ec).type() != fs::file_type::not_found && !ec) {
         fs::remove_all(target, ec);
         ok = !ec;
     }
@@ -329,27 +332,21 @@ bool DeleteDirectoryTree(const std::string& path) {
 }
 
 bool IsValidTimeOfDay(const SYSTEMTIME& time) {
-    return time.wHour >= 1 && time.wHour <= 24 && time.wMinute <= 59 && time.wSecond <= 59 &&
-           time.wMilliseconds <= 999;
+    return time.wHour >= 1 && time.wHour <= 24 && time.wMinute <= 59 && time.wSecond <= 59 && time.wMilliseconds <= 999;
 }
 
-bool IsDateSet(const SYSTEMTIME& time) {
-    return time.wDay != 0 && time.wMonth != 0;
-}
+bool IsDateSet(const SYSTEMTIME& time) { return time.wDay != 0 && time.wMonth != 0; }
 
-bool IsTimeOfDaySet(const SYSTEMTIME& time) {
-    return time.wHour != 0 || time.wMinute != 0 || time.wSecond != 0;
-}
+bool IsTimeOfDaySet(const SYSTEMTIME& time) { return time.wHour != 0 || time.wMinute != 0 || time.wSecond != 0; }
 
-std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
-                               bool overPrefix) {
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory, bool overPrefix) {
     platform::FileStamp stamp;
     bool stamped = false;
     return BuildTokenFilePath(token, extension, directory, overPrefix, stamp, stamped);
 }
 
-std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
-                               bool overPrefix, platform::FileStamp& stamp, bool& stamped) {
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory, bool overPrefix,
+                               platform::FileStamp& stamp, bool& stamped) {
     stamped = false;
     std::string name = overPrefix ? "over_" : "";
     for (int i = 0; i < 4; ++i) {
@@ -397,7 +394,7 @@ std::shared_ptr<const FolderNames> CurrentNames(const std::string& folder) {
     return keptListings.Get(folder, stamp, [&folder] { return ReadNames(folder); });
 }
 
-} // namespace
+}  // namespace
 
 struct FolderListingScope::Listings {
     std::map<std::string, std::shared_ptr<const FolderNames>> names;  // by folder as given
@@ -405,7 +402,7 @@ struct FolderListingScope::Listings {
 
 namespace {
 thread_local FolderListingScope::Listings* activeListings = nullptr;
-} // namespace
+}  // namespace
 
 FolderListingScope::FolderListingScope() {
     if (!activeListings) {
@@ -421,8 +418,8 @@ FolderListingScope::~FolderListingScope() {
     }
 }
 
-std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant,
-                                const std::string& extension, int directory, bool overPrefix) {
+std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant, const std::string& extension,
+                                int directory, bool overPrefix) {
     auto token = [&](int sexDigit, int a, int v) {
         return static_cast<std::uint32_t>(static_cast<unsigned char>('A' + part)) |
                static_cast<std::uint32_t>(static_cast<unsigned char>('0' + sexDigit)) << 8 |
@@ -451,7 +448,8 @@ std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int varia
     };
     std::string name;
     auto exists = [&](std::uint32_t t) {
-        if (directory == -1) return FileExists(BuildTokenFilePath(t, extension, directory, overPrefix));
+        if (directory == -1)
+            return FileExists(BuildTokenFilePath(t, extension, directory, overPrefix));
         name = BuildTokenFilePath(t, extension, -1, overPrefix);
         LowerAsciiInPlace(name);
         return (hasWorldCopy && listed(worldFolder, worldNames, name)) ||

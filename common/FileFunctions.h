@@ -66,8 +66,7 @@ bool ListMatchingEntries(const std::string& directory, const std::string& patter
 
 // Appends the bare names of the matching files (not folders). True when the
 // listing ran and something (file or folder) matched; false otherwise.
-bool GetFilesInDirectory(const std::string& directory, std::vector<std::string>& names,
-                         const std::string& pattern);
+bool GetFilesInDirectory(const std::string& directory, std::vector<std::string>& names, const std::string& pattern);
 // Appends the names of the folders of directory that do not begin with ".".
 // True when the folder could be listed.
 bool GetSubdirectories(const std::string& directory, std::vector<std::string>& names);
@@ -92,17 +91,16 @@ bool IsTimeOfDaySet(const SYSTEMTIME& time);
 // when overPrefix is set. For directory -1 the bare name; otherwise in the
 // current world's copy of the directory when the file is there, else in the
 // game directory whether or not it exists there.
-std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
-                               bool overPrefix);
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory, bool overPrefix);
 // The same, with the stamp of the file found as ResolveFileNameCase gives it.
-std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory,
-                               bool overPrefix, platform::FileStamp& stamp, bool& stamped);
+std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory, bool overPrefix,
+                               platform::FileStamp& stamp, bool& stamped);
 
 // The token of the nearest existing body-part file, or 0: genus down to 0;
 // within a genus the own sex and then the other; within a sex the variant
 // down to 0; within a variant the age down to 0.
-std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant,
-                                const std::string& extension, int directory, bool overPrefix);
+std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int variant, const std::string& extension,
+                                int directory, bool overPrefix);
 
 // While one lives on this thread, FindBodyPartToken looks at each folder once
 // and keeps its names for the searches that follow: a step of a body build

@@ -19,7 +19,7 @@ std::string TokenName(std::uint32_t token, const std::string& extension) {
     return name + "." + extension.substr(0, 3);
 }
 
-} // namespace
+}  // namespace
 
 FilePath::FilePath(const std::string& name, int directory, bool checkWorld, bool forceWorld)
     : m_directory(directory), m_name(name) {
@@ -125,9 +125,7 @@ bool FilePathsEqual(const FilePath& a, const FilePath& b) {
            a.GetFileName().size() == b.GetFileName().size();
 }
 
-bool FilePathsDiffer(const FilePath& a, const FilePath& b) {
-    return !FilePathsEqual(a, b);
-}
+bool FilePathsDiffer(const FilePath& a, const FilePath& b) { return !FilePathsEqual(a, b); }
 
 int CompareNoCase(const char* a, const char* b) {
     if (!a || !b)

@@ -48,7 +48,8 @@ float InputManager::GetMouseVelocityY() const {
 
 bool InputManager::IsKeyDown(int virtualKey) const {
     HWND window = platform::GetMainWindow();
-    if (!window || !window->IsForeground() || window->HasMouseCapture()) return false;
+    if (!window || !window->IsForeground() || window->HasMouseCapture())
+        return false;
     return platform::IsSystemKeyDown(virtualKey);
 }
 
@@ -61,7 +62,8 @@ void InputManager::FlushEventBuffer() {
 }
 
 void InputManager::SetMousePosition(int x, int y) {
-    if (HWND window = platform::GetMainWindow()) window->WarpMouse(x, y);
+    if (HWND window = platform::GetMainWindow())
+        window->WarpMouse(x, y);
     m_mouseX = x;
     m_mouseY = y;
 }
@@ -69,13 +71,16 @@ void InputManager::SetMousePosition(int x, int y) {
 void InputManager::SetKeyboardFocus(KeyboardFocus* focus, bool notifyOld) {
     KeyboardFocus* old = m_focus;
     m_focus = focus;
-    if (notifyOld && old) old->LoseFocus();
-    if (focus) focus->GainFocus();
+    if (notifyOld && old)
+        old->LoseFocus();
+    if (focus)
+        focus->GainFocus();
 }
 
 KeyboardFocus::~KeyboardFocus() {
     InputManager& input = theAppHost().GetInputManager();
-    if (input.GetKeyboardFocus() == this) input.SetKeyboardFocus(nullptr, false);
+    if (input.GetKeyboardFocus() == this)
+        input.SetKeyboardFocus(nullptr, false);
 }
 
 void KeyboardFocus::WriteFocus(OmbrelianArchive& archive) {
@@ -86,5 +91,6 @@ void KeyboardFocus::WriteFocus(OmbrelianArchive& archive) {
 void KeyboardFocus::ReadFocus(OmbrelianArchive& archive) {
     std::int32_t flag = 0;
     archive.ReadInt32(flag);
-    if (flag != 0) theAppHost().GetInputManager().SetKeyboardFocus(this, true);
+    if (flag != 0)
+        theAppHost().GetInputManager().SetKeyboardFocus(this, true);
 }

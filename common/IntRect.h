@@ -16,8 +16,7 @@ struct IntRect {
     int bottom = 0;
 
     IntRect() = default;
-    IntRect(int left_, int top_, int right_, int bottom_)
-        : left(left_), top(top_), right(right_), bottom(bottom_) {}
+    IntRect(int left_, int top_, int right_, int bottom_) : left(left_), top(top_), right(right_), bottom(bottom_) {}
     bool operator==(const IntRect&) const = default;
 };
 

@@ -68,8 +68,8 @@ namespace {
 // base and extension, in listing order) for the language: the exact
 // language and sublanguage, the language alone, no language, "EN", any "EN"
 // variant, else the first. Null when there are none.
-const LocalisedFileSearch::FileRecord* ChooseVariant(const std::vector<const LocalisedFileSearch::FileRecord*>& variants,
-                                                     const std::string& language) {
+const LocalisedFileSearch::FileRecord* ChooseVariant(
+    const std::vector<const LocalisedFileSearch::FileRecord*>& variants, const std::string& language) {
     using FileRecord = LocalisedFileSearch::FileRecord;
     const std::size_t dash = language.find('-');
     const std::string wantedLanguage = language.substr(0, dash);
@@ -101,8 +101,8 @@ const LocalisedFileSearch::FileRecord* ChooseVariant(const std::vector<const Loc
 
 }  // namespace
 
-bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& language,
-                                    std::vector<std::string>& names, const std::string& pattern) {
+bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& language, std::vector<std::string>& names,
+                                    const std::string& pattern) {
     if (!directory.empty() && !IsSeparator(directory.back()))
         directory += '/';
     std::vector<FileRecord> records;
@@ -113,8 +113,7 @@ bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& la
     std::vector<std::vector<const FileRecord*>> files;
     std::map<std::string, std::size_t> fileIndex;
     for (const auto& record : records) {
-        const auto [at, added] =
-            fileIndex.try_emplace(record.directory + record.base + record.extension, files.size());
+        const auto [at, added] = fileIndex.try_emplace(record.directory + record.base + record.extension, files.size());
         if (added)
             files.emplace_back();
         files[at->second].push_back(&record);

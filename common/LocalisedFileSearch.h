@@ -31,11 +31,9 @@ public:
     // Appends the parts of every file (not folder) matching directory +
     // pattern, in listing order (by name, byte-wise). False when the listing
     // fails or nothing matches.
-    static bool ListFiles(const std::string& directory, std::vector<FileRecord>& records,
-                          const std::string& pattern);
+    static bool ListFiles(const std::string& directory, std::vector<FileRecord>& records, const std::string& pattern);
 
     // Replaces path (directory, base and extension, no language) by the path
     // of the best variant present in its directory.
     static bool ResolveVariant(std::string& path, const std::string& language, const std::string& pattern);
-
 };

@@ -60,9 +60,7 @@ struct OmbrelianArchive::ZState {
 
 const char* OmbrelianArchive::HeaderText() { return kHeader; }
 
-void OmbrelianArchive::SetCompressionLevelProvider(CompressionLevelProvider provider) {
-    LevelProvider() = provider;
-}
+void OmbrelianArchive::SetCompressionLevelProvider(CompressionLevelProvider provider) { LevelProvider() = provider; }
 
 int OmbrelianArchive::GetCompressionLevel() {
     CompressionLevelProvider provider = LevelProvider();
@@ -122,8 +120,7 @@ void OmbrelianArchive::Construct(std::istream* in, std::ostream* out, int mode, 
             m_listedReader = true;
             char header[kHeaderSize];
             m_in->read(header, kHeaderSize);
-            if (static_cast<size_t>(m_in->gcount()) != kHeaderSize ||
-                std::memcmp(header, kHeader, kHeaderSize) != 0)
+            if (static_cast<size_t>(m_in->gcount()) != kHeaderSize || std::memcmp(header, kHeader, kHeaderSize) != 0)
                 throw Exception("OBQ0002: Not a ombrelian archive");
             int32_t version = 0;
             ReadInt32(version);
@@ -287,9 +284,7 @@ void OmbrelianArchive::FailCatalogue(int index, const char* source) const {
     throw Exception(ErrorMessageHandler::Format("archive_error", index, source));
 }
 
-void OmbrelianArchive::SetCloneMode(int mode) {
-    m_cloneMode = (mode == 1 || mode == 2) ? mode : 0;
-}
+void OmbrelianArchive::SetCloneMode(int mode) { m_cloneMode = (mode == 1 || mode == 2) ? mode : 0; }
 
 // ---------------------------------------------------------------- writing
 
@@ -701,8 +696,8 @@ void OmbrelianArchive::ThrowWrongClass(const PersistantObject& object, const cha
             expectedName = demangled;
         std::free(demangled);
     }
-    Fail(std::string("OBQ0008: Archive holds an object of class ") + object.GetClassName() +
-         " where " + expectedName + " was expected");
+    Fail(std::string("OBQ0008: Archive holds an object of class ") + object.GetClassName() + " where " + expectedName +
+         " was expected");
 }
 
 void OmbrelianArchive::ReadFloatRefTarget(float& value) {

@@ -16,7 +16,8 @@ constexpr int kMostSteps = 65535;
 ProgressDialog::ProgressDialog(HWND parent) : m_caption(theCatalogue().Get("system_title", systemTitleCaption)) {
     if (platform::SystemWindow::IsWindow(parent) && !platform::IsHeadless())
         m_window = platform::ProgressWindow::Create(parent, m_caption);
-    if (m_window) m_window->SetProgress(m_position, m_range);
+    if (m_window)
+        m_window->SetProgress(m_position, m_range);
 }
 
 ProgressDialog::~ProgressDialog() = default;
@@ -24,12 +25,14 @@ ProgressDialog::~ProgressDialog() = default;
 void ProgressDialog::SetRange(int steps) {
     m_range = std::clamp(steps, 0, kMostSteps);
     m_position = 0;
-    if (m_window) m_window->SetProgress(m_position, m_range);
+    if (m_window)
+        m_window->SetProgress(m_position, m_range);
 }
 
 void ProgressDialog::Step() {
     m_position = std::min(m_position + 1, m_range);
-    if (m_window) m_window->SetProgress(m_position, m_range);
+    if (m_window)
+        m_window->SetProgress(m_position, m_range);
 }
 
 void ProgressDialog::SetText(const std::string& text) {

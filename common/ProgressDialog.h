@@ -8,7 +8,9 @@
 
 #include "platform/WindowMessages.h"
 
-namespace platform { class ProgressWindow; }
+namespace platform {
+class ProgressWindow;
+}
 
 class ProgressDialog {
 public:

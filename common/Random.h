@@ -29,9 +29,7 @@ inline int RandomInt(int min, int max) {
 }
 
 // 0, 2/65535, ... 65534/65535: never 1.0.
-inline float RandomFloat() {
-    return static_cast<float>(RandomDraw(65537)) * (1.0f / 65535.0f);
-}
+inline float RandomFloat() { return static_cast<float>(RandomDraw(65537)) * (1.0f / 65535.0f); }
 
 // Seeds both generators from s (at start-up: seconds since 1970 plus the
 // millisecond tick count, a 32-bit sum): the second with s + 1, this one with s.

@@ -13,13 +13,9 @@ Registry::Registry(std::string storeDirectory)
 
 Registry::~Registry() = default;
 
-void Registry::SetGameName(const std::string& gameName) {
-    m_gameKeyPath = std::string(kKeyPrefix) + gameName;
-}
+void Registry::SetGameName(const std::string& gameName) { m_gameKeyPath = std::string(kKeyPrefix) + gameName; }
 
-std::string Registry::GetGameKeyPath() const {
-    return m_gameKeyPath;
-}
+std::string Registry::GetGameKeyPath() const { return m_gameKeyPath; }
 
 std::string Registry::GetStorePath(RegistryRoot root) const {
     std::string dir = m_storeDirectory.empty() ? platform::RegistryStoreDirectory() : m_storeDirectory;
@@ -48,8 +44,7 @@ bool Registry::GetDword(const std::string& keyPath, const std::string& valueName
     return false;
 }
 
-bool Registry::GetBool(const std::string& keyPath, const std::string& valueName, bool& value,
-                       RegistryRoot root) {
+bool Registry::GetBool(const std::string& keyPath, const std::string& valueName, bool& value, RegistryRoot root) {
     std::uint32_t number = value ? 1 : 0;
     if (!GetDword(keyPath, valueName, number, root))
         return false;
@@ -57,8 +52,8 @@ bool Registry::GetBool(const std::string& keyPath, const std::string& valueName,
     return true;
 }
 
-bool Registry::SetString(const std::string& keyPath, const std::string& valueName,
-                         const std::string& value, RegistryRoot root) {
+bool Registry::SetString(const std::string& keyPath, const std::string& valueName, const std::string& value,
+                         RegistryRoot root) {
     platform::RegistryStore store(GetStorePath(root));
     return store.WriteString(keyPath, valueName, value);
 }
@@ -69,8 +64,7 @@ bool Registry::SetDword(const std::string& keyPath, const std::string& valueName
     return store.WriteDword(keyPath, valueName, value);
 }
 
-bool Registry::SetBool(const std::string& keyPath, const std::string& valueName, bool value,
-                       RegistryRoot root) {
+bool Registry::SetBool(const std::string& keyPath, const std::string& valueName, bool value, RegistryRoot root) {
     return SetDword(keyPath, valueName, value ? 1 : 0, root);
 }
 

@@ -25,20 +25,15 @@ public:
     // value holds the default on entry. True when the value was read; a
     // missing value, or one of the other type, leaves the default in value,
     // writes it to the store and gives false.
-    bool GetString(const std::string& keyPath, const std::string& valueName, std::string& value,
-                   RegistryRoot root);
-    bool GetDword(const std::string& keyPath, const std::string& valueName, std::uint32_t& value,
-                  RegistryRoot root);
+    bool GetString(const std::string& keyPath, const std::string& valueName, std::string& value, RegistryRoot root);
+    bool GetDword(const std::string& keyPath, const std::string& valueName, std::uint32_t& value, RegistryRoot root);
     // A number; true exactly when it is non-zero. The default goes back as 0 or 1.
-    bool GetBool(const std::string& keyPath, const std::string& valueName, bool& value,
-                 RegistryRoot root);
+    bool GetBool(const std::string& keyPath, const std::string& valueName, bool& value, RegistryRoot root);
 
     bool SetString(const std::string& keyPath, const std::string& valueName, const std::string& value,
                    RegistryRoot root);
-    bool SetDword(const std::string& keyPath, const std::string& valueName, std::uint32_t value,
-                  RegistryRoot root);
-    bool SetBool(const std::string& keyPath, const std::string& valueName, bool value,
-                 RegistryRoot root);
+    bool SetDword(const std::string& keyPath, const std::string& valueName, std::uint32_t value, RegistryRoot root);
+    bool SetBool(const std::string& keyPath, const std::string& valueName, bool value, RegistryRoot root);
 
     // The store file for a root ("" when no registry folder can be found).
     std::string GetStorePath(RegistryRoot root) const;

@@ -15,7 +15,8 @@ public:
     // when none is kept.
     Buffer Take() {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_spare.empty()) return Buffer();
+        if (m_spare.empty())
+            return Buffer();
         Buffer buffer = std::move(m_spare.back());
         m_spare.pop_back();
         return buffer;
@@ -23,7 +24,8 @@ public:
 
     void Give(Buffer&& buffer) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_spare.size() < MostKept) m_spare.push_back(std::move(buffer));
+        if (m_spare.size() < MostKept)
+            m_spare.push_back(std::move(buffer));
     }
 
 private:

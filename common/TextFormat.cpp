@@ -44,9 +44,8 @@ void AppendString(std::string& out, std::string_view text, bool leftAlign, int w
         text = text.substr(0, zero);
     if (precision >= 0 && text.size() > static_cast<std::size_t>(precision))
         text = text.substr(0, static_cast<std::size_t>(precision));
-    std::size_t pad = width > 0 && static_cast<std::size_t>(width) > text.size()
-                          ? static_cast<std::size_t>(width) - text.size()
-                          : 0;
+    std::size_t pad =
+        width > 0 && static_cast<std::size_t>(width) > text.size() ? static_cast<std::size_t>(width) - text.size() : 0;
     if (!leftAlign)
         out.append(pad, ' ');
     out.append(text);
@@ -107,15 +106,22 @@ std::string FormatTextArgs(std::string_view format, std::span<const FormatArg> a
         bool known = true;
         FormatArg::Kind wanted = FormatArg::Kind::Integer;
         switch (conversion) {
-        case 'd': case 'i': case 'u': case 'o': case 'x': case 'X': case 'c':
-            wanted = FormatArg::Kind::Integer;
-            break;
-        case 'e': case 'E': case 'f': case 'F': case 'g': case 'G': case 'a': case 'A':
-            wanted = FormatArg::Kind::Double;
-            break;
-        case 's':
-            wanted = FormatArg::Kind::String;
-            break;
+        case 'd':
+        case 'i':
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
+        case 'c': wanted = FormatArg::Kind::Integer; break;
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'F':
+        case 'g':
+        case 'G':
+        case 'a':
+        case 'A': wanted = FormatArg::Kind::Double; break;
+        case 's': wanted = FormatArg::Kind::String; break;
         default:  // %n, %p and anything unknown are never formatted
             known = false;
             break;
@@ -139,21 +145,17 @@ std::string FormatTextArgs(std::string_view format, std::span<const FormatArg> a
         if (precision >= 0)
             spec += "." + std::to_string(precision);
         switch (conversion) {
-        case 'd': case 'i':
-            AppendPrintf(out, spec + "lld", static_cast<long long>(arg->integer()));
-            break;
-        case 'u': case 'o': case 'x': case 'X':
+        case 'd':
+        case 'i': AppendPrintf(out, spec + "lld", static_cast<long long>(arg->integer())); break;
+        case 'u':
+        case 'o':
+        case 'x':
+        case 'X':
             AppendPrintf(out, spec + "ll" + conversion, static_cast<unsigned long long>(arg->unsignedInteger()));
             break;
-        case 'c':
-            AppendPrintf(out, spec + "c", static_cast<int>(static_cast<unsigned char>(arg->integer())));
-            break;
-        case 's':
-            AppendString(out, arg->string(), flags.find('-') != std::string::npos, width, precision);
-            break;
-        default:
-            AppendPrintf(out, spec + conversion, arg->floating());
-            break;
+        case 'c': AppendPrintf(out, spec + "c", static_cast<int>(static_cast<unsigned char>(arg->integer()))); break;
+        case 's': AppendString(out, arg->string(), flags.find('-') != std::string::npos, width, precision); break;
+        default: AppendPrintf(out, spec + conversion, arg->floating()); break;
         }
     }
     if (out.size() > maxLength)

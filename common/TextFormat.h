@@ -17,8 +17,7 @@ public:
     enum class Kind { Integer, Double, String };
 
     template <class T>
-        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
-    FormatArg(T value)
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) FormatArg(T value)
         : m_kind(Kind::Integer),
           m_integer(static_cast<std::int64_t>(value)),
           m_unsignedMask(sizeof(T) >= 8 ? ~std::uint64_t{0} : ((std::uint64_t{1} << (8 * sizeof(T))) - 1)) {}

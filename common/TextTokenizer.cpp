@@ -62,8 +62,7 @@ int TextTokenizer::GetToken(std::string& token) {
                 case 'n': token.push_back('\n'); break;
                 case 'r': token.push_back('\r'); break;
                 case 't': token.push_back('\t'); break;
-                default:
-                    return Error;
+                default: return Error;
                 }
                 continue;
             }

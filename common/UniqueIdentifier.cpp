@@ -34,8 +34,8 @@ constexpr std::size_t kIdentifierSize = 4 * 5 + 3;
 void AppendFormatted(std::string& text, const unsigned char digest[16]) {
     static const char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
     for (int w = 0; w < 4; ++w) {
-        uint32_t word = uint32_t(digest[4 * w]) | uint32_t(digest[4 * w + 1]) << 8 |
-                        uint32_t(digest[4 * w + 2]) << 16 | uint32_t(digest[4 * w + 3]) << 24;
+        uint32_t word = uint32_t(digest[4 * w]) | uint32_t(digest[4 * w + 1]) << 8 | uint32_t(digest[4 * w + 2]) << 16 |
+                        uint32_t(digest[4 * w + 3]) << 24;
         if (w > 0)
             text.push_back('-');
         for (int k = 0; k < 5; ++k) {

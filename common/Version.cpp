@@ -12,9 +12,7 @@ constexpr int kMinorVersion = 158;
 
 }  // namespace
 
-std::string GetEngineVersionString() {
-    return std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion);
-}
+std::string GetEngineVersionString() { return std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion); }
 
 std::size_t FormatTimeOfLine(char* out, std::size_t size) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
@@ -22,10 +20,11 @@ std::size_t FormatTimeOfLine(char* out, std::size_t size) {
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     const platform::SYSTEMTIME now = platform::GetLocalTime();
     // The asctime form, without its final line end.
-    const int length = std::snprintf(out, size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[now.wDayOfWeek % 7],
-                                     kMonths[(now.wMonth + 11) % 12], now.wDay, now.wHour, now.wMinute, now.wSecond,
-                                     now.wYear);
-    if (length < 0 || size == 0) return 0;
+    const int length =
+        std::snprintf(out, size, "%.3s %.3s%3d %.2d:%.2d:%.2d %d", kDays[now.wDayOfWeek % 7],
+                      kMonths[(now.wMonth + 11) % 12], now.wDay, now.wHour, now.wMinute, now.wSecond, now.wYear);
+    if (length < 0 || size == 0)
+        return 0;
     return static_cast<std::size_t>(length) < size ? static_cast<std::size_t>(length) : size - 1;
 }
 

@@ -81,9 +81,7 @@ bool NamesAFile(const std::string& moniker) {
     return moniker.find_first_of("/\\") == std::string::npos && moniker.find("..") == std::string::npos;
 }
 
-[[noreturn]] void Refuse(const char* why) {
-    throw OmbrelianArchive::Exception(std::string("Creature::Read: ") + why);
-}
+[[noreturn]] void Refuse(const char* why) { throw OmbrelianArchive::Exception(std::string("Creature::Read: ") + why); }
 
 template <class Typed>
 Typed* As(Faculty* faculty) {
@@ -97,13 +95,15 @@ int Creature::ourNextPhase = 0;
 
 Creature::Creature() {
     ++ourCreatureCount;
-    if (constructionError.empty()) ResetLoci();
+    if (constructionError.empty())
+        ResetLoci();
 }
 
 Creature::Creature(int family, int uniqueIdentifier, AgentHandle& geneAgent, int geneSlot, int sex, int variant)
     : Skeleton(geneAgent, geneSlot) {
     ++ourCreatureCount;
-    if (!constructionError.empty()) return;
+    if (!constructionError.empty())
+        return;
     uniqueId = uniqueIdentifier;
     movementStatus = movementAutonomous;
     Guarded(
@@ -122,7 +122,8 @@ Creature::Creature(int family, int uniqueIdentifier, AgentHandle& geneAgent, int
                 history.gender = chosenSex;
                 history.variant = chosenVariant;
             }
-            for (Faculty* faculty : m_faculties) faculty->SetCreature(selfHandle);
+            for (Faculty* faculty : m_faculties)
+                faculty->SetCreature(selfHandle);
             const bool expressed = ExpressGenes();
             m_sensory->InitFriendOrFoeTables();
             if (!expressed)
@@ -140,9 +141,9 @@ Creature::~Creature() {
 }
 
 void Creature::MakeFaculties() {
-    m_faculties = {new SensoryFaculty, new Brain,         new MotorFaculty,        new LinguisticFaculty,
-                   new Biochemistry,   new ReproductiveFaculty, new ExpressiveFaculty, new MusicFaculty,
-                   new LifeFaculty};
+    m_faculties = {new SensoryFaculty,    new Brain,        new MotorFaculty,
+                   new LinguisticFaculty, new Biochemistry, new ReproductiveFaculty,
+                   new ExpressiveFaculty, new MusicFaculty, new LifeFaculty};
     LinkFaculties();
 }
 
@@ -156,10 +157,13 @@ void Creature::LinkFaculties() {
     m_expressive = As<ExpressiveFaculty>(m_faculties[Faculty::kExpressive]);
     m_music = As<MusicFaculty>(m_faculties[Faculty::kMusic]);
     m_life = As<LifeFaculty>(m_faculties[Faculty::kLife]);
-    for (int index = 0; index < Faculty::kCount; ++index) m_loci.SetFaculty(index, m_faculties[index]);
+    for (int index = 0; index < Faculty::kCount; ++index)
+        m_loci.SetFaculty(index, m_faculties[index]);
     m_loci.BindBody(&muscles, &upslope, &downslope, gaitValues);
-    if (m_biochemistry) m_biochemistry->SetCreatureLoci(&m_loci);
-    if (m_brain && m_biochemistry) m_brain->SetChemicalArray(m_biochemistry->GetChemicalArray());
+    if (m_biochemistry)
+        m_biochemistry->SetCreatureLoci(&m_loci);
+    if (m_brain && m_biochemistry)
+        m_brain->SetChemicalArray(m_biochemistry->GetChemicalArray());
 }
 
 void Creature::DeleteFaculties() {
@@ -242,7 +246,8 @@ int Creature::GetHighestDrive() const {
 }
 
 void Creature::ApplyQuitTimeChemicals() {
-    if (!m_biochemistry) return;
+    if (!m_biochemistry)
+        return;
     m_biochemistry->SetChemical(kQuitChemical1, kQuitLevel1);
     m_biochemistry->SetChemical(kQuitChemical2, kQuitLevel2);
 }
@@ -251,27 +256,33 @@ void Creature::ApplyQuitTimeChemicals() {
 
 void Creature::Update() {
     Skeleton::Update();
-    if (garbaged || !m_life) return;
+    if (garbaged || !m_life)
+        return;
     if (atRest && IsPreparingNextStageBody() && m_life->GetStage() <= LifeFaculty::kDeathStage) {
         Genome genome(genomeStore, 0, GetSex(), static_cast<std::uint8_t>(m_nextStage), GetVariant());
         ContinueNextStageBody(genome, GetSex());
     }
     // The remainder takes the sign of the count, as the phase test expects.
     if (updateCount % kPhaseCount != m_updatePhase) {
-        if (holdingHands) HandHoldingStep();
+        if (holdingHands)
+            HandHoldingStep();
         return;
     }
-    if (m_life->GetState() == LifeFaculty::kDead) return;
+    if (m_life->GetState() == LifeFaculty::kDead)
+        return;
     for (int index = 0; index < Faculty::kCount; ++index) {
         // A faculty's update may end in the creature's death and a script
         // that kills it; the faculties then are gone.
         Faculty* faculty = m_faculties[static_cast<std::size_t>(index)];
-        if (!faculty) return;
+        if (!faculty)
+            return;
         faculty->Update();
     }
-    if (!m_reproductive) return;
+    if (!m_reproductive)
+        return;
     SetBodyShape(m_reproductive->GetBodyShapeLevel());
-    if (holdingHands) HandHoldingStep();
+    if (holdingHands)
+        HandHoldingStep();
 
     m_loci.airQuality = 1.0f;
     Map* map = CurrentMap();
@@ -281,17 +292,21 @@ void Creature::Update() {
         int room = -1, type = -1;
         if (map->GetRoomIDAt(centre, room) && map->GetRoomType(room, type))
             for (int airless : kAirlessRoomTypes)
-                if (type == airless) m_loci.airQuality = 0.0f;
+                if (type == airless)
+                    m_loci.airQuality = 0.0f;
     }
     m_loci.crowdedness = 0.0f;
     float crowd = 0.0f;
-    if (map && map->GetAgentRoomCA(selfHandle, crowd)) m_loci.crowdedness = crowd;
+    if (map && map->GetAgentRoomCA(selfHandle, crowd))
+        m_loci.crowdedness = crowd;
 }
 
 void Creature::Kill() {
-    if (garbaged) return Agent::Kill();
+    if (garbaged)
+        return Agent::Kill();
     for (Faculty* faculty : m_faculties)
-        if (faculty) faculty->ClearCreature();
+        if (faculty)
+            faculty->ClearCreature();
     DeleteFaculties();
     Skeleton::Kill();
 }
@@ -301,10 +316,13 @@ void Creature::Kill() {
 const Agent* Creature::EnclosingCabin(const Agent& agent) {
     const Agent* current = &agent;
     for (int depth = 0; depth < kMaxCabinNesting; ++depth) {
-        if (current->movementStatus != movementInVehicle) return nullptr;
+        if (current->movementStatus != movementInVehicle)
+            return nullptr;
         const Agent* vehicle = current->carrier.GetAgentPointer();
-        if (!vehicle) return nullptr;
-        if (!(vehicle->attributes & attributeOpenAirCabin)) return vehicle;
+        if (!vehicle)
+            return nullptr;
+        if (!(vehicle->attributes & attributeOpenAirCabin))
+            return vehicle;
         current = vehicle;
     }
     return nullptr;
@@ -313,22 +331,26 @@ const Agent* Creature::EnclosingCabin(const Agent& agent) {
 bool Creature::SeesWithinRange(Agent& other, Map* map) {
     // The tests on the two agents' own fields come first; the base test
     // traces a line through the rooms.
-    if (other.attributes & attributeInvisible) return false;
+    if (other.attributes & attributeInvisible)
+        return false;
     const float top = position.y, tall = height;
     const float footY = other.GetFootPoint().y;
-    if (footY < top - tall || footY > top + 2.0f * tall) return false;
+    if (footY < top - tall || footY > top + 2.0f * tall)
+        return false;
     return EnclosingCabin(*this) == EnclosingCabin(other) && Agent::SeesWithinRange(other, map);
 }
 
 Vector2D Creature::GetFootPoint() { return downFootPosition; }
 
 int Creature::ClickAction(int x, int y) {
-    if (clickAction == kStartHoldHandsState || clickAction == kStopHoldHandsState) return clickAction;
+    if (clickAction == kStartHoldHandsState || clickAction == kStopHoldHandsState)
+        return clickAction;
     if (const BodyPart* head = GetPart(kHeadPart); head && y < head->GetPosition().y + head->GetHeight() / 2)
         return kActivate1Message;
     for (int number : {kBodyPart, kFirstLegPart}) {
         const BodyPart* part = GetPart(number);
-        if (!part) continue;
+        if (!part)
+            continue;
         const IntPoint& corner = part->GetPosition();
         if (x >= corner.x && x <= corner.x + part->GetWidth() && y >= corner.y && y <= corner.y + part->GetHeight())
             return kActivate2Message;
@@ -375,17 +397,21 @@ void Creature::StartHoldingHands(const AgentHandle& from, const SKIVVar& p1, con
     m_life->SetZombie(true);
     SetClickAction(kStopHoldHandsState);
     SetGaitText(GetGaitEntry(0));
-    if (thePointer().IsPointerAgent()) thePointer().GetPointerAgent().StartHoldingHands(selfHandle);
+    if (thePointer().IsPointerAgent())
+        thePointer().GetPointerAgent().StartHoldingHands(selfHandle);
     ExecuteScriptForEvent(eventStartHoldHands, from, p1, p2);
 }
 
 void Creature::StopHoldingHands(const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
-    if (!holdingHands) return;
+    if (!holdingHands)
+        return;
     holdingHands = false;
     updateEveryTick = false;
     holdGait = false;
-    if (m_life) m_life->SetZombie(false);
-    if (thePointer().IsPointerAgent()) thePointer().GetPointerAgent().StopHoldingHands();
+    if (m_life)
+        m_life->SetZombie(false);
+    if (thePointer().IsPointerAgent())
+        thePointer().GetPointerAgent().StopHoldingHands();
     ExecuteScriptForEvent(eventStopHoldHands, from, p1, p2);
 }
 
@@ -396,7 +422,8 @@ void Creature::HandHoldingStep() {
         StopHoldingHands(selfHandle, zero, zero);
         return;
     }
-    if (!atRest) return;
+    if (!atRest)
+        return;
     const InputManager& input = theAppHost().GetInputManager();
     Vector2D mouse(static_cast<float>(input.GetMouseX()), static_cast<float>(input.GetMouseY()));
     theMainCamera().ScreenToWorld(mouse);
@@ -409,7 +436,8 @@ void Creature::HandHoldingStep() {
     view = distance < 0.0f ? kFacingLeft : kFacingRight;
     const float dx = distance < 0.0f ? -kHoldHandsStep : kHoldHandsStep;
     Map* map = CurrentMap();
-    if (!map) return;
+    if (!map)
+        return;
     Vector2D placed;
     bool wallHit = false, footSwap = false, falling = false;
     int side = 0;
@@ -417,7 +445,8 @@ void Creature::HandHoldingStep() {
                             wallHit, side, footSwap, falling);
     upslope = 0.0f;
     downslope = 0.0f;
-    if (footSwap) downFoot = static_cast<std::uint8_t>(1 - downFoot);
+    if (footSwap)
+        downFoot = static_cast<std::uint8_t>(1 - downFoot);
     downFootPosition = placed;
     UpdatePositions();
     if (falling) {
@@ -441,41 +470,51 @@ std::string Creature::GetWord(int vocabulary, int index) {
 }
 
 void Creature::SetWord(int vocabulary, int index, const std::string& word, bool perfect) {
-    if (m_linguistic) m_linguistic->SetWord(vocabulary, index, word, perfect);
+    if (m_linguistic)
+        m_linguistic->SetWord(vocabulary, index, word, perfect);
 }
 
 void Creature::Speak(const std::string& text) {
-    if (m_linguistic) m_linguistic->SayOutLoud(text);
+    if (m_linguistic)
+        m_linguistic->SayOutLoud(text);
 }
 
 // --- Archive -----------------------------------------------------------------------
 
 bool Creature::Write(OmbrelianArchive& archive) const {
-    if (!Skeleton::Write(archive)) return false;
+    if (!Skeleton::Write(archive))
+        return false;
     archive.WriteFloatRefTarget(m_loci.GetDummy());
-    for (const float& drive : m_loci.drives) archive.WriteFloatRefTarget(drive);
+    for (const float& drive : m_loci.drives)
+        archive.WriteFloatRefTarget(drive);
     archive.WriteFloatRefTarget(m_loci.constant);
     archive.WriteFloatRefTarget(m_loci.airQuality);
     archive.WriteFloatRefTarget(m_loci.crowdedness);
-    for (const float& locus : m_loci.floatingLoci) archive.WriteFloatRefTarget(locus);
+    for (const float& locus : m_loci.floatingLoci)
+        archive.WriteFloatRefTarget(locus);
     // The biochemistry's organs point at loci of all the others: it comes
     // last.
     for (int index = 0; index < Faculty::kCount; ++index)
-        if (index != Faculty::kBiochemistry) archive.WriteObject(m_faculties[static_cast<std::size_t>(index)]);
+        if (index != Faculty::kBiochemistry)
+            archive.WriteObject(m_faculties[static_cast<std::size_t>(index)]);
     archive.WriteObject(m_faculties[Faculty::kBiochemistry]);
     return true;
 }
 
 bool Creature::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Skeleton::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Skeleton::Read(archive))
+        return false;
     // Gallery and genome files are named after it.
-    if (!NamesAFile(GetMoniker())) Refuse("the moniker names no plain file");
+    if (!NamesAFile(GetMoniker()))
+        Refuse("the moniker names no plain file");
     archive.ReadFloatRefTarget(*m_loci.GetDummyLocus());
-    for (float& drive : m_loci.drives) archive.ReadFloatRefTarget(drive);
+    for (float& drive : m_loci.drives)
+        archive.ReadFloatRefTarget(drive);
     archive.ReadFloatRefTarget(m_loci.constant);
     archive.ReadFloatRefTarget(m_loci.airQuality);
     archive.ReadFloatRefTarget(m_loci.crowdedness);
-    for (float& locus : m_loci.floatingLoci) archive.ReadFloatRefTarget(locus);
+    for (float& locus : m_loci.floatingLoci)
+        archive.ReadFloatRefTarget(locus);
 
     std::array<Faculty*, Faculty::kCount> faculties{};
     // The faculties read anew are this read's until the creature takes them:
@@ -492,10 +531,12 @@ bool Creature::Read(OmbrelianArchive& archive) {
     const auto readFaculty = [&](int index) {
         Faculty*& faculty = faculties[static_cast<std::size_t>(index)];
         ReadObjectPointer(archive, faculty);
-        if (archive.IsNewlyMade(faculty)) unadopted.made.insert(faculty);
+        if (archive.IsNewlyMade(faculty))
+            unadopted.made.insert(faculty);
     };
     for (int index = 0; index < Faculty::kCount; ++index)
-        if (index != Faculty::kBiochemistry) readFaculty(index);
+        if (index != Faculty::kBiochemistry)
+            readFaculty(index);
     readFaculty(Faculty::kBiochemistry);
     std::set<const Faculty*> distinct;
     for (Faculty* faculty : faculties)
@@ -514,6 +555,7 @@ bool Creature::Read(OmbrelianArchive& archive) {
     m_faculties = faculties;
     LinkFaculties();
     m_sensory->RelinkRemembered();
-    if (!archive.GetDeferBodyRebuild()) RegenerateBody();
+    if (!archive.GetDeferBodyRebuild())
+        RegenerateBody();
     return true;
 }

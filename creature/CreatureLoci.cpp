@@ -32,15 +32,19 @@ void CreatureLoci::BindBody(float* bodyMuscles, float* bodyUpslope, float* bodyD
 }
 
 void CreatureLoci::SetFaculty(int index, LocusProvider* provider) {
-    if (index >= 0 && index < Faculty::kCount) m_faculties[index] = provider;
+    if (index >= 0 && index < Faculty::kCount)
+        m_faculties[index] = provider;
 }
 
 float* CreatureLoci::GetLocusAddress(int type, int organ, int tissue, int id) {
     for (LocusProvider* faculty : m_faculties) {
-        if (!faculty) continue;
-        if (float* locus = faculty->GetLocusAddress(type, organ, tissue, id)) return locus;
+        if (!faculty)
+            continue;
+        if (float* locus = faculty->GetLocusAddress(type, organ, tissue, id))
+            return locus;
     }
-    if (organ != LocusProvider::kCreatureOrgan) return &m_dummy;
+    if (organ != LocusProvider::kCreatureOrgan)
+        return &m_dummy;
     float* locus = type == LocusProvider::kReceptorLocus ? ReceptorLocus(tissue, id) : EmitterLocus(tissue, id);
     return locus ? locus : &m_dummy;
 }

@@ -36,11 +36,13 @@ void ExpressiveFaculty::ReadFromGenome(Genome& genome) {
         for (int pair = 0; pair < kGenePairs; ++pair) {
             const int drive = genome.ReadByte(0, 255);
             const int amount = genome.ReadByte(0, kMostAmount);
-            if (drive >= kDriveCount) continue;
+            if (drive >= kDriveCount)
+                continue;
             weights[static_cast<std::size_t>(drive)] = static_cast<float>(amount) * kAmountScale - 1.0f;
             ++used;
         }
-        if (used > 0) overall /= static_cast<float>(used);
+        if (used > 0)
+            overall /= static_cast<float>(used);
     }
 }
 
@@ -87,16 +89,19 @@ bool ExpressiveFaculty::Write(OmbrelianArchive& archive) const {
     Faculty::Write(archive);
     for (std::size_t expression = 0; expression < kExpressionCount; ++expression) {
         archive.WriteInt32(m_expressionWeights[expression]);
-        for (float weight : m_driveWeights[expression]) archive.WriteInt32(weight);
+        for (float weight : m_driveWeights[expression])
+            archive.WriteInt32(weight);
     }
     return true;
 }
 
 bool ExpressiveFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     for (std::size_t expression = 0; expression < kExpressionCount; ++expression) {
         archive.ReadInt32(m_expressionWeights[expression]);
-        for (float& weight : m_driveWeights[expression]) archive.ReadInt32(weight);
+        for (float& weight : m_driveWeights[expression])
+            archive.ReadInt32(weight);
     }
     return true;
 }

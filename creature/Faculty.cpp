@@ -17,7 +17,8 @@ bool Faculty::Write(OmbrelianArchive& archive) const {
 }
 
 bool Faculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     ReadAgentHandle(archive, m_creature);
     return true;
 }

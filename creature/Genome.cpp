@@ -63,8 +63,7 @@ Genome::Genome(GenomeStore& store, int slot, int sex, std::uint8_t lifeStage, in
 
 Genome::~Genome() = default;
 
-void Genome::Reload(const std::string& path, int sex, std::uint8_t lifeStage, int variant,
-                    const std::string& moniker) {
+void Genome::Reload(const std::string& path, int sex, std::uint8_t lifeStage, int variant, const std::string& moniker) {
     m_moniker = moniker;
     m_sex = sex;
     m_lifeStage = lifeStage;
@@ -184,20 +183,16 @@ bool Genome::FindNextGeneMarker() {
 
 bool Genome::IsSwitchedOn(int switchOn, SwitchOnMode mode) const {
     switch (mode) {
-    case SwitchOnAtStage:
-        return switchOn == m_lifeStage;
-    case SwitchOnStageZeroOnly:
-        return m_lifeStage == 0;
-    case SwitchOnByStage:
-        return switchOn <= m_lifeStage;
+    case SwitchOnAtStage: return switchOn == m_lifeStage;
+    case SwitchOnStageZeroOnly: return m_lifeStage == 0;
+    case SwitchOnByStage: return switchOn <= m_lifeStage;
     case SwitchOnAny:
-    default:
-        return true;
+    default: return true;
     }
 }
 
-bool Genome::FindNextGene(int type, int subtype, int subtypeCount, SwitchOnMode mode, int stopType,
-                          int stopSubtype, int stopType2) {
+bool Genome::FindNextGene(int type, int subtype, int subtypeCount, SwitchOnMode mode, int stopType, int stopSubtype,
+                          int stopType2) {
     const std::size_t start = m_cursor;
     while (FindNextGeneMarker()) {
         int t = 0, s = 0, flags = 0, v = 0;

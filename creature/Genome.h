@@ -116,9 +116,15 @@ public:
     // The walker.
     void Reset();
     void StoreMark() { m_mark1 = m_cursor; }
-    void RestoreMark() { m_cursor = m_mark1; m_atEnd = false; }
+    void RestoreMark() {
+        m_cursor = m_mark1;
+        m_atEnd = false;
+    }
     void StoreSecondMark() { m_mark2 = m_cursor; }
-    void RestoreSecondMark() { m_cursor = m_mark2; m_atEnd = false; }
+    void RestoreSecondMark() {
+        m_cursor = m_mark2;
+        m_atEnd = false;
+    }
     // The byte at the cursor (0 past the end), folded into min..max:
     // min + b mod (max - min + 1) when outside. Requires max >= min.
     int ReadByte(int min, int max);
@@ -143,13 +149,15 @@ public:
     void ClearParentMonikers();
 
     // Crossover (GenomeCrossover.cpp). The child's bytes are this genome's.
-    void CreateByCrossover(const std::string& moniker, Genome& mum, Genome& dad, std::uint8_t mumChance, std::uint8_t mumDegree,
-                           std::uint8_t dadChance, std::uint8_t dadDegree);
-    void CrossGenes(Genome& a, Genome& b, std::uint8_t aChance, std::uint8_t aDegree, std::uint8_t bChance, std::uint8_t bDegree);
+    void CreateByCrossover(const std::string& moniker, Genome& mum, Genome& dad, std::uint8_t mumChance,
+                           std::uint8_t mumDegree, std::uint8_t dadChance, std::uint8_t dadDegree);
+    void CrossGenes(Genome& a, Genome& b, std::uint8_t aChance, std::uint8_t aDegree, std::uint8_t bChance,
+                    std::uint8_t bDegree);
     // Copies the gene at the parent's cursor; both cursors end on the next
     // marker. Throws GenomeException for a gene of 1025 bytes or more.
     void CopyGene(Genome& parent, std::uint8_t chance, std::uint8_t degree);
-    void CopyByteWithMutation(Genome& parent, bool isMutable, std::uint8_t mutability, std::uint8_t chance, std::uint8_t degree);
+    void CopyByteWithMutation(Genome& parent, bool isMutable, std::uint8_t mutability, std::uint8_t chance,
+                              std::uint8_t degree);
     // type * 65536 + subtype * 256 + id of the gene whose marker is at the
     // cursor.
     int GetGeneKey() const;

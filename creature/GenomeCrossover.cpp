@@ -43,7 +43,7 @@ void Genome::CreateByCrossover(const std::string& moniker, Genome& mum, Genome& 
     // before its end marker.
     const std::size_t limit = m_length >= kMarkerSize ? m_length - kMarkerSize : 0;
     const std::pair<std::size_t, const std::string*> parents[] = {{kMumMonikerOffset, &mum.GetMoniker()},
-                                                                   {kDadMonikerOffset, &dad.GetMoniker()}};
+                                                                  {kDadMonikerOffset, &dad.GetMoniker()}};
     BytesChanged();
     for (const auto& [offset, name] : parents) {
         for (std::size_t i = 0; i < kParentMonikerSize && offset + i < limit; ++i)
@@ -119,9 +119,9 @@ void Genome::CopyGene(Genome& parent, std::uint8_t chance, std::uint8_t degree) 
     const std::size_t length = std::max(stored, kFlagsOffset + 1);
     const int count = static_cast<int>(std::min<std::size_t>(length - 1, 0x7fffffff));
     if (count >= kMaxGeneCount)
-        throw GenomeException(ErrorMessageHandler::Format("genome_too_long_gene", 0, "Genome::CopyGene", count,
-                                                          kMaxGeneCount),
-                              kTooLongGeneNumber);
+        throw GenomeException(
+            ErrorMessageHandler::Format("genome_too_long_gene", 0, "Genome::CopyGene", count, kMaxGeneCount),
+            kTooLongGeneNumber);
     if (m_cursor + length + kMarkerSize > m_bytes.size())
         m_bytes.resize(m_cursor + length + kMarkerSize);
 

@@ -39,7 +39,7 @@ private:
     std::pmr::unordered_set<std::pmr::string> m_lowerNames{&m_namePool};
     // The name asked about (or written), folded (kept for its room).
     std::pmr::string m_lowered;
-    std::string m_path;     // folder + name asked about (kept for its room)
+    std::string m_path;  // folder + name asked about (kept for its room)
     bool m_listed = false;
     // IsTaken found the listing current: Written may bring it up to date.
     bool m_currentAtCheck = false;

@@ -193,8 +193,7 @@ std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::stri
     return moniker;
 }
 
-void GenomeStore::GenerateMonikerInto(const std::string& mum, const std::string& dad, int genus,
-                                      std::string& moniker) {
+void GenomeStore::GenerateMonikerInto(const std::string& mum, const std::string& dad, int genus, std::string& moniker) {
     Catalogue& catalogue = theCatalogue();
     // Built in a kept string: a moniker is made at every conception.
     std::string& tag = Naming().tag;
@@ -355,8 +354,8 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
     return true;
 }
 
-bool GenomeStore::IdenticalTwin(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore,
-                                int dadSlot, const std::string& sibling) {
+bool GenomeStore::IdenticalTwin(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore, int dadSlot,
+                                const std::string& sibling) {
     // The world's folders are looked up once for the whole operation.
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
     const std::string mum = mumStore.GetMoniker(mumSlot);

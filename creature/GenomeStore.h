@@ -76,12 +76,10 @@ public:
     static int GetGeneration(const std::string& moniker);
 
 private:
-    static void RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2,
-                                    int type);
+    static void RecordGenesisEvents(Genome& genome, const std::string& moniker1, const std::string& moniker2, int type);
     // GenerateMoniker built in moniker (its room kept), which must be
     // neither parent.
-    static void GenerateMonikerInto(const std::string& mum, const std::string& dad, int genus,
-                                    std::string& moniker);
+    static void GenerateMonikerInto(const std::string& mum, const std::string& dad, int genus, std::string& moniker);
     // A new moniker whose file is in no letter case in folder ("": any),
     // built in moniker as above.
     static void NewMonikerIn(const std::string& folder, const std::string& mum, const std::string& dad, int genus,

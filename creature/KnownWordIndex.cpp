@@ -21,7 +21,8 @@ std::uint64_t Mix(std::uint64_t seed, std::uint64_t value) {
 
 std::uint32_t KnownWordIndex::Hash(std::string_view phrase) {
     std::uint32_t hash = 2166136261u;
-    for (const char c : phrase) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    for (const char c : phrase)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     return hash;
 }
 
@@ -54,7 +55,8 @@ void KnownWordIndex::Grow() {
         if (slot.phrase == 0)
             continue;
         size_t at = slot.hash & mask;
-        while (slots[at].phrase != 0) at = (at + 1) & mask;
+        while (slots[at].phrase != 0)
+            at = (at + 1) & mask;
         slots[at] = slot;
     }
     mySlots = std::move(slots);

@@ -21,9 +21,9 @@ struct Substitution {
 
 // Tried in this order; only the first that applies is made.
 constexpr Substitution kSubstitutions[] = {
-    {"ph", "f"}, {"ss", "s"},  {"sh", "th"}, {"s", "th"},  {"th", "d"},  {"j", "d"},
-    {"r", "w"},  {"ion", "un"}, {"in", "im"}, {"nn", "n"},  {"rr", "r"},  {"ea", "ee"},
-    {"ai", "ay"}, {"v", "w"},  {"ck", "k"},  {"ng", "nk"}, {"oa", "ow"}, {"or", "aw"},
+    {"ph", "f"},  {"ss", "s"},   {"sh", "th"}, {"s", "th"},  {"th", "d"},  {"j", "d"},
+    {"r", "w"},   {"ion", "un"}, {"in", "im"}, {"nn", "n"},  {"rr", "r"},  {"ea", "ee"},
+    {"ai", "ay"}, {"v", "w"},    {"ck", "k"},  {"ng", "nk"}, {"oa", "ow"}, {"or", "aw"},
 };
 
 // The position of the first character of word that is in set, or -1.

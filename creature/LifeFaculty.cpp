@@ -28,8 +28,7 @@ constexpr int kDieLocus = 0;
 constexpr int kDeadLocus = 0;
 constexpr int kAsleepLocus = 1;
 
-void RecordInHistory(const std::string& moniker, int type, const std::string& moniker1,
-                     const std::string& moniker2) {
+void RecordInHistory(const std::string& moniker, int type, const std::string& moniker1, const std::string& moniker2) {
     if (World* world = theAppHost().GetWorld())
         world->GetHistoryStore().GetCreatureHistory(moniker).AddEvent(type, moniker1, moniker2, true);
 }
@@ -44,32 +43,43 @@ void LifeFaculty::SetSexAndVariant(int sex, int variant) {
 }
 
 float* LifeFaculty::GetLocusAddress(int type, int organ, int tissue, int id) {
-    if (organ != kCreatureOrgan) return nullptr;
+    if (organ != kCreatureOrgan)
+        return nullptr;
     if (type == kReceptorLocus) {
-        if (tissue == kSomaticTissue && id >= 0 && id < kAgeTriggerCount) return &m_ageTriggers[id];
-        if (tissue == kImmuneTissue && id == kDieLocus) return &m_die;
+        if (tissue == kSomaticTissue && id >= 0 && id < kAgeTriggerCount)
+            return &m_ageTriggers[id];
+        if (tissue == kImmuneTissue && id == kDieLocus)
+            return &m_die;
         return nullptr;
     }
-    if (tissue == kImmuneTissue && id == kDeadLocus) return &m_dead;
-    if (type == kEmitterLocus && tissue == kSensorimotorTissue && id == kAsleepLocus) return &m_asleep;
+    if (tissue == kImmuneTissue && id == kDeadLocus)
+        return &m_dead;
+    if (type == kEmitterLocus && tissue == kSensorimotorTissue && id == kAsleepLocus)
+        return &m_asleep;
     return nullptr;
 }
 
 void LifeFaculty::Update() {
-    if (m_born && m_state != kDead) m_ageInTicks += kTicksPerUpdate;
+    if (m_born && m_state != kDead)
+        m_ageInTicks += kTicksPerUpdate;
     m_asleep = m_state == kAsleep ? 1.0f : 0.0f;
     Creature& creature = m_creature.GetCreature();
     if (m_pendingAgeings > 0) {
-        if (!AdvanceStage(creature)) return;
+        if (!AdvanceStage(creature))
+            return;
         --m_pendingAgeings;
     }
-    if (m_stage >= kDeathStage) Die(true);
-    if (m_stage < kDeathStage && m_ageTriggers[static_cast<std::size_t>(m_stage)] != 0.0f) Age();
-    if (m_die > 0.0f) Die(true);
+    if (m_stage >= kDeathStage)
+        Die(true);
+    if (m_stage < kDeathStage && m_ageTriggers[static_cast<std::size_t>(m_stage)] != 0.0f)
+        Age();
+    if (m_die > 0.0f)
+        Die(true);
 }
 
 bool LifeFaculty::AdvanceStage(Creature& creature) {
-    if (!creature.StartNextStageBody(m_nextStage)) return false;
+    if (!creature.StartNextStageBody(m_nextStage))
+        return false;
     ++m_stage;
     creature.ExpressGenes();
     ++m_nextStage;
@@ -79,17 +89,21 @@ bool LifeFaculty::AdvanceStage(Creature& creature) {
 
 void LifeFaculty::Age() {
     Creature& creature = m_creature.GetCreature();
-    if (m_stage < kDeathStage && !AdvanceStage(creature)) ++m_pendingAgeings;
-    if (m_stage >= kDeathStage) Die(true);
+    if (m_stage < kDeathStage && !AdvanceStage(creature))
+        ++m_pendingAgeings;
+    if (m_stage >= kDeathStage)
+        Die(true);
 }
 
 void LifeFaculty::Die(bool die) {
-    if (!die || m_state == kDead) return;
+    if (!die || m_state == kDead)
+        return;
     Creature& creature = m_creature.GetCreature();
     SKIVVar zero;
     zero.SetInteger(0);
     AgentHandle carried = creature.GetCarried();
-    if (carried.IsValid()) carried.GetAgent().TryToBeDropped(creature.selfHandle, zero, zero, true);
+    if (carried.IsValid())
+        carried.GetAgent().TryToBeDropped(creature.selfHandle, zero, zero, true);
     SensoryFaculty::ForgetCreatureEverywhere(creature.selfHandle);
     SetState(kDead);
     creature.machine.StopScriptExecuting();
@@ -99,7 +113,8 @@ void LifeFaculty::Die(bool die) {
 }
 
 void LifeFaculty::SetState(int state) {
-    if (state == m_state) return;
+    if (state == m_state)
+        return;
     Creature& creature = m_creature.GetCreature();
     const int old = m_state;
     if (old == kAwake) {
@@ -117,13 +132,15 @@ void LifeFaculty::SetState(int state) {
     } else if (state == kDreaming) {
         creature.GetBrain().SetDreaming(true);
     }
-    if (old == kDreaming) creature.GetBrain().SetDreaming(false);
+    if (old == kDreaming)
+        creature.GetBrain().SetDreaming(false);
     m_state = state;
     m_dead = state == kDead ? 1.0f : 0.0f;
 }
 
 void LifeFaculty::SetZombie(bool zombie) {
-    if (zombie ? m_state != kDead : m_state == kZombie) SetState(zombie ? kZombie : kAwake);
+    if (zombie ? m_state != kDead : m_state == kZombie)
+        SetState(zombie ? kZombie : kAwake);
 }
 
 void LifeFaculty::SetUnconscious(bool unconscious) {
@@ -153,9 +170,7 @@ void LifeFaculty::SignalBirth() {
     RecordInHistory(father, kLifeEventChildBorn, moniker, mother);
 }
 
-float LifeFaculty::GetHealth() const {
-    return m_creature.GetCreature().GetBiochemistry().GetChemical(kHealthChemical);
-}
+float LifeFaculty::GetHealth() const { return m_creature.GetCreature().GetBiochemistry().GetChemical(kHealthChemical); }
 
 void LifeFaculty::RecordEvent(Creature& creature, int type) {
     RecordInHistory(creature.GetMoniker(), type, std::string(), std::string());
@@ -165,20 +180,24 @@ bool LifeFaculty::Write(OmbrelianArchive& archive) const {
     Faculty::Write(archive);
     archive.WriteFloatRefTarget(m_asleep);
     archive.WriteFloatRefTarget(m_die);
-    for (const float& trigger : m_ageTriggers) archive.WriteFloatRefTarget(trigger);
+    for (const float& trigger : m_ageTriggers)
+        archive.WriteFloatRefTarget(trigger);
     // Emitters may read the dead float: it must come back as the same target.
     archive.WriteFloatRefTarget(m_dead);
-    for (int value : {m_sex, m_stage, m_variant, m_ageInTicks}) archive.WriteInt32(static_cast<std::int32_t>(value));
+    for (int value : {m_sex, m_stage, m_variant, m_ageInTicks})
+        archive.WriteInt32(static_cast<std::int32_t>(value));
     archive.WriteInt16(static_cast<std::int16_t>(m_state));
     archive.WriteInt32(m_born);
     return true;
 }
 
 bool LifeFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     archive.ReadFloatRefTarget(m_asleep);
     archive.ReadFloatRefTarget(m_die);
-    for (float& trigger : m_ageTriggers) archive.ReadFloatRefTarget(trigger);
+    for (float& trigger : m_ageTriggers)
+        archive.ReadFloatRefTarget(trigger);
     archive.ReadFloatRefTarget(m_dead);
     std::int32_t sex = 0, stage = 0, variant = 0, age = 0;
     archive.ReadInt32(sex);

@@ -46,12 +46,13 @@ const char* DefaultSpeechTag(int genus) {
 // The catalogue tag each category learns from under VOCB; nouns come from
 // the agent categories instead.
 const char* const kVocabularyTags[LinguisticFaculty::kCategoryCount] = {
-    "Creature Actions", nullptr, "Creature Drives", "Learnt Specials",
-    "Learnt Qualifiers", "Learnt Personals", "Learnt Nice Drives",
+    "Creature Actions",   nullptr, "Creature Drives", "Learnt Specials", "Learnt Qualifiers", "Learnt Personals",
+    "Learnt Nice Drives",
 };
 
 std::string Lowered(std::string text) {
-    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -59,15 +60,17 @@ std::string Lowered(std::string text) {
 
 LinguisticFaculty::LinguisticFaculty() {
     const int sizes[kCategoryCount] = {
-        kVerbCount, SensoryFaculty::GetCategoryCount(), kDriveCount, kSpecialCount,
-        kQualifierCount, kPersonalCount, kDriveCount,
+        kVerbCount,  SensoryFaculty::GetCategoryCount(), kDriveCount, kSpecialCount, kQualifierCount, kPersonalCount,
+        kDriveCount,
     };
-    for (int k = 0; k < kCategoryCount; ++k) m_vocabulary[k].resize(static_cast<size_t>(sizes[k]));
+    for (int k = 0; k < kCategoryCount; ++k)
+        m_vocabulary[k].resize(static_cast<size_t>(sizes[k]));
 }
 
 LinguisticFaculty::~LinguisticFaculty() {
     m_speechWaiting = 0;
-    for (auto& words : m_vocabulary) words.clear();
+    for (auto& words : m_vocabulary)
+        words.clear();
 }
 
 const std::string LinguisticFaculty::kPersonalsTag = "Learnt Personals";
@@ -172,7 +175,8 @@ void LinguisticFaculty::QueueSpeech(const std::string& text, bool audible, int c
 
 std::vector<std::string> LinguisticFaculty::GetWaitingSpeech() const {
     std::vector<std::string> texts;
-    for (int position = 0; position < m_speechWaiting; ++position) texts.push_back(WaitingAt(position).text);
+    for (int position = 0; position < m_speechWaiting; ++position)
+        texts.push_back(WaitingAt(position).text);
     return texts;
 }
 
@@ -231,7 +235,8 @@ void LinguisticFaculty::SayOutLoud(const std::string& text) {
         }
         if (agent.voice.BeginSentence(text)) {
             int sound = 0, delay = 0;
-            while (agent.voice.GetNextSyllable(sound, delay)) agent.SoundEffect(sound, delay);
+            while (agent.voice.GetNextSyllable(sound, delay))
+                agent.SoundEffect(sound, delay);
         }
     }
     theAgentManager().QueueScript(eventMakeSpeechBubble, creature, text, creature);
@@ -282,7 +287,8 @@ bool LinguisticFaculty::Read(OmbrelianArchive& archive) {
     }
     std::int32_t countdown = 0;
     archive.ReadInt32(countdown);
-    for (int k = 0; k < kCategoryCount; ++k) m_vocabulary[k] = std::move(vocabulary[k]);
+    for (int k = 0; k < kCategoryCount; ++k)
+        m_vocabulary[k] = std::move(vocabulary[k]);
     m_knownWordsStale = true;
     m_voiceLoaded = voiceLoaded;
     m_voiceLifeStage = 0;

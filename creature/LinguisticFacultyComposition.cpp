@@ -222,8 +222,7 @@ void LinguisticFaculty::ExpressOpinion(AgentHandle about, int countdown) {
         return;
     const Opinion opinion = CreatureOpinionOf(about);
     const bool shy = CreatureGenus() == kShyGenus;
-    const bool aboutOwnKind =
-        about.IsCreature() && static_cast<int>(about.GetAgent().classifier.Genus()) == kShyGenus;
+    const bool aboutOwnKind = about.IsCreature() && static_cast<int>(about.GetAgent().classifier.Genus()) == kShyGenus;
     int word = -1;
     if (opinion.like > kMildOpinion && (!shy || aboutOwnKind)) {
         if (opinion.second < kMildOpinion) {

@@ -57,7 +57,8 @@ bool OneOf(const std::string& pattern, std::initializer_list<std::string_view> p
         if (candidate.size() != pattern.size())
             continue;
         size_t i = 0;
-        while (i < candidate.size() && candidate[i] == pattern[i]) ++i;
+        while (i < candidate.size() && candidate[i] == pattern[i])
+            ++i;
         if (i == candidate.size())
             return true;
     }
@@ -108,8 +109,7 @@ void LinguisticFaculty::Hear(AgentHandle speaker, const std::string& said, int v
         // that says the name of its own kind; the user's words teach nothing.
         const std::string word = text.substr(0, text.size() - 1);
         const int category = CategoryOf(speaker);
-        if ((!fromCreature && !fromPointer) ||
-            (fromCreature && word == SensoryFaculty::GetCategoryName(category))) {
+        if ((!fromCreature && !fromPointer) || (fromCreature && word == SensoryFaculty::GetCategoryName(category))) {
             if (LearntWord* entry = MutableEntry(kNoun, category)) {
                 entry->Reinforce(word);
                 QueueSpeech(entry->spoken, false, 4, -1, -1);

@@ -152,8 +152,8 @@ bool LinguisticFaculty::LookUpKnown(std::string_view phrase, bool& matchedSpoken
     return true;
 }
 
-bool LinguisticFaculty::LookUpOther(std::string_view phrase, const std::vector<OtherName>& others,
-                                    bool& matchedSpoken, int& category, int& index) {
+bool LinguisticFaculty::LookUpOther(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
+                                    int& category, int& index) {
     for (const OtherName& name : others) {
         if ((!name.spoken.empty() && name.spoken == phrase) || (!name.word.empty() && name.word == phrase)) {
             matchedSpoken = true;
@@ -201,7 +201,8 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     while (length > 0) {
         if (fromPointer && slots[kSpecial] == -1) {
             if (const LearntWord* attention = Entry(kSpecial, kAttentionSpecial);
-                attention && (StartsWith(text.substr(b), attention->spoken) || StartsWith(text.substr(b), attention->word)))
+                attention &&
+                (StartsWith(text.substr(b), attention->spoken) || StartsWith(text.substr(b), attention->word)))
                 slots[kSpecial] = kAttentionSpecial;
         }
         const size_t start = text[b] == kBlank ? b + 1 : b;
@@ -210,7 +211,8 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
         // than any phrase that could be.
         size_t end = start + 1 >= length ? length - 1 : text.find(kBlank, start + 1);
         auto phraseTo = [&](size_t stop) {
-            return stop == std::string_view::npos ? text.substr(start) : text.substr(start, stop > start ? stop - start : 0);
+            return stop == std::string_view::npos ? text.substr(start)
+                                                  : text.substr(start, stop > start ? stop - start : 0);
         };
         bool spoken = false;
         int category = -1, index = -1;

@@ -46,7 +46,8 @@ int MotorFaculty::ChannelForCategory(int category) {
 }
 
 float* MotorFaculty::GetLocusAddress(int type, int organ, int tissue, int id) {
-    if (organ != kCreatureOrgan || tissue != kLocusTissue) return nullptr;
+    if (organ != kCreatureOrgan || tissue != kLocusTissue)
+        return nullptr;
     int first = 0;
     if (type == kReceptorLocus)
         first = kFirstReceptorLocus;
@@ -55,7 +56,8 @@ float* MotorFaculty::GetLocusAddress(int type, int organ, int tissue, int id) {
     else
         return nullptr;
     const int action = id - first;
-    if (action < 0 || action >= kInvoluntaryActionCount) return nullptr;
+    if (action < 0 || action >= kInvoluntaryActionCount)
+        return nullptr;
     return &m_actions[static_cast<std::size_t>(action)].level;
 }
 
@@ -63,30 +65,37 @@ float* MotorFaculty::GetLocusAddress(int type, int organ, int tissue, int id) {
 
 void MotorFaculty::Update() {
     AgentHandle self = m_creature;
-    if (!self.IsCreature()) return;
+    if (!self.IsCreature())
+        return;
     Creature& creature = self.GetCreature();
     const int state = creature.GetLifeFaculty().GetState();
-    if (state == LifeFaculty::kZombie || state == LifeFaculty::kUnconscious) return;
+    if (state == LifeFaculty::kZombie || state == LifeFaculty::kUnconscious)
+        return;
 
     bool itChanged = false;
     UpdateAttention(creature, itChanged);
 
-    if (!creature.machine.IsRunning()) m_involuntaryAction = kNone;
-    if (m_involuntaryAction != kNone) return;
-    if (TryInvoluntaryAction(creature)) return;
-    if (creature.GetLifeFaculty().GetState() != LifeFaculty::kAwake) return;
+    if (!creature.machine.IsRunning())
+        m_involuntaryAction = kNone;
+    if (m_involuntaryAction != kNone)
+        return;
+    if (TryInvoluntaryAction(creature))
+        return;
+    if (creature.GetLifeFaculty().GetState() != LifeFaculty::kAwake)
+        return;
     UpdateDecision(creature, itChanged);
 }
 
 void MotorFaculty::UpdateAttention(Creature& creature, bool& itChanged) {
     const AgentHandle oldIt = creature.attention;
-    const int category =
-        m_forcedAttention >= 0 ? m_forcedAttention : creature.GetBrain().GetLobeWinner(kAttentionLobe);
+    const int category = m_forcedAttention >= 0 ? m_forcedAttention : creature.GetBrain().GetLobeWinner(kAttentionLobe);
     AgentHandle candidate = creature.GetSensoryFaculty().GetCategoryAgent(category);
     if (candidate != oldIt) {
-        if (!creature.noAttention && category != m_attention) creature.machine.StopScriptExecuting();
+        if (!creature.noAttention && category != m_attention)
+            creature.machine.StopScriptExecuting();
         // Not seen: an agent of the category is known but out of sight.
-        if (creature.GetBrain().GetNeuronState(kVisionLobe, category, 0) == 0.0f) candidate = AgentHandle();
+        if (creature.GetBrain().GetNeuronState(kVisionLobe, category, 0) == 0.0f)
+            candidate = AgentHandle();
         creature.attention = candidate;
         itChanged = creature.attention != oldIt;
         if (candidate.IsValid())
@@ -123,7 +132,8 @@ bool MotorFaculty::TryInvoluntaryAction(Creature& creature) {
             best = record.level;
         }
     }
-    if (!(best > 0.0f) || creature.GetLifeFaculty().GetState() != LifeFaculty::kAwake) return false;
+    if (!(best > 0.0f) || creature.GetLifeFaculty().GetState() != LifeFaculty::kAwake)
+        return false;
 
     m_involuntaryAction = chosen;
     const Classifier& own = creature.classifier;
@@ -142,10 +152,11 @@ bool MotorFaculty::TryInvoluntaryAction(Creature& creature) {
 void MotorFaculty::UpdateDecision(Creature& creature, bool itChanged) {
     int script = m_forcedDecision >= 0 ? m_forcedDecision
                                        : GetActionScriptForDecision(creature.GetBrain().GetLobeWinner(kDecisionLobe));
-    if (!IsMappedActionScript(script)) script = kNone;
-    const bool restart =
-        script != m_decision || (itChanged && !creature.noAttention) || !creature.machine.IsRunning();
-    if (!restart) return;
+    if (!IsMappedActionScript(script))
+        script = kNone;
+    const bool restart = script != m_decision || (itChanged && !creature.noAttention) || !creature.machine.IsRunning();
+    if (!restart)
+        return;
 
     m_decision = script;
     m_involuntaryAction = kNone;
@@ -156,7 +167,8 @@ void MotorFaculty::UpdateDecision(Creature& creature, bool itChanged) {
         Stop(creature);
         return;
     }
-    if (!StartDecisionScript(creature, script)) Stop(creature);
+    if (!StartDecisionScript(creature, script))
+        Stop(creature);
 }
 
 bool MotorFaculty::StartDecisionScript(Creature& creature, int script) {
@@ -164,10 +176,11 @@ bool MotorFaculty::StartDecisionScript(Creature& creature, int script) {
     const Classifier& own = creature.classifier;
     const auto start = [&](int event) {
         const Classifier classifier(own.Family(), own.Genus(), own.Species(), static_cast<std::uint32_t>(event));
-        return creature.ExecuteScriptForClassifier(classifier, creature.selfHandle, theZeroSKIVVar,
-                                                   theZeroSKIVVar) == scriptStarted;
+        return creature.ExecuteScriptForClassifier(classifier, creature.selfHandle, theZeroSKIVVar, theZeroSKIVVar) ==
+               scriptStarted;
     };
-    if (it.IsCreature() && start(eventFirstCreatureDecision + script)) return true;
+    if (it.IsCreature() && start(eventFirstCreatureDecision + script))
+        return true;
     return start(eventFirstAgentDecision + script);
 }
 
@@ -190,10 +203,13 @@ bool MotorFaculty::Write(OmbrelianArchive& archive) const {
 }
 
 bool MotorFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     std::int32_t values[5] = {};
-    for (std::int32_t& value : values) archive.ReadInt32(value);
-    if (values[2] < kNone || values[2] >= kInvoluntaryActionCount) Refuse("an involuntary action out of range");
+    for (std::int32_t& value : values)
+        archive.ReadInt32(value);
+    if (values[2] < kNone || values[2] >= kInvoluntaryActionCount)
+        Refuse("an involuntary action out of range");
     m_attention = values[0];
     m_decision = values[1];
     m_involuntaryAction = values[2];

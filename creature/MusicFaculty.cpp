@@ -48,7 +48,8 @@ const char* MusicFaculty::GetClassName() const { return "MusicFaculty"; }
 
 float MusicFaculty::GetMood() const {
     Creature& creature = FacultyCreature(m_creature);
-    if (creature.GetLifeFaculty().GetState() == LifeFaculty::kDead) return 0.0f;
+    if (creature.GetLifeFaculty().GetState() == LifeFaculty::kDead)
+        return 0.0f;
     const auto& drives = creature.GetLoci().drives;
     // The running total is truncated to an integer at each step; drives set
     // far out of range by scripts saturate rather than overflow.
@@ -66,7 +67,8 @@ bool MusicFaculty::IsSpeciesSelected() const {
     if (World* world = theAppHost().GetWorld()) {
         SKIVVar& variable = world->GetGameVariable(kSelectedSpeciesVariable);
         variable.ClearIfStale();
-        if (variable.GetType() == SKIVVar::typeInteger && variable.GetInteger() == 1) return true;
+        if (variable.GetType() == SKIVVar::typeInteger && variable.GetInteger() == 1)
+            return true;
     }
     return creature.classifier.Genus() == kSelectedGenus;
 }
@@ -79,6 +81,7 @@ bool MusicFaculty::IsDreamingBaby() const {
 bool MusicFaculty::Write(OmbrelianArchive& archive) const { return Faculty::Write(archive); }
 
 bool MusicFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     return Faculty::Read(archive);
 }

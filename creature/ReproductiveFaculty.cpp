@@ -33,7 +33,8 @@ constexpr const char* kIdenticalChance = "engine_multiple_birth_identical_chance
 // A game variable as a number; 0 for a text, an agent or no world.
 SKIVVar* Setting(const char* name) {
     World* world = theAppHost().GetWorld();
-    if (!world) return nullptr;
+    if (!world)
+        return nullptr;
     SKIVVar& variable = world->GetGameVariable(name);
     variable.ClearIfStale();
     return &variable;
@@ -41,17 +42,23 @@ SKIVVar* Setting(const char* name) {
 
 int IntegerSetting(const char* name) {
     const SKIVVar* variable = Setting(name);
-    if (!variable) return 0;
-    if (variable->GetType() == SKIVVar::typeInteger) return variable->GetInteger();
-    if (variable->GetType() == SKIVVar::typeFloat) return SaturatingTruncate(variable->GetFloat());
+    if (!variable)
+        return 0;
+    if (variable->GetType() == SKIVVar::typeInteger)
+        return variable->GetInteger();
+    if (variable->GetType() == SKIVVar::typeFloat)
+        return SaturatingTruncate(variable->GetFloat());
     return 0;
 }
 
 float FloatSetting(const char* name) {
     const SKIVVar* variable = Setting(name);
-    if (!variable) return 0.0f;
-    if (variable->GetType() == SKIVVar::typeFloat) return variable->GetFloat();
-    if (variable->GetType() == SKIVVar::typeInteger) return static_cast<float>(variable->GetInteger());
+    if (!variable)
+        return 0.0f;
+    if (variable->GetType() == SKIVVar::typeFloat)
+        return variable->GetFloat();
+    if (variable->GetType() == SKIVVar::typeInteger)
+        return static_cast<float>(variable->GetInteger());
     return 0.0f;
 }
 
@@ -63,7 +70,8 @@ std::uint8_t LowByte(int value) { return static_cast<std::uint8_t>(value & 0xFF)
 const char* ReproductiveFaculty::GetClassName() const { return "ReproductiveFaculty"; }
 
 float* ReproductiveFaculty::GetLocusAddress(int type, int organ, int tissue, int id) {
-    if (organ != kCreatureOrgan || tissue != kReproductiveTissue) return nullptr;
+    if (organ != kCreatureOrgan || tissue != kReproductiveTissue)
+        return nullptr;
     if (type == kReceptorLocus) {
         switch (id) {
         case kOvulateReceptor: return &m_ovulate;
@@ -107,21 +115,25 @@ void ReproductiveFaculty::Mate() {
     AgentHandle female = male.GetItAgent();
     // Only a creature has the faculty to take the sperm, whatever its
     // classifier says.
-    if (!female.IsValid() || !female.IsCreature()) return;
+    if (!female.IsValid() || !female.IsCreature())
+        return;
     const Classifier wanted(male.classifier.Family(), male.classifier.Genus(), kFemaleSpecies, kCreatureEvent);
     Creature& mother = female.GetCreature();
-    if (!(mother.classifier == wanted) || !mother.HasFaculties()) return;
+    if (!(mother.classifier == wanted) || !mother.HasFaculties())
+        return;
     mother.GetReproductiveFaculty().AcceptSperm(male.selfHandle, SaturatingTruncate(m_chanceOfMutation),
                                                 SaturatingTruncate(m_degreeOfMutation));
     m_fertile = false;
 }
 
 void ReproductiveFaculty::AcceptSperm(AgentHandle father, int fatherChance, int fatherDegree) {
-    if (!m_fertile || IsPregnant()) return;
+    if (!m_fertile || IsPregnant())
+        return;
     if (!father.IsValid() || !father.IsCreature() || !father.GetCreature().HasFaculties() ||
         !father.GetCreature().GetReproductiveFaculty().IsFertile())
         return;
-    if (!(RandomFloat() < m_receptive)) return;
+    if (!(RandomFloat() < m_receptive))
+        return;
 
     const int count = DrawLitterSize();
     const bool identical = RandomFloat() < FloatSetting(kIdenticalChance);
@@ -148,7 +160,8 @@ int ReproductiveFaculty::DrawLitterSize() {
         count = 2;
         if (maximum > 2) {
             const float subsequent = FloatSetting(kSubsequentChance);
-            while (count < maximum && RandomFloat() < subsequent) ++count;
+            while (count < maximum && RandomFloat() < subsequent)
+                ++count;
         }
     }
     return std::min(count, maximum);
@@ -165,7 +178,8 @@ bool ReproductiveFaculty::Write(OmbrelianArchive& archive) const {
 }
 
 bool ReproductiveFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     archive.ReadInt32(m_fertile);
     for (float* locus :
          {&m_fertileLevel, &m_pregnantLevel, &m_ovulate, &m_receptive, &m_chanceOfMutation, &m_degreeOfMutation})

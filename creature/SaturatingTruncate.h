@@ -6,10 +6,13 @@
 #include <limits>
 
 inline int SaturatingTruncate(float value) {
-    if (std::isnan(value)) return 0;
+    if (std::isnan(value))
+        return 0;
     // 2^31 is exact in float; every float below it truncates into range.
     constexpr float kLimit = 2147483648.0f;
-    if (value >= kLimit) return std::numeric_limits<int>::max();
-    if (value <= -kLimit) return std::numeric_limits<int>::min();
+    if (value >= kLimit)
+        return std::numeric_limits<int>::max();
+    if (value <= -kLimit)
+        return std::numeric_limits<int>::min();
     return static_cast<int>(value);
 }

@@ -48,7 +48,17 @@ constexpr float kKeptAttention = 0.2f;
 constexpr float kNearbyDistance = 2.56f;
 constexpr int kHighlightWhite = 255;
 
-enum SituationNeuron { kStage = 0, kBeingCarried, kCarrying, kCarriedStatus, kFalling, kNearMate, kMood, kThreat, kSelected };
+enum SituationNeuron {
+    kStage = 0,
+    kBeingCarried,
+    kCarrying,
+    kCarriedStatus,
+    kFalling,
+    kNearMate,
+    kMood,
+    kThreat,
+    kSelected
+};
 enum DetailNeuron {
     kCarryingIt = 0,
     kItCarriedByOther,
@@ -90,7 +100,8 @@ struct AlgorithmTable {
 const AlgorithmTable& Algorithms() {
     static AlgorithmTable table;
     const Catalogue& catalogue = theCatalogue();
-    if (table.checkedRevision == catalogue.GetRevision()) return table;
+    if (table.checkedRevision == catalogue.GetRevision())
+        return table;
     const std::int32_t firstId = catalogue.TagPresent(kAlgorithmsTag) ? catalogue.GetTagFirstId(kAlgorithmsTag) : -1;
     if (firstId != table.firstId) {
         table.algorithms.clear();
@@ -110,7 +121,7 @@ int AlgorithmOf(const AlgorithmTable& table, int category) {
         theCatalogue().Get(kAlgorithmsTag, category);  // throws the catalogue's own error
     const int algorithm = table.algorithms[static_cast<std::size_t>(category)];
     return algorithm < SensoryFaculty::kNearest || algorithm > SensoryFaculty::kNearbyRandom ? SensoryFaculty::kNearest
-                                                                                              : algorithm;
+                                                                                             : algorithm;
 }
 
 }  // namespace
@@ -135,20 +146,24 @@ Creature* SensoryFaculty::GetCreature() const {
 }
 
 void SensoryFaculty::ClearCreature() {
-    for (AgentHandle& agent : m_categoryAgents) agent = AgentHandle();
-    for (AgentHandle& agent : m_rememberedAgents) agent = AgentHandle();
+    for (AgentHandle& agent : m_categoryAgents)
+        agent = AgentHandle();
+    for (AgentHandle& agent : m_rememberedAgents)
+        agent = AgentHandle();
     for (Stimulus& stimulus : m_stimuli) {
         stimulus.source = AgentHandle();
         stimulus.target = AgentHandle();
     }
     m_seen.clear();
-    for (auto& bucket : m_seenByCategory) bucket.clear();
+    for (auto& bucket : m_seenByCategory)
+        bucket.clear();
     m_nearby.clear();
     Faculty::ClearCreature();
 }
 
 AgentHandle SensoryFaculty::GetCategoryAgent(int category) const {
-    if (category < 0 || category >= static_cast<int>(m_categoryAgents.size())) return AgentHandle();
+    if (category < 0 || category >= static_cast<int>(m_categoryAgents.size()))
+        return AgentHandle();
     return m_categoryAgents[static_cast<std::size_t>(category)];
 }
 
@@ -170,17 +185,20 @@ void SensoryFaculty::Update() {
     AgentHandle carried = creature->carried;
     if (carried.IsValid() && !(carried.GetAgent().attributes & attributeInvisible)) {
         const int category = GetCategoryOfAgent(carried);
-        if (category >= 0 && category < count) m_categoryAgents[static_cast<std::size_t>(category)] = carried;
+        if (category >= 0 && category < count)
+            m_categoryAgents[static_cast<std::size_t>(category)] = carried;
     }
     Lobe& vision = LobeByToken(brain, "visn");
     Lobe& elevation = LobeByToken(brain, "elvn");
-    for (int category = 0; category < count; ++category) LookAt(*creature, vision, elevation, category);
+    for (int category = 0; category < count; ++category)
+        LookAt(*creature, vision, elevation, category);
     m_addedThisUpdate = false;
 }
 
 void SensoryFaculty::DropDeadRemembered() {
     for (AgentHandle& agent : m_rememberedAgents)
-        if (!agent.IsNull() && !agent.IsValid()) agent = AgentHandle();
+        if (!agent.IsNull() && !agent.IsValid())
+            agent = AgentHandle();
 }
 
 void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
@@ -196,7 +214,8 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
     float nearest = range + 1.0f;
     for (const AgentHandle& other : theAgentManager().GetCreatures()) {
         const Agent* mate = other.GetAgentPointer();
-        if (!mate) continue;
+        if (!mate)
+            continue;
         // Most rudedevav are no nearer than the nearest mate yet: the
         // distance is tested first, on the one line of the other it reads,
         // then whether it is alive and another, its kind, the sight test
@@ -208,9 +227,11 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
         if (mate->classifier.Genus() != creature.classifier.Genus() ||
             mate->classifier.Species() == creature.classifier.Species())
             continue;
-        if (creature.CanSee(other)) nearest = distance;
+        if (creature.CanSee(other))
+            nearest = distance;
     }
-    if (nearest < range && range > 0.0f) situation.AddInput(kNearMate, (range - nearest) / range);
+    if (nearest < range && range > 0.0f)
+        situation.AddInput(kNearMate, (range - nearest) / range);
     situation.AddInput(kMood, MoodOf(creature));
     situation.AddInput(kThreat, ThreatOf(creature));
     World* world = theAppHost().GetWorld();
@@ -219,16 +240,19 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
 
 void SensoryFaculty::SenseItDetails(Creature& creature, Brain& brain) {
     AgentHandle it = creature.GetItAgent();
-    if (!it.IsValid()) return;
+    if (!it.IsValid())
+        return;
     Agent& agent = it.GetAgent();
     const float dx = std::fabs(creature.position.x - agent.position.x);
-    if (dx < kNearItDistance) brain.AddNeuronInput("detl", kItNear, (255.0f - 2.0f * dx) / 255.0f);
+    if (dx < kNearItDistance)
+        brain.AddNeuronInput("detl", kItNear, (255.0f - 2.0f * dx) / 255.0f);
     if (agent.movementStatus == kMovementCarried)
         brain.AddNeuronInput("detl", creature.carried == it ? kCarryingIt : kItCarriedByOther, 1.0f);
     brain.AddNeuronInput("detl", kItSize, (agent.width + agent.height) * kItSizeScale);
     brain.AddNeuronInput("detl", kItEmission, agent.emissionAmount);
     brain.AddNeuronInput("detl", kItFalling, agent.atRest ? 0.0f : 1.0f);
-    if (!it.IsCreature()) return;
+    if (!it.IsCreature())
+        return;
     Creature& other = it.GetCreature();
     brain.AddNeuronInput("detl", kItIsCreature, 1.0f);
     brain.AddNeuronInput("detl", kItIsParent, IsParentOf(other, creature) ? 1.0f : 0.0f);
@@ -241,22 +265,26 @@ void SensoryFaculty::SenseItDetails(Creature& creature, Brain& brain) {
 
 void SensoryFaculty::SenseDrives(Creature& creature, Brain& brain) {
     Lobe& drives = LobeByToken(brain, "driv");
-    for (int drive = 0; drive < kDriveCount; ++drive) drives.AddInput(drive, creature.GetDriveLevel(drive));
+    for (int drive = 0; drive < kDriveCount; ++drive)
+        drives.AddInput(drive, creature.GetDriveLevel(drive));
 }
 
 void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
     World* world = theAppHost().GetWorld();
-    if (!world) return;
+    if (!world)
+        return;
     Map& map = world->GetMap();
     int room = -1;
-    if (!map.GetRoomIDAt(creature.downFootPosition, room)) return;
+    if (!map.GetRoomIDAt(creature.downFootPosition, room))
+        return;
     const int ownCategory = GetCategoryOfClassifier(creature.classifier);
     AgentManager& manager = theAgentManager();
     Biochemistry& chemistry = creature.GetBiochemistry();
     Lobe& smells = LobeByToken(brain, "smel");
     for (int channel = 0; channel < kSmellChannels; ++channel) {
         float value = 0.0f;
-        if (!map.GetRoomProperty(room, channel, value)) value = 0.0f;
+        if (!map.GetRoomProperty(room, channel, value))
+            value = 0.0f;
         chemistry.SetChemical(kFirstSmellChemical + channel, value);
         const int category = manager.GetCategoryForCA(channel);
         if (category == ownCategory) {
@@ -264,13 +292,15 @@ void SensoryFaculty::SenseSmells(Creature& creature, Brain& brain) {
             float own = 0.0f;
             value = map.GetAgentRoomCA(creature.selfHandle, own) ? own : 0.0f;
         }
-        if (category >= 0) smells.AddInput(category, value);
+        if (category >= 0)
+            smells.AddInput(category, value);
     }
 }
 
 void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
     const int count = GetCategoryCount();
-    if (static_cast<int>(m_categoryAgents.size()) != count) m_categoryAgents.resize(static_cast<std::size_t>(count));
+    if (static_cast<int>(m_categoryAgents.size()) != count)
+        m_categoryAgents.resize(static_cast<std::size_t>(count));
     // One look around serves every category: each agent seen joins the
     // list of every category whose classifier it matches, in the order seen.
     m_seen.clear();
@@ -315,27 +345,32 @@ bool SensoryFaculty::IsAmongSeen(const AgentHandle& agent, int category) const {
 
 AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, const AgentHandle& previous,
                                             const std::vector<const AgentHandle*>& candidates) {
-    if (candidates.empty()) return AgentHandle();
+    if (candidates.empty())
+        return AgentHandle();
     const bool running = creature.machine.IsRunning();
     const float centreX = creature.position.x + creature.width / 2.0f;
     const float bottom = creature.position.y + creature.height;
     auto horizontal = [&](const AgentHandle* agent) { return std::fabs(agent->GetAgent().GetFootPoint().x - centreX); };
     auto stillThere = [&] {
-        return std::any_of(candidates.begin(), candidates.end(), [&previous](const AgentHandle* seen) { return *seen == previous; });
+        return std::any_of(candidates.begin(), candidates.end(),
+                           [&previous](const AgentHandle* seen) { return *seen == previous; });
     };
 
     switch (algorithm) {
     case kRandom:
-        if (!running) return *candidates[static_cast<std::size_t>(RandomInt(0, static_cast<int>(candidates.size()) - 1))];
+        if (!running)
+            return *candidates[static_cast<std::size_t>(RandomInt(0, static_cast<int>(candidates.size()) - 1))];
         return !previous.IsNull() && stillThere() ? previous : *candidates.front();
     case kNearestInRoom: {
         int home = -1;
-        if (!creature.GetRoomID(home)) return AgentHandle();
+        if (!creature.GetRoomID(home))
+            return AgentHandle();
         const AgentHandle* best = nullptr;
         float bestDistance = 0.0f;
         for (const AgentHandle* candidate : candidates) {
             int room = -1;
-            if (!candidate->GetAgent().GetRoomID(room) || room != home) continue;
+            if (!candidate->GetAgent().GetRoomID(room) || room != home)
+                continue;
             const float distance = horizontal(candidate);
             if (!best || distance < bestDistance) {
                 best = candidate;
@@ -357,7 +392,8 @@ AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, c
         return *candidates[best];
     }
     case kNearbyRandom: {
-        if (running && !previous.IsNull() && stillThere()) return previous;
+        if (running && !previous.IsNull() && stillThere())
+            return previous;
         // The first candidate is the fallback; the others are kept, nearest
         // first, five at most.
         m_nearby.clear();
@@ -365,11 +401,14 @@ AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, c
             const float distance = horizontal(candidates[index]);
             auto at = std::upper_bound(m_nearby.begin(), m_nearby.end(), distance,
                                        [](float value, const Candidate& kept) { return value < kept.distance; });
-            if (at - m_nearby.begin() >= kNearbyCandidates) continue;
-            if (static_cast<int>(m_nearby.size()) == kNearbyCandidates) m_nearby.pop_back();
+            if (at - m_nearby.begin() >= kNearbyCandidates)
+                continue;
+            if (static_cast<int>(m_nearby.size()) == kNearbyCandidates)
+                m_nearby.pop_back();
             m_nearby.insert(at, Candidate{*candidates[index], distance});
         }
-        if (m_nearby.empty()) return *candidates.front();
+        if (m_nearby.empty())
+            return *candidates.front();
         int drawn = RandomInt(0, static_cast<int>(m_nearby.size()) - 1);
         while (drawn >= 1 && m_nearby[static_cast<std::size_t>(drawn)].distance > kNearbyDistance) {
             m_nearby.erase(m_nearby.begin() + drawn);
@@ -396,7 +435,8 @@ AgentHandle SensoryFaculty::ChooseCandidate(Creature& creature, int algorithm, c
 
 void SensoryFaculty::LookAt(Creature& creature, Lobe& vision, Lobe& elevation, int category) {
     AgentHandle& agent = m_categoryAgents[static_cast<std::size_t>(category)];
-    if (!agent.IsValid()) return;
+    if (!agent.IsValid())
+        return;
     Agent& seen = agent.GetAgent();
     if (theAppHost().GetAttentionHighlight()) {
         seen.highlightShown = true;
@@ -420,7 +460,8 @@ int SensoryFaculty::AttendToAgent(const AgentHandle& agent) {
         creature->GetLifeFaculty().GetState() != LifeFaculty::kAwake || !creature->CanSee(target))
         return -1;
     const int category = GetCategoryOfAgent(target);
-    if (category < 0 || category >= static_cast<int>(m_categoryAgents.size())) return category;
+    if (category < 0 || category >= static_cast<int>(m_categoryAgents.size()))
+        return category;
     AgentHandle& current = m_categoryAgents[static_cast<std::size_t>(category)];
     if (current != target) {
         current = target;
@@ -437,7 +478,8 @@ int SensoryFaculty::AttendToCreature(const AgentHandle& other) {
         creature->GetLifeFaculty().GetState() != LifeFaculty::kAwake || !creature->CanSee(target))
         return -1;
     const int category = GetCategoryOfAgent(target);
-    if (category < 0 || category >= static_cast<int>(m_categoryAgents.size())) return category;
+    if (category < 0 || category >= static_cast<int>(m_categoryAgents.size()))
+        return category;
     AgentHandle& current = m_categoryAgents[static_cast<std::size_t>(category)];
     if (current != target) {
         current = target;
@@ -449,19 +491,22 @@ int SensoryFaculty::AttendToCreature(const AgentHandle& other) {
 }
 
 int SensoryFaculty::AttendToCreatureByIndex(int index) {
-    if (index < 0) return -1;
+    if (index < 0)
+        return -1;
     return AttendToCreature(theAgentManager().GetCreatureByIndex(static_cast<unsigned>(index)));
 }
 
 AgentHandle SensoryFaculty::GetNearestCreatureOrPointer() {
     Creature* creature = GetCreature();
-    if (!creature) return AgentHandle();
+    if (!creature)
+        return AgentHandle();
     float nearest = creature->range + 1.0f;
     AgentHandle best;
     AgentManager& manager = theAgentManager();
     for (unsigned index = 0; index < manager.GetCreatureCount(); ++index) {
         AgentHandle other = manager.GetCreatureByIndex(index);
-        if (!other.IsValid() || other.GetAgentPointer() == creature) continue;
+        if (!other.IsValid() || other.GetAgentPointer() == creature)
+            continue;
         const float distance = std::fabs(other.GetAgent().position.x - creature->position.x);
         if (distance < nearest && creature->CanSee(other)) {
             nearest = distance;
@@ -469,39 +514,47 @@ AgentHandle SensoryFaculty::GetNearestCreatureOrPointer() {
         }
     }
     AgentHandle pointer = thePointer();
-    if (pointer.IsValid() && std::fabs(pointer.GetAgent().position.x - creature->position.x) < nearest) return pointer;
+    if (pointer.IsValid() && std::fabs(pointer.GetAgent().position.x - creature->position.x) < nearest)
+        return pointer;
     return best;
 }
 
 // --- Archive ----------------------------------------------------------------------
 
 bool SensoryFaculty::Write(OmbrelianArchive& archive) const {
-    if (!Faculty::Write(archive)) return false;
+    if (!Faculty::Write(archive))
+        return false;
     // As many as the catalogue has categories, which is what a reader reads.
     for (int category = 0; category < GetCategoryCount(); ++category) {
         AgentHandle copy = GetCategoryAgent(category);
         WriteAgentHandle(archive, copy);
     }
-    for (const Stimulus& stimulus : m_stimuli) stimulus.Write(archive);
+    for (const Stimulus& stimulus : m_stimuli)
+        stimulus.Write(archive);
     archive.WriteInt32(static_cast<int32_t>(m_rememberedAgents.size()));
     for (const AgentHandle& agent : m_rememberedAgents) {
         AgentHandle copy = agent;
         WriteAgentHandle(archive, copy);
     }
     archive.WriteInt32(static_cast<int32_t>(m_rememberedMonikers.size()));
-    for (const std::string& moniker : m_rememberedMonikers) archive.WriteString(moniker);
+    for (const std::string& moniker : m_rememberedMonikers)
+        archive.WriteString(moniker);
     archive.WriteInt32(static_cast<int32_t>(m_rememberedTimes.size()));
-    for (int time : m_rememberedTimes) archive.WriteInt32(static_cast<int32_t>(time));
+    for (int time : m_rememberedTimes)
+        archive.WriteInt32(static_cast<int32_t>(time));
     archive.WriteInt32(static_cast<int32_t>(m_addedThisUpdate ? 1 : 0));
     return true;
 }
 
 bool SensoryFaculty::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     m_categoryAgents.assign(static_cast<std::size_t>(GetCategoryCount()), AgentHandle());
-    for (AgentHandle& agent : m_categoryAgents) ReadAgentHandle(archive, agent);
+    for (AgentHandle& agent : m_categoryAgents)
+        ReadAgentHandle(archive, agent);
     for (Stimulus& stimulus : m_stimuli)
-        if (!stimulus.Read(archive)) return false;
+        if (!stimulus.Read(archive))
+            return false;
     // Counts come from the file: each entry is read before it is kept.
     int32_t count = 0;
     archive.ReadInt32(count);
@@ -513,7 +566,8 @@ bool SensoryFaculty::Read(OmbrelianArchive& archive) {
     }
     int32_t monikers = 0;
     archive.ReadInt32(monikers);
-    if (monikers != count) return false;
+    if (monikers != count)
+        return false;
     m_rememberedMonikers.clear();
     for (int32_t index = 0; index < monikers; ++index) {
         std::string moniker;
@@ -522,7 +576,8 @@ bool SensoryFaculty::Read(OmbrelianArchive& archive) {
     }
     int32_t times = 0;
     archive.ReadInt32(times);
-    if (times != count) return false;
+    if (times != count)
+        return false;
     m_rememberedTimes.clear();
     for (int32_t index = 0; index < times; ++index) {
         int32_t time = 0;

@@ -51,14 +51,16 @@ void Rebuild(const Catalogue& catalogue, int count) {
     for (int index = 0; index < count; ++index) {
         tables.names.emplace_back(catalogue.Get(kNamesTag, index));
         unsigned family = 0, genus = 0, species = 0;
-        const bool usable = std::sscanf(catalogue.Get(kClassifiersTag, index), "%u %u %u", &family, &genus, &species) == 3;
+        const bool usable =
+            std::sscanf(catalogue.Get(kClassifiersTag, index), "%u %u %u", &family, &genus, &species) == 3;
         tables.classifiers.emplace_back(family, genus, species, 0);
         tables.usable.push_back(usable);
     }
     tables.byFamilyGenus.clear();
     tables.others.clear();
     for (int index = 0; index < count; ++index) {
-        if (!tables.usable[static_cast<std::size_t>(index)]) continue;
+        if (!tables.usable[static_cast<std::size_t>(index)])
+            continue;
         const Classifier& pattern = tables.classifiers[static_cast<std::size_t>(index)];
         const uint32_t family = pattern.Family() & kFamilyMask, genus = pattern.Genus() & kGenusMask;
         if (family != 0 && genus != 0)
@@ -77,7 +79,8 @@ void Rebuild(const Catalogue& catalogue, int count) {
 void Check(CategoryTables& tables, const Catalogue& catalogue) {
     const bool present = catalogue.TagPresent(kNamesTag) && catalogue.TagPresent(kClassifiersTag);
     const std::int32_t firstId = present ? catalogue.GetTagFirstId(kNamesTag) : -1;
-    if (tables.built && firstId == tables.namesFirstId) return;
+    if (tables.built && firstId == tables.namesFirstId)
+        return;
     if (!present) {
         tables = CategoryTables{};
         tables.built = true;
@@ -121,7 +124,8 @@ bool SensoryFaculty::SetupStaticVariablesFromCatalogue() {
 int SensoryFaculty::GetCategoryOfClassifier(const Classifier& classifier) {
     const CategoryTables& tables = Current();
     for (std::size_t index = 0; index < tables.classifiers.size(); ++index)
-        if (tables.usable[index] && classifier.Matches(tables.classifiers[index])) return static_cast<int>(index);
+        if (tables.usable[index] && classifier.Matches(tables.classifiers[index]))
+            return static_cast<int>(index);
     return kUnclassifiedCategory;
 }
 
@@ -134,13 +138,15 @@ int SensoryFaculty::GetCategoryCount() { return static_cast<int>(Current().names
 
 std::string SensoryFaculty::GetCategoryName(int category) {
     const CategoryTables& tables = Current();
-    if (category < 0 || category >= static_cast<int>(tables.names.size())) return std::string();
+    if (category < 0 || category >= static_cast<int>(tables.names.size()))
+        return std::string();
     return tables.names[static_cast<std::size_t>(category)];
 }
 
 bool SensoryFaculty::CategoryMatches(int category, const Classifier& classifier) {
     const CategoryTables& tables = Current();
-    if (category < 0 || category >= static_cast<int>(tables.names.size())) return false;
+    if (category < 0 || category >= static_cast<int>(tables.names.size()))
+        return false;
     const std::size_t index = static_cast<std::size_t>(category);
     return tables.usable[index] && classifier.Matches(tables.classifiers[index]);
 }
@@ -149,8 +155,10 @@ void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
                                     std::vector<std::vector<const AgentHandle*>>& byCategory) {
     const CategoryTables& tables = Current();
     const std::size_t count = tables.classifiers.size();
-    if (byCategory.size() < count) byCategory.resize(count);
-    for (auto& list : byCategory) list.clear();
+    if (byCategory.size() < count)
+        byCategory.resize(count);
+    for (auto& list : byCategory)
+        list.clear();
     auto speciesMatches = [&](int category, uint32_t species) {
         const uint32_t wanted = tables.classifiers[static_cast<std::size_t>(category)].Species() & kSpeciesMask;
         return wanted == 0 || wanted == species;
@@ -169,13 +177,16 @@ void SensoryFaculty::SortByCategory(const std::vector<AgentHandle>& agents,
         // Categories that name the agent's family and genus, then the rest.
         const uint32_t key = family << 8 | genus;
         if (key < runKey)
-            runStart = std::lower_bound(runs, runsEnd, key,
-                                        [](const std::pair<uint32_t, int>& run, uint32_t wanted) { return run.first < wanted; });
+            runStart = std::lower_bound(runs, runsEnd, key, [](const std::pair<uint32_t, int>& run, uint32_t wanted) {
+                return run.first < wanted;
+            });
         else
-            while (runStart != runsEnd && runStart->first < key) ++runStart;
+            while (runStart != runsEnd && runStart->first < key)
+                ++runStart;
         runKey = key;
         for (auto at = runStart; at != runsEnd && at->first == key; ++at)
-            if (speciesMatches(at->second, species)) byCategory[static_cast<std::size_t>(at->second)].push_back(&agent);
+            if (speciesMatches(at->second, species))
+                byCategory[static_cast<std::size_t>(at->second)].push_back(&agent);
         for (int category : tables.others) {
             const Classifier& pattern = tables.classifiers[static_cast<std::size_t>(category)];
             const uint32_t f = pattern.Family() & kFamilyMask, g = pattern.Genus() & kGenusMask;

@@ -47,14 +47,16 @@ bool SameMoniker(const std::string& one, const std::string& other) { return !one
 }  // namespace
 
 bool SensoryFaculty::IsParentOf(Creature& parent, Creature& child) {
-    if (!parent.HasFaculties() || !child.HasFaculties()) return false;
+    if (!parent.HasFaculties() || !child.HasFaculties())
+        return false;
     const std::string& moniker = parent.GetSensoryFaculty().GetLineage()[kOwn];
     const std::array<std::string, 3>& lineage = child.GetSensoryFaculty().GetLineage();
     return SameMoniker(moniker, lineage[kMum]) || SameMoniker(moniker, lineage[kDad]);
 }
 
 bool SensoryFaculty::ShareAParent(Creature& one, Creature& other) {
-    if (!one.HasFaculties() || !other.HasFaculties()) return false;
+    if (!one.HasFaculties() || !other.HasFaculties())
+        return false;
     const std::array<std::string, 3>& mine = one.GetSensoryFaculty().GetLineage();
     const std::array<std::string, 3>& theirs = other.GetSensoryFaculty().GetLineage();
     return SameMoniker(mine[kMum], theirs[kMum]) || SameMoniker(mine[kDad], theirs[kDad]);
@@ -62,9 +64,11 @@ bool SensoryFaculty::ShareAParent(Creature& one, Creature& other) {
 
 void SensoryFaculty::InitFriendOrFoeTables() {
     Creature* creature = GetCreature();
-    if (!creature || !creature->HasFaculties()) return;
+    if (!creature || !creature->HasFaculties())
+        return;
     const int count = creature->GetBrain().GetNeuronCount("forf") - 1;
-    if (count <= 0) return;
+    if (count <= 0)
+        return;
     m_rememberedAgents.resize(static_cast<std::size_t>(count));
     m_rememberedMonikers.resize(static_cast<std::size_t>(count));
     m_rememberedTimes.resize(static_cast<std::size_t>(count));
@@ -79,9 +83,11 @@ void SensoryFaculty::ClearFriendOrFoeFlags(Brain& brain) {
 }
 
 int SensoryFaculty::FindRemembered(const AgentHandle& agent) const {
-    if (agent.IsNull()) return -1;
+    if (agent.IsNull())
+        return -1;
     for (std::size_t entry = 0; entry < m_rememberedAgents.size(); ++entry)
-        if (m_rememberedAgents[entry] == agent) return static_cast<int>(entry);
+        if (m_rememberedAgents[entry] == agent)
+            return static_cast<int>(entry);
     return -1;
 }
 
@@ -90,12 +96,15 @@ void SensoryFaculty::RememberAgent(const AgentHandle& agent) {
     // rudedevav nor the pointer: those are passed over in place, without
     // counting a handle.
     const Agent* seen = agent.GetAgentPointer();
-    if (!seen || seen->garbaged || !(seen->typeWord & (agentTypeCreature | agentTypePointer))) return;
+    if (!seen || seen->garbaged || !(seen->typeWord & (agentTypeCreature | agentTypePointer)))
+        return;
     AgentHandle met = agent;
     int entry = FindRemembered(met);
-    if (entry < 0) entry = AddToFriendOrFoe(met);
+    if (entry < 0)
+        entry = AddToFriendOrFoe(met);
     Creature* creature = GetCreature();
-    if (entry < 0 || !creature) return;
+    if (entry < 0 || !creature)
+        return;
     creature->GetBrain().SetNeuronState("forf", entry, kSeenNow, 1.0f);
 }
 
@@ -106,16 +115,19 @@ int SensoryFaculty::AddToFriendOrFoe(const AgentHandle& agent) {
         (!met.IsCreature() && !met.IsPointerAgent()) || FindRemembered(met) >= 0)
         return -1;
     const bool isCreature = met.IsCreature();
-    if (isCreature && (!met.GetCreature().HasFaculties() ||
-                       met.GetCreature().GetLifeFaculty().GetState() == LifeFaculty::kDead))
+    if (isCreature &&
+        (!met.GetCreature().HasFaculties() || met.GetCreature().GetLifeFaculty().GetState() == LifeFaculty::kDead))
         return -1;
 
     int entry = -1;
     for (std::size_t index = 0; index < m_rememberedAgents.size() && entry < 0; ++index)
-        if (m_rememberedAgents[index].IsNull() && m_rememberedMonikers[index].empty()) entry = static_cast<int>(index);
+        if (m_rememberedAgents[index].IsNull() && m_rememberedMonikers[index].empty())
+            entry = static_cast<int>(index);
     for (std::size_t index = 0; index < m_rememberedAgents.size() && entry < 0; ++index)
-        if (m_rememberedAgents[index].IsNull()) entry = static_cast<int>(index);
-    if (entry < 0) return -1;
+        if (m_rememberedAgents[index].IsNull())
+            entry = static_cast<int>(index);
+    if (entry < 0)
+        return -1;
     const std::size_t slot = static_cast<std::size_t>(entry);
 
     Brain& brain = creature->GetBrain();
@@ -150,7 +162,8 @@ int SensoryFaculty::AddToFriendOrFoe(const AgentHandle& agent) {
         const int count = catalogue.GetTagCount(*tag);
         for (int index = 0; index < count; ++index) {
             const int decision = GetDecisionForActionScript(std::atoi(catalogue.Get(*tag, index)));
-            if (decision < 0 || category < 0 || category >= categories) continue;
+            if (decision < 0 || category < 0 || category >= categories)
+                continue;
             brain.SetNeuronState("comb", category + decision * categories, kCombNewState, 1.0f);
         }
     }
@@ -161,7 +174,8 @@ int SensoryFaculty::AddToFriendOrFoe(const AgentHandle& agent) {
 void SensoryFaculty::LearnAboutCreature(const AgentHandle& agent) {
     const int entry = FindRemembered(agent);
     Creature* creature = GetCreature();
-    if (entry >= 0 && creature) creature->GetBrain().SetNeuronState("forf", entry, kLearnt, 1.0f);
+    if (entry >= 0 && creature)
+        creature->GetBrain().SetNeuronState("forf", entry, kLearnt, 1.0f);
 }
 
 int SensoryFaculty::GetFriendOrFoe(const AgentHandle& agent, float& state0, float& state2) const {
@@ -169,7 +183,8 @@ int SensoryFaculty::GetFriendOrFoe(const AgentHandle& agent, float& state0, floa
     AgentHandle live = agent;
     const int entry = live.IsValid() ? FindRemembered(live) : -1;
     Creature* creature = GetCreature();
-    if (entry < 0 || !creature) return -1;
+    if (entry < 0 || !creature)
+        return -1;
     state0 = creature->GetBrain().GetNeuronState("forf", entry, kKinship);
     state2 = creature->GetBrain().GetNeuronState("forf", entry, kOpinion);
     return entry;
@@ -177,7 +192,8 @@ int SensoryFaculty::GetFriendOrFoe(const AgentHandle& agent, float& state0, floa
 
 void SensoryFaculty::ForgetCreature(const AgentHandle& agent) {
     const int entry = FindRemembered(agent);
-    if (entry < 0) return;
+    if (entry < 0)
+        return;
     const std::size_t slot = static_cast<std::size_t>(entry);
     m_rememberedTimes[slot] = 0;
     m_rememberedMonikers[slot].clear();
@@ -195,7 +211,8 @@ void SensoryFaculty::ForgetCreatureEverywhere(const AgentHandle& creature) {
 
 void SensoryFaculty::RelinkRemembered() {
     Creature* creature = GetCreature();
-    if (!creature) return;
+    if (!creature)
+        return;
     const int age = AgeOf(*creature);
     const std::string world = WorldIdentifier();
     AgentManager& manager = theAgentManager();
@@ -208,10 +225,12 @@ void SensoryFaculty::RelinkRemembered() {
             continue;
         }
         const std::string& moniker = m_rememberedMonikers[entry];
-        if (!agent.IsNull() || moniker.empty() || metLive) continue;
+        if (!agent.IsNull() || moniker.empty() || metLive)
+            continue;
         if (moniker == world) {
             AgentHandle pointer = thePointer();
-            if (!pointer.IsPointerAgent()) continue;
+            if (!pointer.IsPointerAgent())
+                continue;
             agent = pointer;
             m_rememberedTimes[entry] = age;
             if (creature->HasFaculties()) {
@@ -228,12 +247,15 @@ void SensoryFaculty::RelinkRemembered() {
             }
         }
     }
-    if (metLive) return;
+    if (metLive)
+        return;
     const std::string own = creature->GetMoniker();
-    if (own.empty()) return;
+    if (own.empty())
+        return;
     for (unsigned index = 0; index < manager.GetCreatureCount(); ++index) {
         AgentHandle other = manager.GetCreatureByIndex(index);
-        if (!other.IsCreature() || other.GetAgentPointer() == creature || !other.GetCreature().HasFaculties()) continue;
+        if (!other.IsCreature() || other.GetAgentPointer() == creature || !other.GetCreature().HasFaculties())
+            continue;
         Creature& rememberer = other.GetCreature();
         SensoryFaculty& memory = rememberer.GetSensoryFaculty();
         for (std::size_t entry = 0; entry < memory.m_rememberedMonikers.size(); ++entry)
@@ -245,16 +267,19 @@ void SensoryFaculty::RelinkRemembered() {
 }
 
 AgentHandle SensoryFaculty::GetRememberedAgent(int entry) const {
-    if (entry < 0 || entry >= GetRememberedCount()) return AgentHandle();
+    if (entry < 0 || entry >= GetRememberedCount())
+        return AgentHandle();
     return m_rememberedAgents[static_cast<std::size_t>(entry)];
 }
 
 std::string SensoryFaculty::GetRememberedMoniker(int entry) const {
-    if (entry < 0 || entry >= GetRememberedCount()) return std::string();
+    if (entry < 0 || entry >= GetRememberedCount())
+        return std::string();
     return m_rememberedMonikers[static_cast<std::size_t>(entry)];
 }
 
 int SensoryFaculty::GetRememberedTime(int entry) const {
-    if (entry < 0 || entry >= GetRememberedCount()) return 0;
+    if (entry < 0 || entry >= GetRememberedCount())
+        return 0;
     return m_rememberedTimes[static_cast<std::size_t>(entry)];
 }

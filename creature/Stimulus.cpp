@@ -34,8 +34,10 @@ bool Reaches(Agent& creature, const Stimulus& stimulus) {
 }  // namespace
 
 int Stimulus::ChemicalOfDriveValue(int value) {
-    if (value == kNoChemicalValue) return 0;
-    if (value <= kLastHighValue) return value + kHighChemicalOffset;
+    if (value == kNoChemicalValue)
+        return 0;
+    if (value <= kLastHighValue)
+        return value + kHighChemicalOffset;
     return value - kLowChemicalOffset;
 }
 
@@ -62,10 +64,12 @@ void Stimulus::Send(bool nounFromSource) {
     for (unsigned index = 0; index < manager.GetCreatureCount(); ++index) {
         AgentHandle reached = manager.GetCreatureByIndex(index);
         // Whether it reaches the creature is asked first: most it does not.
-        if (!reached.IsCreature() || !Reaches(*reached.GetAgentPointer(), *this)) continue;
+        if (!reached.IsCreature() || !Reaches(*reached.GetAgentPointer(), *this))
+            continue;
         Creature* made = AsCreature(*reached.GetAgentPointer());
         Creature& creature = made ? *made : reached.GetCreature();
-        if (!creature.HasFaculties()) continue;
+        if (!creature.HasFaculties())
+            continue;
         SensoryFaculty& senses = creature.GetSensoryFaculty();
         if (number >= 0)
             senses.Stimulate(source, number, scriptNumber, strengthMultiplier, noLearning);
@@ -97,7 +101,8 @@ bool Stimulus::Write(OmbrelianArchive& archive) const {
 }
 
 bool Stimulus::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     int32_t value = 0;
     archive.ReadInt32(value);
     number = value;

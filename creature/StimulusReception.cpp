@@ -32,10 +32,12 @@ const std::string kSynchronousLearning = "engine_synchronous_learning";
 // The setting; a value that is not an integer becomes the integer 0.
 int SynchronousLearning() {
     World* world = theAppHost().GetWorld();
-    if (!world) return 0;
+    if (!world)
+        return 0;
     SKIVVar& setting = world->GetGameVariable(kSynchronousLearning);
     setting.ClearIfStale();
-    if (setting.GetType() != SKIVVar::typeInteger) setting.SetInteger(0);
+    if (setting.GetType() != SKIVVar::typeInteger)
+        setting.SetInteger(0);
     return setting.GetInteger();
 }
 
@@ -68,13 +70,15 @@ void SensoryFaculty::ReadLineage(Genome& genome) {
 }
 
 const std::array<std::string, 3>& SensoryFaculty::GetLineage() {
-    if (m_lineageKnown) return m_lineage;
+    if (m_lineageKnown)
+        return m_lineage;
     Creature* creature = GetCreature();
-    if (!creature) return m_lineage;
+    if (!creature)
+        return m_lineage;
     // Read from an archive: the genes tell the parents again.
     try {
-        Genome genome(creature->genomeStore, 0, creature->GetSex(),
-                      static_cast<std::uint8_t>(creature->GetLifeStage()), creature->GetVariant());
+        Genome genome(creature->genomeStore, 0, creature->GetSex(), static_cast<std::uint8_t>(creature->GetLifeStage()),
+                      creature->GetVariant());
         ReadLineage(genome);
     } catch (const BasicException&) {
         m_lineage[0] = creature->GetMoniker();
@@ -84,7 +88,8 @@ const std::array<std::string, 3>& SensoryFaculty::GetLineage() {
 }
 
 void SensoryFaculty::Stimulate(const AgentHandle& source, int stimulus, int script, float strength, bool noLearning) {
-    if (stimulus < 0 || stimulus >= Stimulus::kNumberCount) return;
+    if (stimulus < 0 || stimulus >= Stimulus::kNumberCount)
+        return;
     Stimulus& record = m_stimuli[static_cast<std::size_t>(stimulus)];
     record.source = source;
     record.target = m_creature;
@@ -105,10 +110,12 @@ void SensoryFaculty::Stimulate(const AgentHandle& source, int stimulus, int scri
 
 void SensoryFaculty::ProcessStimulus(const Stimulus& stimulus) {
     Creature* creature = GetCreature();
-    if (!creature || !creature->HasFaculties()) return;
+    if (!creature || !creature->HasFaculties())
+        return;
     LifeFaculty& life = creature->GetLifeFaculty();
     const int state = life.GetState();
-    if (state == LifeFaculty::kDead) return;
+    if (state == LifeFaculty::kDead)
+        return;
     float nounStrength = stimulus.nounStrength;
     float verbStrength = stimulus.verbStrength;
     if (state == LifeFaculty::kAsleep || state == LifeFaculty::kDreaming || state == LifeFaculty::kUnconscious) {
@@ -123,7 +130,8 @@ void SensoryFaculty::ProcessStimulus(const Stimulus& stimulus) {
     }
     creature->GetLinguisticFaculty().Hear(stimulus.source, stimulus.text, stimulus.verbId, stimulus.nounId);
     // Hearing may end in a script that kills the creature.
-    if (!creature->HasFaculties()) return;
+    if (!creature->HasFaculties())
+        return;
 
     Brain& brain = creature->GetBrain();
     MotorFaculty& motor = creature->GetMotorFaculty();
@@ -138,7 +146,8 @@ void SensoryFaculty::ProcessStimulus(const Stimulus& stimulus) {
 
     for (int pair = 0; pair < Stimulus::kChemicalCount; ++pair) {
         const int chemical = stimulus.chemicals[static_cast<std::size_t>(pair)];
-        if (chemical == 0) continue;
+        if (chemical == 0)
+            continue;
         const float amount =
             std::clamp(stimulus.strengthMultiplier * stimulus.amounts[static_cast<std::size_t>(pair)], -1.0f, 1.0f);
         const bool teaches = !(stimulus.flags & (Stimulus::kFirstNoTeachFlag << pair)) && !stimulus.noLearning;
@@ -151,7 +160,8 @@ void SensoryFaculty::ProcessStimulus(const Stimulus& stimulus) {
 
 void SensoryFaculty::AdjustChemical(int chemical, float amount) {
     Creature* creature = GetCreature();
-    if (!creature || !creature->HasFaculties() || chemical <= 0 || chemical >= kChemicalTableSize) return;
+    if (!creature || !creature->HasFaculties() || chemical <= 0 || chemical >= kChemicalTableSize)
+        return;
     creature->GetBiochemistry().AddChemical(chemical, amount);
 }
 
@@ -161,7 +171,8 @@ void SensoryFaculty::AdjustDriveChemical(int chemical, float amount, int script,
     if (!creature || !creature->HasFaculties() || chemical < 0 || chemical >= kChemicalTableSize || source.IsNull())
         return;
     const auto found = std::find(m_driveChemicals.begin(), m_driveChemicals.end(), chemical);
-    if (found == m_driveChemicals.end()) return;
+    if (found == m_driveChemicals.end())
+        return;
     const int drive = static_cast<int>(found - m_driveChemicals.begin());
     Brain& brain = creature->GetBrain();
     if (creature->GetLifeFaculty().GetState() != LifeFaculty::kAwake) {
@@ -174,7 +185,8 @@ void SensoryFaculty::AdjustDriveChemical(int chemical, float amount, int script,
         // Only the agent acted on, running the script the decision expects
         // of it, teaches.
         const int expected = GetExpectedAgentScript(creature->GetMotorFaculty().GetDecision());
-        if (expected == -1 || script == -1 || script != expected || from != creature->GetItAgent()) return;
+        if (expected == -1 || script == -1 || script != expected || from != creature->GetItAgent())
+            return;
     }
     brain.AddNeuronInput("resp", drive, amount);
 }

@@ -32,7 +32,8 @@ void FloorDivide(int value, int size, int& quotient, int& remainder) {
 Background::~Background() { ReleaseGallery(); }
 
 void Background::ReleaseGallery() {
-    if (m_gallery) theSharedGallery().ReleaseGallery(m_gallery);
+    if (m_gallery)
+        theSharedGallery().ReleaseGallery(m_gallery);
     m_gallery = nullptr;
 }
 
@@ -42,7 +43,8 @@ void Background::Unload() {
 }
 
 bool Background::Load(const FilePath& gallery, int x, int y, Camera* camera) {
-    if (!LoadGallery(gallery, x, y, camera)) return false;
+    if (!LoadGallery(gallery, x, y, camera))
+        return false;
     Bitmap* tile = m_gallery->GetCount() > 0 ? m_gallery->GetBitmap(0) : nullptr;
     m_pixelWidth = tile ? tile->GetWidth() * m_tilesAcross : 0;
     m_pixelHeight = tile ? tile->GetHeight() * m_tilesDown : 0;
@@ -50,7 +52,8 @@ bool Background::Load(const FilePath& gallery, int x, int y, Camera* camera) {
 }
 
 bool Background::LoadArea(const FilePath& gallery, const IntRect& area, Camera* camera) {
-    if (!LoadGallery(gallery, area.left, area.top, camera)) return false;
+    if (!LoadGallery(gallery, area.left, area.top, camera))
+        return false;
     Bitmap* tile = m_gallery->GetCount() > 0 ? m_gallery->GetBitmap(0) : nullptr;
     m_pixelWidth = std::min(area.right - area.left, tile ? tile->GetWidth() * m_tilesAcross : 0);
     m_pixelHeight = std::min(area.bottom - area.top, tile ? tile->GetHeight() * m_tilesDown : 0);
@@ -61,17 +64,20 @@ bool Background::LoadGallery(const FilePath& gallery, int x, int y, Camera* came
     m_camera = camera;
     m_tilesAcross = kDefaultTilesAcross;
     m_tilesDown = kDefaultTilesDown;
-    if (gallery.GetFileName().empty()) return false;
+    if (gallery.GetFileName().empty())
+        return false;
     m_origin = IntPoint(x, y);
     ReleaseGallery();
     Gallery* made = theSharedGallery().CreateGallery(gallery);
     m_gallery = dynamic_cast<BackgroundGallery*>(made);
     if (!m_gallery) {
         // Not a tile gallery: it cannot be drawn as one.
-        if (made) theSharedGallery().ReleaseGallery(made);
+        if (made)
+            theSharedGallery().ReleaseGallery(made);
         return false;
     }
-    if (!m_gallery->IsValid()) return false;
+    if (!m_gallery->IsValid())
+        return false;
     m_tilesAcross = m_gallery->GetWidthInTiles();
     m_tilesDown = m_gallery->GetHeightInTiles();
     return true;
@@ -98,7 +104,8 @@ void Background::GetDrawSize(int& width, int& height) const {
 }
 
 void Background::Draw(bool fullRedraw, const std::vector<IntPoint>& cells) {
-    if (!m_gallery || !m_gallery->IsValid() || m_tilesDown <= 0 || m_tilesAcross <= 0) return;
+    if (!m_gallery || !m_gallery->IsValid() || m_tilesDown <= 0 || m_tilesAcross <= 0)
+        return;
     m_gallery->ClearDrawnTiles();
     int firstColumn = 0, columnOffset = 0, firstRow = 0, rowOffset = 0;
     FloorDivide(m_viewOffset.x, kTileSize, firstColumn, columnOffset);
@@ -125,12 +132,15 @@ void Background::Draw(bool fullRedraw, const std::vector<IntPoint>& cells) {
 }
 
 void Background::DrawTile(int index, int x, int y, int drawWidth, int drawHeight) {
-    if (index < 0 || index >= m_gallery->GetCount()) return;
-    if (!m_gallery->MarkTileDrawn(index)) return;
+    if (index < 0 || index >= m_gallery->GetCount())
+        return;
+    if (!m_gallery->MarkTileDrawn(index))
+        return;
     Bitmap* tile = m_gallery->GetBitmap(index);
     tile->SetPosition(IntPoint(x, y));
     const DrawingTarget& target = theDisplayEngine().GetDrawingTarget();
-    if (!target.pixels) return;
+    if (!target.pixels)
+        return;
     const bool wholeTile = tile->GetWidth() == kTileSize && tile->GetHeight() == kTileSize;
     if (!wholeTile || x < 0 || y < 0 || x + kTileSize > drawWidth || y + kTileSize > drawHeight)
         tile->Draw(target);
@@ -153,9 +163,11 @@ bool Background::Write(OmbrelianArchive& archive) const {
 }
 
 bool Background::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     std::int32_t values[8] = {};
-    for (std::int32_t& value : values) archive.ReadInt32(value);
+    for (std::int32_t& value : values)
+        archive.ReadInt32(value);
     m_viewOffset = IntPoint(values[0], values[1]);
     m_origin = IntPoint(values[2], values[3]);
     m_tilesAcross = values[4];
@@ -165,6 +177,7 @@ bool Background::Read(OmbrelianArchive& archive) {
     FilePath path;
     path.Read(archive);
     m_camera = nullptr;
-    if (!path.GetFileName().empty()) Load(path, m_origin.x, m_origin.y, nullptr);
+    if (!path.GetFileName().empty())
+        Load(path, m_origin.x, m_origin.y, nullptr);
     return true;
 }

@@ -35,8 +35,10 @@ bool BackgroundGallery::InitBitmaps() {
     m_heightInTiles = m_file.ReadU16();
     m_count = m_file.ReadU16();
     AllocateBitmaps();
-    for (int i = 0; i < m_count; ++i) BitmapAt(i).ReadHeaderFromMappedFile(m_file);
-    for (int i = 0; i < m_count; ++i) BitmapAt(i).AttachToMappedFile(m_file);
+    for (int i = 0; i < m_count; ++i)
+        BitmapAt(i).ReadHeaderFromMappedFile(m_file);
+    for (int i = 0; i < m_count; ++i)
+        BitmapAt(i).AttachToMappedFile(m_file);
     return true;
 }
 
@@ -46,14 +48,18 @@ int BackgroundGallery::WriteHeader(MemoryMappedFile& file) {
     file.WriteU16(static_cast<std::uint16_t>(m_heightInTiles));
     file.WriteU16(static_cast<std::uint16_t>(m_count));
     int written = static_cast<int>(kTileFileHeaderSize);
-    for (int i = 0; i < m_count; ++i) written += BitmapAt(i).WriteHeaderToMappedFile(file);
-    for (int i = 0; i < m_count; ++i) written += BitmapAt(i).WritePixelsToMappedFile(file);
+    for (int i = 0; i < m_count; ++i)
+        written += BitmapAt(i).WriteHeaderToMappedFile(file);
+    for (int i = 0; i < m_count; ++i)
+        written += BitmapAt(i).WritePixelsToMappedFile(file);
     return written;
 }
 
 bool BackgroundGallery::ConvertPixelFormat(int format) {
-    if (!IsValid() || !IsConversionWanted(format)) return false;
-    for (int i = 0; i < m_count; ++i) BitmapAt(i).ConvertPixelFormat(GetPixelFormat(), format);
+    if (!IsValid() || !IsConversionWanted(format))
+        return false;
+    for (int i = 0; i < m_count; ++i)
+        BitmapAt(i).ConvertPixelFormat(GetPixelFormat(), format);
     FinishConversion(m_file);
     return true;
 }

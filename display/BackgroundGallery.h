@@ -28,7 +28,8 @@ public:
     bool MarkTileDrawn(int index) {
         if (m_drawnTiles.size() != static_cast<std::size_t>(m_count))
             m_drawnTiles.assign(static_cast<std::size_t>(m_count), false);
-        if (index < 0 || index >= m_count || m_drawnTiles[static_cast<std::size_t>(index)]) return false;
+        if (index < 0 || index >= m_count || m_drawnTiles[static_cast<std::size_t>(index)])
+            return false;
         m_drawnTiles[static_cast<std::size_t>(index)] = true;
         return true;
     }

@@ -17,7 +17,7 @@ namespace {
 PersistantObject* MakeBitmap() { return new Bitmap; }
 const int registration = ClassRegistry::Register("Bitmap", MakeBitmap);
 
-} // namespace
+}  // namespace
 
 Bitmap::Bitmap() = default;
 
@@ -53,7 +53,8 @@ bool Bitmap::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(m_reserved1);
     archive.WriteInt32(m_reserved2);
     WriteIntPoint(archive, m_position);
-    if (m_pixels) archive.WriteBytes(m_pixels, GetPixelCount() * 2);
+    if (m_pixels)
+        archive.WriteBytes(m_pixels, GetPixelCount() * 2);
     else {
         const std::vector<std::uint8_t> zeros(GetPixelCount() * 2, 0);
         archive.WriteBytes(zeros.data(), zeros.size());
@@ -62,7 +63,8 @@ bool Bitmap::Write(OmbrelianArchive& archive) const {
 }
 
 bool Bitmap::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     std::int32_t width = 0, height = 0, owns = 0;
     archive.ReadString(m_name);
     archive.ReadInt32(width);
@@ -72,7 +74,8 @@ bool Bitmap::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(m_reserved1);
     archive.ReadInt32(m_reserved2);
     ReadIntPoint(archive, m_position);
-    if (width < 0 || height < 0) return false;
+    if (width < 0 || height < 0)
+        return false;
     // The buffer grows as the bytes arrive, so a size larger than the stream
     // ends in an archive error rather than a huge allocation.
     std::vector<unsigned char> bytes;
@@ -80,13 +83,15 @@ bool Bitmap::Read(OmbrelianArchive& archive) {
     m_width = width;
     m_height = height;
     std::vector<std::uint16_t> pixels(GetPixelCount());
-    if (!pixels.empty()) std::memcpy(pixels.data(), bytes.data(), bytes.size());
+    if (!pixels.empty())
+        std::memcpy(pixels.data(), bytes.data(), bytes.size());
     TakeOwnedPixels(std::move(pixels));
     return true;
 }
 
 void Bitmap::RemapColours(const std::uint16_t* table) {
-    if (m_pixels) RemapPixels(m_pixels, GetPixelCount(), table);
+    if (m_pixels)
+        RemapPixels(m_pixels, GetPixelCount(), table);
 }
 
 void Bitmap::AttachToMappedFile(MemoryMappedFile& file) {
@@ -100,52 +105,62 @@ void Bitmap::AttachToMemory(std::uint8_t*& cursor) {
 }
 
 void Bitmap::WriteToFile(File& file) {
-    if (!m_pixels) return;
+    if (!m_pixels)
+        return;
     file.Write(m_pixels, static_cast<std::int32_t>(GetPixelCount() * 2));
 }
 
 void Bitmap::ConvertPixelFormat(int from, int to) {
-    if (m_pixels) ConvertPixels(m_pixels, GetPixelCount(), from, to);
+    if (m_pixels)
+        ConvertPixels(m_pixels, GetPixelCount(), from, to);
 }
 
 int Bitmap::WritePixelsToMappedFile(MemoryMappedFile& file) {
     const std::uint32_t bytes = static_cast<std::uint32_t>(GetPixelCount() * 2);
-    if (m_pixels) file.WriteBytes(m_pixels, bytes);
+    if (m_pixels)
+        file.WriteBytes(m_pixels, bytes);
     return static_cast<int>(bytes);
 }
 
 int Bitmap::WritePixelsToMemory(std::uint16_t*& cursor) {
     const std::size_t n = GetPixelCount();
-    if (m_pixels && n) std::memcpy(cursor, m_pixels, n * 2);
+    if (m_pixels && n)
+        std::memcpy(cursor, m_pixels, n * 2);
     cursor += n;
     return static_cast<int>(n * 2);
 }
 
 void Bitmap::Draw(const DrawingTarget& target) const {
-    if (!target.pixels || !m_pixels) return;
+    if (!target.pixels || !m_pixels)
+        return;
     int x = m_position.x, y = m_position.y, w = m_width, h = m_height;
     int skipColumns = 0, skipRows = 0;
     if (x < 0) {
         w += x;
-        if (w < 0) return;
+        if (w < 0)
+            return;
         skipColumns = -x;
         x = 0;
     }
     if (x + w > target.pitch) {
         w = target.pitch - x;
-        if (w <= 0) return;
+        if (w <= 0)
+            return;
     }
     if (y < 0) {
         h += y;
-        if (h < 0) return;
+        if (h < 0)
+            return;
         skipRows = -y;
         y = 0;
     }
     if (y + h > target.clip.bottom) {
         h = target.clip.bottom - y;
-        if (h <= 0) return;
+        if (h <= 0)
+            return;
     }
-    if (w == 0 || h == 0) return;
+    if (w == 0 || h == 0)
+        return;
     const std::uint16_t* source = m_pixels + static_cast<std::size_t>(skipRows) * m_width + skipColumns;
     std::uint16_t* dest = target.pixels + static_cast<std::size_t>(y) * target.pitch + x;
     for (int row = 0; row < h; ++row) {
@@ -156,7 +171,8 @@ void Bitmap::Draw(const DrawingTarget& target) const {
 }
 
 void Bitmap::DrawTile(const DrawingTarget& target) const {
-    if (!target.pixels || !m_pixels || m_width < kTileSize || m_height < kTileSize) return;
+    if (!target.pixels || !m_pixels || m_width < kTileSize || m_height < kTileSize)
+        return;
     const std::uint16_t* source = m_pixels;
     auto* dest = reinterpret_cast<std::uint8_t*>(target.pixels + static_cast<std::size_t>(m_position.y) * target.pitch +
                                                  m_position.x);
@@ -168,7 +184,8 @@ void Bitmap::DrawTile(const DrawingTarget& target) const {
 }
 
 bool Bitmap::IsPixelTransparent(int x, int y) const {
-    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !m_pixels) return true;
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height || !m_pixels)
+        return true;
     return m_pixels[static_cast<std::size_t>(y) * m_width + x] == 0;
 }
 
@@ -180,7 +197,8 @@ void Bitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
 
 void Bitmap::ReadPixelsFromFile(File& file) {
     std::vector<std::uint16_t> pixels(GetPixelCount(), 0);
-    if (!pixels.empty()) file.Read(pixels.data(), static_cast<std::int32_t>(pixels.size() * 2));
+    if (!pixels.empty())
+        file.Read(pixels.data(), static_cast<std::int32_t>(pixels.size() * 2));
     TakeOwnedPixels(std::move(pixels));
     m_reserved1 = 0;
     m_reserved2 = 0;
@@ -205,9 +223,11 @@ void Bitmap::ReadCompressedFromFile(File& file) {
             const bool coloured = tag & 1;
             const std::size_t fits = std::min(run, width - column);
             if (coloured) {
-                if (fits) file.Read(out + column, static_cast<std::int32_t>(fits * 2));
+                if (fits)
+                    file.Read(out + column, static_cast<std::int32_t>(fits * 2));
                 // What passes the width is read and dropped.
-                for (std::size_t extra = fits; extra < run; ++extra) readWord();
+                for (std::size_t extra = fits; extra < run; ++extra)
+                    readWord();
             }
             column += fits;
             tag = readWord();
@@ -233,5 +253,6 @@ int Bitmap::WriteHeaderToMemory(std::uint8_t*& cursor) const {
 }
 
 void Bitmap::Clear() {
-    if (m_pixels) std::fill(m_pixels, m_pixels + GetPixelCount(), std::uint16_t{0});
+    if (m_pixels)
+        std::fill(m_pixels, m_pixels + GetPixelCount(), std::uint16_t{0});
 }

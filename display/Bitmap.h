@@ -74,14 +74,20 @@ public:
     void SetName(const std::string& name) { m_name = name; }
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
-    void SetSize(int width, int height) { m_width = width; m_height = height; }
+    void SetSize(int width, int height) {
+        m_width = width;
+        m_height = height;
+    }
     std::uint32_t GetOffset() const { return m_offset; }
     void SetFileOffset(std::uint32_t offset) { m_offset = offset; }
     bool OwnsPixels() const { return m_ownsPixels; }
     std::uint16_t* GetPixels() const { return m_pixels; }
     const IntPoint& GetPosition() const { return m_position; }
     void SetPosition(const IntPoint& position) { m_position = position; }
-    void SetLayerOffsets(int x, int y) { m_layerOffsetX = x; m_layerOffsetY = y; }
+    void SetLayerOffsets(int x, int y) {
+        m_layerOffsetX = x;
+        m_layerOffsetY = y;
+    }
     std::size_t GetPixelCount() const { return static_cast<std::size_t>(m_width) * static_cast<std::size_t>(m_height); }
 
 protected:

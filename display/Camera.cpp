@@ -85,7 +85,8 @@ void Camera::AddFloatingAgent(const AgentHandle& agent) { m_floatingAgents.push_
 
 void Camera::RemoveFloatingAgent(const AgentHandle& agent) {
     const auto found = std::find(m_floatingAgents.begin(), m_floatingAgents.end(), agent);
-    if (found != m_floatingAgents.end()) m_floatingAgents.erase(found);
+    if (found != m_floatingAgents.end())
+        m_floatingAgents.erase(found);
 }
 
 // ---- the view's size and place ----
@@ -120,7 +121,8 @@ void Camera::GetViewSize(int& width, int& height) {
 void Camera::ComputeViewRects() {
     int width = 0, height = 0;
     GetViewSize(width, height);
-    if (width != m_viewWidth || height != m_viewHeight) m_viewChanged = true;
+    if (width != m_viewWidth || height != m_viewHeight)
+        m_viewChanged = true;
     m_viewWidth = width;
     m_viewHeight = height;
     m_screenRect = IntRect(0, 0, m_viewWidth, m_viewHeight);
@@ -130,13 +132,16 @@ void Camera::ComputeViewRects() {
 void Camera::ClampPosition(int& x, int& y) {
     const Background& background = *m_backgrounds[0];
     // Nothing to keep the view over.
-    if (!background.HasGallery()) return;
+    if (!background.HasGallery())
+        return;
     IntPoint origin;
     background.GetOrigin(origin);
     int width = 0, height = 0;
     GetViewSize(width, height);
-    if (x + width - origin.x > background.GetPixelWidth()) x = origin.x + background.GetPixelWidth() - width;
-    if (y + height - origin.y > background.GetPixelHeight()) y = origin.y + background.GetPixelHeight() - height;
+    if (x + width - origin.x > background.GetPixelWidth())
+        x = origin.x + background.GetPixelWidth() - width;
+    if (y + height - origin.y > background.GetPixelHeight())
+        y = origin.y + background.GetPixelHeight() - height;
     x = std::max(x, origin.x);
     y = std::max(y, origin.y);
 }
@@ -147,14 +152,16 @@ void Camera::MoveTo(int x, int y, int pan) {
         return;
     }
     ClampPosition(x, y);
-    if (m_position == IntPoint(x, y)) return;
+    if (m_position == IntPoint(x, y))
+        return;
     m_position = IntPoint(x, y);
     m_viewChanged = true;
     ComputeViewRects();
 }
 
 void Camera::CentreOn(int x, int y, int pan) {
-    if (pan == panSmoothWhenInView) pan = IsInView(x, y) ? panSmooth : panJump;
+    if (pan == panSmoothWhenInView)
+        pan = IsInView(x, y) ? panSmooth : panJump;
     MoveTo(x - m_screenRect.right / 2, y - m_screenRect.bottom / 2, pan);
 }
 
@@ -209,19 +216,23 @@ AgentHandle& Camera::GetTrackedAgent(AgentHandle& out) const {
 // ---- rendering ----
 
 void Camera::Render(bool completeRedraw, bool noFlip) {
-    if ((m_transitionPending && !noFlip) || m_renderingDisabled) return;
+    if ((m_transitionPending && !noFlip) || m_renderingDisabled)
+        return;
     int x = m_position.x, y = m_position.y;
     ClampPosition(x, y);
-    if (m_position != IntPoint(x, y)) m_viewChanged = true;
+    if (m_position != IntPoint(x, y))
+        m_viewChanged = true;
     m_position = IntPoint(x, y);
     m_backgrounds[0]->SetViewPosition(m_position);
     ComputeViewRects();
     // Indexed: a floating agent may add or remove floating agents.
     for (std::size_t i = 0; i < m_floatingAgents.size(); ++i) {
         AgentHandle agent = m_floatingAgents[i];
-        if (agent.IsValid()) agent.GetAgent().UpdateFloatingPosition();
+        if (agent.IsValid())
+            agent.GetAgent().UpdateFloatingPosition();
     }
-    if (m_viewChanged) completeRedraw = true;
+    if (m_viewChanged)
+        completeRedraw = true;
     m_drawList.UpdateDirtyCells(m_position.x, m_position.y);
     DisplayEngine& display = theDisplayEngine();
     // Nothing moved and nothing stands in the main view: the picture shown
@@ -231,7 +242,8 @@ void Camera::Render(bool completeRedraw, bool noFlip) {
         return;
     display.DrawFrame(m_backgrounds[0], &m_drawList, completeRedraw ? 1 : 0, noFlip, m_surface.get());
     // A complete frame shows the changed view.
-    if (completeRedraw) m_viewChanged = false;
+    if (completeRedraw)
+        m_viewChanged = false;
 }
 
 void Camera::Refresh() {
@@ -254,7 +266,8 @@ bool Camera::Write(OmbrelianArchive& archive) const {
         archive.WriteInt32(static_cast<std::int32_t>(point->x));
         archive.WriteInt32(static_cast<std::int32_t>(point->y));
     }
-    for (int value : m_unusedPair) archive.WriteInt32(static_cast<std::int32_t>(value));
+    for (int value : m_unusedPair)
+        archive.WriteInt32(static_cast<std::int32_t>(value));
     archive.WriteInt32(static_cast<std::int32_t>(m_requestedWidth));
     archive.WriteInt32(static_cast<std::int32_t>(m_requestedHeight));
     archive.WriteIntRect(m_viewArea);
@@ -273,8 +286,8 @@ bool Camera::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(static_cast<std::int32_t>(m_dragLastX));
     archive.WriteInt32(static_cast<std::int32_t>(m_dragLastY));
     archive.WriteObject(m_pointerImage);
-    for (int value : {m_keyScrollSpeedX, m_keyScrollSpeedY, m_keyScrollIndexX, m_keyScrollIndexY,
-                      m_keyScrollDirectionX, m_keyScrollDirectionY})
+    for (int value : {m_keyScrollSpeedX, m_keyScrollSpeedY, m_keyScrollIndexX, m_keyScrollIndexY, m_keyScrollDirectionX,
+                      m_keyScrollDirectionY})
         archive.WriteInt32(static_cast<std::int32_t>(value));
     archive.WriteInt32(m_transitionPending);
     archive.WriteInt32(m_renderingDisabled);
@@ -285,8 +298,10 @@ bool Camera::Write(OmbrelianArchive& archive) const {
 }
 
 bool Camera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
-    if (!DrawableObject::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
+    if (!DrawableObject::Read(archive))
+        return false;
     m_camera = true;
     m_drawList.Read(archive);
     auto readInt = [&archive](int& value) {
@@ -298,7 +313,8 @@ bool Camera::Read(OmbrelianArchive& archive) {
         readInt(point->x);
         readInt(point->y);
     }
-    for (int& value : m_unusedPair) readInt(value);
+    for (int& value : m_unusedPair)
+        readInt(value);
     readInt(m_requestedWidth);
     readInt(m_requestedHeight);
     archive.ReadIntRect(m_viewArea);
@@ -322,10 +338,12 @@ bool Camera::Read(OmbrelianArchive& archive) {
         readInt(*value);
     archive.ReadInt32(m_transitionPending);
     archive.ReadInt32(m_renderingDisabled);
-    if (!m_backgroundObjects[0]->Read(archive) || !m_backgroundObjects[1]->Read(archive)) return false;
+    if (!m_backgroundObjects[0]->Read(archive) || !m_backgroundObjects[1]->Read(archive))
+        return false;
     bool secondCurrent = false;
     archive.ReadInt32(secondCurrent);
-    m_backgrounds = {m_backgroundObjects[secondCurrent ? 1 : 0].get(), m_backgroundObjects[secondCurrent ? 0 : 1].get()};
+    m_backgrounds = {m_backgroundObjects[secondCurrent ? 1 : 0].get(),
+                     m_backgroundObjects[secondCurrent ? 0 : 1].get()};
     m_drawList.SetOwner(this);
     m_drawList.SetLocked(false);
     m_viewWidth = m_viewArea.right - m_viewArea.left;

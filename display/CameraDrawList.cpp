@@ -32,7 +32,8 @@ bool CameraDrawList::Write(OmbrelianArchive& archive) const {
 }
 
 bool CameraDrawList::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     std::int32_t x = 0, y = 0;
     archive.ReadInt32(x);
     archive.ReadInt32(y);
@@ -43,43 +44,51 @@ bool CameraDrawList::Read(OmbrelianArchive& archive) {
 }
 
 bool CameraDrawList::AddEntityImage(EntityImage* image) {
-    if (m_locked || !image) return false;
+    if (m_locked || !image)
+        return false;
     return theSharedDrawList().Add(image->GetDrawable());
 }
 
 bool CameraDrawList::AddDrawable(DrawableObject* drawable) {
-    if (m_locked) return false;
+    if (m_locked)
+        return false;
     return theSharedDrawList().Add(drawable);
 }
 
 bool CameraDrawList::AddCamera(Camera* camera) {
-    if (m_locked || !camera) return false;
+    if (m_locked || !camera)
+        return false;
     return theSharedDrawList().Add(camera);
 }
 
 bool CameraDrawList::RemoveEntityImage(EntityImage* image) {
-    if (m_locked || !image) return false;
+    if (m_locked || !image)
+        return false;
     return theSharedDrawList().Remove(image->GetDrawable());
 }
 
 bool CameraDrawList::RelistEntityImage(EntityImage* image) {
-    if (m_locked || !image) return false;
+    if (m_locked || !image)
+        return false;
     SharedDrawList& shared = theSharedDrawList();
     return shared.MoveToEnd(image->GetDrawable()) || shared.Add(image->GetDrawable());
 }
 
 bool CameraDrawList::RemoveDrawable(DrawableObject* drawable) {
-    if (m_locked) return false;
+    if (m_locked)
+        return false;
     return theSharedDrawList().Remove(drawable);
 }
 
 bool CameraDrawList::RemoveCamera(Camera* camera) {
-    if (m_locked || !camera) return false;
+    if (m_locked || !camera)
+        return false;
     return theSharedDrawList().Remove(camera);
 }
 
 void CameraDrawList::UpdateDirtyCells(int viewX, int viewY) {
-    if (m_locked || !m_camera) return;
+    if (m_locked || !m_camera)
+        return;
     SharedDrawList& shared = theSharedDrawList();
     IntRect view;
     m_camera->GetViewArea(view);
@@ -94,10 +103,13 @@ void CameraDrawList::UpdateDirtyCells(int viewX, int viewY) {
     const bool refreshAll = !shared.AreBoundsUpdated();
     for (const auto& [plane, drawables] : shared.GetPlanes()) {
         for (DrawableObject* drawable : drawables) {
-            if (refreshAll || drawable->IsCamera()) drawable->UpdateBounds();
+            if (refreshAll || drawable->IsCamera())
+                drawable->UpdateBounds();
             const IntRect& bounds = drawable->GetBounds();
-            if (!Meets(bounds, view)) continue;
-            MarkCells(CellOf(std::max(bounds.left, view.left) - origin.x), CellOf(std::max(bounds.top, view.top) - origin.y),
+            if (!Meets(bounds, view))
+                continue;
+            MarkCells(CellOf(std::max(bounds.left, view.left) - origin.x),
+                      CellOf(std::max(bounds.top, view.top) - origin.y),
                       CellOf(std::min(bounds.right, view.right) - origin.x),
                       CellOf(std::min(bounds.bottom, view.bottom) - origin.y));
         }
@@ -110,9 +122,11 @@ void CameraDrawList::MarkCells(int left, int top, int right, int bottom) {
     for (int y = top; y <= bottom; ++y) {
         for (int x = left; x <= right; ++x) {
             const int gx = x - m_marksOrigin.x, gy = y - m_marksOrigin.y;
-            if (gx < 0 || gy < 0 || gx >= m_marksWidth || gy >= m_marksHeight) continue;
+            if (gx < 0 || gy < 0 || gx >= m_marksWidth || gy >= m_marksHeight)
+                continue;
             std::uint8_t& mark = m_marks[static_cast<std::size_t>(gy) * static_cast<std::size_t>(m_marksWidth) + gx];
-            if (mark) continue;
+            if (mark)
+                continue;
             mark = 1;
             m_dirtyCells.emplace_back(x, y);
         }
@@ -120,15 +134,19 @@ void CameraDrawList::MarkCells(int left, int top, int right, int bottom) {
 }
 
 void CameraDrawList::Draw() {
-    if (!m_camera) return;
+    if (!m_camera)
+        return;
     IntRect view;
     m_camera->GetViewArea(view);
     const bool remote = m_camera->IsRemote();
     for (const auto& [plane, drawables] : theSharedDrawList().GetPlanes()) {
         for (DrawableObject* drawable : drawables) {
-            if (drawable->IsRemoteShy() && remote) continue;
-            if (drawable->IsCamera() && drawable == static_cast<DrawableObject*>(m_camera)) continue;
-            if (m_remote && (drawable->IsCameraShy() || drawable->IsCamera())) continue;
+            if (drawable->IsRemoteShy() && remote)
+                continue;
+            if (drawable->IsCamera() && drawable == static_cast<DrawableObject*>(m_camera))
+                continue;
+            if (m_remote && (drawable->IsCameraShy() || drawable->IsCamera()))
+                continue;
             const IntRect& bounds = drawable->GetBounds();
             if (bounds.left > view.right || bounds.top > view.bottom || view.left > bounds.right ||
                 view.top > bounds.bottom)

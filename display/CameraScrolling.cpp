@@ -28,19 +28,24 @@ constexpr int kWheelScrollBit = 8;
 
 // One axis of the smooth scroll: the new step.
 int StepAxis(int remaining, int step, int done) {
-    if (remaining == 0) return 0;
-    if (std::abs(remaining) <= kScrollAcceleration) return remaining;
+    if (remaining == 0)
+        return 0;
+    if (std::abs(remaining) <= kScrollAcceleration)
+        return remaining;
     if (remaining > 0) {
-        if (done + step + kScrollAcceleration < remaining) return step + kScrollAcceleration;
+        if (done + step + kScrollAcceleration < remaining)
+            return step + kScrollAcceleration;
         return std::max(step - kScrollAcceleration, kScrollGrain);
     }
-    if (done + step - kScrollAcceleration > remaining) return step - kScrollAcceleration;
+    if (done + step - kScrollAcceleration > remaining)
+        return step - kScrollAcceleration;
     return std::min(step + kScrollAcceleration, -kScrollGrain);
 }
 
 // The mouse stays with the main window while the middle button drags.
 void CaptureMouse(bool on) {
-    if (HWND window = platform::GetMainWindow()) window->SetMouseCapture(on);
+    if (HWND window = platform::GetMainWindow())
+        window->SetMouseCapture(on);
 }
 
 }  // namespace
@@ -49,8 +54,8 @@ void Camera::ScrollTo(int x, int y) {
     ClampPosition(x, y);
     // Truncated toward zero to whole steps; a scroll under way keeps its
     // speed.
-    m_scrollRemaining = IntPoint((x - m_position.x) / kScrollGrain * kScrollGrain,
-                                 (y - m_position.y) / kScrollGrain * kScrollGrain);
+    m_scrollRemaining =
+        IntPoint((x - m_position.x) / kScrollGrain * kScrollGrain, (y - m_position.y) / kScrollGrain * kScrollGrain);
 }
 
 bool Camera::ScrollStep() {
@@ -82,22 +87,28 @@ int Camera::KeyScrollAxis(int direction, int& index, int& speed, int& remembered
     if (index > 0) {
         index = std::min(index, static_cast<int>(decelerate.size()));
         speed = index > 0 ? decelerate[static_cast<std::size_t>(index - 1)] : 0;
-        if (index > 0) --index;
+        if (index > 0)
+            --index;
         return speed * rememberedDirection;
     }
     return 0;
 }
 
 bool Camera::KeyScroll() {
-    if (!m_pointerImage) return false;
+    if (!m_pointerImage)
+        return false;
     const int mask = theAppHost().scrollMask;
     int directionX = 0, directionY = 0;
     if (theDisplayEngine().IsFullScreen() && (mask & kEdgeScrollBit)) {
         const int x = m_pointerImage->GetX(), y = m_pointerImage->GetY();
-        if (x <= m_position.x + kEdgeMargin) directionX = -1;
-        if (x >= m_position.x + m_screenRect.right - kEdgeMargin) directionX = 1;
-        if (y <= m_position.y + kEdgeMargin) directionY = -1;
-        if (y >= m_position.y + m_screenRect.bottom - kEdgeMargin) directionY = 1;
+        if (x <= m_position.x + kEdgeMargin)
+            directionX = -1;
+        if (x >= m_position.x + m_screenRect.right - kEdgeMargin)
+            directionX = 1;
+        if (y <= m_position.y + kEdgeMargin)
+            directionY = -1;
+        if (y >= m_position.y + m_screenRect.bottom - kEdgeMargin)
+            directionY = 1;
     }
     if ((mask & kKeyScrollBit) && !IsKeyDown(VK_SHIFT) && !IsKeyDown(VK_CONTROL) && !IsKeyDown(VK_MENU)) {
         if (IsKeyDown(VK_LEFT))
@@ -111,7 +122,8 @@ bool Camera::KeyScroll() {
     }
     const int dx = KeyScrollAxis(directionX, m_keyScrollIndexX, m_keyScrollSpeedX, m_keyScrollDirectionX);
     const int dy = KeyScrollAxis(directionY, m_keyScrollIndexY, m_keyScrollSpeedY, m_keyScrollDirectionY);
-    if (dx == 0 && dy == 0) return false;
+    if (dx == 0 && dy == 0)
+        return false;
     MoveBy(dx, dy);
     return true;
 }
@@ -138,7 +150,8 @@ bool Camera::DragScroll() {
             m_dragLastX = event.value1;
             m_dragLastY = event.value2;
         }
-        if (event.type == InputEvent::eventMouseWheel && (mask & kWheelScrollBit)) dy -= event.value3;
+        if (event.type == InputEvent::eventMouseWheel && (mask & kWheelScrollBit))
+            dy -= event.value3;
     }
     if (dx != 0 || dy != 0) {
         MoveBy(dx, dy);

@@ -31,7 +31,8 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
     const std::string temporary = path + ".part";
     {
         std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file) return false;
+        if (!file)
+            return false;
         file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         file.close();
         if (!file) {
@@ -42,7 +43,8 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
     }
     std::error_code error;
     std::filesystem::rename(temporary, path, error);
-    if (!error) return true;
+    if (!error)
+        return true;
     std::filesystem::remove(temporary, error);
     return false;
 }
@@ -50,9 +52,11 @@ bool WriteReplacing(const std::string& path, const std::string& bytes) {
 }  // namespace
 
 bool Camera::SaveSnapshot(const std::string& path) {
-    if (!m_surface) return false;
+    if (!m_surface)
+        return false;
     const std::uint16_t* pixels = m_surface->Lock();
-    if (!pixels) return false;
+    if (!pixels)
+        return false;
     const int width = m_surface->GetWidth(), height = m_surface->GetHeight(), pitch = m_surface->GetPitch();
     int format = 0;
     theDisplayEngine().GetPixelFormat(format);
@@ -66,7 +70,8 @@ bool Camera::SaveSnapshot(const std::string& path) {
     Put16(bytes, static_cast<std::uint16_t>(height));
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* row = pixels + static_cast<std::size_t>(y) * static_cast<std::size_t>(pitch);
-        for (int x = 0; x < width; ++x) Put16(bytes, row[x]);
+        for (int x = 0; x < width; ++x)
+            Put16(bytes, row[x]);
     }
     m_surface->Unlock();
     return WriteReplacing(path, bytes);

@@ -19,16 +19,20 @@ int TrackCorrection(int centre, int viewStart, int viewSize, int percent) {
     const int margin = (viewSize - viewSize * percent / kPercent) / 2;
     const int low = viewStart + margin;
     int high = viewStart + viewSize - margin;
-    if (high < low) high = low + 1;
-    if (centre < low) return low - centre;
-    if (centre > high) return high - centre;
+    if (high < low)
+        high = low + 1;
+    if (centre < low)
+        return low - centre;
+    if (centre > high)
+        return high - centre;
     return 0;
 }
 
 }  // namespace
 
 bool Camera::GetTrackedCentre(int& x, int& y) {
-    if (!m_trackedAgent.IsValid()) return false;
+    if (!m_trackedAgent.IsValid())
+        return false;
     const Agent& agent = m_trackedAgent.GetAgent();
     x = float_conversion::Truncate(agent.position.x + agent.width / 2.0f);
     y = float_conversion::Truncate(agent.position.y + agent.height / 2.0f);
@@ -38,7 +42,8 @@ bool Camera::GetTrackedCentre(int& x, int& y) {
 bool Camera::IsTrackedAgentInRect(int& cx, int& cy) {
     cx = cy = 0;
     int x = 0, y = 0;
-    if (!GetTrackedCentre(x, y)) return true;
+    if (!GetTrackedCentre(x, y))
+        return true;
     cx = TrackCorrection(x, m_position.x, m_viewArea.right - m_viewArea.left, m_trackXPercent);
     cy = TrackCorrection(y, m_position.y, m_viewArea.bottom - m_viewArea.top, m_trackYPercent);
     return cx == 0 && cy == 0;
@@ -66,32 +71,39 @@ void Camera::StopTracking() {
 
 void Camera::RecordTrackMetaRoom() {
     int x = 0, y = 0, id = -1;
-    if (GetTrackedCentre(x, y) && theCameraMapLink().GetMetaRoomIDAt(x, y, id)) m_trackMetaRoom = id;
+    if (GetTrackedCentre(x, y) && theCameraMapLink().GetMetaRoomIDAt(x, y, id))
+        m_trackMetaRoom = id;
 }
 
 bool Camera::UpdateTracking() {
-    if (!m_trackedAgent.IsValid()) return false;
+    if (!m_trackedAgent.IsValid())
+        return false;
     // The user moved the view away: tracking waits until the agent is seen
     // inside the rectangle again.
-    if (m_trackStyle == trackFlexible && !(m_trackInRect && m_position == m_trackSavedPosition)) return false;
+    if (m_trackStyle == trackFlexible && !(m_trackInRect && m_position == m_trackSavedPosition))
+        return false;
     int cx = 0, cy = 0;
-    if (IsTrackedAgentInRect(cx, cy)) return false;
+    if (IsTrackedAgentInRect(cx, cy))
+        return false;
     int x = 0, y = 0, id = -1;
     GetTrackedCentre(x, y);
     CameraMapLink& map = theCameraMapLink();
-    if (!map.GetMetaRoomIDAt(x, y, id)) return false;
+    if (!map.GetMetaRoomIDAt(x, y, id))
+        return false;
     if (id == map.GetCurrentMetaRoom()) {
         MoveBy(-cx, -cy);
         return true;
     }
-    if (m_trackStyle != trackHard && id == m_trackMetaRoom) return false;
+    if (m_trackStyle != trackHard && id == m_trackMetaRoom)
+        return false;
     map.DropCarriedAgent();
     map.SetMetaRoom(id, m_trackTransition, x, y, true);
     return true;
 }
 
 void Camera::CheckTrackingAfterMove() {
-    if (!m_trackedAgent.IsValid()) return;
+    if (!m_trackedAgent.IsValid())
+        return;
     int cx = 0, cy = 0;
     if (IsTrackedAgentInRect(cx, cy)) {
         m_trackInRect = true;

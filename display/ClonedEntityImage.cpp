@@ -27,10 +27,10 @@ ClonedEntityImage::ClonedEntityImage(const FilePath& gallery, int plane, int x, 
     m_loadsOwnGallery = false;
     m_plane = plane;
     if (!ClonedEntityImage::SetGallery(gallery, firstImage, imageCount, true))
-        throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
-                                                               "ClonedEntityImage::ClonedEntityImage",
-                                                               gallery.GetFullPath()),
-                                   kConstructorSite);
+        throw EntityImageException(
+            ErrorMessageHandler::Format("display_engine", displayEngineSpriteFileNotLoaded,
+                                        "ClonedEntityImage::ClonedEntityImage", gallery.GetFullPath()),
+            kConstructorSite);
     // Indices count from the start of the copy.
     m_initialFirstImage = m_firstImage = m_baseImage = m_currentImage = 0;
     m_imageCount = imageCount != 0 ? imageCount : m_gallery->GetCount();
@@ -45,8 +45,10 @@ bool ClonedEntityImage::SetGallery(const FilePath& path, int firstImage, int ima
     // The new copy is made before the old one goes, so that a failure
     // leaves the image as it was.
     Gallery* copy = theSharedGallery().CreateClonedGallery(path, firstImage, imageCount);
-    if (!copy) return false;
-    if (m_gallery) theSharedGallery().ReleaseGallery(m_gallery);
+    if (!copy)
+        return false;
+    if (m_gallery)
+        theSharedGallery().ReleaseGallery(m_gallery);
     m_gallery = copy;
     MakeDrawable();
     return true;
@@ -61,7 +63,8 @@ void ClonedEntityImage::MakeDrawable() {
     if (m_drawable) {
         m_drawable->SetPlane(m_plane);
         m_drawable->SetCameraShy(m_cameraShy);
-        if (listed) theSharedDrawList().Add(m_drawable);
+        if (listed)
+            theSharedDrawList().Add(m_drawable);
     }
     ShowCurrentImage();
 }
@@ -73,7 +76,8 @@ bool ClonedEntityImage::Write(OmbrelianArchive& archive) const {
 }
 
 bool ClonedEntityImage::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive))
+        return false;
     Gallery* copy = nullptr;
     ReadObjectPointer(archive, copy);
     if (copy) {
@@ -91,19 +95,23 @@ ClonedSpriteDrawable* ClonedEntityImage::GetClonedDrawable() const {
 int ClonedEntityImage::LoadFont(const std::string& name) { return ClonedSpriteDrawable::LoadFont(name); }
 
 void ClonedEntityImage::DrawText(int x, int y, const std::string& text, int font) {
-    if (ClonedSpriteDrawable* drawable = GetClonedDrawable()) drawable->DrawText(x, y, text, font);
+    if (ClonedSpriteDrawable* drawable = GetClonedDrawable())
+        drawable->DrawText(x, y, text, font);
 }
 
 void ClonedEntityImage::MeasureText(const std::string& text, int font, int& width, int& height) {
     width = height = 0;
-    if (ClonedSpriteDrawable* drawable = GetClonedDrawable()) drawable->MeasureText(text, font, width, height);
+    if (ClonedSpriteDrawable* drawable = GetClonedDrawable())
+        drawable->MeasureText(text, font, width, height);
 }
 
 void ClonedEntityImage::DrawLineInBitmap(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green,
                                          std::uint8_t blue) {
-    if (ClonedSpriteDrawable* drawable = GetClonedDrawable()) drawable->DrawLineInBitmap(x1, y1, x2, y2, red, green, blue);
+    if (ClonedSpriteDrawable* drawable = GetClonedDrawable())
+        drawable->DrawLineInBitmap(x1, y1, x2, y2, red, green, blue);
 }
 
 void ClonedEntityImage::ClearBitmap() {
-    if (ClonedSpriteDrawable* drawable = GetClonedDrawable()) drawable->ClearBitmap();
+    if (ClonedSpriteDrawable* drawable = GetClonedDrawable())
+        drawable->ClearBitmap();
 }

@@ -24,14 +24,16 @@ int DisplayFormat() {
 // Reads a little-endian word or double word; false at the end of the file.
 bool ReadU16(File& file, std::uint16_t& value) {
     unsigned char bytes[2];
-    if (file.Read(bytes, 2) != 2) return false;
+    if (file.Read(bytes, 2) != 2)
+        return false;
     value = GetU16(bytes);
     return true;
 }
 
 bool ReadU32(File& file, std::uint32_t& value) {
     unsigned char bytes[4];
-    if (file.Read(bytes, 4) != 4) return false;
+    if (file.Read(bytes, 4) != 4)
+        return false;
     value = GetU32(bytes);
     return true;
 }
@@ -53,14 +55,17 @@ bool IsReadableAs(File& file, bool runLength) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.GetSize()));
     const bool whole = file.Read(bytes.data(), file.GetSize()) == file.GetSize();
     file.SeekToStart();
-    if (!whole) return false;
-    if (runLength && bytes.size() >= 4) bytes[0] |= kSpriteFlagRunLength;
-    if (!runLength && bytes.size() >= 4) bytes[0] &= static_cast<std::uint8_t>(~kSpriteFlagRunLength);
+    if (!whole)
+        return false;
+    if (runLength && bytes.size() >= 4)
+        bytes[0] |= kSpriteFlagRunLength;
+    if (!runLength && bytes.size() >= 4)
+        bytes[0] &= static_cast<std::uint8_t>(~kSpriteFlagRunLength);
     return CheckSpriteFile(runLength ? SpriteFileKind::RunLength : SpriteFileKind::Plain, bytes.data(), bytes.size())
         .IsUsable();
 }
 
-} // namespace
+}  // namespace
 
 const int ClonedGallery::registration = ClassRegistry::Register("ClonedGallery", ClonedGallery::Make);
 
@@ -85,17 +90,20 @@ bool ClonedGallery::InitBitmaps() {
     std::uint32_t flags = 0;
     ReadU32(file, flags);
     file.SeekToStart();
-    const bool runLength = (flags & kSpriteFlagRunLength) ||
-                           (fullPath.rfind('.') != std::string::npos &&
-                            SpriteFileKindOf(fullPath) == SpriteFileKind::RunLength);
-    if (!runLength && fullPath.rfind('.') == std::string::npos) return false;
-    if (!IsReadableAs(file, runLength)) return false;
+    const bool runLength = (flags & kSpriteFlagRunLength) || (fullPath.rfind('.') != std::string::npos &&
+                                                              SpriteFileKindOf(fullPath) == SpriteFileKind::RunLength);
+    if (!runLength && fullPath.rfind('.') == std::string::npos)
+        return false;
+    if (!IsReadableAs(file, runLength))
+        return false;
     return ReadSprites(file, runLength);
 }
 
 void ClonedGallery::MatchDisplayFormat() {
-    if (DisplayFormat() == kPixelFormat565) m_flags |= kSpriteFlag565;
-    else m_flags &= ~kSpriteFlag565;
+    if (DisplayFormat() == kPixelFormat565)
+        m_flags |= kSpriteFlag565;
+    else
+        m_flags &= ~kSpriteFlag565;
 }
 
 // Reads the header table, keeping the headers of the wanted range; false when
@@ -104,13 +112,17 @@ static bool ReadRange(File& file, std::uint16_t fileCount, int first, std::int32
                       std::vector<SpriteHeader>& kept, bool runLength) {
     // No file holds more sprites than a u16 counts; a larger range asked
     // for is refused rather than allocated.
-    if (first < 0 || count < 0 || count > kMaxSpriteCount) return false;
-    if (count == 0) count = fileCount;
+    if (first < 0 || count < 0 || count > kMaxSpriteCount)
+        return false;
+    if (count == 0)
+        count = fileCount;
     kept.assign(static_cast<std::size_t>(count), SpriteHeader{});
     for (int i = 0; i < fileCount; ++i) {
         SpriteHeader header;
-        if (!ReadSpriteHeader(file, header)) return false;
-        if (i >= first && i - first < count) kept[static_cast<std::size_t>(i - first)] = header;
+        if (!ReadSpriteHeader(file, header))
+            return false;
+        if (i >= first && i - first < count)
+            kept[static_cast<std::size_t>(i - first)] = header;
         if (runLength && header.height > 1 &&
             file.Seek(static_cast<std::int32_t>(kLineOffsetSize * (header.height - 1u)), FILE_CURRENT) < 0)
             return false;
@@ -119,12 +131,16 @@ static bool ReadRange(File& file, std::uint16_t fileCount, int first, std::int32
 }
 
 bool ClonedGallery::ReadSprites(File& file, bool runLength) {
-    if (runLength && file.GetSize() <= 0) return false;
+    if (runLength && file.GetSize() <= 0)
+        return false;
     std::uint16_t fileCount = 0;
-    if (!ReadU32(file, m_flags) || !ReadU16(file, fileCount)) return false;
-    if (runLength) m_flags &= ~kSpriteFlagRunLength;
+    if (!ReadU32(file, m_flags) || !ReadU16(file, fileCount))
+        return false;
+    if (runLength)
+        m_flags &= ~kSpriteFlagRunLength;
     std::vector<SpriteHeader> kept;
-    if (!ReadRange(file, fileCount, m_first, m_count, kept, runLength)) return false;
+    if (!ReadRange(file, fileCount, m_first, m_count, kept, runLength))
+        return false;
     const int fileFormat = PixelFormatOfFlags(m_flags);
     const int displayFormat = DisplayFormat();
     AllocateBitmaps();
@@ -137,8 +153,10 @@ bool ClonedGallery::ReadSprites(File& file, bool runLength) {
             FreeBitmaps();
             return false;
         }
-        if (runLength) bitmap.ReadCompressedFromFile(file);
-        else bitmap.ReadPixelsFromFile(file);
+        if (runLength)
+            bitmap.ReadCompressedFromFile(file);
+        else
+            bitmap.ReadPixelsFromFile(file);
         bitmap.ConvertPixelFormat(fileFormat, displayFormat);
     }
     MatchDisplayFormat();
@@ -155,12 +173,14 @@ bool ClonedGallery::Write(OmbrelianArchive& archive) const {
 }
 
 bool ClonedGallery::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Gallery::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Gallery::Read(archive))
+        return false;
     archive.ReadInt32(m_first);
     theSharedGallery().RegisterClonedGallery(this);
     const int displayFormat = DisplayFormat();
     const int storedFormat = GetPixelFormat();
-    for (int i = 0; i < m_count; ++i) BitmapAt(i).ConvertPixelFormat(storedFormat, displayFormat);
+    for (int i = 0; i < m_count; ++i)
+        BitmapAt(i).ConvertPixelFormat(storedFormat, displayFormat);
     MatchDisplayFormat();
     return true;
 }

@@ -42,7 +42,8 @@ FontTable& Fonts() {
 // The glyph of a character, null for characters below 32.
 Bitmap* GlyphOf(Gallery& font, unsigned char character) {
     // A character past the font's last glyph has none: it is skipped.
-    if (character < kFirstCharacter || character - kFirstCharacter >= font.GetCount()) return nullptr;
+    if (character < kFirstCharacter || character - kFirstCharacter >= font.GetCount())
+        return nullptr;
     return font.GetBitmap(static_cast<int>(character - kFirstCharacter));
 }
 
@@ -55,7 +56,8 @@ ClonedSpriteDrawable::~ClonedSpriteDrawable() = default;
 int ClonedSpriteDrawable::LoadFont(const std::string& name) {
     auto& fonts = Fonts().fonts;
     for (std::size_t i = 0; i < fonts.size(); ++i)
-        if (fonts[i].first == name) return static_cast<int>(i);
+        if (fonts[i].first == name)
+            return static_cast<int>(i);
     // A name from a script stays inside the Images directory.
     Gallery* gallery =
         IsPlainFileName(name) ? theSharedGallery().CreateGallery(FilePath(name + ".s16", IMAGES_DIR)) : nullptr;
@@ -65,15 +67,18 @@ int ClonedSpriteDrawable::LoadFont(const std::string& name) {
 
 Gallery* ClonedSpriteDrawable::GetFont(int font) {
     const auto& fonts = Fonts().fonts;
-    if (font < 0 || static_cast<std::size_t>(font) >= fonts.size()) return nullptr;
+    if (font < 0 || static_cast<std::size_t>(font) >= fonts.size())
+        return nullptr;
     return fonts[static_cast<std::size_t>(font)].second;
 }
 
 const int* ClonedSpriteDrawable::GetGlyphWidths(int font) {
     Gallery* gallery = GetFont(font);
-    if (!gallery) return nullptr;
+    if (!gallery)
+        return nullptr;
     auto& widths = Fonts().widths;
-    if (widths.size() <= static_cast<std::size_t>(font)) widths.resize(static_cast<std::size_t>(font) + 1);
+    if (widths.size() <= static_cast<std::size_t>(font))
+        widths.resize(static_cast<std::size_t>(font) + 1);
     auto& table = widths[static_cast<std::size_t>(font)];
     if (!table) {
         table = std::make_unique<std::array<int, kCharacterCount>>();
@@ -87,19 +92,23 @@ const int* ClonedSpriteDrawable::GetGlyphWidths(int font) {
 
 void ClonedSpriteDrawable::ClearFonts() {
     for (auto& [name, gallery] : Fonts().fonts)
-        if (gallery) theSharedGallery().ReleaseGallery(gallery);
+        if (gallery)
+            theSharedGallery().ReleaseGallery(gallery);
     Fonts().Clear();
 }
 
 void ClonedSpriteDrawable::DrawText(int x, int y, const std::string& text, int font) {
     Gallery* gallery = GetFont(font);
     Bitmap* target = GetBitmap();
-    if (!gallery || !target || !target->GetPixels() || gallery->GetCount() == 0) return;
+    if (!gallery || !target || !target->GetPixels() || gallery->GetCount() == 0)
+        return;
     const int width = target->GetWidth(), height = target->GetHeight();
-    if (x < 0 || y < 0 || y + gallery->GetBitmapHeight(0) >= height) return;
+    if (x < 0 || y < 0 || y + gallery->GetBitmapHeight(0) >= height)
+        return;
     for (unsigned char character : text) {
         Bitmap* glyph = GlyphOf(*gallery, character);
-        if (!glyph) continue;
+        if (!glyph)
+            continue;
         const int glyphWidth = glyph->GetWidth(), glyphHeight = glyph->GetHeight();
         // Only plain glyphs can be copied row by row.
         if (x + glyphWidth > width || y + glyphHeight > height || !glyph->GetPixels() ||
@@ -117,10 +126,12 @@ void ClonedSpriteDrawable::DrawText(int x, int y, const std::string& text, int f
 void ClonedSpriteDrawable::MeasureText(const std::string& text, int font, int& width, int& height) {
     width = height = 0;
     Gallery* gallery = GetFont(font);
-    if (!gallery) return;
+    if (!gallery)
+        return;
     for (unsigned char character : text) {
         const Bitmap* glyph = GlyphOf(*gallery, character);
-        if (!glyph) continue;
+        if (!glyph)
+            continue;
         width += glyph->GetWidth();
         height = std::max(height, glyph->GetHeight());
     }
@@ -128,9 +139,11 @@ void ClonedSpriteDrawable::MeasureText(const std::string& text, int font, int& w
 
 void ClonedSpriteDrawable::DrawLineInBitmap(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green,
                                             std::uint8_t blue) {
-    if (Bitmap* target = GetBitmap()) theDisplayEngine().DrawLineToBitmap(target, x1, y1, x2, y2, red, green, blue);
+    if (Bitmap* target = GetBitmap())
+        theDisplayEngine().DrawLineToBitmap(target, x1, y1, x2, y2, red, green, blue);
 }
 
 void ClonedSpriteDrawable::ClearBitmap() {
-    if (Bitmap* target = GetBitmap()) target->Clear();
+    if (Bitmap* target = GetBitmap())
+        target->Clear();
 }

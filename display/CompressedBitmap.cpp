@@ -14,21 +14,26 @@ CompressedBitmap::~CompressedBitmap() = default;
 std::size_t CompressedBitmap::LineBytes(const std::uint16_t* line) {
     const std::uint16_t* at = line;
     for (std::uint16_t tag = *at++; tag != 0; tag = *at++)
-        if (tag & 1) at += tag >> 1;
+        if (tag & 1)
+            at += tag >> 1;
     return static_cast<std::size_t>(at - line) * 2;
 }
 
 const std::uint16_t* CompressedBitmap::EndWord() const {
-    if (m_linePointers.empty()) return m_pixels;
+    if (m_linePointers.empty())
+        return m_pixels;
     const std::uint16_t* last = m_linePointers.back();
     return last + LineBytes(last) / 2;
 }
 
 std::size_t CompressedBitmap::GetEncodedSize() const {
-    if (!m_pixels) return 0;
-    if (const std::size_t words = PackedWords()) return words * 2;
+    if (!m_pixels)
+        return 0;
+    if (const std::size_t words = PackedWords())
+        return words * 2;
     std::size_t bytes = 2;  // the end word
-    for (const std::uint16_t* line : m_linePointers) bytes += LineBytes(line);
+    for (const std::uint16_t* line : m_linePointers)
+        bytes += LineBytes(line);
     return bytes;
 }
 
@@ -36,7 +41,8 @@ void CompressedBitmap::RemapColours(const std::uint16_t* table) {
     for (std::uint16_t* line : m_linePointers) {
         std::uint16_t* at = line;
         for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
-            if (!(tag & 1)) continue;
+            if (!(tag & 1))
+                continue;
             RemapPixels(at, tag >> 1, table);
             at += tag >> 1;
         }
@@ -47,7 +53,8 @@ void CompressedBitmap::ConvertPixelFormat(int from, int to) {
     for (std::uint16_t* line : m_linePointers) {
         std::uint16_t* at = line;
         for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
-            if (!(tag & 1)) continue;
+            if (!(tag & 1))
+                continue;
             ConvertPixels(at, tag >> 1, from, to);
             at += tag >> 1;
         }
@@ -68,7 +75,8 @@ void CompressedBitmap::AttachToMemory(std::uint8_t*& cursor) {
 void CompressedBitmap::WriteToFile(File&) {}
 
 int CompressedBitmap::WritePixelsToMappedFile(MemoryMappedFile& file) {
-    if (!m_pixels) return 0;
+    if (!m_pixels)
+        return 0;
     std::size_t written = 0;
     for (const std::uint16_t* line : m_linePointers) {
         const std::size_t bytes = LineBytes(line);
@@ -80,7 +88,8 @@ int CompressedBitmap::WritePixelsToMappedFile(MemoryMappedFile& file) {
 }
 
 std::size_t CompressedBitmap::CopyEncodedTo(std::uint8_t* out) const {
-    if (!m_pixels) return 0;
+    if (!m_pixels)
+        return 0;
     if (const std::size_t words = PackedWords()) {
         std::memcpy(out, m_pixels, words * 2);
         return words * 2;
@@ -104,9 +113,11 @@ bool CompressedBitmap::IsPixelTransparent(int x, int y) const {
     const std::uint16_t* at = m_linePointers[static_cast<std::size_t>(y)];
     for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
         const int run = tag >> 1;
-        if (x < run) return !(tag & 1);
+        if (x < run)
+            return !(tag & 1);
         x -= run;
-        if (tag & 1) at += run;
+        if (tag & 1)
+            at += run;
     }
     return true;
 }
@@ -127,7 +138,8 @@ void CompressedBitmap::ReadHeaderFromMappedFile(MemoryMappedFile& file) {
         m_linePointers.reserve(static_cast<std::size_t>(m_height));
         m_lineOffsets.reserve(static_cast<std::size_t>(m_height) - 1);
     }
-    if (m_height > 0) m_linePointers.push_back(lineAt(m_offset));
+    if (m_height > 0)
+        m_linePointers.push_back(lineAt(m_offset));
     for (int line = 1; line < m_height; ++line) {
         const std::uint32_t offset = file.ReadU32();
         m_lineOffsets.push_back(offset);
@@ -144,7 +156,8 @@ void CompressedBitmap::ReadHeaderFromCopy(const std::uint8_t* header, std::uint8
     SetPacked(0);
     m_linePointers.clear();
     m_lineOffsets.clear();
-    if (m_height == 0) return;
+    if (m_height == 0)
+        return;
     m_linePointers.reserve(static_cast<std::size_t>(m_height));
     m_lineOffsets.reserve(static_cast<std::size_t>(m_height) - 1);
     m_linePointers.push_back(reinterpret_cast<std::uint16_t*>(data + m_offset));
@@ -156,14 +169,17 @@ void CompressedBitmap::ReadHeaderFromCopy(const std::uint8_t* header, std::uint8
 }
 
 const std::uint16_t* CompressedBitmap::GetLine(int line) const {
-    if (line < 0 || static_cast<std::size_t>(line) >= m_linePointers.size()) return nullptr;
+    if (line < 0 || static_cast<std::size_t>(line) >= m_linePointers.size())
+        return nullptr;
     return m_linePointers[static_cast<std::size_t>(line)];
 }
 
 void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
     file.Seek(static_cast<std::int32_t>(m_offset), MemoryMappedFile::FromStart);
-    if (m_linePointers.empty()) AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
-    else AttachPixels(m_linePointers.front());
+    if (m_linePointers.empty())
+        AttachPixels(reinterpret_cast<std::uint16_t*>(file.AtCursor()));
+    else
+        AttachPixels(m_linePointers.front());
     std::vector<std::uint16_t> copy(GetEncodedSize() / 2);
     const std::uint16_t endWord = *EndWord();
     std::size_t at = 0;
@@ -180,9 +196,11 @@ void CompressedBitmap::CopyDataFromMappedFile(MemoryMappedFile& file) {
 }
 
 bool CompressedBitmap::SavePacked(PackedCopy& copy, std::vector<std::uint16_t>& words,
-                                  std::vector<std::uint32_t>& lineStarts, std::vector<std::uint32_t>& lineOffsets) const {
+                                  std::vector<std::uint32_t>& lineStarts,
+                                  std::vector<std::uint32_t>& lineOffsets) const {
     const std::size_t packed = PackedWords();
-    if (packed == 0) return false;
+    if (packed == 0)
+        return false;
     copy.offset = m_offset;
     copy.width = m_width;
     copy.height = m_height;
@@ -191,15 +209,16 @@ bool CompressedBitmap::SavePacked(PackedCopy& copy, std::vector<std::uint16_t>& 
     words.insert(words.end(), m_pixels, m_pixels + packed);
     copy.firstLine = lineStarts.size();
     copy.lines = m_linePointers.size();
-    for (const std::uint16_t* line : m_linePointers) lineStarts.push_back(static_cast<std::uint32_t>(line - m_pixels));
+    for (const std::uint16_t* line : m_linePointers)
+        lineStarts.push_back(static_cast<std::uint32_t>(line - m_pixels));
     copy.firstOffset = lineOffsets.size();
     copy.offsets = m_lineOffsets.size();
     lineOffsets.insert(lineOffsets.end(), m_lineOffsets.begin(), m_lineOffsets.end());
     return true;
 }
 
-void CompressedBitmap::LoadPacked(const PackedCopy& copy, const std::uint16_t* words,
-                                  const std::uint32_t* lineStarts, const std::uint32_t* lineOffsets) {
+void CompressedBitmap::LoadPacked(const PackedCopy& copy, const std::uint16_t* words, const std::uint32_t* lineStarts,
+                                  const std::uint32_t* lineOffsets) {
     m_offset = copy.offset;
     m_width = copy.width;
     m_height = copy.height;

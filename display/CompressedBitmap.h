@@ -50,7 +50,7 @@ public:
         std::int32_t width = 0;
         std::int32_t height = 0;
         std::size_t firstWord = 0, words = 0;
-        std::size_t firstLine = 0, lines = 0;    // line starts, in words from firstWord
+        std::size_t firstLine = 0, lines = 0;  // line starts, in words from firstWord
         std::size_t firstOffset = 0, offsets = 0;
     };
     // Appends the packed lines to those arrays; false (and nothing added)

@@ -36,7 +36,7 @@ SpareHeaderCopies& SpareHeaders() {
 
 // The decoded sprite files kept between loads, in file bytes.
 constexpr std::size_t kDecodedFilesBudget = 16u << 20;
-}
+}  // namespace
 
 // The sprites of run-length files loaded lately, as read from the file before
 // any tint: a body is built again and again from the same few part files. A
@@ -65,7 +65,8 @@ public:
     std::shared_ptr<const File> Find(const std::string& fullPath, const platform::FileStamp& stamp) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         const auto found = m_index.find(fullPath);
-        if (found == m_index.end()) return nullptr;
+        if (found == m_index.end())
+            return nullptr;
         if (!found->second->file->stamp.SameFileState(stamp)) {
             Forget(found);
             return nullptr;
@@ -77,10 +78,13 @@ public:
     // Keeps file, forgetting the least lately used ones past the budget.
     void Keep(const std::string& fullPath, std::shared_ptr<const File> file) {
         const std::size_t bytes = static_cast<std::size_t>(file->stamp.size);
-        if (bytes > kDecodedFilesBudget) return;
+        if (bytes > kDecodedFilesBudget)
+            return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (const auto found = m_index.find(fullPath); found != m_index.end()) Forget(found);
-        while (!m_recent.empty() && m_bytes + bytes > kDecodedFilesBudget) Forget(m_index.find(m_recent.back().path));
+        if (const auto found = m_index.find(fullPath); found != m_index.end())
+            Forget(found);
+        while (!m_recent.empty() && m_bytes + bytes > kDecodedFilesBudget)
+            Forget(m_index.find(m_recent.back().path));
         m_recent.push_front({fullPath, std::move(file)});
         m_index.emplace(fullPath, m_recent.begin());
         m_bytes += bytes;
@@ -110,27 +114,33 @@ const int CompressedGallery::registration = ClassRegistry::Register("CompressedG
 CompressedGallery::CompressedGallery() = default;
 
 CompressedGallery::CompressedGallery(const FilePath& path, std::uint32_t access)
-    : Gallery(path), m_file(path.GetFullPath(), access, FILE_SHARE_READ | FILE_SHARE_WRITE),
+    : Gallery(path),
+      m_file(path.GetFullPath(), access, FILE_SHARE_READ | FILE_SHARE_WRITE),
       m_refusedNumber(kRefusedFileNumber) {
     const std::vector<std::uint8_t> headers = ReadHeaderBytes();
     const std::string reason = CheckHeaders(headers);
-    if (!reason.empty() || !InitFromHeaders(headers)) throw Refusal(reason);
+    if (!reason.empty() || !InitFromHeaders(headers))
+        throw Refusal(reason);
 }
 
 CompressedGallery::CompressedGallery(const FilePath& path, const platform::MappingHandle& mapping,
                                      std::uint32_t offsetHigh, std::uint32_t offset, std::uint32_t length)
-    : Gallery(path), m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
-      m_linesComposedHere(true), m_refusedNumber(kRefusedWindowNumber) {
+    : Gallery(path),
+      m_file(mapping, offsetHigh, offset, length, GENERIC_READ | GENERIC_WRITE),
+      m_linesComposedHere(true),
+      m_refusedNumber(kRefusedWindowNumber) {
     m_headers = SpareHeaders().Take();
     ReadHeaderBytes(m_headers);
     const std::string reason = CheckHeaders(m_headers);
-    if (!reason.empty() || !InitFromHeaders(m_headers)) throw Refusal(reason);
+    if (!reason.empty() || !InitFromHeaders(m_headers))
+        throw Refusal(reason);
 }
 
 CompressedGallery::~CompressedGallery() {
     CloseFile();
     m_file.Close();
-    if (m_linesComposedHere && m_headers.capacity() > 0) SpareHeaders().Give(std::move(m_headers));
+    if (m_linesComposedHere && m_headers.capacity() > 0)
+        SpareHeaders().Give(std::move(m_headers));
 }
 
 const char* CompressedGallery::GetClassName() const { return "CompressedGallery"; }
@@ -169,14 +179,17 @@ void CompressedGallery::ReadHeaderBytes(std::vector<std::uint8_t>& bytes) {
             return;
         }
         const std::size_t needed = RunLengthHeadersEnd(bytes.data(), bytes.size());
-        if (needed <= bytes.size() || wanted == size) return;
-        wanted = static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::max<std::uint64_t>(needed, 2ull * wanted)));
+        if (needed <= bytes.size() || wanted == size)
+            return;
+        wanted =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(size, std::max<std::uint64_t>(needed, 2ull * wanted)));
     }
 }
 
 std::string CompressedGallery::CheckHeaders(const std::vector<std::uint8_t>& headers) {
     // The old layout is reported by InitFromHeaders with its own box.
-    if (headers.size() >= 4 && !(GetU32(headers.data()) & kSpriteFlagRunLength)) return "";
+    if (headers.size() >= 4 && !(GetU32(headers.data()) & kSpriteFlagRunLength))
+        return "";
     // The headers lie inside the bytes read, or those are the whole file:
     // the verdict is the whole file's.
     return CheckRunLengthHeaders(headers.data(), headers.size()).reason;
@@ -194,7 +207,8 @@ void CompressedGallery::FreeSprites() {
 
 void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) {
     FreeSprites();
-    for (int i = 0; i < m_count; ++i) m_sprites.emplace_back();
+    for (int i = 0; i < m_count; ++i)
+        m_sprites.emplace_back();
     m_headerAt.reserve(static_cast<std::size_t>(m_count));
     m_loaded.assign(static_cast<std::size_t>(m_count), 0);
     m_spritesAllocated = true;
@@ -207,7 +221,8 @@ void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) 
         m_headerAt.push_back(header);
         header += static_cast<std::uint32_t>(RunLengthHeaderSize(GetU16(at + 6)));
     }
-    if (!copyData) return;
+    if (!copyData)
+        return;
     // The whole file has been checked: every sprite's lines are copied now.
     for (std::size_t i = 0; i < m_sprites.size(); ++i) {
         m_file.Seek(static_cast<std::int32_t>(m_headerAt[i]), MemoryMappedFile::FromStart);
@@ -219,7 +234,8 @@ void CompressedGallery::ReadSprites(const std::uint8_t* headers, bool copyData) 
 
 CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
     CompressedBitmap& sprite = m_sprites[index];
-    if (m_loaded[index]) return sprite;
+    if (m_loaded[index])
+        return sprite;
     if (m_linesComposedHere) {
         // Lines this process composed from checked sprites are not checked
         // again, and the header comes from the copy read when the window was
@@ -228,7 +244,8 @@ CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
     } else {
         const SpriteFileVerdict verdict =
             CheckRunLengthSprite(m_file.GetData(), m_file.GetSize(), m_headerAt[index], index);
-        if (!verdict.IsUsable()) throw Refusal(verdict.reason);
+        if (!verdict.IsUsable())
+            throw Refusal(verdict.reason);
         m_file.Seek(static_cast<std::int32_t>(m_headerAt[index]), MemoryMappedFile::FromStart);
         sprite.ReadHeaderFromMappedFile(m_file);
     }
@@ -238,7 +255,8 @@ CompressedBitmap& CompressedGallery::LoadSprite(std::size_t index) {
 }
 
 void CompressedGallery::LoadAllSprites() {
-    for (std::size_t i = 0; i < m_sprites.size(); ++i) LoadSprite(i);
+    for (std::size_t i = 0; i < m_sprites.size(); ++i)
+        LoadSprite(i);
 }
 
 namespace {
@@ -250,14 +268,17 @@ bool TagsApartFromPixels(const std::deque<CompressedBitmap>& sprites) {
     std::vector<std::pair<const std::uint16_t*, const std::uint16_t*>> runs;  // coloured pixels [first, last)
     std::vector<const std::uint16_t*> tags;
     for (const CompressedBitmap& sprite : sprites) {
-        if (sprite.HasPackedLines()) continue;
+        if (sprite.HasPackedLines())
+            continue;
         for (std::size_t line = 0; line < sprite.GetLineCount(); ++line) {
             const std::uint16_t* at = sprite.GetLine(static_cast<int>(line));
             for (;;) {
                 tags.push_back(at);
                 const std::uint16_t tag = *at++;
-                if (tag == 0) break;
-                if (!(tag & 1)) continue;
+                if (tag == 0)
+                    break;
+                if (!(tag & 1))
+                    continue;
                 runs.emplace_back(at, at + (tag >> 1));
                 at += tag >> 1;
             }
@@ -270,20 +291,23 @@ bool TagsApartFromPixels(const std::deque<CompressedBitmap>& sprites) {
     std::size_t run = 0;
     const std::uint16_t* reach = nullptr;  // the end of the runs passed so far
     for (const std::uint16_t* tag : tags) {
-        for (; run < runs.size() && runs[run].first <= tag; ++run) reach = std::max(reach, runs[run].second);
-        if (reach && tag < reach) return false;
+        for (; run < runs.size() && runs[run].first <= tag; ++run)
+            reach = std::max(reach, runs[run].second);
+        if (reach && tag < reach)
+            return false;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 void CompressedGallery::LoadAllSpritesToChange() {
     LoadAllSprites();
     // A tint or a conversion changes the pixels where they lie. Lines that
     // the file placed among another line's pixels would then read changed
     // pixels as their tags, and run on past the file.
-    if (m_linesComposedHere || m_linesApart) return;
+    if (m_linesComposedHere || m_linesApart)
+        return;
     if (!TagsApartFromPixels(m_sprites))
         throw Refusal("a line of a sprite begins among the pixels of another line");
     m_linesApart = true;
@@ -300,7 +324,7 @@ void ShowOldFormatBox(const std::string& fullPath) {
     ShowLoggedMessageBox(request);
 }
 
-} // namespace
+}  // namespace
 
 bool CompressedGallery::InitBitmaps() {
     const std::vector<std::uint8_t> headers = ReadHeaderBytes();
@@ -321,7 +345,8 @@ bool CompressedGallery::InitFromHeaders(const std::vector<std::uint8_t>& headers
 bool CompressedGallery::InitBitmaps(const FilePath& path) {
     // Each full path is a look-up on disk: the new one is made once.
     const std::string fullPath = path.GetFullPath();
-    if (fullPath == GetFullPath()) return true;
+    if (fullPath == GetFullPath())
+        return true;
     m_path = path;
     m_count = 0;
     m_flags = 0;
@@ -395,7 +420,8 @@ bool CompressedGallery::InitBitmaps(const FilePath& path) {
         bool packed = true;
         for (std::size_t i = 0; i < m_sprites.size() && packed; ++i)
             packed = m_sprites[i].SavePacked(kept->sprites[i], kept->words, kept->lineStarts, kept->lineOffsets);
-        if (packed) DecodedFiles::Instance().Keep(fullPath, std::move(kept));
+        if (packed)
+            DecodedFiles::Instance().Keep(fullPath, std::move(kept));
     }
     return true;
 }
@@ -406,14 +432,18 @@ void CompressedGallery::CloseFile() {
 }
 
 const CompressedBitmap* CompressedGallery::SpriteSize(int index) const {
-    if (!m_spritesAllocated || m_count <= 0) return nullptr;
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count)) index = 0;
+    if (!m_spritesAllocated || m_count <= 0)
+        return nullptr;
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count))
+        index = 0;
     return &m_sprites[static_cast<std::size_t>(index)];
 }
 
 CompressedBitmap* CompressedGallery::GetCompressedBitmap(int index) {
-    if (!m_spritesAllocated || m_count <= 0) return nullptr;
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count)) index = 0;
+    if (!m_spritesAllocated || m_count <= 0)
+        return nullptr;
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count))
+        index = 0;
     return &LoadSprite(static_cast<std::size_t>(index));
 }
 
@@ -432,13 +462,15 @@ int CompressedGallery::GetBitmapHeight(int index) {
 bool CompressedGallery::IsValid() const { return m_spritesAllocated; }
 
 bool CompressedGallery::IsPixelTransparent(int x, int y, int index) {
-    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count) || !m_spritesAllocated) return true;
+    if (static_cast<unsigned>(index) >= static_cast<unsigned>(m_count) || !m_spritesAllocated)
+        return true;
     return LoadSprite(static_cast<std::size_t>(index)).IsPixelTransparent(x, y);
 }
 
 bool CompressedGallery::AllBitmapsAtLeast(int width, int height) {
     for (const CompressedBitmap& sprite : m_sprites)
-        if (sprite.GetWidth() < width || sprite.GetHeight() < height) return false;
+        if (sprite.GetWidth() < width || sprite.GetHeight() < height)
+            return false;
     return true;
 }
 
@@ -454,7 +486,8 @@ int CompressedGallery::WriteHeader(MemoryMappedFile& file) {
             written += static_cast<int>(kLineOffsetSize);
         }
     }
-    for (CompressedBitmap& sprite : m_sprites) written += sprite.WritePixelsToMappedFile(file);
+    for (CompressedBitmap& sprite : m_sprites)
+        written += sprite.WritePixelsToMappedFile(file);
     return written;
 }
 
@@ -478,10 +511,12 @@ int CompressedGallery::WriteHeaderToMemory(std::uint8_t*& cursor) {
 }
 
 bool CompressedGallery::ConvertPixelFormat(int format) {
-    if (!IsValid() || !IsConversionWanted(format)) return false;
+    if (!IsValid() || !IsConversionWanted(format))
+        return false;
     // Every sprite is checked before any pixel changes.
     LoadAllSpritesToChange();
-    for (CompressedBitmap& sprite : m_sprites) sprite.ConvertPixelFormat(GetPixelFormat(), format);
+    for (CompressedBitmap& sprite : m_sprites)
+        sprite.ConvertPixelFormat(GetPixelFormat(), format);
     if (m_file.IsOpen()) {
         FinishConversion(m_file);
     } else {
@@ -494,5 +529,6 @@ bool CompressedGallery::ConvertPixelFormat(int format) {
 
 void CompressedGallery::RemapColours(const std::uint16_t* table) {
     LoadAllSpritesToChange();
-    for (CompressedBitmap& sprite : m_sprites) sprite.RemapColours(table);
+    for (CompressedBitmap& sprite : m_sprites)
+        sprite.RemapColours(table);
 }

@@ -103,8 +103,8 @@ private:
     std::vector<std::uint32_t> m_headerAt;  // file offset of each sprite's header
     std::vector<std::uint8_t> m_loaded;     // lines checked and read (bytes: read on every frame change)
     bool m_spritesAllocated = false;
-    bool m_linesComposedHere = false;  // a window: its lines are copies of checked ones
-    bool m_linesApart = false;         // no line begins among another's pixels
+    bool m_linesComposedHere = false;     // a window: its lines are copies of checked ones
+    bool m_linesApart = false;            // no line begins among another's pixels
     std::vector<std::uint8_t> m_headers;  // a window's headers, read when it was made
     std::uint16_t m_refusedNumber = 0;
     LoadedFile m_loadedFile;

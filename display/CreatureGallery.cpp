@@ -66,15 +66,16 @@ bool IsPlainName(const std::string& moniker) {
     });
 }
 
-} // namespace
+}  // namespace
 
 CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker) {
     if (!IsPlainName(moniker))
         throw CreatureGalleryException("The moniker \"" + moniker + "\" cannot name a creature gallery file",
                                        kBadMoniker);
     m_slotCount = 1;
-    m_templateSizeMB = templateSizeMB == 0 ? kDefaultTemplateSizeMB
-                                           : std::clamp(templateSizeMB, kSmallestTemplateSizeMB, kLargestTemplateSizeMB);
+    m_templateSizeMB = templateSizeMB == 0
+                           ? kDefaultTemplateSizeMB
+                           : std::clamp(templateSizeMB, kSmallestTemplateSizeMB, kLargestTemplateSizeMB);
     m_slotSize = m_templateSizeMB << 20;
     m_fileSize = m_slotSize * m_slotCount;
     m_path = theDirectoryTable().GetDirectory(CREATURE_DATABASE_DIR) + moniker + kFileSuffix;
@@ -89,10 +90,12 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
         PutU32(one, 1);
         if (m_file.WriteUnmapped(one, 4) != 4) {
             m_file.Close();
-            throw CreatureGalleryException("The creature gallery file " + m_path + " could not be written", kCannotCreate);
+            throw CreatureGalleryException("The creature gallery file " + m_path + " could not be written",
+                                           kCannotCreate);
         }
     } catch (const BasicException& e) {
-        if (dynamic_cast<const CreatureGalleryException*>(&e)) throw;
+        if (dynamic_cast<const CreatureGalleryException*>(&e))
+            throw;
         throw CreatureGalleryException(e.message(), kCannotCreate);
     }
     try {
@@ -117,7 +120,8 @@ CreatureGallery::CreatureGallery(int templateSizeMB, const std::string& moniker)
 
 CreatureGallery::~CreatureGallery() {
     m_file.Close();
-    if (m_result) theSharedGallery().ReleaseCreatureGallery(m_result);
+    if (m_result)
+        theSharedGallery().ReleaseCreatureGallery(m_result);
     std::error_code ignored;
     std::filesystem::remove(m_path, ignored);
 }
@@ -127,10 +131,13 @@ std::uint32_t CreatureGallery::FindSlot(std::uint32_t identifier) {
     while (slot < static_cast<std::uint32_t>(m_fileSize) && m_fileSize - slot >= 8) {
         // Read through the file, as it is written: the view stays untouched.
         unsigned char words[8];
-        if (!m_file.CopyOut(slot, words, sizeof words)) break;
-        if (GetU32(words) == identifier) return slot;
+        if (!m_file.CopyOut(slot, words, sizeof words))
+            break;
+        if (GetU32(words) == identifier)
+            return slot;
         const std::uint32_t next = GetU32(words + 4);
-        if (next <= slot) break;  // a chain that does not move on ends here
+        if (next <= slot)
+            break;  // a chain that does not move on ends here
         slot = next;
     }
     return static_cast<std::uint32_t>(m_fileSize);
@@ -143,7 +150,8 @@ bool CreatureGallery::Fits(std::uint64_t count) const {
 
 void CreatureGallery::WriteStaged() {
     std::vector<std::uint8_t>& staged = Staged();
-    if (!staged.empty()) m_file.WriteBlock(staged.data(), static_cast<std::uint32_t>(staged.size()));
+    if (!staged.empty())
+        m_file.WriteBlock(staged.data(), static_cast<std::uint32_t>(staged.size()));
     staged.clear();
 }
 
@@ -158,9 +166,11 @@ bool CreatureGallery::PlacePartHeaders(CompressedGallery& part) {
     Staged().clear();  // nothing is left from a write that threw
     for (int i = 0; i < part.GetCount(); ++i) {
         CompressedBitmap* sprite = part.GetCompressedBitmap(i);
-        if (!sprite) continue;
+        if (!sprite)
+            continue;
         const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
-        if (!Fits(size) || static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites) return false;
+        if (!Fits(size) || static_cast<std::uint32_t>(m_spriteCount) >= kMaxSprites)
+            return false;
         m_file.Seek(static_cast<std::int32_t>(size), MemoryMappedFile::FromCursor);
         m_bytesWritten += static_cast<int>(size);
         ++m_spriteCount;
@@ -171,9 +181,11 @@ bool CreatureGallery::PlacePartHeaders(CompressedGallery& part) {
 bool CreatureGallery::GatherPartHeaders(CompressedGallery& part) {
     for (int i = 0; i < part.GetCount(); ++i) {
         CompressedBitmap* sprite = part.GetCompressedBitmap(i);
-        if (!sprite) continue;
+        if (!sprite)
+            continue;
         const std::size_t size = RunLengthHeaderSize(static_cast<std::uint16_t>(sprite->GetHeight()));
-        if (!Fits(m_headers.size() + size)) return false;
+        if (!Fits(m_headers.size() + size))
+            return false;
         std::uint8_t* at = Grow(m_headers, size);
         sprite->WriteHeaderToMemory(at);
         for (std::uint32_t offset : sprite->GetLineOffsets()) {
@@ -185,21 +197,25 @@ bool CreatureGallery::GatherPartHeaders(CompressedGallery& part) {
 }
 
 void CreatureGallery::WriteGatheredHeaders() {
-    if (!m_headers.empty()) m_file.WriteBlock(m_headers.data(), static_cast<std::uint32_t>(m_headers.size()));
+    if (!m_headers.empty())
+        m_file.WriteBlock(m_headers.data(), static_cast<std::uint32_t>(m_headers.size()));
     // The storage goes back to the thread, for the blocks of later builds.
     m_headers.clear();
     std::vector<std::uint8_t>& staged = Staged();
-    if (m_headers.capacity() > staged.capacity()) staged.swap(m_headers);
+    if (m_headers.capacity() > staged.capacity())
+        staged.swap(m_headers);
     std::vector<std::uint8_t>().swap(m_headers);
 }
 
 Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int partCount, int* firstIndices,
                                     CompressedGallery** parts) {
-    if (partCount < 0 || (partCount > 0 && (!parts || !firstIndices))) return Fail();
+    if (partCount < 0 || (partCount > 0 && (!parts || !firstIndices)))
+        return Fail();
     switch (m_buildState) {
     case Begin: {
         const std::uint32_t slot = FindSlot(0);
-        if (slot >= static_cast<std::uint32_t>(m_fileSize)) return Fail();
+        if (slot >= static_cast<std::uint32_t>(m_fileSize))
+            return Fail();
         m_slotStart = slot;
         m_file.Seek(static_cast<std::int32_t>(slot), MemoryMappedFile::FromStart);
         WriteU32(m_file, static_cast<std::uint32_t>(identifier));
@@ -221,17 +237,20 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
             return nullptr;
         }
         firstIndices[m_partIndex] = m_spriteCount;
-        if (parts[m_partIndex] && !PlacePartHeaders(*parts[m_partIndex])) return Fail();
+        if (parts[m_partIndex] && !PlacePartHeaders(*parts[m_partIndex]))
+            return Fail();
         ++m_partIndex;
         return nullptr;
     case PixelData: {
         std::vector<std::uint8_t>& staged = Staged();
         staged.clear();  // nothing is left from a write that threw
         for (int p = 0; p < partCount; ++p) {
-            if (!parts[p]) continue;
+            if (!parts[p])
+                continue;
             for (int i = 0; i < parts[p]->GetCount(); ++i) {
                 CompressedBitmap* sprite = parts[p]->GetCompressedBitmap(i);
-                if (!sprite) continue;
+                if (!sprite)
+                    continue;
                 const std::size_t size = sprite->GetEncodedSize();
                 if (!Fits(size)) {
                     WriteStaged();
@@ -240,7 +259,8 @@ Gallery* CreatureGallery::BuildStep(const std::string& name, int identifier, int
                 sprite->SetOffset(
                     static_cast<std::uint32_t>(m_file.GetCursor() + staged.size() - m_slotStart - kImageStart));
                 m_bytesWritten += static_cast<int>(sprite->CopyEncodedTo(Grow(staged, size)));
-                if (staged.size() >= kBlockSize) WriteStaged();
+                if (staged.size() >= kBlockSize)
+                    WriteStaged();
             }
         }
         WriteStaged();

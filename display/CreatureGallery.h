@@ -49,7 +49,8 @@ public:
     const std::string& GetPath() const { return m_path; }
     // The cache dropped the gallery made (it was not valid).
     void ForgetResult(Gallery* gallery) {
-        if (m_result == gallery) m_result = nullptr;
+        if (m_result == gallery)
+            m_result = nullptr;
     }
 
 private:

@@ -26,10 +26,12 @@ bool DisplayEngine::Start(HWND window, bool fullScreen) {
     m_fullScreen = fullScreen;
     m_window = window;
     m_suspended = false;
-    if (!m_device.Open(window)) return false;
+    if (!m_device.Open(window))
+        return false;
     m_displayModes.clear();
     for (const platform::DisplayMode& mode : platform::VideoDevice::EnumerateModes())
-        if (mode.bitsPerPixel == kBitsPerPixel) m_displayModes.push_back(mode);
+        if (mode.bitsPerPixel == kBitsPerPixel)
+            m_displayModes.push_back(mode);
 
     bool made = false;
     if (fullScreen) {
@@ -82,7 +84,8 @@ void DisplayEngine::ShutDown() {
         // A window being destroyed has no rectangle left: the one last
         // remembered stands.
         const platform::SurfaceRect now = m_device.GetWindowRect();
-        if (!m_fullScreen && m_device.IsOpen() && now.Width() > 0 && now.Height() > 0) m_windowRect = ToIntRect(now);
+        if (!m_fullScreen && m_device.IsOpen() && now.Width() > 0 && now.Height() > 0)
+            m_windowRect = ToIntRect(now);
         registry.SetDword(key, "WindowLeft", static_cast<std::uint32_t>(m_windowRect.left), HKEY_CURRENT_USER);
         registry.SetDword(key, "WindowRight", static_cast<std::uint32_t>(m_windowRect.right), HKEY_CURRENT_USER);
         registry.SetDword(key, "WindowTop", static_cast<std::uint32_t>(m_windowRect.top), HKEY_CURRENT_USER);
@@ -106,11 +109,14 @@ void DisplayEngine::ShutDown() {
 bool DisplayEngine::CreateFullScreenSurfaces() {
     const int format = platform::VideoDevice::GetDisplayFormat();
     m_primary = platform::Surface::Create(m_displayRect.right, m_displayRect.bottom, format);
-    if (!m_primary) return false;
+    if (!m_primary)
+        return false;
     m_back = platform::Surface::Create(m_displayRect.right, m_displayRect.bottom, format);
-    if (!m_back) return false;
+    if (!m_back)
+        return false;
     m_drawBuffer = CreateSurface(m_displayRect.right, m_displayRect.bottom, true);
-    if (!m_drawBuffer) return false;
+    if (!m_drawBuffer)
+        return false;
     m_fullScreen = true;
     return true;
 }
@@ -119,9 +125,11 @@ bool DisplayEngine::CreateWindowedSurfaces() {
     ReadClientRect();
     const int format = platform::VideoDevice::GetDisplayFormat();
     m_primary = platform::Surface::Create(m_displayRect.right, m_displayRect.bottom, format);
-    if (!m_primary) return false;
+    if (!m_primary)
+        return false;
     m_drawBuffer = CreateSurface(m_displayRect.right, m_displayRect.bottom, false);
-    if (!m_drawBuffer) return false;
+    if (!m_drawBuffer)
+        return false;
     m_fullScreen = false;
     return true;
 }
@@ -134,24 +142,30 @@ void DisplayEngine::ReleaseSurfaces() {
 }
 
 void DisplayEngine::RestoreAllSurfaces() {
-    if (m_primary) m_primary->Restore();
-    if (m_drawBuffer) m_drawBuffer->Restore();
-    if (m_back) m_back->Restore();
+    if (m_primary)
+        m_primary->Restore();
+    if (m_drawBuffer)
+        m_drawBuffer->Restore();
+    if (m_back)
+        m_back->Restore();
 }
 
 std::unique_ptr<platform::Surface> DisplayEngine::CreateSurface(int width, int height, bool tryVideoMemory) {
     const int format = platform::VideoDevice::GetDisplayFormat();
     // The first try stands for video memory, the second for system memory.
     std::unique_ptr<platform::Surface> surface;
-    if (tryVideoMemory) surface = platform::Surface::Create(width, height, format);
-    if (!surface) surface = platform::Surface::Create(width, height, format);
+    if (tryVideoMemory)
+        surface = platform::Surface::Create(width, height, format);
+    if (!surface)
+        surface = platform::Surface::Create(width, height, format);
     return surface;
 }
 
 void DisplayEngine::ClearBuffers() {
     try {
         for (platform::Surface* surface : {m_primary.get(), m_drawBuffer.get()})
-            if (surface) surface->Fill(0, {0, 0, surface->GetWidth(), surface->GetHeight()});
+            if (surface)
+                surface->Fill(0, {0, 0, surface->GetWidth(), surface->GetHeight()});
     } catch (const std::exception&) {
         ErrorMessageHandler::Show("display_engine", displayEngineClearFailed, "DisplayEngine::ClearBuffers");
         theFlightRecorder().Log(FlightRecorder::SystemTrace, "Posting WM_DESTROY from DisplayEngine?\n");
@@ -160,7 +174,8 @@ void DisplayEngine::ClearBuffers() {
 }
 
 std::uint16_t* DisplayEngine::LockBackBuffer() {
-    if (!m_drawBuffer) return nullptr;
+    if (!m_drawBuffer)
+        return nullptr;
     std::uint16_t* pixels = m_drawBuffer->Lock();
     if (!pixels) {
         // The buffer may have been lost: let it go and bring it back.
@@ -177,22 +192,27 @@ std::uint16_t* DisplayEngine::LockBackBuffer() {
 }
 
 void DisplayEngine::UnlockBackBuffer() {
-    if (m_drawBuffer) m_drawBuffer->Unlock();
+    if (m_drawBuffer)
+        m_drawBuffer->Unlock();
     m_target.pixels = nullptr;
 }
 
 bool DisplayEngine::BlitToScreen(const IntRect& dest, const platform::Surface& source, const IntRect& sourceRect,
                                  bool colourKeyed) {
-    if (!m_primary) return false;
-    if (m_primary->Blit(ToSurfaceRect(dest), source, ToSurfaceRect(sourceRect), colourKeyed)) return true;
+    if (!m_primary)
+        return false;
+    if (m_primary->Blit(ToSurfaceRect(dest), source, ToSurfaceRect(sourceRect), colourKeyed))
+        return true;
     m_primary->Restore();
     return false;
 }
 
 bool DisplayEngine::BlitToBackBuffer(const IntRect& dest, const platform::Surface& source, const IntRect& sourceRect,
                                      bool colourKeyed) {
-    if (!m_drawBuffer) return false;
-    if (m_drawBuffer->Blit(ToSurfaceRect(dest), source, ToSurfaceRect(sourceRect), colourKeyed)) return true;
+    if (!m_drawBuffer)
+        return false;
+    if (m_drawBuffer->Blit(ToSurfaceRect(dest), source, ToSurfaceRect(sourceRect), colourKeyed))
+        return true;
     m_drawBuffer->Restore();
     return false;
 }

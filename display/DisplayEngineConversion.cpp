@@ -28,13 +28,18 @@ constexpr const char* kConversionDataValue = "Conversion Data";
 // The temporary name for a directory entry, "" when the entry is skipped:
 // only the spellings .S16/.s16, .C16/.c16 and .BLK/.blk/.Blk are converted.
 std::string TemporaryNameInDirectory(const std::string& directory, const std::string& name) {
-    if (name == "." || name == ".." || name == "tmp.blk" || name == "tmp.s16" || name == "tmp.c16") return "";
+    if (name == "." || name == ".." || name == "tmp.blk" || name == "tmp.s16" || name == "tmp.c16")
+        return "";
     const std::size_t dot = name.rfind('.');
-    if (dot == std::string::npos) return "";
+    if (dot == std::string::npos)
+        return "";
     const std::string extension = name.substr(dot);
-    if (extension == ".S16" || extension == ".s16") return directory + "tmp.s16";
-    if (extension == ".C16" || extension == ".c16") return directory + "tmp.c16";
-    if (extension == ".BLK" || extension == ".blk" || extension == ".Blk") return directory + "tmp.blk";
+    if (extension == ".S16" || extension == ".s16")
+        return directory + "tmp.s16";
+    if (extension == ".C16" || extension == ".c16")
+        return directory + "tmp.c16";
+    if (extension == ".BLK" || extension == ".blk" || extension == ".Blk")
+        return directory + "tmp.blk";
     return "";
 }
 
@@ -44,7 +49,8 @@ bool ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes, st
     try {
         File file(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
         const auto length = static_cast<std::int32_t>(std::min<std::int64_t>(file.GetSize(), limit));
-        if (length < 0) return false;
+        if (length < 0)
+            return false;
         bytes.resize(static_cast<std::size_t>(length));
         return file.Read(bytes.data(), length) == length;
     } catch (const File::FileException&) {
@@ -55,11 +61,12 @@ bool ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes, st
 constexpr std::uint32_t kWholeFile = std::numeric_limits<std::uint32_t>::max();
 constexpr std::uint32_t kFlagsBytes = 4;
 
-} // namespace
+}  // namespace
 
 bool DisplayEngine::GetPixelFormat(int& format) {
     const int display = platform::GetDisplayPixelFormat();
-    if (display != platform::kDisplayFormat555 && display != platform::kDisplayFormat565) return false;
+    if (display != platform::kDisplayFormat555 && display != platform::kDisplayFormat565)
+        return false;
     m_pixelFormat = display;
     format = display;
     return true;
@@ -67,16 +74,19 @@ bool DisplayEngine::GetPixelFormat(int& format) {
 
 bool DisplayEngine::CheckPixelFormat() {
     int format = 0;
-    if (!GetPixelFormat(format)) return false;
+    if (!GetPixelFormat(format))
+        return false;
     Registry& registry = theRegistry();
     const std::string key = registry.GetGameKeyPath();
     std::uint32_t recorded = 0;
     registry.GetDword(key, kDisplayTypeValue, recorded, HKEY_LOCAL_MACHINE);
-    if (recorded == 0) recorded = kPixelFormat565;
+    if (recorded == 0)
+        recorded = kPixelFormat565;
     if (recorded != static_cast<std::uint32_t>(format)) {
         for (int directory : {IMAGES_DIR, BACKGROUNDS_DIR, OVERLAY_DATA_DIR}) {
             const std::string& path = theDirectoryTable().GetDirectory(directory);
-            if (!path.empty()) ConvertDirectory(path);
+            if (!path.empty())
+                ConvertDirectory(path);
         }
     }
     registry.SetDword(key, kDisplayTypeValue, static_cast<std::uint32_t>(format), HKEY_LOCAL_MACHINE);
@@ -94,9 +104,11 @@ void DisplayEngine::ConvertDirectory(const std::string& directory) {
     GetPixelFormat(format);
     for (const DirectoryEntry& entry : entries) {
         progress.Step();
-        if (entry.isDirectory) continue;
+        if (entry.isDirectory)
+            continue;
         const std::string temporary = TemporaryNameInDirectory(directory, entry.name);
-        if (!temporary.empty()) ConvertSpriteFile(directory + entry.name, temporary, format);
+        if (!temporary.empty())
+            ConvertSpriteFile(directory + entry.name, temporary, format);
     }
 }
 
@@ -104,9 +116,11 @@ bool DisplayEngine::ConvertSpriteFile(const std::string& file, const std::string
     // Only the flags are read of a file already in the format: every gallery
     // opened through the cache comes by here.
     std::vector<std::uint8_t> bytes;
-    if (!ReadFileStart(file, bytes, kFlagsBytes) || bytes.size() < kFlagsBytes) return false;
+    if (!ReadFileStart(file, bytes, kFlagsBytes) || bytes.size() < kFlagsBytes)
+        return false;
     const std::uint32_t flags = GetU32(bytes.data());
-    if (PixelFormatOfFlags(flags) == format || (format != kPixelFormat555 && format != kPixelFormat565)) return true;
+    if (PixelFormatOfFlags(flags) == format || (format != kPixelFormat555 && format != kPixelFormat565))
+        return true;
     // Nothing is written for a file the readers would refuse.
     if (!ReadFileStart(file, bytes, kWholeFile) ||
         !CheckSpriteFile(SpriteFileKindOf(file), bytes.data(), bytes.size()).IsUsable())

@@ -14,8 +14,10 @@ using display::kTileRowBytes;
 
 void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, int fullRedraw, bool noFlip,
                               platform::Surface* target) {
-    if (!m_running) return;
-    for (FastDrawingObject* object : m_shownObjects) object->PreDraw();
+    if (!m_running)
+        return;
+    for (FastDrawingObject* object : m_shownObjects)
+        object->PreDraw();
 
     const DrawingTarget kept = m_target;
     if (!target) {
@@ -29,15 +31,18 @@ void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, 
         // A remote view is drawn while the main frame is being drawn: the
         // draw buffer stays locked and its target comes back afterwards.
         std::uint16_t* pixels = target->Lock();
-        if (!pixels) return;
+        if (!pixels)
+            return;
         m_target.pixels = pixels;
         m_target.pitch = target->GetPitch();
         m_target.tileRowStep = target->GetPitch() * 2 - kTileRowBytes;
         m_target.clip = IntRect(0, 0, target->GetWidth(), target->GetHeight());
     }
 
-    if (background && drawList) background->Draw(fullRedraw != 0, drawList->GetPreviousDirtyCells());
-    if (drawList) drawList->Draw();
+    if (background && drawList)
+        background->Draw(fullRedraw != 0, drawList->GetPreviousDirtyCells());
+    if (drawList)
+        drawList->Draw();
 
     if (!target) {
         UnlockBackBuffer();
@@ -46,8 +51,10 @@ void DisplayEngine::DrawFrame(Background* background, CameraDrawList* drawList, 
         m_target = kept;
     }
 
-    for (FastDrawingObject* object : m_shownObjects) object->PostDraw(drawList);
-    if (!noFlip) FlipScreen();
+    for (FastDrawingObject* object : m_shownObjects)
+        object->PostDraw(drawList);
+    if (!noFlip)
+        FlipScreen();
 }
 
 int DisplayEngine::NextCircularSqueeze() const {
@@ -82,21 +89,25 @@ bool DisplayEngine::IsSameFrameStillShown() const {
     const platform::Surface& shown = *m_primary;
     const int width = std::min({m_displayRect.right, drawn.GetWidth(), shown.GetWidth()});
     const int height = std::min({m_displayRect.bottom, drawn.GetHeight(), shown.GetHeight()});
-    if (width <= 0 || height <= 0) return false;
+    if (width <= 0 || height <= 0)
+        return false;
     const std::size_t rowBytes = static_cast<std::size_t>(width) * sizeof(std::uint16_t);
     for (int y = 0; y < height; ++y) {
         const std::uint16_t* a = drawn.GetPixels() + static_cast<std::size_t>(y) * drawn.GetPitch();
         const std::uint16_t* b = shown.GetPixels() + static_cast<std::size_t>(y) * shown.GetPitch();
-        if (std::memcmp(a, b, rowBytes) != 0) return false;
+        if (std::memcmp(a, b, rowBytes) != 0)
+            return false;
     }
     return true;
 }
 
 void DisplayEngine::FlipScreen() {
-    if (!m_running || !m_primary || !m_drawBuffer) return;
+    if (!m_running || !m_primary || !m_drawBuffer)
+        return;
     // The paused ticker asks for the last frame again and again: one the
     // window still shows costs neither a copy nor an upload.
-    if (IsFrameStillShown()) return;
+    if (IsFrameStillShown())
+        return;
     // Nor does a frame drawn again as it was (a paused world, a still
     // scene): comparing costs far less than uploading and presenting.
     if (IsSameFrameStillShown()) {
@@ -119,7 +130,8 @@ void DisplayEngine::FlipScreen() {
     } else {
         SqueezePresentedFrame(*m_primary);
     }
-    if (!m_device.Present(*m_primary)) return;
+    if (!m_device.Present(*m_primary))
+        return;
     m_shownStamp = m_drawBuffer->GetChangeStamp();
     m_shownPresentCount = m_device.GetPresentCount();
     m_shownPrimaryStamp = m_primary->GetChangeStamp();

@@ -27,7 +27,8 @@ constexpr int kBurstFinalBlits = 5;
 void DisplayEngine::LoadEngineGalleries() {
     m_fontGallery = theSharedGallery().CreateGallery(FilePath("Chars.s16", IMAGES_DIR));
     const FilePath transitions("trans.s16", IMAGES_DIR);
-    if (!FileExists(transitions.GetFullPath())) return;
+    if (!FileExists(transitions.GetFullPath()))
+        return;
     auto* gallery = new NormalGallery(transitions);
     // Too few pictures for a burst: none is kept, and bursts do nothing.
     if (!gallery->IsValid() || gallery->GetCount() < kBurstFirstPicture + kBurstPictures) {
@@ -40,7 +41,8 @@ void DisplayEngine::LoadEngineGalleries() {
 }
 
 void DisplayEngine::ReleaseEngineGalleries() {
-    if (m_fontGallery) theSharedGallery().ReleaseGallery(m_fontGallery);
+    if (m_fontGallery)
+        theSharedGallery().ReleaseGallery(m_fontGallery);
     m_fontGallery = nullptr;
     m_transitionSurface.reset();
     delete m_transitionGallery;
@@ -49,10 +51,13 @@ void DisplayEngine::ReleaseEngineGalleries() {
 
 bool DisplayEngine::CopyBitmapToSurface(const Bitmap& bitmap, std::unique_ptr<platform::Surface>& surface) {
     const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
-    if (!surface) surface = CreateSurface(width, height, true);
-    if (!surface) return false;
+    if (!surface)
+        surface = CreateSurface(width, height, true);
+    if (!surface)
+        return false;
     std::uint16_t* pixels = surface->Lock();
-    if (!pixels) return false;
+    if (!pixels)
+        return false;
     const std::uint16_t* source = bitmap.GetPixels();
     const int rows = std::min(height, surface->GetHeight()), columns = std::min(width, surface->GetWidth());
     for (int y = 0; source && y < rows; ++y)
@@ -63,12 +68,14 @@ bool DisplayEngine::CopyBitmapToSurface(const Bitmap& bitmap, std::unique_ptr<pl
 }
 
 bool DisplayEngine::FlipTransition() {
-    if (!m_primary || !m_drawBuffer) return true;
+    if (!m_primary || !m_drawBuffer)
+        return true;
     const int left = m_displayRect.left, top = m_displayRect.top;
     const int right = m_displayRect.right, bottom = m_displayRect.bottom;
     std::unique_ptr<platform::Surface> first = CreateSurface(1, bottom - top, false);
     std::unique_ptr<platform::Surface> second = CreateSurface(1, bottom - top, false);
-    if (!first || !second) return true;
+    if (!first || !second)
+        return true;
     const IntRect column(0, 0, 1, bottom - top);
     bool ok = true;
     auto blit = [&](const IntRect& dest, const platform::Surface& source, const IntRect& sourceRect) {
@@ -96,7 +103,8 @@ bool DisplayEngine::FlipTransition() {
 }
 
 void DisplayEngine::BurstTransition() {
-    if (!m_transitionGallery || !m_primary) return;
+    if (!m_transitionGallery || !m_primary)
+        return;
     const int picture = kBurstFirstPicture + static_cast<int>(RandomDraw(kBurstPictures));
     const Bitmap& bitmap = *m_transitionGallery->GetBitmap(picture);
     if (m_fullScreen != m_transitionFullScreen) {
@@ -105,12 +113,14 @@ void DisplayEngine::BurstTransition() {
     }
     // The surface keeps the size it was made at; a picture of another size
     // is copied as far as it fits.
-    if (!CopyBitmapToSurface(bitmap, m_transitionSurface)) return;
+    if (!CopyBitmapToSurface(bitmap, m_transitionSurface))
+        return;
     const int width = bitmap.GetWidth(), height = bitmap.GetHeight();
     const IntRect whole(0, 0, width, height);
     const int displayWidth = m_displayRect.right - m_displayRect.left;
     const int displayHeight = m_displayRect.bottom - m_displayRect.top;
-    IntRect rect(m_displayRect.left + (displayWidth - width) / 2, m_displayRect.top + (displayHeight - height) / 2, 0, 0);
+    IntRect rect(m_displayRect.left + (displayWidth - width) / 2, m_displayRect.top + (displayHeight - height) / 2, 0,
+                 0);
     rect.right = rect.left + width;
     rect.bottom = rect.top + height;
     BlitToScreen(rect, *m_transitionSurface, whole, true);

@@ -16,7 +16,8 @@ bool DrawableObject::Write(OmbrelianArchive& archive) const {
 }
 
 bool DrawableObject::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     std::int32_t x = 0, y = 0;
     archive.ReadInt32(x);
     archive.ReadInt32(y);

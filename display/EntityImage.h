@@ -160,7 +160,10 @@ public:
     int GetWidth() const { return m_width; }
     int GetHeight() const { return m_height; }
     // Written by the drawable when its first layer changes.
-    void SetSize(int width, int height) { m_width = width; m_height = height; }
+    void SetSize(int width, int height) {
+        m_width = width;
+        m_height = height;
+    }
     int GetCurrentIndex() const { return m_currentImage; }
     int GetBaseImage() const { return m_baseImage; }
     int GetFirstImage() const { return m_firstImage; }

@@ -24,9 +24,9 @@ EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera(const FilePath& gal
                                                              int viewHeight, int areaWidth, int areaHeight)
     : EntityImage(gallery, imageCount, plane, x, y, firstImage, extra) {
     try {
-        m_camera = theMainCamera().CreateRemoteCamera(IntRect(x, y, x + viewWidth, y + viewHeight),
-                                                      IntRect(x, y, x + areaWidth, y + areaHeight), "", 0, 0,
-                                                      plane - 1);
+        m_camera =
+            theMainCamera().CreateRemoteCamera(IntRect(x, y, x + viewWidth, y + viewHeight),
+                                               IntRect(x, y, x + areaWidth, y + areaHeight), "", 0, 0, plane - 1);
     } catch (const Camera::CameraException& error) {
         ErrorMessageHandler::ShowException(error, kSource);
     }
@@ -38,7 +38,8 @@ EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera(const FilePath& gal
 EntityImageWithEmbeddedCamera::~EntityImageWithEmbeddedCamera() { DeleteCamera(); }
 
 void EntityImageWithEmbeddedCamera::DeleteCamera() {
-    if (!m_camera) return;
+    if (!m_camera)
+        return;
     theMainCamera().RemoveRemoteCamera(m_camera);
     delete m_camera;
     m_camera = nullptr;
@@ -46,19 +47,22 @@ void EntityImageWithEmbeddedCamera::DeleteCamera() {
 
 void EntityImageWithEmbeddedCamera::SetPosition(int x, int y) {
     EntityImage::SetPosition(x, y);
-    if (m_camera) m_camera->MoveArea(x, y);
+    if (m_camera)
+        m_camera->MoveArea(x, y);
 }
 
 void EntityImageWithEmbeddedCamera::MoveTo(int x, int y) {
     EntityImage::MoveTo(x, y);
-    if (m_camera) m_camera->MoveArea(x, y);
+    if (m_camera)
+        m_camera->MoveArea(x, y);
 }
 
 void EntityImageWithEmbeddedCamera::MoveBy(int dx, int dy) { EntityImage::MoveBy(dx, dy); }
 
 void EntityImageWithEmbeddedCamera::SetPlane(int plane) {
     EntityImage::SetPlane(plane);
-    if (!m_camera) return;
+    if (!m_camera)
+        return;
     m_camera->DrawableObject::SetPlane(plane);
     theMainCamera().UpdateRemoteCameraPlane(m_camera);
 }
@@ -70,8 +74,10 @@ bool EntityImageWithEmbeddedCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool EntityImageWithEmbeddedCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !EntityImage::Read(archive))
+        return false;
     ReadObjectPointer(archive, m_camera);
-    if (m_camera) theMainCamera().AddRemoteCamera(m_camera);
+    if (m_camera)
+        theMainCamera().AddRemoteCamera(m_camera);
     return true;
 }

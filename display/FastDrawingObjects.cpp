@@ -16,7 +16,8 @@ MapImageFactory& RegisteredMapImageFactory() {
 
 bool Remove(std::vector<FastDrawingObject*>& list, FastDrawingObject* object) {
     const auto at = std::find(list.begin(), list.end(), object);
-    if (at == list.end()) return false;
+    if (at == list.end())
+        return false;
     list.erase(at);
     return true;
 }
@@ -31,7 +32,8 @@ void DisplayEngine::SetMapImageFactory(MapImageFactory factory) { RegisteredMapI
 
 FastDrawingObject* DisplayEngine::CreateMapImage(int plane) {
     const MapImageFactory factory = RegisteredMapImageFactory();
-    if (!m_running || !factory) return nullptr;
+    if (!m_running || !factory)
+        return nullptr;
     FastDrawingObject* image = nullptr;
     try {
         image = factory(plane, m_fullScreen);
@@ -40,7 +42,8 @@ FastDrawingObject* DisplayEngine::CreateMapImage(int plane) {
         ErrorMessageHandler::Show("display_engine", displayEngineMapImageFailed, "DisplayEngine::CreateMapImage");
         return nullptr;
     }
-    if (image) InsertFastDrawingObject(image);
+    if (image)
+        InsertFastDrawingObject(image);
     return image;
 }
 
@@ -52,15 +55,18 @@ void DisplayEngine::InsertFastDrawingObject(FastDrawingObject* object) {
 }
 
 void DisplayEngine::DeleteFastDrawingObject(FastDrawingObject* object) {
-    if (Remove(m_shownObjects, object)) delete object;
+    if (Remove(m_shownObjects, object))
+        delete object;
 }
 
 void DisplayEngine::HideFastDrawingObject(FastDrawingObject* object) {
-    if (Remove(m_shownObjects, object)) m_hiddenObjects.push_back(object);
+    if (Remove(m_shownObjects, object))
+        m_hiddenObjects.push_back(object);
 }
 
 void DisplayEngine::ShowFastDrawingObject(FastDrawingObject* object) {
-    if (!Remove(m_hiddenObjects, object)) return;
+    if (!Remove(m_hiddenObjects, object))
+        return;
     InsertFastDrawingObject(object);
 }
 

@@ -25,7 +25,7 @@ std::uint32_t DisplayTypeSetting() {
     return type;
 }
 
-} // namespace
+}  // namespace
 
 Gallery::Gallery() = default;
 
@@ -45,14 +45,16 @@ void Gallery::FreeBitmaps() {
 
 void Gallery::AllocateBitmaps() {
     FreeBitmaps();
-    for (int i = 0; i < m_count; ++i) m_bitmaps.emplace_back();
+    for (int i = 0; i < m_count; ++i)
+        m_bitmaps.emplace_back();
     m_bitmapsAllocated = true;
     NoteBitmapsChanged();
 }
 
 bool Gallery::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(m_count);
-    for (int i = 0; i < m_count && HasBitmaps(); ++i) BitmapAt(i).Write(archive);
+    for (int i = 0; i < m_count && HasBitmaps(); ++i)
+        BitmapAt(i).Write(archive);
     archive.WriteInt32(m_referenceCount);
     archive << m_path;
     archive.WriteInt32(m_ownerValue);
@@ -61,10 +63,12 @@ bool Gallery::Write(OmbrelianArchive& archive) const {
 }
 
 bool Gallery::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     std::int32_t count = 0;
     archive.ReadInt32(count);
-    if (count < 0) return false;
+    if (count < 0)
+        return false;
     // Bitmaps are added as they arrive: a count larger than the stream ends
     // in an archive error, not in a huge allocation.
     FreeBitmaps();
@@ -72,7 +76,8 @@ bool Gallery::Read(OmbrelianArchive& archive) {
     m_bitmapsAllocated = true;
     for (std::int32_t i = 0; i < count; ++i) {
         m_bitmaps.emplace_back();
-        if (!m_bitmaps.back().Read(archive)) return false;
+        if (!m_bitmaps.back().Read(archive))
+            return false;
         m_count = i + 1;
     }
     archive.ReadInt32(m_referenceCount);
@@ -91,14 +96,18 @@ Bitmap* Gallery::GetBitmap(int index) {
 }
 
 int Gallery::GetBitmapWidth(int index) {
-    if (!HasBitmaps() || m_count <= 0) return 0;
-    if (index < 0 || index >= m_count) index = 0;
+    if (!HasBitmaps() || m_count <= 0)
+        return 0;
+    if (index < 0 || index >= m_count)
+        index = 0;
     return BitmapAt(index).GetWidth();
 }
 
 int Gallery::GetBitmapHeight(int index) {
-    if (!HasBitmaps() || m_count <= 0) return 0;
-    if (index < 0 || index >= m_count) index = 0;
+    if (!HasBitmaps() || m_count <= 0)
+        return 0;
+    if (index < 0 || index >= m_count)
+        index = 0;
     return BitmapAt(index).GetHeight();
 }
 
@@ -111,7 +120,8 @@ bool Gallery::IsPixelTransparent(int x, int y, int index) {
 
 bool Gallery::AllBitmapsAtLeast(int width, int height) {
     for (int i = 0; i < m_count && HasBitmaps(); ++i)
-        if (BitmapAt(i).GetWidth() < width || BitmapAt(i).GetHeight() < height) return false;
+        if (BitmapAt(i).GetWidth() < width || BitmapAt(i).GetHeight() < height)
+            return false;
     return true;
 }
 
@@ -120,8 +130,10 @@ int Gallery::WriteHeader(MemoryMappedFile& file) {
     file.WriteU32(m_flags);
     file.WriteU16(static_cast<std::uint16_t>(m_count));
     written += static_cast<int>(kPlainHeaderSize);
-    for (int i = 0; i < m_count; ++i) written += BitmapAt(i).WriteHeaderToMappedFile(file);
-    for (int i = 0; i < m_count; ++i) written += BitmapAt(i).WritePixelsToMappedFile(file);
+    for (int i = 0; i < m_count; ++i)
+        written += BitmapAt(i).WriteHeaderToMappedFile(file);
+    for (int i = 0; i < m_count; ++i)
+        written += BitmapAt(i).WritePixelsToMappedFile(file);
     return written;
 }
 
@@ -131,15 +143,18 @@ int Gallery::WriteHeaderToMemory(std::uint8_t*& cursor) {
     PutU16(cursor + 4, static_cast<std::uint16_t>(m_count));
     cursor += kPlainHeaderSize;
     written += static_cast<int>(kPlainHeaderSize);
-    for (int i = 0; i < m_count; ++i) written += BitmapAt(i).WriteHeaderToMemory(cursor);
+    for (int i = 0; i < m_count; ++i)
+        written += BitmapAt(i).WriteHeaderToMemory(cursor);
     auto* words = reinterpret_cast<std::uint16_t*>(cursor);
-    for (int i = 0; i < m_count; ++i) written += BitmapAt(i).WritePixelsToMemory(words);
+    for (int i = 0; i < m_count; ++i)
+        written += BitmapAt(i).WritePixelsToMemory(words);
     cursor = reinterpret_cast<std::uint8_t*>(words);
     return written;
 }
 
 void Gallery::RemapColours(const std::uint16_t* table) {
-    for (int i = 0; i < m_count && HasBitmaps(); ++i) BitmapAt(i).RemapColours(table);
+    for (int i = 0; i < m_count && HasBitmaps(); ++i)
+        BitmapAt(i).RemapColours(table);
 }
 
 void Gallery::ReportRefusedFile(const std::string& source, const std::string& reason) const {

@@ -13,7 +13,8 @@ LineDrawable::LineDrawable(int x1, int y1, int x2, int y2, std::uint8_t red, std
 
 void LineDrawable::Retire() {
     // Only a valid line can be listed: one out of view never was.
-    if (m_valid) theSharedDrawList().Remove(this);
+    if (m_valid)
+        theSharedDrawList().Remove(this);
     m_valid = false;
 }
 
@@ -22,7 +23,8 @@ bool LineDrawable::ScreenEnds(int& x1, int& y1, int& x2, int& y2) const {
     IntRect view;
     camera.GetViewArea(view);
     x1 = m_x1, y1 = m_y1, x2 = m_x2, y2 = m_y2;
-    if (!ClipLine(view, x1, y1, x2, y2)) return false;
+    if (!ClipLine(view, x1, y1, x2, y2))
+        return false;
     camera.WorldToScreen(x1, y1);
     camera.WorldToScreen(x2, y2);
     return true;
@@ -42,10 +44,11 @@ inline bool LineDrawable::RefreshScreenEnds() {
 }
 
 inline bool LineDrawable::Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-                         std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
+                                std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
     m_x1 = x1, m_y1 = y1, m_x2 = x2, m_y2 = y2;
     m_plane = plane;
-    if (!RefreshScreenEnds()) return false;
+    if (!RefreshScreenEnds())
+        return false;
     m_red = red, m_green = green, m_blue = blue;
     m_stippleOn = stippleOn, m_stippleOff = stippleOff, m_stipplePhase = stipplePhase;
     m_valid = true;
@@ -64,15 +67,18 @@ void LineDrawable::Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::
 
 void LineDrawable::ChangePlane(int plane) {
     m_plane = plane;
-    if (!m_valid) return;
+    if (!m_valid)
+        return;
     MainCamera& camera = theMainCamera();
     camera.RemoveDrawable(this);
     camera.AddDrawable(this);
 }
 
 void LineDrawable::Draw() {
-    if (!m_valid) return;
-    if (!RefreshScreenEnds()) return;
+    if (!m_valid)
+        return;
+    if (!RefreshScreenEnds())
+        return;
     theDisplayEngine().DrawStippledLine(m_screenX1, m_screenY1, m_screenX2, m_screenY2, m_red, m_green, m_blue,
                                         m_stippleOn, m_stippleOff, m_stipplePhase);
 }

@@ -50,8 +50,9 @@ public:
     }
 
 private:
-    [[gnu::always_inline]] bool Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
-               std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane);
+    [[gnu::always_inline]] bool Place(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green,
+                                      std::uint8_t blue, std::uint8_t stippleOn, std::uint8_t stippleOff,
+                                      unsigned stipplePhase, int plane);
     // The world ends clipped to the main view and turned into screen
     // coordinates; false when nothing of the line is in view.
     bool ScreenEnds(int& x1, int& y1, int& x2, int& y2) const;

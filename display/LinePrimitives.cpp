@@ -77,31 +77,39 @@ int Interpolate(int a, int b, int numerator, int denominator) {
 
 std::uint16_t DisplayEngine::PackColour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) const {
     const bool rgb565 = m_pixelFormat != 1;
-    if (red == 0 && green == 0 && blue == 0) return rgb565 ? kBlack565 : kBlack555;
-    if (rgb565) return static_cast<std::uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
+    if (red == 0 && green == 0 && blue == 0)
+        return rgb565 ? kBlack565 : kBlack555;
+    if (rgb565)
+        return static_cast<std::uint16_t>(((red >> 3) << 11) | ((green >> 2) << 5) | (blue >> 3));
     return static_cast<std::uint16_t>(((red >> 3) << 10) | ((green >> 3) << 5) | (blue >> 3));
 }
 
 void DisplayEngine::DrawLineToBitmap(Bitmap* bitmap, int x1, int y1, int x2, int y2, std::uint8_t red,
                                      std::uint8_t green, std::uint8_t blue) {
-    if (!bitmap || !bitmap->GetPixels()) return;
+    if (!bitmap || !bitmap->GetPixels())
+        return;
     const int width = bitmap->GetWidth(), height = bitmap->GetHeight();
     // A bitmap of no pixels has nowhere to clamp to.
-    if (width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     auto clampX = [width](int x) { return std::clamp(x, 0, width - 1); };
     auto clampY = [height](int y) { return std::clamp(y, 0, height - 1); };
     x1 = clampX(x1), x2 = clampX(x2), y1 = clampY(y1), y2 = clampY(y2);
     const std::uint16_t colour = PackColour(red, green, blue);
-    if (x1 == x2 && y1 == y2) return;
+    if (x1 == x2 && y1 == y2)
+        return;
     std::uint16_t* pixels = bitmap->GetPixels();
     WalkLine(x1, y1, x2, y2, [&](int x, int y) { pixels[static_cast<std::size_t>(y) * width + x] = colour; });
 }
 
 void DisplayEngine::DrawStippledLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green,
                                      std::uint8_t blue, std::uint8_t on, std::uint8_t off, unsigned phase) {
-    if (x1 == x2 && y1 == y2) return;
-    if (!m_target.pixels && !LockBackBuffer()) return;
-    if (!InsideTarget(m_target, x1, y1, x2, y2)) return;
+    if (x1 == x2 && y1 == y2)
+        return;
+    if (!m_target.pixels && !LockBackBuffer())
+        return;
+    if (!InsideTarget(m_target, x1, y1, x2, y2))
+        return;
     const std::uint16_t colour = PackColour(red, green, blue);
     const bool solid = on + off == 0;
     unsigned count = 0, gap = 0;
@@ -131,27 +139,32 @@ void DisplayEngine::DrawStippledLine(int x1, int y1, int x2, int y2, std::uint8_
     });
 }
 
-void DisplayEngine::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green,
-                             std::uint8_t blue) {
+void DisplayEngine::DrawLine(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     const bool lockedHere = !m_target.pixels;
-    if (lockedHere && !LockBackBuffer()) return;
+    if (lockedHere && !LockBackBuffer())
+        return;
     if (InsideTarget(m_target, x1, y1, x2, y2) && !(x1 == x2 && y1 == y2)) {
         const std::uint16_t colour = PackColour(red, green, blue);
         const DrawingTarget& t = m_target;
         WalkLine(x1, y1, x2, y2, [&](int x, int y) { t.pixels[static_cast<std::size_t>(y) * t.pitch + x] = colour; });
     }
-    if (lockedHere) UnlockBackBuffer();
+    if (lockedHere)
+        UnlockBackBuffer();
 }
 
 bool ClipLine(const IntRect& rect, int& x1, int& y1, int& x2, int& y2) {
-    if (x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0) return false;
+    if (x1 < 0 || y1 < 0 || x2 < 0 || y2 < 0)
+        return false;
     int code1 = Outcode(rect, x1, y1), code2 = Outcode(rect, x2, y2);
     for (int step = 0; step <= kMaximumClipSteps; ++step) {
-        if (code1 == 0 && code2 == 0) return true;
-        if (code1 & code2) return false;
+        if (code1 == 0 && code2 == 0)
+            return true;
+        if (code1 & code2)
+            return false;
         const int code = code1 ? code1 : code2;
         // Ends on one level cannot cross that level's edge.
-        if (((code & 3) && y1 == y2) || (!(code & 3) && x1 == x2)) return false;
+        if (((code & 3) && y1 == y2) || (!(code & 3) && x1 == x2))
+            return false;
         int x = 0, y = 0;
         if (code & 1) {
             y = rect.bottom - 1;

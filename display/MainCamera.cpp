@@ -50,7 +50,8 @@ bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::s
     // A game without that background starts on a black view, silently, as
     // a background change that cannot load is silent.
     const FilePath backgroundFile(background + ".blk", BACKGROUNDS_DIR);
-    for (Background* each : m_backgrounds) each->Unload();
+    for (Background* each : m_backgrounds)
+        each->Unload();
     if (!background.empty() && FileExists(backgroundFile.GetFullPath()))
         m_backgrounds[0]->Load(backgroundFile, backgroundLeft, backgroundTop, this);
     m_drawList.SetOwner(this);
@@ -79,13 +80,15 @@ bool MainCamera::Create(int x, int y, bool fullScreen, HWND window, const std::s
 }
 
 void MainCamera::StartDisplayEngine() {
-    if (theDisplayEngine().Start(m_window, m_fullScreen)) return;
+    if (theDisplayEngine().Start(m_window, m_fullScreen))
+        return;
     ErrorMessageHandler::Show("display_engine", displayEngineDisplayFailed, "MainCamera::StartDisplayEngine");
     platform::MainMessageQueue().Post(m_window, WM_CLOSE);
 }
 
 bool MainCamera::EnableRendering() {
-    if (m_shutDown) return false;
+    if (m_shutDown)
+        return false;
     m_renderingDisabled = false;
     theDisplayEngine().SetRunning(true);
     Render(true, m_noFlip);
@@ -101,22 +104,27 @@ bool MainCamera::DisableRendering() {
 }
 
 void MainCamera::Redraw() {
-    if (m_shutDown) return;
+    if (m_shutDown)
+        return;
     Render(true, m_noFlip);
 }
 
 void MainCamera::Update() {
-    if (m_shutDown) return;
-    if (!m_trackedAgent.IsValid()) StopTracking();
+    if (m_shutDown)
+        return;
+    if (!m_trackedAgent.IsValid())
+        StopTracking();
     // While the smooth scroll runs, dragging, keys and tracking wait.
     if (!ScrollStep() && !DragScroll()) {
         theCameraMapLink().UpdatePointerPosition();
-        if (!KeyScroll()) UpdateTracking();
+        if (!KeyScroll())
+            UpdateTracking();
     }
     CheckTrackingAfterMove();
     Render(m_viewChanged, m_noFlip);
     m_viewChanged = false;
-    if (m_trackedAgent.IsValid()) RecordTrackMetaRoom();
+    if (m_trackedAgent.IsValid())
+        RecordTrackMetaRoom();
 }
 
 void MainCamera::ShutDown() {
@@ -124,7 +132,8 @@ void MainCamera::ShutDown() {
     m_drawList.Lock();
     m_mapImage = nullptr;
     // The gallery cache is emptied after the camera; nothing may hold on.
-    for (Background* each : m_backgrounds) each->Unload();
+    for (Background* each : m_backgrounds)
+        each->Unload();
     theDisplayEngine().ShutDown();
 }
 
@@ -144,19 +153,22 @@ bool MainCamera::IsVisible(const IntRect& rect, int) const {
 }
 
 void MainCamera::OnWindowResized() {
-    if (m_shutDown) return;
+    if (m_shutDown)
+        return;
     theDisplayEngine().OnWindowResized();
     Redraw();
 }
 
 void MainCamera::OnWindowMoved() {
-    if (m_shutDown) return;
+    if (m_shutDown)
+        return;
     theDisplayEngine().OnWindowMoved();
     Redraw();
 }
 
 void MainCamera::MoveWindow(const IntRect& rect) {
-    if (m_shutDown) return;
+    if (m_shutDown)
+        return;
     theDisplayEngine().MoveWindow(rect);
     Redraw();
 }
@@ -198,7 +210,8 @@ RemoteCamera* MainCamera::CreateRemoteCamera(const IntRect& view, const IntRect&
 
 void MainCamera::RemoveRemoteCamera(RemoteCamera* camera) {
     const auto found = std::find(m_remoteCameras.begin(), m_remoteCameras.end(), camera);
-    if (found != m_remoteCameras.end()) m_remoteCameras.erase(found);
+    if (found != m_remoteCameras.end())
+        m_remoteCameras.erase(found);
     m_drawList.RemoveCamera(camera);
 }
 
@@ -210,37 +223,45 @@ void MainCamera::UpdateRemoteCameraPlane(RemoteCamera* camera) {
 void MainCamera::AddRemoteCamera(RemoteCamera* camera) { m_drawList.AddCamera(camera); }
 
 bool MainCamera::Write(OmbrelianArchive& archive) const {
-    if (!Camera::Write(archive)) return false;
+    if (!Camera::Write(archive))
+        return false;
     archive.WriteInt32(static_cast<std::int32_t>(m_remoteCameras.size()));
-    for (const RemoteCamera* camera : m_remoteCameras) archive.WriteObject(camera);
+    for (const RemoteCamera* camera : m_remoteCameras)
+        archive.WriteObject(camera);
     return true;
 }
 
 bool MainCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive))
+        return false;
     std::int32_t count = 0;
     archive.ReadInt32(count);
-    if (count < 0) return false;
+    if (count < 0)
+        return false;
     m_remoteCameras.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         RemoteCamera* camera = nullptr;
         ReadObjectPointer(archive, camera);
-        if (camera) m_remoteCameras.push_back(camera);
+        if (camera)
+            m_remoteCameras.push_back(camera);
     }
     return true;
 }
 
 void MainCamera::CreateMapImage() {
-    if (m_shutDown || m_mapImage) return;
+    if (m_shutDown || m_mapImage)
+        return;
     m_mapImage = theDisplayEngine().CreateMapImage(kMapImagePlane);
 }
 
 void MainCamera::ShowMapImage() {
-    if (m_mapImage) m_mapImage->Show();
+    if (m_mapImage)
+        m_mapImage->Show();
 }
 
 void MainCamera::HideMapImage() {
-    if (m_mapImage) m_mapImage->Hide();
+    if (m_mapImage)
+        m_mapImage->Hide();
     Redraw();
 }
 

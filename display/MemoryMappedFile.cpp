@@ -18,7 +18,7 @@ MemoryMappedFile::MemoryMappedFileException ViewFailure(const char* source, int 
         number);
 }
 
-} // namespace
+}  // namespace
 
 MemoryMappedFile::MemoryMappedFile() = default;
 
@@ -36,7 +36,8 @@ MemoryMappedFile::MemoryMappedFile(const platform::MappingHandle& mapping, std::
     void* view = nullptr;
     if (mapping && length > slack)
         view = platform::MapView(*mapping, start - slack, length, ViewAccessFor(desiredAccess), error);
-    if (!view) throw ViewFailure("MemoryMappedFile::MemoryMappedFile", error, 235);
+    if (!view)
+        throw ViewFailure("MemoryMappedFile::MemoryMappedFile", error, 235);
     m_mapping = mapping;
     m_dataOffset = start;
     m_readsThroughHandle = ViewAccessFor(desiredAccess) == platform::ViewAccess::SharedWrite;
@@ -150,11 +151,13 @@ void MemoryMappedFile::Seek(std::int32_t distance, int origin) {
     case FromEnd: target = std::int64_t{m_size} - distance; break;
     default: return;
     }
-    if (target >= 0 && target <= std::int64_t{m_size}) m_cursor = static_cast<std::uint32_t>(target);
+    if (target >= 0 && target <= std::int64_t{m_size})
+        m_cursor = static_cast<std::uint32_t>(target);
 }
 
 bool MemoryMappedFile::CopyOut(std::uint32_t offset, void* bytes, std::uint32_t count) {
-    if (!m_data || offset > m_size || count > m_size - offset) return false;
+    if (!m_data || offset > m_size || count > m_size - offset)
+        return false;
     if (m_readsThroughHandle && m_mapping &&
         platform::ReadMapping(*m_mapping, bytes, count, m_dataOffset + offset) == std::int64_t{count})
         return true;
@@ -209,6 +212,7 @@ void MemoryMappedFile::WriteBlock(const void* bytes, std::uint32_t count) {
 
 void MemoryMappedFile::WriteBytes(const void* bytes, std::uint32_t count) {
     Require(count);
-    if (count) std::memmove(m_data + m_cursor, bytes, count);
+    if (count)
+        std::memmove(m_data + m_cursor, bytes, count);
     m_cursor += count;
 }

@@ -105,7 +105,7 @@ private:
     void Require(std::uint32_t count) const;
 
     platform::MappingHandle m_mapping;
-    std::uint64_t m_dataOffset = 0;      // the file offset of m_data
+    std::uint64_t m_dataOffset = 0;     // the file offset of m_data
     bool m_readsThroughHandle = false;  // CopyOut reads the mapping's handle
     std::uint8_t* m_data = nullptr;
     void* m_viewBase = nullptr;

@@ -50,13 +50,16 @@ bool NormalGallery::InitBitmaps() {
         BitmapAt(i).SetName(name);
         BitmapAt(i).ReadHeaderFromMappedFile(m_file);
     }
-    for (int i = 0; i < m_count; ++i) BitmapAt(i).AttachToMappedFile(m_file);
+    for (int i = 0; i < m_count; ++i)
+        BitmapAt(i).AttachToMappedFile(m_file);
     return true;
 }
 
 bool NormalGallery::ConvertPixelFormat(int format) {
-    if (!IsValid() || !IsConversionWanted(format)) return false;
-    for (int i = 0; i < m_count; ++i) BitmapAt(i).ConvertPixelFormat(GetPixelFormat(), format);
+    if (!IsValid() || !IsConversionWanted(format))
+        return false;
+    for (int i = 0; i < m_count; ++i)
+        BitmapAt(i).ConvertPixelFormat(GetPixelFormat(), format);
     FinishConversion(m_file);
     return true;
 }

@@ -50,7 +50,8 @@ void RemapPlain(std::uint16_t* pixels, std::size_t count, const std::uint16_t* t
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), looked);
     }
 #endif
-    for (; i < count; ++i) out[i] = lookup[out[i]];
+    for (; i < count; ++i)
+        out[i] = lookup[out[i]];
 }
 
 #if OMB_REMAP_GATHERS
@@ -71,7 +72,8 @@ __attribute__((target("avx2"))) std::size_t RemapGather8(std::uint16_t* pixels, 
         const __m256i odd = _mm256_srli_epi32(pairs, 16);
         const __m256i evenLooked =
             _mm256_mask_i32gather_epi32(lastEntry, base, even, _mm256_add_epi32(even, minusLast), 2);
-        const __m256i oddLooked = _mm256_mask_i32gather_epi32(lastEntry, base, odd, _mm256_add_epi32(odd, minusLast), 2);
+        const __m256i oddLooked =
+            _mm256_mask_i32gather_epi32(lastEntry, base, odd, _mm256_add_epi32(odd, minusLast), 2);
         _mm256_storeu_si256(at, _mm256_or_si256(_mm256_and_si256(evenLooked, low), _mm256_slli_epi32(oddLooked, 16)));
     }
     return i;
@@ -98,14 +100,14 @@ __attribute__((target("avx512f"))) std::size_t RemapGather16(std::uint16_t* pixe
             _mm512_mask_i32gather_epi32(lastEntry, _mm512_cmpneq_epi32_mask(even, low), even, base, 2);
         const __m512i oddLooked =
             _mm512_mask_i32gather_epi32(lastEntry, _mm512_cmpneq_epi32_mask(odd, low), odd, base, 2);
-        _mm512_storeu_si512(at, _mm512_ternarylogic_epi32(evenLooked, _mm512_maskz_slli_epi32(kAllLanes, oddLooked, 16), low,
-                                                          kLowOrShifted));
+        _mm512_storeu_si512(at, _mm512_ternarylogic_epi32(evenLooked, _mm512_maskz_slli_epi32(kAllLanes, oddLooked, 16),
+                                                          low, kLowOrShifted));
     }
     return i;
 }
 #endif
 
-} // namespace
+}  // namespace
 
 bool CanRemapWith(RemapMethod method) {
 #if OMB_REMAP_GATHERS
@@ -125,8 +127,10 @@ bool CanRemapWith(RemapMethod method) {
 void RemapPixelsWith(RemapMethod method, std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
     std::size_t done = 0;
 #if OMB_REMAP_GATHERS
-    if (method == RemapMethod::kGather16) done = RemapGather16(pixels, count, table);
-    else if (method == RemapMethod::kGather8) done = RemapGather8(pixels, count, table);
+    if (method == RemapMethod::kGather16)
+        done = RemapGather16(pixels, count, table);
+    else if (method == RemapMethod::kGather8)
+        done = RemapGather8(pixels, count, table);
 #endif
     RemapPlain(pixels + done, count - done, table);
 }
@@ -141,7 +145,7 @@ bool GathersPay() {
 #endif
 }
 
-} // namespace
+}  // namespace
 
 void RemapPixels(std::uint16_t* pixels, std::size_t count, const std::uint16_t* table) {
     static const RemapMethod best = !GathersPay()                          ? RemapMethod::kPlainLoads

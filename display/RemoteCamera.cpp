@@ -49,12 +49,14 @@ RemoteCamera::RemoteCamera(int x, int y, int viewWidth, int viewHeight, const st
     // remote view must not show.
     m_drawList.SetRemote(true);
     // An empty view would have no scale.
-    if (viewWidth <= 0 || viewHeight <= 0) throw NoSurface(kConstructionSite);
+    if (viewWidth <= 0 || viewHeight <= 0)
+        throw NoSurface(kConstructionSite);
     m_plane = plane;
     UpdateBounds(&area);
     ComputeScales();
     ComputeViewRects();
-    if (!MakeSurface()) throw NoSurface(kConstructionSite);
+    if (!MakeSurface())
+        throw NoSurface(kConstructionSite);
 
     CameraMapLink& map = theCameraMapLink();
     int id = -1;
@@ -81,7 +83,8 @@ bool RemoteCamera::MakeSurface() {
 }
 
 void RemoteCamera::UpdateBounds(const IntRect* area) {
-    if (!area) return;
+    if (!area)
+        return;
     m_bounds = *area;
     m_areaWidth = area->right - area->left;
     m_areaHeight = area->bottom - area->top;
@@ -92,9 +95,7 @@ void RemoteCamera::MoveArea(int x, int y) {
     UpdateBounds(&area);
 }
 
-void RemoteCamera::SetScreenPosition(int x, int y) {
-    m_screenArea = IntRect(x, y, x + m_areaWidth, y + m_areaHeight);
-}
+void RemoteCamera::SetScreenPosition(int x, int y) { m_screenArea = IntRect(x, y, x + m_areaWidth, y + m_areaHeight); }
 
 void RemoteCamera::Zoom(int pixels, int x, int y) {
     if (x == -1 || y == -1)
@@ -121,23 +122,29 @@ void RemoteCamera::TrackAgent(const AgentHandle& agent, int xPercent, int yPerce
 void RemoteCamera::Refresh() { Render(true, true); }
 
 bool RemoteCamera::UpdateTracking() {
-    if (!m_trackedAgent.IsValid()) return false;
-    if (m_trackStyle == trackFlexible && !m_trackInRect) return false;
+    if (!m_trackedAgent.IsValid())
+        return false;
+    if (m_trackStyle == trackFlexible && !m_trackInRect)
+        return false;
     int cx = 0, cy = 0;
-    if (IsTrackedAgentInRect(cx, cy)) return false;
+    if (IsTrackedAgentInRect(cx, cy))
+        return false;
     int x = 0, y = 0, id = -1, ownId = -1;
     GetTrackedCentre(x, y);
     CameraMapLink& map = theCameraMapLink();
-    if (!map.GetMetaRoomIDAt(x, y, id)) return false;
+    if (!map.GetMetaRoomIDAt(x, y, id))
+        return false;
     if (map.GetMetaRoomIDAt(m_position.x, m_position.y, ownId) && ownId == id) {
         MoveBy(-cx, -cy);
         return true;
     }
-    if (m_trackStyle != trackHard && id == m_trackMetaRoom) return false;
+    if (m_trackStyle != trackHard && id == m_trackMetaRoom)
+        return false;
     // The camera follows on its own; the world's metaroom stays.
     IntRect location;
     std::string background;
-    if (!map.GetMetaRoomLocation(id, location)) return false;
+    if (!map.GetMetaRoomLocation(id, location))
+        return false;
     map.GetCurrentBackground(id, background);
     ChangeMetaRoom(background, AreaOf(location), x, y, 0, false);
     return true;
@@ -146,12 +153,15 @@ bool RemoteCamera::UpdateTracking() {
 void RemoteCamera::DrawMirrored() { Render(true, true); }
 
 void RemoteCamera::Draw() {
-    if (!ScrollStep()) UpdateTracking();
+    if (!ScrollStep())
+        UpdateTracking();
     CheckTrackingAfterMove();
-    if (!m_surface) return;
+    if (!m_surface)
+        return;
     Render(true, true);
     // An archive may give an area or scale that shows nothing.
-    if (!(m_scaleX > 0.0f) || !(m_scaleY > 0.0f)) return;
+    if (!(m_scaleX > 0.0f) || !(m_scaleY > 0.0f))
+        return;
 
     // Sides of the area outside the main view are cut back to it, and the
     // same side of the source by the kept length over the scale.
@@ -175,8 +185,8 @@ void RemoteCamera::Draw() {
         dest.bottom = main.bottom;
         source.bottom = view.top + ToViewLength(main.bottom - dest.top, m_scaleY);
     }
-    source = IntRect(source.left - view.left, source.top - view.top, source.right - view.left,
-                     source.bottom - view.top);
+    source =
+        IntRect(source.left - view.left, source.top - view.top, source.right - view.left, source.bottom - view.top);
     theDisplayEngine().BlitToBackBuffer(dest, *m_surface, source, false);
 }
 
@@ -192,7 +202,8 @@ bool RemoteCamera::Write(OmbrelianArchive& archive) const {
 }
 
 bool RemoteCamera::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Camera::Read(archive))
+        return false;
     std::int32_t width = 0, height = 0, plane = 0;
     archive.ReadInt32(width);
     archive.ReadInt32(height);
@@ -204,6 +215,7 @@ bool RemoteCamera::Read(OmbrelianArchive& archive) {
     m_areaHeight = height;
     m_plane = plane;
     m_drawList.SetRemote(true);
-    if (!MakeSurface()) throw NoSurface(kReadSite);
+    if (!MakeSurface())
+        throw NoSurface(kReadSite);
     return true;
 }

@@ -10,7 +10,8 @@ SharedDrawList& theSharedDrawList() {
 }
 
 bool SharedDrawList::Add(DrawableObject* drawable) {
-    if (!drawable || m_index.count(drawable)) return false;
+    if (!drawable || m_index.count(drawable))
+        return false;
     Plane& plane = m_planes[drawable->GetPlane()];
     plane.push_back(drawable);
     m_index.emplace(drawable, Entry{drawable->GetPlane(), std::prev(plane.end())});
@@ -20,7 +21,8 @@ bool SharedDrawList::Add(DrawableObject* drawable) {
 
 bool SharedDrawList::Remove(DrawableObject* drawable) {
     const auto found = m_index.find(drawable);
-    if (found == m_index.end()) return false;
+    if (found == m_index.end())
+        return false;
     m_planes[found->second.plane].erase(found->second.at);
     Stamp(found->second.plane);
     m_index.erase(found);
@@ -29,7 +31,8 @@ bool SharedDrawList::Remove(DrawableObject* drawable) {
 
 bool SharedDrawList::MoveToEnd(DrawableObject* drawable) {
     const auto found = m_index.find(drawable);
-    if (found == m_index.end()) return false;
+    if (found == m_index.end())
+        return false;
     Entry& entry = found->second;
     Plane& from = m_planes[entry.plane];
     Plane& to = entry.plane == drawable->GetPlane() ? from : m_planes[drawable->GetPlane()];
@@ -50,5 +53,6 @@ std::uint64_t SharedDrawList::GetPlaneStamp(int plane) const {
 void SharedDrawList::Clear() {
     m_planes.clear();
     m_index.clear();
-    for (auto& [plane, stamp] : m_stamps) stamp = 0;
+    for (auto& [plane, stamp] : m_stamps)
+        stamp = 0;
 }

@@ -40,14 +40,17 @@ int DisplayFormat() {
     return format;
 }
 
-} // namespace
+}  // namespace
 
 SharedGallery::SharedGallery() = default;
 
 SharedGallery::~SharedGallery() {
-    for (auto& [key, gallery] : m_shared) delete gallery;
-    for (auto& [gallery, name] : m_cloned) delete gallery;
-    for (auto& [gallery, name] : m_creature) delete gallery;
+    for (auto& [key, gallery] : m_shared)
+        delete gallery;
+    for (auto& [gallery, name] : m_cloned)
+        delete gallery;
+    for (auto& [gallery, name] : m_creature)
+        delete gallery;
 }
 
 SharedGallery& theSharedGallery() {
@@ -62,8 +65,10 @@ std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source)
     std::string full = path.GetFullPath();
     const std::size_t dot = full.rfind('.');
     if (dot == std::string::npos) {
-        if (full.empty()) ErrorMessageHandler::Show("display_engine", displayEngineNameMissing, source);
-        else ErrorMessageHandler::Show("display_engine", displayEngineNoExtension, source, full);
+        if (full.empty())
+            ErrorMessageHandler::Show("display_engine", displayEngineNameMissing, source);
+        else
+            ErrorMessageHandler::Show("display_engine", displayEngineNoExtension, source, full);
         return "";
     }
     if (dot + 1 < full.size() && (full[dot + 1] == 's' || full[dot + 1] == 'S')) {
@@ -80,31 +85,36 @@ std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source)
 Gallery* SharedGallery::FindOpenGallery(const FilePath& path) const {
     // A path in the world names the world's folder only once the disk has
     // been asked whether the world has one.
-    if (path.IsInWorld() || (m_shared.empty() && m_creature.empty())) return nullptr;
+    if (path.IsInWorld() || (m_shared.empty() && m_creature.empty()))
+        return nullptr;
     // Finding a file's letter case changes nothing in its lower-case key, so
     // the key of the full path is known without the disk.
     const auto keyOf = [](const FilePath& of) {
-        return LowerCaseAscii(of.GetDirectory() == -1 ? of.GetFileName()
-                                                 : theDirectoryTable().GetDirectory(of.GetDirectory()) +
-                                                       of.GetFileName());
+        return LowerCaseAscii(of.GetDirectory() == -1
+                                  ? of.GetFileName()
+                                  : theDirectoryTable().GetDirectory(of.GetDirectory()) + of.GetFileName());
     };
     const std::string key = keyOf(path);
     const std::size_t dot = key.rfind('.');
-    if (dot == std::string::npos) return nullptr;
+    if (dot == std::string::npos)
+        return nullptr;
     // The run-length file is taken in place of a plain one: its open gallery
     // comes first.
     if (dot + 1 < key.size() && key[dot + 1] == 's') {
         FilePath compressed = path;
         compressed.SetExtension("C16");
-        if (auto found = m_shared.find(keyOf(compressed)); found != m_shared.end()) return found->second;
+        if (auto found = m_shared.find(keyOf(compressed)); found != m_shared.end())
+            return found->second;
     }
-    if (auto found = m_shared.find(key); found != m_shared.end()) return found->second;
+    if (auto found = m_shared.find(key); found != m_shared.end())
+        return found->second;
     // A creature's composite has no file of that name to resolve: its path
     // was recorded as given, and only that exact path names it.
     if (path.GetDirectory() != -1 && !m_creature.empty()) {
         const std::string given = theDirectoryTable().GetDirectory(path.GetDirectory()) + path.GetFileName();
         for (const auto& [gallery, recorded] : m_creature)
-            if (recorded == given) return gallery;
+            if (recorded == given)
+                return gallery;
     }
     return nullptr;
 }
@@ -117,7 +127,8 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
     }
     try {
         const std::string full = ChooseFile(path, source);
-        if (full.empty()) return nullptr;
+        if (full.empty())
+            return nullptr;
         if (auto found = m_shared.find(LowerCaseAscii(path.GetFullPath())); found != m_shared.end()) {
             found->second->AddReference();
             return found->second;
@@ -130,7 +141,8 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
             }
         }
         const SpriteFileKind kind = SpriteFileKindOf(full);
-        if (kind == SpriteFileKind::Unknown) return nullptr;
+        if (kind == SpriteFileKind::Unknown)
+            return nullptr;
         const std::string temporary = TemporaryNameFor(full, kind);
         theDisplayEngine().ConvertSpriteFile(full, temporary, DisplayFormat());
         std::error_code ignored;
@@ -164,15 +176,18 @@ bool SharedGallery::ReleaseGallery(Gallery* gallery) {
         m_cloned.erase(cloned);
         return true;
     }
-    if (!gallery) return false;
+    if (!gallery)
+        return false;
     // A creature's composite is let go by its builder, never here; its path
     // is in no folder, so asking the disk for it would only cost.
-    if (m_creature.count(gallery)) return false;
+    if (m_creature.count(gallery))
+        return false;
     // Found by the gallery, not by its path: a holder let go at exit may
     // outlast the directory table the path is made from.
     const auto shared = std::find_if(m_shared.begin(), m_shared.end(),
                                      [gallery](const auto& entry) { return entry.second == gallery; });
-    if (shared == m_shared.end()) return false;
+    if (shared == m_shared.end())
+        return false;
     if (gallery->RemoveReference() <= 0) {
         delete gallery;
         m_shared.erase(shared);
@@ -183,7 +198,8 @@ bool SharedGallery::ReleaseGallery(Gallery* gallery) {
 Gallery* SharedGallery::CreateClonedGallery(FilePath path, int first, int count) {
     static const std::string source = "SharedGallery::CreateClonedGallery";
     const std::string full = ChooseFile(path, source);
-    if (full.empty()) return nullptr;
+    if (full.empty())
+        return nullptr;
     Gallery* gallery = nullptr;
     try {
         gallery = new ClonedGallery(path, first, count);
@@ -203,7 +219,8 @@ void SharedGallery::RegisterClonedGallery(Gallery* gallery) { m_cloned[gallery] 
 
 Gallery* SharedGallery::CreateCreatureGallery(const CreatureGalleryRequest& request) {
     CreatureGallery* builder = request.creatureGallery;
-    if (!builder) return nullptr;
+    if (!builder)
+        return nullptr;
     Gallery* gallery = nullptr;
     try {
         auto step = [&] {
@@ -211,7 +228,8 @@ Gallery* SharedGallery::CreateCreatureGallery(const CreatureGalleryRequest& requ
                                       request.parts);
         };
         if (request.wholeBuild) {
-            while (!gallery && !builder->IsFinished()) gallery = step();
+            while (!gallery && !builder->IsFinished())
+                gallery = step();
         } else {
             gallery = step();
         }
@@ -219,7 +237,8 @@ Gallery* SharedGallery::CreateCreatureGallery(const CreatureGalleryRequest& requ
         ErrorMessageHandler::ShowException(e, "SharedGallery::CreateCreatureGallery");
         return nullptr;
     }
-    if (!gallery) return nullptr;
+    if (!gallery)
+        return nullptr;
     if (!gallery->IsValid()) {
         ErrorMessageHandler::Show("display_engine", displayEngineGalleryNotMade, "SharedGallery::CreateGallery",
                                   "A creature gallery");
@@ -282,21 +301,25 @@ bool SharedGallery::IsNameInUse(const std::string& name) const {
 
 bool SharedGallery::IsGalleryInUse(const FilePath& path) {
     std::string worldPath;
-    if (path.FindInWorldDirectory(worldPath, false) && IsNameInUse(worldPath)) return true;
+    if (path.FindInWorldDirectory(worldPath, false) && IsNameInUse(worldPath))
+        return true;
     return IsNameInUse(path.GetFullPath());
 }
 
 void SharedGallery::PreloadBackgrounds() {
     const std::string& directory = theDirectoryTable().GetDirectory(BACKGROUNDS_DIR);
-    if (directory.empty()) return;
+    if (directory.empty())
+        return;
     std::vector<std::string> names;
     GetFilesInDirectory(directory, names, "*");
-    for (const std::string& name : names) CreateGallery(FilePath(name, BACKGROUNDS_DIR));
+    for (const std::string& name : names)
+        CreateGallery(FilePath(name, BACKGROUNDS_DIR));
 }
 
 void SharedGallery::DeleteCreatureGalleryFiles() {
     const std::string& directory = theDirectoryTable().GetDirectory(CREATURE_DATABASE_DIR);
-    if (directory.empty()) return;
+    if (directory.empty())
+        return;
     const std::string suffix = kCreatureGallerySuffix;
     std::vector<std::string> names;
     GetFilesInDirectory(directory, names, "*");
@@ -311,13 +334,16 @@ void SharedGallery::DeleteCreatureGalleryFiles() {
 void SharedGallery::CleanUp() {
     // The font table holds galleries of this cache.
     ClonedSpriteDrawable::ClearFonts();
-    for (auto& [key, gallery] : m_shared) delete gallery;
+    for (auto& [key, gallery] : m_shared)
+        delete gallery;
     m_shared.clear();
-    for (auto& [gallery, name] : m_cloned) delete gallery;
+    for (auto& [gallery, name] : m_cloned)
+        delete gallery;
     m_cloned.clear();
     // A creature gallery's own object may still point at its gallery; it
     // asks the cache on release and finds nothing.
-    for (auto& [gallery, name] : m_creature) delete gallery;
+    for (auto& [gallery, name] : m_creature)
+        delete gallery;
     m_creature.clear();
     DeleteCreatureGalleryFiles();
 }

@@ -22,9 +22,9 @@ inline constexpr std::uint16_t kDarkestGrey565 = 0x0821;
 inline constexpr std::uint16_t kDarkestGrey555 = 0x0421;
 
 inline constexpr int kTileSize = 128;
-inline constexpr std::size_t kPlainHeaderSize = 6;       // flags, count
-inline constexpr std::size_t kTileFileHeaderSize = 10;   // flags, width, height, count
-inline constexpr std::size_t kSpriteHeaderSize = 8;      // offset, width, height
+inline constexpr std::size_t kPlainHeaderSize = 6;      // flags, count
+inline constexpr std::size_t kTileFileHeaderSize = 10;  // flags, width, height, count
+inline constexpr std::size_t kSpriteHeaderSize = 8;     // offset, width, height
 inline constexpr std::size_t kLineOffsetSize = 4;
 // The largest run-length sprite read, in pixels. Run-length lines may share
 // their data, so a small file could otherwise ask for gigabytes when its
@@ -38,7 +38,9 @@ enum class SpriteFileKind { Unknown, Plain, RunLength, Tiles };
 SpriteFileKind SpriteFileKindOf(const std::string& path);
 
 // The pixel format a flags word says (1 = 555, 2 = 565).
-inline int PixelFormatOfFlags(std::uint32_t flags) { return (flags & kSpriteFlag565) ? kPixelFormat565 : kPixelFormat555; }
+inline int PixelFormatOfFlags(std::uint32_t flags) {
+    return (flags & kSpriteFlag565) ? kPixelFormat565 : kPixelFormat555;
+}
 
 // One pixel from format from to format to (1 = 555, 2 = 565); any other
 // pair leaves it as it is. A visible pixel never becomes 0.

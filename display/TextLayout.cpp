@@ -18,7 +18,7 @@ bool IsBreakSpace(const unsigned char* characters, std::size_t at) {
     return next != '!' && next != ':' && next != '?';
 }
 
-} // namespace
+}  // namespace
 
 void LayOutText(const std::string& text, const int* widths, const TextFrame& frame, std::vector<TextLine>& lines,
                 std::vector<TextPage>& pages) {

@@ -29,4 +29,3 @@ struct TextFrame {
 // characters, none negative. Always at least one line and one page.
 void LayOutText(const std::string& text, const int* widths, const TextFrame& frame, std::vector<TextLine>& lines,
                 std::vector<TextPage>& pages);
-

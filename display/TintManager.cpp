@@ -53,7 +53,8 @@ public:
     bool CopyOut(const Key& key, std::uint16_t* table, std::size_t entries) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         for (Slot& slot : m_slots) {
-            if (slot.used == 0 || slot.key != key) continue;
+            if (slot.used == 0 || slot.key != key)
+                continue;
             slot.used = ++m_clock;
             std::copy_n(slot.table.begin(), entries, table);
             return true;
@@ -67,7 +68,8 @@ public:
         const std::lock_guard<std::mutex> lock(m_mutex);
         Slot* oldest = &m_slots.front();
         for (Slot& slot : m_slots)
-            if (slot.used < oldest->used) oldest = &slot;
+            if (slot.used < oldest->used)
+                oldest = &slot;
         oldest->key = key;
         oldest->table.assign(table, table + entries);
         oldest->used = ++m_clock;
@@ -100,16 +102,19 @@ std::uint64_t NextTableSerial() {
     return ++last;
 }
 
-} // namespace
+}  // namespace
 
 TintManager::TintManager() : m_table(Spares().Take()), m_serial(NextTableSerial()) {
-    if (m_table.empty()) m_table = IdentityTable();
-    else std::copy(IdentityTable().begin(), IdentityTable().end(), m_table.begin());
+    if (m_table.empty())
+        m_table = IdentityTable();
+    else
+        std::copy(IdentityTable().begin(), IdentityTable().end(), m_table.begin());
 }
 
 TintManager::~TintManager() {
     // A table of another size is no manager's table.
-    if (m_table.size() == kEntries) Spares().Give(std::move(m_table));
+    if (m_table.size() == kEntries)
+        Spares().Give(std::move(m_table));
 }
 
 const char* TintManager::GetClassName() const { return "TintManager"; }
@@ -138,7 +143,8 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
     const std::size_t filled = is565 ? kEntries : kEntries / 2;
     const BuiltTables::Key key = {m_red, m_green, m_blue, m_rotation, m_swap, is565 ? 1 : 0};
     const bool whole = m_table.size() >= kEntries;
-    if (whole && BuiltTables::Instance().CopyOut(key, m_table.data(), filled)) return;
+    if (whole && BuiltTables::Instance().CopyOut(key, m_table.data(), filled))
+        return;
     TintWeights weights;
     weights.is565 = is565;
     weights.red = m_red - kNeutral;
@@ -154,7 +160,8 @@ void TintManager::BuildTintTable(int red, int green, int blue, int rotation, int
     weights.rotateBack = m_rotation < kNeutral;
     m_table[0] = 0;
     FillTintTable(m_table.data(), weights);
-    if (whole) BuiltTables::Instance().Keep(key, m_table.data(), filled);
+    if (whole)
+        BuiltTables::Instance().Keep(key, m_table.data(), filled);
 }
 
 void TintManager::RebuildFromSettings() { BuildTintTable(m_red, m_green, m_blue, m_rotation, m_swap); }
@@ -180,7 +187,8 @@ bool TintManager::Write(OmbrelianArchive& archive) const {
 }
 
 bool TintManager::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     std::int32_t tag = 0;
     archive.ReadInt32(tag);
     auto readSettings = [&] {
@@ -195,7 +203,8 @@ bool TintManager::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(length);
         const bool lengthUsable = length >= 0 && static_cast<std::size_t>(length) <= kCompressedLimit;
         std::vector<unsigned char> compressed;
-        if (lengthUsable) archive.ReadBytes(compressed, static_cast<std::size_t>(length));
+        if (lengthUsable)
+            archive.ReadBytes(compressed, static_cast<std::size_t>(length));
         readSettings();
         std::vector<std::uint16_t> table(kEntries);
         m_serial = NextTableSerial();

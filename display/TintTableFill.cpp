@@ -50,9 +50,10 @@ void FillOneByOne(std::uint16_t* table, const TintWeights& w) {
         const std::int32_t r2 = Clamp255(Mix(w.swapRest, r1, w.swap, b1));
         const std::int32_t b2 = Clamp255(Mix(w.swap, r1, w.swapRest, b1));
         const std::int32_t g2 = Clamp255(g1);
-        std::uint32_t packed = is565 ? ((r2 >> 3) << 11) | ((g2 >> 2) << 5) | (b2 >> 3)
-                                     : ((r2 >> 3) << 10) | ((g2 >> 3) << 5) | (b2 >> 3);
-        if (packed == 0) packed = 1;
+        std::uint32_t packed =
+            is565 ? ((r2 >> 3) << 11) | ((g2 >> 2) << 5) | (b2 >> 3) : ((r2 >> 3) << 10) | ((g2 >> 3) << 5) | (b2 >> 3);
+        if (packed == 0)
+            packed = 1;
         table[i] = static_cast<std::uint16_t>(packed);
     }
 }
@@ -67,8 +68,7 @@ __attribute__((target("avx2"))) inline Lanes ClampLanes(Lanes v) {
     return (Lanes)_mm256_min_epi32(atLeastZero, _mm256_set1_epi32(255));
 }
 
-__attribute__((target("avx2"))) inline Lanes MixLanes(std::uint32_t weightA, Lanes a, std::uint32_t weightB,
-                                                     Lanes b) {
+__attribute__((target("avx2"))) inline Lanes MixLanes(std::uint32_t weightA, Lanes a, std::uint32_t weightB, Lanes b) {
     // Casts between vectors of one size keep the bits.
     const UnsignedLanes sum = weightA * (UnsignedLanes)a + weightB * (UnsignedLanes)b;
     return (Lanes)sum >> 7;
@@ -116,7 +116,7 @@ __attribute__((target("avx2"))) void FillVector8(std::uint16_t* table, const Tin
 }
 #endif
 
-} // namespace
+}  // namespace
 
 bool CanFillTintTableWith(TintFillMethod method) {
 #if OMB_TINT_VECTORS
@@ -130,8 +130,10 @@ bool CanFillTintTableWith(TintFillMethod method) {
 void FillTintTableWith(TintFillMethod method, std::uint16_t* table, const TintWeights& weights) {
 #if OMB_TINT_VECTORS
     if (method == TintFillMethod::kVector8) {
-        if (weights.rotateBack) FillVector8<true>(table, weights);
-        else FillVector8<false>(table, weights);
+        if (weights.rotateBack)
+            FillVector8<true>(table, weights);
+        else
+            FillVector8<false>(table, weights);
         return;
     }
 #endif

@@ -43,7 +43,8 @@ inline void Prepare() {
 }
 
 inline void Exercise(Biochemistry& chemistry) {
-    for (int i = 0; i < 4; ++i) chemistry.Update();
+    for (int i = 0; i < 4; ++i)
+        chemistry.Update();
     std::ostringstream out(std::ios::binary);
     OmbrelianArchive archive(out, OmbrelianArchive::Save);
     chemistry.Write(archive);
@@ -54,7 +55,8 @@ inline void ReadObjects(OmbrelianArchive& archive) {
     for (int step = 0; step < 64 && !archive.AtEnd(); ++step) {
         PersistantObject* object = nullptr;
         archive.ReadObject(object);
-        if (Biochemistry* chemistry = dynamic_cast<Biochemistry*>(object)) Exercise(*chemistry);
+        if (Biochemistry* chemistry = dynamic_cast<Biochemistry*>(object))
+            Exercise(*chemistry);
     }
 }
 
@@ -64,8 +66,10 @@ inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
     auto freeKind = [&](auto isKind) {
         std::vector<PersistantObject*> doomed;
         for (PersistantObject* object : Live())
-            if (!before.count(object) && isKind(object)) doomed.push_back(object);
-        for (PersistantObject* object : doomed) delete object;
+            if (!before.count(object) && isKind(object))
+                doomed.push_back(object);
+        for (PersistantObject* object : doomed)
+            delete object;
     };
     freeKind([](PersistantObject* o) { return dynamic_cast<Biochemistry*>(o) != nullptr; });
     freeKind([](PersistantObject* o) { return dynamic_cast<Organ*>(o) != nullptr; });

@@ -44,7 +44,8 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
         for (std::uint8_t stage : {0, 2}) {
             Genome genome(InputPath(), 1, stage, 0, "");
             chemistry.ReadFromGenome(genome);
-            for (int i = 0; i < 3; ++i) chemistry.Update();
+            for (int i = 0; i < 3; ++i)
+                chemistry.Update();
         }
     } catch (const BasicException& e) {
         refusal = e.what();

@@ -60,14 +60,18 @@ inline void Exercise(Brain& brain) {
     std::array<float, 256> chemicals{};
     chemicals.fill(0.5f);
     brain.SetChemicalArray(chemicals.data());
-    for (int i = 0; i < 3; ++i) brain.Update();
+    for (int i = 0; i < 3; ++i)
+        brain.Update();
     brain.SetDreaming(true);
-    for (int i = 0; i < 4; ++i) brain.Update();
+    for (int i = 0; i < 4; ++i)
+        brain.Update();
     brain.SetDreaming(false);
     std::ostringstream dump(std::ios::binary);
     brain.DumpSizes(dump);
-    for (int i = 0; i < brain.GetLobeCount(); ++i) brain.DumpLobe(i, dump);
-    for (int i = 0; i < brain.GetTractCount(); ++i) brain.DumpTract(i, dump);
+    for (int i = 0; i < brain.GetLobeCount(); ++i)
+        brain.DumpLobe(i, dump);
+    for (int i = 0; i < brain.GetTractCount(); ++i)
+        brain.DumpTract(i, dump);
     brain.GetLocusAddress(0, 0, 0, 5);
     std::ostringstream out(std::ios::binary);
     OmbrelianArchive archive(out, OmbrelianArchive::Save);
@@ -80,7 +84,8 @@ inline void ReadObjects(OmbrelianArchive& archive) {
     for (int step = 0; step < 64 && !archive.AtEnd(); ++step) {
         PersistantObject* object = nullptr;
         archive.ReadObject(object);
-        if (Brain* brain = dynamic_cast<Brain*>(object)) Exercise(*brain);
+        if (Brain* brain = dynamic_cast<Brain*>(object))
+            Exercise(*brain);
     }
 }
 
@@ -88,12 +93,16 @@ inline void ReadObjects(OmbrelianArchive& archive) {
 inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
     std::vector<PersistantObject*> brains;
     for (PersistantObject* object : Live())
-        if (!before.count(object) && dynamic_cast<Brain*>(object)) brains.push_back(object);
-    for (PersistantObject* brain : brains) delete brain;
+        if (!before.count(object) && dynamic_cast<Brain*>(object))
+            brains.push_back(object);
+    for (PersistantObject* brain : brains)
+        delete brain;
     std::vector<PersistantObject*> rest;
     for (PersistantObject* object : Live())
-        if (!before.count(object)) rest.push_back(object);
-    for (PersistantObject* object : rest) delete object;
+        if (!before.count(object))
+            rest.push_back(object);
+    for (PersistantObject* object : rest)
+        delete object;
 }
 
 // Answers the exception text of a refused input ("" when it was read).

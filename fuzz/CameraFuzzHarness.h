@@ -53,13 +53,16 @@ inline const TempDir& Folder() {
 // 800 x 600 drawing over "fuzzbg" (made again when a test shut it down).
 inline void Prepare() {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    if (!std::getenv("OMB_REGISTRY_DIR")) setenv("OMB_REGISTRY_DIR", Folder().path().c_str(), 1);
+    if (!std::getenv("OMB_REGISTRY_DIR"))
+        setenv("OMB_REGISTRY_DIR", Folder().path().c_str(), 1);
     theDirectoryTable().SetDirectory(BACKGROUNDS_DIR, Folder().dir() + "Backgrounds/");
     theDirectoryTable().SetDirectory(IMAGES_DIR, Folder().dir() + "Images/");
     MainCamera& main = theMainCamera();
-    if (!main.IsShutDown()) return;
+    if (!main.IsShutDown())
+        return;
     HWND window = platform::GetMainWindow();
-    if (!window) window = platform::SystemWindow::Create("camera fuzz", 800, 600, Quiet);
+    if (!window)
+        window = platform::SystemWindow::Create("camera fuzz", 800, 600, Quiet);
     main.Create(0, 0, false, window, "fuzzbg");
     main.EnableRendering();
     // As the application does at its end: the camera gives its backgrounds
@@ -72,7 +75,8 @@ inline void Prepare() {
 inline void Use(Camera& camera) {
     camera.MoveTo(100, 100, Camera::panJump);
     camera.CentreOn(300, 200, Camera::panSmooth);
-    for (int step = 0; step < 4; ++step) camera.ScrollStep();
+    for (int step = 0; step < 4; ++step)
+        camera.ScrollStep();
     camera.UpdateTracking();
     camera.CheckTrackingAfterMove();
     camera.Zoom(-10, -1, -1);
@@ -92,7 +96,8 @@ inline void DrawInMainFrame(RemoteCamera* camera) {
 // Answers the refusal text ("" when read).
 inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     Prepare();
-    if (size == 0) return std::string();
+    if (size == 0)
+        return std::string();
     const unsigned char form = data[0];
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, form & 1);
     const int kind = (form >> 1) & 3;
@@ -100,23 +105,29 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     std::string refusal;
     if (kind == kindCamera) {
         Camera camera;
-        refusal = archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = camera.Read(archive); });
-        if (read) Use(camera);
+        refusal =
+            archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = camera.Read(archive); });
+        if (read)
+            Use(camera);
     } else if (kind == kindRemote) {
         auto camera = std::make_unique<RemoteCamera>();
-        refusal = archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = camera->Read(archive); });
+        refusal =
+            archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = camera->Read(archive); });
         if (read) {
             Use(*camera);
             DrawInMainFrame(camera.get());
         }
     } else if (kind == kindMain) {
         MainCamera camera;
-        refusal = archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = camera.Read(archive); });
+        refusal =
+            archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = camera.Read(archive); });
         // The remote cameras listed belong to whoever reads the main camera.
         std::vector<RemoteCamera*> remotes = camera.GetRemoteCameras();
-        if (read) Use(camera);
+        if (read)
+            Use(camera);
         for (RemoteCamera* remote : remotes) {
-            if (read) DrawInMainFrame(remote);
+            if (read)
+                DrawInMainFrame(remote);
             delete remote;
         }
     } else {
@@ -140,7 +151,8 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
         // What an image put into the main frame leaves it with its image.
         theMainCamera().Render(true, true);
     }
-    if (refusal.empty() && !read) refusal = "refused";
+    if (refusal.empty() && !read)
+        refusal = "refused";
     return refusal;
 }
 

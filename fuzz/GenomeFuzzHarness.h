@@ -40,8 +40,8 @@ inline void WalkEveryWay(Genome& genome) {
                 genome.Reset();
                 for (int subtype = 0; subtype < r.subtypes; ++subtype) {
                     genome.StoreMark();
-                    while (genome.FindNextGene(r.type, subtype, r.subtypes, static_cast<SwitchOnMode>(mode), stop,
-                                               -1, stop == 1 ? 2 : -1)) {
+                    while (genome.FindNextGene(r.type, subtype, r.subtypes, static_cast<SwitchOnMode>(mode), stop, -1,
+                                               stop == 1 ? 2 : -1)) {
                         genome.GetGeneGeneration();
                         genome.ReadToken();
                         genome.ReadByte(0, 255);

@@ -18,11 +18,13 @@ inline std::string ReadInput(const std::uint8_t* data, std::size_t size) {
     std::string refusal = "refused";
     for (int wanted : {32, 16, 7}) {
         const auto image = platform::DecodeIcon(bytes, wanted);
-        if (!image) continue;
+        if (!image)
+            continue;
         if (image->width <= 0 || image->height <= 0 ||
             image->pixels.size() != static_cast<std::size_t>(image->width) * static_cast<std::size_t>(image->height))
             std::abort();
-        if (wanted == 32) refusal.clear();
+        if (wanted == 32)
+            refusal.clear();
     }
     return refusal;
 }

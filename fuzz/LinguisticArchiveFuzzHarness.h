@@ -48,7 +48,8 @@ inline void Exercise(LinguisticFaculty& faculty) {
             faculty.ResetWordStrength(k, i);
         }
     }
-    for (int i = 0; i < 6; ++i) faculty.QueueSpeech("said", false, i, -1, -1);
+    for (int i = 0; i < 6; ++i)
+        faculty.QueueSpeech("said", false, i, -1, -1);
     faculty.HandleLearningCommand("learn verb 0 word ");
     faculty.HandleLearningCommand("perfect nice_drive 19 word ");
     std::ostringstream out(std::ios::binary);
@@ -61,15 +62,18 @@ inline void ReadObjects(OmbrelianArchive& archive) {
     for (int step = 0; step < 64 && !archive.AtEnd(); ++step) {
         PersistantObject* object = nullptr;
         archive.ReadObject(object);
-        if (auto* faculty = dynamic_cast<LinguisticFaculty*>(object)) Exercise(*faculty);
+        if (auto* faculty = dynamic_cast<LinguisticFaculty*>(object))
+            Exercise(*faculty);
     }
 }
 
 inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
     std::vector<PersistantObject*> made;
     for (PersistantObject* object : Live())
-        if (!before.count(object)) made.push_back(object);
-    for (PersistantObject* object : made) delete object;
+        if (!before.count(object))
+            made.push_back(object);
+    for (PersistantObject* object : made)
+        delete object;
 }
 
 // Answers the exception text of a refused input ("" when it was read).

@@ -154,9 +154,8 @@ inline std::string ReadInput(const unsigned char* data, size_t size) {
     const unsigned char form = data[0];
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, form & 4);
     const std::set<PersistantObject*> before = Live();
-    refusal = archive_fuzz_support::RefusalOf(bytes, [form](OmbrelianArchive& archive) {
-        ReadItems(archive, form & 3);
-    });
+    refusal =
+        archive_fuzz_support::RefusalOf(bytes, [form](OmbrelianArchive& archive) { ReadItems(archive, form & 3); });
     FreeMadeSince(before);
     return refusal;
 }

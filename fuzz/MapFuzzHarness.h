@@ -34,9 +34,8 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, data[0] & 1);
     Map map;
     bool read = false;
-    std::string refusal = archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) {
-        read = map.Read(archive);
-    });
+    std::string refusal =
+        archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = map.Read(archive); });
     if (refusal.empty() && !read)
         refusal = "refused";
     if (!read)

@@ -28,9 +28,8 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     std::string refusal;
     {
         MessageQueue queue(clock);
-        refusal = archive_fuzz_support::RefusalOf(bytes, [&queue](OmbrelianArchive& archive) {
-            ReadMessageQueue(archive, queue);
-        });
+        refusal = archive_fuzz_support::RefusalOf(
+            bytes, [&queue](OmbrelianArchive& archive) { ReadMessageQueue(archive, queue); });
         AgentMessage message;
         while (queue.GetNextMessage(message)) {
         }

@@ -47,9 +47,9 @@ inline void Prepare() {
 
 // What reading one input came to.
 struct Outcome {
-    std::string refusal;    // the archive's exception text, "" when none
-    bool allRead = true;    // every bundle's Read answered true
-    bool consistent = true; // every link is held from both ends
+    std::string refusal;     // the archive's exception text, "" when none
+    bool allRead = true;     // every bundle's Read answered true
+    bool consistent = true;  // every link is held from both ends
 };
 
 inline bool LinksHeldFromBothEnds() {
@@ -74,8 +74,7 @@ inline bool LinksHeldFromBothEnds() {
 
 // Frees what reading made: bundles (with the ports they own), then the
 // ports no bundle took, then the agents, whose handles the ports let go.
-inline void FreeMadeSince(const std::set<PersistantObject*>& before,
-                          const std::set<PersistantObject*>& agentsBefore) {
+inline void FreeMadeSince(const std::set<PersistantObject*>& before, const std::set<PersistantObject*>& agentsBefore) {
     std::vector<PortBundle*> bundles;
     for (PersistantObject* object : Live())
         if (!before.count(object))

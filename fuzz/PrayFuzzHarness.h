@@ -50,9 +50,8 @@ inline void WriteFile(const std::filesystem::path& path, const std::uint8_t* dat
 // Answers the first refusal met ("" when everything was read).
 inline std::string ReadPrayFile(const std::string& path) {
     std::vector<std::string> names;
-    WalkPrayFile(path, [&names](std::int32_t, const PrayFormat::ChunkHeader& header) {
-        names.emplace_back(header.Name());
-    });
+    WalkPrayFile(path,
+                 [&names](std::int32_t, const PrayFormat::ChunkHeader& header) { names.emplace_back(header.Name()); });
     PrayManager manager("en");
     manager.ScanFile(path);
     std::string refusal;
@@ -64,9 +63,11 @@ inline std::string ReadPrayFile(const std::string& path) {
                                   std::ios::binary);
             StringIntGroup group(in);
         } catch (const PrayException& e) {
-            if (refusal.empty()) refusal = e.message;
+            if (refusal.empty())
+                refusal = e.message;
         } catch (const StringIntGroup::TagBlockException& e) {
-            if (refusal.empty()) refusal = e.message();
+            if (refusal.empty())
+                refusal = e.message();
         }
     }
     manager.GarbageCollect(false);
@@ -91,7 +92,8 @@ inline std::string BuildPraySource(const std::uint8_t* data, std::size_t size) {
         const std::string refusal = ReadPrayFile(output.string());
         (void)refusal;  // tag blocks of inline chunks need not read
     }
-    if (smith.success) return "";
+    if (smith.success)
+        return "";
     const std::string& log = smith.logText;
     const std::size_t start = log.rfind('\n', log.size() - 2);
     return log.substr(start + 1);

@@ -51,13 +51,15 @@ inline void Prepare() {
 }
 
 inline void Exercise(SensoryFaculty& senses) {
-    for (int category = -1; category <= SensoryFaculty::GetCategoryCount(); ++category) senses.GetCategoryAgent(category);
+    for (int category = -1; category <= SensoryFaculty::GetCategoryCount(); ++category)
+        senses.GetCategoryAgent(category);
     for (int entry = -1; entry <= senses.GetRememberedCount(); ++entry) {
         senses.GetRememberedAgent(entry);
         senses.GetRememberedMoniker(entry);
         senses.GetRememberedTime(entry);
     }
-    for (int number = 0; number < Stimulus::kNumberCount; ++number) senses.GetStimulus(number);
+    for (int number = 0; number < Stimulus::kNumberCount; ++number)
+        senses.GetStimulus(number);
     senses.Update();
     senses.RelinkRemembered();
     std::ostringstream out(std::ios::binary);
@@ -70,15 +72,18 @@ inline void ReadObjects(OmbrelianArchive& archive) {
     for (int step = 0; step < 64 && !archive.AtEnd(); ++step) {
         PersistantObject* object = nullptr;
         archive.ReadObject(object);
-        if (SensoryFaculty* senses = dynamic_cast<SensoryFaculty*>(object)) Exercise(*senses);
+        if (SensoryFaculty* senses = dynamic_cast<SensoryFaculty*>(object))
+            Exercise(*senses);
     }
 }
 
 inline void FreeMadeSince(const std::set<PersistantObject*>& before) {
     std::vector<PersistantObject*> made;
     for (PersistantObject* object : Live())
-        if (!before.count(object)) made.push_back(object);
-    for (PersistantObject* object : made) delete object;
+        if (!before.count(object))
+            made.push_back(object);
+    for (PersistantObject* object : made)
+        delete object;
 }
 
 // Answers the exception text of a refused input ("" when it was read).

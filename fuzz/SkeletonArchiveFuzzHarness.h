@@ -32,7 +32,8 @@ inline void Prepare() {
 }
 
 inline void Exercise(Skeleton& skeleton) {
-    if (!skeleton.GetBody()) return;
+    if (!skeleton.GetBody())
+        return;
     skeleton.UpdatePositions();
     for (int part = -1; part <= Skeleton::kPartCount; ++part) {
         skeleton.GetClothing(part, -1);
@@ -52,14 +53,17 @@ inline void Exercise(Skeleton& skeleton) {
 // Answers the exception text of a refused input ("" when it was read).
 inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     Prepare();
-    if (size == 0) return std::string();
+    if (size == 0)
+        return std::string();
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, data[0] & 1);
     const std::set<PersistantObject*> agentsBefore = machine_archive_fuzz::Live();
     AgentHandle fresh(new Skeleton);
     Skeleton& skeleton = static_cast<Skeleton&>(fresh.GetAgent());
     std::string refusal = archive_fuzz_support::RefusalOf(bytes, [&skeleton](OmbrelianArchive& archive) {
-        if (skeleton.Read(archive)) Exercise(skeleton);
-        else throw BasicException("refused");
+        if (skeleton.Read(archive))
+            Exercise(skeleton);
+        else
+            throw BasicException("refused");
     });
     // Agents named by handles (the attention agent) are the machine
     // harness's to free.

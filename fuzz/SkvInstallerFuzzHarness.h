@@ -29,9 +29,8 @@ inline void Prepare() {
         fuzz_texts::ReadCompilerTexts(
             "TAG \"script_error\"\n"
             "\"s0\" \"s1\" \"s2\" \"s3\" \"Not compiled:\\n%s\" \"s5\" \"s6\"\n");
-        theErrorMessageHandler().SetDialog([](const std::string&, const std::string&) {
-            return int(ErrorMessageHandler::Continue);
-        });
+        theErrorMessageHandler().SetDialog(
+            [](const std::string&, const std::string&) { return int(ErrorMessageHandler::Continue); });
         theApp().AdoptWorld(std::make_unique<World>());
         return true;
     }();

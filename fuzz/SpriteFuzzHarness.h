@@ -50,7 +50,8 @@ inline void PrepareEnvironment() {
         std::ostringstream texts;
         for (const char* tag : {"display_engine", "gallery_error", "file_error"}) {
             texts << "TAG \"" << tag << "\"\n";
-            for (int i = 0; i < 24; ++i) texts << "\"" << tag << " " << i << " %s %d %d\"\n";
+            for (int i = 0; i < 24; ++i)
+                texts << "\"" << tag << " " << i << " %s %d %d\"\n";
         }
         std::istringstream stream(texts.str());
         theCatalogue().Clear();
@@ -70,9 +71,11 @@ inline void Walk(Gallery& gallery) {
     tint.BuildTintTable(200, 90, 128, 140, 100, kPixelFormat565);
     for (int i = 0; i < gallery.GetCount(); ++i) {
         Bitmap* bitmap = gallery.GetBitmap(i);
-        if (!bitmap) continue;
+        if (!bitmap)
+            continue;
         for (int y = -1; y <= bitmap->GetHeight() && y < 40; ++y)
-            for (int x = -1; x <= bitmap->GetWidth() && x < 40; ++x) gallery.IsPixelTransparent(x, y, i);
+            for (int x = -1; x <= bitmap->GetWidth() && x < 40; ++x)
+                gallery.IsPixelTransparent(x, y, i);
     }
     gallery.RemapColours(tint.GetTable());
     gallery.ConvertPixelFormat(gallery.GetPixelFormat() == kPixelFormat565 ? kPixelFormat555 : kPixelFormat565);
@@ -83,24 +86,30 @@ inline std::string ReadInput(SpriteFileKind kind, const std::uint8_t* data, std:
     const std::string folder = WorkFolder();
     const char* extension = kind == SpriteFileKind::Plain ? "s16" : kind == SpriteFileKind::RunLength ? "c16" : "blk";
     const std::string path = folder + "/input." + extension;
-    std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data),
-                                                                  static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     LastMessage().clear();
     const FilePath file(path, -1);
     std::string refusal;
     try {
         std::unique_ptr<Gallery> gallery;
-        if (kind == SpriteFileKind::Plain) gallery = std::make_unique<NormalGallery>(file);
-        else if (kind == SpriteFileKind::Tiles) gallery = std::make_unique<BackgroundGallery>(file);
-        else gallery = std::make_unique<CompressedGallery>(file);
-        if (gallery->IsValid()) Walk(*gallery);
-        else refusal = LastMessage().empty() ? "refused" : LastMessage();
+        if (kind == SpriteFileKind::Plain)
+            gallery = std::make_unique<NormalGallery>(file);
+        else if (kind == SpriteFileKind::Tiles)
+            gallery = std::make_unique<BackgroundGallery>(file);
+        else
+            gallery = std::make_unique<CompressedGallery>(file);
+        if (gallery->IsValid())
+            Walk(*gallery);
+        else
+            refusal = LastMessage().empty() ? "refused" : LastMessage();
         if (kind == SpriteFileKind::RunLength && gallery->IsValid()) {
             // A second file loaded into owned copies of its sprites.
             auto* runs = static_cast<CompressedGallery*>(gallery.get());
             const std::string copy = folder + "/copy.c16";
             std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
-            if (runs->InitBitmaps(FilePath(copy, -1))) Walk(*runs);
+            if (runs->InitBitmaps(FilePath(copy, -1)))
+                Walk(*runs);
         }
     } catch (const BasicException& e) {
         refusal = e.what();
@@ -110,10 +119,11 @@ inline std::string ReadInput(SpriteFileKind kind, const std::uint8_t* data, std:
             ClonedGallery cloned(file, 0, 0);
             Walk(cloned);
         } catch (const BasicException& e) {
-            if (refusal.empty()) refusal = std::string("cloned: ") + e.what();
+            if (refusal.empty())
+                refusal = std::string("cloned: ") + e.what();
         }
     }
     return refusal;
 }
 
-} // namespace sprite_fuzz
+}  // namespace sprite_fuzz

@@ -21,14 +21,16 @@ inline std::string ReadInput(const std::uint8_t* data, std::size_t size) {
     try {
         OmbrelianArchive archive(stream, OmbrelianArchive::Load);
         TintManager tint;
-        if (!tint.Read(archive)) return "false";
+        if (!tint.Read(archive))
+            return "false";
         // A stored table must be whole.
         volatile std::uint16_t sum = 0;
-        for (std::size_t i = 0; i < TintManager::kEntries; i += 4099) sum = sum + tint.GetTable()[i];
+        for (std::size_t i = 0; i < TintManager::kEntries; i += 4099)
+            sum = sum + tint.GetTable()[i];
         return "";
     } catch (const OmbrelianArchive::Exception& e) {
         return e.what();
     }
 }
 
-} // namespace tint_fuzz
+}  // namespace tint_fuzz

@@ -37,7 +37,8 @@ inline void PrepareEnvironment() {
         std::ostringstream texts;
         for (const char* tag : {"sound_error", "file_error"}) {
             texts << "TAG \"" << tag << "\"\n";
-            for (int i = 0; i < 12; ++i) texts << "\"" << tag << " " << i << " %s %s\"\n";
+            for (int i = 0; i < 12; ++i)
+                texts << "\"" << tag << " " << i << " %s %s\"\n";
         }
         std::istringstream stream(texts.str());
         theCatalogue().Clear();

@@ -30,7 +30,7 @@ const std::string& StorePath() {
     }();
     return path;
 }
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (!registry_store_fuzz::ReadInput(StorePath(), data, size).empty())

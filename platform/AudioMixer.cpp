@@ -143,8 +143,10 @@ void AudioMixer::ReleaseVoice(int voice) {
     {
         std::lock_guard<std::mutex> hold(m_lock);
         Voice& released = m_voices.at(voice);
-        if (!released.used) return;
-        if (released.playing) RemoveFromPlaying(voice);
+        if (!released.used)
+            return;
+        if (released.playing)
+            RemoveFromPlaying(voice);
         data = std::move(released.data);  // freed outside the lock
         const std::uint32_t epoch = released.epoch + 1;
         released = Voice();
@@ -163,7 +165,8 @@ void AudioMixer::Play(int voice, bool loop) {
             m_playing.push_back(voice);
         }
     }
-    if (m_wake) m_wake();
+    if (m_wake)
+        m_wake();
 }
 
 void AudioMixer::Stop(int voice) {
@@ -205,7 +208,8 @@ void AudioMixer::SetVolumeAndPan(int voice, int volume, int pan) {
 
 void AudioMixer::RemoveFromPlaying(int voice) {
     const auto at = std::find(m_playing.begin(), m_playing.end(), voice);
-    if (at == m_playing.end()) return;
+    if (at == m_playing.end())
+        return;
     *at = m_playing.back();
     m_playing.pop_back();
 }
@@ -272,13 +276,15 @@ void AudioMixer::AttachStream(AudioStream* stream) {
         std::lock_guard<std::mutex> hold(m_streamLock);
         m_streams.push_back(stream);
     }
-    if (m_wake) m_wake();
+    if (m_wake)
+        m_wake();
 }
 
 bool AudioMixer::IsSilent() const {
     {
         std::lock_guard<std::mutex> hold(m_lock);
-        if (!m_playing.empty()) return false;
+        if (!m_playing.empty())
+            return false;
     }
     std::lock_guard<std::mutex> hold(m_streamLock);
     return m_streams.empty();
@@ -300,7 +306,8 @@ void AudioMixer::Mix(std::int16_t* out, int frames) {
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (const int index : m_playing) {
-                if (count == m_mixing.size()) break;
+                if (count == m_mixing.size())
+                    break;
                 const Voice& voice = m_voices[index];
                 MixState& state = m_mixing[count++];
                 state.index = index;
@@ -314,13 +321,15 @@ void AudioMixer::Mix(std::int16_t* out, int frames) {
             }
         }
         std::fill(accumulator, accumulator + block * kOutputChannels, 0.0f);
-        for (std::size_t i = 0; i < count; ++i) MixVoice(m_mixing[i], accumulator, block);
+        for (std::size_t i = 0; i < count; ++i)
+            MixVoice(m_mixing[i], accumulator, block);
         {
             std::lock_guard<std::mutex> hold(m_lock);
             for (std::size_t i = 0; i < count; ++i) {
                 const MixState& state = m_mixing[i];
                 Voice& voice = m_voices[state.index];
-                if (!voice.used || !voice.playing || voice.epoch != state.epoch) continue;
+                if (!voice.used || !voice.playing || voice.epoch != state.epoch)
+                    continue;
                 voice.position = state.position;
                 if (!state.playing) {
                     voice.playing = false;
@@ -328,14 +337,15 @@ void AudioMixer::Mix(std::int16_t* out, int frames) {
                 }
             }
         }
-        for (std::size_t i = 0; i < count; ++i) m_mixing[i].data.reset();
+        for (std::size_t i = 0; i < count; ++i)
+            m_mixing[i].data.reset();
         {
             std::lock_guard<std::mutex> hold(m_streamLock);
-            for (AudioStream* stream : m_streams) stream->MixInto(accumulator, block);
+            for (AudioStream* stream : m_streams)
+                stream->MixInto(accumulator, block);
         }
         for (int i = 0; i < block * kOutputChannels; ++i)
-            out[i] = static_cast<std::int16_t>(
-                std::lrint(std::clamp(accumulator[i], kSampleMinimum, kSampleMaximum)));
+            out[i] = static_cast<std::int16_t>(std::lrint(std::clamp(accumulator[i], kSampleMinimum, kSampleMaximum)));
         out += block * kOutputChannels;
         frames -= block;
     }

@@ -98,8 +98,8 @@ private:
     mutable std::mutex m_lock;
     std::vector<Voice> m_voices;
     std::vector<int> m_freeVoices;
-    std::vector<int> m_playing;  // indices of playing voices; capacity kept at the voice count
-    std::vector<MixState> m_mixing;  // the device thread's own, sized once
+    std::vector<int> m_playing;       // indices of playing voices; capacity kept at the voice count
+    std::vector<MixState> m_mixing;   // the device thread's own, sized once
     mutable std::mutex m_streamLock;  // held while the streams mix and while they change
     std::vector<AudioStream*> m_streams;
 };

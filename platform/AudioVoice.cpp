@@ -14,13 +14,15 @@ std::unique_ptr<AudioVoice> AudioVoice::Duplicate() const {
 }
 
 void AudioVoice::SetVolume(int volume) {
-    if (volume == m_volume) return;
+    if (volume == m_volume)
+        return;
     m_volume = volume;
     m_mixer.SetVolumeAndPan(m_index, m_volume, m_pan);
 }
 
 void AudioVoice::SetPan(int pan) {
-    if (pan == m_pan) return;
+    if (pan == m_pan)
+        return;
     m_pan = pan;
     m_mixer.SetVolumeAndPan(m_index, m_volume, m_pan);
 }

@@ -10,4 +10,4 @@ int GetDisplayPixelFormat() {
     return format && std::strcmp(format, "555") == 0 ? kDisplayFormat555 : kDisplayFormat565;
 }
 
-} // namespace platform
+}  // namespace platform

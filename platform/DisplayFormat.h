@@ -8,4 +8,4 @@ inline constexpr int kDisplayFormat565 = 2;
 
 int GetDisplayPixelFormat();
 
-} // namespace platform
+}  // namespace platform

@@ -96,9 +96,7 @@ void Handler(int sig, siginfo_t* info, void* context) {
 #endif
     switch (sig) {
     case SIGSEGV:
-    case SIGBUS:
-        record.code = kFaultAccessViolation;
-        record.numberParameters = 2;
+    case SIGBUS: record.code = kFaultAccessViolation; record.numberParameters = 2;
 #if defined(__x86_64__) || defined(__i386__)
         // The page-fault error code: bit 1 set for a write. Only a page fault
         // (SIGSEGV with a fault address) carries one.
@@ -112,15 +110,9 @@ void Handler(int sig, siginfo_t* info, void* context) {
 #endif
         record.parameters[1] = reinterpret_cast<uintptr_t>(info->si_addr);
         break;
-    case SIGFPE:
-        record.code = FpeCode(info->si_code);
-        break;
-    case SIGILL:
-        record.code = kFaultIllegalInstruction;
-        break;
-    default:
-        record.code = kFaultBreakpoint;
-        break;
+    case SIGFPE: record.code = FpeCode(info->si_code); break;
+    case SIGILL: record.code = kFaultIllegalInstruction; break;
+    default: record.code = kFaultBreakpoint; break;
     }
     t_state.inHandler = false;
     thrower(record);
@@ -170,15 +162,10 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int RaiseFault(Fa
     volatile int numerator = 1;
     volatile int divisor = 0;
     switch (kind) {
-    case FaultKind::NullRead:
-        return *nowhere;
-    case FaultKind::NullWrite:
-        *nowhere = 1;
-        return 0;
-    case FaultKind::IntegerDivide:
-        return numerator / divisor;
-    case FaultKind::IllegalInstruction:
-        __builtin_trap();
+    case FaultKind::NullRead: return *nowhere;
+    case FaultKind::NullWrite: *nowhere = 1; return 0;
+    case FaultKind::IntegerDivide: return numerator / divisor;
+    case FaultKind::IllegalInstruction: __builtin_trap();
     case FaultKind::Breakpoint:
 #if defined(__x86_64__) || defined(__i386__)
         __asm__ volatile("int3");

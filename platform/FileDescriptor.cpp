@@ -23,4 +23,4 @@ int OpenDescriptor(const std::string& path, int flags, mode_t mode, struct stat&
     return fd;
 }
 
-} // namespace platform
+}  // namespace platform

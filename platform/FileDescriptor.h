@@ -39,4 +39,4 @@ std::int64_t ReadCount(void* buffer, std::size_t count, ReadSome readSome) {
     return static_cast<std::int64_t>(done);
 }
 
-} // namespace platform
+}  // namespace platform

@@ -46,4 +46,4 @@ void FileLock::Unlock() {
     m_locked = false;
 }
 
-} // namespace platform
+}  // namespace platform

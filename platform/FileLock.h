@@ -35,7 +35,10 @@ private:
 class ScopedFileLock {
 public:
     explicit ScopedFileLock(FileLock& lock) : m_lock(lock), m_held(lock.Lock()) {}
-    ~ScopedFileLock() { if (m_held) m_lock.Unlock(); }
+    ~ScopedFileLock() {
+        if (m_held)
+            m_lock.Unlock();
+    }
     ScopedFileLock(const ScopedFileLock&) = delete;
     ScopedFileLock& operator=(const ScopedFileLock&) = delete;
     bool Held() const { return m_held; }
@@ -45,4 +48,4 @@ private:
     bool m_held;
 };
 
-} // namespace platform
+}  // namespace platform

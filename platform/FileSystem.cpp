@@ -125,4 +125,4 @@ bool GetDiskFreeSpace(const std::string& path, std::uint64_t& freeBytes) {
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -45,4 +45,4 @@ std::string SystemErrorText(int error);
 // (statvfs of the path itself). False when the system cannot tell.
 bool GetDiskFreeSpace(const std::string& path, std::uint64_t& freeBytes);
 
-} // namespace platform
+}  // namespace platform

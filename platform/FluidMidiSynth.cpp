@@ -28,11 +28,11 @@ void SilenceLibraryLog() {
 // being rendered.
 class FluidMidiSynth : public MidiSynth, public AudioStream {
 public:
-    FluidMidiSynth(AudioMixer& mixer, const std::string& soundfont)
-        : m_mixer(mixer), m_scratch(2 * kBlockFrames) {
+    FluidMidiSynth(AudioMixer& mixer, const std::string& soundfont) : m_mixer(mixer), m_scratch(2 * kBlockFrames) {
         SilenceLibraryLog();
         m_settings = new_fluid_settings();
-        if (m_settings == nullptr) return;
+        if (m_settings == nullptr)
+            return;
         fluid_settings_setnum(m_settings, "synth.sample-rate", AudioMixer::kOutputRate);
         fluid_settings_setstr(m_settings, "player.timing-source", "sample");
         fluid_settings_setint(m_settings, "synth.threadsafe-api", 1);
@@ -40,14 +40,19 @@ public:
         fluid_settings_setint(m_settings, "synth.reverb.active", 0);
         fluid_settings_setint(m_settings, "synth.chorus.active", 0);
         m_synth = new_fluid_synth(m_settings);
-        if (m_synth == nullptr) return;
+        if (m_synth == nullptr)
+            return;
         m_available = fluid_synth_sfload(m_synth, soundfont.c_str(), 1) != FLUID_FAILED;
     }
     ~FluidMidiSynth() override {
-        if (m_attached) m_mixer.DetachStream(this);
-        if (m_player != nullptr) delete_fluid_player(m_player);
-        if (m_synth != nullptr) delete_fluid_synth(m_synth);
-        if (m_settings != nullptr) delete_fluid_settings(m_settings);
+        if (m_attached)
+            m_mixer.DetachStream(this);
+        if (m_player != nullptr)
+            delete_fluid_player(m_player);
+        if (m_synth != nullptr)
+            delete_fluid_synth(m_synth);
+        if (m_settings != nullptr)
+            delete_fluid_settings(m_settings);
     }
     FluidMidiSynth(const FluidMidiSynth&) = delete;
     FluidMidiSynth& operator=(const FluidMidiSynth&) = delete;
@@ -55,13 +60,16 @@ public:
     bool IsAvailable() const override { return m_available; }
 
     bool Play(const std::string& path) override {
-        if (!m_available) return false;
+        if (!m_available)
+            return false;
         {
             std::lock_guard<std::mutex> hold(m_lock);
             DropPlayer();
-            if (fluid_is_midifile(path.c_str()) == 0) return false;
+            if (fluid_is_midifile(path.c_str()) == 0)
+                return false;
             m_player = new_fluid_player(m_synth);
-            if (m_player == nullptr) return false;
+            if (m_player == nullptr)
+                return false;
             if (fluid_player_add(m_player, path.c_str()) != FLUID_OK) {
                 DropPlayer();
                 return false;
@@ -98,7 +106,8 @@ public:
             const int block = frames < kBlockFrames ? frames : kBlockFrames;
             float* samples = m_scratch.data();
             fluid_synth_write_float(m_synth, block, samples, 0, 2, samples, 1, 2);
-            for (int i = 0; i < 2 * block; ++i) accumulator[i] += samples[i] * gain;
+            for (int i = 0; i < 2 * block; ++i)
+                accumulator[i] += samples[i] * gain;
             accumulator += 2 * block;
             frames -= block;
         }

@@ -19,20 +19,25 @@ std::string InstanceLock::PathFor(const std::string& name) {
     } else {
         std::error_code error;
         directory = std::filesystem::temp_directory_path(error).string();
-        if (error || directory.empty()) directory = "/tmp";
+        if (error || directory.empty())
+            directory = "/tmp";
     }
     std::string file = name;
     for (char& c : file)
-        if (c == '/' || c == '\0') c = '_';
-    if (!directory.empty() && directory.back() != '/') directory += '/';
+        if (c == '/' || c == '\0')
+            c = '_';
+    if (!directory.empty() && directory.back() != '/')
+        directory += '/';
     return directory + file;
 }
 
 bool InstanceLock::Take(const std::string& name) {
-    if (m_fd >= 0) return true;
+    if (m_fd >= 0)
+        return true;
     const std::string path = PathFor(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return false;
+    if (fd < 0)
+        return false;
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
         return false;
@@ -42,7 +47,8 @@ bool InstanceLock::Take(const std::string& name) {
 }
 
 void InstanceLock::Release() {
-    if (m_fd < 0) return;
+    if (m_fd < 0)
+        return;
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;

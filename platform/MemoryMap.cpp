@@ -15,7 +15,8 @@ constexpr std::uint32_t kAllocationGranularity = 65536;
 }
 
 FileMapping::~FileMapping() {
-    if (m_handle >= 0) ::close(m_handle);
+    if (m_handle >= 0)
+        ::close(m_handle);
 }
 
 MappingHandle CreateFileMapping(FileHandle file, std::uint64_t size, bool writable, int& error) {
@@ -46,8 +47,7 @@ MappingHandle CreateFileMapping(FileHandle file, std::uint64_t size, bool writab
     return MappingHandle(new FileMapping(copy, size, writable));
 }
 
-void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access,
-              int& error) {
+void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access, int& error) {
     if (length == 0 || offset % kAllocationGranularity != 0 || offset > mapping.m_size ||
         length > mapping.m_size - offset) {
         error = EINVAL;
@@ -74,13 +74,15 @@ std::int64_t ReadMapping(const FileMapping& mapping, void* buffer, std::size_t c
 }
 
 void UnmapView(void* view, std::size_t length) {
-    if (view) ::munmap(view, length);
+    if (view)
+        ::munmap(view, length);
 }
 
 void AdviseRandomAccess(void* view, std::size_t length) {
-    if (view && length) (void)::madvise(view, length, MADV_RANDOM);
+    if (view && length)
+        (void)::madvise(view, length, MADV_RANDOM);
 }
 
 std::uint32_t GetAllocationGranularity() { return kAllocationGranularity; }
 
-} // namespace platform
+}  // namespace platform

@@ -45,8 +45,7 @@ MappingHandle CreateFileMapping(FileHandle file, std::uint64_t size, bool writab
 // A view of length bytes from offset (a multiple of the allocation
 // granularity) of the mapping. Null with error set on failure; a writable
 // view of a read-only mapping is refused except as a private one.
-void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access,
-              int& error);
+void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access, int& error);
 void UnmapView(void* view, std::size_t length);
 // Reads count bytes of the mapped file from offset through the mapping's own
 // handle, touching no view: what a shared view shows there, or a private one
@@ -61,4 +60,4 @@ void AdviseRandomAccess(void* view, std::size_t length);
 // size the system uses.
 std::uint32_t GetAllocationGranularity();
 
-} // namespace platform
+}  // namespace platform

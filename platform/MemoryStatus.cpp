@@ -20,9 +20,8 @@ bool GetMemoryStatus(MemoryStatus& status) {
     const std::uint64_t unit = info.mem_unit ? info.mem_unit : 1;
     status.totalPhysical = info.totalram * unit;
     status.availablePhysical = (info.freeram + info.bufferram) * unit;
-    status.loadPercent = status.totalPhysical
-                             ? kPercent - status.availablePhysical * kPercent / status.totalPhysical
-                             : 0;
+    status.loadPercent =
+        status.totalPhysical ? kPercent - status.availablePhysical * kPercent / status.totalPhysical : 0;
     status.totalPageFile = (info.totalram + info.totalswap) * unit;
     status.availablePageFile = (info.freeram + info.bufferram + info.freeswap) * unit;
 

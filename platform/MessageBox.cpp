@@ -70,8 +70,8 @@ bool Offers(const MessageBoxRequest& request, DialogAnswer answer) {
 DialogAnswer LosesNothing(const MessageBoxRequest& request) {
     if (request.headlessAnswer)
         return *request.headlessAnswer;
-    for (DialogAnswer answer : {DialogAnswer::Continue, DialogAnswer::Cancel, DialogAnswer::No,
-                                DialogAnswer::Ignore, DialogAnswer::Ok})
+    for (DialogAnswer answer :
+         {DialogAnswer::Continue, DialogAnswer::Cancel, DialogAnswer::No, DialogAnswer::Ignore, DialogAnswer::Ok})
         if (Offers(request, answer))
             return answer;
     return request.buttons.empty() ? DialogAnswer::Ok : request.buttons.front().answer;
@@ -81,7 +81,8 @@ MessageBoxResult HeadlessAnswer(const MessageBoxRequest& request, bool checked) 
     while (auto word = Answers().Take()) {
         // Ticks come before the button's word, as a person ticks first.
         if (*word == kTickAnswer && request.checkBox) {
-            if (request.checkBox->enabled) checked = true;
+            if (request.checkBox->enabled)
+                checked = true;
             continue;
         }
         auto answer = DialogAnswerFromName(*word);
@@ -107,7 +108,8 @@ std::string WithoutAccessKeys(const std::string& text) {
 SDL_Window* OwnerOf(const MessageBoxRequest& request) {
     HWND owner = request.owner ? request.owner : GetMainWindow();
     // A box made the child of a hidden window may stay hidden with it.
-    if (!SystemWindow::IsWindow(owner) || !owner->IsShown()) return nullptr;
+    if (!SystemWindow::IsWindow(owner) || !owner->IsShown())
+        return nullptr;
     return static_cast<SDL_Window*>(owner->SystemHandle());
 }
 
@@ -167,9 +169,7 @@ std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
 
 }  // namespace
 
-const char* DialogAnswerName(DialogAnswer answer) {
-    return kNames[static_cast<int>(answer)];
-}
+const char* DialogAnswerName(DialogAnswer answer) { return kNames[static_cast<int>(answer)]; }
 
 std::optional<DialogAnswer> DialogAnswerFromName(const std::string& name) {
     for (int i = 0; i < static_cast<int>(std::size(kNames)); ++i)

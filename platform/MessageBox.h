@@ -28,7 +28,7 @@ enum class MessageBoxIcon { Information, Warning, Error };
 
 struct MessageBoxButton {
     DialogAnswer answer;
-    std::string text;  // as shown; "&" marks the access key and is not shown
+    std::string text;        // as shown; "&" marks the access key and is not shown
     bool isDefault = false;  // taken by Return
     bool isEscape = false;   // taken by Escape
 };

@@ -16,21 +16,22 @@ void MessageQueue::Post(HWND hwnd, unsigned message, std::uintptr_t wParam, std:
         std::lock_guard<std::mutex> lock(m_mutex);
         m_messages.push_back(MSG{hwnd, message, wParam, lParam});
         // The pump's own thread is not waiting while it posts.
-        if (m_wake && std::this_thread::get_id() != m_pumpThread && !m_wakePending.exchange(true)) wake = m_wake;
+        if (m_wake && std::this_thread::get_id() != m_pumpThread && !m_wakePending.exchange(true))
+            wake = m_wake;
     }
     m_posted.notify_all();
-    if (wake) wake();
+    if (wake)
+        wake();
 }
 
-void MessageQueue::PostQuit(int exitCode) {
-    Post(nullptr, WM_QUIT, static_cast<std::uintptr_t>(exitCode), 0);
-}
+void MessageQueue::PostQuit(int exitCode) { Post(nullptr, WM_QUIT, static_cast<std::uintptr_t>(exitCode), 0); }
 
 void MessageQueue::RunPump() {
     std::function<void()> pump;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        if (!m_pump || m_pumping || std::this_thread::get_id() != m_pumpThread) return;
+        if (!m_pump || m_pumping || std::this_thread::get_id() != m_pumpThread)
+            return;
         pump = m_pump;
         m_pumping = true;
     }
@@ -43,9 +44,11 @@ bool MessageQueue::Peek(MSG& out, unsigned first, unsigned last, bool remove) {
     RunPump();
     std::lock_guard<std::mutex> lock(m_mutex);
     for (auto it = m_messages.begin(); it != m_messages.end(); ++it) {
-        if (!InRange(it->message, first, last)) continue;
+        if (!InRange(it->message, first, last))
+            continue;
         out = *it;
-        if (remove) m_messages.erase(it);
+        if (remove)
+            m_messages.erase(it);
         return true;
     }
     return false;
@@ -62,21 +65,26 @@ bool MessageQueue::WaitFor(std::chrono::milliseconds timeout) {
         std::function<void(std::chrono::milliseconds)> eventWait;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            if (m_eventWait && std::this_thread::get_id() == m_pumpThread) eventWait = m_eventWait;
+            if (m_eventWait && std::this_thread::get_id() == m_pumpThread)
+                eventWait = m_eventWait;
         }
         // Cleared before the pump and the look at the queue: a post that
         // finds it cleared sends a wake, which the wait below meets even when
         // it comes before the wait begins.
-        if (eventWait) m_wakePending.store(false);
+        if (eventWait)
+            m_wakePending.store(false);
         RunPump();
         std::unique_lock<std::mutex> lock(m_mutex);
-        if (!m_messages.empty()) return true;
+        if (!m_messages.empty())
+            return true;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline) return false;
+        if (now >= deadline)
+            return false;
         if (eventWait) {
             lock.unlock();
             auto slice = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
-            if (slice > kLongestEventWait) slice = kLongestEventWait;
+            if (slice > kLongestEventWait)
+                slice = kLongestEventWait;
             eventWait(slice);
             continue;
         }
@@ -84,9 +92,11 @@ bool MessageQueue::WaitFor(std::chrono::milliseconds timeout) {
         // runs, so the wait is cut into short slices.
         const bool polled = m_pump && m_pumpPolled && std::this_thread::get_id() == m_pumpThread;
         auto slice = deadline - now;
-        if (polled && slice > kPollInterval) slice = kPollInterval;
+        if (polled && slice > kPollInterval)
+            slice = kPollInterval;
         m_posted.wait_for(lock, slice, [this] { return !m_messages.empty(); });
-        if (!m_messages.empty()) return true;
+        if (!m_messages.empty())
+            return true;
     }
 }
 
@@ -98,7 +108,8 @@ std::size_t MessageQueue::Count() const {
 std::size_t MessageQueue::Count(unsigned first, unsigned last) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     std::size_t n = 0;
-    for (const MSG& message : m_messages) n += InRange(message.message, first, last);
+    for (const MSG& message : m_messages)
+        n += InRange(message.message, first, last);
     return n;
 }
 

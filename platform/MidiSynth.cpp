@@ -30,15 +30,18 @@ std::string MidiSynth::FindSoundfont() {
     if (const char* chosen = std::getenv(kSoundfontVariable); chosen != nullptr && *chosen != '\0')
         return IsFile(chosen) ? chosen : "";
     for (const char* path : {kDefaultSoundfont, kFallbackSoundfont})
-        if (IsFile(path)) return path;
+        if (IsFile(path))
+            return path;
     return "";
 }
 
 std::unique_ptr<MidiSynth> MidiSynth::Make(AudioMixer& mixer) {
     const std::string soundfont = FindSoundfont();
-    if (soundfont.empty()) return MakeNull();
+    if (soundfont.empty())
+        return MakeNull();
     std::unique_ptr<MidiSynth> synth = MakeFluidMidiSynth(mixer, soundfont);
-    if (!synth || !synth->IsAvailable()) return MakeNull();
+    if (!synth || !synth->IsAvailable())
+        return MakeNull();
     return synth;
 }
 

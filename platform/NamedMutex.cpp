@@ -18,15 +18,11 @@ struct MutexBlock {
 };
 constexpr std::uint32_t kReady = 0x4d746578;
 
-MutexBlock* Block(const SharedMemory& memory) {
-    return static_cast<MutexBlock*>(memory.Address());
-}
+MutexBlock* Block(const SharedMemory& memory) { return static_cast<MutexBlock*>(memory.Address()); }
 
 }  // namespace
 
-NamedMutex::~NamedMutex() {
-    Close();
-}
+NamedMutex::~NamedMutex() { Close(); }
 
 NamedObjectResult NamedMutex::Create(const std::string& name, bool owned) {
     Close();
@@ -65,8 +61,7 @@ NamedObjectResult NamedMutex::Open(const std::string& name) {
         m_error = m_memory.ErrorText();
         return result;
     }
-    if (m_memory.Size() != sizeof(MutexBlock) ||
-        __atomic_load_n(&Block(m_memory)->ready, __ATOMIC_ACQUIRE) != kReady) {
+    if (m_memory.Size() != sizeof(MutexBlock) || __atomic_load_n(&Block(m_memory)->ready, __ATOMIC_ACQUIRE) != kReady) {
         m_error = name + ": not a finished mutex object";
         m_memory.Close();
         return NamedObjectResult::Failed;
@@ -80,9 +75,7 @@ void NamedMutex::Close() {
     m_memory.Close();
 }
 
-bool NamedMutex::Unlink(const std::string& name) {
-    return SharedMemory::Unlink(name);
-}
+bool NamedMutex::Unlink(const std::string& name) { return SharedMemory::Unlink(name); }
 
 LockResult NamedMutex::Lock(int timeoutMs) {
     if (!m_memory.IsOpen())

@@ -9,13 +9,9 @@
 
 namespace platform {
 
-static sem_t* Sem(void* p) {
-    return static_cast<sem_t*>(p);
-}
+static sem_t* Sem(void* p) { return static_cast<sem_t*>(p); }
 
-NamedSemaphore::~NamedSemaphore() {
-    Close();
-}
+NamedSemaphore::~NamedSemaphore() { Close(); }
 
 NamedObjectResult NamedSemaphore::Create(const std::string& name) {
     Close();
@@ -49,9 +45,7 @@ void NamedSemaphore::Close() {
     m_semaphore = nullptr;
 }
 
-bool NamedSemaphore::Unlink(const std::string& name) {
-    return sem_unlink(name.c_str()) == 0;
-}
+bool NamedSemaphore::Unlink(const std::string& name) { return sem_unlink(name.c_str()) == 0; }
 
 bool NamedSemaphore::Set() {
     if (!m_semaphore)

@@ -35,7 +35,8 @@ std::int64_t Nanoseconds(const struct timespec& time) {
 // change made after this reading gets a time no earlier than it.
 struct timespec CoarseNow() {
     struct timespec now;
-    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0) now = {0, 0};
+    if (::clock_gettime(CLOCK_REALTIME_COARSE, &now) != 0)
+        now = {0, 0};
     return now;
 }
 

@@ -30,8 +30,7 @@ struct PathStamp {
     bool settled = false;
 
     bool SamePathState(const PathStamp& other) const {
-        return device == other.device && inode == other.inode && modified == other.modified &&
-               changed == other.changed;
+        return device == other.device && inode == other.inode && modified == other.modified && changed == other.changed;
     }
 };
 

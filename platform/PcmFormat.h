@@ -4,9 +4,9 @@
 #include <cstdint>
 
 struct PcmFormat {
-    std::uint16_t channels = 1;            // 1 mono, 2 stereo (left first)
+    std::uint16_t channels = 1;  // 1 mono, 2 stereo (left first)
     std::uint32_t samplesPerSecond = 22050;
-    std::uint16_t bitsPerSample = 16;      // 8 unsigned, 16 signed little-endian
+    std::uint16_t bitsPerSample = 16;  // 8 unsigned, 16 signed little-endian
 
     std::uint32_t BytesPerFrame() const { return std::uint32_t{channels} * (bitsPerSample / 8u); }
 };

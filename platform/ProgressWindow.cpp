@@ -29,25 +29,29 @@ struct ProgressWindow::Impl {
 };
 
 std::unique_ptr<ProgressWindow> ProgressWindow::Create(HWND owner, const std::string& caption) {
-    if (!StartWindowSystem()) return nullptr;
+    if (!StartWindowSystem())
+        return nullptr;
     SDL_Window* ownerWindow = owner ? static_cast<SDL_Window*>(owner->SystemHandle()) : nullptr;
     const int display = ownerWindow ? std::max(SDL_GetWindowDisplayIndex(ownerWindow), 0) : 0;
     SDL_Window* window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED_DISPLAY(display),
                                           SDL_WINDOWPOS_CENTERED_DISPLAY(display), kProgressClientWidth,
                                           kProgressClientHeight, SDL_WINDOW_HIDDEN | SDL_WINDOW_SKIP_TASKBAR);
-    if (!window) return nullptr;
+    if (!window)
+        return nullptr;
     std::unique_ptr<ProgressWindow> progress(new ProgressWindow());
     progress->m_impl = std::make_unique<Impl>();
     progress->m_impl->window = window;
     progress->m_impl->caption = caption;
-    if (ownerWindow) SDL_SetWindowModalFor(window, ownerWindow);
+    if (ownerWindow)
+        SDL_SetWindowModalFor(window, ownerWindow);
     SDL_ShowWindow(window);
     progress->Redraw();
     return progress;
 }
 
 ProgressWindow::~ProgressWindow() {
-    if (m_impl && m_impl->window) SDL_DestroyWindow(m_impl->window);
+    if (m_impl && m_impl->window)
+        SDL_DestroyWindow(m_impl->window);
 }
 
 void ProgressWindow::SetProgress(int position, int range) {
@@ -74,7 +78,8 @@ void ProgressWindow::Redraw() {
     // are taken in; the main window's pump hands on none of this window's.
     SDL_PumpEvents();
     SDL_Surface* surface = SDL_GetWindowSurface(m_impl->window);
-    if (!surface) return;
+    if (!surface)
+        return;
     Fill(surface, 0, 0, surface->w, surface->h, kFace[0], kFace[1], kFace[2]);
     Fill(surface, kProgressBarLeft, kProgressBarTop, kProgressBarWidth, kProgressBarHeight, kFrame[0], kFrame[1],
          kFrame[2]);

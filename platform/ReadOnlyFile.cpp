@@ -31,4 +31,4 @@ std::int64_t ReadFileAt(FileHandle handle, void* buffer, std::size_t count, std:
     });
 }
 
-} // namespace platform
+}  // namespace platform

@@ -20,4 +20,4 @@ FileHandle OpenRegularFileForReading(const std::string& path, std::int64_t& leng
 // bytes read, or -1 on an error.
 std::int64_t ReadFileAt(FileHandle handle, void* buffer, std::size_t count, std::int64_t offset);
 
-} // namespace platform
+}  // namespace platform

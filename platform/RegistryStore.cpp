@@ -160,8 +160,7 @@ ReadResult ReadLines(const std::string& path, std::vector<Line>& lines, std::int
 }
 
 // The first value of that name in any section of that key.
-const Line* FindValue(const std::vector<Line>& lines, const std::string& keyPath,
-                      const std::string& name) {
+const Line* FindValue(const std::vector<Line>& lines, const std::string& keyPath, const std::string& name) {
     std::string key = NormaliseKey(keyPath);
     bool inKey = false;
     for (const Line& line : lines) {
@@ -264,7 +263,7 @@ std::string ParentOf(const std::string& path) {
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-} // namespace
+}  // namespace
 
 std::string RegistryStoreDirectory() {
     const char* dir = std::getenv("OMB_REGISTRY_DIR");
@@ -324,8 +323,7 @@ bool RegistryStore::UnescapeText(const std::string& text, std::string& out) {
     return true;
 }
 
-bool RegistryStore::ReadString(const std::string& keyPath, const std::string& name,
-                               std::string& value) const {
+bool RegistryStore::ReadString(const std::string& keyPath, const std::string& name, std::string& value) const {
     std::optional<Line> line = ReadValue(m_path, keyPath, name, ValueType::Sz);
     if (!line)
         return false;
@@ -333,8 +331,7 @@ bool RegistryStore::ReadString(const std::string& keyPath, const std::string& na
     return true;
 }
 
-bool RegistryStore::ReadDword(const std::string& keyPath, const std::string& name,
-                              std::uint32_t& value) const {
+bool RegistryStore::ReadDword(const std::string& keyPath, const std::string& name, std::uint32_t& value) const {
     const std::optional<Line> line = ReadValue(m_path, keyPath, name, ValueType::Dword);
     if (!line)
         return false;
@@ -342,20 +339,17 @@ bool RegistryStore::ReadDword(const std::string& keyPath, const std::string& nam
     return true;
 }
 
-bool RegistryStore::WriteString(const std::string& keyPath, const std::string& name,
-                                const std::string& value) {
+bool RegistryStore::WriteString(const std::string& keyPath, const std::string& name, const std::string& value) {
     return Write(keyPath, name, '"' + EscapeText(name) + "\"=" + kSzPrefix + EscapeText(value));
 }
 
-bool RegistryStore::WriteDword(const std::string& keyPath, const std::string& name,
-                               std::uint32_t value) {
+bool RegistryStore::WriteDword(const std::string& keyPath, const std::string& name, std::uint32_t value) {
     char digits[16];
     std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(value));
     return Write(keyPath, name, '"' + EscapeText(name) + "\"=" + kDwordPrefix + digits);
 }
 
-bool RegistryStore::Write(const std::string& keyPath, const std::string& name,
-                          const std::string& newLine) {
+bool RegistryStore::Write(const std::string& keyPath, const std::string& name, const std::string& newLine) {
     std::string key = NormaliseKey(keyPath);
     // A key path is one line of its own and cannot hold a line break.
     if (key.find('\n') != std::string::npos || m_path.empty())
@@ -448,4 +442,4 @@ bool RegistryStore::Write(const std::string& keyPath, const std::string& name,
     return true;
 }
 
-} // namespace platform
+}  // namespace platform

@@ -40,17 +40,15 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
         !FormRequestObjectName(gameName, kMutexSuffix, mutexName) ||
         !FormRequestObjectName(gameName, kRequestSuffix, requestName) ||
         !FormRequestObjectName(gameName, kResultSuffix, resultName))
-        return Fail(Status::BadName, "game name \"" + gameName +
-                                         "\" is empty, holds '/' or is too long for the request objects");
+        return Fail(Status::BadName,
+                    "game name \"" + gameName + "\" is empty, holds '/' or is too long for the request objects");
 
     SharedMemory memory;
     switch (memory.Open(memName, true)) {
-    case NamedObjectResult::Ok:
-        break;
+    case NamedObjectResult::Ok: break;
     case NamedObjectResult::Missing:
         return Fail(Status::NoAnswer, "no engine is running for game \"" + gameName + "\"");
-    default:
-        return Fail(Status::Failed, memory.ErrorText());
+    default: return Fail(Status::Failed, memory.ErrorText());
     }
     char* block = static_cast<char*>(memory.Address());
     if (memory.Size() < kBlockHeaderSize || std::memcmp(block, kBlockSignature, 4) != 0)

@@ -7,11 +7,11 @@ namespace platform {
 
 struct RequestOutcome {
     enum class Status {
-        Answered,   // resultCode and reply are the engine's
-        NoAnswer,   // no engine, not an engine's block, engine ended, or timed out
-        BadName,    // the game name cannot form the object names
-        TooLarge,   // the request does not fit the engine's data area
-        Failed,     // a system call failed
+        Answered,  // resultCode and reply are the engine's
+        NoAnswer,  // no engine, not an engine's block, engine ended, or timed out
+        BadName,   // the game name cannot form the object names
+        TooLarge,  // the request does not fit the engine's data area
+        Failed,    // a system call failed
     };
     Status status = Status::Failed;
     int resultCode = 0;

@@ -34,7 +34,8 @@ SdlAudioOutput::~SdlAudioOutput() {
     m_changed.notify_all();
     m_keeper.join();
     m_mixer.SetWakeHandler(nullptr);
-    if (m_device != 0) SDL_CloseAudioDevice(m_device);
+    if (m_device != 0)
+        SDL_CloseAudioDevice(m_device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
@@ -49,7 +50,8 @@ std::string SdlAudioOutput::OpenDevice() {
     SDL_AudioSpec obtained{};
     // No changes allowed: SDL converts to whatever the hardware takes.
     m_device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-    if (m_device == 0) return SDL_GetError();
+    if (m_device == 0)
+        return SDL_GetError();
     SDL_PauseAudioDevice(m_device, 0);
     return "";
 }
@@ -62,9 +64,11 @@ bool SdlAudioOutput::IsDeviceOpen() const {
 void SdlAudioOutput::Wake() {
     m_heard = true;
     std::lock_guard<std::mutex> hold(m_deviceLock);
-    if (m_device != 0 || m_stopping) return;
+    if (m_device != 0 || m_stopping)
+        return;
     // A device that cannot open now is tried again at the next sound.
-    if (OpenDevice().empty()) m_changed.notify_all();
+    if (OpenDevice().empty())
+        m_changed.notify_all();
 }
 
 void SdlAudioOutput::KeepDevice() {
@@ -75,7 +79,8 @@ void SdlAudioOutput::KeepDevice() {
             continue;
         }
         m_changed.wait_for(lock, kSilenceBeforeClosing);
-        if (m_stopping || m_device == 0) continue;
+        if (m_stopping || m_device == 0)
+            continue;
         // Closing waits for the audio thread, which never takes this lock.
         if (!m_heard.exchange(false) && m_mixer.IsSilent()) {
             SDL_CloseAudioDevice(m_device);
@@ -87,6 +92,7 @@ void SdlAudioOutput::KeepDevice() {
 void SdlAudioOutput::Callback(void* self, std::uint8_t* stream, int length) {
     auto& output = *static_cast<SdlAudioOutput*>(self);
     const int frames = length / static_cast<int>(sizeof(std::int16_t) * AudioMixer::kOutputChannels);
-    if (!output.m_mixer.IsSilent()) output.m_heard = true;
+    if (!output.m_mixer.IsSilent())
+        output.m_heard = true;
     output.m_mixer.Mix(reinterpret_cast<std::int16_t*>(stream), frames);
 }

@@ -11,12 +11,10 @@
 
 namespace platform {
 
-std::string SystemErrorText() {
-    return std::strerror(errno);
-}
+std::string SystemErrorText() { return std::strerror(errno); }
 
 timespec MonotonicDeadline(int timeoutMs) {
-    timespec deadline {};
+    timespec deadline{};
     clock_gettime(CLOCK_MONOTONIC, &deadline);
     deadline.tv_sec += timeoutMs / 1000;
     deadline.tv_nsec += static_cast<long>(timeoutMs % 1000) * 1000000L;
@@ -27,9 +25,7 @@ timespec MonotonicDeadline(int timeoutMs) {
     return deadline;
 }
 
-SharedMemory::~SharedMemory() {
-    Close();
-}
+SharedMemory::~SharedMemory() { Close(); }
 
 NamedObjectResult SharedMemory::Create(const std::string& name, std::size_t size) {
     Close();
@@ -91,13 +87,9 @@ void SharedMemory::Close() {
     m_size = 0;
 }
 
-bool SharedMemory::Unlink(const std::string& name) {
-    return shm_unlink(name.c_str()) == 0;
-}
+bool SharedMemory::Unlink(const std::string& name) { return shm_unlink(name.c_str()) == 0; }
 
-int CurrentProcessId() {
-    return static_cast<int>(getpid());
-}
+int CurrentProcessId() { return static_cast<int>(getpid()); }
 
 bool ProcessHasEnded(int processId) {
     // kill(0) or kill(-n) would address whole process groups.

@@ -5,8 +5,7 @@
 namespace platform {
 
 bool FormRequestObjectName(const std::string& gameName, const char* suffix, std::string& out) {
-    if (gameName.empty() || gameName.find('/') != std::string::npos ||
-        gameName.find('\0') != std::string::npos)
+    if (gameName.empty() || gameName.find('/') != std::string::npos || gameName.find('\0') != std::string::npos)
         return false;
     std::string name = "/" + gameName + suffix;
     if (name.size() + 1 > kRequestNameBufferSize)
@@ -18,8 +17,8 @@ bool FormRequestObjectName(const std::string& gameName, const char* suffix, std:
 // Bytes are assembled one by one so that the words read the same on any host.
 std::int32_t ReadBlockWord(const void* block, std::size_t offset) {
     const auto* p = static_cast<const volatile unsigned char*>(block) + offset;
-    std::uint32_t v = std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
-                      std::uint32_t(p[3]) << 24;
+    std::uint32_t v =
+        std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
     return static_cast<std::int32_t>(v);
 }
 

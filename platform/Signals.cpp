@@ -11,17 +11,20 @@ namespace platform {
 
 bool InstallSignalHandling() {
     static bool installed = false;
-    if (installed) return true;
+    if (installed)
+        return true;
     sigset_t set;
     sigemptyset(&set);
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
-    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0) return false;
+    if (pthread_sigmask(SIG_BLOCK, &set, nullptr) != 0)
+        return false;
     std::thread([set] {
         for (;;) {
             int signal = 0;
-            if (sigwait(&set, &signal) != 0) continue;
+            if (sigwait(&set, &signal) != 0)
+                continue;
             MessageQueue& queue = MainMessageQueue();
             if (signal == SIGINT) {
                 queue.Post(nullptr, WM_KEYDOWN, VK_CANCEL, 1);

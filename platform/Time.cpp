@@ -13,13 +13,12 @@ namespace platform {
 std::uint32_t timeGetTime() {
     timespec now{};
     clock_gettime(CLOCK_BOOTTIME, &now);
-    const std::uint64_t ms = static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
+    const std::uint64_t ms =
+        static_cast<std::uint64_t>(now.tv_sec) * 1000u + static_cast<std::uint64_t>(now.tv_nsec) / 1000000u;
     return static_cast<std::uint32_t>(ms);
 }
 
-std::int64_t SecondsSince1970() {
-    return static_cast<std::int64_t>(std::time(nullptr));
-}
+std::int64_t SecondsSince1970() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 SYSTEMTIME GetLocalTime() {
     timeval now{};

@@ -3,7 +3,9 @@
 // window, numbered as the engine's content and scripts know them.
 #include <cstdint>
 
-namespace platform { class SystemWindow; }
+namespace platform {
+class SystemWindow;
+}
 
 // The main window, or null before it exists.
 using HWND = platform::SystemWindow*;
@@ -123,8 +125,8 @@ inline constexpr int VK_OEM_7 = 0xDE;       // '
 
 // Packing of two signed 16-bit coordinates into a message parameter, and back.
 inline constexpr std::intptr_t MakeLParam(int low, int high) {
-    return static_cast<std::intptr_t>(static_cast<std::uint32_t>(
-        (static_cast<std::uint32_t>(high & 0xFFFF) << 16) | static_cast<std::uint32_t>(low & 0xFFFF)));
+    return static_cast<std::intptr_t>(static_cast<std::uint32_t>((static_cast<std::uint32_t>(high & 0xFFFF) << 16) |
+                                                                 static_cast<std::uint32_t>(low & 0xFFFF)));
 }
 inline constexpr int SignedLowWord(std::intptr_t value) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(value & 0xFFFF));

@@ -161,8 +161,7 @@ bool Chunksmith::Build(const std::string& sourcePath) {
 }
 
 bool Chunksmith::ReadTypeAndName(int& kind, std::string& token, TextTokenizer& tokenizer) {
-    if (!NextToken(kind, token, tokenizer) ||
-        !Expect(kind, token, TextTokenizer::Symbol, tokenizer.GetLineCount()))
+    if (!NextToken(kind, token, tokenizer) || !Expect(kind, token, TextTokenizer::Symbol, tokenizer.GetLineCount()))
         return false;
     if (token.size() != kChunkTypeLength) {
         m_log << "Expecting chunk symbol type. It was not four chars. Chunksmith aborting.\n"

@@ -101,8 +101,7 @@ void Session::Append(const std::string& name, const std::string& type, std::int3
         storedSize = static_cast<std::int32_t>(packedSize);
     }
 
-    const ChunkHeader header =
-        ChunkHeader::Make(type, name, storedSize, size, compress ? kCompressedFlag : 0);
+    const ChunkHeader header = ChunkHeader::Make(type, name, storedSize, size, compress ? kCompressedFlag : 0);
     // Flushed here, so that a failed write is known (and undone) with the
     // chunk that made it.
     if (!m_file.Write(header.bytes, kHeaderSize) || !m_file.Write(stored, storedSize) || !m_file.Flush())

@@ -22,8 +22,7 @@ public:
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
 
-    void Append(const std::string& name, const std::string& type, std::int32_t size, const void* data,
-                bool compress);
+    void Append(const std::string& name, const std::string& type, std::int32_t size, const void* data, bool compress);
 
 private:
     void Open();

@@ -27,8 +27,8 @@ std::int32_t ChunkHeader::StoredSize() const { return Int32At(bytes + kStoredSiz
 std::int32_t ChunkHeader::Size() const { return Int32At(bytes + kSizeOffset); }
 std::int32_t ChunkHeader::Flags() const { return Int32At(bytes + kFlagsOffset); }
 
-ChunkHeader ChunkHeader::Make(std::string_view type, std::string_view name, std::int32_t storedSize,
-                              std::int32_t size, std::int32_t flags) {
+ChunkHeader ChunkHeader::Make(std::string_view type, std::string_view name, std::int32_t storedSize, std::int32_t size,
+                              std::int32_t flags) {
     ChunkHeader header{};
     std::memcpy(header.bytes, type.data(), std::min<std::size_t>(type.size(), kTypeSize));
     std::memcpy(header.bytes + kNameOffset, name.data(), std::min<std::size_t>(name.size(), kNameSize));

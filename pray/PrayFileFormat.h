@@ -34,8 +34,8 @@ struct ChunkHeader {
 
     // The first four bytes of type (NUL-padded when shorter) and the first
     // 128 of name (NUL-padded).
-    static ChunkHeader Make(std::string_view type, std::string_view name, std::int32_t storedSize,
-                            std::int32_t size, std::int32_t flags);
+    static ChunkHeader Make(std::string_view type, std::string_view name, std::int32_t storedSize, std::int32_t size,
+                            std::int32_t flags);
 };
 
 }  // namespace PrayFormat

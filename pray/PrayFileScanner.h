@@ -11,10 +11,10 @@
 #include "pray/PrayFileReader.h"
 
 enum class PrayScanResult {
-    Walked,            // every whole header was walked; trailing bytes shorter than a header are ignored
-    CannotOpen,        // not a regular file that opens
-    NotPrayFile,       // fewer than four bytes, or not "PRAY"
-    BadStoredSize,     // a negative stored size
+    Walked,         // every whole header was walked; trailing bytes shorter than a header are ignored
+    CannotOpen,     // not a regular file that opens
+    NotPrayFile,    // fewer than four bytes, or not "PRAY"
+    BadStoredSize,  // a negative stored size
 };
 
 // Calls onHeader(offset, header) for each header walked, in file order. On

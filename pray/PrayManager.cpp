@@ -54,8 +54,9 @@ void PrayManager::ScanFile(const std::string& path) {
     constexpr std::size_t kUsualChunksPerFile = 16;
     std::vector<ScannedHeader> walked;
     walked.reserve(kUsualChunksPerFile);
-    const PrayScanResult result = WalkPrayFile(
-        path, [&walked](std::int32_t offset, const ChunkHeader& header) { walked.push_back({offset, header}); });
+    const PrayScanResult result = WalkPrayFile(path, [&walked](std::int32_t offset, const ChunkHeader& header) {
+        walked.push_back({offset, header});
+    });
     if (result != PrayScanResult::Walked || walked.empty())
         return;
 
@@ -152,8 +153,8 @@ void PrayManager::AddChunkToFile(const std::string& name, const std::string& typ
     PrayChunkAppender::Append(name, type, path, size, data, compress);
 }
 
-void PrayManager::FileAppend::Add(const std::string& name, const std::string& type, std::int32_t size,
-                                  const void* data, bool compress) {
+void PrayManager::FileAppend::Add(const std::string& name, const std::string& type, std::int32_t size, const void* data,
+                                  bool compress) {
     if (m_manager.GetChunkStatus(name) != kAbsent)
         throw PrayErrors::ChunkExists(name);
     m_session.Append(name, type, size, data, compress);

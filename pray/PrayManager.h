@@ -55,8 +55,8 @@ public:
     const std::vector<const std::string*>& NamesOfType(const std::string& type) const;
     // Appends a new chunk to the file at path (see PrayChunkAppender); a name
     // that is cached or indexed anywhere is refused.
-    void AddChunkToFile(const std::string& name, const std::string& type, const std::string& path,
-                        std::int32_t size, const void* data, bool compress);
+    void AddChunkToFile(const std::string& name, const std::string& type, const std::string& path, std::int32_t size,
+                        const void* data, bool compress);
 
     // AddChunkToFile for several chunks in turn into one file, which stays
     // open from one to the next; each is checked and written as
@@ -64,8 +64,7 @@ public:
     class FileAppend {
     public:
         FileAppend(const PrayManager& manager, const std::string& path) : m_manager(manager), m_session(path) {}
-        void Add(const std::string& name, const std::string& type, std::int32_t size, const void* data,
-                 bool compress);
+        void Add(const std::string& name, const std::string& type, std::int32_t size, const void* data, bool compress);
 
     private:
         const PrayManager& m_manager;

@@ -30,7 +30,14 @@ enum Tag : std::uint16_t {
 };
 
 // Comparison codes of a condition.
-enum Comparison : std::uint16_t { compareEQ = 1, compareNE = 2, compareGT = 3, compareLT = 4, compareGE = 5, compareLE = 6 };
+enum Comparison : std::uint16_t {
+    compareEQ = 1,
+    compareNE = 2,
+    compareGT = 3,
+    compareLT = 4,
+    compareGE = 5,
+    compareLE = 6
+};
 
 // Connectors of a condition; 0 ends it.
 enum Connector : std::uint16_t { connectEnd = 0, connectAND = 1, connectOR = 2 };

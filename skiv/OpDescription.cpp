@@ -14,16 +14,12 @@ struct TableWords {
 // Indexed by table id: the word naming the table and the kind of value its
 // rows give.
 const TableWords theTableWords[tablePrtAgentRVSub + 1] = {
-    {"command", "command"}, {"integer", "integer"}, {"variable", "variable"},
-    {"float", "float"},     {"string", "string"},   {"agent", "agent"},
-    {"NEW:", "command"},    {"MESG", "command"},    {"STIM", "command"},
-    {"URGE", "command"},    {"SWAY", "command"},    {"ORDR", "command"},
-    {"GIDS", "command"},    {"PRT:", "command"},    {"PAT:", "command"},
-    {"DBG:", "command"},    {"BRN:", "command"},    {"PRAY", "command"},
-    {"PRAY", "integer"},    {"PRAY", "string"},     {"GENE", "command"},
-    {"FILE", "command"},    {"HIST", "command"},    {"HIST", "integer"},
-    {"HIST", "string"},     {"PRT:", "integer"},    {"PRT:", "string"},
-    {"PRT:", "agent"},
+    {"command", "command"}, {"integer", "integer"}, {"variable", "variable"}, {"float", "float"},  {"string", "string"},
+    {"agent", "agent"},     {"NEW:", "command"},    {"MESG", "command"},      {"STIM", "command"}, {"URGE", "command"},
+    {"SWAY", "command"},    {"ORDR", "command"},    {"GIDS", "command"},      {"PRT:", "command"}, {"PAT:", "command"},
+    {"DBG:", "command"},    {"BRN:", "command"},    {"PRAY", "command"},      {"PRAY", "integer"}, {"PRAY", "string"},
+    {"GENE", "command"},    {"FILE", "command"},    {"HIST", "command"},      {"HIST", "integer"}, {"HIST", "string"},
+    {"PRT:", "integer"},    {"PRT:", "string"},     {"PRT:", "agent"},
 };
 
 const TableWords* WordsOf(int tableId) {

@@ -28,12 +28,36 @@ struct OpSpecHandlers {
     VariableHandler variableHandler = nullptr;
 
     // One maker per slot, the five others null.
-    static OpSpecHandlers Command(CommandHandler h) { OpSpecHandlers x; x.commandHandler = h; return x; }
-    static OpSpecHandlers IntegerRV(IntegerRVHandler h) { OpSpecHandlers x; x.integerRVHandler = h; return x; }
-    static OpSpecHandlers FloatRV(FloatRVHandler h) { OpSpecHandlers x; x.floatRVHandler = h; return x; }
-    static OpSpecHandlers StringRV(StringRVHandler h) { OpSpecHandlers x; x.stringRVHandler = h; return x; }
-    static OpSpecHandlers AgentRV(AgentRVHandler h) { OpSpecHandlers x; x.agentRVHandler = h; return x; }
-    static OpSpecHandlers Variable(VariableHandler h) { OpSpecHandlers x; x.variableHandler = h; return x; }
+    static OpSpecHandlers Command(CommandHandler h) {
+        OpSpecHandlers x;
+        x.commandHandler = h;
+        return x;
+    }
+    static OpSpecHandlers IntegerRV(IntegerRVHandler h) {
+        OpSpecHandlers x;
+        x.integerRVHandler = h;
+        return x;
+    }
+    static OpSpecHandlers FloatRV(FloatRVHandler h) {
+        OpSpecHandlers x;
+        x.floatRVHandler = h;
+        return x;
+    }
+    static OpSpecHandlers StringRV(StringRVHandler h) {
+        OpSpecHandlers x;
+        x.stringRVHandler = h;
+        return x;
+    }
+    static OpSpecHandlers AgentRV(AgentRVHandler h) {
+        OpSpecHandlers x;
+        x.agentRVHandler = h;
+        return x;
+    }
+    static OpSpecHandlers Variable(VariableHandler h) {
+        OpSpecHandlers x;
+        x.variableHandler = h;
+        return x;
+    }
 };
 
 class OpSpec {
@@ -41,30 +65,46 @@ public:
     OpSpec() = default;
 
     // Plain row: flow kind 0, sub-table 0.
-    OpSpec(const char* name, const OpSpecHandlers& handlers, const char* parameterLetters,
-           const char* parameterNames, int category, const char* helpText)
-        : m_name(name), m_parameterLetters(parameterLetters), m_parameterNames(parameterNames),
-          m_category(category), m_helpText(helpText), m_handlers(handlers) {}
+    OpSpec(const char* name, const OpSpecHandlers& handlers, const char* parameterLetters, const char* parameterNames,
+           int category, const char* helpText)
+        : m_name(name),
+          m_parameterLetters(parameterLetters),
+          m_parameterNames(parameterNames),
+          m_category(category),
+          m_helpText(helpText),
+          m_handlers(handlers) {}
 
     // Flow-control row.
     OpSpec(const char* name, const OpSpecHandlers& handlers, const char* parameterLetters, int flowKind,
            const char* parameterNames, int category, const char* helpText)
-        : m_name(name), m_parameterLetters(parameterLetters), m_flowKind(flowKind),
-          m_parameterNames(parameterNames), m_category(category), m_helpText(helpText),
+        : m_name(name),
+          m_parameterLetters(parameterLetters),
+          m_flowKind(flowKind),
+          m_parameterNames(parameterNames),
+          m_category(category),
+          m_helpText(helpText),
           m_handlers(handlers) {}
 
     // Head row of a two-word command: letters "*".
-    OpSpec(const char* name, const OpSpecHandlers& handlers, int subTableId, const char* parameterNames,
-           int category, const char* helpText)
-        : m_name(name), m_parameterLetters("*"), m_subTableId(subTableId),
-          m_parameterNames(parameterNames), m_category(category), m_helpText(helpText),
+    OpSpec(const char* name, const OpSpecHandlers& handlers, int subTableId, const char* parameterNames, int category,
+           const char* helpText)
+        : m_name(name),
+          m_parameterLetters("*"),
+          m_subTableId(subTableId),
+          m_parameterNames(parameterNames),
+          m_category(category),
+          m_helpText(helpText),
           m_handlers(handlers) {}
 
     // Row of a sub-table: built with its position, no handlers.
-    OpSpec(int position, const char* name, const char* parameterLetters, const char* parameterNames,
-           int category, const char* helpText)
-        : m_id(position), m_name(name), m_parameterLetters(parameterLetters),
-          m_parameterNames(parameterNames), m_category(category), m_helpText(helpText) {}
+    OpSpec(int position, const char* name, const char* parameterLetters, const char* parameterNames, int category,
+           const char* helpText)
+        : m_id(position),
+          m_name(name),
+          m_parameterLetters(parameterLetters),
+          m_parameterNames(parameterNames),
+          m_category(category),
+          m_helpText(helpText) {}
 
     int GetId() const { return m_id; }
     void SetId(int id) { m_id = id; }

@@ -38,8 +38,8 @@ OMB_HOT_INLINE T Load(const unsigned char* at) {
 // already. On success `at` moves past the operand. Any other form, or an
 // operand that would pass the end of the code (length bytes), is declined
 // with nothing read.
-OMB_HOT_INLINE bool DecodePlainNumber(const unsigned char* code, uint64_t length, uint32_t& at,
-                                      const SKIVVar* locals, unsigned localCount, ScriptNumber& number) {
+OMB_HOT_INLINE bool DecodePlainNumber(const unsigned char* code, uint64_t length, uint32_t& at, const SKIVVar* locals,
+                                      unsigned localCount, ScriptNumber& number) {
     // The shortest operand, a variable, takes 4 bytes; a literal takes 6.
     if (uint64_t{at} + 4u > length)
         return false;

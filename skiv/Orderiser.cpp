@@ -70,15 +70,20 @@ constexpr Rule::Search kStringFn{SKIVDescription::tableStringRVs, tagStringRV};
 constexpr Rule::Search kAgentFn{SKIVDescription::tableAgentRVs, tagAgentRV};
 constexpr Rule::Search kVariable{SKIVDescription::tableVariables, tagVariable};
 
-constexpr Rule kNumericRule{{kFloatFn, kIntegerFn, kVariable}, 3, true, true, false, errorNumberExpected,
-                            errorNumberExpected};
+constexpr Rule kNumericRule{
+    {kFloatFn, kIntegerFn, kVariable}, 3, true, true, false, errorNumberExpected, errorNumberExpected};
 constexpr Rule kStringRule{{kStringFn, kVariable}, 2, false, false, true, errorMalformed, errorStringExpected};
 constexpr Rule kAgentRule{{kAgentFn, kVariable}, 2, false, false, false, errorMalformed, errorAgentExpected};
-constexpr Rule kAnythingRule{{kFloatFn, kIntegerFn, kStringFn, kAgentFn, kVariable}, 5, true, true, true,
-                             errorNumberExpected, errorNumberExpected};
+constexpr Rule kAnythingRule{{kFloatFn, kIntegerFn, kStringFn, kAgentFn, kVariable},
+                             5,
+                             true,
+                             true,
+                             true,
+                             errorNumberExpected,
+                             errorNumberExpected};
 // The left side of a comparison, and the right side after a variable.
-constexpr Rule kFreeRule{{kIntegerFn, kFloatFn, kStringFn, kAgentFn, kVariable}, 5, true, true, true, errorMalformed,
-                         errorConditionOperand};
+constexpr Rule kFreeRule{
+    {kIntegerFn, kFloatFn, kStringFn, kAgentFn, kVariable}, 5, true, true, true, errorMalformed, errorConditionOperand};
 }  // namespace
 
 Orderiser::Orderiser() = default;
@@ -143,9 +148,7 @@ void Orderiser::CompileScript() {
 void Orderiser::CompileRecord(const OpSpec& record) {
     const int flow = record.GetFlowKind();
     switch (flow) {
-    case flowDOIF:
-        OpenBlock(blockDoif, "_block_" + std::to_string(myBlockCounter++));
-        break;
+    case flowDOIF: OpenBlock(blockDoif, "_block_" + std::to_string(myBlockCounter++)); break;
     case flowELIF:
     case flowELSE: {
         Block& block = InnermostBlock(0, 0);
@@ -164,27 +167,14 @@ void Orderiser::CompileRecord(const OpSpec& record) {
     case flowESEE:
     case flowETCH:
     case flowEPAS:
-    case flowECON:
-        OpenBlock(blockEnum);
-        break;
-    case flowNEXT:
-        InnermostBlock(blockEnum, errorNextNotEnum);
-        break;
-    case flowREPS:
-        OpenBlock(blockReps);
-        break;
-    case flowREPE:
-        InnermostBlock(blockReps, errorRepeNotReps);
-        break;
-    case flowLOOP:
-        OpenBlock(blockLoop);
-        break;
+    case flowECON: OpenBlock(blockEnum); break;
+    case flowNEXT: InnermostBlock(blockEnum, errorNextNotEnum); break;
+    case flowREPS: OpenBlock(blockReps); break;
+    case flowREPE: InnermostBlock(blockReps, errorRepeNotReps); break;
+    case flowLOOP: OpenBlock(blockLoop); break;
     case flowUNTL:
-    case flowEVER:
-        InnermostBlock(blockLoop, errorUntlNotLoop);
-        break;
-    default:
-        break;
+    case flowEVER: InnermostBlock(blockLoop, errorUntlNotLoop); break;
+    default: break;
     }
 
     const std::size_t opcodeOffset = myCode.Length();
@@ -193,28 +183,21 @@ void Orderiser::CompileRecord(const OpSpec& record) {
         CompileOperand(letter, record);
 
     switch (flow) {
-    case flowENDI:
-        CloseBlock(blockDoif);
-        break;
+    case flowENDI: CloseBlock(blockDoif); break;
     case flowNEXT:
         // The enumeration's jump slot gets the offset of this NEXT.
         myCode.PatchU32(myBlocks.back().codeOffset + 2, static_cast<std::uint32_t>(opcodeOffset));
         CloseBlock(blockEnum);
         break;
-    case flowREPE:
-        CloseBlock(blockReps);
-        break;
+    case flowREPE: CloseBlock(blockReps); break;
     case flowUNTL:
-    case flowEVER:
-        CloseBlock(blockLoop);
-        break;
+    case flowEVER: CloseBlock(blockLoop); break;
     case flowSUBR:
         if (myLexer.NextToken() != ScriptLexer::tokenWord)
             Fail(errorLabelExpected);
         DefineLabel(myLexer.GetToken(), myCode.Length());
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -251,9 +234,7 @@ const OpSpec* Orderiser::Find(int table) {
 
 void Orderiser::CompileOperand(char letter, const OpSpec& record) {
     switch (letter) {
-    case '-':
-        myCode.AppendU32(0);
-        break;
+    case '-': myCode.AppendU32(0); break;
     case '#':
         if (myLexer.NextToken() != ScriptLexer::tokenWord)
             Fail(errorLabelExpected);
@@ -269,20 +250,12 @@ void Orderiser::CompileOperand(char letter, const OpSpec& record) {
         CompileNested(*sub);
         break;
     }
-    case 'a':
-        CompileValue(kAgentRule);
-        break;
-    case 's':
-        CompileValue(kStringRule);
-        break;
+    case 'a': CompileValue(kAgentRule); break;
+    case 's': CompileValue(kStringRule); break;
     case 'd':
     case 'f':
-    case 'i':
-        CompileValue(kNumericRule);
-        break;
-    case 'm':
-        CompileValue(kAnythingRule);
-        break;
+    case 'i': CompileValue(kNumericRule); break;
+    case 'm': CompileValue(kAnythingRule); break;
     case 'v': {
         const OpSpec* variable = nullptr;
         if (myLexer.NextToken() == ScriptLexer::tokenWord)
@@ -292,21 +265,15 @@ void Orderiser::CompileOperand(char letter, const OpSpec& record) {
         CompileNested(*variable);
         break;
     }
-    case 'b':
-        CompileByteString();
-        break;
-    case 'c':
-        CompileCondition();
-        break;
-    default:
-        break;
+    case 'b': CompileByteString(); break;
+    case 'c': CompileCondition(); break;
+    default: break;
     }
 }
 
 int Orderiser::CompileValue(const ValueRule& rule) {
     switch (myLexer.NextToken()) {
-    case ScriptLexer::tokenMalformed:
-        Fail(rule.malformedError);
+    case ScriptLexer::tokenMalformed: Fail(rule.malformedError);
     case ScriptLexer::tokenWord:
         for (int i = 0; i < rule.searches; ++i) {
             if (const OpSpec* record = Find(rule.order[i].table)) {
@@ -334,8 +301,7 @@ int Orderiser::CompileValue(const ValueRule& rule) {
         myCode.AppendU16(tagStringLiteral);
         myCode.AppendString(myLexer.GetToken());
         return tagStringLiteral;
-    default:
-        break;
+    default: break;
     }
     Fail(rule.error);
 }
@@ -348,18 +314,10 @@ void Orderiser::CompileCondition() {
         myCode.AppendU16(static_cast<std::uint16_t>(myLexer.GetIntegerValue()));
         switch (left) {
         case tagStringLiteral:
-        case tagStringRV:
-            CompileValue(kStringRule);
-            break;
-        case tagVariable:
-            CompileValue(kFreeRule);
-            break;
-        case tagAgentRV:
-            CompileValue(kAgentRule);
-            break;
-        default:
-            CompileValue(kNumericRule);
-            break;
+        case tagStringRV: CompileValue(kStringRule); break;
+        case tagVariable: CompileValue(kFreeRule); break;
+        case tagAgentRV: CompileValue(kAgentRule); break;
+        default: CompileValue(kNumericRule); break;
         }
         if (myLexer.NextToken() == ScriptLexer::tokenConnector) {
             myCode.AppendU16(static_cast<std::uint16_t>(myLexer.GetIntegerValue()));
@@ -421,8 +379,8 @@ void Orderiser::Fail(int message, int position, const std::string* argument) {
     myErrorPosition = position;
     try {
         const char* format = theCatalogue().Get(kErrorTag, message);
-        std::string text = argument ? FormatTextLimited(kMessageLimit, format, *argument)
-                                    : FormatTextLimited(kMessageLimit, format);
+        std::string text =
+            argument ? FormatTextLimited(kMessageLimit, format, *argument) : FormatTextLimited(kMessageLimit, format);
         const char* frame = theCatalogue().Get(kErrorTag, errorFrame);
         myErrorText = FormatTextLimited(kErrorTextLimit, frame, text, myLexer.GetToken());
     } catch (const std::exception& e) {

@@ -21,9 +21,7 @@ void RequestManager::ReplyStream::Rewind() {
     clear();
 }
 
-std::size_t RequestManager::ReplyStream::Written() const {
-    return myBuffer.Written();
-}
+std::size_t RequestManager::ReplyStream::Written() const { return myBuffer.Written(); }
 
 std::size_t RequestManager::ReplyStream::Terminate() {
     flush();
@@ -33,9 +31,7 @@ std::size_t RequestManager::ReplyStream::Terminate() {
 
 namespace {
 
-bool EndsFirstLine(char c) {
-    return c == '\0' || c == '\r' || c == '\n';
-}
+bool EndsFirstLine(char c) { return c == '\0' || c == '\r' || c == '\n'; }
 
 }  // namespace
 

@@ -5,27 +5,27 @@
 // so a bare number does not compile.
 enum RunErrorNumber : int {
     runErrorResourceCommandFailed = 0,
-    runErrorCannotWait = 6,             // a script that must run to its end blocked
-    runErrorInvalidTarg = 7,            // TARG is null or dead
+    runErrorCannotWait = 6,   // a script that must run to its end blocked
+    runErrorInvalidTarg = 7,  // TARG is null or dead
     runErrorInvalidOwner = 8,
-    runErrorInvalidAgent = 9,           // an agent operand is null or dead
+    runErrorInvalidAgent = 9,  // an agent operand is null or dead
     runErrorNotCompound = 10,
     runErrorDivisionByZero = 12,
-    runErrorScriptRunning = 13,         // a running script cannot be removed
+    runErrorScriptRunning = 13,  // a running script cannot be removed
     runErrorNoSuchScript = 14,
     runErrorNoSuchPort = 15,
-    runErrorIntegersOnly = 16,          // MODV, ANDV, ORRV on a non-integer
+    runErrorIntegersOnly = 16,  // MODV, ANDV, ORRV on a non-integer
     runErrorStringExpected = 18,
     runErrorAgentExpected = 19,
     runErrorNoSuchPart = 20,
     runErrorOutOfRange = 21,
     runErrorNotAVehicle = 22,
-    runErrorPermeabilityMisfit = 23,    // the new permeability leaves it stuck
+    runErrorPermeabilityMisfit = 23,  // the new permeability leaves it stuck
     runErrorDoesNotFit = 24,
     runErrorDoesNotFitCabin = 25,
-    runErrorAgentComparison = 27,       // agents compare with EQ and NE only
+    runErrorAgentComparison = 27,  // agents compare with EQ and NE only
     runErrorNumberExpected = 28,
-    runErrorUnknownOperand = 29,        // an operand tag no compiler writes
+    runErrorUnknownOperand = 29,  // an operand tag no compiler writes
     runErrorChemicalRange = 30,
     runErrorNotACreature = 31,
     runErrorCharacterIndex = 32,
@@ -34,7 +34,7 @@ enum RunErrorNumber : int {
     runErrorRemoveRoom = 35,
     runErrorRemoveMetaRoom = 36,
     runErrorAddBackground = 37,
-    runErrorOutsideMap = 38,            // no room or metaroom at the point
+    runErrorOutsideMap = 38,  // no room or metaroom at the point
     runErrorBackground = 39,
     runErrorSetDoor = 40,
     runErrorRoomType = 41,
@@ -59,11 +59,11 @@ enum RunErrorNumber : int {
     runErrorDumpNeuron = 60,
     runErrorDumpDendrite = 61,
     runErrorTargNotCreature = 62,
-    runErrorUnknownDebugIndex = 63,     // a prefix: the index follows it
+    runErrorUnknownDebugIndex = 63,  // a prefix: the index follows it
     runErrorPickupPose = 65,
     runErrorAnimationToken = 66,
     runErrorAnimationValue = 67,
-    runErrorInstantSplit = 68,          // the instant-script value's failures
+    runErrorInstantSplit = 68,  // the instant-script value's failures
     runErrorInstantCompile = 69,
     runErrorInstantHeader = 70,
     runErrorInstantInstall = 71,
@@ -76,7 +76,7 @@ enum RunErrorNumber : int {
     runErrorBackgrounds = 78,
     runErrorNotText = 79,
     runErrorNotTextEntry = 80,
-    runErrorRepeatCount = 81,           // REPS with a count below 1
+    runErrorRepeatCount = 81,  // REPS with a count below 1
     runErrorNoLocus = 82,
     runErrorNoSuchDrive = 83,
     runErrorGait = 84,
@@ -94,7 +94,7 @@ enum RunErrorNumber : int {
     runErrorWipeForbidden = 98,
     runErrorPartNumberTaken = 99,
     runErrorBodyBuild = 100,
-    runErrorStoppedByUser = 101,        // Abort at the frozen-script question
+    runErrorStoppedByUser = 101,  // Abort at the frozen-script question
     runErrorAssertionFailed = 102,
     runErrorRange = 103,
     runErrorFolderNotFound = 104,

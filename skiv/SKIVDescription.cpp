@@ -15,9 +15,7 @@ std::string LowerCase(std::string text) {
 }
 
 // Second words count as commands when records are ordered by table.
-int OrderingTable(const OpSpec& record) {
-    return record.IsSubCommand() ? 0 : record.GetTableId();
-}
+int OrderingTable(const OpSpec& record) { return record.IsSubCommand() ? 0 : record.GetTableId(); }
 
 std::vector<OpSpec> SortedRecords() {
     std::vector<OpSpec> records;
@@ -176,9 +174,7 @@ std::string SKIVDescription::Apropos(const std::string& text) {
     return result;
 }
 
-int SKIVDescription::GetTableCount() {
-    return static_cast<int>(Instance().myTables.size());
-}
+int SKIVDescription::GetTableCount() { return static_cast<int>(Instance().myTables.size()); }
 
 const std::vector<OpSpec>& SKIVDescription::GetTable(int tableId) {
     static const std::vector<OpSpec> none;
@@ -188,21 +184,13 @@ const std::vector<OpSpec>& SKIVDescription::GetTable(int tableId) {
     return tables[tableId];
 }
 
-const std::string& SKIVDescription::GetVersion() {
-    return Instance().myVersion;
-}
+const std::string& SKIVDescription::GetVersion() { return Instance().myVersion; }
 
-const std::vector<std::string>& SKIVDescription::GetCategoryNames() {
-    return Instance().myCategoryNames;
-}
+const std::vector<std::string>& SKIVDescription::GetCategoryNames() { return Instance().myCategoryNames; }
 
-const std::vector<std::string>& SKIVDescription::GetEventNames() {
-    return Instance().myEventNames;
-}
+const std::vector<std::string>& SKIVDescription::GetEventNames() { return Instance().myEventNames; }
 
-bool CompareOpSpecTables(const OpSpec& a, const OpSpec& b) {
-    return OrderingTable(a) < OrderingTable(b);
-}
+bool CompareOpSpecTables(const OpSpec& a, const OpSpec& b) { return OrderingTable(a) < OrderingTable(b); }
 
 bool CompareOpSpecNames(const OpSpec& a, const OpSpec& b) {
     const std::string nameA = a.GetFullName();

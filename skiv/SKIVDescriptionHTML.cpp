@@ -30,8 +30,7 @@ constexpr const char* kLinkMiddle = "\">";
 constexpr const char* kLinkEnd = "</a> ";
 constexpr const char* kCategoryLinkMiddle = "\"> ";
 constexpr const char* kParagraph = "<p>";
-constexpr const char* kSectionStart =
-    "<p><hr width=\"90%\" align=\"center\"><div align=\"center\"><h2><a name=\"";
+constexpr const char* kSectionStart = "<p><hr width=\"90%\" align=\"center\"><div align=\"center\"><h2><a name=\"";
 constexpr const char* kSectionEnd = "</a></h2></div>";
 constexpr const char* kMarkerLinkStart = "<a href=\"";
 constexpr const char* kAnchorStart = "<a name=\"";

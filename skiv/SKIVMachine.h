@@ -81,8 +81,8 @@ public:
     static const std::vector<std::string>& GetCommandNames() { return ourCommandNames; }
 
     // Life cycle and running.
-    void StartScriptExecuting(MacroScript* script, const AgentHandle& owner, const AgentHandle& from,
-                              const SKIVVar& p1, const SKIVVar& p2);
+    void StartScriptExecuting(MacroScript* script, const AgentHandle& owner, const AgentHandle& from, const SKIVVar& p1,
+                              const SKIVVar& p2);
     void StopScriptExecuting();
     // What an agent does between the first instruction of a script, run as
     // the script starts, and the instructions of its update that follow
@@ -307,10 +307,10 @@ private:
     struct LoopState {
         int budget;
         int counter;
-        int fuel;            // down to the next instruction that needs the whole step
-        int fuelAtSettling;  // fuel when the budget and count were last brought up to date
+        int fuel;               // down to the next instruction that needs the whole step
+        int fuelAtSettling;     // fuel when the budget and count were last brought up to date
         HandledAgent* tracked;  // the single-stepped agent
-        NextSlice* next;     // the slice to run when the budget is used up
+        NextSlice* next;        // the slice to run when the budget is used up
     };
     // At the end of a slice's budget: whether the next one begins, set up
     // as a new call of UpdateVM would set it up.
@@ -416,7 +416,6 @@ private:
 // Writes the excerpt of source around position: at most 20 characters
 // before it and 50 in all, "{@}" at the position.
 void WriteSourceExcerpt(std::ostream& stream, int position, const std::string& source);
-
 
 // Argument of a run-error text, formatted by the checked formatter.
 using RunErrorArgument = std::variant<int, long long, double, std::string>;

@@ -65,8 +65,7 @@ inline void SettleInPlaceRun(Loop& loop, int fuel, bool inst) {
 // float with a float literal. Declines anything else, with nothing changed;
 // InlineArithmetic then takes the other forms.
 template <int operation>
-OMB_IN_PLACE bool InlineLiteralArithmetic(SKIVVar* locals, const unsigned char* code, uint64_t length,
-                                          uint32_t& ip) {
+OMB_IN_PLACE bool InlineLiteralArithmetic(SKIVVar* locals, const unsigned char* code, uint64_t length, uint32_t& ip) {
     using namespace skiv_arithmetic;
     // Variable index, literal tag, literal value.
     constexpr uint32_t kForm = 2 + 2 + 4;
@@ -83,9 +82,8 @@ OMB_IN_PLACE bool InlineLiteralArithmetic(SKIVVar* locals, const unsigned char* 
             return false;
         Number left;
         left.integer = variable.GetInteger();
-        variable.PlainSetInteger(Compute<static_cast<Operation>(operation)>(left, Load<int32_t>(code + ip + 4), 0.0f,
-                                                                            true)
-                                     .integer);
+        variable.PlainSetInteger(
+            Compute<static_cast<Operation>(operation)>(left, Load<int32_t>(code + ip + 4), 0.0f, true).integer);
     } else if (word - kFloatTag < SKIVMachine::kLocalVariableCount) {
         SKIVVar& variable = locals[word - kFloatTag];
         if (variable.IsStale() || variable.GetType() != SKIVVar::typeFloat)
@@ -162,8 +160,7 @@ OMB_IN_PLACE bool SKIVMachine::InlineArithmetic(const unsigned char* code, uint6
 // read; rare, so kept out of the loop's own code. The instruction pointer
 // after the command, or 0 when declined.
 template <int operation>
-OMB_OUT_OF_LOOP uint32_t SKIVMachine::InlineArithmeticOnStale(const unsigned char* code, uint64_t length,
-                                                              uint32_t ip) {
+OMB_OUT_OF_LOOP uint32_t SKIVMachine::InlineArithmeticOnStale(const unsigned char* code, uint64_t length, uint32_t ip) {
     using namespace skiv_arithmetic;
     const uint16_t index = Load<uint16_t>(code + ip);
     SKIVVar& variable = myLocalVariables[index];
@@ -281,8 +278,7 @@ OMB_OUT_OF_LOOP bool SKIVMachine::TakeStaleOperand(const unsigned char* code, ui
 }
 
 // One comparison of plain numbers, ended by the end connector.
-OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at,
-                                               bool& result) {
+OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64_t length, uint32_t& at, bool& result) {
     // The commonest condition, told by one bound and one test: an own VA
     // variable holding an integer against an integer literal, alone.
     // Variable (tag, index), comparison, literal (tag, value), connector.
@@ -296,8 +292,8 @@ OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64
             index < kLocalVariableCount) {
             const SKIVVar& variable = myLocalVariables[index];
             if (!variable.IsStale() && variable.GetType() == SKIVVar::typeInteger) {
-                result = CompareIntegers(Load<uint16_t>(code + at + 4), variable.GetInteger(),
-                                         Load<int32_t>(code + at + 8));
+                result =
+                    CompareIntegers(Load<uint16_t>(code + at + 4), variable.GetInteger(), Load<int32_t>(code + at + 8));
                 at += kVariableAgainstLiteral;
                 return true;
             }
@@ -465,8 +461,8 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
 
 #if OMB_THREADED_DISPATCH
     // Where each in-place form starts, in the order of InPlaceForm.
-    static const void* const formLabels[] = {&&handlerStep, &&formADDV, &&formSUBV, &&formMULV, &&formSETV,
-                                             &&formREPE,    &&formUNTL, &&formDOIF, &&formGSUB, &&formRETN, &&formSTOP};
+    static const void* const formLabels[] = {&&handlerStep, &&formADDV, &&formSUBV, &&formMULV, &&formSETV, &&formREPE,
+                                             &&formUNTL,    &&formDOIF, &&formGSUB, &&formRETN, &&formSTOP};
     static_assert(std::size(formLabels) == kInPlaceFormCount, "a label for every in-place form");
     // One entry for every 16-bit opcode, so that no opcode needs a test of
     // its range first; opcodes past the command table go to the handler
@@ -502,21 +498,21 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     // The body address is in the high half and the count in the low, so
     // that both take one register and REPE one decrement.
     uint64_t reps = 0;
-#define OMB_RELEASE_REPS()                                                          \
-    do {                                                                            \
-        if (reps != 0) {                                                            \
+#define OMB_RELEASE_REPS()                                                             \
+    do {                                                                               \
+        if (reps != 0) {                                                               \
             myIntegerStack.back() = static_cast<int32_t>(static_cast<uint32_t>(reps)); \
-            reps = 0;                                                               \
-        }                                                                           \
+            reps = 0;                                                                  \
+        }                                                                              \
     } while (0)
 
 #if OMB_THREADED_DISPATCH
-#define OMB_NEXT_INSTRUCTION()                          \
-    do {                                                \
-        myCurrentInstruction = static_cast<int>(ip);    \
-        if (uint64_t{ip} + 2u > length)                 \
-            goto endOfCode;                             \
-        ip += 2;                                        \
+#define OMB_NEXT_INSTRUCTION()                                   \
+    do {                                                         \
+        myCurrentInstruction = static_cast<int>(ip);             \
+        if (uint64_t{ip} + 2u > length)                          \
+            goto endOfCode;                                      \
+        ip += 2;                                                 \
         goto* ourDispatchTargets[Load<uint16_t>(code + ip - 2)]; \
     } while (0)
 #else
@@ -524,13 +520,13 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
 #endif
     // After a command done in place: on to the next, or the whole step when
     // the fuel has run out.
-#define OMB_DONE_IN_PLACE()          \
-    do {                             \
-        if (--fuel != 0)             \
-            OMB_NEXT_INSTRUCTION();  \
-        ++fuel;                      \
-        callHandler = false;         \
-        goto wholeStep;              \
+#define OMB_DONE_IN_PLACE()         \
+    do {                            \
+        if (--fuel != 0)            \
+            OMB_NEXT_INSTRUCTION(); \
+        ++fuel;                     \
+        callHandler = false;        \
+        goto wholeStep;             \
     } while (0)
 
     if (myRunState != stateRunning) {
@@ -648,8 +644,7 @@ wholeStep:
     OMB_RELEASE_REPS();
     // The opcode is read again from the start of the instruction, which the
     // dispatch keeps in the machine.
-    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction)), fuel,
-                   callHandler))
+    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction)), fuel, callHandler))
         return loop.counter;
 resume:
     ip = static_cast<uint32_t>(myIP);

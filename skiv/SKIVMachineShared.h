@@ -40,8 +40,9 @@ struct InPlaceCommand {
     InPlaceForm form;
 };
 inline constexpr InPlaceCommand kInPlaceCommands[] = {
-    {"ADDV", formADDV}, {"SUBV", formSUBV}, {"MULV", formMULV}, {"SETV", formSETV}, {"REPE", formREPE},
-    {"UNTL", formUNTL}, {"DOIF", formDOIF}, {"ELIF", formDOIF}, {"GSUB", formGSUB}, {"RETN", formRETN}, {"STOP", formSTOP},
+    {"ADDV", formADDV}, {"SUBV", formSUBV}, {"MULV", formMULV}, {"SETV", formSETV},
+    {"REPE", formREPE}, {"UNTL", formUNTL}, {"DOIF", formDOIF}, {"ELIF", formDOIF},
+    {"GSUB", formGSUB}, {"RETN", formRETN}, {"STOP", formSTOP},
 };
 
 // Two values compared by the comparison code of a condition; an unknown

@@ -23,18 +23,13 @@ SKIVVar& SKIVVar::operator=(const SKIVVar& other) {
         return *this;
     switch (other.m_type) {
     case typeInteger:
-    case typeFloat:
-        Set(other.m_type, &other.m_value);
-        break;
-    case typeString:
-        Set(typeString, other.m_value.string);
-        break;
+    case typeFloat: Set(other.m_type, &other.m_value); break;
+    case typeString: Set(typeString, other.m_value.string); break;
     case typeAgent:
         Set(typeAgent, nullptr);
         m_agent = other.m_agent;
         break;
-    default:
-        break;
+    default: break;
     }
     m_stale = other.m_stale;
     return *this;
@@ -73,8 +68,7 @@ void SKIVVar::Set(int type, const void* value) {
         m_agent = AgentHandle();
         m_type = typeAgent;
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -142,8 +136,7 @@ bool SKIVVar::ReadText(std::istream& stream) {
         Set(typeString, &word);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return true;
 }
@@ -152,12 +145,8 @@ bool SKIVVar::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(static_cast<int32_t>(m_type));
     switch (m_type) {
     case typeInteger:
-    case typeFloat:
-        archive.WriteInt32(static_cast<int32_t>(m_value.integer));
-        break;
-    case typeString:
-        archive.WriteString(*m_value.string);
-        break;
+    case typeFloat: archive.WriteInt32(static_cast<int32_t>(m_value.integer)); break;
+    case typeString: archive.WriteString(*m_value.string); break;
     case typeAgent: {
         // A copy, so that a dead agent is written as null without touching
         // this variable.
@@ -165,8 +154,7 @@ bool SKIVVar::Write(OmbrelianArchive& archive) const {
         WriteAgentHandle(archive, agent);
         break;
     }
-    default:
-        break;
+    default: break;
     }
     archive.WriteInt32(static_cast<int32_t>(m_stale ? 1 : 0));
     return true;
@@ -198,8 +186,7 @@ bool SKIVVar::Read(OmbrelianArchive& archive) {
         m_agent = agent;
         break;
     }
-    default:
-        break;
+    default: break;
     }
     int32_t stale = 0;
     archive.ReadInt32(stale);

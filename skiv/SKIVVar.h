@@ -51,13 +51,23 @@ public:
     AgentHandle& AgentSlot() { return m_agent; }
 
     // Stores through Set and clears the stale flag.
-    void SetInteger(int value) { Set(typeInteger, &value); m_stale = false; }
-    void SetFloat(float value) { Set(typeFloat, &value); m_stale = false; }
+    void SetInteger(int value) {
+        Set(typeInteger, &value);
+        m_stale = false;
+    }
+    void SetFloat(float value) {
+        Set(typeFloat, &value);
+        m_stale = false;
+    }
     void SetAgent(const AgentHandle& agent);
 
     // Stale or integer: integer 0 after resetting a stale one.
     void ClearIfStale() {
-        if (m_stale) { int zero = 0; Set(typeInteger, &zero); m_stale = false; }
+        if (m_stale) {
+            int zero = 0;
+            Set(typeInteger, &zero);
+            m_stale = false;
+        }
     }
 
     // The same stores without the virtual Set, for variables known to be of

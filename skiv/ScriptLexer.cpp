@@ -9,9 +9,7 @@
 
 namespace {
 
-bool IsBlank(unsigned char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+bool IsBlank(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 
@@ -44,27 +42,17 @@ int ScriptLexer::NextToken() {
     m_tokenStart = m_cursor;
     unsigned char c = static_cast<unsigned char>(*m_cursor);
     switch (c) {
-    case '\0':
-        return tokenEnd;
+    case '\0': return tokenEnd;
     case '-':
-    case '.':
-        return ReadNumber();
-    case '"':
-        return ReadString();
-    case '%':
-        return ReadBinary();
-    case '\'':
-        return ReadCharacter();
+    case '.': return ReadNumber();
+    case '"': return ReadString();
+    case '%': return ReadBinary();
+    case '\'': return ReadCharacter();
     case '<':
     case '=':
-    case '>':
-        return ReadComparison();
-    case '[':
-        ++m_cursor;
-        return tokenOpenBracket;
-    case ']':
-        ++m_cursor;
-        return tokenCloseBracket;
+    case '>': return ReadComparison();
+    case '[': ++m_cursor; return tokenOpenBracket;
+    case ']': ++m_cursor; return tokenCloseBracket;
     default:
         if (IsDigit(c))
             return ReadNumber();
@@ -149,23 +137,12 @@ bool ScriptLexer::DecodeCharacter(char& out) {
     switch (escaped) {
     case '"':
     case '\'':
-    case '\\':
-        out = escaped;
-        break;
-    case '0':
-        out = '\0';
-        break;
-    case 'n':
-        out = '\n';
-        break;
-    case 'r':
-        out = '\r';
-        break;
-    case 't':
-        out = '\t';
-        break;
-    default:
-        return false;
+    case '\\': out = escaped; break;
+    case '0': out = '\0'; break;
+    case 'n': out = '\n'; break;
+    case 'r': out = '\r'; break;
+    case 't': out = '\t'; break;
+    default: return false;
     }
     ++m_cursor;
     return true;

@@ -24,7 +24,9 @@ const char* const kSwitcherFolder = "000 Switcher";
 // The progress indicator shown while bootstrap folders install.
 constexpr int kInstallProgressIndicator = 2;
 
-bool BeginsWith(const std::string& line, const char* word) { return line.compare(0, std::char_traits<char>::length(word), word) == 0; }
+bool BeginsWith(const std::string& line, const char* word) {
+    return line.compare(0, std::char_traits<char>::length(word), word) == 0;
+}
 
 // The next line after the white space before it, read whole whatever its
 // length; false when no line is left. A CR before the line feed is dropped,

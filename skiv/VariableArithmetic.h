@@ -32,9 +32,15 @@ inline void StoreNumber(SKIVVar& variable, const Number& number) {
 }
 
 // Two's-complement arithmetic that wraps, computed without signed overflow.
-inline int32_t WrapAdd(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b)); }
-inline int32_t WrapSub(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b)); }
-inline int32_t WrapMul(int32_t a, int32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b)); }
+inline int32_t WrapAdd(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+inline int32_t WrapSub(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+inline int32_t WrapMul(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
+}
 inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
 
 enum class Operation { Add, Subtract, Multiply, Divide };
@@ -108,6 +114,5 @@ OMB_HOT_INLINE void Arithmetic(SKIVMachine& vm) {
     Number left = ReadVariableNumber(variable, runErrorNumberExpected);
     StoreNumber(variable, Compute<operation>(left, operandInteger, operandFloat, operandIsInteger));
 }
-
 
 }  // namespace skiv_arithmetic

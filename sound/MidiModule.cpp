@@ -17,25 +17,31 @@ constexpr double kHundredthsOfDecibelPerDecade = 2000.0;
 MidiModule::MidiModule(std::unique_ptr<MidiSynth> synth) : m_synth(std::move(synth)) { SetVolume(0); }
 
 MidiModule::~MidiModule() {
-    if (m_synth) m_synth->Stop();
+    if (m_synth)
+        m_synth->Stop();
 }
 
 bool MidiModule::PlayMidiFile(const std::string& name) {
-    if (name.empty() || m_muted) return false;
-    if (name == m_currentFile) return false;
+    if (name.empty() || m_muted)
+        return false;
+    if (name == m_currentFile)
+        return false;
     const std::string path = theDirectoryTable().GetDirectory(SOUNDS_DIR) + name + ".mid";
     if (!FileExists(path)) {
         ErrorMessageHandler::Show("sound_error", soundErrorMidiFileMissing, "MidiModule::PlayMidiFile", path);
         return false;
     }
-    if (!m_synth || !m_synth->IsAvailable()) return false;
-    if (!m_synth->Play(path)) return false;
+    if (!m_synth || !m_synth->IsAvailable())
+        return false;
+    if (!m_synth->Play(path))
+        return false;
     m_currentFile = name;
     return true;
 }
 
 void MidiModule::Stop() {
-    if (m_synth) m_synth->Stop();
+    if (m_synth)
+        m_synth->Stop();
 }
 
 void MidiModule::SetVolume(int volume) {

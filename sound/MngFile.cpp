@@ -18,9 +18,7 @@ MngFile::MngFile(const std::string& path) : m_file(std::make_unique<File>(path))
     ReadHeader();
 }
 
-MngFile::MngFile(std::string_view bytes, InMemoryTag) : m_bytes(bytes), m_size(bytes.size()) {
-    ReadHeader();
-}
+MngFile::MngFile(std::string_view bytes, InMemoryTag) : m_bytes(bytes), m_size(bytes.size()) { ReadHeader(); }
 
 MngFile::~MngFile() = default;
 
@@ -46,8 +44,8 @@ std::string MngFile::ReadScript() {
 
 MngFile::WaveEntry MngFile::ReadWaveEntry(std::uint32_t index) {
     const std::uint64_t entryOffset = WaveEntryOffset(index);
-    const std::string entry = "the table entry of wave " + std::to_string(index) + " (offset " +
-                              std::to_string(entryOffset) + ")";
+    const std::string entry =
+        "the table entry of wave " + std::to_string(index) + " (offset " + std::to_string(entryOffset) + ")";
     WaveEntry result;
     result.offset = ReadUint32At(entryOffset, "MngFile::ReadWaveEntry", entry);
     result.size = ReadUint32At(entryOffset + 4, "MngFile::ReadWaveEntry", entry);

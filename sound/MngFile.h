@@ -62,8 +62,7 @@ private:
     void ReadHeader();
     // Reads n bytes at offset, or throws the text of what when they do not
     // all lie within the file.
-    void ReadAt(std::uint64_t offset, void* destination, std::uint64_t n, const char* source,
-                const std::string& what);
+    void ReadAt(std::uint64_t offset, void* destination, std::uint64_t n, const char* source, const std::string& what);
     std::uint32_t ReadUint32At(std::uint64_t offset, const char* source, const std::string& what);
     [[noreturn]] void ThrowPastEnd(const char* source, const std::string& what) const;
 

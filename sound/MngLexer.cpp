@@ -5,20 +5,12 @@
 namespace {
 
 // Letters and digits of ASCII only, whatever the locale.
-bool IsLetter(char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-bool IsLetterOrDigit(char c) {
-    return IsLetter(c) || IsDigit(c);
-}
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetterOrDigit(char c) { return IsLetter(c) || IsDigit(c); }
 
 // A CR counts as white space only just before an LF.
-bool IsLineEnd(const char* p) {
-    return p[0] == '\r' && p[1] == '\n';
-}
+bool IsLineEnd(const char* p) { return p[0] == '\r' && p[1] == '\n'; }
 
 // Past white space and comments; a comment runs from "//" up to and
 // including the next CR LF, so a lone LF does not end it.
@@ -55,20 +47,15 @@ MngTokenType PunctuationType(char c) {
 }  // namespace
 
 const char* MngTokenTypeName(MngTokenType type) {
-    static const char* const names[] = {"Word",      "QualifiedWord", "OpenParen", "CloseParen",
-                                        "OpenBrace", "CloseBrace",    "Comma",     "EqualsSign",
-                                        "Number",    "End",           "Invalid"};
+    static const char* const names[] = {"Word",  "QualifiedWord", "OpenParen", "CloseParen", "OpenBrace", "CloseBrace",
+                                        "Comma", "EqualsSign",    "Number",    "End",        "Invalid"};
     const auto index = static_cast<std::size_t>(type);
     return index < std::size(names) ? names[index] : "Invalid";
 }
 
-MngLexer::MngLexer(const char* text) : m_text(text != nullptr ? text : "") {
-    NextToken();
-}
+MngLexer::MngLexer(const char* text) : m_text(text != nullptr ? text : "") { NextToken(); }
 
-MngLexer::MngLexer(std::string_view text) : m_text(text.substr(0, text.find('\0'))) {
-    NextToken();
-}
+MngLexer::MngLexer(std::string_view text) : m_text(text.substr(0, text.find('\0'))) { NextToken(); }
 
 void MngLexer::Rewind() {
     m_position = 0;

@@ -62,9 +62,7 @@ bool Expect(MngLexer& lexer, MngTokenType type) {
 
 }  // namespace
 
-MusicExpression::MusicExpression() {
-    ++Pool().liveExpressions;
-}
+MusicExpression::MusicExpression() { ++Pool().liveExpressions; }
 
 MusicExpression::~MusicExpression() {
     ConstantPool& pool = Pool();
@@ -72,13 +70,9 @@ MusicExpression::~MusicExpression() {
         pool.constants.clear();
 }
 
-const float* MusicExpression::NewConstant(float value) {
-    return &Pool().constants.emplace_back(value);
-}
+const float* MusicExpression::NewConstant(float value) { return &Pool().constants.emplace_back(value); }
 
-std::size_t MusicExpression::GetConstantPoolSize() {
-    return Pool().constants.size();
-}
+std::size_t MusicExpression::GetConstantPoolSize() { return Pool().constants.size(); }
 
 MusicOperator MusicExpression::LookUpOperator(const MngLexer& lexer) {
     for (const auto& entry : kOperatorKeywords) {

@@ -143,8 +143,8 @@ void MusicLayer::Update(float volume, float time, float, float) {
         if (sound != nullptr) {
             int channel = -1;
             if (sound->PlayControlledSound(WaveSound(pending.wave), channel,
-                                           ConvertVolume(pending.volume * m_volume * volume),
-                                           ConvertPan(pending.pan), false) == SoundManager::kDone)
+                                           ConvertVolume(pending.volume * m_volume * volume), ConvertPan(pending.pan),
+                                           false) == SoundManager::kDone)
                 AddPlayingWave(channel, pending.volume, pending.pan);
         }
     }
@@ -167,7 +167,8 @@ void MusicLayer::Stop() {
 
 int MusicLayer::GetWaveIndex(std::string_view name) {
     SharedTables& shared = Shared();
-    const auto [found, added] = shared.waveIndices.try_emplace(LowerCaseAscii(name), static_cast<int>(shared.waveNames.size()));
+    const auto [found, added] =
+        shared.waveIndices.try_emplace(LowerCaseAscii(name), static_cast<int>(shared.waveNames.size()));
     if (added) {
         auto entry = std::make_unique<MusicNamedItem>();
         entry->SetName(std::string(name));
@@ -203,9 +204,8 @@ void MusicLayer::PlayWave(float volume, float time, float beatLength, int wave, 
     SoundManager* sound = Sound();
     if (effect == -1) {
         int channel = -1;
-        if (sound != nullptr &&
-            sound->PlayControlledSound(WaveSound(wave), channel, ConvertVolume(volume * m_volume), 0, false) ==
-                SoundManager::kDone)
+        if (sound != nullptr && sound->PlayControlledSound(WaveSound(wave), channel, ConvertVolume(volume * m_volume),
+                                                           0, false) == SoundManager::kDone)
             AddPlayingWave(channel, 1.0f, 0.0f);
         return;
     }
@@ -220,9 +220,9 @@ void MusicLayer::PlayWave(float volume, float time, float beatLength, int wave, 
     float delay = 0.0f;
     chosen.NextStage(stageVolume, pan, delay);
     int channel = -1;
-    if (sound != nullptr && sound->PlayControlledSound(WaveSound(wave), channel,
-                                                       ConvertVolume(stageVolume * m_volume * volume),
-                                                       ConvertPan(pan), false) == SoundManager::kDone)
+    if (sound != nullptr &&
+        sound->PlayControlledSound(WaveSound(wave), channel, ConvertVolume(stageVolume * m_volume * volume),
+                                   ConvertPan(pan), false) == SoundManager::kDone)
         AddPlayingWave(channel, stageVolume, pan);
     float start = time + delay;
     while (chosen.NextStage(stageVolume, pan, delay)) {

@@ -247,7 +247,8 @@ void MusicManager::SwitchFile() {
     const std::string request = m_pendingFileRequest;
     m_mngFileName = FilePart(request);
     Clear();
-    if (theMusicSoundManager) theMusicSoundManager->SetMNGFile(m_mngFileName);
+    if (theMusicSoundManager)
+        theMusicSoundManager->SetMNGFile(m_mngFileName);
     LoadScrambled();
     m_playing = 1;
     m_currentTrack = FindTrack(TrackPart(request));
@@ -278,7 +279,8 @@ void MusicManager::BeginTrack(const std::string& request, bool quickly) {
             return;
         }
         Clear();
-        if (theMusicSoundManager) theMusicSoundManager->SetMNGFile(file);
+        if (theMusicSoundManager)
+            theMusicSoundManager->SetMNGFile(file);
         m_mngFileName = file;
         LoadScrambled();
         m_playing = 1;

@@ -69,8 +69,8 @@ protected:
     static int SkipVariable(MngLexer& lexer);
 
 private:
-    int ParseStatementBlock(std::unique_ptr<MusicStatementList>& list, MngLexer& lexer, MusicScope* a,
-                            MusicTrack* b, MusicScope* c);
+    int ParseStatementBlock(std::unique_ptr<MusicStatementList>& list, MngLexer& lexer, MusicScope* a, MusicTrack* b,
+                            MusicScope* c);
 
     std::vector<std::unique_ptr<MusicVariable>> m_variables;
     std::unique_ptr<MusicStatementList> m_updateStatements;

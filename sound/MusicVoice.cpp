@@ -30,9 +30,8 @@ int MusicCondition::Parse(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicSc
         return 1;
     if (const int error = MusicExpression::Parse(lexer, a, b, c); error != 0)
         return error;
-    if (!Expect(lexer, MngTokenType::Comma) || !ExpectNumber(lexer, m_minimum) ||
-        !Expect(lexer, MngTokenType::Comma) || !ExpectNumber(lexer, m_maximum) ||
-        !Expect(lexer, MngTokenType::CloseParen))
+    if (!Expect(lexer, MngTokenType::Comma) || !ExpectNumber(lexer, m_minimum) || !Expect(lexer, MngTokenType::Comma) ||
+        !ExpectNumber(lexer, m_maximum) || !Expect(lexer, MngTokenType::CloseParen))
         return 1;
     return 0;
 }

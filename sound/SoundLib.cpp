@@ -25,7 +25,8 @@ struct Tag {
 void ReadTag(File& file, Tag& tag) {
     char read[kTagSize];
     const std::int32_t got = file.Read(read, kTagSize);
-    if (got > 0) std::memcpy(tag.bytes, read, static_cast<std::size_t>(got));
+    if (got > 0)
+        std::memcpy(tag.bytes, read, static_cast<std::size_t>(got));
 }
 
 // Little-endian fields; bytes past the end of the file read as 0.
@@ -64,7 +65,8 @@ bool SoundLib::HasWaveFileHeader(std::string_view bytes) {
 }
 
 std::string SoundLib::GetSourcePath(std::uint32_t id, const std::string& musicFile) {
-    if (IsMusicWave(id)) return theDirectoryTable().GetDirectory(SOUNDS_DIR) + musicFile;
+    if (IsMusicWave(id))
+        return theDirectoryTable().GetDirectory(SOUNDS_DIR) + musicFile;
     return BuildTokenFilePath(id, "wav", SOUNDS_DIR, false);
 }
 
@@ -73,8 +75,10 @@ std::string SoundLib::GetSourcePath(std::uint32_t id, const std::string& musicFi
 int SoundLib::GetWaveSize(std::uint32_t id, const std::string& musicFile) {
     try {
         File file(GetSourcePath(id, musicFile), GENERIC_READ, FILE_SHARE_READ);
-        if (!IsMusicWave(id)) return file.GetSize();
-        if (file.Seek(WaveEntryOffset(id) + kWaveSizeField, FILE_BEGIN) < 0) return 0;
+        if (!IsMusicWave(id))
+            return file.GetSize();
+        if (file.Seek(WaveEntryOffset(id) + kWaveSizeField, FILE_BEGIN) < 0)
+            return 0;
         return static_cast<int>(ReadUint32(file));
     } catch (const File::FileException& e) {
         ErrorMessageHandler::ShowException(e, "SoundLib::GetWaveSize");
@@ -92,7 +96,8 @@ bool SoundLib::OpenSound(std::uint32_t id, const std::string& musicFile, OpenedW
     }
     Tag tag;
     if (IsMusicWave(id)) {
-        if (file->Seek(WaveEntryOffset(id), FILE_BEGIN) < 0) return false;
+        if (file->Seek(WaveEntryOffset(id), FILE_BEGIN) < 0)
+            return false;
         const std::uint32_t offset = ReadUint32(*file);
         ReadUint32(*file);  // the size: the chunks say how much there is
         if (offset > static_cast<std::uint32_t>(file->GetSize()) ||
@@ -100,12 +105,15 @@ bool SoundLib::OpenSound(std::uint32_t id, const std::string& musicFile, OpenedW
             return false;
     } else {
         ReadTag(*file, tag);
-        if (!tag.Is("RIFF")) return false;
+        if (!tag.Is("RIFF"))
+            return false;
         ReadUint32(*file);
         ReadTag(*file, tag);
-        if (!tag.Is("WAVE")) return false;
+        if (!tag.Is("WAVE"))
+            return false;
         ReadTag(*file, tag);
-        if (!tag.Is("fmt ")) return false;
+        if (!tag.Is("fmt "))
+            return false;
     }
     const std::uint32_t formatLength = ReadUint32(*file);
     WaveFormat& format = wave.format;
@@ -115,13 +123,15 @@ bool SoundLib::OpenSound(std::uint32_t id, const std::string& musicFile, OpenedW
     format.averageBytesPerSecond = ReadUint32(*file);
     format.blockAlignment = ReadUint16(*file);
     format.bitsPerSample = ReadUint16(*file);
-    if (formatLength > kPlainFormatLength) Skip(*file, std::int64_t{formatLength} - kPlainFormatLength);
+    if (formatLength > kPlainFormatLength)
+        Skip(*file, std::int64_t{formatLength} - kPlainFormatLength);
     ReadTag(*file, tag);
     if (tag.Is("fact")) {
         Skip(*file, kFactContentSkip);
         ReadTag(*file, tag);
     }
-    if (!tag.Is("data")) return false;
+    if (!tag.Is("data"))
+        return false;
     wave.dataLength = ReadUint32(*file);
     wave.bytesLeft = static_cast<std::uint32_t>(file->GetSize() - file->GetPosition());
     wave.file = std::move(file);

@@ -51,8 +51,7 @@ public:
 // The format the mixer plays, or the number of the error that refuses it.
 int CheckFormat(const SoundLib::WaveFormat& format) {
     const bool playable = format.formatTag == kPcmFormatTag && (format.channels == 1 || format.channels == 2) &&
-                          (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
-                          format.samplesPerSecond != 0 &&
+                          (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.samplesPerSecond != 0 &&
                           format.blockAlignment == format.channels * format.bitsPerSample / 8;
     return playable ? 0 : soundErrorBadFormat;
 }
@@ -88,7 +87,8 @@ SoundManager::~SoundManager() {
     StopAllSounds();
     FlushCache();
     m_cache.clear();
-    if (m_sharesDevice && --ourDeviceUsers == 0) ourDevice.reset();
+    if (m_sharesDevice && --ourDeviceUsers == 0)
+        ourDevice.reset();
 }
 
 int SoundManager::LevelWithMaster(int volume) const { return std::max(volume + m_currentVolume, kMinimumVolume); }
@@ -106,9 +106,11 @@ int SoundManager::GetChannelVolume(int channel) const {
 }
 
 int SoundManager::PlayOnChannel(CachedSound& sound, int volume, int pan, bool loop) {
-    if (m_activeChannels >= kChannelCount) return -1;
+    if (m_activeChannels >= kChannelCount)
+        return -1;
     int index = 0;
-    while (m_channels[index].playNumber != 0) ++index;
+    while (m_channels[index].playNumber != 0)
+        ++index;
     SoundChannel& channel = m_channels[index];
     channel.volume = volume;
     if (sound.buffer->IsPlaying() || OwnBufferOnChannel(sound)) {
@@ -146,7 +148,8 @@ bool SoundManager::OwnBufferOnChannel(const CachedSound& sound) const {
 }
 
 void SoundManager::DropVoice(SoundChannel& channel) {
-    if (!channel.buffer) return;
+    if (!channel.buffer)
+        return;
     channel.buffer->Stop();
     channel.buffer->Rewind();
     if (channel.owner) {
@@ -159,7 +162,8 @@ void SoundManager::DropVoice(SoundChannel& channel) {
 
 void SoundManager::ReleaseChannel(int index) {
     SoundChannel& channel = m_channels[index];
-    if (m_activeChannels == 0 || channel.playNumber == 0) return;
+    if (m_activeChannels == 0 || channel.playNumber == 0)
+        return;
     channel.playNumber = 0;
     DropVoice(channel);
     --m_activeChannels;
@@ -175,17 +179,20 @@ void SoundManager::SilenceOrRelease(int index) {
 
 void SoundManager::StopAllSounds() {
     ClearDelayedSounds();
-    for (int index = 0; index < kChannelCount; ++index) SilenceOrRelease(index);
+    for (int index = 0; index < kChannelCount; ++index)
+        SilenceOrRelease(index);
 }
 
 int SoundManager::PlaySoundEffect(std::uint32_t id, int delay, int volume, int pan) {
     if (delay != 0) {
-        if (PreloadSound(id) != kDone) return kNoSound;
+        if (PreloadSound(id) != kDone)
+            return kNoSound;
         m_queue.emplace_back(id, delay, volume, pan);
         return kDone;
     }
     CachedSound* sound = GetCachedSound(id);
-    if (!sound) return kNoSound;
+    if (!sound)
+        return kNoSound;
     return PlayOnChannel(*sound, volume, pan, false) < 0 ? kNoSound : kDone;
 }
 
@@ -193,15 +200,18 @@ int SoundManager::PreloadSound(std::uint32_t id) { return GetCachedSound(id) ? k
 
 int SoundManager::PlayControlledSound(std::uint32_t id, int& channel, int volume, int pan, bool loop) {
     CachedSound* sound = GetCachedSound(id);
-    if (!sound) return kNoSound;
+    if (!sound)
+        return kNoSound;
     channel = PlayOnChannel(*sound, volume, pan, loop);
-    if (channel < 0) return kNoSound;
+    if (channel < 0)
+        return kNoSound;
     m_channels[channel].controlled = 1;
     return kDone;
 }
 
 int SoundManager::UpdateControlledSound(int index, int volume, int pan) {
-    if (index < 0 || index >= kChannelCount) return kBadChannel;
+    if (index < 0 || index >= kChannelCount)
+        return kBadChannel;
     SoundChannel& channel = m_channels[index];
     channel.volume = volume;
     // A free channel, or one whose sound has gone, has no voice to steer.
@@ -213,13 +223,15 @@ int SoundManager::UpdateControlledSound(int index, int volume, int pan) {
 }
 
 bool SoundManager::FinishedControlledSound(int index) {
-    if (index < 0 || index >= kChannelCount) return true;
+    if (index < 0 || index >= kChannelCount)
+        return true;
     const SoundChannel& channel = m_channels[index];
     return channel.playNumber == 0 || !channel.buffer || !channel.buffer->IsPlaying();
 }
 
 int SoundManager::StopControlledSound(int index, bool fade) {
-    if (index < 0 || index >= kChannelCount) return kBadChannel;
+    if (index < 0 || index >= kChannelCount)
+        return kBadChannel;
     SoundChannel& channel = m_channels[index];
     channel.controlled = 0;
     if (!fade) {
@@ -240,12 +252,15 @@ void SoundManager::Update() {
         m_currentVolume = std::min(m_currentVolume + kVolumeStepPerTick, m_targetVolume);
     else if (m_currentVolume > m_targetVolume)
         m_currentVolume = std::max(m_currentVolume - kVolumeStepPerTick, m_targetVolume);
-    if (m_activeChannels == 0) return;
+    if (m_activeChannels == 0)
+        return;
     for (int index = 0; index < kChannelCount; ++index) {
         SoundChannel& channel = m_channels[index];
-        if (channel.playNumber == 0) continue;
+        if (channel.playNumber == 0)
+            continue;
         if (!channel.buffer || !channel.buffer->IsPlaying()) {
-            if (!channel.controlled) ReleaseChannel(index);
+            if (!channel.controlled)
+                ReleaseChannel(index);
         } else if (channel.fadeStep != 0) {
             channel.volume += channel.fadeStep;
             const int level = channel.volume + m_currentVolume;
@@ -261,7 +276,8 @@ void SoundManager::Update() {
 
 int SoundManager::SetVolume(int volume) {
     m_setVolume = volume;
-    if (!m_muted) m_targetVolume = volume;
+    if (!m_muted)
+        m_targetVolume = volume;
     return kDone;
 }
 
@@ -278,13 +294,15 @@ int SoundManager::Unmute() {
 }
 
 void SoundManager::SetMNGFile(const std::string& name) {
-    if (name == m_mngFile) return;
+    if (name == m_mngFile)
+        return;
     m_mngFile = name;
     FlushCache();
 }
 
 void SoundManager::CreateMidiPlayer() {
-    if (m_midi || m_midiUnavailable || m_output == nullptr) return;
+    if (m_midi || m_midiUnavailable || m_output == nullptr)
+        return;
     std::unique_ptr<MidiSynth> synth = MidiSynth::Make(m_output->GetMixer());
     if (!synth->IsAvailable()) {
         m_midiUnavailable = true;
@@ -299,15 +317,18 @@ bool SoundManager::PlayMidiFile(const std::string& name) {
 }
 
 void SoundManager::StopMidiPlayer() {
-    if (m_midi) m_midi->Stop();
+    if (m_midi)
+        m_midi->Stop();
 }
 
 void SoundManager::SetVolumeOnMidiPlayer(int volume) {
-    if (m_midi) m_midi->SetVolume(volume);
+    if (m_midi)
+        m_midi->SetVolume(volume);
 }
 
 void SoundManager::MuteMidiPlayer(bool mute) {
-    if (m_midi) m_midi->SetMuted(mute);
+    if (m_midi)
+        m_midi->SetMuted(mute);
 }
 
 // The cache.
@@ -320,16 +341,19 @@ CachedSound* SoundManager::GetCachedSound(std::uint32_t id) {
         }
     }
     const int needed = SoundLib::GetWaveSize(id, m_mngFile);
-    if (MakeRoomInCache(needed) != kDone) return nullptr;
+    if (MakeRoomInCache(needed) != kDone)
+        return nullptr;
     std::unique_ptr<CachedSound> loaded = OpenSound(id);
-    if (!loaded) return nullptr;
+    if (!loaded)
+        return nullptr;
     m_cacheBytesInUse += loaded->size;
     m_cache.push_back(std::move(loaded));
     return m_cache.back().get();
 }
 
 int SoundManager::MakeRoomInCache(int bytes) {
-    if (m_cacheBudget < bytes) return kNoRoom;
+    if (m_cacheBudget < bytes)
+        return kNoRoom;
     while (m_cacheBudget - m_cacheBytesInUse < bytes) {
         CachedSound* oldest = nullptr;
         for (const auto& sound : m_cache) {
@@ -337,7 +361,8 @@ int SoundManager::MakeRoomInCache(int bytes) {
                 (!oldest || sound->useStamp < oldest->useStamp))
                 oldest = sound.get();
         }
-        if (!oldest) return kNoRoom;
+        if (!oldest)
+            return kNoRoom;
         RemoveFromCache(oldest);
     }
     return kDone;
@@ -345,7 +370,8 @@ int SoundManager::MakeRoomInCache(int bytes) {
 
 int SoundManager::RemoveFromCache(CachedSound* sound) {
     const auto at = std::find_if(m_cache.begin(), m_cache.end(), [&](const auto& held) { return held.get() == sound; });
-    if (at == m_cache.end()) return kNoSound;
+    if (at == m_cache.end())
+        return kNoSound;
     m_cacheBytesInUse -= sound->size;
     DeleteCachedSound(sound);
     m_cache.erase(at);
@@ -355,7 +381,8 @@ int SoundManager::RemoveFromCache(CachedSound* sound) {
 void SoundManager::DeleteCachedSound(CachedSound* sound) {
     if (sound->duplicateCount > 0) {
         for (int index = 0; index < kChannelCount; ++index)
-            if (m_channels[index].playNumber != 0 && m_channels[index].owner == sound) SilenceOrRelease(index);
+            if (m_channels[index].playNumber != 0 && m_channels[index].owner == sound)
+                SilenceOrRelease(index);
     }
     if (sound->buffer) {
         for (int index = 0; index < kChannelCount; ++index)
@@ -368,7 +395,8 @@ void SoundManager::DeleteCachedSound(CachedSound* sound) {
 int SoundManager::FlushCache() {
     StopAllSounds();
     if (m_cacheBudget > 0) {
-        for (const auto& sound : m_cache) DeleteCachedSound(sound.get());
+        for (const auto& sound : m_cache)
+            DeleteCachedSound(sound.get());
         m_cache.clear();
     }
     m_cacheBytesInUse = 0;
@@ -403,7 +431,8 @@ void SoundManager::ClearDelayedSounds() { m_queue.clear(); }
 
 std::unique_ptr<CachedSound> SoundManager::OpenSound(std::uint32_t id) {
     SoundLib::OpenedWave wave;
-    if (!SoundLib::OpenSound(id, m_mngFile, wave)) return nullptr;
+    if (!SoundLib::OpenSound(id, m_mngFile, wave))
+        return nullptr;
     const int formatError = CheckFormat(wave.format);
     if (formatError != 0) {
         ErrorMessageHandler::Show("sound_error", formatError, "SoundManager::OpenSound");

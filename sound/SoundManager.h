@@ -138,7 +138,7 @@ private:
         int playNumber = 0;                     // 0: free
         int controlled = 0;
         int fadeStep = 0;
-        CachedSound* owner = nullptr;           // set when the buffer is a duplicate
+        CachedSound* owner = nullptr;  // set when the buffer is a duplicate
         int volume = 0;
     };
 

@@ -24,7 +24,7 @@ inline void DiffuseCAByRoots(float ownA, float rootA, float transferA, float own
     valueB += transferB * (k * mean + (1.0f - k) * ownB);
 }
 
-inline void DiffuseCABetweenRooms(float ownA, const CARates& ratesA, float transferA, float ownB,
-                                  const CARates& ratesB, float transferB, float& valueA, float& valueB) {
+inline void DiffuseCABetweenRooms(float ownA, const CARates& ratesA, float transferA, float ownB, const CARates& ratesB,
+                                  float transferB, float& valueA, float& valueB) {
     DiffuseCAByRoots(ownA, ratesA.diffusionRoot, transferA, ownB, ratesB.diffusionRoot, transferB, valueA, valueB);
 }

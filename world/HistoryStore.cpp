@@ -84,8 +84,8 @@ void CreatureHistory::AddEvent(const int& type, const std::string& moniker1, con
     event.type = type;
     // A creature with the moniker gives its age and stage; otherwise the
     // event keeps -1 for both.
-    const auto* creature = dynamic_cast<const Creature*>(
-        theAgentManager().FindCreatureByMoniker(text).GetAgentPointer());
+    const auto* creature =
+        dynamic_cast<const Creature*>(theAgentManager().FindCreatureByMoniker(text).GetAgentPointer());
     if (creature && creature->HasFaculties()) {
         const LifeFaculty& life = creature->GetLifeFaculty();
         event.ageInTicks = life.GetAgeInTicks();
@@ -195,8 +195,7 @@ int HistoryStore::GetMonikerStatus(const std::string& moniker) {
     return history.events.empty() ? kMonikerUnknown : kMonikerUnreferenced;
 }
 
-bool HistoryStore::ReconcileImportedHistory(const std::string& moniker, const CreatureHistory& imported,
-                                            bool apply) {
+bool HistoryStore::ReconcileImportedHistory(const std::string& moniker, const CreatureHistory& imported, bool apply) {
     const int status = GetMonikerStatus(moniker);
     if (status == kMonikerUnknown) {
         if (apply) {
@@ -221,8 +220,7 @@ bool HistoryStore::ReconcileImportedHistory(const std::string& moniker, const Cr
     // event, before what this world added since; the rest stays in place.
     const auto split = static_cast<std::ptrdiff_t>(last) + 1;
     // (A history reconciled with itself inserts a copy of its own events.)
-    const std::pmr::vector<LifeEvent> ownCopy =
-        &imported == &stored ? imported.events : std::pmr::vector<LifeEvent>();
+    const std::pmr::vector<LifeEvent> ownCopy = &imported == &stored ? imported.events : std::pmr::vector<LifeEvent>();
     const std::pmr::vector<LifeEvent>& from = &imported == &stored ? ownCopy : imported.events;
     stored.events.insert(stored.events.begin() + split, from.begin() + split, from.end());
     CopyIdentity(stored, imported);

@@ -147,9 +147,8 @@ public:
                                      const Vector2D& pieceDirection, Vector2D& stop, Vector2D& hit);
     static void ProjectOntoDirection(const Vector2D& first, const Vector2D& direction, const Vector2D& second,
                                      Vector2D& secondAlong, Vector2D& firstAlong);
-    static void SolveConstantAcceleration(const Vector2D& velocity, const Vector2D& acceleration,
-                                          const Vector2D& sense, const Vector2D& displacement,
-                                          Vector2D& finalVelocity, float& time);
+    static void SolveConstantAcceleration(const Vector2D& velocity, const Vector2D& acceleration, const Vector2D& sense,
+                                          const Vector2D& displacement, Vector2D& finalVelocity, float& time);
 
     // Room-system geometry. A piece blocks exactly when its permiability is
     // below the given one; 0 lets everything through.
@@ -161,22 +160,21 @@ public:
                                      float top, float bottom);
     static bool TestBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float bodyTop, float left, float right,
                                 float top, float bottom);
-    bool FindSafeRectangleLocation(const Vector2D& start, float width, float height, int permiability,
-                                   Vector2D& found);
+    bool FindSafeRectangleLocation(const Vector2D& start, float width, float height, int permiability, Vector2D& found);
     bool FindSafeBodyLocation(const Vector2D& foot1, const Vector2D& foot2, float top, bool reportSecondFoot,
                               int permiability, Vector2D& found);
-    bool GetRectangleDistanceToObstacle(const Vector2D& topLeft, float width, float height, int direction,
-                                        float range, int permiability, bool& hit, float& distance);
-    bool GetBodyDistanceToObstacle(const Vector2D& foot1, const Vector2D& foot2, float top, int direction,
-                                   float range, int permiability, bool& hit, float& distance);
+    bool GetRectangleDistanceToObstacle(const Vector2D& topLeft, float width, float height, int direction, float range,
+                                        int permiability, bool& hit, float& distance);
+    bool GetBodyDistanceToObstacle(const Vector2D& foot1, const Vector2D& foot2, float top, int direction, float range,
+                                   int permiability, bool& hit, float& distance);
     static bool GetRectangleDistanceToCabinWall(const Vector2D& topLeft, float width, float height, int direction,
                                                 float range, float left, float right, float top, float bottom,
                                                 bool& hit, float& distance);
     static bool GetBodyDistanceToCabinWall(const Vector2D& foot1, const Vector2D& foot2, float top, int direction,
                                            float range, float left, float right, float cabinTop, float bottom,
                                            bool& hit, float& distance);
-    bool SweepRectangle(const Vector2D& topLeft, float width, float height, const Vector2D& motion,
-                        int permiability, SweepContact& contact);
+    bool SweepRectangle(const Vector2D& topLeft, float width, float height, const Vector2D& motion, int permiability,
+                        SweepContact& contact);
     bool SweepBody(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion, int permiability,
                    SweepContact& contact);
     static bool SweepRectangleInCabin(const Vector2D& topLeft, float width, float height, const Vector2D& motion,
@@ -188,39 +186,39 @@ public:
 
     // Motion for one tick (physics parameters as factors: elasticity,
     // the retentions 1 - AERO/100 and 1 - FRIC/100, gravity).
-    void MoveRectangle(float width, float height, bool physics, int permiability, float elasticity,
-                       float aeroRetention, float frictionRetention, float gravity, Vector2D& position,
-                       Vector2D& velocity, bool& collided, int& wall, bool& stopped, Vector2D& at);
+    void MoveRectangle(float width, float height, bool physics, int permiability, float elasticity, float aeroRetention,
+                       float frictionRetention, float gravity, Vector2D& position, Vector2D& velocity, bool& collided,
+                       int& wall, bool& stopped, Vector2D& at);
     void MoveBody(const Vector2D& foot1, const Vector2D& foot2, float top, bool physics, int permiability,
                   float elasticity, float aeroRetention, float gravity, Vector2D& position, Vector2D& velocity,
                   bool& collided, int& wall, bool& landed, int& foot, Vector2D& at);
     static void MoveRectangleInCabin(float width, float height, bool physics, float elasticity, float aeroRetention,
                                      float frictionRetention, float gravity, float left, float right, float top,
-                                     float bottom, Vector2D& position, Vector2D& velocity, bool& collided,
-                                     int& wall, bool& stopped, Vector2D& at);
-    static void MoveBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, bool physics,
-                                float elasticity, float aeroRetention, float gravity, float left, float right,
-                                float cabinTop, float bottom, Vector2D& position, Vector2D& velocity,
-                                bool& collided, int& wall, bool& landed, int& foot, Vector2D& at);
+                                     float bottom, Vector2D& position, Vector2D& velocity, bool& collided, int& wall,
+                                     bool& stopped, Vector2D& at);
+    static void MoveBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, bool physics, float elasticity,
+                                float aeroRetention, float gravity, float left, float right, float cabinTop,
+                                float bottom, Vector2D& position, Vector2D& velocity, bool& collided, int& wall,
+                                bool& landed, int& foot, Vector2D& at);
     void ResolveCornerContact(const Vector2D& corner, const Vector2D& direction, bool mirrorAboutEdge,
                               const Vector2D& edge, int permiability, Vector2D& reflected, Door& surface,
                               bool& bounce) const;
     void StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
-                            const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
-                            float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                            const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1, float top2,
+                            int permiability, bool facingEast, Vector2D& position, float& firstSlope,
                             float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling) const;
     // The step above, the rooms from the standing foot taken from kept when
     // it still holds and kept otherwise.
     void StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
-                            const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
-                            float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                            const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1, float top2,
+                            int permiability, bool facingEast, Vector2D& position, float& firstSlope,
                             float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling,
                             KeptWalkingRooms& kept) const;
     static void StepBodyInCabin(const Vector2D& standingFoot, const Vector2D& steppingFoot, float bodyLeft,
-                                float bodyRight, float left, float right, float top, float bottom,
-                                Vector2D& position, bool& wallHit, int& side, bool& onCabinFloor);
-    void MoveBodyAlongFloor(const Vector2D& foot1, const Vector2D& foot2, float bodyLeft, float bodyRight,
-                            float top, int permiability, float dx, Vector2D& position, bool& wallHit, int& side,
+                                float bodyRight, float left, float right, float top, float bottom, Vector2D& position,
+                                bool& wallHit, int& side, bool& onCabinFloor);
+    void MoveBodyAlongFloor(const Vector2D& foot1, const Vector2D& foot2, float bodyLeft, float bodyRight, float top,
+                            int permiability, float dx, Vector2D& position, bool& wallHit, int& side,
                             bool& secondFootDown, bool& falling) const;
 
     // Cellular automaton.
@@ -278,8 +276,8 @@ private:
     struct FootFloor;
     bool TraceLineInRoom(const Room& room, const Vector2D& start, const Vector2D& direction, int permiability,
                          LineContact& contact) const;
-    bool TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, int permiability,
-                            LineContact& contact, bool& inRoom) const;
+    bool TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, int permiability, LineContact& contact,
+                            bool& inRoom) const;
     bool TraceLineFromRooms(Room* const rooms[], int count, const Vector2D& start, const Vector2D& direction,
                             int permiability, LineContact& contact) const;
     // The rooms at the start of the last line tested: a creature looking
@@ -307,11 +305,10 @@ private:
     void CollectWalkingRooms(const Vector2D& foot, WalkingRooms& rooms, KeptWalkingRooms& kept) const;
     static bool FindWallInStep(const WalkingRooms& rooms, int permiability, float fromX, float toX, float top,
                                float bottom, bool rightwards, float& correction);
-    static void FindFloorsUnderFeet(const Vector2D& a, const Vector2D& b, const WalkingRooms& rooms,
-                                    int permiability, bool rightwards, FootFloor floors[2]);
-    static void PlaceFeetOnFloor(Vector2D a, Vector2D b, const WalkingRooms& rooms, int permiability,
-                                 bool rightwards, Vector2D& position, const Door*& floor, bool& secondFootDown,
-                                 bool& falling);
+    static void FindFloorsUnderFeet(const Vector2D& a, const Vector2D& b, const WalkingRooms& rooms, int permiability,
+                                    bool rightwards, FootFloor floors[2]);
+    static void PlaceFeetOnFloor(Vector2D a, Vector2D b, const WalkingRooms& rooms, int permiability, bool rightwards,
+                                 Vector2D& position, const Door*& floor, bool& secondFootDown, bool& falling);
     static void GetFloorSlopeFactors(bool falling, bool facingEast, const Door* floor, float& first, float& second);
     Door* FindDoor(int room1, int room2) const;
     void AddRoomToGrid(const Room& room);
@@ -379,8 +376,7 @@ private:
     void MakeAnswerSquares() const;
     std::uint16_t AnswerAt(const Vector2D& point) const {
         const AnswerSquares& squares = m_answerSquares;
-        if (!(point.x >= squares.left && point.x < squares.right && point.y >= squares.top &&
-              point.y < squares.bottom))
+        if (!(point.x >= squares.left && point.x < squares.right && point.y >= squares.top && point.y < squares.bottom))
             return AnswerSquares::kAskTheCell;
         // Not negative here, and times a power of two: whole parts are exact.
         const int column = static_cast<int>(point.x * squares.inverseSide) - squares.firstColumn;

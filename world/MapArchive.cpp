@@ -47,7 +47,8 @@ bool IsConsistent(const ReadMap& map) {
         return id >= 0 && id < static_cast<int>(map.rooms.size()) ? map.rooms[static_cast<size_t>(id)] : nullptr;
     };
     const auto metaRoomAt = [&map](int id) -> MetaRoom* {
-        return id >= 0 && id < static_cast<int>(map.metaRooms.size()) ? map.metaRooms[static_cast<size_t>(id)] : nullptr;
+        return id >= 0 && id < static_cast<int>(map.metaRooms.size()) ? map.metaRooms[static_cast<size_t>(id)]
+                                                                      : nullptr;
     };
     if (map.currentMetaRoom != -1 && !metaRoomAt(map.currentMetaRoom))
         return false;
@@ -172,8 +173,8 @@ bool IsConsistent(const ReadMap& map) {
 
 void ReadParts(OmbrelianArchive& archive, ReadMap& map) {
     using namespace map_archive;
-    for (int32_t* value : {&map.roomCount, &map.metaRoomCount, &map.highestRoomId, &map.highestMetaRoomId,
-                           &map.currentMetaRoom})
+    for (int32_t* value :
+         {&map.roomCount, &map.metaRoomCount, &map.highestRoomId, &map.highestMetaRoomId, &map.currentMetaRoom})
         archive.ReadInt32(*value);
     if (map.highestRoomId < -1 || map.highestRoomId >= Map::kRoomSlots || map.highestMetaRoomId < -1 ||
         map.highestMetaRoomId >= Map::kMetaRoomSlots)

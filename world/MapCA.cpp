@@ -386,8 +386,9 @@ void Map::SpreadEmission(Room& origin, int channel, float amount, int depth, con
                     if (n > 0)
                         for (const Link* link : next->links)
                             if (link != call.arrivedThrough && GetRoom(link->GetOtherRoom(next->id), other))
-                                schedule(*other, z * diffusion(*other) * diffusion(*current) * link->permiability * 0.01f,
-                                         n, link);
+                                schedule(*other,
+                                         z * diffusion(*other) * diffusion(*current) * link->permiability * 0.01f, n,
+                                         link);
                     current = next;
                 }
             }
@@ -459,7 +460,6 @@ bool Map::ChooseExtremeNeighbour(int roomId, int channel, bool anyDirection, boo
     best = BestByReading(*this, roomId, candidates, channel, highest);
     return true;
 }
-
 
 bool Map::GetRoomWithHighestCA(int room, int channel, bool anyDirection, int& best) const {
     return ChooseExtremeNeighbour(room, channel, anyDirection, true, best);

@@ -18,8 +18,8 @@ public:
     void PostDraw(CameraDrawList* drawList) override;
 
     // One line in view coordinates with its colour.
-    using LineSink = std::function<void(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green,
-                                        std::uint8_t blue)>;
+    using LineSink =
+        std::function<void(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue)>;
     // The lines of the map's pieces that show in the view (world
     // coordinates), in door-list order.
     static void DrawPieces(const Map& map, const IntRect& view, const LineSink& draw);

@@ -46,8 +46,8 @@ Plan PlanFlight(const Vector2D& v, float remaining, float aeroRetention, float g
 }
 
 Plan PlanSlide(const Vector2D& v, float remaining, const Vector2D& slideAcceleration) {
-    return Plan{Add(v, Scale(slideAcceleration, remaining)),
-                Scale(Add(v, Scale(slideAcceleration, 0.5f)), remaining), slideAcceleration};
+    return Plan{Add(v, Scale(slideAcceleration, remaining)), Scale(Add(v, Scale(slideAcceleration, 0.5f)), remaining),
+                slideAcceleration};
 }
 
 Plan PlanDrift(const Vector2D& v, float remaining) { return Plan{v, Scale(v, remaining), Vector2D()}; }
@@ -107,7 +107,7 @@ void Map::MoveRectangle(float width, float height, bool physics, int permiabilit
     Vector2D slideAcceleration;
     Door surface;
     while (true) {
-        const Plan plan = !physics ? PlanDrift(velocity, clock.remaining)
+        const Plan plan = !physics  ? PlanDrift(velocity, clock.remaining)
                           : sliding ? PlanSlide(velocity, clock.remaining, slideAcceleration)
                                     : PlanFlight(velocity, clock.remaining, aeroRetention, gravity);
         SweepContact contact;
@@ -196,9 +196,9 @@ void Map::MoveRectangle(float width, float height, bool physics, int permiabilit
 }
 
 void Map::MoveRectangleInCabin(float width, float height, bool physics, float elasticity, float aeroRetention,
-                               float frictionRetention, float gravity, float left, float right, float top,
-                               float bottom, Vector2D& position, Vector2D& velocity, bool& collided, int& wall,
-                               bool& stopped, Vector2D& at) {
+                               float frictionRetention, float gravity, float left, float right, float top, float bottom,
+                               Vector2D& position, Vector2D& velocity, bool& collided, int& wall, bool& stopped,
+                               Vector2D& at) {
     collided = false;
     stopped = false;
     TickClock clock;
@@ -330,8 +330,8 @@ void Map::MoveBody(const Vector2D& foot1, const Vector2D& foot2, float top, bool
 
 void Map::MoveBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, bool physics, float elasticity,
                           float aeroRetention, float gravity, float left, float right, float cabinTop, float bottom,
-                          Vector2D& position, Vector2D& velocity, bool& collided, int& wall, bool& landed,
-                          int& foot, Vector2D& at) {
+                          Vector2D& position, Vector2D& velocity, bool& collided, int& wall, bool& landed, int& foot,
+                          Vector2D& at) {
     collided = false;
     landed = false;
     Vector2D feet[2] = {foot1, foot2};
@@ -407,8 +407,8 @@ void Map::ResolveCornerContact(const Vector2D& corner, const Vector2D& direction
     if (count == 1) {
         surface.CopyFrom(*pieces[0]);
         bounce = true;
-        reflected = mirrorAboutEdge ? direction.ReflectAbout(edge)
-                                    : Scale(direction.ReflectAbout(pieces[0]->direction), -1.0f);
+        reflected =
+            mirrorAboutEdge ? direction.ReflectAbout(edge) : Scale(direction.ReflectAbout(pieces[0]->direction), -1.0f);
         return;
     }
     if (count == 0) {

@@ -24,10 +24,9 @@ template <class Compare>
 bool IsOnInnerSideOf(const std::vector<Door*>& pieces, const Vector2D& point, Compare inner) {
     for (const Door* piece : pieces) {
         if (piece->start.x <= point.x && point.x <= piece->end.x) {
-            const float lineY = piece->direction.x == 0.0f
-                                    ? piece->start.y
-                                    : LineYAt(piece->start.x, piece->start.y, piece->direction.y / piece->direction.x,
-                                              point.x);
+            const float lineY = piece->direction.x == 0.0f ? piece->start.y
+                                                           : LineYAt(piece->start.x, piece->start.y,
+                                                                     piece->direction.y / piece->direction.x, point.x);
             return inner(point.y, lineY);
         }
     }
@@ -46,7 +45,8 @@ bool Map::IsAboveFloor(const Vector2D& point, const Room& room) {
 bool Map::IsWellInsideRoom(const Vector2D& point, const Room& room) {
     return room.boundingTopLeft.x + kWellInsideMargin < point.x &&
            point.x < room.boundingBottomRight.x - kWellInsideMargin &&
-           point.y - room.CeilingYAt(point.x) > kWellInsideMargin && room.FloorYAt(point.x) - point.y > kWellInsideMargin;
+           point.y - room.CeilingYAt(point.x) > kWellInsideMargin &&
+           room.FloorYAt(point.x) - point.y > kWellInsideMargin;
 }
 
 bool Map::FindRoomsAtPoint(const Vector2D& point, int ids[kMaxCandidates], Room* rooms[kMaxCandidates], int& count,
@@ -156,8 +156,8 @@ bool Map::IsBoxInsideOneRoom(const Vector2D& a, const Vector2D& b) const {
     return false;
 }
 
-bool Map::IsPointOnSegment(const Vector2D& point, const Vector2D& start, const Vector2D& end,
-                           const Vector2D& direction, float tolerance) {
+bool Map::IsPointOnSegment(const Vector2D& point, const Vector2D& start, const Vector2D& end, const Vector2D& direction,
+                           float tolerance) {
     if (direction.x == 0.0f)
         return point.x == start.x && std::min(start.y, end.y) - tolerance <= point.y &&
                point.y <= std::max(start.y, end.y) + tolerance;
@@ -179,7 +179,8 @@ bool Map::FindBoundaryCrossing(const Vector2D& from, const Vector2D& motion, con
     if (t2 < 0.0f || t2 > 1.0f || t1 < 0.0f)
         return false;
     const float motionLength = Length(motion);
-    float angle = std::acos(std::clamp(Dot(motion, pieceDirection) / (motionLength * Length(pieceDirection)), -1.0f, 1.0f));
+    float angle =
+        std::acos(std::clamp(Dot(motion, pieceDirection) / (motionLength * Length(pieceDirection)), -1.0f, 1.0f));
     if (angle > std::numbers::pi_v<float> / 2.0f)
         angle = std::numbers::pi_v<float> - angle;
     const float sine = std::sin(angle);

@@ -96,8 +96,8 @@ bool Map::TraceLineInRoom(const Room& room, const Vector2D& start, const Vector2
     return haveCorner;
 }
 
-bool Map::TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, int permiability,
-                             LineContact& contact, bool& inRoom) const {
+bool Map::TraceLineFromPoint(const Vector2D& start, const Vector2D& direction, int permiability, LineContact& contact,
+                             bool& inRoom) const {
     int ids[kMaxCandidates];
     Room* rooms[kMaxCandidates];
     int count = 0, chosen = 0;
@@ -152,8 +152,8 @@ bool Map::TestLineInRoomSystem(const Vector2D& from, const Vector2D& to, int per
     if (start.count == 0)
         return false;
     bool inRoom = true;
-    const bool found = TraceLineFromRooms(start.found.data(), start.count, from, Subtract(to, from), permiability,
-                                          contact);
+    const bool found =
+        TraceLineFromRooms(start.found.data(), start.count, from, Subtract(to, from), permiability, contact);
     clear = true;
     if (!found)
         return true;
@@ -239,8 +239,8 @@ bool Map::TestBodyInRoomSystem(const Vector2D& foot1, const Vector2D& foot2, flo
     return TestOutlineInRoomSystem(3, starts, ends, lowest, highest, permiability);
 }
 
-bool Map::TestRectangleInCabin(const Vector2D& topLeft, float width, float height, float left, float right,
-                               float top, float bottom) {
+bool Map::TestRectangleInCabin(const Vector2D& topLeft, float width, float height, float left, float right, float top,
+                               float bottom) {
     const Diamond diamond(topLeft, width, height);
     const Vector2D points[] = {diamond.top, diamond.bottom, diamond.left, diamond.right};
     return IsOutlineInsideCabin(points, 4, left, right, top, bottom);
@@ -276,8 +276,8 @@ bool Map::FindSafeBodyLocation(const Vector2D& foot1, const Vector2D& foot2, flo
 
 // --- Distances -------------------------------------------------------------
 
-bool Map::GetRectangleDistanceToObstacle(const Vector2D& topLeft, float width, float height, int direction,
-                                         float range, int permiability, bool& hit, float& distance) {
+bool Map::GetRectangleDistanceToObstacle(const Vector2D& topLeft, float width, float height, int direction, float range,
+                                         int permiability, bool& hit, float& distance) {
     Vector2D motion;
     if (!(width > 1.0f && height > 1.0f && range >= 1.0f) || permiability < 0 || permiability > 100 ||
         !DirectionMotion(direction, range, motion))
@@ -289,8 +289,8 @@ bool Map::GetRectangleDistanceToObstacle(const Vector2D& topLeft, float width, f
     return true;
 }
 
-bool Map::GetBodyDistanceToObstacle(const Vector2D& foot1, const Vector2D& foot2, float top, int direction,
-                                    float range, int permiability, bool& hit, float& distance) {
+bool Map::GetBodyDistanceToObstacle(const Vector2D& foot1, const Vector2D& foot2, float top, int direction, float range,
+                                    int permiability, bool& hit, float& distance) {
     Vector2D motion;
     if (!(range >= 1.0f) || permiability < 0 || permiability > 100 || !DirectionMotion(direction, range, motion))
         return false;

@@ -71,8 +71,8 @@ bool Map::AddRoom(int metaRoomId, int xLeft, int xRight, int yLeftCeiling, int y
     room->floorStart = bottomLeft;
     room->floorEnd = bottomRight;
     room->floorDirection = map_geometry::Subtract(bottomRight, bottomLeft);
-    room->centre = Vector2D((topLeft.x + topRight.x) / 2.0f,
-                            (topLeft.y + topRight.y + bottomLeft.y + bottomRight.y) / 4.0f);
+    room->centre =
+        Vector2D((topLeft.x + topRight.x) / 2.0f, (topLeft.y + topRight.y + bottomLeft.y + bottomRight.y) / 4.0f);
     room->boundingTopLeft = Vector2D(topLeft.x, std::min(topLeft.y, topRight.y));
     room->boundingBottomRight = Vector2D(topRight.x, std::max(bottomLeft.y, bottomRight.y));
 
@@ -211,7 +211,9 @@ int Map::OverlapBoundaries(const Door& wall, const Vector2D& ns, const Vector2D&
     const auto onWall = [&](const Vector2D& p) {
         return IsPointOnSegment(p, ws, we, wall.direction, kDoorBuildingTolerance);
     };
-    const auto onSide = [&](const Vector2D& p) { return IsPointOnSegment(p, ns, ne, direction, kDoorBuildingTolerance); };
+    const auto onSide = [&](const Vector2D& p) {
+        return IsPointOnSegment(p, ns, ne, direction, kDoorBuildingTolerance);
+    };
     int count = 0;
     const auto add = [&](const Vector2D& from, const Vector2D& to, bool shared) {
         if (shared)

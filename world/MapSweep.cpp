@@ -16,8 +16,7 @@ namespace {
 // swept box.
 constexpr float kOverlapMargin = 0.5f;
 
-bool Overlaps(const Vector2D& lowest, const Vector2D& highest, const Vector2D& boxLowest,
-              const Vector2D& boxHighest) {
+bool Overlaps(const Vector2D& lowest, const Vector2D& highest, const Vector2D& boxLowest, const Vector2D& boxHighest) {
     return boxHighest.x + kOverlapMargin > lowest.x && boxLowest.x - kOverlapMargin < highest.x &&
            boxHighest.y + kOverlapMargin > lowest.y && boxLowest.y - kOverlapMargin < highest.y;
 }
@@ -106,8 +105,8 @@ bool Map::SweepRectangleInRoom(const Room& room, const Vector2D leading[3], cons
             contact.cornerPoint = *end;
             contact.piece = nullptr;
             contact.edgeDirection = edge == 1 ? edge1 : edge2;
-            contact.edgeInterior = edge == 1 ? struck != leading[0] && struck != leading[1]
-                                             : struck != leading[1] && struck != leading[2];
+            contact.edgeInterior =
+                edge == 1 ? struck != leading[0] && struck != leading[1] : struck != leading[1] && struck != leading[2];
             contact.displacement = Subtract(*end, stop);
             contact.contactPoint = Add(*end, Subtract(struck, stop));
             contact.squaredDistance = squared;
@@ -118,8 +117,8 @@ bool Map::SweepRectangleInRoom(const Room& room, const Vector2D leading[3], cons
     return found;
 }
 
-bool Map::SweepRectangle(const Vector2D& topLeft, float width, float height, const Vector2D& motion,
-                         int permiability, SweepContact& contact) {
+bool Map::SweepRectangle(const Vector2D& topLeft, float width, float height, const Vector2D& motion, int permiability,
+                         SweepContact& contact) {
     const Diamond diamond(topLeft, width, height);
     // The outline leads with the two edges that face the motion.
     const float diagonalSlope = (height - 1.0f) / (width - 1.0f);
@@ -156,9 +155,9 @@ bool Map::SweepRectangle(const Vector2D& topLeft, float width, float height, con
 
 // --- Bodies ------------------------------------------------------------------
 
-bool Map::SweepBodyInRoom(const Room& room, const Vector2D points[4], const Vector2D starts[3],
-                          const Vector2D ends[3], const Vector2D& motion, const Vector2D& boxLowest,
-                          const Vector2D& boxHighest, int permiability, SweepContact& contact) {
+bool Map::SweepBodyInRoom(const Room& room, const Vector2D points[4], const Vector2D starts[3], const Vector2D ends[3],
+                          const Vector2D& motion, const Vector2D& boxLowest, const Vector2D& boxHighest,
+                          int permiability, SweepContact& contact) {
     bool found = false;
     const Vector2D backwards = Negate(motion);
     // A foot landing on a floor wins ties; anything else must be nearer.
@@ -214,8 +213,8 @@ bool Map::SweepBodyInRoom(const Room& room, const Vector2D points[4], const Vect
     return found;
 }
 
-bool Map::SweepBody(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion,
-                    int permiability, SweepContact& contact) {
+bool Map::SweepBody(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion, int permiability,
+                    SweepContact& contact) {
     Vector2D points[4], starts[3], ends[3], lowest, highest;
     BuildBodyOutline(foot1, foot2, top, points, starts, ends, lowest, highest);
     Vector2D boxLowest, boxHighest;
@@ -231,15 +230,14 @@ bool Map::SweepBody(const Vector2D& foot1, const Vector2D& foot2, float top, con
     for (const Room* room : m_scratchRooms)
         if (room->lowestPermiability < permiability &&
             Overlaps(room->boundingTopLeft, room->boundingBottomRight, boxLowest, boxHighest))
-            found |= SweepBodyInRoom(*room, points, starts, ends, motion, boxLowest, boxHighest, permiability,
-                                     contact);
+            found |= SweepBodyInRoom(*room, points, starts, ends, motion, boxLowest, boxHighest, permiability, contact);
     return found;
 }
 
 // --- Cabins ------------------------------------------------------------------
 
-bool Map::SweepRectangleInCabin(const Vector2D& topLeft, float width, float height, const Vector2D& motion,
-                                float left, float right, float top, float bottom, SweepContact& contact) {
+bool Map::SweepRectangleInCabin(const Vector2D& topLeft, float width, float height, const Vector2D& motion, float left,
+                                float right, float top, float bottom, SweepContact& contact) {
     const Diamond diamond(topLeft, width, height);
     const Vector2D* moving[] = {&diamond.left, &diamond.right, &diamond.top, &diamond.bottom};
     int sides[2];
@@ -266,8 +264,8 @@ bool Map::SweepRectangleInCabin(const Vector2D& topLeft, float width, float heig
     return found;
 }
 
-bool Map::SweepBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion,
-                           float left, float right, float cabinTop, float bottom, SweepContact& contact) {
+bool Map::SweepBodyInCabin(const Vector2D& foot1, const Vector2D& foot2, float top, const Vector2D& motion, float left,
+                           float right, float cabinTop, float bottom, SweepContact& contact) {
     const Vector2D points[] = {foot1, foot2, Vector2D(foot1.x, top), Vector2D(foot2.x, top)};
     int sides[2];
     const int count = CabinSidesFacing(motion, sides);

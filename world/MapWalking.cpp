@@ -87,8 +87,8 @@ void Map::CollectWalkingRooms(const Vector2D& foot, WalkingRooms& walking, KeptW
     std::copy_n(walking.rooms, walking.count, kept.list);
 }
 
-bool Map::FindWallInStep(const WalkingRooms& walking, int permiability, float fromX, float toX, float top,
-                         float bottom, bool rightwards, float& correction) {
+bool Map::FindWallInStep(const WalkingRooms& walking, int permiability, float fromX, float toX, float top, float bottom,
+                         bool rightwards, float& correction) {
     correction = rightwards ? -kLargest : kLargest;
     bool found = false;
     for (int r = 0; r < walking.count; ++r) {
@@ -99,8 +99,8 @@ bool Map::FindWallInStep(const WalkingRooms& walking, int permiability, float fr
                 std::max(piece->start.y, piece->end.y) < top || std::min(piece->start.y, piece->end.y) > bottom)
                 continue;
             found = true;
-            correction = rightwards ? std::max(correction, x - toX - kStandOff)
-                                    : std::min(correction, x - fromX + kStandOff);
+            correction =
+                rightwards ? std::max(correction, x - toX - kStandOff) : std::min(correction, x - fromX + kStandOff);
         }
     }
     return found;
@@ -200,10 +200,9 @@ void Map::GetFloorSlopeFactors(bool falling, bool facingEast, const Door* floor,
 }
 
 void Map::StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
-                             const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
-                             float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
-                             float& secondSlope, bool& wallHit, int& side, bool& secondFootDown,
-                             bool& falling) const {
+                             const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1, float top2,
+                             int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                             float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling) const {
     KeptWalkingRooms kept;
     StepBodyAlongFloor(standingFoot, steppingFootBefore, steppingFootAfter, bodyLeft, bodyRight, top1, top2,
                        permiability, facingEast, position, firstSlope, secondSlope, wallHit, side, secondFootDown,
@@ -211,8 +210,8 @@ void Map::StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& stepp
 }
 
 void Map::StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& steppingFootBefore,
-                             const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1,
-                             float top2, int permiability, bool facingEast, Vector2D& position, float& firstSlope,
+                             const Vector2D& steppingFootAfter, float bodyLeft, float bodyRight, float top1, float top2,
+                             int permiability, bool facingEast, Vector2D& position, float& firstSlope,
                              float& secondSlope, bool& wallHit, int& side, bool& secondFootDown, bool& falling,
                              KeptWalkingRooms& kept) const {
     const float top = std::min(top1, top2);
@@ -235,8 +234,8 @@ void Map::StepBodyAlongFloor(const Vector2D& standingFoot, const Vector2D& stepp
     GetFloorSlopeFactors(falling, facingEast, floor, firstSlope, secondSlope);
 }
 
-void Map::MoveBodyAlongFloor(const Vector2D& foot1, const Vector2D& foot2, float bodyLeft, float bodyRight,
-                             float top, int permiability, float dx, Vector2D& position, bool& wallHit, int& side,
+void Map::MoveBodyAlongFloor(const Vector2D& foot1, const Vector2D& foot2, float bodyLeft, float bodyRight, float top,
+                             int permiability, float dx, Vector2D& position, bool& wallHit, int& side,
                              bool& secondFootDown, bool& falling) const {
     const float bottom = std::max(foot1.y, foot2.y);
     WalkingRooms walking;
@@ -256,9 +255,9 @@ void Map::MoveBodyAlongFloor(const Vector2D& foot1, const Vector2D& foot2, float
     PlaceFeetOnFloor(a, b, walking, permiability, rightwards, position, floor, secondFootDown, falling);
 }
 
-void Map::StepBodyInCabin(const Vector2D& standingFoot, const Vector2D& steppingFoot, float bodyLeft,
-                          float bodyRight, float left, float right, float top, float bottom, Vector2D& position,
-                          bool& wallHit, int& side, bool& onCabinFloor) {
+void Map::StepBodyInCabin(const Vector2D& standingFoot, const Vector2D& steppingFoot, float bodyLeft, float bodyRight,
+                          float left, float right, float top, float bottom, Vector2D& position, bool& wallHit,
+                          int& side, bool& onCabinFloor) {
     static_cast<void>(top);  // the cabin's top takes no part in a step
     const float minX = std::min(standingFoot.x, steppingFoot.x);
     const float maxX = std::max(standingFoot.x, steppingFoot.x);

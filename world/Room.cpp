@@ -65,8 +65,8 @@ bool Room::Read(OmbrelianArchive& archive) {
     id = value;
     archive.ReadInt32(value);
     metaRoom = value;
-    for (Vector2D* v : {&floorStart, &floorEnd, &floorDirection, &ceilingStart, &ceilingEnd, &ceilingDirection,
-                        &centre, &boundingTopLeft, &boundingBottomRight})
+    for (Vector2D* v : {&floorStart, &floorEnd, &floorDirection, &ceilingStart, &ceilingEnd, &ceilingDirection, &centre,
+                        &boundingTopLeft, &boundingBottomRight})
         archive.ReadVector2D(*v);
     archive.ReadInt32(value);
     lowestPermiability = value;

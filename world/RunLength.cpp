@@ -15,7 +15,8 @@ using std::chrono::milliseconds;
 std::optional<milliseconds> OnOneClock(const SYSTEMTIME& t) {
     using namespace std::chrono;
     const year_month_day date{year{t.wYear}, month{t.wMonth}, day{t.wDay}};
-    if (!date.ok()) return std::nullopt;
+    if (!date.ok())
+        return std::nullopt;
     return sys_days(date).time_since_epoch() + hours(t.wHour) + minutes(t.wMinute) + seconds(t.wSecond) +
            milliseconds(t.wMilliseconds);
 }
@@ -27,7 +28,8 @@ SYSTEMTIME RunLengthBetween(const SYSTEMTIME& start, const SYSTEMTIME& save) {
     SYSTEMTIME length = SYSTEMTIME();
     const std::optional<milliseconds> from = OnOneClock(start);
     const std::optional<milliseconds> to = OnOneClock(save);
-    if (!from || !to || *to <= *from) return length;
+    if (!from || !to || *to <= *from)
+        return length;
     // The largest length the fields hold: the day count is 16-bit.
     constexpr auto kLongest = days(std::numeric_limits<std::uint16_t>::max());
     milliseconds left = std::min<milliseconds>(*to - *from, kLongest);

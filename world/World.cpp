@@ -107,8 +107,7 @@ void World::Init() {
     m_uniqueId = std::string(theCatalogue().Get("World Friendly Name", 0)) + "-" + GenerateUniqueIdentifier("", "");
 
     m_backgroundName = "GreatOutdoors";
-    theRegistry().GetString(theRegistry().GetGameKeyPath(), "Default Background", m_backgroundName,
-                            HKEY_CURRENT_USER);
+    theRegistry().GetString(theRegistry().GetGameKeyPath(), "Default Background", m_backgroundName, HKEY_CURRENT_USER);
     setDefaults(kPortLineDefaults);
     m_map.Reset();
     BuildDefaultMap(m_map, m_backgroundName);
@@ -180,7 +179,8 @@ void World::ReadEngineSettings() {
 SKIVVar& World::GetGameVariable(std::string_view name) {
     auto it = m_gameVariables.lower_bound(name);
     if (it == m_gameVariables.end() || it->first != name)
-        it = m_gameVariables.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name), std::forward_as_tuple());
+        it = m_gameVariables.emplace_hint(it, std::piecewise_construct, std::forward_as_tuple(name),
+                                          std::forward_as_tuple());
     return it->second;
 }
 
@@ -237,24 +237,28 @@ void World::ApplyQuitTimeChemicals() {
 }
 
 void World::ActivateBirthdayBanner() {
-    if (!m_birthdayBannerAgent.IsValid() || m_birthdayBannerActivated) return;
+    if (!m_birthdayBannerAgent.IsValid() || m_birthdayBannerActivated)
+        return;
     SendPlainMessage(*this, m_birthdayBannerAgent, kActivate1);
     m_birthdayBannerActivated = true;
 }
 
 void World::SetCountdownClockPose(int pose) {
-    if (!m_countdownClockAgent.IsValid()) return;
+    if (!m_countdownClockAgent.IsValid())
+        return;
     Agent& clock = m_countdownClockAgent.GetAgent();
-    if (clock.GetPose(0) != pose) clock.SetPose(pose, 1);
+    if (clock.GetPose(0) != pose)
+        clock.SetPose(pose, 1);
 }
 
 void World::SendCountdownClockMessage() {
-    if (m_countdownClockAgent.IsValid()) SendPlainMessage(*this, m_countdownClockAgent, kCountdownClockMessage);
+    if (m_countdownClockAgent.IsValid())
+        SendPlainMessage(*this, m_countdownClockAgent, kCountdownClockMessage);
 }
 
 void World::ActivateCountdownClock(bool second, int pose) {
-    if (!m_countdownClockAgent.IsValid()) return;
+    if (!m_countdownClockAgent.IsValid())
+        return;
     m_countdownClockAgent.GetAgent().SetPose(pose, 0);
     SendPlainMessage(*this, m_countdownClockAgent, second ? kActivate2 : kActivate1);
 }
-

@@ -100,8 +100,8 @@ public:
     // with the CA step and the sound managers.
     void Update();
     void DispatchMessages();
-    void WriteMessage(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1,
-                      const SKIVVar& p2, int delay);
+    void WriteMessage(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1, const SKIVVar& p2,
+                      int delay);
     void RemoveMessagesFor(const AgentHandle& agent);
     bool GetNextMessage(AgentMessage& out);
     MessageQueue& GetMessageQueue() { return m_messageQueue; }

@@ -23,7 +23,8 @@ public:
     bool GetMetaRoomLocation(int id, IntRect& location) override {
         Map* map = GetMap();
         int x = 0, y = 0, width = 0, height = 0;
-        if (!map || !map->GetMetaRoomLocation(id, x, y, width, height)) return false;
+        if (!map || !map->GetMetaRoomLocation(id, x, y, width, height))
+            return false;
         location = IntRect(x, y, x + width, y + height);
         return true;
     }

@@ -42,8 +42,7 @@ void MoveInto(const std::string& from, const std::string& folder, const std::str
 // Only paths that name a file of a game directory are moved: the lists come
 // from archives and journals, which come from outside.
 bool IsMovable(const FilePath& path) {
-    return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestDirectory &&
-           IsPlainFileName(path.GetFileName());
+    return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestDirectory && IsPlainFileName(path.GetFileName());
 }
 
 void MoveInto(const FilePath& path, const std::string& folder) {

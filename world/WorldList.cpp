@@ -18,7 +18,6 @@ const char* const kStartupWorld = "Startup";
 const char* const kWorldArchive = World::kArchiveName;
 const char* const kMagicScript = "magic.skv";
 
-
 }  // namespace
 
 bool World::IsPlainWorldName(const std::string& name) {

@@ -217,9 +217,7 @@ void World::RunNewBootstrapScripts() {
         return;
     const std::string magic = GetWorldFolder(m_name) + kMagicScript;
     if (Exists(magic)) {
-        {
-            SkvInstaller installer(magic);
-        }
+        { SkvInstaller installer(magic); }
         std::error_code error;
         fs::remove(magic, error);
     }

@@ -164,8 +164,8 @@ bool World::SetMetaRoom(int metaroom, int transition, int cameraX, int cameraY, 
     if (!background.empty()) {
         if ((cameraX < 0 || cameraY < 0) && !m_map.GetMetaRoomCameraLocation(metaroom, cameraX, cameraY))
             return false;
-        theMainCamera().ChangeMetaRoomWithTransition(background, IntRect(x, y, x + width - 1, y + height - 1),
-                                                     cameraX, cameraY, transition, centred, -1, -1);
+        theMainCamera().ChangeMetaRoomWithTransition(background, IntRect(x, y, x + width - 1, y + height - 1), cameraX,
+                                                     cameraY, transition, centred, -1, -1);
     }
     UpdateMusic(1);
     return true;

@@ -14,8 +14,10 @@ static int biochemistryRegistration = ClassRegistry::Register("Biochemistry", Ma
 namespace {
 // Concentrations stay within [0, 1]; a NaN becomes 0.
 float ClampConcentration(float value) {
-    if (value > 1.0f) return 1.0f;
-    if (!(value >= 0.0f)) return 0.0f;
+    if (value > 1.0f)
+        return 1.0f;
+    if (!(value >= 0.0f))
+        return 0.0f;
     return value;
 }
 
@@ -27,7 +29,8 @@ constexpr float kInjuryShare = 0.1f;
 }  // namespace
 
 Biochemistry::Biochemistry() {
-    for (NeuroEmitter& emitter : m_neuroEmitters) emitter.inputs.fill(ConstantInput());
+    for (NeuroEmitter& emitter : m_neuroEmitters)
+        emitter.inputs.fill(ConstantInput());
 }
 
 Biochemistry::~Biochemistry() = default;
@@ -40,7 +43,8 @@ float* Biochemistry::ConstantInput() {
 }
 
 float Biochemistry::DecayForHalfLifeByte(int byte) {
-    if (byte == 0) return 0.0f;
+    if (byte == 0)
+        return 0.0f;
     const float doublings = static_cast<float>(byte) * kHalfLifeByteScale;
     const float halfLife = std::pow(kHalfLifeBase, doublings);
     return static_cast<float>(std::pow(0.5, 1.0 / static_cast<double>(halfLife)));
@@ -68,21 +72,25 @@ void Biochemistry::SetChemical(int chemical, float value) {
 }
 
 void Biochemistry::AddChemical(int chemical, float amount) {
-    if (chemical == 0) return;
+    if (chemical == 0)
+        return;
     float& concentration = m_concentrations[static_cast<size_t>(chemical)];
     concentration = ClampConcentration(concentration + amount);
 }
 
 void Biochemistry::InjureOrgan(int index, float amount) {
     const int count = GetOrganCount();
-    if (count == 0) return;
-    if (index < 0 || index >= count) index = RandomInt(0, count - 1);
+    if (count == 0)
+        return;
+    if (index < 0 || index >= count)
+        index = RandomInt(0, count - 1);
     Organ& organ = *m_organs[static_cast<size_t>(index)];
     organ.Injure(kInjuryShare * organ.ScaleByInitialLifeForce(amount));
 }
 
 void Biochemistry::SubtractChemical(int chemical, float amount) {
-    if (chemical == 0) return;
+    if (chemical == 0)
+        return;
     float& concentration = m_concentrations[static_cast<size_t>(chemical)];
     concentration = ClampConcentration(concentration - amount);
 }
@@ -100,11 +108,15 @@ void Biochemistry::Update() {
     for (int i = 0; i < m_neuroEmitterCount; ++i) {
         NeuroEmitter& emitter = m_neuroEmitters[static_cast<size_t>(i)];
         emitter.accumulator += emitter.rate;
-        if (!(emitter.accumulator > 1.0f)) continue;
+        if (!(emitter.accumulator > 1.0f))
+            continue;
         emitter.accumulator -= 1.0f;
         const float product = *emitter.inputs[0] * *emitter.inputs[1] * *emitter.inputs[2];
-        for (const NeuroEmitter::Output& output : emitter.outputs) AddChemical(output.chemical, product * output.amount);
+        for (const NeuroEmitter::Output& output : emitter.outputs)
+            AddChemical(output.chemical, product * output.amount);
     }
-    for (const std::unique_ptr<Organ>& organ : m_organs) organ->Update();
-    for (int c = 0; c < kChemicalCount; ++c) m_concentrations[static_cast<size_t>(c)] *= m_decay[static_cast<size_t>(c)];
+    for (const std::unique_ptr<Organ>& organ : m_organs)
+        organ->Update();
+    for (int c = 0; c < kChemicalCount; ++c)
+        m_concentrations[static_cast<size_t>(c)] *= m_decay[static_cast<size_t>(c)];
 }

@@ -25,7 +25,8 @@ bool Biochemistry::Write(OmbrelianArchive& archive) const {
     for (const NeuroEmitter& emitter : m_neuroEmitters) {
         archive.WriteInt32(emitter.rate);
         archive.WriteInt32(emitter.accumulator);
-        for (float* input : emitter.inputs) archive.WriteFloatRef(input == ConstantInput() ? nullptr : input);
+        for (float* input : emitter.inputs)
+            archive.WriteFloatRef(input == ConstantInput() ? nullptr : input);
         for (const NeuroEmitter::Output& output : emitter.outputs) {
             archive.WriteInt32(output.chemical);
             archive.WriteInt32(output.amount);
@@ -33,12 +34,14 @@ bool Biochemistry::Write(OmbrelianArchive& archive) const {
     }
     archive.WriteInt32(static_cast<std::int32_t>(m_neuroEmitterCount));
     archive.WriteInt32(static_cast<std::int32_t>(m_organs.size()));
-    for (const std::unique_ptr<Organ>& organ : m_organs) archive.WriteObject(organ.get());
+    for (const std::unique_ptr<Organ>& organ : m_organs)
+        archive.WriteObject(organ.get());
     return true;
 }
 
 bool Biochemistry::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     std::array<float, kChemicalCount> decay{};
     std::array<float, kChemicalCount> concentrations{};
     for (int c = 0; c < kChemicalCount; ++c) {
@@ -51,19 +54,23 @@ bool Biochemistry::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(emitter.accumulator);
         for (float*& input : emitter.inputs) {
             archive.ReadFloatRef(input);
-            if (!input) input = ConstantInput();
+            if (!input)
+                input = ConstantInput();
         }
         for (NeuroEmitter::Output& output : emitter.outputs) {
             archive.ReadInt32(output.chemical);
             archive.ReadInt32(output.amount);
-            if (!IsChemical(output.chemical)) Refuse("a neuroemitter emits no chemical");
+            if (!IsChemical(output.chemical))
+                Refuse("a neuroemitter emits no chemical");
         }
     }
     std::int32_t emitterCount = 0, organCount = 0;
     archive.ReadInt32(emitterCount);
     archive.ReadInt32(organCount);
-    if (emitterCount < 0 || emitterCount > kMaxNeuroEmitters) Refuse("more than 128 neuroemitters");
-    if (organCount < 0 || organCount > kMaxOrgans) Refuse("more than 128 organs");
+    if (emitterCount < 0 || emitterCount > kMaxNeuroEmitters)
+        Refuse("more than 128 neuroemitters");
+    if (organCount < 0 || organCount > kMaxOrgans)
+        Refuse("more than 128 organs");
     std::vector<Organ*> organs;
     for (std::int32_t i = 0; i < organCount; ++i) {
         Organ* organ = nullptr;
@@ -71,15 +78,18 @@ bool Biochemistry::Read(OmbrelianArchive& archive) {
         organs.push_back(organ);
     }
     const std::set<Organ*> distinct(organs.begin(), organs.end());
-    if (distinct.size() != organs.size()) Refuse("an organ is listed twice");
+    if (distinct.size() != organs.size())
+        Refuse("an organ is listed twice");
     for (Organ* organ : organs)
-        if (!organ || organ->GetOwner() != this) Refuse("an organ is missing or another biochemistry's");
+        if (!organ || organ->GetOwner() != this)
+            Refuse("an organ is missing or another biochemistry's");
 
     m_decay = decay;
     m_concentrations = concentrations;
     m_neuroEmitters = emitters;
     m_neuroEmitterCount = emitterCount;
     m_organs.clear();
-    for (Organ* organ : organs) m_organs.emplace_back(organ);
+    for (Organ* organ : organs)
+        m_organs.emplace_back(organ);
     return true;
 }

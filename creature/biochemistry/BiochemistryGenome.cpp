@@ -42,7 +42,8 @@ void Biochemistry::ReadNeuroEmitters(Genome& genome) {
                                             neuron * kStatesPerNeuron);
         }
         auto end = m_neuroEmitters.begin() + m_neuroEmitterCount;
-        auto same = std::find_if(m_neuroEmitters.begin(), end, [&](const NeuroEmitter& e) { return e.inputs == inputs; });
+        auto same =
+            std::find_if(m_neuroEmitters.begin(), end, [&](const NeuroEmitter& e) { return e.inputs == inputs; });
         if (same == end) {
             same->inputs = inputs;
             ++m_neuroEmitterCount;
@@ -58,7 +59,8 @@ void Biochemistry::ReadNeuroEmitters(Genome& genome) {
 void Biochemistry::ReadHalfLives(Genome& genome) {
     genome.Reset();
     while (FindBiochemistryGene(genome, kHalfLifeSubtype, SwitchOnAtStage, kNoStop)) {
-        for (float& decay : m_decay) decay = DecayForHalfLifeByte(genome.ReadByte(0, 255));
+        for (float& decay : m_decay)
+            decay = DecayForHalfLifeByte(genome.ReadByte(0, 255));
     }
 }
 
@@ -77,7 +79,8 @@ void Biochemistry::ExpressOrgan(Organ& organ, Genome& genome) {
 
 void Biochemistry::ReadOrgans(Genome& genome) {
     const bool birth = genome.GetLifeStage() == 0;
-    if (birth) AppendOrgan(std::make_unique<Organ>());
+    if (birth)
+        AppendOrgan(std::make_unique<Organ>());
     if (Organ* body = birth ? m_organs.back().get() : GetOrgan(0)) {
         genome.Reset();
         ExpressOrgan(*body, genome);
@@ -90,11 +93,13 @@ void Biochemistry::ReadOrgans(Genome& genome) {
         genome.Reset();
         while (GetOrganCount() < kMaxOrgans &&
                genome.FindNextGene(kOrganType, kOrganSubtype, kOrganSubtypes, SwitchOnAny)) {
-            if (genome.GetGeneGeneration() != pass) continue;
+            if (genome.GetGeneGeneration() != pass)
+                continue;
             ++taken;
             if (birth) {
                 std::array<float, kOrganGeneValues> values{};
-                for (float& value : values) value = ReadProportion(genome);
+                for (float& value : values)
+                    value = ReadProportion(genome);
                 auto organ = std::make_unique<Organ>();
                 organ->Init(values[0], values[1], values[2], values[3], values[4]);
                 AppendOrgan(std::move(organ));
@@ -103,6 +108,7 @@ void Biochemistry::ReadOrgans(Genome& genome) {
                 ExpressOrgan(*m_organs[nextExisting++], genome);
             }
         }
-        if (taken == 0) break;
+        if (taken == 0)
+            break;
     }
 }

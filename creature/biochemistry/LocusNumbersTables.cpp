@@ -9,23 +9,26 @@ namespace {
 
 #define NBSP "&nbsp;"
 // A separator row of one empty cell; rows of no cells repeat the headings.
-#define GAP {""}
-#define HEADINGS {"'Organ'", "Tissue", "Locus ID", "Name", "Description"}
-#define BRAIN_ROWS                                                                              \
-    {"0 Brain", "Lobe tissue ID defined in genome", "0-3", "Neuron 0 states 0 to 3.", NBSP},    \
-        {NBSP, NBSP, "4-7", "Neuron 1 states 0 to 3.", NBSP}, {NBSP, NBSP, "...", "...", NBSP}, \
-        {NBSP, NBSP, "252-255", "Neuron 63 states 0 to 3.", NBSP}
-#define DRIVE_ROWS                                                                                         \
-    {NBSP, "5 Drives", "0", "Drive 0", NBSP}, {NBSP, NBSP, "1", "Drive 1", NBSP},                          \
-        {NBSP, NBSP, "2", "Drive 2", NBSP}, {NBSP, NBSP, "3", "Drive 3", NBSP},                            \
-        {NBSP, NBSP, "4", "Drive 4", NBSP}, {NBSP, NBSP, "5", "Drive 5", NBSP},                            \
-        {NBSP, NBSP, "6", "Drive 6", NBSP}, {NBSP, NBSP, "7", "Drive 7", NBSP},                            \
-        {NBSP, NBSP, "8", "Drive 8", NBSP}, {NBSP, NBSP, "9", "Drive 9", NBSP},                            \
-        {NBSP, NBSP, "10", "Drive 10", NBSP}, {NBSP, NBSP, "11", "Drive 11", NBSP},                        \
-        {NBSP, NBSP, "12", "Drive 12", NBSP}, {NBSP, NBSP, "13", "Drive 13", NBSP},                        \
-        {NBSP, NBSP, "14", "Drive 14", NBSP}, {NBSP, NBSP, "15", "Drive 15", NBSP},                        \
-        {NBSP, NBSP, "16", "Drive 16", NBSP}, {NBSP, NBSP, "17", "Drive 17", NBSP},                        \
-        {NBSP, NBSP, "18", "Drive 18", NBSP}, {NBSP, NBSP, "19", "Drive 19", NBSP}
+#define GAP \
+    { "" }
+#define HEADINGS \
+    { "'Organ'", "Tissue", "Locus ID", "Name", "Description" }
+#define BRAIN_ROWS                                                                                \
+    {"0 Brain", "Lobe tissue ID defined in genome", "0-3", "Neuron 0 states 0 to 3.", NBSP},      \
+        {NBSP, NBSP, "4-7", "Neuron 1 states 0 to 3.", NBSP}, {NBSP, NBSP, "...", "...", NBSP}, { \
+        NBSP, NBSP, "252-255", "Neuron 63 states 0 to 3.", NBSP                                   \
+    }
+#define DRIVE_ROWS                                                                                                    \
+    {NBSP, "5 Drives", "0", "Drive 0", NBSP}, {NBSP, NBSP, "1", "Drive 1", NBSP}, {NBSP, NBSP, "2", "Drive 2", NBSP}, \
+        {NBSP, NBSP, "3", "Drive 3", NBSP}, {NBSP, NBSP, "4", "Drive 4", NBSP}, {NBSP, NBSP, "5", "Drive 5", NBSP},   \
+        {NBSP, NBSP, "6", "Drive 6", NBSP}, {NBSP, NBSP, "7", "Drive 7", NBSP}, {NBSP, NBSP, "8", "Drive 8", NBSP},   \
+        {NBSP, NBSP, "9", "Drive 9", NBSP}, {NBSP, NBSP, "10", "Drive 10", NBSP},                                     \
+        {NBSP, NBSP, "11", "Drive 11", NBSP}, {NBSP, NBSP, "12", "Drive 12", NBSP},                                   \
+        {NBSP, NBSP, "13", "Drive 13", NBSP}, {NBSP, NBSP, "14", "Drive 14", NBSP},                                   \
+        {NBSP, NBSP, "15", "Drive 15", NBSP}, {NBSP, NBSP, "16", "Drive 16", NBSP},                                   \
+        {NBSP, NBSP, "17", "Drive 17", NBSP}, {NBSP, NBSP, "18", "Drive 18", NBSP}, {                                 \
+        NBSP, NBSP, "19", "Drive 19", NBSP                                                                            \
+    }
 
 const DocumentationRow theReceptorLocusNumbers[] = {
     {"Receptor Locus Numbers"},

@@ -49,7 +49,8 @@ Organ::~Organ() = default;
 
 const char* Organ::GetClassName() const { return "Organ"; }
 
-void Organ::Init(float clockRate, float repairDamageRate, float lifeForce, float clockStart, float noEnergyDamageFactor) {
+void Organ::Init(float clockRate, float repairDamageRate, float lifeForce, float clockStart,
+                 float noEnergyDamageFactor) {
     m_clockRate = clockRate;
     m_repairDamageRate = repairDamageRate;
     const float value = std::max(lifeForce, kMinimumLifeForce);
@@ -71,7 +72,8 @@ float* Organ::GetOwnLocusAddress(int type, int tissue, int id) {
 }
 
 float* Organ::GetLocusAddress(int type, int organ, int tissue, int id) {
-    if (organ == kOwnOrgan) return GetOwnLocusAddress(type, tissue, id);
+    if (organ == kOwnOrgan)
+        return GetOwnLocusAddress(type, tissue, id);
     if (organ == kReactionOrgan)
         return tissue >= 0 && tissue < m_reactionCount ? &m_reactions[static_cast<size_t>(tissue)].rate : DummyLocus();
     return m_owner->GetCreatureLocusAddress(type, organ, tissue, id);
@@ -121,11 +123,13 @@ void Organ::SetShortTermLifeForce(float value) {
 }
 
 void Organ::ComputeEnergyCost() {
-    m_energyCost = static_cast<float>(m_receptorCount + m_emitterCount + m_reactionCount) * kEnergyPerPart + kBaseEnergyCost;
+    m_energyCost =
+        static_cast<float>(m_receptorCount + m_emitterCount + m_reactionCount) * kEnergyPerPart + kBaseEnergyCost;
 }
 
 bool Organ::Update() {
-    if (m_longTermLifeForce <= kDeadLifeForce) return false;
+    if (m_longTermLifeForce <= kDeadLifeForce)
+        return false;
     m_clockAccumulator += m_clockRate;
     bool activity = false;
     if (m_clockAccumulator >= 1.0f) {
@@ -146,7 +150,8 @@ bool Organ::Update() {
     } else {
         activity = ProcessReceptors(true);
     }
-    if (activity) Decay();
+    if (activity)
+        Decay();
     return true;
 }
 
@@ -156,7 +161,8 @@ void Organ::Injure(float damage) {
 }
 
 bool Organ::ConsumeEnergy() {
-    if (!(m_owner->GetChemical(Biochemistry::kEnergyChemical) >= m_energyCost)) return false;
+    if (!(m_owner->GetChemical(Biochemistry::kEnergyChemical) >= m_energyCost))
+        return false;
     m_owner->SubtractChemical(Biochemistry::kEnergyChemical, m_energyCost);
     m_owner->AddChemical(Biochemistry::kSpentEnergyChemical, m_energyCost);
     return true;
@@ -184,7 +190,8 @@ bool Organ::ProcessEmittersAndReactions() {
     bool result = false;
     try {
         result = ProcessEmitters();
-        for (int i = 0; i < m_reactionCount; ++i) result |= ProcessReaction(m_reactions[static_cast<size_t>(i)]);
+        for (int i = 0; i < m_reactionCount; ++i)
+            result |= ProcessReaction(m_reactions[static_cast<size_t>(i)]);
     } catch (const BasicException&) {
         // A fault in one part ends this tick's processing; the organ goes on.
     }
@@ -197,23 +204,31 @@ bool Organ::ProcessEmitters() {
         Emitter& emitter = m_emitters[static_cast<size_t>(i)];
         const float x = (emitter.flags & Emitter::kInvert) ? 1.0f - *emitter.input : *emitter.input;
         emitter.accumulator += emitter.rate;
-        if (!(emitter.accumulator > 1.0f)) continue;
+        if (!(emitter.accumulator > 1.0f))
+            continue;
         emitter.accumulator -= 1.0f;
-        if (x == 0.0f) continue;
+        if (x == 0.0f)
+            continue;
         const float excess = x - emitter.threshold;
-        if (excess <= 0.0f) continue;
-        m_owner->AddChemical(emitter.chemical, (emitter.flags & Emitter::kDigital) ? emitter.gain : excess * emitter.gain);
-        if (emitter.flags & Emitter::kClearLocus) *emitter.input = 0.0f;
+        if (excess <= 0.0f)
+            continue;
+        m_owner->AddChemical(emitter.chemical,
+                             (emitter.flags & Emitter::kDigital) ? emitter.gain : excess * emitter.gain);
+        if (emitter.flags & Emitter::kClearLocus)
+            *emitter.input = 0.0f;
         result = true;
     }
     return result;
 }
 
 bool Organ::ProcessReaction(Reaction& reaction) {
-    const float s1 = reaction.reactant1 == 0 ? 1.0f : m_owner->GetChemical(reaction.reactant1) / reaction.reactant1Amount;
-    const float s2 = reaction.reactant2 == 0 ? 1.0f : m_owner->GetChemical(reaction.reactant2) / reaction.reactant2Amount;
+    const float s1 =
+        reaction.reactant1 == 0 ? 1.0f : m_owner->GetChemical(reaction.reactant1) / reaction.reactant1Amount;
+    const float s2 =
+        reaction.reactant2 == 0 ? 1.0f : m_owner->GetChemical(reaction.reactant2) / reaction.reactant2Amount;
     const float s = std::min(s1, s2);
-    if (s == 0.0f) return false;
+    if (s == 0.0f)
+        return false;
     if (reaction.rate != reaction.cachedRate) {
         reaction.cachedRate = reaction.rate;
         reaction.cachedFraction = FractionForRate(reaction.rate);
@@ -232,14 +247,18 @@ bool Organ::ProcessReceptors(bool clockRateOnly) {
         float nominalSum = 0.0f, excitatorySum = 0.0f, inhibitorySum = 0.0f;
         int all = 0, excitatory = 0, inhibitory = 0;
         for (const std::unique_ptr<Receptor>& receptor : group) {
-            if (clockRateOnly && !receptor->isClockRateReceptor) break;
-            if (receptor->chemical == 0) continue;
+            if (clockRateOnly && !receptor->isClockRateReceptor)
+                break;
+            if (receptor->chemical == 0)
+                continue;
             nominalSum += receptor->nominal;
             ++all;
             result = true;
             float v = m_owner->GetChemical(receptor->chemical) - receptor->threshold;
-            if (v < 0.0f) v = 0.0f;
-            else if (v != 0.0f) v = receptor->IsDigital() ? receptor->gain : v * receptor->gain;
+            if (v < 0.0f)
+                v = 0.0f;
+            else if (v != 0.0f)
+                v = receptor->IsDigital() ? receptor->gain : v * receptor->gain;
             if (receptor->IsInverted()) {
                 inhibitorySum += v;
                 ++inhibitory;
@@ -248,15 +267,18 @@ bool Organ::ProcessReceptors(bool clockRateOnly) {
                 ++excitatory;
             }
         }
-        if (clockRateOnly && all == 0) continue;
+        if (clockRateOnly && all == 0)
+            continue;
         const Receptor& first = *group.front();
         float output;
         if (first.organ == kCreatureOrgan && first.tissue == kImmuneTissue && first.id == kDieId) {
             output = excitatorySum + nominalSum - inhibitorySum > 0.0f ? 1.0f : 0.0f;
         } else {
             output = all == 0 ? 0.0f : nominalSum / static_cast<float>(all);
-            if (excitatory > 0) output = std::min(output + excitatorySum / static_cast<float>(excitatory), 1.0f);
-            if (inhibitory > 0) output = std::max(output - inhibitorySum / static_cast<float>(inhibitory), 0.0f);
+            if (excitatory > 0)
+                output = std::min(output + excitatorySum / static_cast<float>(excitatory), 1.0f);
+            if (inhibitory > 0)
+                output = std::max(output - inhibitorySum / static_cast<float>(inhibitory), 0.0f);
         }
         *first.output = output;
     }

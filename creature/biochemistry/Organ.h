@@ -29,8 +29,16 @@ public:
 
     // Values as the organ-inspection commands number them.
     enum FloatValue {
-        kClockRate = 0, kLifeForceProportion, kRepairRateFactor, kInjury, kInitialLifeForce,
-        kShortTermLifeForce, kLongTermLifeForce, kRepairDamageRate, kEnergyCost, kNoEnergyDamage,
+        kClockRate = 0,
+        kLifeForceProportion,
+        kRepairRateFactor,
+        kInjury,
+        kInitialLifeForce,
+        kShortTermLifeForce,
+        kLongTermLifeForce,
+        kRepairDamageRate,
+        kEnergyCost,
+        kNoEnergyDamage,
         kFloatValueCount
     };
     enum IntegerValue { kReceptorCount = 0, kEmitterCount, kReactionCount, kIntegerValueCount };

@@ -14,12 +14,14 @@ namespace {
 std::int32_t ReadCount(OmbrelianArchive& archive, std::int32_t limit, const char* why) {
     std::int32_t count = 0;
     archive.ReadInt32(count);
-    if (count < 0 || count > limit) Refuse(why);
+    if (count < 0 || count > limit)
+        Refuse(why);
     return count;
 }
 
 void CheckChemical(std::int32_t chemical) {
-    if (chemical < 0 || chemical >= Biochemistry::kChemicalCount) Refuse("a chemical outside 0-255");
+    if (chemical < 0 || chemical >= Biochemistry::kChemicalCount)
+        Refuse("a chemical outside 0-255");
 }
 }  // namespace
 
@@ -49,7 +51,8 @@ bool Organ::Write(OmbrelianArchive& archive) const {
     }
     for (const ReceptorGroup& group : m_receptorGroups) {
         archive.WriteInt32(static_cast<std::int32_t>(group.size()));
-        for (const std::unique_ptr<Receptor>& receptor : group) archive.WriteObject(receptor.get());
+        for (const std::unique_ptr<Receptor>& receptor : group)
+            archive.WriteObject(receptor.get());
     }
     archive.WriteInt32(static_cast<std::int32_t>(m_emitterCount));
     for (int i = 0; i < m_emitterCount; ++i) {
@@ -67,14 +70,16 @@ bool Organ::Write(OmbrelianArchive& archive) const {
 }
 
 bool Organ::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     // The loci are read in place: references later in the archive point at
     // these floats.
     archive.ReadFloatRefTarget(m_clockRate);
     archive.ReadFloatRefTarget(m_lifeForceProportion);
     archive.ReadFloatRefTarget(m_repairRateFactor);
     archive.ReadFloatRefTarget(m_injury);
-    float clockAccumulator = 0, initial = 0, shortTerm = 0, longTerm = 0, repairDamage = 0, energyCost = 0, noEnergy = 0;
+    float clockAccumulator = 0, initial = 0, shortTerm = 0, longTerm = 0, repairDamage = 0, energyCost = 0,
+          noEnergy = 0;
     for (float* value : {&clockAccumulator, &initial, &shortTerm, &longTerm, &repairDamage, &energyCost, &noEnergy})
         archive.ReadInt32(*value);
     bool energyAvailable = false;
@@ -106,7 +111,8 @@ bool Organ::Read(OmbrelianArchive& archive) {
     for (std::int32_t g = 0; g < groupCount; ++g) {
         std::int32_t size = 0;
         archive.ReadInt32(size);
-        if (size <= 0 || size > left) Refuse("a receptor group larger than the receptors left, or empty");
+        if (size <= 0 || size > left)
+            Refuse("a receptor group larger than the receptors left, or empty");
         left -= size;
         std::vector<Receptor*>& group = groups.emplace_back();
         for (std::int32_t i = 0; i < size; ++i) {
@@ -114,7 +120,8 @@ bool Organ::Read(OmbrelianArchive& archive) {
             ReadObjectPointer(archive, receptor);
             if (!receptor || receptor->heldByOrgan || !seen.insert(receptor).second)
                 Refuse("a receptor is missing or held twice");
-            if (!receptor->output) Refuse("a receptor writes no locus");
+            if (!receptor->output)
+                Refuse("a receptor writes no locus");
             group.push_back(receptor);
         }
     }
@@ -131,7 +138,8 @@ bool Organ::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(emitter.flags);
         archive.ReadFloatRef(emitter.input);
         CheckChemical(emitter.chemical);
-        if (!emitter.input) Refuse("an emitter reads no locus");
+        if (!emitter.input)
+            Refuse("an emitter reads no locus");
     }
     Biochemistry* owner = nullptr;
     ReadObjectPointer(archive, owner);

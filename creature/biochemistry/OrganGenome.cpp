@@ -32,8 +32,8 @@ void Organ::ReadFromGenome(Genome& genome) {
                                    kBiochemistryType, kReactionSubtype, kOrganType))
             ReadReceptor(genome, reactionIndex);
         genome.RestoreSecondMark();
-        if (!genome.FindNextGene(kBiochemistryType, kReactionSubtype, kBiochemistrySubtypes, SwitchOnAtStage, kOrganType,
-                                 kAnySubtype) ||
+        if (!genome.FindNextGene(kBiochemistryType, kReactionSubtype, kBiochemistrySubtypes, SwitchOnAtStage,
+                                 kOrganType, kAnySubtype) ||
             m_reactionCount >= kMaxReactions)
             break;
         ReadReaction(genome);
@@ -58,7 +58,8 @@ void Organ::ReadReceptor(Genome& genome, int reactionIndex) {
     receptor->nominal = ReadProportion(genome);
     receptor->gain = ReadProportion(genome);
     receptor->flags = ReadWhole(genome);
-    if (receptor->organ == kReactionOrgan) receptor->tissue = reactionIndex;
+    if (receptor->organ == kReactionOrgan)
+        receptor->tissue = reactionIndex;
     AddReceptor(std::move(receptor));
 }
 

@@ -27,7 +27,8 @@ bool Receptor::Write(OmbrelianArchive& archive) const {
 }
 
 bool Receptor::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     archive.ReadInt32(organ);
     archive.ReadInt32(tissue);
     archive.ReadInt32(id);

@@ -37,7 +37,8 @@ public:
     std::shared_ptr<const AppearanceGenes> Find(const Genome& genome) {
         const std::lock_guard<std::mutex> lock(m_mutex);
         for (auto kept = m_kept.begin(); kept != m_kept.end(); ++kept) {
-            if (!kept->Holds(genome)) continue;
+            if (!kept->Holds(genome))
+                continue;
             // The most recently used stay at the front.
             std::rotate(m_kept.begin(), kept, kept + 1);
             return m_kept.front().genes;
@@ -47,7 +48,8 @@ public:
 
     void Keep(const Genome& genome, std::shared_ptr<const AppearanceGenes> genes) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_kept.size() == kMostGenomes) m_kept.pop_back();
+        if (m_kept.size() == kMostGenomes)
+            m_kept.pop_back();
         Reading reading;
         reading.bytes.assign(genome.GetBytes(), genome.GetBytes() + genome.GetLength());
         reading.sex = genome.GetSex();
@@ -87,8 +89,10 @@ AppearanceGenes ReadAppearanceGenes(Genome& genome) {
             bool ended = false;
             for (int i = 0; i < kParentMonikerBytes; ++i) {
                 const int c = genome.ReadByte(0, 255);
-                if (c == 0) ended = true;
-                if (!ended) moniker += static_cast<char>(c);
+                if (c == 0)
+                    ended = true;
+                if (!ended)
+                    moniker += static_cast<char>(c);
             }
         }
         genome.Reset();
@@ -108,7 +112,8 @@ AppearanceGenes ReadAppearanceGenes(Genome& genome) {
         ++counts[colour];
     }
     int average[kColours];
-    for (int c = 0; c < kColours; ++c) average[c] = counts[c] ? sums[c] / counts[c] : TintManager::kNeutral;
+    for (int c = 0; c < kColours; ++c)
+        average[c] = counts[c] ? sums[c] / counts[c] : TintManager::kNeutral;
     genes.red = average[0];
     genes.green = average[1];
     genes.blue = average[2];
@@ -124,7 +129,8 @@ AppearanceGenes ReadAppearanceGenes(Genome& genome) {
 
 std::shared_ptr<const AppearanceGenes> KeptAppearanceGenes(Genome& genome) {
     KeptReadings& kept = KeptReadings::Instance();
-    if (std::shared_ptr<const AppearanceGenes> found = kept.Find(genome)) return found;
+    if (std::shared_ptr<const AppearanceGenes> found = kept.Find(genome))
+        return found;
     auto genes = std::make_shared<const AppearanceGenes>(ReadAppearanceGenes(genome));
     kept.Keep(genome, genes);
     return genes;

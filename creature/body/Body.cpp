@@ -33,9 +33,11 @@ void Body::SetJointsFromFileRows(const std::uint8_t* fileRows) {
 }
 
 void Body::SetView(int view) {
-    if (IsFrameShownFor(view)) return;
+    if (IsFrameShownFor(view))
+        return;
     BodyPart::SetView(view);
-    if (m_shape != 0) SetPoseKeepingAnimation(kFrameCount * m_shape + (m_mirror ? m_mirrorFrame : m_frame));
+    if (m_shape != 0)
+        SetPoseKeepingAnimation(kFrameCount * m_shape + (m_mirror ? m_mirrorFrame : m_frame));
 }
 
 void Body::SetBodyShape(float value) {
@@ -49,18 +51,22 @@ void Body::Rebind(const std::uint8_t* fileRows, const FilePath& gallery, int fir
 }
 
 bool Body::Write(OmbrelianArchive& archive) const {
-    if (!BodyPart::Write(archive)) return false;
+    if (!BodyPart::Write(archive))
+        return false;
     archive.WriteInt32(static_cast<std::int32_t>(m_shape));
     archive.WriteBytes(m_joints, sizeof m_joints);
     return true;
 }
 
 bool Body::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
-    if (!BodyPart::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
+    if (!BodyPart::Read(archive))
+        return false;
     std::int32_t shape = 0;
     archive.ReadInt32(shape);
-    if (shape < 0 || shape >= kShapeCount) return false;
+    if (shape < 0 || shape >= kShapeCount)
+        return false;
     m_shape = shape;
     archive.ReadBytes(m_joints, sizeof m_joints);
     NoteTablesChanged();

@@ -16,8 +16,8 @@ public:
 
     Body();
     // The table is the attachment file's rows (frame by frame, six pairs).
-    Body(const std::uint8_t* fileRows, const FilePath& gallery, int firstImage, int imageCount, int plane,
-         int filePart, int genus, int sex, int age, int variant, int partNumber, bool mirror);
+    Body(const std::uint8_t* fileRows, const FilePath& gallery, int firstImage, int imageCount, int plane, int filePart,
+         int genus, int sex, int age, int variant, int partNumber, bool mirror);
 
     const char* GetClassName() const override { return "Body"; }
     bool Write(OmbrelianArchive& archive) const override;

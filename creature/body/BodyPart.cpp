@@ -29,8 +29,14 @@ BodyPart::BodyPart() = default;
 
 BodyPart::BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCount, int firstImage, int filePart,
                    int genus, int sex, int age, int variant, int partNumber, bool mirror)
-    : EntityImage(gallery, imageCount, plane, x, y, firstImage, firstImage), m_partNumber(partNumber),
-      m_mirror(mirror), m_filePart(filePart), m_genus(genus), m_sex(sex), m_variant(variant), m_age(age) {
+    : EntityImage(gallery, imageCount, plane, x, y, firstImage, firstImage),
+      m_partNumber(partNumber),
+      m_mirror(mirror),
+      m_filePart(filePart),
+      m_genus(genus),
+      m_sex(sex),
+      m_variant(variant),
+      m_age(age) {
     m_fileName = body_files::TokenName(body_files::FindSpriteToken(filePart, genus, sex, age, variant));
     m_overlay = std::make_unique<BodyPartOverlay>(this, filePart, genus, sex, age, variant);
     Unlink();
@@ -40,13 +46,16 @@ BodyPart::~BodyPart() = default;
 
 void BodyPart::ReloadOverlay() {
     ForgetShownFrame();
-    if (m_overlay) m_overlay->Load(m_filePart, m_genus, m_sex, m_age, m_variant);
+    if (m_overlay)
+        m_overlay->Load(m_filePart, m_genus, m_sex, m_age, m_variant);
 }
 
 void BodyPart::ApplyOwnImageVisibility() {
     ++m_lookChanges;
-    if (m_hideOwnImage) HideBaseLayer();
-    else ShowBaseLayer();
+    if (m_hideOwnImage)
+        HideBaseLayer();
+    else
+        ShowBaseLayer();
 }
 
 void BodyPart::SetDrawnMirrored(bool on) {
@@ -89,7 +98,8 @@ void BodyPart::ShowFrameFor(int view) {
     }
     // Clothing is drawn for the frame as it stands, never mirrored. Nothing
     // above reads the mirroring, so it is set once, to where it ends.
-    if (m_clothingWorn && m_overlay && m_overlay->Refresh(m_frame)) drawnMirrored = false;
+    if (m_clothingWorn && m_overlay && m_overlay->Refresh(m_frame))
+        drawnMirrored = false;
     SetDrawnMirrored(drawnMirrored);
     m_shownView = view;
     m_shownPose = m_pose;
@@ -120,7 +130,8 @@ bool BodyPart::SetClothing(int set, int layer) {
 }
 
 bool BodyPart::Write(OmbrelianArchive& archive) const {
-    if (!EntityImage::Write(archive)) return false;
+    if (!EntityImage::Write(archive))
+        return false;
     for (int value : {m_pose, m_frame, m_filePart, m_genus, m_sex, m_variant, m_age})
         archive.WriteInt32(static_cast<std::int32_t>(value));
     archive.WriteInt32(static_cast<std::int32_t>(m_hideOwnImage ? 1 : 0));
@@ -132,15 +143,18 @@ bool BodyPart::Write(OmbrelianArchive& archive) const {
 }
 
 bool BodyPart::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     // A reader that rebuilds the body itself gives every part its gallery
     // then: the one stored may not exist yet (a creature coming in from a
     // file) or may belong to another creature (a copy of a living one).
     const bool read =
         archive.GetDeferBodyRebuild() ? EntityImage::ReadWithoutGallery(archive) : EntityImage::Read(archive);
-    if (!read) return false;
+    if (!read)
+        return false;
     std::int32_t values[7] = {};
-    for (std::int32_t& value : values) archive.ReadInt32(value);
+    for (std::int32_t& value : values)
+        archive.ReadInt32(value);
     m_pose = values[0];
     m_frame = values[1];
     m_filePart = values[2];
@@ -155,7 +169,8 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
     // with another part would be freed twice. One made by this read belongs
     // to no one else and goes.
     if (!overlay || overlay->GetPart() != this) {
-        if (overlay && archive.IsNewlyMade(overlay)) delete overlay;
+        if (overlay && archive.IsNewlyMade(overlay))
+            delete overlay;
         return false;
     }
     m_overlay.reset(overlay);

@@ -22,8 +22,8 @@ public:
 
     BodyPart();
     // The image starts out of the draw list until the skeleton links it.
-    BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCount, int firstImage, int filePart,
-             int genus, int sex, int age, int variant, int partNumber, bool mirror);
+    BodyPart(int plane, int x, int y, const FilePath& gallery, int imageCount, int firstImage, int filePart, int genus,
+             int sex, int age, int variant, int partNumber, bool mirror);
     ~BodyPart() override;
 
     const char* GetClassName() const override { return "BodyPart"; }
@@ -34,7 +34,8 @@ public:
     virtual void SetView(int view) {
         // Every pose step sets the view of all 17 parts; most of them show
         // the frame they show already.
-        if (!IsFrameShownFor(view)) ShowFrameFor(view);
+        if (!IsFrameShownFor(view))
+            ShowFrameFor(view);
     }
 
     // After the gallery was rebuilt for a life stage.
@@ -70,7 +71,8 @@ public:
     // attached parts show their images again on every refresh, and most
     // refreshes change none of them.
     void ShowImage(int index) {
-        if (index == m_currentImage && !m_ownLayerOverdrawn) return;
+        if (index == m_currentImage && !m_ownLayerOverdrawn)
+            return;
         m_ownLayerOverdrawn = false;
         ++m_lookChanges;
         SetCurrentImage(index);

@@ -39,9 +39,11 @@ public:
     }
 
     void Keep(const std::string& path, const platform::FileStamp& stamp, const std::uint8_t* table, int size) {
-        if (stamp.size > kLargestFile || size <= 0) return;
+        if (stamp.size > kLargestFile || size <= 0)
+            return;
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_tables.size() >= kMostFiles && m_tables.find(path) == m_tables.end()) m_tables.clear();
+        if (m_tables.size() >= kMostFiles && m_tables.find(path) == m_tables.end())
+            m_tables.clear();
         Table& kept = m_tables[path];
         kept.stamp = stamp;
         kept.rows.assign(table, table + size);
@@ -60,9 +62,10 @@ private:
 // The stamp (when stamped) was taken as the file was found, before the read:
 // a change made meanwhile leaves the table kept under an older stamp than the
 // file's.
-void ReadAttachmentTable(const std::string& path, const platform::FileStamp& stamp, bool stamped,
-                         std::uint8_t* table, int size) {
-    if (stamped && KeptTables::Instance().Find(path, stamp, table, size)) return;
+void ReadAttachmentTable(const std::string& path, const platform::FileStamp& stamp, bool stamped, std::uint8_t* table,
+                         int size) {
+    if (stamped && KeptTables::Instance().Find(path, stamp, table, size))
+        return;
     // Kept from file to file: a body build reads eighteen of them.
     thread_local std::string text;
     text.clear();
@@ -93,7 +96,8 @@ std::string TokenName(std::uint32_t token) {
     std::string name;
     for (int i = 0; i < 4; ++i) {
         const char c = static_cast<char>((token >> (8 * i)) & 0xFF);
-        if (c == '\0') break;
+        if (c == '\0')
+            break;
         name += c;
     }
     return name;
@@ -111,20 +115,24 @@ void ParseAttachments(const std::string& text, std::uint8_t* table, int size) {
             continue;
         }
         const bool negative = text[at] == '-';
-        if (negative) ++at;
+        if (negative)
+            ++at;
         long value = 0;
         bool digits = false;
         // Long numbers saturate instead of overflowing.
         while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
-            if (value < 1000000) value = value * 10 + (text[at] - '0');
+            if (value < 1000000)
+                value = value * 10 + (text[at] - '0');
             ++at;
             digits = true;
         }
-        if (!digits) continue;
+        if (!digits)
+            continue;
         last = static_cast<std::uint8_t>(negative ? -value : value);
         table[filled++] = last;
     }
-    for (; filled < size; ++filled) table[filled] = last;
+    for (; filled < size; ++filled)
+        table[filled] = last;
 }
 
 void ReadAttachments(int part, int genus, int sex, int age, int variant, std::uint8_t* table, int size) {
@@ -133,7 +141,8 @@ void ReadAttachments(int part, int genus, int sex, int age, int variant, std::ui
         platform::FileStamp stamp;
         bool stamped = false;
         const std::string path = BuildTokenFilePath(token, "ATT", BODY_DATA_DIR, false, stamp, stamped);
-        if (!stamped) stamped = platform::GetFileStamp(path, stamp);
+        if (!stamped)
+            stamped = platform::GetFileStamp(path, stamp);
         ReadAttachmentTable(path, stamp, stamped, table, size);
     } else
         ParseAttachments(std::string(), table, size);

@@ -27,9 +27,11 @@ BodyPartOverlay::BodyPartOverlay(BodyPart* part, int filePart, int genus, int se
 }
 
 void BodyPartOverlay::TellPart() const {
-    if (!m_part) return;
+    if (!m_part)
+        return;
     bool worn = false;
-    for (int set : m_sets) worn = worn || set != kNoSet;
+    for (int set : m_sets)
+        worn = worn || set != kNoSet;
     m_part->SetClothingWorn(worn);
 }
 
@@ -39,21 +41,25 @@ void BodyPartOverlay::SetPart(BodyPart* part) {
 }
 
 void BodyPartOverlay::Load(int filePart, int genus, int, int age, int) {
-    if (!m_part) return;
+    if (!m_part)
+        return;
     const std::uint32_t token =
         FindBodyPartToken(filePart, genus, kOverlaySex, age, kOverlayVariant, "c16", OVERLAY_DATA_DIR, true);
     // No overlay file: the part simply has no clothing images.
-    if (token == 0) return;
+    if (token == 0)
+        return;
     m_part->SetOverlayGallery(FilePath(BuildTokenFilePath(token, "c16", -1, true), OVERLAY_DATA_DIR));
 }
 
 bool BodyPartOverlay::ApplyLayer(int set, int frame, int layer) {
-    if (layer < kAllLayers || layer >= kLayerCount || !m_part) return false;
+    if (layer < kAllLayers || layer >= kLayerCount || !m_part)
+        return false;
     m_part->NoteLookChange();
     if (set == kNoSet) {
         m_part->SetOverlayImage(-1, layer);
         if (layer == kAllLayers) {
-            for (int& worn : m_sets) worn = kNoSet;
+            for (int& worn : m_sets)
+                worn = kNoSet;
             m_part->SetOverlayImage(-1, layer);
         } else {
             m_sets[layer] = kNoSet;
@@ -62,20 +68,26 @@ bool BodyPartOverlay::ApplyLayer(int set, int frame, int layer) {
         return false;
     }
     // A set worn on "every layer" has no single layer to go to.
-    if (layer == kAllLayers) return false;
+    if (layer == kAllLayers)
+        return false;
     m_sets[layer] = set;
     TellPart();
-    if (layer == 0) m_part->ForgetShownImage();
+    if (layer == 0)
+        m_part->ForgetShownImage();
     return m_part->SetOverlayImage(kImagesPerSet * set + frame, layer);
 }
 
 bool BodyPartOverlay::Refresh(int frame) {
-    if (!m_part) return false;
+    if (!m_part)
+        return false;
     bool drawn = false;
     for (int layer = 0; layer < kLayerCount; ++layer) {
-        if (m_sets[layer] == kNoSet) continue;
-        if (layer == 0) m_part->ForgetShownImage();
-        if (m_part->SetOverlayImage(kImagesPerSet * m_sets[layer] + frame, layer)) drawn = true;
+        if (m_sets[layer] == kNoSet)
+            continue;
+        if (layer == 0)
+            m_part->ForgetShownImage();
+        if (m_part->SetOverlayImage(kImagesPerSet * m_sets[layer] + frame, layer))
+            drawn = true;
     }
     return drawn;
 }
@@ -83,25 +95,30 @@ bool BodyPartOverlay::Refresh(int frame) {
 int BodyPartOverlay::GetClothing(int layer) const {
     if (layer == kAllLayers) {
         for (int worn : m_sets)
-            if (worn != kNoSet) return worn;
+            if (worn != kNoSet)
+                return worn;
         return kNoSet;
     }
-    if (layer < 0 || layer >= kLayerCount) return kNoSet;
+    if (layer < 0 || layer >= kLayerCount)
+        return kNoSet;
     return m_sets[layer];
 }
 
 bool BodyPartOverlay::Write(OmbrelianArchive& archive) const {
     archive.WriteObject(m_part);
     archive.WriteString(m_text);
-    for (int worn : m_sets) archive.WriteInt32(static_cast<std::int32_t>(worn));
+    for (int worn : m_sets)
+        archive.WriteInt32(static_cast<std::int32_t>(worn));
     return true;
 }
 
 bool BodyPartOverlay::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     PersistantObject* part = nullptr;
     archive.ReadObject(part);
-    if (part && !dynamic_cast<BodyPart*>(part)) archive.ThrowWrongClass(*part, "BodyPart");
+    if (part && !dynamic_cast<BodyPart*>(part))
+        archive.ThrowWrongClass(*part, "BodyPart");
     m_part = static_cast<BodyPart*>(part);
     archive.ReadString(m_text);
     for (int& worn : m_sets) {

@@ -37,8 +37,8 @@ const int registration = ClassRegistry::Register("CreatureHead", MakeHead);
 
 CreatureHead::CreatureHead() = default;
 
-CreatureHead::CreatureHead(const FilePath& gallery, const int* firstImages, int imageCount, int genus, int sex,
-                           int age, int variant, TableReader reader, int headImageLimit, bool mirror)
+CreatureHead::CreatureHead(const FilePath& gallery, const int* firstImages, int imageCount, int genus, int sex, int age,
+                           int variant, TableReader reader, int headImageLimit, bool mirror)
     : Limb(nullptr, nullptr, gallery, firstImages[kHeadPart], imageCount, kHeadPart, genus, sex, age, variant,
            kHeadPart, mirror),
       m_imageLimit(headImageLimit) {
@@ -47,9 +47,8 @@ CreatureHead::CreatureHead(const FilePath& gallery, const int* firstImages, int 
         const int part = kFirstAttachedPart + k;
         std::uint8_t table[sizeof(Table)];
         reader(part, genus, sex, age, variant, table);
-        m_attached[static_cast<std::size_t>(k)] =
-            new Limb(nullptr, table, gallery, firstImages[part], imageCount, part, genus, sex, age, variant, part,
-                     mirror);
+        m_attached[static_cast<std::size_t>(k)] = new Limb(nullptr, table, gallery, firstImages[part], imageCount, part,
+                                                           genus, sex, age, variant, part, mirror);
     }
 }
 
@@ -58,8 +57,10 @@ CreatureHead::~CreatureHead() {
     std::array<Limb*, kAttachedCount> attached = TakeAttached();
     for (std::size_t k = 0; k < attached.size(); ++k) {
         bool earlier = false;
-        for (std::size_t j = 0; j < k; ++j) earlier = earlier || attached[j] == attached[k];
-        if (!earlier && attached[k] != this) delete attached[k];
+        for (std::size_t j = 0; j < k; ++j)
+            earlier = earlier || attached[j] == attached[k];
+        if (!earlier && attached[k] != this)
+            delete attached[k];
     }
 }
 
@@ -92,18 +93,21 @@ void CreatureHead::Rebind(int age, const FilePath& gallery, TableReader reader, 
     ReadAttachments();
     int part = kFirstAttachedPart;
     for (Limb* chain : m_attached)
-        if (chain) chain->RebindChain(part, reader, gallery, firstImages, age);
+        if (chain)
+            chain->RebindChain(part, reader, gallery, firstImages, age);
 }
 
 void CreatureHead::DetachChainGalleries() {
     DetachGallery();
     for (Limb* chain : m_attached)
-        if (chain) chain->DetachChainGalleries();
+        if (chain)
+            chain->DetachChainGalleries();
 }
 
 void CreatureHead::SetPartViews(int view, int expression, int eyesOpen, int& earBlock) {
     for (Limb* chain : m_attached) {
-        if (!chain) continue;
+        if (!chain)
+            continue;
         chain->SetPoseDigit(m_pose);
         chain->SetView(view);
     }
@@ -167,13 +171,15 @@ void CreatureHead::SetHeadImage(int expression, int eyesOpen, int& earBlock) {
     earBlock = block;
     for (int k = 0; k < 2; ++k) {
         Limb* part = m_attached[static_cast<std::size_t>(k)];
-        if (!part) continue;
+        if (!part)
+            continue;
         part->SetDrawnMirrored(false);
         part->ShowImage(part->GetBaseImage() + part->GetFrame() + kImagesPerBlock * block);
     }
     if (Limb* hair = m_attached[kHairIndex])
         hair->ShowImage(hair->GetBaseImage() + hair->GetMirrorFrame() + kImagesPerBlock * m_hair);
-    if (m_clothingWorn && m_overlay && m_overlay->Refresh(frame)) SetDrawnMirrored(false);
+    if (m_clothingWorn && m_overlay && m_overlay->Refresh(frame))
+        SetDrawnMirrored(false);
     NoteFaceShown(expression, eyesOpen);
 }
 
@@ -181,7 +187,8 @@ void CreatureHead::PositionAttachedParts(int view) {
     SetFacingFor(view);
     for (int k = 0; k < kAttachedCount; ++k) {
         Limb* chain = m_attached[static_cast<std::size_t>(k)];
-        if (!chain) continue;
+        if (!chain)
+            continue;
         int x = GetX() + m_points2[k][m_frame][0];
         int y = GetY() + m_points2[k][m_frame][1];
         for (Limb* limb = chain; limb; limb = limb->GetNext()) {
@@ -193,11 +200,13 @@ void CreatureHead::PositionAttachedParts(int view) {
 }
 
 void CreatureHead::MessierHair() {
-    if (m_hair < kMessiestHair) ++m_hair;
+    if (m_hair < kMessiestHair)
+        ++m_hair;
 }
 
 void CreatureHead::TidierHair() {
-    if (m_hair > 0) --m_hair;
+    if (m_hair > 0)
+        --m_hair;
 }
 
 int CreatureHead::GetAttachedPartImage(int index) const {
@@ -216,19 +225,23 @@ bool CreatureHead::SetAttachedPartClothing(int index, int set, int layer) {
 }
 
 void CreatureHead::GetAttachedPartFileName(int index, std::string& out) const {
-    if (const Limb* part = GetAttached(index)) part->GetFileName(out);
+    if (const Limb* part = GetAttached(index))
+        part->GetFileName(out);
 }
 
 bool CreatureHead::IsAnyAttachedPartVisible(int scope) const {
     for (Limb* chain : m_attached)
         for (Limb* limb = chain; limb; limb = limb->GetNext())
-            if (limb->IsVisible(scope)) return true;
+            if (limb->IsVisible(scope))
+                return true;
     return false;
 }
 
 bool CreatureHead::Write(OmbrelianArchive& archive) const {
-    if (!Limb::Write(archive)) return false;
-    for (Limb* part : m_attached) archive.WriteObject(part);
+    if (!Limb::Write(archive))
+        return false;
+    for (Limb* part : m_attached)
+        archive.WriteObject(part);
     archive.WriteByte(static_cast<unsigned char>(m_facing));
     archive.WriteInt32(static_cast<std::int32_t>(m_hair));
     archive.WriteInt32(static_cast<std::int32_t>(m_imageLimit));
@@ -236,14 +249,18 @@ bool CreatureHead::Write(OmbrelianArchive& archive) const {
 }
 
 bool CreatureHead::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
-    if (!Limb::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
+    if (!Limb::Read(archive))
+        return false;
     for (Limb*& part : m_attached) {
         PersistantObject* object = nullptr;
         archive.ReadObject(object);
-        if (object && !dynamic_cast<Limb*>(object)) archive.ThrowWrongClass(*object, "Limb");
+        if (object && !dynamic_cast<Limb*>(object))
+            archive.ThrowWrongClass(*object, "Limb");
         // Written once each, as the chains' limbs are.
-        if (object && !archive.IsNewlyMade(object)) return false;
+        if (object && !archive.IsNewlyMade(object))
+            return false;
         part = static_cast<Limb*>(object);
     }
     unsigned char facing = 0;
@@ -251,7 +268,8 @@ bool CreatureHead::Read(OmbrelianArchive& archive) {
     std::int32_t hair = 0, limit = 0;
     archive.ReadInt32(hair);
     archive.ReadInt32(limit);
-    if (facing > 3 || hair < 0 || hair > kMessiestHair) return false;
+    if (facing > 3 || hair < 0 || hair > kMessiestHair)
+        return false;
     m_facing = facing;
     m_hair = hair;
     m_imageLimit = limit;

@@ -41,8 +41,10 @@ public:
     // PositionAttachedParts' head facing alone.
     void SetFacingFor(int view) {
         m_facing = view;
-        if (m_frame >= 8 && m_frame <= 11) m_facing = 1;
-        else if (m_frame >= 12) m_facing = 0;
+        if (m_frame >= 8 && m_frame <= 11)
+            m_facing = 1;
+        else if (m_frame >= 12)
+            m_facing = 0;
     }
     // Where attached part index hangs from the head at its frame.
     int AttachX(int index) const { return m_points2[index][m_frame][0]; }

@@ -23,11 +23,12 @@ void ReadLimbTable(int part, int genus, int sex, int age, int variant, std::uint
 
 Limb::Limb() = default;
 
-Limb::Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int firstImage, int imageCount,
-           int filePart, int genus, int sex, int age, int variant, int partNumber, bool mirror)
+Limb::Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int firstImage, int imageCount, int filePart,
+           int genus, int sex, int age, int variant, int partNumber, bool mirror)
     : BodyPart(0, 0, 0, gallery, imageCount, firstImage, filePart, genus, sex, age, variant, partNumber, mirror),
       m_next(next) {
-    if (table) SetPoints(table);
+    if (table)
+        SetPoints(table);
     m_pose = kStartingPose;
     SetView(kStartingView);
 }
@@ -50,7 +51,8 @@ void Limb::SetPoints(const std::uint8_t* table) {
 }
 
 void Limb::DetachChainGalleries() {
-    for (Limb* limb = this; limb; limb = limb->m_next) limb->DetachGallery();
+    for (Limb* limb = this; limb; limb = limb->m_next)
+        limb->DetachGallery();
 }
 
 void Limb::RebindChain(int& part, TableReader reader, const FilePath& gallery, const int* firstImages, int age) {
@@ -64,24 +66,29 @@ void Limb::RebindChain(int& part, TableReader reader, const FilePath& gallery, c
 }
 
 bool Limb::Write(OmbrelianArchive& archive) const {
-    if (!BodyPart::Write(archive)) return false;
+    if (!BodyPart::Write(archive))
+        return false;
     archive.WriteBytes(m_points, sizeof m_points);
     archive.WriteObject(m_next);
     return true;
 }
 
 bool Limb::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
-    if (!BodyPart::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
+    if (!BodyPart::Read(archive))
+        return false;
     archive.ReadBytes(m_points, sizeof m_points);
     NoteTablesChanged();
     PersistantObject* next = nullptr;
     archive.ReadObject(next);
-    if (next && !dynamic_cast<Limb*>(next)) archive.ThrowWrongClass(*next, "Limb");
+    if (next && !dynamic_cast<Limb*>(next))
+        archive.ThrowWrongClass(*next, "Limb");
     // Each limb is written once, by the limb before it: a reference back to
     // one read earlier would make two holders of it, or a chain that leads
     // back into itself.
-    if (next && !archive.IsNewlyMade(next)) return false;
+    if (next && !archive.IsNewlyMade(next))
+        return false;
     m_next = static_cast<Limb*>(next);
     return true;
 }

@@ -17,8 +17,8 @@ public:
 
     Limb();
     // A null table leaves every point at 0.
-    Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int firstImage, int imageCount,
-         int filePart, int genus, int sex, int age, int variant, int partNumber, bool mirror);
+    Limb(Limb* next, const std::uint8_t* table, const FilePath& gallery, int firstImage, int imageCount, int filePart,
+         int genus, int sex, int age, int variant, int partNumber, bool mirror);
     // Deletes nothing: the skeleton deletes a chain from its end.
     ~Limb() override;
 
@@ -34,7 +34,6 @@ public:
 
     // No limb chooses its frame otherwise: calls through a limb need no table.
     void SetView(int view) final { BodyPart::SetView(view); }
-
 
     Limb* GetNext() const { return m_next; }
     void SetNext(Limb* next) { m_next = next; }

@@ -51,8 +51,10 @@ struct ChainParts {
     int first;
     int last;
 };
-constexpr ChainParts kBodyChains[] = {{Skeleton::kSecondLeg, 5, 7}, {Skeleton::kFirstLeg, 2, 4},
-                                      {Skeleton::kFirstArm, 8, 9},  {Skeleton::kSecondArm, 10, 11},
+constexpr ChainParts kBodyChains[] = {{Skeleton::kSecondLeg, 5, 7},
+                                      {Skeleton::kFirstLeg, 2, 4},
+                                      {Skeleton::kFirstArm, 8, 9},
+                                      {Skeleton::kSecondArm, 10, 11},
                                       {Skeleton::kTail, 12, 13}};
 // Characters a pose gene may hold at each position.
 constexpr const char* kPoseViewCharacters = "?!X0123";
@@ -61,7 +63,8 @@ constexpr const char* kPosePartCharacters = "X0123";
 
 int IntegerVariable(const char* name) {
     World* world = theAppHost().GetWorld();
-    if (!world) return 0;
+    if (!world)
+        return 0;
     SKIVVar& variable = world->GetGameVariable(name);
     return variable.GetType() == SKIVVar::typeInteger ? variable.GetInteger() : 0;
 }
@@ -69,9 +72,11 @@ int IntegerVariable(const char* name) {
 // The mirroring switch; a variable of another type becomes the integer 0.
 bool MirrorVariable() {
     World* world = theAppHost().GetWorld();
-    if (!world) return false;
+    if (!world)
+        return false;
     SKIVVar& variable = world->GetGameVariable(kMirrorVariable);
-    if (variable.GetType() != SKIVVar::typeInteger) variable.SetInteger(0);
+    if (variable.GetType() != SKIVVar::typeInteger)
+        variable.SetInteger(0);
     return variable.GetInteger() == 1;
 }
 
@@ -94,14 +99,18 @@ public:
     std::unique_ptr<CompressedGallery> Take(const std::string& fullPath, platform::FileStamp now, bool stamped,
                                             const TintManager& tint) {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_loaders.empty() || !SameTable(tint)) return nullptr;
+        if (m_loaders.empty() || !SameTable(tint))
+            return nullptr;
         for (auto at = m_loaders.begin(); at != m_loaders.end(); ++at) {
-            if (at->path != fullPath) continue;
+            if (at->path != fullPath)
+                continue;
             std::unique_ptr<CompressedGallery> loader = std::move(at->loader);
             const platform::FileStamp kept = at->stamp;
             m_loaders.erase(at);
-            if (!stamped) stamped = platform::GetFileStamp(fullPath, now);
-            if (!stamped || !now.SameFileState(kept)) return nullptr;
+            if (!stamped)
+                stamped = platform::GetFileStamp(fullPath, now);
+            if (!stamped || !now.SameFileState(kept))
+                return nullptr;
             return loader;
         }
         return nullptr;
@@ -110,7 +119,8 @@ public:
     // Keeps a loader tinted with tint's table; loaders of another table go.
     void Give(std::unique_ptr<CompressedGallery> loader, const TintManager& tint) {
         const CompressedGallery::LoadedFile* file = loader->GetLoadedFile();
-        if (!file || !loader->IsValid()) return;
+        if (!file || !loader->IsValid())
+            return;
         const std::string& path = file->fullPath;
         const std::lock_guard<std::mutex> lock(m_mutex);
         if (!SameTable(tint)) {
@@ -124,7 +134,8 @@ public:
                 break;
             }
         }
-        if (m_loaders.size() >= kMostKept) m_loaders.pop_front();
+        if (m_loaders.size() >= kMostKept)
+            m_loaders.pop_front();
         Kept kept{path, file->stamp, nullptr};
         kept.loader = std::move(loader);
         m_loaders.push_back(std::move(kept));
@@ -143,8 +154,10 @@ private:
     // Whether tint's table is the one kept; the serial spares comparing the
     // whole table again for the same table state.
     bool SameTable(const TintManager& tint) {
-        if (m_table.empty()) return false;
-        if (tint.GetTableSerial() == m_matchedSerial) return true;
+        if (m_table.empty())
+            return false;
+        if (tint.GetTableSerial() == m_matchedSerial)
+            return true;
         if (std::memcmp(m_table.data(), tint.GetTable(), TintManager::kEntries * sizeof(std::uint16_t)) != 0)
             return false;
         m_matchedSerial = tint.GetTableSerial();
@@ -167,14 +180,16 @@ Skeleton::Skeleton(AgentHandle& parent, int geneSlot) {
     Guarded(
         [&] {
             Init();
-            if (parent.IsValid()) genomeStore.MoveSlotFrom(0, parent.GetAgentPointer()->genomeStore, geneSlot);
+            if (parent.IsValid())
+                genomeStore.MoveSlotFrom(0, parent.GetAgentPointer()->genomeStore, geneSlot);
         },
         "NLE0014: Unknown exception caught in skeleton constructor");
 }
 
 Skeleton::~Skeleton() {
     DeleteParts();
-    if (m_nextGallery.get() != m_gallery.get()) m_nextGallery.reset();
+    if (m_nextGallery.get() != m_gallery.get())
+        m_nextGallery.reset();
     EmptyLoaders();
     m_gallery.reset();
 }
@@ -190,15 +205,18 @@ void Skeleton::Init() {
     view = 3;
     downFoot = 1;
     m_plane = kStartingPlane;
-    for (Vector2D& point : extremities) point = Vector2D(kUnset, kUnset);
+    for (Vector2D& point : extremities)
+        point = Vector2D(kUnset, kUnset);
     downFootPosition = upFootPosition = m_previousUpFoot = Vector2D(kUnset, kUnset);
     m_previousTop = kUnset;
     std::strcpy(m_currentPose, kDefaultPose);
     std::strcpy(m_targetPose, kDefaultPose);
-    for (auto& pose : m_poses) std::strcpy(pose, kDefaultPose);
+    for (auto& pose : m_poses)
+        std::strcpy(pose, kDefaultPose);
     m_gaitText[0] = '\0';
     m_gaitCursor = 0;
-    for (auto& gait : m_gaits) std::strcpy(gait, kDefaultGait);
+    for (auto& gait : m_gaits)
+        std::strcpy(gait, kDefaultGait);
     eyesOpen = 1;
     m_tint = std::make_unique<TintManager>();
 }
@@ -209,7 +227,8 @@ std::string Skeleton::GalleryName(int stage) const { return genomeStore.GetMonik
 
 bool Skeleton::CompositeLoadedParts(CreatureGallery& gallery, int stage, bool wholeBuild) {
     CompressedGallery* parts[kPartCount];
-    for (int p = 0; p < kPartCount; ++p) parts[p] = m_loaders[static_cast<std::size_t>(p)].get();
+    for (int p = 0; p < kPartCount; ++p)
+        parts[p] = m_loaders[static_cast<std::size_t>(p)].get();
     CreatureGalleryRequest request;
     request.creatureGallery = &gallery;
     request.wholeBuild = wholeBuild;
@@ -225,7 +244,8 @@ bool Skeleton::ExpressGenes(Genome& genome, int stage) {
     // The step's part searches share one listing of each folder.
     FolderListingScope listings;
     try {
-        if (!BuildBody(genome, stage)) return false;
+        if (!BuildBody(genome, stage))
+            return false;
         ReadPoseGenes(genome);
         ReadGaitGenes(genome);
         return true;
@@ -255,7 +275,8 @@ void Skeleton::ReadGaitGenes(Genome& genome) {
         std::string text;
         for (int i = 0; i < kGaitGenePoses; ++i) {
             const int pose = genome.ReadByte(0, kPoseCount - 1);
-            if (pose == 0) break;
+            if (pose == 0)
+                break;
             char digits[4];
             std::snprintf(digits, sizeof digits, "%03d", pose);
             text += digits;
@@ -269,8 +290,10 @@ void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
     m_lastAppearanceStage = genome.GetLifeStage();
     const std::shared_ptr<const AppearanceGenes> genes = KeptAppearanceGenes(genome);
     if (genes->hasGenus) {
-        for (int& entry : m_genus) entry = genes->genus;
-        for (int parent = 0; parent < 2; ++parent) m_parentMonikers[parent] = genes->parentMonikers[parent];
+        for (int& entry : m_genus)
+            entry = genes->genus;
+        for (int parent = 0; parent < 2; ++parent)
+            m_parentMonikers[parent] = genes->parentMonikers[parent];
         bool hairGene = false, tailGene = false;
         for (const AppearanceGenes::Region& region : genes->regions) {
             for (int part : kRegionParts[region.region]) {
@@ -310,10 +333,13 @@ bool Skeleton::BuildBody(Genome& genome, int stage) {
         }
         ExpressAppearance(genome, *m_tint);
     }
-    if (m_preparing) return true;
-    if (m_body) return RebuildBody(genome, stage);
+    if (m_preparing)
+        return true;
+    if (m_body)
+        return RebuildBody(genome, stage);
     DeleteParts();
-    if (stage != m_lastBuiltStage) ExpressAppearance(genome, *m_tint);
+    if (stage != m_lastBuiltStage)
+        ExpressAppearance(genome, *m_tint);
     m_lastBuiltStage = stage;
     return ContinueBodyBuild(genome.GetSex(), stage);
 }
@@ -321,11 +347,13 @@ bool Skeleton::BuildBody(Genome& genome, int stage) {
 bool Skeleton::PrepareNextPartSprite(int sex, int stage, int& counter) {
     const int part = counter;
     const std::uint32_t token = body_files::FindSpriteToken(part, m_genus[part], sex, stage, m_variant[part]);
-    if (token == 0) return false;
+    if (token == 0)
+        return false;
     const FilePath path(body_files::TokenName(token) + ".C16", IMAGES_DIR);
     auto& loader = m_loaders[static_cast<std::size_t>(part)];
     try {
-        if (!loader) loader = std::make_unique<CompressedGallery>();
+        if (!loader)
+            loader = std::make_unique<CompressedGallery>();
         // The file's stamp comes with finding it, for the shelf to check.
         platform::FileStamp stamp;
         bool stamped = false;
@@ -336,7 +364,8 @@ bool Skeleton::PrepareNextPartSprite(int sex, int stage, int& counter) {
                     TintedPartShelf::Instance().Take(fullPath, stamp, stamped, *m_tint)) {
                 loader = std::move(kept);
             } else {
-                if (!loader->InitBitmaps(path)) return false;
+                if (!loader->InitBitmaps(path))
+                    return false;
                 loader->RemapColours(m_tint->GetTable());
             }
             m_loaderTints[static_cast<std::size_t>(part)] = m_tint->GetTableSerial();
@@ -360,13 +389,17 @@ void Skeleton::EmptyLoaders() {
 }
 
 bool Skeleton::ContinueBodyBuild(int sex, int stage) {
-    if (m_partsPrepared < kPartCount) return PrepareNextPartSprite(sex, stage, m_partsPrepared);
-    if (m_gallery->IsFinished()) return false;
-    if (!CompositeLoadedParts(*m_gallery, stage, false)) return !m_gallery->IsFinished();
+    if (m_partsPrepared < kPartCount)
+        return PrepareNextPartSprite(sex, stage, m_partsPrepared);
+    if (m_gallery->IsFinished())
+        return false;
+    if (!CompositeLoadedParts(*m_gallery, stage, false))
+        return !m_gallery->IsFinished();
     const bool mirror = MirrorVariable();
     EmptyLoaders();
     m_plane = theAgentManager().ChooseCreaturePlane(selfHandle);
-    if (!ConstructParts(sex, stage, mirror)) return false;
+    if (!ConstructParts(sex, stage, mirror))
+        return false;
     BuildDrawOrders();
     ApplyPose(m_currentPose);
     DrawOrderPass();
@@ -384,8 +417,8 @@ bool Skeleton::ConstructParts(int sex, int stage, bool mirror) {
         std::uint8_t rows[body_files::kBodyTableSize];
         body_files::ReadAttachments(kBodyPart, m_genus[kBodyPart], sex, stage, m_variant[kBodyPart], rows,
                                     body_files::kBodyTableSize);
-        m_body = new Body(rows, gallery, m_firstImages[kBodyPart], total, m_plane, kBodyPart, m_genus[kBodyPart],
-                          sex, stage, m_variant[kBodyPart], kBodyPart, mirror);
+        m_body = new Body(rows, gallery, m_firstImages[kBodyPart], total, m_plane, kBodyPart, m_genus[kBodyPart], sex,
+                          stage, m_variant[kBodyPart], kBodyPart, mirror);
         m_chains[kHeadChain] = new CreatureHead(gallery, m_firstImages, total, m_genus[kHeadPart], sex, stage,
                                                 m_variant[kHeadPart], ReadLimbTable, m_firstImages[kBodyPart], mirror);
         for (const ChainParts& chain : kBodyChains) {
@@ -403,7 +436,8 @@ bool Skeleton::ConstructParts(int sex, int stage, bool mirror) {
         DeleteParts();
         return false;
     }
-    for (int part = 0; part < kPartCount; ++part) GetPart(part)->Link(true);
+    for (int part = 0; part < kPartCount; ++part)
+        GetPart(part)->Link(true);
     IndexParts();
     return true;
 }
@@ -412,14 +446,16 @@ void Skeleton::IndexParts() {
     for (int part = 0; part < kPartCount; ++part)
         m_limbs[part] = part == kBodyPart ? nullptr : static_cast<Limb*>(GetPart(part));
     // Other parts, or none: nothing copied from their tables holds.
-    for (PlacedFrame& placed : m_placedFrames) placed.frame = 0xFF;
+    for (PlacedFrame& placed : m_placedFrames)
+        placed.frame = 0xFF;
     m_bodyFrame = 0xFF;
     m_attachFrame = 0xFF;
     m_attachedPlacedHere = false;
     if (m_body) {
         m_attachedPlacedHere = true;
         for (int k = 0; k < CreatureHead::kAttachedCount; ++k)
-            if (const Limb* part = GetHead()->GetAttached(k); part && part->GetNext()) m_attachedPlacedHere = false;
+            if (const Limb* part = GetHead()->GetAttached(k); part && part->GetNext())
+                m_attachedPlacedHere = false;
     }
 }
 
@@ -433,10 +469,12 @@ void Skeleton::PrefetchParts() const {
     __builtin_prefetch(&m_placedFrames[0]);
     __builtin_prefetch(&m_placedFrames[kPartCount - 1]);
     __builtin_prefetch(&m_lastPass);
-    if (m_planeStamp) __builtin_prefetch(m_planeStamp);
+    if (m_planeStamp)
+        __builtin_prefetch(m_planeStamp);
     m_body->Prefetch();
     for (const Limb* limb : m_limbs)
-        if (limb) limb->Prefetch();
+        if (limb)
+            limb->Prefetch();
     GetHead()->PrefetchSize();
 }
 
@@ -445,13 +483,16 @@ void Skeleton::DeleteParts() {
     // attached parts are taken from it, every chain is walked to its end.
     std::vector<BodyPart*> parts;
     auto keep = [&parts](BodyPart* part) {
-        if (part && std::find(parts.begin(), parts.end(), part) == parts.end()) parts.push_back(part);
+        if (part && std::find(parts.begin(), parts.end(), part) == parts.end())
+            parts.push_back(part);
     };
     if (auto* head = dynamic_cast<CreatureHead*>(m_chains[kHeadChain]))
-        for (Limb* attached : head->TakeAttached()) keep(attached);
+        for (Limb* attached : head->TakeAttached())
+            keep(attached);
     for (Limb*& chain : m_chains) {
         for (Limb* limb = chain; limb; limb = limb->GetNext()) {
-            if (std::find(parts.begin(), parts.end(), limb) != parts.end()) break;
+            if (std::find(parts.begin(), parts.end(), limb) != parts.end())
+                break;
             keep(limb);
         }
         chain = nullptr;
@@ -460,26 +501,32 @@ void Skeleton::DeleteParts() {
     m_body = nullptr;
     IndexParts();
     for (BodyPart* part : parts)
-        if (auto* limb = dynamic_cast<Limb*>(part)) limb->SetNext(nullptr);
-    for (BodyPart* part : parts) delete part;
+        if (auto* limb = dynamic_cast<Limb*>(part))
+            limb->SetNext(nullptr);
+    for (BodyPart* part : parts)
+        delete part;
 }
 
 bool Skeleton::RebuildBody(Genome& genome, int stage) {
     m_body->DetachGallery();
     for (Limb* chain : m_chains)
-        if (chain) chain->DetachChainGalleries();
-    if (stage != m_lastBuiltStage) ExpressAppearance(genome, *m_tint);
+        if (chain)
+            chain->DetachChainGalleries();
+    if (stage != m_lastBuiltStage)
+        ExpressAppearance(genome, *m_tint);
     m_lastBuiltStage = stage;
     const std::string name = GalleryName(stage);
     if (!m_gallery->IsFinished()) {
         m_partsPrepared = 0;
         m_totalImages = 0;
         for (int part = 0; part < kPartCount; ++part)
-            if (!PrepareNextPartSprite(genome.GetSex(), stage, m_partsPrepared)) return false;
+            if (!PrepareNextPartSprite(genome.GetSex(), stage, m_partsPrepared))
+                return false;
         const bool made = CompositeLoadedParts(*m_gallery, stage, true);
         EmptyLoaders();
         m_partsPrepared = 0;
-        if (!made) return false;
+        if (!made)
+            return false;
     }
     const FilePath gallery(name + ".C16", IMAGES_DIR);
     std::uint8_t rows[body_files::kBodyTableSize];
@@ -489,7 +536,8 @@ bool Skeleton::RebuildBody(Genome& genome, int stage) {
     GetHead()->Rebind(stage, gallery, ReadLimbTable, m_firstImages);
     int part = 2;
     for (int chain = kFirstLeg; chain < kChainCount; ++chain)
-        if (m_chains[chain]) m_chains[chain]->RebindChain(part, ReadLimbTable, gallery, m_firstImages, stage);
+        if (m_chains[chain])
+            m_chains[chain]->RebindChain(part, ReadLimbTable, gallery, m_firstImages, stage);
     BuildDrawOrders();
     ApplyPose(m_currentPose);
     m_totalImages = 0;
@@ -498,10 +546,10 @@ bool Skeleton::RebuildBody(Genome& genome, int stage) {
 }
 
 bool Skeleton::StartNextStageBody(int stage) {
-    if (m_preparing) return false;
+    if (m_preparing)
+        return false;
     try {
-        m_nextGallery =
-            std::make_unique<CreatureGallery>(IntegerVariable(kTemplateSizeVariable), GalleryName(stage));
+        m_nextGallery = std::make_unique<CreatureGallery>(IntegerVariable(kTemplateSizeVariable), GalleryName(stage));
     } catch (const BasicException&) {
         return false;
     }
@@ -513,14 +561,18 @@ bool Skeleton::StartNextStageBody(int stage) {
 }
 
 bool Skeleton::ContinueNextStageBody(Genome& genome, int sex) {
-    if (!m_preparing || m_nextDone || !m_nextGallery) return false;
-    if (m_nextStage != m_lastAppearanceStage) ExpressAppearance(genome, *m_tint);
+    if (!m_preparing || m_nextDone || !m_nextGallery)
+        return false;
+    if (m_nextStage != m_lastAppearanceStage)
+        ExpressAppearance(genome, *m_tint);
     if (m_nextPartsPrepared < kPartCount) {
-        if (m_nextPartsPrepared == 0) m_totalImages = 0;
+        if (m_nextPartsPrepared == 0)
+            m_totalImages = 0;
         return PrepareNextPartSprite(sex, m_nextStage, m_nextPartsPrepared);
     }
     if (!m_nextGallery->IsFinished()) {
-        if (!CompositeLoadedParts(*m_nextGallery, m_nextStage, false)) return !m_nextGallery->IsFinished();
+        if (!CompositeLoadedParts(*m_nextGallery, m_nextStage, false))
+            return !m_nextGallery->IsFinished();
     }
     EmptyLoaders();
     std::unique_ptr<CreatureGallery> old = std::move(m_gallery);
@@ -537,7 +589,8 @@ bool Skeleton::ContinueNextStageBody(Genome& genome, int sex) {
 }
 
 void Skeleton::SetBodyShape(float value) {
-    if (m_body) m_body->SetBodyShape(value);
+    if (m_body)
+        m_body->SetBodyShape(value);
 }
 
 // --- Parts --------------------------------------------------------------------
@@ -545,15 +598,20 @@ void Skeleton::SetBodyShape(float value) {
 CreatureHead* Skeleton::GetHead() const { return static_cast<CreatureHead*>(m_chains[kHeadChain]); }
 
 BodyPart* Skeleton::GetPart(int part) const {
-    if (!m_body) return nullptr;
-    if (part == kBodyPart) return m_body;
-    if (part == kHeadPart) return GetHead();
+    if (!m_body)
+        return nullptr;
+    if (part == kBodyPart)
+        return m_body;
+    if (part == kHeadPart)
+        return GetHead();
     if (part >= CreatureHead::kFirstAttachedPart && part < kPartCount)
         return GetHead()->GetAttached(part - CreatureHead::kFirstAttachedPart);
     for (const ChainParts& chain : kBodyChains) {
-        if (part < chain.first || part > chain.last) continue;
+        if (part < chain.first || part > chain.last)
+            continue;
         Limb* limb = m_chains[chain.chain];
-        for (int p = chain.first; limb && p < part; ++p) limb = limb->GetNext();
+        for (int p = chain.first; limb && p < part; ++p)
+            limb = limb->GetNext();
         return limb;
     }
     return nullptr;
@@ -565,21 +623,25 @@ int Skeleton::GetBodyPartPose(int part) const {
 }
 
 void Skeleton::GetBodyPartFileName(int chain, std::string& out) const {
-    if (chain < 0 || chain >= kChainCount || !m_chains[chain]) return;
+    if (chain < 0 || chain >= kChainCount || !m_chains[chain])
+        return;
     m_chains[chain]->GetFileName(out);
 }
 
 int Skeleton::GetClothing(int part, int layer) const {
-    if (part < 0 || part >= kPartCount || !m_body) return -1;
+    if (part < 0 || part >= kPartCount || !m_body)
+        return -1;
     if (part >= CreatureHead::kFirstAttachedPart)
         return GetHead()->GetAttachedPartClothing(part - CreatureHead::kFirstAttachedPart, layer);
     return GetPart(part)->GetClothing(layer);
 }
 
 bool Skeleton::SetClothing(int part, int set, int layer) {
-    if (part < 0 || part >= kPartCount || !m_body) return false;
+    if (part < 0 || part >= kPartCount || !m_body)
+        return false;
     // Only the four layers and "every layer" exist.
-    if (layer < BodyPartOverlay::kAllLayers || layer >= BodyPartOverlay::kLayerCount) return false;
+    if (layer < BodyPartOverlay::kAllLayers || layer >= BodyPartOverlay::kLayerCount)
+        return false;
     if (part >= CreatureHead::kFirstAttachedPart)
         return GetHead()->SetAttachedPartClothing(part - CreatureHead::kFirstAttachedPart, set, layer);
     GetPart(part)->SetClothing(set, layer);
@@ -587,20 +649,26 @@ bool Skeleton::SetClothing(int part, int set, int layer) {
 }
 
 bool Skeleton::SetClothingOnAllParts(int set, int layer) {
-    if (!m_body || layer < BodyPartOverlay::kAllLayers || layer >= BodyPartOverlay::kLayerCount) return false;
-    for (int part = 0; part < kPartCount; ++part) GetPart(part)->SetClothing(set, layer);
+    if (!m_body || layer < BodyPartOverlay::kAllLayers || layer >= BodyPartOverlay::kLayerCount)
+        return false;
+    for (int part = 0; part < kPartCount; ++part)
+        GetPart(part)->SetClothing(set, layer);
     return true;
 }
 
 void Skeleton::TidyHair(int amount) {
     CreatureHead* head = GetHead();
-    if (!head) return;
-    for (int i = 0; i < amount && i < CreatureHead::kMessiestHair; ++i) head->TidierHair();
-    for (int i = 0; i < -amount && i < CreatureHead::kMessiestHair; ++i) head->MessierHair();
+    if (!head)
+        return;
+    for (int i = 0; i < amount && i < CreatureHead::kMessiestHair; ++i)
+        head->TidierHair();
+    for (int i = 0; i < -amount && i < CreatureHead::kMessiestHair; ++i)
+        head->MessierHair();
 }
 
 bool Skeleton::GetExtremityPosition(int index, Vector2D& out) const {
-    if (index < 0 || index >= kExtremityCount) return false;
+    if (index < 0 || index >= kExtremityCount)
+        return false;
     out = extremities[index];
     return true;
 }
@@ -613,8 +681,8 @@ EntityImage* Skeleton::GetEntityImage() { return m_body; }
 
 EntityImage* Skeleton::GetPrincipalImage() { return m_body; }
 
-void Skeleton::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn,
-                        int stippleOff, int stipplePhase) {
+void Skeleton::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int blue, int stippleOn, int stippleOff,
+                        int stipplePhase) {
     if (m_body)
         m_body->DrawLine(x1, y1, x2, y2, static_cast<std::uint8_t>(red), static_cast<std::uint8_t>(green),
                          static_cast<std::uint8_t>(blue), static_cast<std::uint8_t>(stippleOn),
@@ -622,14 +690,17 @@ void Skeleton::DrawLine(int x1, int y1, int x2, int y2, int red, int green, int 
 }
 
 void Skeleton::ResetLines() {
-    if (m_body) m_body->ResetLines();
+    if (m_body)
+        m_body->ResetLines();
 }
 
 void Skeleton::Kill() {
-    if (garbaged) return Agent::Kill();
+    if (garbaged)
+        return Agent::Kill();
     attention = AgentHandle();
     DeleteParts();
-    if (m_nextGallery.get() != m_gallery.get()) m_nextGallery.reset();
+    if (m_nextGallery.get() != m_gallery.get())
+        m_nextGallery.reset();
     EmptyLoaders();
     m_gallery.reset();
     m_tint.reset();
@@ -637,11 +708,14 @@ void Skeleton::Kill() {
 }
 
 bool Skeleton::IsVisible(int scope) {
-    if (!m_body) return false;
-    if (m_body->IsVisible(scope)) return true;
+    if (!m_body)
+        return false;
+    if (m_body->IsVisible(scope))
+        return true;
     for (Limb* chain : m_chains)
         for (Limb* limb = chain; limb; limb = limb->GetNext())
-            if (limb->IsVisible(scope)) return true;
+            if (limb->IsVisible(scope))
+                return true;
     return GetHead()->IsAnyAttachedPartVisible(scope);
 }
 
@@ -652,7 +726,8 @@ bool Skeleton::HitTest(const Vector2D& point) {
 
 Vector2D Skeleton::GetPickupPoint(int, bool relative) {
     Vector2D point = extremities[kSecondHand];
-    if (relative) point = Vector2D(point.x - position.x, point.y - position.y);
+    if (relative)
+        point = Vector2D(point.x - position.x, point.y - position.y);
     return point;
 }
 
@@ -661,29 +736,36 @@ Vector2D Skeleton::GetPickupHandle(int) { return Vector2D(extremities[kHeadPoint
 int Skeleton::GetPlane(int) { return m_body ? m_body->GetPlane() : m_plane; }
 
 void Skeleton::ChangePhysicalPlane(int plane) {
-    if (!m_body) return;
+    if (!m_body)
+        return;
     m_body->SetPlane(plane);
     DrawOrderPass();
 }
 
 void Skeleton::RefreshHead() {
     CreatureHead* head = GetHead();
-    if (!head) return;
+    if (!head)
+        return;
     int block = 0;
     head->SetPartViews(view, expression, eyesOpen, block);
     earBlock = static_cast<std::uint8_t>(block);
 }
 
 void Skeleton::Update() {
-    if (m_body) PrefetchParts();
+    if (m_body)
+        PrefetchParts();
     Agent::Update();
-    if (!running || garbaged || !m_body) return;
-    if (!theAppHost().GetSkeletonDoubleSpeed() && !updateEveryTick && (updateCount & 1)) return;
+    if (!running || garbaged || !m_body)
+        return;
+    if (!theAppHost().GetSkeletonDoubleSpeed() && !updateEveryTick && (updateCount & 1))
+        return;
     if (atRest && movementStatus != movementFloating && movementStatus != movementCarried) {
-        if (attention.IsValid()) attentionPosition = attention.GetAgentPointer()->GetFootPoint();
+        if (attention.IsValid())
+            attentionPosition = attention.GetAgentPointer()->GetFootPoint();
         muscles = 0.0f;
         StepPose();
-        if (!IsGaitOver() && IsTargetPoseReached()) AdvanceGait();
+        if (!IsGaitOver() && IsTargetPoseReached())
+            AdvanceGait();
     } else {
         RefreshHead();
     }

@@ -19,16 +19,19 @@ bool IsTerminated(const char* text, int size) { return std::memchr(text, '\0', s
 
 // A pose text whose characters are digits, 'X', '?' or '!'.
 bool IsPoseText(const char* text) {
-    if (!IsTerminated(text, Skeleton::kPoseSize)) return false;
+    if (!IsTerminated(text, Skeleton::kPoseSize))
+        return false;
     for (const char* c = text; *c; ++c)
-        if (!((*c >= '0' && *c <= '9') || *c == 'X' || *c == '?' || *c == '!')) return false;
+        if (!((*c >= '0' && *c <= '9') || *c == 'X' || *c == '?' || *c == '!'))
+            return false;
     return true;
 }
 
 }  // namespace
 
 bool Skeleton::Write(OmbrelianArchive& archive) const {
-    if (!Agent::Write(archive)) return false;
+    if (!Agent::Write(archive))
+        return false;
     WriteFlag(archive, updateEveryTick);
     WriteFlag(archive, holdingHands);
     archive.WriteString(m_parentMonikers[0]);
@@ -39,7 +42,8 @@ bool Skeleton::Write(OmbrelianArchive& archive) const {
         archive.WriteInt32(static_cast<std::int32_t>(m_firstImages[part]));
     }
     archive.WriteObject(m_body);
-    for (Limb* chain : m_chains) archive.WriteObject(chain);
+    for (Limb* chain : m_chains)
+        archive.WriteObject(chain);
     archive.WriteByte(static_cast<unsigned char>(view));
     archive.WriteByte(static_cast<unsigned char>(downFoot));
     archive.WriteVector2D(downFootPosition);
@@ -50,8 +54,10 @@ bool Skeleton::Write(OmbrelianArchive& archive) const {
     archive.WriteBytes(m_targetPose, kPoseSize);
     archive.WriteBytes(m_gaitText, kGaitSize);
     archive.WriteInt32(static_cast<std::int32_t>(m_gaitCursor));
-    for (float edge : {boxLeft, boxTop, boxRight, boxBottom}) archive.WriteInt32(edge);
-    for (const Vector2D& point : extremities) archive.WriteVector2D(point);
+    for (float edge : {boxLeft, boxTop, boxRight, boxBottom})
+        archive.WriteInt32(edge);
+    for (const Vector2D& point : extremities)
+        archive.WriteVector2D(point);
     archive.WriteByte(static_cast<unsigned char>(expression));
     archive.WriteByte(static_cast<unsigned char>(earBlock));
     archive.WriteInt32(static_cast<std::int32_t>(eyesOpen));
@@ -62,7 +68,8 @@ bool Skeleton::Write(OmbrelianArchive& archive) const {
     archive.WriteFloatRefTarget(muscles);
     archive.WriteFloatRefTarget(upslope);
     archive.WriteFloatRefTarget(downslope);
-    for (const float& value : gaitValues) archive.WriteFloatRefTarget(value);
+    for (const float& value : gaitValues)
+        archive.WriteFloatRefTarget(value);
     AgentHandle it = attention;
     WriteAgentHandle(archive, it);
     WriteFlag(archive, noAttention);
@@ -77,7 +84,8 @@ bool Skeleton::Write(OmbrelianArchive& archive) const {
 
 bool Skeleton::Read(OmbrelianArchive& archive) {
     ReadCreatureReach();
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Agent::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Agent::Read(archive))
+        return false;
     archive.ReadInt32(updateEveryTick);
     archive.ReadInt32(holdingHands);
     archive.ReadString(m_parentMonikers[0]);
@@ -96,7 +104,8 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
     DeleteParts();
     PersistantObject* object = nullptr;
     archive.ReadObject(object);
-    if (object && !dynamic_cast<Body*>(object)) archive.ThrowWrongClass(*object, "Body");
+    if (object && !dynamic_cast<Body*>(object))
+        archive.ThrowWrongClass(*object, "Body");
     m_body = static_cast<Body*>(object);
     for (int chain = 0; chain < kChainCount; ++chain) {
         object = nullptr;
@@ -104,7 +113,8 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
         const char* expected = chain == kHeadChain ? "CreatureHead" : "Limb";
         const bool fits = chain == kHeadChain ? dynamic_cast<CreatureHead*>(object) != nullptr
                                               : dynamic_cast<Limb*>(object) != nullptr;
-        if (object && !fits) archive.ThrowWrongClass(*object, expected);
+        if (object && !fits)
+            archive.ThrowWrongClass(*object, expected);
         m_chains[chain] = static_cast<Limb*>(object);
     }
     unsigned char viewByte = 0, footByte = 0;
@@ -129,7 +139,8 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(boxTop);
     archive.ReadInt32(boxRight);
     archive.ReadInt32(boxBottom);
-    for (Vector2D& point : extremities) archive.ReadVector2D(point);
+    for (Vector2D& point : extremities)
+        archive.ReadVector2D(point);
     unsigned char expressionByte = 0, earByte = 0;
     archive.ReadByte(expressionByte);
     archive.ReadByte(earByte);
@@ -145,7 +156,8 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
     archive.ReadFloatRefTarget(muscles);
     archive.ReadFloatRefTarget(upslope);
     archive.ReadFloatRefTarget(downslope);
-    for (float& value : gaitValues) archive.ReadFloatRefTarget(value);
+    for (float& value : gaitValues)
+        archive.ReadFloatRefTarget(value);
     ReadAgentHandle(archive, attention);
     archive.ReadInt32(noAttention);
     archive.ReadVector2D(attentionPosition);
@@ -159,8 +171,10 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
     bool valid = view <= 3 && downFoot <= 1 && IsPoseText(m_currentPose) && IsPoseText(m_targetPose) &&
                  IsTerminated(m_gaitText, kGaitSize) && m_gaitCursor >= 0 &&
                  m_gaitCursor <= static_cast<int>(std::strlen(m_gaitText));
-    for (int pose = 0; valid && pose < kPoseCount; ++pose) valid = IsPoseText(m_poses[pose]);
-    for (int gait = 0; valid && gait < kGaitCount; ++gait) valid = IsTerminated(m_gaits[gait], kGaitSize);
+    for (int pose = 0; valid && pose < kPoseCount; ++pose)
+        valid = IsPoseText(m_poses[pose]);
+    for (int gait = 0; valid && gait < kGaitCount; ++gait)
+        valid = IsTerminated(m_gaits[gait], kGaitSize);
     for (int part = 0; valid && part < kPartCount; ++part)
         valid = m_firstImages[part] >= 0 && m_genus[part] >= 0 && m_genus[part] <= 9 && m_variant[part] >= 0 &&
                 m_variant[part] <= 25;
@@ -184,6 +198,7 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
         return false;
     }
     IndexParts();
-    if (m_body) BuildDrawOrders();
+    if (m_body)
+        BuildDrawOrders();
     return true;
 }

@@ -30,7 +30,8 @@ struct ChainPart {
 };
 constexpr int kChainPartCount = [] {
     int count = 0;
-    for (int length : Skeleton::kChainLength) count += length;
+    for (int length : Skeleton::kChainLength)
+        count += length;
     return count;
 }();
 constexpr std::array<ChainPart, kChainPartCount> kChainParts = [] {
@@ -78,9 +79,12 @@ bool IsTurnedHead(char c) { return c == '4' || c == '5'; }
 // Rounded to the nearest integer and held to lo..hi; a value that is no
 // number (a division by a zero reach) counts as lo.
 int RoundHeld(float value, int lo, int hi) {
-    if (std::isnan(value)) return lo;
-    if (value <= static_cast<float>(lo)) return lo;
-    if (value >= static_cast<float>(hi)) return hi;
+    if (std::isnan(value))
+        return lo;
+    if (value <= static_cast<float>(lo))
+        return lo;
+    if (value >= static_cast<float>(hi))
+        return hi;
     return static_cast<int>(std::lround(value));
 }
 
@@ -89,7 +93,8 @@ int PoseNumberAt(const char* text, int at) {
     int number = 0;
     for (int i = 0; i < kPoseNumberDigits; ++i) {
         const char c = text[at + i];
-        if (!IsDigit(c)) return -1;
+        if (!IsDigit(c))
+            return -1;
         number = number * 10 + (c - '0');
     }
     return number < Skeleton::kPoseCount ? number : -1;
@@ -100,15 +105,19 @@ int PoseNumberAt(const char* text, int at) {
 void Skeleton::ApplyPose(const char* pose) {
     ShowPose(pose);
     for (int i = 0; i < kPoseLength && pose[i] != '\0'; ++i)
-        if (pose[i] != 'X') m_currentPose[i] = pose[i];
+        if (pose[i] != 'X')
+            m_currentPose[i] = pose[i];
 }
 
 void Skeleton::ShowPose(const char* pose) {
-    if (!m_body) return;
+    if (!m_body)
+        return;
     const char direction = pose[0];
-    if (direction >= '0' && direction <= '3') view = static_cast<std::uint8_t>(direction - '0');
+    if (direction >= '0' && direction <= '3')
+        view = static_cast<std::uint8_t>(direction - '0');
     const char bodyDigit = pose[kBodyCharacter];
-    if (bodyDigit >= '0' && bodyDigit <= '3') m_body->SetPoseDigit(bodyDigit - '0');
+    if (bodyDigit >= '0' && bodyDigit <= '3')
+        m_body->SetPoseDigit(bodyDigit - '0');
     m_body->SetView(view);
     // One flat pass over the chains' parts, written out whole: a loop cost
     // its test and two table reads per limb.
@@ -118,11 +127,13 @@ void Skeleton::ShowPose(const char* pose) {
             constexpr ChainPart at = kChainParts[k];
             Limb* limb = m_limbs[at.part];
             const char c = pose[at.character];
-            if (c >= '0' && c <= '0' + BodyPart::kMaxPoseDigit) limb->SetPoseDigit(c - '0');
+            if (c >= '0' && c <= '0' + BodyPart::kMaxPoseDigit)
+                limb->SetPoseDigit(c - '0');
             limb->SetView(shownView);
         };
         (showPart(std::integral_constant<std::size_t, n>{}), ...);
-    }(std::make_index_sequence<kChainPartCount>{});
+    }
+    (std::make_index_sequence<kChainPartCount>{});
     RefreshHead();
     UpdateBody();
 }
@@ -149,22 +160,29 @@ void Skeleton::StepPose() {
         itLower = itValid && it.GetAgentPointer()->GetPlane(0) < GetPlane(0);
     }
     if (work[0] == '?' || work[0] == '!') {
-        if (noAttention) work[0] = 'X';
-        else if (work[0] == '?') work[0] = itDx >= 0.0f ? '2' : '3';
-        else work[0] = itDx >= 0.0f ? '3' : '2';
+        if (noAttention)
+            work[0] = 'X';
+        else if (work[0] == '?')
+            work[0] = itDx >= 0.0f ? '2' : '3';
+        else
+            work[0] = itDx >= 0.0f ? '3' : '2';
     }
     const char currentView = m_currentPose[0];
     const char currentHead = m_currentPose[1];
     if (work[0] >= '0' && work[0] <= '3' && work[0] != currentView) {
         int row = currentView == '2' ? 0 : currentView == '3' ? 2 : 4;
-        if (IsTurnedHead(currentHead)) ++row;
+        if (IsTurnedHead(currentHead))
+            ++row;
         int direction = work[0] - '0';
-        if (currentHead == '4' && currentView == '0') direction = 2;
+        if (currentHead == '4' && currentView == '0')
+            direction = 2;
         work[0] = kTurns[row][direction][0];
         work[1] = kTurns[row][direction][1];
         if (towardsIt && itLower) {
-            if (work[0] == '1') work[0] = '0';
-            if (work[1] == '4') work[1] = '5';
+            if (work[0] == '1')
+                work[0] = '0';
+            if (work[1] == '4')
+                work[1] = '5';
         }
     }
     if (work[1] == '?') {
@@ -192,14 +210,18 @@ void Skeleton::StepPose() {
     result[0] = work[0];
     for (int i = 1; i < kPoseLength; ++i) {
         const char w = work[i];
-        if (!IsDigit(w)) continue;
+        if (!IsDigit(w))
+            continue;
         const char c = m_currentPose[i];
-        if (w == c) continue;
+        if (w == c)
+            continue;
         result[i] = static_cast<char>(w > c ? c + 1 : c - 1);
         muscles += kMuscleStep;
     }
-    if (IsTurnedHead(work[1])) result[1] = work[1];
-    else if (IsTurnedHead(currentHead)) result[1] = '1';
+    if (IsTurnedHead(work[1]))
+        result[1] = work[1];
+    else if (IsTurnedHead(currentHead))
+        result[1] = '1';
     ShowPose(result);
     // Only the first character of a step's pose can end it (an empty target
     // pose): the others are digits or 'X'.
@@ -209,7 +231,8 @@ void Skeleton::StepPose() {
 }
 
 bool Skeleton::SetTargetPose(const char* pose) {
-    if (std::strncmp(m_targetPose, pose, kPoseLength) == 0) return IsTargetPoseReached();
+    if (std::strncmp(m_targetPose, pose, kPoseLength) == 0)
+        return IsTargetPoseReached();
     std::strncpy(m_targetPose, pose, kPoseLength);
     m_targetPose[kPoseLength] = '\0';
     return false;
@@ -227,31 +250,38 @@ bool Skeleton::IsTargetPoseReached() const {
         for (int w = 0; w < 2; ++w) {
             std::uint64_t missing = BytesBelow(target[w] ^ kEveryByte * '0', 10) & ~ZeroBytes(target[w] ^ current[w]);
             // The last byte lies past the pose.
-            if (w == 1) missing &= ~(std::uint64_t{0xFF} << 56);
+            if (w == 1)
+                missing &= ~(std::uint64_t{0xFF} << 56);
             const std::uint64_t ends = ZeroBytes(target[w]);
             // The bits below the first end, or all of them.
             const std::uint64_t before = ends != 0 ? (ends & (~ends + 1)) - 1 : ~std::uint64_t{0};
-            if ((missing & before) != 0) return false;
-            if (ends != 0) return true;
+            if ((missing & before) != 0)
+                return false;
+            if (ends != 0)
+                return true;
         }
         return true;
     } else {
         for (int i = 0; i < kPoseLength && m_targetPose[i] != '\0'; ++i)
-            if (IsDigit(m_targetPose[i]) && m_targetPose[i] != m_currentPose[i]) return false;
+            if (IsDigit(m_targetPose[i]) && m_targetPose[i] != m_currentPose[i])
+                return false;
         return true;
     }
 }
 
 bool Skeleton::SetPose(int pose, int) {
-    if (holdingHands) return true;
-    if (pose < 0 || pose >= kPoseCount) return false;
+    if (holdingHands)
+        return true;
+    if (pose < 0 || pose >= kPoseCount)
+        return false;
     StopGait();
     std::memcpy(m_targetPose, m_poses[pose], kPoseSize);
     return true;
 }
 
 bool Skeleton::SetAnimation(const uint8_t* frames, int count, int) {
-    if (holdingHands) return true;
+    if (holdingHands)
+        return true;
     if (count <= 0) {
         SetGaitText(kDefaultGait);
         return true;
@@ -259,7 +289,8 @@ bool Skeleton::SetAnimation(const uint8_t* frames, int count, int) {
     std::string text;
     for (int i = 0; i < count; ++i) {
         if (frames[i] == kAnimationEnd) {
-            if (i != count - 1) return false;
+            if (i != count - 1)
+                return false;
             text += kRepeat;
         } else {
             char digits[4];
@@ -268,7 +299,8 @@ bool Skeleton::SetAnimation(const uint8_t* frames, int count, int) {
         }
     }
     // The gait field holds 91 characters and its end.
-    if (text.size() >= static_cast<std::size_t>(kGaitSize)) return false;
+    if (text.size() >= static_cast<std::size_t>(kGaitSize))
+        return false;
     SetGaitText(text.c_str());
     return true;
 }
@@ -281,7 +313,8 @@ void Skeleton::StopGait() {
 }
 
 void Skeleton::SetGaitText(const char* text) {
-    if (std::strncmp(text, m_gaitText, kGaitSize) == 0) return;
+    if (std::strncmp(text, m_gaitText, kGaitSize) == 0)
+        return;
     std::strncpy(m_gaitText, text, kGaitSize - 1);
     m_gaitText[kGaitSize - 1] = '\0';
     m_gaitCursor = 0;
@@ -297,12 +330,17 @@ void Skeleton::SetGaitText(const char* text) {
 void Skeleton::SetGait(int gait) { SetGaitText(m_gaits[gait & (kGaitCount - 1)]); }
 
 void Skeleton::AdvanceGait() {
-    if (IsGaitOver()) return;
-    if (!holdGait) m_gaitCursor += kPoseNumberDigits;
+    if (IsGaitOver())
+        return;
+    if (!holdGait)
+        m_gaitCursor += kPoseNumberDigits;
     const int length = static_cast<int>(std::strlen(m_gaitText));
-    if (m_gaitCursor > length) m_gaitCursor = length;
-    if (m_gaitText[m_gaitCursor] == kRepeat) m_gaitCursor = 0;
-    if (m_gaitText[m_gaitCursor] == '\0') return;
+    if (m_gaitCursor > length)
+        m_gaitCursor = length;
+    if (m_gaitText[m_gaitCursor] == kRepeat)
+        m_gaitCursor = 0;
+    if (m_gaitText[m_gaitCursor] == '\0')
+        return;
     const int pose = PoseNumberAt(m_gaitText, m_gaitCursor);
     if (pose < 0) {
         m_gaitCursor = length;
@@ -315,7 +353,8 @@ void Skeleton::Walk() {
     int best = 0;
     float bestValue = 0.0f;
     for (int gait = 0; gait < kGaitCount; ++gait) {
-        if (m_gaits[gait][0] == '\0') continue;
+        if (m_gaits[gait][0] == '\0')
+            continue;
         if (gaitValues[gait] > bestValue) {
             bestValue = gaitValues[gait];
             best = gait;
@@ -325,7 +364,8 @@ void Skeleton::Walk() {
 }
 
 bool Skeleton::IsItInReach() const {
-    if (noAttention) return false;
+    if (noAttention)
+        return false;
     const float horizontal = kHorizontalReachShare * width;
     const float vertical = kVerticalReachShare * height;
     return std::fabs(downFootPosition.x - attentionPosition.x) <= horizontal &&
@@ -333,18 +373,21 @@ bool Skeleton::IsItInReach() const {
 }
 
 bool Skeleton::HasApproachedIt() const {
-    if (noAttention) return true;
+    if (noAttention)
+        return true;
     return std::fabs(downFootPosition.x - attentionPosition.x) <= kApproachShare * kHorizontalReachShare * width;
 }
 
 int Skeleton::ReachOutToIt(int flag) {
-    if (!IsItInReach()) return -1;
+    if (!IsItInReach())
+        return -1;
     AgentHandle it = attention;
-    if (it.IsValid() && it.GetAgentPointer()->GetCarrier() == selfHandle) return 1;
+    if (it.IsValid() && it.GetAgentPointer()->GetCarrier() == selfHandle)
+        return 1;
     const float horizontal = kHorizontalReachShare * width;
     const float vertical = kVerticalReachShare * height;
-    const int row = RoundHeld((downFootPosition.y - attentionPosition.y) / (kReachRowShare * vertical), 0,
-                              kReachRows - 1);
+    const int row =
+        RoundHeld((downFootPosition.y - attentionPosition.y) / (kReachRowShare * vertical), 0, kReachRows - 1);
     const float across = (attentionPosition.x - downFootPosition.x) / (kReachColumnShare * horizontal);
     // Rounded, and 2 for anything that rounds to 3 or more.
     const float distance = std::fabs(across);
@@ -352,7 +395,8 @@ int Skeleton::ReachOutToIt(int flag) {
     StopGait();
     char pose[kPoseSize];
     std::memcpy(pose, m_poses[kReachRows * column + row], kPoseSize);
-    if (flag != 0) pose[1] = '4';
+    if (flag != 0)
+        pose[1] = '4';
     return SetTargetPose(pose) ? 1 : 0;
 }
 

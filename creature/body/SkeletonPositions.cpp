@@ -43,7 +43,8 @@ Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(poin
 // coordinate a world holds (Round gives the same there).
 [[gnu::always_inline]] inline int RoundedCoordinate(float value) {
     constexpr float kLimit = static_cast<float>(float_conversion::kCoordinateLimit);
-    if (value > -kLimit && value < kLimit) return float_conversion::Round(value);
+    if (value > -kLimit && value < kLimit)
+        return float_conversion::Round(value);
     return static_cast<int>(std::lround(value));
 }
 
@@ -51,7 +52,8 @@ Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(poin
 
 inline const std::uint8_t* Skeleton::PlacedPoints(int part) {
     PlacedFrame& placed = m_placedFrames[part];
-    if (m_limbs[part]->GetFrame() != placed.frame) CopyPlacedPoints(part);
+    if (m_limbs[part]->GetFrame() != placed.frame)
+        CopyPlacedPoints(part);
     return placed.points;
 }
 
@@ -66,11 +68,13 @@ void Skeleton::CopyPlacedPoints(int part) {
 }
 
 void Skeleton::UpdatePositions() {
-    if (!m_body) return;
+    if (!m_body)
+        return;
     // Copies made before any table changed are made again.
     if (BodyPart::GetTablesGeneration() != m_tablesGeneration) {
         m_tablesGeneration = BodyPart::GetTablesGeneration();
-        for (PlacedFrame& placed : m_placedFrames) placed.frame = 0xFF;
+        for (PlacedFrame& placed : m_placedFrames)
+            placed.frame = 0xFF;
         m_bodyFrame = 0xFF;
         m_attachFrame = 0xFF;
     }
@@ -97,7 +101,8 @@ void Skeleton::UpdatePositions() {
                 changed = true;
             }
         }
-        if (!changed) return;
+        if (!changed)
+            return;
         int x = m_bodyJoints[chain][0], y = m_bodyJoints[chain][1];
         for (int i = 0; i < count; ++i) {
             const std::uint8_t* points = m_placedFrames[first + i].points;
@@ -112,7 +117,8 @@ void Skeleton::UpdatePositions() {
     };
     [&]<int... chains>(std::integer_sequence<int, chains...>) {
         (measureChain(std::integral_constant<int, chains>{}), ...);
-    }(std::make_integer_sequence<int, kChainCount>{});
+    }
+    (std::make_integer_sequence<int, kChainCount>{});
     const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
     // The planted foot hangs from the planted chain's joint by its reach.
     const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);
@@ -125,7 +131,8 @@ void Skeleton::UpdatePositions() {
         m_limbs[part]->SetPosition(bodyX + m_partOffsets[part][0], bodyY + m_partOffsets[part][1]);
     };
     place(0);
-    for (int part = 2; part < CreatureHead::kFirstAttachedPart; ++part) place(part);
+    for (int part = 2; part < CreatureHead::kFirstAttachedPart; ++part)
+        place(part);
     // The head is chain 0's only part (GetHead, without the call).
     CreatureHead* head = static_cast<CreatureHead*>(m_limbs[0]);
     if (m_attachedPlacedHere) {
@@ -140,7 +147,8 @@ void Skeleton::UpdatePositions() {
         const int headX = head->GetX(), headY = head->GetY();
         for (int k = 0; k < CreatureHead::kAttachedCount; ++k) {
             const int part = CreatureHead::kFirstAttachedPart + k;
-            if (!m_limbs[part]) continue;
+            if (!m_limbs[part])
+                continue;
             const std::uint8_t* points = PlacedPoints(part);
             m_limbs[part]->SetPosition(headX + m_attachPoints[k][0] - points[0],
                                        headY + m_attachPoints[k][1] - points[1]);
@@ -163,7 +171,8 @@ void Skeleton::ShiftPositions() {
     if (dx != 0 || dy != 0) {
         m_body->SetPosition(m_body->GetX() + dx, m_body->GetY() + dy);
         for (Limb* limb : m_limbs)
-            if (limb) limb->SetPosition(limb->GetX() + dx, limb->GetY() + dy);
+            if (limb)
+                limb->SetPosition(limb->GetX() + dx, limb->GetY() + dy);
     }
     PlaceExtremities(d, baseX, baseY);
 }
@@ -173,7 +182,8 @@ void Skeleton::PlaceExtremities(int d, float baseX, float baseY) {
     // The other foot, the hands and the tail tip hang from their joints the
     // same way, measured from the planted foot's joint.
     for (int chain = kFirstLeg; chain < kChainCount; ++chain) {
-        if (chain == d) continue;
+        if (chain == d)
+            continue;
         extremities[chain] = Vector2D(baseX - static_cast<float>(m_bodyJoints[d][0] - m_bodyJoints[chain][0]) +
                                           static_cast<float>(m_placedReaches[chain][0]),
                                       baseY - static_cast<float>(m_bodyJoints[d][1] - m_bodyJoints[chain][1]) +
@@ -216,7 +226,8 @@ void Skeleton::UpdateBody() {
 }
 
 void Skeleton::StepAlongFloor() {
-    if (!running || !m_body || unplaced) return;
+    if (!running || !m_body || unplaced)
+        return;
     Vector2D place;
     bool wallHit = false, footChange = false, falling = false;
     int side = 0;
@@ -224,23 +235,26 @@ void Skeleton::StepAlongFloor() {
         // In a cabin the step lands on the cabin's floor or is held off its
         // sides; nothing falls.
         const FloatRect cabin = CarrierCabin();
-        Map::StepBodyInCabin(downFootPosition, upFootPosition, boxLeft, boxRight, cabin.left, cabin.right,
-                             cabin.top, cabin.bottom, place, wallHit, side, footChange);
+        Map::StepBodyInCabin(downFootPosition, upFootPosition, boxLeft, boxRight, cabin.left, cabin.right, cabin.top,
+                             cabin.bottom, place, wallHit, side, footChange);
     } else {
         Map* map = CurrentMap();
-        if (!map) return;
-        map->StepBodyAlongFloor(downFootPosition, m_previousUpFoot, upFootPosition, boxLeft, boxRight,
-                                m_previousTop, boxTop, permeability, view == 2, place, upslope, downslope, wallHit,
-                                side, footChange, falling, m_walkingRooms);
+        if (!map)
+            return;
+        map->StepBodyAlongFloor(downFootPosition, m_previousUpFoot, upFootPosition, boxLeft, boxRight, m_previousTop,
+                                boxTop, permeability, view == 2, place, upslope, downslope, wallHit, side, footChange,
+                                falling, m_walkingRooms);
     }
     // The parts stand where they stood unless the step moved the planted
     // foot or planted the other one: most steps of a walk do neither. No
     // frame changed since the placing before the step, so either way they
     // all move by the same whole distance.
     const bool moved = footChange || std::memcmp(&place, &downFootPosition, sizeof place) != 0;
-    if (footChange) downFoot = static_cast<std::uint8_t>(1 - downFoot);
+    if (footChange)
+        downFoot = static_cast<std::uint8_t>(1 - downFoot);
     downFootPosition = place;
-    if (moved) ShiftPositions();
+    if (moved)
+        ShiftPositions();
     RecordPrevious();
     if (falling) {
         atRest = false;
@@ -281,7 +295,8 @@ void Skeleton::MoveTo(float x, float y) {
 }
 
 void Skeleton::MoveFootTo(float x, float y) {
-    if (!m_body) return;
+    if (!m_body)
+        return;
     upFootPosition = Vector2D(kUnset, kUnset);
     m_previousTop = kUnset;
     PlantLowerFoot();
@@ -307,16 +322,20 @@ void Skeleton::MoveBy(float dx, float dy) {
 }
 
 bool Skeleton::TestMoveBy(float dx, float dy, bool forced) {
-    if (!forced && !(attributes & attributeSufferCollisions)) return true;
-    if (movementStatus == movementFloating || movementStatus == movementCarried) return true;
-    if (!m_body) return true;
+    if (!forced && !(attributes & attributeSufferCollisions))
+        return true;
+    if (movementStatus == movementFloating || movementStatus == movementCarried)
+        return true;
+    if (!m_body)
+        return true;
     const Vector2D first = Moved(extremities[kFirstFoot], dx, dy), second = Moved(extremities[kSecondFoot], dx, dy);
     if (movementStatus == movementInVehicle) {
         const FloatRect cabin = CarrierCabin();
         return Map::TestBodyInCabin(first, second, boxTop + dy, cabin.left, cabin.right, cabin.top, cabin.bottom);
     }
     Map* map = CurrentMap();
-    if (!map) return true;
+    if (!map)
+        return true;
     return map->TestBodyInRoomSystem(first, second, boxTop + dy, permeability);
 }
 
@@ -325,14 +344,17 @@ bool Skeleton::TestMoveTo(float x, float y, bool forced) { return TestMoveBy(x -
 bool Skeleton::TestCurrentLocation(bool forced) { return TestMoveBy(0.0f, 0.0f, forced); }
 
 bool Skeleton::IsValidInRoomSystem() {
-    if (!(attributes & attributeSufferCollisions)) return true;
+    if (!(attributes & attributeSufferCollisions))
+        return true;
     Map* map = CurrentMap();
-    if (!map || !m_body) return true;
+    if (!map || !m_body)
+        return true;
     return map->TestBodyInRoomSystem(extremities[kFirstFoot], extremities[kSecondFoot], boxTop, permeability);
 }
 
 float Skeleton::GetDistanceToObstacle(int direction) {
-    if (!m_body) return kNoObstacle;
+    if (!m_body)
+        return kNoObstacle;
     bool hit = false, answered = false;
     float distance = kNoObstacle;
     if (movementStatus == movementAutonomous) {
@@ -341,16 +363,17 @@ float Skeleton::GetDistanceToObstacle(int direction) {
                                                          direction, range, permeability, hit, distance);
     } else if (movementStatus == movementInVehicle) {
         const FloatRect cabin = CarrierCabin();
-        answered = Map::GetBodyDistanceToCabinWall(extremities[kFirstFoot], extremities[kSecondFoot], boxTop,
-                                                   direction, range, cabin.left, cabin.right, cabin.top,
-                                                   cabin.bottom, hit, distance);
+        answered =
+            Map::GetBodyDistanceToCabinWall(extremities[kFirstFoot], extremities[kSecondFoot], boxTop, direction, range,
+                                            cabin.left, cabin.right, cabin.top, cabin.bottom, hit, distance);
     }
     return answered && hit ? distance : kNoObstacle;
 }
 
 bool Skeleton::MoveToSafePlace(const Vector2D& point) {
     Map* map = CurrentMap();
-    if (!map || !m_body) return false;
+    if (!map || !m_body)
+        return false;
     const float dx = point.x - downFootPosition.x, dy = point.y - downFootPosition.y;
     Vector2D found;
     if (!map->FindSafeBodyLocation(Moved(extremities[kFirstFoot], dx, dy), Moved(extremities[kSecondFoot], dx, dy),
@@ -364,14 +387,17 @@ bool Skeleton::MoveToSafePlace(const Vector2D& point) {
 }
 
 bool Skeleton::MoveToSafePlaceGivenCurrentLocation() {
-    if (!m_body) return true;
+    if (!m_body)
+        return true;
     return MoveToSafePlace(downFootPosition);
 }
 
 void Skeleton::HandleMovementWhenAutonomous() {
-    if (atRest || !m_body) return;
+    if (atRest || !m_body)
+        return;
     Map* map = CurrentMap();
-    if (!map) return;
+    if (!map)
+        return;
     MoveBodyOneTick([&](const Vector2D& first, const Vector2D& second, Vector2D& place, bool& collided, int& wall,
                         bool& landed, int& foot, Vector2D& at) {
         map->MoveBody(first, second, boxTop, (attributes & attributeSufferPhysics) != 0,
@@ -381,7 +407,8 @@ void Skeleton::HandleMovementWhenAutonomous() {
 }
 
 void Skeleton::HandleMovementWhenInVehicle() {
-    if (atRest || !m_body || !carrier.IsVehicle()) return;
+    if (atRest || !m_body || !carrier.IsVehicle())
+        return;
     const FloatRect cabin = CarrierCabin();
     MoveBodyOneTick([&](const Vector2D& first, const Vector2D& second, Vector2D& place, bool& collided, int& wall,
                         bool& landed, int& foot, Vector2D& at) {
@@ -422,20 +449,24 @@ void Skeleton::BuildDrawOrders() {
     for (int v = 0; v < kViewCount; ++v) {
         for (int h = 0; h < kViewCount; ++h) {
             auto& order = m_drawOrders[v][h];
-            for (int p = 0; p < kPartCount; ++p) order[p] = static_cast<std::uint8_t>(p);
+            for (int p = 0; p < kPartCount; ++p)
+                order[p] = static_cast<std::uint8_t>(p);
             auto key = [&](int p) { return p < 14 ? kViewKeys[v][p] : kFacingKeys[h][p - 14]; };
-            std::stable_sort(order.begin(), order.end(), [&](std::uint8_t a, std::uint8_t b) { return key(a) < key(b); });
+            std::stable_sort(order.begin(), order.end(),
+                             [&](std::uint8_t a, std::uint8_t b) { return key(a) < key(b); });
         }
     }
     m_lastPass = DrawOrderPassRecord();
 }
 
 void Skeleton::DrawOrderPass() {
-    if (!m_body) return;
+    if (!m_body)
+        return;
     const int plane = m_body->GetPlane();
     // Nothing carried, the usual case, takes no count of a handle.
     AgentHandle held;
-    if (!carried.IsNull()) held = carried;
+    if (!carried.IsNull())
+        held = carried;
     Agent* heldAgent = held.IsValid() ? held.GetAgentPointer() : nullptr;
     const int facing = static_cast<const CreatureHead*>(m_limbs[0])->GetHeadFacing() & 3;
     // The pass would change nothing when the plane still holds the parts in
@@ -450,11 +481,13 @@ void Skeleton::DrawOrderPass() {
         m_lastPass.facing == wanted.facing && m_lastPass.shy == wanted.shy && m_lastPass.stamp == *m_planeStamp)
         return;
     for (std::uint8_t p : m_drawOrders[view & 3][facing]) {
-        if (heldAgent && view == 2 && p == kSecondUpperArm) heldAgent->ChangePhysicalPlane(plane);
+        if (heldAgent && view == 2 && p == kSecondUpperArm)
+            heldAgent->ChangePhysicalPlane(plane);
         BodyPart* part = GetPart(p);
         part->SetCameraShyness(m_cameraShy);
         part->SetPlane(plane);
-        if (heldAgent && view != 2 && p == kSecondForearm) heldAgent->ChangePhysicalPlane(plane);
+        if (heldAgent && view != 2 && p == kSecondForearm)
+            heldAgent->ChangePhysicalPlane(plane);
     }
     // A locked list took none of it: the next pass must be made in full.
     m_lastPass = DrawOrderPassRecord();

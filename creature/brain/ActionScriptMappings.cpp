@@ -31,7 +31,8 @@ Mappings& TheMappings() {
 
 // A missing tag is the catalogue's internal error, as for a tag being read.
 void RequireTag(const char* tag) {
-    if (!theCatalogue().TagPresent(tag)) throw Catalogue::Err("CLE0013: Internal catalogue error, unexpected -1");
+    if (!theCatalogue().TagPresent(tag))
+        throw Catalogue::Err("CLE0013: Internal catalogue error, unexpected -1");
 }
 
 int Lookup(const std::array<int, kDecisionCount>& table, int index) {
@@ -66,7 +67,14 @@ int GetDecisionForActionScript(int actionScript) {
 
 bool ActionScriptNeedsIt(int actionScript) {
     switch (actionScript) {
-    case 1: case 2: case 3: case 4: case 5: case 6: case 12: case 13: return true;
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case 5:
+    case 6:
+    case 12:
+    case 13: return true;
     default: return false;
     }
 }

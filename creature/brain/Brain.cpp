@@ -46,7 +46,8 @@ Tract* Brain::GetTract(int index) const {
 
 Lobe* Brain::FindLastLobe(int token) const {
     for (std::size_t index = m_lobeTokens.size(); index-- > 0;)
-        if (m_lobeTokens[index] == token) return m_lobes[index];
+        if (m_lobeTokens[index] == token)
+            return m_lobes[index];
     return nullptr;
 }
 
@@ -97,7 +98,8 @@ bool Brain::SetTractSVRuleFloat(int tract, int line, float value) {
 
 void Brain::SetChemicalArray(float* chemicals) {
     m_chemicals = chemicals;
-    for (auto& component : m_components) component->SetChemicals(chemicals);
+    for (auto& component : m_components)
+        component->SetChemicals(chemicals);
 }
 
 void Brain::SetDreaming(bool dreaming) {
@@ -123,21 +125,25 @@ const Instinct* Brain::GetInstinct(int index) const {
 }
 
 DriveDecision Brain::GetDriveDecision(int drive) const {
-    if (drive < 0 || drive >= GetDriveDecisionCount()) return DriveDecision{};
+    if (drive < 0 || drive >= GetDriveDecisionCount())
+        return DriveDecision{};
     return m_driveDecisions[static_cast<size_t>(drive)];
 }
 
 void Brain::ClearLobeStates() {
-    for (Lobe* lobe : m_lobes) lobe->ClearStates();
+    for (Lobe* lobe : m_lobes)
+        lobe->ClearStates();
 }
 
 void Brain::UpdateComponents() {
-    for (auto& component : m_components) component->DoUpdate();
+    for (auto& component : m_components)
+        component->DoUpdate();
 }
 
 std::string Brain::GetLobeNameByTissue(int tissue) const {
     for (const Lobe* lobe : m_lobes)
-        if (lobe->GetTissueId() == tissue) return lobe->GetName();
+        if (lobe->GetTissueId() == tissue)
+            return lobe->GetName();
     return std::string();
 }
 
@@ -159,17 +165,22 @@ void Brain::DreamOfDrive() {
     Lobe& drives = FindLobe("driv");
     const int count = drives.GetNeuronCount();
     const int drive = m_driveCounter;
-    if (drive < 0 || drive >= count) return;
+    if (drive < 0 || drive >= count)
+        return;
     ClearLobeStates();
     Lobe& nouns = FindLobe("noun");
-    for (int i = 0; i < nouns.GetNeuronCount(); ++i) nouns.AddInput(i, kDreamNounInput);
+    for (int i = 0; i < nouns.GetNeuronCount(); ++i)
+        nouns.AddInput(i, kDreamNounInput);
     Lobe& vision = FindLobe("visn");
-    for (int i = 0; i < vision.GetNeuronCount(); ++i) vision.AddInput(i, kDreamVisionInput);
+    for (int i = 0; i < vision.GetNeuronCount(); ++i)
+        vision.AddInput(i, kDreamVisionInput);
     drives.AddInput(drive, kDreamDriveInput);
     UpdateComponents();
-    if (static_cast<int>(m_driveDecisions.size()) < count) m_driveDecisions.resize(static_cast<size_t>(count));
+    if (static_cast<int>(m_driveDecisions.size()) < count)
+        m_driveDecisions.resize(static_cast<size_t>(count));
     const int decision = GetLobeWinner("decn");
-    m_driveDecisions[static_cast<size_t>(drive)] = {GetLobeWinner("attn"), decision, GetNeuronState("decn", decision, 0)};
+    m_driveDecisions[static_cast<size_t>(drive)] = {GetLobeWinner("attn"), decision,
+                                                    GetNeuronState("decn", decision, 0)};
     if (++m_driveCounter >= count) {
         m_instinctProcessing = false;
         m_driveCounter = 0;
@@ -178,9 +189,11 @@ void Brain::DreamOfDrive() {
 }
 
 float* Brain::GetLocusAddress(int type, int organ, int tissue, int id) {
-    if (organ != kBrainOrgan) return nullptr;
+    if (organ != kBrainOrgan)
+        return nullptr;
     for (auto it = m_lobes.rbegin(); it != m_lobes.rend(); ++it) {
-        if ((*it)->GetTissueId() != tissue) continue;
+        if ((*it)->GetTissueId() != tissue)
+            continue;
         const int state = id % kStatesPerLocusNeuron;
         return state < 0 ? nullptr : (*it)->GetNeuronStateAddress(id / kStatesPerLocusNeuron, state);
     }

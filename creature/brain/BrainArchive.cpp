@@ -20,7 +20,8 @@ constexpr int32_t kMaxDriveDecisions = Lobe::kMaxNeurons;
 int32_t ReadCount(OmbrelianArchive& archive, int32_t limit, const char* why) {
     int32_t count = 0;
     archive.ReadInt32(count);
-    if (count < 0 || count > limit) Refuse(why);
+    if (count < 0 || count > limit)
+        Refuse(why);
     return count;
 }
 
@@ -40,7 +41,8 @@ template <class T>
 bool AllDistinctAndFree(const std::vector<T*>& objects) {
     std::set<const T*> seen;
     for (const T* object : objects)
-        if (!object || object->IsOwned() || !seen.insert(object).second) return false;
+        if (!object || object->IsOwned() || !seen.insert(object).second)
+            return false;
     return true;
 }
 }  // namespace
@@ -48,14 +50,18 @@ bool AllDistinctAndFree(const std::vector<T*>& objects) {
 bool Brain::Write(OmbrelianArchive& archive) const {
     Faculty::Write(archive);
     archive.WriteInt32(static_cast<int32_t>(m_lobes.size()));
-    for (const Lobe* lobe : m_lobes) archive.WriteObject(lobe);
+    for (const Lobe* lobe : m_lobes)
+        archive.WriteObject(lobe);
     archive.WriteInt32(static_cast<int32_t>(m_tracts.size()));
-    for (const Tract* tract : m_tracts) archive.WriteObject(tract);
+    for (const Tract* tract : m_tracts)
+        archive.WriteObject(tract);
     archive.WriteInt32(static_cast<int32_t>(m_components.size()));
-    for (const auto& component : m_components) archive.WriteObject(component.get());
+    for (const auto& component : m_components)
+        archive.WriteObject(component.get());
     archive.WriteInt32(m_instinctProcessing);
     archive.WriteInt32(static_cast<int32_t>(m_instincts.size()));
-    for (const auto& instinct : m_instincts) archive.WriteObject(instinct.get());
+    for (const auto& instinct : m_instincts)
+        archive.WriteObject(instinct.get());
     archive.WriteInt32(static_cast<int32_t>(m_driveCounter));
     archive.WriteInt32(static_cast<int32_t>(m_driveDecisions.size()));
     for (const DriveDecision& decision : m_driveDecisions) {
@@ -67,7 +73,8 @@ bool Brain::Write(OmbrelianArchive& archive) const {
 }
 
 bool Brain::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive)) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !Faculty::Read(archive))
+        return false;
     const std::vector<Lobe*> lobes = ReadObjects<Lobe>(archive, kMaxLobes, "more than 255 lobes");
     const std::vector<Tract*> tracts = ReadObjects<Tract>(archive, kMaxTracts, "more than 255 tracts");
     const std::vector<BrainComponent*> components =
@@ -101,14 +108,17 @@ bool Brain::Read(OmbrelianArchive& archive) {
         if (!listed.count(tract->GetSourceLobe()) || !listed.count(tract->GetDestinationLobe()))
             Refuse("a tract joins a lobe of another brain");
     for (const Instinct* instinct : instincts)
-        if (instinct->GetBrain() != this) Refuse("an instinct belongs to another brain");
+        if (instinct->GetBrain() != this)
+            Refuse("an instinct belongs to another brain");
 
     m_components.clear();
     m_instincts.clear();
-    for (BrainComponent* component : components) AddComponent(std::unique_ptr<BrainComponent>(component));
+    for (BrainComponent* component : components)
+        AddComponent(std::unique_ptr<BrainComponent>(component));
     m_lobes = lobes;
     m_lobeTokens.clear();
-    for (const Lobe* lobe : m_lobes) m_lobeTokens.push_back(lobe->GetToken());
+    for (const Lobe* lobe : m_lobes)
+        m_lobeTokens.push_back(lobe->GetToken());
     m_tracts = tracts;
     for (Instinct* instinct : instincts) {
         instinct->SetOwned();

@@ -20,7 +20,8 @@ bool BrainComponent::Write(OmbrelianArchive& archive) const {
 }
 
 bool BrainComponent::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     int32_t id = 0, updateTime = 0;
     archive.ReadInt32(id);
     archive.ReadInt32(updateTime);
@@ -39,8 +40,10 @@ void BrainComponent::SetChemicals(const float* chemicals) {
 }
 
 bool BrainComponent::SetSVRuleFloat(int line, float value) {
-    if (line >= 0 && line < SVRule::kLength) return m_initRule.SetFloat(line, value);
-    if (line >= SVRule::kLength && line < 2 * SVRule::kLength) return m_updateRule.SetFloat(line - SVRule::kLength, value);
+    if (line >= 0 && line < SVRule::kLength)
+        return m_initRule.SetFloat(line, value);
+    if (line >= SVRule::kLength && line < 2 * SVRule::kLength)
+        return m_updateRule.SetFloat(line - SVRule::kLength, value);
     return false;
 }
 

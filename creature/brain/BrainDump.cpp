@@ -25,7 +25,8 @@ void Number(std::ostream& out, long value) {
 void Brain::DumpSizes(std::ostream& out) const {
     Number(out, GetLobeCount());
     Number(out, GetTractCount());
-    for (const Lobe* lobe : m_lobes) Number(out, kLobeHeaderBase + kLobeHeaderPerNeuron * static_cast<long>(lobe->GetNeuronCount()));
+    for (const Lobe* lobe : m_lobes)
+        Number(out, kLobeHeaderBase + kLobeHeaderPerNeuron * static_cast<long>(lobe->GetNeuronCount()));
     for (const Tract* tract : m_tracts)
         Number(out, kTractHeaderBase + kTractHeaderPerDendrite * static_cast<long>(tract->GetDendriteCount()));
     out.write("END DUMP V1.1", 13);
@@ -33,7 +34,8 @@ void Brain::DumpSizes(std::ostream& out) const {
 
 bool Brain::DumpLobe(int lobe, std::ostream& out) const {
     const Lobe* found = GetLobe(lobe);
-    if (!found) return false;
+    if (!found)
+        return false;
     found->Dump(out);
     dump::Trailer(out);
     return true;
@@ -41,7 +43,8 @@ bool Brain::DumpLobe(int lobe, std::ostream& out) const {
 
 bool Brain::DumpTract(int tract, std::ostream& out) const {
     const Tract* found = GetTract(tract);
-    if (!found) return false;
+    if (!found)
+        return false;
     found->Dump(out);
     dump::Trailer(out);
     return true;
@@ -49,7 +52,8 @@ bool Brain::DumpTract(int tract, std::ostream& out) const {
 
 bool Brain::DumpNeuron(int lobe, int neuron, std::ostream& out) const {
     const Lobe* found = GetLobe(lobe);
-    if (!found || neuron < 0 || neuron >= found->GetNeuronCount()) return false;
+    if (!found || neuron < 0 || neuron >= found->GetNeuronCount())
+        return false;
     found->DumpNeuron(neuron, out);
     dump::Trailer(out);
     return true;
@@ -57,7 +61,8 @@ bool Brain::DumpNeuron(int lobe, int neuron, std::ostream& out) const {
 
 bool Brain::DumpDendrite(int tract, int dendrite, std::ostream& out) const {
     const Tract* found = GetTract(tract);
-    if (!found || dendrite < 0 || dendrite >= found->GetDendriteCount()) return false;
+    if (!found || dendrite < 0 || dendrite >= found->GetDendriteCount())
+        return false;
     found->DumpDendrite(dendrite, out);
     dump::Trailer(out);
     return true;

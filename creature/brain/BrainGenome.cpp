@@ -26,9 +26,8 @@ bool FindNext(Genome& genome, int type, int subtype, int subtypeCount) {
 void Brain::ReadFromGenome(Genome& genome) {
     ReadLobes(genome);
     ReadTracts(genome);
-    std::stable_sort(m_components.begin(), m_components.end(), [](const auto& a, const auto& b) {
-        return a->GetUpdateTime() < b->GetUpdateTime();
-    });
+    std::stable_sort(m_components.begin(), m_components.end(),
+                     [](const auto& a, const auto& b) { return a->GetUpdateTime() < b->GetUpdateTime(); });
     for (auto& component : m_components) {
         component->SetChemicals(m_chemicals);
         component->Initialise();
@@ -48,7 +47,8 @@ void Brain::ReadLobes(Genome& genome) {
         lobe->SetId(m_lobes.empty() ? 0 : m_lobes.back()->GetId() + 1);
         if (lobe->GetName() == "driv") {
             m_driveDecisions.resize(static_cast<size_t>(lobe->GetNeuronCount()));
-            for (DriveDecision& decision : m_driveDecisions) decision.attention = decision.decision = -1;
+            for (DriveDecision& decision : m_driveDecisions)
+                decision.attention = decision.decision = -1;
         }
         m_lobes.push_back(lobe.get());
         m_lobeTokens.push_back(lobe->GetToken());
@@ -74,7 +74,8 @@ void Brain::ReadTracts(Genome& genome) {
 void Brain::ReadInstincts(Genome& genome) {
     genome.Reset();
     while (FindNext(genome, kCreatureGene, kInstinctGene, kCreatureSubtypes)) {
-        if (GetInstinctCount() >= kMaxInstincts) continue;
+        if (GetInstinctCount() >= kMaxInstincts)
+            continue;
         auto instinct = std::make_unique<Instinct>(genome, *this);
         instinct->SetOwned();
         m_instincts.push_back(std::move(instinct));

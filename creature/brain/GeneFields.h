@@ -12,7 +12,8 @@ inline int ReadSixteenBit(Genome& genome) {
 
 // Bytes a gene holds but no reader uses.
 inline void Skip(Genome& genome, int count) {
-    for (int i = 0; i < count; ++i) genome.ReadByte(0, 255);
+    for (int i = 0; i < count; ++i)
+        genome.ReadByte(0, 255);
 }
 
 }  // namespace gene

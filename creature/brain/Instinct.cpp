@@ -26,9 +26,11 @@ bool Instinct::Process() {
             brain.AddNeuronInput("visn", input.neuron, kNounVisionLevel);
             brain.AddNeuronInput("smel", input.neuron, kNounSmellLevel);
         }
-        if (input.lobe != kNoLobe) brain.AddNeuronInput(input.lobe, input.neuron, kInputLevel);
+        if (input.lobe != kNoLobe)
+            brain.AddNeuronInput(input.lobe, input.neuron, kInputLevel);
     }
-    if (m_action != -1) brain.AddNeuronInput("verb", m_action, kActionLevel);
+    if (m_action != -1)
+        brain.AddNeuronInput("verb", m_action, kActionLevel);
     brain.UpdateComponents();
     if (brain.GetLobeWinner("decn") == m_action) {
         brain.AddNeuronInput("resp", m_drive, m_reward * kRewardScale);
@@ -51,7 +53,8 @@ bool Instinct::Write(OmbrelianArchive& archive) const {
 }
 
 bool Instinct::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     ReadObjectPointer(archive, m_brain);
     for (Input& input : m_inputs) {
         int32_t neuron = 0;

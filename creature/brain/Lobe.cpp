@@ -25,13 +25,15 @@ void Lobe::SetName() {
 
 void Lobe::MakeNeurons(int count) {
     m_neurons.assign(static_cast<size_t>(count), Neuron{});
-    for (int i = 0; i < count; ++i) m_neurons[static_cast<size_t>(i)].id = i;
+    for (int i = 0; i < count; ++i)
+        m_neurons[static_cast<size_t>(i)].id = i;
     m_inputs.assign(static_cast<size_t>(count), 0.0f);
     m_spare = m_neurons.empty() ? nullptr : m_neurons[0].states.data();
 }
 
 void Lobe::Initialise() {
-    if (m_initialised) return;
+    if (m_initialised)
+        return;
     m_initialised = true;
     float* scratch = SVRule::ScratchBlock();
     for (size_t i = 0; i < m_neurons.size(); ++i) {
@@ -45,8 +47,10 @@ void Lobe::Initialise() {
 }
 
 void Lobe::DoUpdate() {
-    if (m_updateTime == 0 || m_neurons.empty()) return;
-    if (!m_initEveryTick && UpdateStraight()) return;
+    if (m_updateTime == 0 || m_neurons.empty())
+        return;
+    if (!m_initEveryTick && UpdateStraight())
+        return;
     const bool draws = m_updateRule.Draws() || (m_initEveryTick && m_initRule.Draws());
     if (m_initEveryTick)
         draws ? UpdateNeurons<true, true>() : UpdateNeurons<true, false>();
@@ -92,7 +96,8 @@ bool Lobe::UpdateStraight() {
         const int dispatch = m_updateRule.GetStep(chosen).dispatch;
         return [&]<size_t... k>(std::index_sequence<k...>) {
             return ((dispatch == kStraightSteps[k] && UpdateStraight<kChosen..., kStraightSteps[k]>()) || ...);
-        }(std::make_index_sequence<std::size(kStraightSteps)>());
+        }
+        (std::make_index_sequence<std::size(kStraightSteps)>());
     } else {
         return false;
     }
@@ -147,29 +152,34 @@ void Lobe::Trace() {
 }
 
 void Lobe::AddInput(int neuron, float amount) {
-    if (neuron < 0 || neuron >= GetNeuronCount()) return;
+    if (neuron < 0 || neuron >= GetNeuronCount())
+        return;
     m_inputs[static_cast<size_t>(neuron)] += amount;
 }
 
 float Lobe::GetNeuronState(int neuron, int state) const {
-    if (neuron < 0 || neuron >= GetNeuronCount() || state < 0 || state >= Neuron::kStateCount) return 0.0f;
+    if (neuron < 0 || neuron >= GetNeuronCount() || state < 0 || state >= Neuron::kStateCount)
+        return 0.0f;
     return m_neurons[static_cast<size_t>(neuron)].states[static_cast<size_t>(state)];
 }
 
 float* Lobe::GetNeuronStateAddress(int neuron, int state) {
-    if (neuron < 0 || neuron >= GetNeuronCount() || state < 0 || state >= Neuron::kStateCount) return nullptr;
+    if (neuron < 0 || neuron >= GetNeuronCount() || state < 0 || state >= Neuron::kStateCount)
+        return nullptr;
     return &m_neurons[static_cast<size_t>(neuron)].states[static_cast<size_t>(state)];
 }
 
 bool Lobe::SetNeuronState(int neuron, int state, float value) {
     float* address = GetNeuronStateAddress(neuron, state);
-    if (!address || !(value >= -1.0f && value <= 1.0f)) return false;
+    if (!address || !(value >= -1.0f && value <= 1.0f))
+        return false;
     *address = value;
     return true;
 }
 
 void Lobe::ClearStates() {
-    for (Neuron& neuron : m_neurons) neuron.states[0] = 0.0f;
+    for (Neuron& neuron : m_neurons)
+        neuron.states[0] = 0.0f;
 }
 
 bool Lobe::Write(OmbrelianArchive& archive) const {
@@ -180,17 +190,20 @@ bool Lobe::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(static_cast<int32_t>(m_neurons.size()));
     for (const Neuron& neuron : m_neurons) {
         archive.WriteInt32(static_cast<int32_t>(neuron.id));
-        for (const float& state : neuron.states) archive.WriteFloatRefTarget(state);
+        for (const float& state : neuron.states)
+            archive.WriteFloatRefTarget(state);
     }
     for (int value : {m_x, m_y, m_width, m_height, m_red, m_green, m_blue})
         archive.WriteInt32(static_cast<int32_t>(value));
     archive.WriteBytes(m_name.data(), m_name.size());
-    for (float input : m_inputs) archive.WriteInt32(input);
+    for (float input : m_inputs)
+        archive.WriteInt32(input);
     return true;
 }
 
 bool Lobe::Read(OmbrelianArchive& archive) {
-    if (!BrainComponent::Read(archive)) return false;
+    if (!BrainComponent::Read(archive))
+        return false;
     int32_t winner = 0, token = 0, tissue = 0, count = 0;
     archive.ReadInt32(winner);
     archive.ReadInt32(token);
@@ -205,18 +218,22 @@ bool Lobe::Read(OmbrelianArchive& archive) {
         Neuron& neuron = m_neurons[static_cast<size_t>(i)];
         int32_t id = 0;
         archive.ReadInt32(id);
-        if (id != i) throw OmbrelianArchive::Exception("Lobe::Read: neuron ids are not in order");
-        for (float& state : neuron.states) archive.ReadFloatRefTarget(state);
+        if (id != i)
+            throw OmbrelianArchive::Exception("Lobe::Read: neuron ids are not in order");
+        for (float& state : neuron.states)
+            archive.ReadFloatRefTarget(state);
     }
     int32_t place[7] = {};
-    for (int32_t& value : place) archive.ReadInt32(value);
+    for (int32_t& value : place)
+        archive.ReadInt32(value);
     if (place[2] < 1 || place[2] > kMaxSide || place[3] < 1 || place[3] > kMaxSide || place[2] * place[3] != count)
         throw OmbrelianArchive::Exception("Lobe::Read: the neuron count is not width x height");
     if (winner < 0 || winner >= count || tissue < 0 || tissue > 255)
         throw OmbrelianArchive::Exception("Lobe::Read: winner or tissue out of range");
     char name[kTokenLength + 1];
     archive.ReadBytes(name, sizeof name);
-    for (float& input : m_inputs) archive.ReadInt32(input);
+    for (float& input : m_inputs)
+        archive.ReadInt32(input);
     m_winner = winner;
     m_token = token;
     m_tissueId = tissue;
@@ -237,10 +254,12 @@ void Lobe::Dump(std::ostream& out) const {
     dump::Int32(out, m_winner);
     dump::Int32(out, m_token);
     dump::Int32(out, m_updateTime);
-    for (int value : {m_x, m_y, m_width, m_height, m_red, m_green, m_blue}) dump::Int32(out, value);
+    for (int value : {m_x, m_y, m_width, m_height, m_red, m_green, m_blue})
+        dump::Int32(out, value);
     dump::Int32(out, m_tissueId);
     DumpRules(out);
-    for (int i = 0; i < GetNeuronCount(); ++i) DumpNeuron(i, out);
+    for (int i = 0; i < GetNeuronCount(); ++i)
+        DumpNeuron(i, out);
     dump::Byte(out, m_initEveryTick ? 1 : 0);
 }
 
@@ -248,5 +267,6 @@ void Lobe::DumpNeuron(int index, std::ostream& out) const {
     const Neuron& neuron = m_neurons[static_cast<size_t>(index)];
     dump::Float32(out, m_inputs[static_cast<size_t>(index)]);
     dump::Int32(out, neuron.id);
-    for (float state : neuron.states) dump::Float32(out, state);
+    for (float state : neuron.states)
+        dump::Float32(out, state);
 }

@@ -28,7 +28,9 @@ Lobe::Lobe(Genome& genome) {
     m_updateRule.ReadFromGenome(genome);
     SetName();
     const int count = m_width * m_height;
-    if (count == 0) throw GenomeInitFailedException(genomeErrorNoNeurons, m_name.data());
-    if (count > kMaxNeurons) throw GenomeInitFailedException(genomeErrorTooManyNeurons, m_name.data());
+    if (count == 0)
+        throw GenomeInitFailedException(genomeErrorNoNeurons, m_name.data());
+    if (count > kMaxNeurons)
+        throw GenomeInitFailedException(genomeErrorTooManyNeurons, m_name.data());
     MakeNeurons(count);
 }

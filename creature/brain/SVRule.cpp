@@ -20,9 +20,15 @@ using namespace svrule;
 
 bool TakesOperand(int opcode) {
     switch (opcode) {
-    case kStop: case kNoOp: case kRegister: case kWinnerTakesAll:
-    case kBlank: case kStore: case kAddAndStore: case kTendToAndStore: case kStoreAbs:
-        return false;
+    case kStop:
+    case kNoOp:
+    case kRegister:
+    case kWinnerTakesAll:
+    case kBlank:
+    case kStore:
+    case kAddAndStore:
+    case kTendToAndStore:
+    case kStoreAbs: return false;
     default: return true;
     }
 }
@@ -51,8 +57,11 @@ SVFrame::Block BlockOf(int operandType) {
     case 2: return SVFrame::kDendrite;
     case 3: return SVFrame::kNeuron;
     case 4: return SVFrame::kSpare;
-    case 6: case 7: case 8: return SVFrame::kChemicals;
-    case 0: case 5: return SVFrame::kSink;
+    case 6:
+    case 7:
+    case 8: return SVFrame::kChemicals;
+    case 0:
+    case 5: return SVFrame::kSink;
     default: return SVFrame::kConstants;
     }
 }
@@ -60,9 +69,7 @@ SVFrame::Block BlockOf(int operandType) {
 
 const char* SVRule::GetClassName() const { return "SVRule"; }
 
-int SVRule::MaxOperand(int operandType) {
-    return operandType >= 1 && operandType <= 4 ? kArrayElementMax : kByteMax;
-}
+int SVRule::MaxOperand(int operandType) { return operandType >= 1 && operandType <= 4 ? kArrayElementMax : kByteMax; }
 
 float* SVRule::ScratchBlock() {
     static float scratch[kArraySize] = {};
@@ -111,21 +118,25 @@ void SVRule::PrepareRun() {
     m_runLength = kLength;
     for (int line = 0; line < kLength; ++line) {
         const int opcode = m_instructions[static_cast<size_t>(line)].opcode;
-        if (Jumps(opcode)) break;
+        if (Jumps(opcode))
+            break;
         if (opcode == kStop) {
-            if (line == 0 || !SkipsNextLine(m_instructions[static_cast<size_t>(line - 1)].opcode)) m_runLength = line;
+            if (line == 0 || !SkipsNextLine(m_instructions[static_cast<size_t>(line - 1)].opcode))
+                m_runLength = line;
             break;
         }
     }
     m_draws = false;
     for (int line = 0; line < m_runLength; ++line) {
         const SVStep& step = m_steps[static_cast<size_t>(line)];
-        if (step.source == kRandom || step.step == kSignalNoise) m_draws = true;
+        if (step.source == kRandom || step.step == kSignalNoise)
+            m_draws = true;
     }
 }
 
 bool SVRule::ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const {
-    if (m_draws) return RunDrawing(frame, tract);
+    if (m_draws)
+        return RunDrawing(frame, tract);
     auto array = [&frame](SVFrame::Block block) { return const_cast<float*>(frame.blocks[block]); };
     return Execute(array(SVFrame::kInput), array(SVFrame::kDendrite), array(SVFrame::kNeuron), array(SVFrame::kSpare),
                    static_cast<int>(frame.a), static_cast<int>(frame.b), tract);
@@ -140,7 +151,8 @@ bool SVRule::ExecuteLineByLine(float* input, float* dendrite, float* neuron, flo
     SVFrame frame;
     frame.Set(input, dendrite, neuron, spare, a, b);
     Bind(frame);
-    if (m_draws) return RunDrawing(frame, tract);
+    if (m_draws)
+        return RunDrawing(frame, tract);
     return RunLineByLine<false>(frame, tract);
 }
 
@@ -156,7 +168,8 @@ void SVRule::SetInstruction(int line, int opcode, int operandType, int operand) 
 }
 
 bool SVRule::SetFloat(int line, float value) {
-    if (line < 0 || line >= kLength || !(value >= -1.0f && value <= 1.0f)) return false;
+    if (line < 0 || line >= kLength || !(value >= -1.0f && value <= 1.0f))
+        return false;
     m_instructions[line].value = value;
     Prepare(line);
     return true;
@@ -173,7 +186,8 @@ bool SVRule::Write(OmbrelianArchive& archive) const {
 }
 
 bool SVRule::Read(OmbrelianArchive& archive) {
-    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion) return false;
+    if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
+        return false;
     for (int line = 0; line < kLength; ++line) {
         SVInstruction& instruction = m_instructions[static_cast<size_t>(line)];
         int32_t opcode = 0, operandType = 0, operand = 0;

@@ -16,27 +16,87 @@
 namespace svrule {
 
 enum Opcode {
-    kStop = 0, kBlank = 1, kStore = 2, kLoad = 3,
-    kIfEqual = 4, kIfNotEqual, kIfGreater, kIfLess, kIfGreaterEqual, kIfLessEqual,
-    kIfZero = 10, kIfNonZero, kIfPositive, kIfNegative, kIfNonNegative, kIfNonPositive,
-    kAdd = 16, kSubtract, kSubtractFrom, kMultiply, kDivideBy, kDivideInto, kMinIntoAcc, kMaxIntoAcc,
-    kSetTendRate = 24, kTendTo, kLoadNegation, kLoadAbs, kDistance, kFlipAround, kNoOp, kRegister,
-    kBoundInPositive = 32, kBoundInUnit, kAddAndStore, kTendToAndStore,
-    kNominalThreshold = 36, kLeakageRate, kRestState, kInputGainHiLo, kPersistence, kSignalNoise,
-    kWinnerTakesAll = 42, kShortTermRelax, kLongTermRelax, kStoreAbs,
-    kStopIfZero = 46, kStopIfNonZero, kIfZeroGoto, kIfNonZeroGoto, kDivideAddToNeuron1,
-    kMultiplyAddToNeuron1, kGoto, kStopIfLess, kStopIfGreater, kStopIfLessEqual, kStopIfGreaterEqual,
-    kReward1Threshold = 57, kReward1Rate, kReward1Chemical,
-    kReward2Threshold = 60, kReward2Rate, kReward2Chemical,
-    kPreserveNeuron = 63, kRestoreNeuron, kPreserveSpare, kRestoreSpare,
-    kIfNegativeGoto = 67, kIfPositiveGoto
+    kStop = 0,
+    kBlank = 1,
+    kStore = 2,
+    kLoad = 3,
+    kIfEqual = 4,
+    kIfNotEqual,
+    kIfGreater,
+    kIfLess,
+    kIfGreaterEqual,
+    kIfLessEqual,
+    kIfZero = 10,
+    kIfNonZero,
+    kIfPositive,
+    kIfNegative,
+    kIfNonNegative,
+    kIfNonPositive,
+    kAdd = 16,
+    kSubtract,
+    kSubtractFrom,
+    kMultiply,
+    kDivideBy,
+    kDivideInto,
+    kMinIntoAcc,
+    kMaxIntoAcc,
+    kSetTendRate = 24,
+    kTendTo,
+    kLoadNegation,
+    kLoadAbs,
+    kDistance,
+    kFlipAround,
+    kNoOp,
+    kRegister,
+    kBoundInPositive = 32,
+    kBoundInUnit,
+    kAddAndStore,
+    kTendToAndStore,
+    kNominalThreshold = 36,
+    kLeakageRate,
+    kRestState,
+    kInputGainHiLo,
+    kPersistence,
+    kSignalNoise,
+    kWinnerTakesAll = 42,
+    kShortTermRelax,
+    kLongTermRelax,
+    kStoreAbs,
+    kStopIfZero = 46,
+    kStopIfNonZero,
+    kIfZeroGoto,
+    kIfNonZeroGoto,
+    kDivideAddToNeuron1,
+    kMultiplyAddToNeuron1,
+    kGoto,
+    kStopIfLess,
+    kStopIfGreater,
+    kStopIfLessEqual,
+    kStopIfGreaterEqual,
+    kReward1Threshold = 57,
+    kReward1Rate,
+    kReward1Chemical,
+    kReward2Threshold = 60,
+    kReward2Rate,
+    kReward2Chemical,
+    kPreserveNeuron = 63,
+    kRestoreNeuron,
+    kPreserveSpare,
+    kRestoreSpare,
+    kIfNegativeGoto = 67,
+    kIfPositiveGoto
 };
 
 // Where a line's operand value comes from: a block element (`at` of the
 // line's block; the sink for steps without an operand) or a value that needs
 // more. kNoOperand marks a line never set, which reads 0.
 enum OperandSource : std::uint8_t {
-    kNoOperand = 0, kBlockElement, kAccumulator, kChemicalPlusA, kChemicalPlusB, kRandom
+    kNoOperand = 0,
+    kBlockElement,
+    kAccumulator,
+    kChemicalPlusA,
+    kChemicalPlusB,
+    kRandom
 };
 
 // y held to lo .. hi (NaN stays NaN), as two selects the compiler can make
@@ -56,8 +116,10 @@ inline const float* NoChemicals() {
 // when it goes beyond it (the run stops), else just before the target line.
 inline int JumpFrom(float v, int current, int length) {
     const long target = Round(v) - 1;
-    if (target <= current) return current;
-    if (target > length) return length;
+    if (target <= current)
+        return current;
+    if (target > length)
+        return length;
     return static_cast<int>(target) - 1;
 }
 
@@ -117,14 +179,15 @@ inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) c
 // The two cases of a step in RunLine: its operand still to be worked out by
 // SpecialOperand, or an element of its block. Steps without an operand load
 // nothing; their odd case is only the stop of a line never set.
-#define OMB_SV_SWITCH_STEP(ctx, op, ...)                                       \
-    case 2 * (op) + 1: v = SpecialOperand<kDraws>(step, frame, accumulator);  \
-        goto operand_##op;                                                     \
-    case 2 * (op): v = frame.blocks[step.block][step.at];                      \
-    operand_##op: __VA_ARGS__
+#define OMB_SV_SWITCH_STEP(ctx, op, ...)                                                        \
+    case 2 * (op) + 1: v = SpecialOperand<kDraws>(step, frame, accumulator); goto operand_##op; \
+    case 2 * (op):                                                                              \
+        v = frame.blocks[step.block][step.at];                                                  \
+        operand_##op : __VA_ARGS__
 #define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...) \
     case 2 * (op) + 1:                         \
-    case 2 * (op): __VA_ARGS__
+    case 2 * (op):                             \
+        __VA_ARGS__
 #define OMB_SV_NEXT(ctx) break;
 #define OMB_SV_STOP(ctx) return false
 
@@ -140,7 +203,7 @@ inline bool SVRule::RunLine(unsigned dispatch, const SVStep& step, const SVFrame
     // case, which works the value out.
     float v;
     switch (dispatch) {
-    OMB_SV_STEPS(OMB_SV_SWITCH_STEP, OMB_SV_SWITCH_PLAIN_STEP, 0)
+        OMB_SV_STEPS(OMB_SV_SWITCH_STEP, OMB_SV_SWITCH_PLAIN_STEP, 0)
     default: __builtin_unreachable();
     }
     return true;
@@ -157,7 +220,8 @@ inline bool SVRule::RunLineByLine(const SVFrame& frame, TractPlasticity* tract) 
     const int length = m_runLength;
     for (int i = 0; i < length; ++i) {
         const SVStep& step = m_steps[static_cast<unsigned>(i)];
-        if (!RunLine<kDraws>(step.dispatch, step, frame, tract, registers, i, length)) break;
+        if (!RunLine<kDraws>(step.dispatch, step, frame, tract, registers, i, length))
+            break;
     }
     return registers.result;
 }
@@ -175,11 +239,14 @@ inline bool SVRule::RunUnrolled(const SVFrame& frame, TractPlasticity* tract) co
 #pragma GCC unroll 16
     for (int line = 0; line < kLength; ++line) {
         const bool powerOfTwo = line > 0 && (line & (line - 1)) == 0;
-        if (powerOfTwo && line >= length) break;
-        if (line < next) continue;
+        if (powerOfTwo && line >= length)
+            break;
+        if (line < next)
+            continue;
         int i = line;
         const SVStep& step = m_steps[static_cast<unsigned>(line)];
-        if (!RunLine<false>(step.dispatch, step, frame, tract, registers, i, length)) break;
+        if (!RunLine<false>(step.dispatch, step, frame, tract, registers, i, length))
+            break;
         next = i + 1;
     }
     return registers.result;

@@ -9,7 +9,8 @@ namespace svrule {
 constexpr float kIntegerBound = 1.0e9f;
 
 inline float Bounded(float v) {
-    if (std::isnan(v)) return 0.0f;
+    if (std::isnan(v))
+        return 0.0f;
     return v < -kIntegerBound ? -kIntegerBound : (v > kIntegerBound ? kIntegerBound : v);
 }
 
@@ -21,8 +22,10 @@ inline long Round(float v) {
     const float b = Bounded(v);
     const long t = static_cast<long>(b);
     const float fraction = b - static_cast<float>(t);
-    if (fraction >= 0.5f) return t + 1;
-    if (fraction <= -0.5f) return t - 1;
+    if (fraction >= 0.5f)
+        return t + 1;
+    if (fraction <= -0.5f)
+        return t - 1;
     return t;
 }
 

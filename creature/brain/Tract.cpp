@@ -38,9 +38,11 @@ void Tract::ReadMigrationParameters() {
 
 void Tract::End::Rebuild() {
     neurons.clear();
-    if (!lobe) return;
+    if (!lobe)
+        return;
     const int last = lobe->GetNeuronCount() - 1;
-    for (int i = lower; i <= upper && i <= last; ++i) neurons.push_back(&lobe->GetNeuron(i));
+    for (int i = lower; i <= upper && i <= last; ++i)
+        neurons.push_back(&lobe->GetNeuron(i));
 }
 
 void Tract::WireFixed() {
@@ -54,8 +56,10 @@ void Tract::WireFixed() {
         dendrite.destination = m_destination.neurons[d];
         m_dendrites.push_back(dendrite);
         const size_t made = m_dendrites.size();
-        if (made % static_cast<size_t>(m_source.count) == 0) d = (d + 1) % destinations;
-        if (made % static_cast<size_t>(m_destination.count) == 0) s = (s + 1) % sources;
+        if (made % static_cast<size_t>(m_source.count) == 0)
+            d = (d + 1) % destinations;
+        if (made % static_cast<size_t>(m_destination.count) == 0)
+            s = (s + 1) % sources;
     } while (m_dendrites.size() < static_cast<size_t>(kMaxDendrites) && !(s == 0 && d == 0));
 }
 
@@ -66,13 +70,15 @@ void Tract::WireMigrating() {
     End& counted = fromSource ? m_source : m_destination;
     const std::vector<Neuron*>& partners = fromSource ? m_destination.neurons : m_source.neurons;
     const int partnerCount = static_cast<int>(partners.size());
-    if (counted.count > partnerCount) counted.count = partnerCount;
+    if (counted.count > partnerCount)
+        counted.count = partnerCount;
     std::vector<char> used(partners.size());
     for (Neuron* neuron : counted.neurons) {
         const int c = m_randomCounts ? RandomInt(1, counted.count) : counted.count;
         std::fill(used.begin(), used.end(), 0);
         for (int j = 0; j < c; ++j) {
-            if (m_dendrites.size() >= static_cast<size_t>(kMaxDendrites)) return;
+            if (m_dendrites.size() >= static_cast<size_t>(kMaxDendrites))
+                return;
             int drawn;
             do
                 drawn = RandomInt(0, partnerCount - 1);
@@ -94,7 +100,8 @@ void Tract::RunInitRule(Dendrite& dendrite) {
 }
 
 void Tract::Initialise() {
-    if (m_initialised) return;
+    if (m_initialised)
+        return;
     m_initialised = true;
     for (Dendrite& dendrite : m_dendrites) {
         if (m_initEveryTick)
@@ -105,8 +112,10 @@ void Tract::Initialise() {
 }
 
 void Tract::DoUpdate() {
-    if (m_updateTime == 0 || !m_source.lobe) return;
-    if (m_migrates) Migrate();
+    if (m_updateTime == 0 || !m_source.lobe)
+        return;
+    if (m_migrates)
+        Migrate();
     const bool draws = m_updateRule.Draws() || (m_initEveryTick && m_initRule.Draws());
     if (m_initEveryTick)
         draws ? UpdateDendrites<true, true>() : UpdateDendrites<true, false>();
@@ -122,7 +131,8 @@ void Tract::UpdateDendrites() {
     TractPlasticity* learning = m_reinforcement ? &m_plasticity : nullptr;
     SVFrame frame, initFrame;
     m_updateRule.Bind(frame);
-    if constexpr (kInitEveryTick) m_initRule.Bind(initFrame);
+    if constexpr (kInitEveryTick)
+        m_initRule.Bind(initFrame);
     for (Dendrite& dendrite : m_dendrites) {
         float* const source = dendrite.source->states.data();
         float* const weights = dendrite.weights.data();
@@ -134,16 +144,20 @@ void Tract::UpdateDendrites() {
         frame.Set(source, weights, destination, spare, dendrite.source->id, dendrite.destination->id);
         m_updateRule.ExecuteBound<kMayDraw>(frame, learning);
         Reinforce(dendrite);
-        if (m_migrates) OfferToWeakList(dendrite);
+        if (m_migrates)
+            OfferToWeakList(dendrite);
     }
 }
 
 void Tract::Reinforce(Dendrite& dendrite) {
     const auto& records = m_plasticity.reinforcement;
-    if (!(records[0].active || records[1].active) || !m_chemicals) return;
-    if (dendrite.destination->states[2] == 0.0f) return;
+    if (!(records[0].active || records[1].active) || !m_chemicals)
+        return;
+    if (dendrite.destination->states[2] == 0.0f)
+        return;
     for (const ReinforcementRecord& record : records) {
-        if (!record.active) continue;
+        if (!record.active)
+            continue;
         const float level = m_chemicals[record.chemical];
         if (level > record.threshold)
             dendrite.weights[0] = Clamp(dendrite.weights[0] + (level - record.threshold) * record.rate, -1.0f, 1.0f);
@@ -151,24 +165,30 @@ void Tract::Reinforce(Dendrite& dendrite) {
 }
 
 void Tract::OfferToWeakList(Dendrite& dendrite) {
-    if (m_weakListSize == 0) return;
+    if (m_weakListSize == 0)
+        return;
     const float weight = dendrite.weights[static_cast<size_t>(m_weakWeight)];
     const size_t limit = static_cast<size_t>(m_weakListSize);
-    if (m_weak.size() >= limit && !(weight < m_weak.back()->weights[static_cast<size_t>(m_weakWeight)])) return;
+    if (m_weak.size() >= limit && !(weight < m_weak.back()->weights[static_cast<size_t>(m_weakWeight)]))
+        return;
     size_t at = 0;
-    while (at < m_weak.size() && !(m_weak[at]->weights[static_cast<size_t>(m_weakWeight)] > weight)) ++at;
+    while (at < m_weak.size() && !(m_weak[at]->weights[static_cast<size_t>(m_weakWeight)] > weight))
+        ++at;
     m_weak.insert(m_weak.begin() + static_cast<std::ptrdiff_t>(at), &dendrite);
-    if (m_weak.size() > limit) m_weak.pop_back();
+    if (m_weak.size() > limit)
+        m_weak.pop_back();
 }
 
 bool Tract::Joins(const Neuron* source, const Neuron* destination) const {
     for (const Dendrite& dendrite : m_dendrites)
-        if (dendrite.source == source && dendrite.destination == destination) return true;
+        if (dendrite.source == source && dendrite.destination == destination)
+            return true;
     return false;
 }
 
 void Tract::Migrate() {
-    if (m_weak.empty()) return;
+    if (m_weak.empty())
+        return;
     const size_t sourceState = static_cast<size_t>(m_source.migrationState);
     const size_t destinationState = static_cast<size_t>(m_destination.migrationState);
     Neuron* target = nullptr;
@@ -188,17 +208,22 @@ void Tract::Migrate() {
         for (Neuron* neuron : m_source.neurons) {
             const float state = neuron->states[sourceState];
             size_t at = chosen.size();
-            while (at > 0 && state > chosen[at - 1]->states[sourceState]) --at;
-            if (at >= wanted) continue;
+            while (at > 0 && state > chosen[at - 1]->states[sourceState])
+                --at;
+            if (at >= wanted)
+                continue;
             chosen.insert(chosen.begin() + static_cast<std::ptrdiff_t>(at), neuron);
-            if (chosen.size() > wanted) chosen.pop_back();
+            if (chosen.size() > wanted)
+                chosen.pop_back();
         }
         for (Neuron* neuron : chosen) {
             const float state = neuron->states[sourceState];
-            if (!(state > 0.0f) || Joins(neuron, target)) continue;
+            if (!(state > 0.0f) || Joins(neuron, target))
+                continue;
             for (size_t i = 0; i < m_weak.size(); ++i) {
                 Dendrite& weak = *m_weak[i];
-                if (!(weak.weights[static_cast<size_t>(m_weakWeight)] < state)) continue;
+                if (!(weak.weights[static_cast<size_t>(m_weakWeight)] < state))
+                    continue;
                 weak.source = neuron;
                 weak.destination = target;
                 m_weak.erase(m_weak.begin() + static_cast<std::ptrdiff_t>(i));
@@ -242,13 +267,15 @@ bool Tract::Write(OmbrelianArchive& archive) const {
     }
     archive.WriteInt32(static_cast<int32_t>(m_dendrites.size()));
     for (const Dendrite& dendrite : m_dendrites) {
-        for (float weight : dendrite.weights) archive.WriteInt32(weight);
+        for (float weight : dendrite.weights)
+            archive.WriteInt32(weight);
         archive.WriteInt32(static_cast<int32_t>(dendrite.id));
         archive.WriteInt32(static_cast<int32_t>(dendrite.source->id));
         archive.WriteInt32(static_cast<int32_t>(dendrite.destination->id));
     }
     archive.WriteInt32(static_cast<int32_t>(m_weak.size()));
-    for (const Dendrite* dendrite : m_weak) archive.WriteInt32(static_cast<int32_t>(dendrite->id));
+    for (const Dendrite* dendrite : m_weak)
+        archive.WriteInt32(static_cast<int32_t>(dendrite->id));
     archive.WriteInt32(m_migrates);
     archive.WriteInt32(m_randomCounts);
     m_initRule.Write(archive);
@@ -263,7 +290,8 @@ bool Tract::Write(OmbrelianArchive& archive) const {
 }
 
 bool Tract::Read(OmbrelianArchive& archive) {
-    if (!BrainComponent::Read(archive)) return false;
+    if (!BrainComponent::Read(archive))
+        return false;
     archive.ReadString(m_name);
     for (End* end : {&m_source, &m_destination}) {
         ReadObjectPointer(archive, end->lobe);
@@ -272,11 +300,13 @@ bool Tract::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(upper);
         archive.ReadInt32(count);
         archive.ReadInt32(state);
-        if (!end->lobe) Refuse("a tract joins two lobes");
+        if (!end->lobe)
+            Refuse("a tract joins two lobes");
         if (lower < 0 || lower > kMaxSixteenBit || upper < 0 || upper > kMaxSixteenBit || count < 0 ||
             count > kMaxSixteenBit)
             Refuse("a range or count is not a 16-bit value");
-        if (state < 0 || state >= Neuron::kStateCount) Refuse("a migration state is not 0-7");
+        if (state < 0 || state >= Neuron::kStateCount)
+            Refuse("a migration state is not 0-7");
         end->lower = lower;
         end->upper = upper;
         end->count = count;
@@ -285,16 +315,19 @@ bool Tract::Read(OmbrelianArchive& archive) {
     }
     int32_t count = 0;
     archive.ReadInt32(count);
-    if (count < 0 || count > kMaxDendrites) Refuse("a tract holds at most 65025 dendrites");
+    if (count < 0 || count > kMaxDendrites)
+        Refuse("a tract holds at most 65025 dendrites");
     m_dendrites.assign(static_cast<size_t>(count), Dendrite{});
     for (int32_t i = 0; i < count; ++i) {
         Dendrite& dendrite = m_dendrites[static_cast<size_t>(i)];
-        for (float& weight : dendrite.weights) archive.ReadInt32(weight);
+        for (float& weight : dendrite.weights)
+            archive.ReadInt32(weight);
         int32_t id = 0, source = 0, destination = 0;
         archive.ReadInt32(id);
         archive.ReadInt32(source);
         archive.ReadInt32(destination);
-        if (id != i) Refuse("dendrite ids are not in order");
+        if (id != i)
+            Refuse("dendrite ids are not in order");
         if (source < m_source.lower || source - m_source.lower >= static_cast<int32_t>(m_source.neurons.size()) ||
             destination < m_destination.lower ||
             destination - m_destination.lower >= static_cast<int32_t>(m_destination.neurons.size()))
@@ -305,17 +338,20 @@ bool Tract::Read(OmbrelianArchive& archive) {
     }
     int32_t weakCount = 0;
     archive.ReadInt32(weakCount);
-    if (weakCount < 0 || weakCount > m_weakListSize) Refuse("the weak list is longer than its limit");
+    if (weakCount < 0 || weakCount > m_weakListSize)
+        Refuse("the weak list is longer than its limit");
     m_weak.clear();
     for (int32_t i = 0; i < weakCount; ++i) {
         int32_t id = 0;
         archive.ReadInt32(id);
-        if (id < 0 || id >= count) Refuse("the weak list names a dendrite the tract lacks");
+        if (id < 0 || id >= count)
+            Refuse("the weak list names a dendrite the tract lacks");
         m_weak.push_back(&m_dendrites[static_cast<size_t>(id)]);
     }
     archive.ReadInt32(m_migrates);
     archive.ReadInt32(m_randomCounts);
-    if (!m_initRule.Read(archive) || !m_updateRule.Read(archive)) Refuse("a rule is damaged");
+    if (!m_initRule.Read(archive) || !m_updateRule.Read(archive))
+        Refuse("a rule is damaged");
     for (ReinforcementRecord& record : m_plasticity.reinforcement) {
         archive.ReadInt32(record.active);
         archive.ReadInt32(record.threshold);
@@ -340,7 +376,8 @@ void Tract::Dump(std::ostream& out) const {
     dump::Byte(out, m_randomCounts ? 1 : 0);
     DumpRules(out);
     dump::Int32(out, GetDendriteCount());
-    for (int i = 0; i < GetDendriteCount(); ++i) DumpDendrite(i, out);
+    for (int i = 0; i < GetDendriteCount(); ++i)
+        DumpDendrite(i, out);
     dump::Byte(out, m_initEveryTick ? 1 : 0);
 }
 
@@ -349,5 +386,6 @@ void Tract::DumpDendrite(int index, std::ostream& out) const {
     dump::Int32(out, dendrite.id);
     dump::Int32(out, dendrite.source->id);
     dump::Int32(out, dendrite.destination->id);
-    for (float weight : dendrite.weights) dump::Float32(out, weight);
+    for (float weight : dendrite.weights)
+        dump::Float32(out, weight);
 }

@@ -75,8 +75,8 @@ private:
     End m_destination;
     bool m_migrates = false;
     bool m_randomCounts = false;
-    int m_weakListSize = 0;    // K
-    int m_weakWeight = 0;      // W
+    int m_weakListSize = 0;         // K
+    int m_weakWeight = 0;           // W
     std::vector<Dendrite*> m_weak;  // ascending by weight W, at most K
     TractPlasticity m_plasticity;
 };

@@ -14,7 +14,8 @@ constexpr int kUnusedWordBytes = 4;
 // The last lobe with the token, as the brain's list holds them.
 Lobe* FindLobe(const std::vector<Lobe*>& lobes, int token) {
     for (auto it = lobes.rbegin(); it != lobes.rend(); ++it)
-        if ((*it)->GetToken() == token) return *it;
+        if ((*it)->GetToken() == token)
+            return *it;
     return nullptr;
 }
 }  // namespace
@@ -42,7 +43,8 @@ Tract::Tract(Genome& genome, const std::vector<Lobe*>& lobes) {
 
     m_source.lobe = FindLobe(lobes, sourceToken);
     m_destination.lobe = FindLobe(lobes, destinationToken);
-    if (!m_source.lobe || !m_destination.lobe) throw GenomeInitFailedException(genomeErrorNoSuchLobe, m_name.c_str());
+    if (!m_source.lobe || !m_destination.lobe)
+        throw GenomeInitFailedException(genomeErrorNoSuchLobe, m_name.c_str());
     m_source.Rebuild();
     m_destination.Rebuild();
     if (m_source.neurons.empty() || m_destination.neurons.empty())

@@ -14,7 +14,8 @@ struct TableToRegister {
     int count;
 };
 
-#define OMB_TABLE(name) TableToRegister{name, static_cast<int>(std::size(name))}
+#define OMB_TABLE(name) \
+    TableToRegister { name, static_cast<int>(std::size(name)) }
 
 const TableToRegister theTables[SKIVDescription::TableCount] = {
     OMB_TABLE(CommandTable),          OMB_TABLE(IntegerRVTable),       OMB_TABLE(VariableTable),

@@ -69,13 +69,13 @@ int AgentHandlers::IntegerRV_FMLY(SKIVMachine& vm) { return static_cast<int>(Tar
 
 int AgentHandlers::IntegerRV_GNUS(SKIVMachine& vm) { return static_cast<int>(Targ(vm).classifier.Genus() & 0xFF); }
 
-int AgentHandlers::IntegerRV_SPCS(SKIVMachine& vm) {
-    return static_cast<int>(Targ(vm).classifier.Species() & 0xFFFF);
-}
+int AgentHandlers::IntegerRV_SPCS(SKIVMachine& vm) { return static_cast<int>(Targ(vm).classifier.Species() & 0xFFFF); }
 
 int AgentHandlers::IntegerRV_UNID(SKIVMachine& vm) { return Targ(vm).uniqueId; }
 
-AgentHandle AgentHandlers::AgentRV_AGNT(SKIVMachine& vm) { return theAgentManager().FindAgentByUniqueId(vm.FetchIntegerRV()); }
+AgentHandle AgentHandlers::AgentRV_AGNT(SKIVMachine& vm) {
+    return theAgentManager().FindAgentByUniqueId(vm.FetchIntegerRV());
+}
 
 int AgentHandlers::IntegerRV_TOTL(SKIVMachine& vm) {
     std::vector<AgentHandle> agents;

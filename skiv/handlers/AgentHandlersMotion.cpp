@@ -43,9 +43,7 @@ void MoveToPoint(SKIVMachine& vm, bool onScreen) {
     targ.WakePhysics();
 }
 
-int PoseCoordinate(const Vector2D& point, int xOrY) {
-    return RoundFloatToInteger(xOrY == kAskX ? point.x : point.y);
-}
+int PoseCoordinate(const Vector2D& point, int xOrY) { return RoundFloatToInteger(xOrY == kAskX ? point.x : point.y); }
 
 Vector2D Centre(const Agent& agent) {
     return Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f);

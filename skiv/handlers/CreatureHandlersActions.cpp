@@ -49,10 +49,12 @@ int DirectionToChannel(Creature& creature, Map& map, int footRoom, int channel, 
     int ownRoom = -1;
     const bool withoutOwn =
         attention == SensoryFaculty::GetCategoryOfAgent(creature.selfHandle) && creature.GetRoomID(ownRoom);
-    if (withoutOwn) map.EmitCA(ownRoom, channel, -creature.emissionAmount);
+    if (withoutOwn)
+        map.EmitCA(ownRoom, channel, -creature.emissionAmount);
     int direction = kDirectionHere;
     map.GetDirectionToCA(footRoom, channel, direction, true);
-    if (withoutOwn) map.EmitCA(ownRoom, channel, creature.emissionAmount);
+    if (withoutOwn)
+        map.EmitCA(ownRoom, channel, creature.emissionAmount);
     return direction;
 }
 
@@ -63,7 +65,8 @@ int DirectionToChannel(Creature& creature, Map& map, int footRoom, int channel, 
 void CreatureHandlers::Command_APPR(SKIVMachine& vm) {
     Creature& creature = CreatureTarg(vm);
     creature.Walk();
-    if (vm.GetRunState() != SKIVMachine::stateBlocked) vm.Block();
+    if (vm.GetRunState() != SKIVMachine::stateBlocked)
+        vm.Block();
 
     Map& map = CurrentWorld().GetMap();
     int footRoom = -1;
@@ -76,7 +79,8 @@ void CreatureHandlers::Command_APPR(SKIVMachine& vm) {
     const int channel = MotorFaculty::ChannelForCategory(attention);
     const int direction = DirectionToChannel(creature, map, footRoom, channel, attention);
     // Without a channel there is no peak to have reached.
-    if (direction == kDirectionHere && channel >= 0) StimulateFromSelf(creature, kFirstPeakStimulus + channel);
+    if (direction == kDirectionHere && channel >= 0)
+        StimulateFromSelf(creature, kFirstPeakStimulus + channel);
 
     AgentHandle it = creature.attention;
     if (it.IsValid()) {
@@ -94,7 +98,8 @@ void CreatureHandlers::Command_APPR(SKIVMachine& vm) {
         creature.noAttention = false;
         return;
     }
-    if (creature.view <= kFacingViewer) creature.view = RandomFloat() > kEvenChance ? kFacingWest : kFacingEast;
+    if (creature.view <= kFacingViewer)
+        creature.view = RandomFloat() > kEvenChance ? kFacingWest : kFacingEast;
     StimulateFromSelf(creature, kFirstGoStimulus + direction);
 }
 
@@ -108,7 +113,8 @@ void CreatureHandlers::Command_TOUC(SKIVMachine& vm) {
             return;
         }
     }
-    if (creature.IsTargetPoseReached()) vm.Unblock();
+    if (creature.IsTargetPoseReached())
+        vm.Unblock();
 }
 
 int CreatureHandlers::IntegerRV_BYIT(SKIVMachine& vm) { return CreatureTarg(vm).IsItInReach(); }
@@ -125,7 +131,8 @@ void CreatureHandlers::Command_LTCY(SKIVMachine& vm) {
     const int action = vm.FetchIntegerRV();
     const int first = vm.FetchIntegerRV();
     const int second = vm.FetchIntegerRV();
-    if (action < 0 || action >= MotorFaculty::kInvoluntaryActionCount) ThrowRunError(runErrorInvoluntaryAction);
+    if (action < 0 || action >= MotorFaculty::kInvoluntaryActionCount)
+        ThrowRunError(runErrorInvoluntaryAction);
     const int count = RandomInt(std::min(first, second), std::max(first, second));
     motor.SetLatch(action, static_cast<std::uint8_t>(count & 0xFF));
 }
@@ -143,7 +150,8 @@ AgentHandle CreatureHandlers::AgentRV_IITT(SKIVMachine& vm) { return CreatureTar
 void CreatureHandlers::Command_FORF(SKIVMachine& vm) {
     Creature& creature = CreatureTarg(vm);
     AgentHandle other = vm.FetchAgentRV();
-    if (other.IsCreature() || other.IsPointerAgent()) creature.GetSensoryFaculty().LearnAboutCreature(other);
+    if (other.IsCreature() || other.IsPointerAgent())
+        creature.GetSensoryFaculty().LearnAboutCreature(other);
 }
 
 // --- Agent categories -------------------------------------------------------------------

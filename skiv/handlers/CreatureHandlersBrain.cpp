@@ -22,7 +22,8 @@ Brain& TargBrain(SKIVMachine& vm) { return CreatureTarg(vm).GetBrain(); }
 
 std::ostream& OutputStream(SKIVMachine& vm) {
     std::ostream* stream = vm.GetOutputStream();
-    if (!stream) ThrowRunError(runErrorNoOutputStream);
+    if (!stream)
+        ThrowRunError(runErrorNoOutputStream);
     return *stream;
 }
 
@@ -52,7 +53,8 @@ void CreatureHandlers::Command_SETN(SKIVMachine& vm) {
     const int neuron = vm.FetchIntegerRV();
     const int state = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetLobeNeuronState(lobe, neuron, state, value)) ThrowRunError(runErrorSetNeuron);
+    if (!TargBrain(vm).SetLobeNeuronState(lobe, neuron, state, value))
+        ThrowRunError(runErrorSetNeuron);
 }
 
 void CreatureHandlers::Command_SETD(SKIVMachine& vm) {
@@ -60,21 +62,24 @@ void CreatureHandlers::Command_SETD(SKIVMachine& vm) {
     const int dendrite = vm.FetchIntegerRV();
     const int weight = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetDendriteWeight(tract, dendrite, weight, value)) ThrowRunError(runErrorSetDendrite);
+    if (!TargBrain(vm).SetDendriteWeight(tract, dendrite, weight, value))
+        ThrowRunError(runErrorSetDendrite);
 }
 
 void CreatureHandlers::Command_SETL(SKIVMachine& vm) {
     const int lobe = vm.FetchIntegerRV();
     const int line = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetLobeSVRuleFloat(lobe, line, value)) ThrowRunError(runErrorSetLobeRule);
+    if (!TargBrain(vm).SetLobeSVRuleFloat(lobe, line, value))
+        ThrowRunError(runErrorSetLobeRule);
 }
 
 void CreatureHandlers::Command_SETT(SKIVMachine& vm) {
     const int tract = vm.FetchIntegerRV();
     const int line = vm.FetchIntegerRV();
     const float value = vm.FetchFloatRV();
-    if (!TargBrain(vm).SetTractSVRuleFloat(tract, line, value)) ThrowRunError(runErrorSetTractRule);
+    if (!TargBrain(vm).SetTractSVRuleFloat(tract, line, value))
+        ThrowRunError(runErrorSetTractRule);
 }
 
 // --- Dumps ---------------------------------------------------------------------------
@@ -89,27 +94,31 @@ void CreatureHandlers::Command_DMPB(SKIVMachine& vm) {
 void CreatureHandlers::Command_DMPL(SKIVMachine& vm) {
     std::ostream& out = OutputStream(vm);
     Brain& brain = TargBrain(vm);
-    if (!brain.DumpLobe(vm.FetchIntegerRV(), out)) ThrowRunError(runErrorDumpLobe);
+    if (!brain.DumpLobe(vm.FetchIntegerRV(), out))
+        ThrowRunError(runErrorDumpLobe);
 }
 
 void CreatureHandlers::Command_DMPT(SKIVMachine& vm) {
     std::ostream& out = OutputStream(vm);
     Brain& brain = TargBrain(vm);
-    if (!brain.DumpTract(vm.FetchIntegerRV(), out)) ThrowRunError(runErrorDumpTract);
+    if (!brain.DumpTract(vm.FetchIntegerRV(), out))
+        ThrowRunError(runErrorDumpTract);
 }
 
 void CreatureHandlers::Command_DMPN(SKIVMachine& vm) {
     const int lobe = vm.FetchIntegerRV();
     const int neuron = vm.FetchIntegerRV();
     std::ostream& out = OutputStream(vm);
-    if (!TargBrain(vm).DumpNeuron(lobe, neuron, out)) ThrowRunError(runErrorDumpNeuron);
+    if (!TargBrain(vm).DumpNeuron(lobe, neuron, out))
+        ThrowRunError(runErrorDumpNeuron);
 }
 
 void CreatureHandlers::Command_DMPD(SKIVMachine& vm) {
     const int tract = vm.FetchIntegerRV();
     const int dendrite = vm.FetchIntegerRV();
     std::ostream& out = OutputStream(vm);
-    if (!TargBrain(vm).DumpDendrite(tract, dendrite, out)) ThrowRunError(runErrorDumpDendrite);
+    if (!TargBrain(vm).DumpDendrite(tract, dendrite, out))
+        ThrowRunError(runErrorDumpDendrite);
 }
 
 // --- Chemicals and loci ----------------------------------------------------------------
@@ -119,15 +128,18 @@ void CreatureHandlers::Command_CHEM(SKIVMachine& vm) {
     const int chemical = vm.FetchIntegerRV();
     const float adjustment = vm.FetchFloatRV();
     AgentHandle targ = vm.GetTarg();
-    if (!targ.IsCreature()) return;
-    if (!IsChemical(chemical)) ThrowRunError(runErrorChemicalRange);
+    if (!targ.IsCreature())
+        return;
+    if (!IsChemical(chemical))
+        ThrowRunError(runErrorChemicalRange);
     targ.GetCreature().GetBiochemistry().AddChemical(chemical, adjustment);
 }
 
 float CreatureHandlers::FloatRV_CHEM(SKIVMachine& vm) {
     const int chemical = vm.FetchIntegerRV();
     Creature& creature = CreatureTarg(vm);
-    if (!IsChemical(chemical)) ThrowRunError(runErrorChemicalRange);
+    if (!IsChemical(chemical))
+        ThrowRunError(runErrorChemicalRange);
     return creature.GetBiochemistry().GetChemical(chemical);
 }
 
@@ -139,7 +151,8 @@ void CreatureHandlers::Command_LOCI(SKIVMachine& vm) {
     const int id = vm.FetchIntegerRV();
     float* locus = creature.GetLocusAddress(type, organ, tissue, id);
     const float value = vm.FetchFloatRV();
-    if (!locus) ThrowRunError(runErrorNoLocus);
+    if (!locus)
+        ThrowRunError(runErrorNoLocus);
     *locus = value;
 }
 
@@ -150,7 +163,8 @@ float CreatureHandlers::FloatRV_LOCI(SKIVMachine& vm) {
     const int tissue = vm.FetchIntegerRV();
     const int id = vm.FetchIntegerRV();
     const float* locus = creature.GetLocusAddress(type, organ, tissue, id);
-    if (!locus) ThrowRunError(runErrorNoLocus);
+    if (!locus)
+        ThrowRunError(runErrorNoLocus);
     return *locus;
 }
 

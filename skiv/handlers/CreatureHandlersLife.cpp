@@ -60,12 +60,14 @@ int CreatureHandlers::IntegerRV_DREA(SKIVMachine& vm) { return Life(vm).GetState
 // The target is checked before each ageing: none at all for a count of 0.
 void CreatureHandlers::Command_AGES(SKIVMachine& vm) {
     const int times = vm.FetchIntegerRV();
-    for (int i = 0; i < times; ++i) Life(vm).Age();
+    for (int i = 0; i < times; ++i)
+        Life(vm).Age();
 }
 
 void CreatureHandlers::Command_BORN(SKIVMachine& vm) {
     LifeFaculty& life = Life(vm);
-    if (life.IsBorn()) ThrowRunError(runErrorAlreadyBorn);
+    if (life.IsBorn())
+        ThrowRunError(runErrorAlreadyBorn);
     life.SignalBirth();
 }
 
@@ -77,7 +79,8 @@ int CreatureHandlers::IntegerRV_BVAR(SKIVMachine& vm) { return Life(vm).GetVaria
 
 void CreatureHandlers::Command_QUIB(SKIVMachine& vm) {
     AgentHandle creature = vm.FetchAgentRV();
-    if (creature.IsValid() && !creature.IsCreature()) ThrowRunError(runErrorNotACreature);
+    if (creature.IsValid() && !creature.IsCreature())
+        ThrowRunError(runErrorNotACreature);
     CurrentWorld().SetSelectedCreature(creature.IsValid() ? creature : AgentHandle());
 }
 
@@ -92,7 +95,8 @@ AgentHandle CreatureHandlers::AgentRV_HHLD(SKIVMachine&) {
 }
 
 void CreatureHandlers::Command_NOHH(SKIVMachine& vm) {
-    if (vm.TargSlot().IsNull()) return;
+    if (vm.TargSlot().IsNull())
+        return;
     Creature& creature = CreatureTarg(vm);
     SKIVVar zero;
     zero.SetInteger(0);

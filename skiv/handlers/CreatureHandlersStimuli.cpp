@@ -53,7 +53,8 @@ void CreatureHandlers::Command_STIM(SKIVMachine& vm) {
 void CreatureHandlers::Command_URGE(SKIVMachine& vm) {
     Stimulus stimulus = BeginStimulus(vm, static_cast<int>(std::size(UrgeSubTable)));
     TargetOrOwner(vm, stimulus, true);
-    if (stimulus.mode == Stimulus::kTargetOnly) stimulus.nounId = vm.FetchIntegerRV();
+    if (stimulus.mode == Stimulus::kTargetOnly)
+        stimulus.nounId = vm.FetchIntegerRV();
     stimulus.nounStrength = vm.FetchFloatRV();
     stimulus.verbId = vm.FetchIntegerRV();
     stimulus.verbStrength = vm.FetchFloatRV();
@@ -85,12 +86,15 @@ void CreatureHandlers::Command_DRIV(SKIVMachine& vm) {
     const int drive = vm.FetchIntegerRV();
     const float adjustment = vm.FetchFloatRV();
     AgentHandle& targ = vm.TargSlot();
-    if (!targ.IsCreature() || !targ.GetCreature().HasFaculties()) return;
+    if (!targ.IsCreature() || !targ.GetCreature().HasFaculties())
+        return;
     SensoryFaculty& senses = targ.GetCreature().GetSensoryFaculty();
     const std::vector<int>& chemicals = senses.GetDriveChemicals();
-    if (drive < 0 || drive >= static_cast<int>(chemicals.size())) return;
+    if (drive < 0 || drive >= static_cast<int>(chemicals.size()))
+        return;
     const int chemical = chemicals[static_cast<std::size_t>(drive)];
-    if (chemical < 0 || chemical >= kChemicalTableSize) return;
+    if (chemical < 0 || chemical >= kChemicalTableSize)
+        return;
     const MacroScript* script = vm.GetScript();
     const int scriptNumber = script ? static_cast<int>(script->GetClassifier().Event()) : -1;
     senses.AdjustDriveChemical(chemical, adjustment, scriptNumber, vm.GetOwner());
@@ -99,7 +103,8 @@ void CreatureHandlers::Command_DRIV(SKIVMachine& vm) {
 float CreatureHandlers::FloatRV_DRIV(SKIVMachine& vm) {
     Creature& creature = CreatureTarg(vm);
     const float level = creature.GetDriveLevel(vm.FetchIntegerRV());
-    if (level <= -1.0f) ThrowRunError(runErrorNoSuchDrive);
+    if (level <= -1.0f)
+        ThrowRunError(runErrorNoSuchDrive);
     return level;
 }
 

@@ -60,7 +60,9 @@ std::string ValueText(SKIVVar& variable) {
     return text.str();
 }
 
-std::string UnknownIndexText(int index) { return theCatalogue().Get("skiv", runErrorUnknownDebugIndex) + std::to_string(index); }
+std::string UnknownIndexText(int index) {
+    return theCatalogue().Get("skiv", runErrorUnknownDebugIndex) + std::to_string(index);
+}
 
 // A field of the script TARG's machine runs, or -1 when it runs none.
 template <class Field>

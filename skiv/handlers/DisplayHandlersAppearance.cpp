@@ -10,7 +10,8 @@ using handler_world::CurrentWorld;
 void DisplayHandlers::Command_TNTW(SKIVMachine& vm) {
     const int index = vm.FetchIntegerRV();
     // Tables are addressed 0 to 255; any other index makes nothing.
-    if (index < 0 || index >= static_cast<int>(World::kTintManagerLimit)) ThrowRunError(runErrorOutOfRange);
+    if (index < 0 || index >= static_cast<int>(World::kTintManagerLimit))
+        ThrowRunError(runErrorOutOfRange);
     TintManager& tint = CurrentWorld().GetTintManager(static_cast<unsigned>(index));
     Targ(vm).Tint(tint.GetTable(), vm.GetPart());
 }
@@ -29,7 +30,8 @@ void DisplayHandlers::Command_TINT(SKIVMachine& vm) {
 void DisplayHandlers::Command_LINE(SKIVMachine& vm) {
     Agent& agent = Targ(vm);
     int values[9] = {};
-    for (int& value : values) value = vm.FetchIntegerRV();
+    for (int& value : values)
+        value = vm.FetchIntegerRV();
     const auto [x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff] = values;
     if (x1 == x2 && y1 == y2) {
         agent.ResetLines();

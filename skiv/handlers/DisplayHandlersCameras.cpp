@@ -37,15 +37,19 @@ void MoveOrCentre(Camera& camera, int x, int y, int pan, bool centred) {
 void DisplayHandlers::MoveCamera(int x, int y, int pan, bool centred, Camera* camera) {
     CameraMapLink& map = theCameraMapLink();
     int id = -1;
-    if (!map.GetMetaRoomIDAt(x, y, id)) ThrowRunError(runErrorOutsideMap);
+    if (!map.GetMetaRoomIDAt(x, y, id))
+        ThrowRunError(runErrorOutsideMap);
     if (camera && camera->IsRemote()) {
         IntRect location;
-        if (!map.GetMetaRoomLocation(id, location)) ThrowRunError(runErrorOutsideMap);
+        if (!map.GetMetaRoomLocation(id, location))
+            ThrowRunError(runErrorOutsideMap);
         std::string background;
         map.GetCurrentBackground(id, background);
-        if (background.empty()) return;
+        if (background.empty())
+            return;
         const IntRect area(location.left, location.top, location.right - 1, location.bottom - 1);
-        if ((x < 0 || y < 0) && !map.GetMetaRoomCameraLocation(id, x, y)) ThrowRunError(runErrorOutsideMap);
+        if ((x < 0 || y < 0) && !map.GetMetaRoomCameraLocation(id, x, y))
+            ThrowRunError(runErrorOutsideMap);
         const IntPoint& topLeft = camera->GetTopLeft();
         int own = -1;
         if (!map.GetMetaRoomIDAt(topLeft.x, topLeft.y, own) || own != id) {
@@ -61,7 +65,8 @@ void DisplayHandlers::MoveCamera(int x, int y, int pan, bool centred, Camera* ca
         return;
     }
     // The world changes metaroom and puts the main camera there, unpanned.
-    if (!map.SetMetaRoom(id, 0, x, y, centred)) ThrowRunError(runErrorOutsideMap);
+    if (!map.SetMetaRoom(id, 0, x, y, centred))
+        ThrowRunError(runErrorOutsideMap);
 }
 
 void DisplayHandlers::Command_CMRA(SKIVMachine& vm) {
@@ -109,7 +114,8 @@ void DisplayHandlers::Command_ZOOM(SKIVMachine& vm) {
     const int x = vm.FetchIntegerRV();
     const int y = vm.FetchIntegerRV();
     // The main camera does not zoom.
-    if (Camera* camera = ChosenCamera(vm)) camera->Zoom(pixels, x, y);
+    if (Camera* camera = ChosenCamera(vm))
+        camera->Zoom(pixels, x, y);
 }
 
 int DisplayHandlers::IntegerRV_WNDL(SKIVMachine& vm) { return ViewOf(vm).left; }

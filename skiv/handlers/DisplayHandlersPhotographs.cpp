@@ -33,7 +33,8 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     const int width = vm.FetchIntegerRV();
     const int height = vm.FetchIntegerRV();
     vm.FetchIntegerRV();  // the zoom factor has no effect
-    if (!IsPlainFileName(name)) return;
+    if (!IsPlainFileName(name))
+        return;
 
     const int left = xCentre - width / 2, top = yCentre - height / 2;
     const IntRect view(left, top, left + width, top + height);
@@ -45,7 +46,8 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     } catch (const Camera::CameraException&) {
         return;
     }
-    if (!camera) return;
+    if (!camera)
+        return;
     // Drawables made or moved since this tick's first frame still have the
     // bounds of that frame; the photograph shows them where they are now.
     theSharedDrawList().SetBoundsUpdated(false);
@@ -56,14 +58,16 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     ImageFile(name, ".s16").FindInWorldDirectory(path, true);
     // Made again now that the file exists, so that it names the world's copy.
     if (!path.empty() && camera->SaveSnapshot(path))
-        if (World* world = theAppHost().GetWorld()) world->MarkFileForBasement(ImageFile(name, ".s16"));
+        if (World* world = theAppHost().GetWorld())
+            world->MarkFileForBasement(ImageFile(name, ".s16"));
     main.RemoveRemoteCamera(camera.get());
 }
 
 int DisplayHandlers::IntegerRV_SNAX(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
-    if (!IsPlainFileName(name)) return 0;
+    if (!IsPlainFileName(name))
+        return 0;
     return FileExists(ImageFile(name, ".c16").GetFullPath()) || FileExists(ImageFile(name, ".s16").GetFullPath()) ? 1
                                                                                                                   : 0;
 }
@@ -71,9 +75,12 @@ int DisplayHandlers::IntegerRV_SNAX(SKIVMachine& vm) {
 int DisplayHandlers::IntegerRV_LOFT(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
-    if (!IsPlainFileName(name)) return 0;
+    if (!IsPlainFileName(name))
+        return 0;
     const FilePath file = ImageFile(name, ".s16");
-    if (theSharedGallery().IsGalleryInUse(file)) return 1;
-    if (World* world = theAppHost().GetWorld()) world->MarkFileForAttic(file);
+    if (theSharedGallery().IsGalleryInUse(file))
+        return 1;
+    if (World* world = theAppHost().GetWorld())
+        world->MarkFileForAttic(file);
     return 0;
 }

@@ -38,8 +38,8 @@ std::string JournalDirectory(int directory) {
     return theScriptHost().GetDirectory(JOURNAL_DIR);
 }
 
-// True when path, followed through any links, lies inside folder: a link in the journal directory that points elsewhere is treated
-// like a file that cannot be opened.
+// True when path, followed through any links, lies inside folder: a link in the journal directory that points elsewhere
+// is treated like a file that cannot be opened.
 bool ResolvesInside(const std::string& folder, const std::string& path) {
     std::error_code error;
     const std::filesystem::path base = std::filesystem::weakly_canonical(folder, error);

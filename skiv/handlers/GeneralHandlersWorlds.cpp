@@ -106,8 +106,7 @@ void GeneralHandlers::Command_QUIT(SKIVMachine& vm) {
              << agent.Species() << ". The agent was running script ";
         if (const MacroScript* script = vm.GetScript()) {
             const Classifier& running = script->GetClassifier();
-            line << running.Family() << ' ' << running.Genus() << ' ' << running.Species() << ' '
-                 << running.Event();
+            line << running.Family() << ' ' << running.Genus() << ' ' << running.Species() << ' ' << running.Event();
         }
     }
     line << '\n';

@@ -158,9 +158,7 @@ void HistoryHandlers::StringRV_MON1(SKIVMachine& vm, std::string& result) { resu
 void HistoryHandlers::StringRV_MON2(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).moniker2; }
 void HistoryHandlers::StringRV_UTXT(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).userText; }
 void HistoryHandlers::StringRV_WNAM(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).worldName; }
-void HistoryHandlers::StringRV_WUID(SKIVMachine& vm, std::string& result) {
-    result = FetchEvent(vm).worldUniqueId;
-}
+void HistoryHandlers::StringRV_WUID(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).worldUniqueId; }
 void HistoryHandlers::StringRV_FOTO(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).photo; }
 void HistoryHandlers::StringRV_NAME(SKIVMachine& vm, std::string& result) { result = FetchHistory(vm).name; }
 void HistoryHandlers::StringRV_NEXT(SKIVMachine& vm, std::string& result) {

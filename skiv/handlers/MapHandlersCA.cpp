@@ -71,9 +71,9 @@ void MapHandlers::Command_CACL(SKIVMachine& vm) {
     const int genus = vm.FetchIntegerRV();
     const int species = vm.FetchIntegerRV();
     const int channel = vm.FetchIntegerRV();
-    Check(theAgentManager().SetCategoryForCA(
-              channel, Classifier(static_cast<uint32_t>(family), static_cast<uint32_t>(genus),
-                                  static_cast<uint32_t>(species), 0)),
+    Check(theAgentManager().SetCategoryForCA(channel,
+                                             Classifier(static_cast<uint32_t>(family), static_cast<uint32_t>(genus),
+                                                        static_cast<uint32_t>(species), 0)),
           runErrorCategory);
 }
 

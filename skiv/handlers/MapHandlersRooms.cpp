@@ -158,7 +158,8 @@ void MapHandlers::Command_META(SKIVMachine& vm) {
     const int transition = vm.FetchIntegerRV();
     Camera* camera = ChosenCamera(vm);
     if (!camera) {
-        Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false), runErrorOutsideMap);
+        Check(handler_world::CurrentWorld().SetMetaRoom(metaRoom, transition, cameraX, cameraY, false),
+              runErrorOutsideMap);
         return;
     }
     Map& map = CurrentMap();

@@ -10,20 +10,13 @@
 #include "skiv/handlers/SubCommandDispatch.h"
 
 const OpSpecHandlers PrayHandlers::SubCommandHandlers[15] = {
-    OpSpecHandlers::Command(&PrayHandlers::Command_REFR),
-    OpSpecHandlers::Command(&PrayHandlers::Command_GARB),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_COUN),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_AGTI),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_DEPS),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_FILE),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_TEST),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_INJT),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_SIZE),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_EXPO),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_IMPO),
-    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_MAKE),
-    OpSpecHandlers::StringRV(&PrayHandlers::StringRV_PREV),
-    OpSpecHandlers::StringRV(&PrayHandlers::StringRV_NEXT),
+    OpSpecHandlers::Command(&PrayHandlers::Command_REFR),     OpSpecHandlers::Command(&PrayHandlers::Command_GARB),
+    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_COUN), OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_AGTI),
+    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_DEPS), OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_FILE),
+    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_TEST), OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_INJT),
+    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_SIZE), OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_EXPO),
+    OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_IMPO), OpSpecHandlers::IntegerRV(&PrayHandlers::IntegerRV_MAKE),
+    OpSpecHandlers::StringRV(&PrayHandlers::StringRV_PREV),   OpSpecHandlers::StringRV(&PrayHandlers::StringRV_NEXT),
     OpSpecHandlers::StringRV(&PrayHandlers::StringRV_AGTS),
 };
 

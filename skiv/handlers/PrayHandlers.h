@@ -1,7 +1,7 @@
 #pragma once
-// Script handlers of the resource files: one table of fifteen sub-command handlers serves the PRAY command, integer function and string function.
-// Every handler takes the running machine and fetches its own operands
-// in the order of its row's parameter letters.
+// Script handlers of the resource files: one table of fifteen sub-command handlers serves the PRAY command, integer
+// function and string function. Every handler takes the running machine and fetches its own operands in the order of
+// its row's parameter letters.
 #include <string>
 
 #include "agentvalues/AgentHandle.h"

@@ -45,8 +45,7 @@ std::string ReadWholeFile(const std::string& path) {
 
 // Appends one chunk, compressed; the manager's refusal ends the script with
 // its report.
-void Append(PrayManager::FileAppend& file, const std::string& name, const std::string& type,
-            const std::string& data) {
+void Append(PrayManager::FileAppend& file, const std::string& name, const std::string& type, const std::string& data) {
     try {
         file.Add(name, type, static_cast<std::int32_t>(data.size()), data.data(), true);
     } catch (const PrayException& error) {
@@ -90,8 +89,7 @@ int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
         throw ec::Exception("PRAY EXPO: the creature has no genome of its own to export");
     HistoryStore& histories = handler_world::CurrentWorld().GetHistoryStore();
     CreatureHistory& history = histories.GetCreatureHistory(moniker);
-    const std::string path =
-        FilePath(ec::FileName(history.name, moniker), EXPORTED_RUDEDEVAV_DIR, true).GetFullPath();
+    const std::string path = FilePath(ec::FileName(history.name, moniker), EXPORTED_RUDEDEVAV_DIR, true).GetFullPath();
     PrayManager& manager = pray_handlers::Manager();
 
     // Nothing may change before every refusal has had its say.

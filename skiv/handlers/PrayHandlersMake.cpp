@@ -32,7 +32,8 @@ int PrayHandlers::IntegerRV_MAKE(SKIVMachine& vm) {
     if (journalFolder.empty())
         ThrowRunError(runErrorFolderNotFound, "Journal Folder not found");
 
-    const std::string outputFolder = theScriptHost().GetDirectory(praySpot == 0 ? RESOURCE_FILES_DIR : EXPORTED_RUDEDEVAV_DIR);
+    const std::string outputFolder =
+        theScriptHost().GetDirectory(praySpot == 0 ? RESOURCE_FILES_DIR : EXPORTED_RUDEDEVAV_DIR);
     if (outputFolder.empty())
         ThrowRunError(runErrorFolderNotFound, "Specified Pray Folder not found");
 

@@ -18,7 +18,8 @@ namespace {
 // (the world's copy first), or run error 116 naming the file.
 int SoundToken(const std::string& name) {
     const std::string fileName = name + ".wav";
-    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(runErrorMissingSoundFile, fileName);
+    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath()))
+        ThrowRunError(runErrorMissingSoundFile, fileName);
     return static_cast<int>(SoundTokenFromName(name));
 }
 

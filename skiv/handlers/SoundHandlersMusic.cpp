@@ -25,7 +25,8 @@ Vector2D FetchPoint(SKIVMachine& vm) {
 int FetchRoom(SKIVMachine& vm) {
     const Vector2D point = FetchPoint(vm);
     int room = -1;
-    if (!CurrentMap().GetRoomIDAt(point, room)) ThrowRunError(runErrorOutsideMap);
+    if (!CurrentMap().GetRoomIDAt(point, room))
+        ThrowRunError(runErrorOutsideMap);
     return room;
 }
 
@@ -34,7 +35,8 @@ int FetchRoom(SKIVMachine& vm) {
 int FetchMetaRoom(SKIVMachine& vm) {
     const Vector2D point = FetchPoint(vm);
     int metaRoom = -1;
-    if (!CurrentMap().GetMetaRoomIDAt(point, metaRoom)) ThrowRunError(runErrorOutsideMap);
+    if (!CurrentMap().GetMetaRoomIDAt(point, metaRoom))
+        ThrowRunError(runErrorOutsideMap);
     return metaRoom;
 }
 
@@ -66,19 +68,19 @@ void SoundHandlers::StringRV_MMSC(SKIVMachine& vm, std::string& result) {
     CurrentMap().GetMetaRoomMusic(FetchMetaRoom(vm), result);
 }
 
-void SoundHandlers::Command_MCLR(SKIVMachine& vm) {
-    CurrentMap().SetMetaRoomMusic(FetchMetaRoom(vm), kClearedMusic);
-}
+void SoundHandlers::Command_MCLR(SKIVMachine& vm) { CurrentMap().SetMetaRoomMusic(FetchMetaRoom(vm), kClearedMusic); }
 
 void SoundHandlers::Command_MIDI(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
-    if (!theSoundManager) return;
+    if (!theSoundManager)
+        return;
     if (name.empty()) {
         theSoundManager->StopMidiPlayer();
         return;
     }
     const std::string fileName = name + ".mid";
-    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath())) ThrowRunError(runErrorMissingSoundFile, fileName);
+    if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath()))
+        ThrowRunError(runErrorMissingSoundFile, fileName);
     theSoundManager->PlayMidiFile(name);
 }

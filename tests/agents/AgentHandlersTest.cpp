@@ -73,11 +73,11 @@ TEST_F(AgentCommands, TargetOwnerAndOperandChecks) {
         int error;
     };
     const Case cases[] = {
-        {"targ null outv fmly", 7}, {"targ null outv unid", 7}, {"targ null paus 1", 7},
-        {"targ null outv paus", 7}, {"targ null stpt", 7},      {"targ null tick 3", 7},
-        {"targ null imsk 1", 7},    {"targ null clac 1", 7},    {"targ null setv ov00 1", 7},
-        {"targ null base 0", 7},    {"targ null mira 1", 7},    {"targ null outs dbga 0", 7},
-        {"targ null outv code", 7}, {"kill null", 9},           {"setv avar null 0 1", 9},
+        {"targ null outv fmly", 7},      {"targ null outv unid", 7}, {"targ null paus 1", 7},
+        {"targ null outv paus", 7},      {"targ null stpt", 7},      {"targ null tick 3", 7},
+        {"targ null imsk 1", 7},         {"targ null clac 1", 7},    {"targ null setv ov00 1", 7},
+        {"targ null base 0", 7},         {"targ null mira 1", 7},    {"targ null outs dbga 0", 7},
+        {"targ null outv code", 7},      {"kill null", 9},           {"setv avar null 0 1", 9},
         {"targ null seta va00 held", 7},
     };
     for (const Case& c : cases) {
@@ -98,7 +98,8 @@ TEST_F(AgentCommands, TargetOwnerAndOperandChecks) {
 TEST_F(AgentCommands, VariablesSeenFromTargOwnerAndAnyAgent) {
     AgentHandle other = RegisterKind(3, 3, 3);
     const std::string otherId = std::to_string(other.GetAgent().uniqueId);
-    EXPECT_EQ(Output("setv ov07 4 setv mv08 5 targ agnt " + otherId + " setv ov07 6 setv avar ownr 9 7 "
+    EXPECT_EQ(Output("setv ov07 4 setv mv08 5 targ agnt " + otherId +
+                     " setv ov07 6 setv avar ownr 9 7 "
                      "outv ov07 outs \" \" outv mv07 outs \" \" outv mv08 outs \" \" outv avar ownr 9"),
               "6 4 5 7");
     EXPECT_EQ(other.GetAgent().objectVariables[7].GetInteger(), 6);
@@ -108,7 +109,8 @@ TEST_F(AgentCommands, KillAndPause) {
     AgentHandle other = RegisterKind(3, 3, 3);
     const std::string otherId = std::to_string(other.GetAgent().uniqueId);
     // KILL of another agent: at once; its handles, TARG and AGNT read null.
-    EXPECT_EQ(Output("targ agnt " + otherId + " seta va00 targ setv va01 unid kill va00 "
+    EXPECT_EQ(Output("targ agnt " + otherId +
+                     " seta va00 targ setv va01 unid kill va00 "
                      "outv type va00 outv type targ outv type agnt va01"),
               "-1-1-1");
     EXPECT_FALSE(other.IsValid());
@@ -171,8 +173,8 @@ TEST_F(AgentCommands, AppearanceChecksThatNeedNoImage) {
         int error;  // 0: none
     };
     const Case cases[] = {
-        {"anms \"\"", 66},     {"anms \"0 1 x\"", 66}, {"anms \"3 300\"", 67}, {"anms \"0 1 2 255 0\"", 0},
-        {"frat 0", 108},       {"frat 256", 108},      {"frat 255", 0},        {"over", 0},
+        {"anms \"\"", 66}, {"anms \"0 1 x\"", 66}, {"anms \"3 300\"", 67}, {"anms \"0 1 2 255 0\"", 0},
+        {"frat 0", 108},   {"frat 256", 108},      {"frat 255", 0},        {"over", 0},
     };
     for (const Case& c : cases) {
         RunResult result = Run(c.source);
@@ -205,8 +207,7 @@ TEST_F(AgentCommands, DebugLogRegistersAndCounts) {
     Install(2, 5, 100, 1, "sets va05 \"five\" wait 9");
     agent.GetAgent().ExecuteScriptForEvent(1, AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
     EXPECT_EQ(Output("outs dbg# 5 outs \" \" outs dbg# -4 outs \" \" outs dbg# 100 outs \" \" outs dbga -2"),
-              "five " + std::to_string(agent.GetAgent().uniqueId) + " " + SkivText(63) + "100 " + SkivText(63) +
-                  "-2");
+              "five " + std::to_string(agent.GetAgent().uniqueId) + " " + SkivText(63) + "100 " + SkivText(63) + "-2");
     EXPECT_EQ(Output("outv codf outs \" \" outv codg outs \" \" outv cods outs \" \" outv code"), "2 5 100 1");
     EXPECT_EQ(Run("dbg: asrt 1 eq 2").error, SkivText(102));
     EXPECT_EQ(Output("dbg: asrt 1 eq 1 dbg: wtik 50 outv wtik"), "50");

@@ -85,8 +85,12 @@ TEST_F(ManagerSearch, ClassifierPatterns) {
 }
 
 TEST_F(ManagerSearch, PatternsOfTheLargestFieldValuesRunToTheirEnd) {
-    for (auto [f, g, s] : {std::tuple{UINT32_MAX, 1u, 1u}, {UINT32_MAX, 2u, 2u}, {UINT32_MAX, UINT32_MAX, 6u},
-                           {6u, UINT32_MAX, 3u}, {6u, UINT32_MAX, 4u}, {7u, 1u, 5u}})
+    for (auto [f, g, s] : {std::tuple{UINT32_MAX, 1u, 1u},
+                           {UINT32_MAX, 2u, 2u},
+                           {UINT32_MAX, UINT32_MAX, 6u},
+                           {6u, UINT32_MAX, 3u},
+                           {6u, UINT32_MAX, 4u},
+                           {7u, 1u, 5u}})
         RegisterKind(f, g, s);
     ExpectSearches({
         {Classifier(UINT32_MAX, 0, 0, 0), {1, 2, 6}},
@@ -155,9 +159,7 @@ TEST_F(ManagerPass, ExceptionInAnUpdateStopsOnlyThatAgent) {
     AgentHandle failing = RegisterKind(1, 1, 2);
     AgentHandle doomed = RegisterKind(1, 1, 3);
     static_cast<TestAgent&>(quiet.GetAgent()).updateLog = &updated;
-    static_cast<TestAgent&>(doomed.GetAgent()).duringUpdate = [&](TestAgent&) {
-        theAgentManager().KillAgent(doomed);
-    };
+    static_cast<TestAgent&>(doomed.GetAgent()).duringUpdate = [&](TestAgent&) { theAgentManager().KillAgent(doomed); };
     static_cast<TestAgent&>(failing.GetAgent()).duringUpdate = [](TestAgent&) {
         throw BasicException("lost in the update");
     };

@@ -47,14 +47,22 @@ private:
         if (recording)
             return;
         const std::string handler = name;
-        if (handler == "activate1") Agent::HandleActivate1(message);
-        else if (handler == "activate2") Agent::HandleActivate2(message);
-        else if (handler == "deactivate") Agent::HandleDeactivate(message);
-        else if (handler == "hit") Agent::HandleHit(message);
-        else if (handler == "eat") Agent::HandleEat(message);
-        else if (handler == "pickup") Agent::HandlePickup(message);
-        else if (handler == "drop") Agent::HandleDrop(message);
-        else if (handler == "ui") Agent::HandleUI(message);
+        if (handler == "activate1")
+            Agent::HandleActivate1(message);
+        else if (handler == "activate2")
+            Agent::HandleActivate2(message);
+        else if (handler == "deactivate")
+            Agent::HandleDeactivate(message);
+        else if (handler == "hit")
+            Agent::HandleHit(message);
+        else if (handler == "eat")
+            Agent::HandleEat(message);
+        else if (handler == "pickup")
+            Agent::HandlePickup(message);
+        else if (handler == "drop")
+            Agent::HandleDrop(message);
+        else if (handler == "ui")
+            Agent::HandleUI(message);
     }
 };
 
@@ -125,7 +133,7 @@ TEST_F(Messages, EachNumberRunsItsScriptOrHandler) {
         int message;
         int script;  // -1: none
     };
-    const Case cases[] = {{0, 1},  {1, 2},  {2, 0},  {3, 3},   {7, 7},    {12, 12}, {13, -1},
+    const Case cases[] = {{0, 1},   {1, 2},   {2, 0},   {3, 3},     {7, 7},     {12, 12}, {13, -1},
                           {14, -1}, {95, 95}, {90, 90}, {100, 100}, {101, 101}, {5, -1}};
     for (const Case& c : cases) {
         for (AgentHandle from : {AgentHandle(), sender}) {

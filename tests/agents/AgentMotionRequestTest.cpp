@@ -166,8 +166,9 @@ TEST_F(AgentMotionRequests, ThePhysicsCommandsStoreAndCheckTheirValues) {
 TEST_F(AgentMotionRequests, FlungToInfinityTheEngineGoesOn) {
     NewBox();
     // va00 overflows to infinity, va01 = infinity - infinity.
-    Output(Targ() + "attr 192 mvto 95 400 setv va00 1000000.0 mulv va00 va00 mulv va00 va00 mulv va00 va00 "
-                    "setv va01 va00 subv va01 va00 velo va00 va01 accg va01");
+    Output(Targ() +
+           "attr 192 mvto 95 400 setv va00 1000000.0 mulv va00 va00 mulv va00 va00 mulv va00 va00 "
+           "setv va01 va00 subv va01 va00 velo va00 va01 accg va01");
     Step(3);
     const std::string place = Output(Targ() + "outv posl outs \" \" outv post outs \" \" outv wdth");
     EXPECT_NE(place.find("10"), std::string::npos) << place;

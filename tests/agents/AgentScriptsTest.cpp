@@ -169,10 +169,8 @@ TEST_F(AgentScripts, TickedRunErrorCentresTheMainCameraOnTheAgent) {
         bool centred;
     };
     const Case cases[] = {
-        {"tick,continue", true, 480, 370, true},
-        {"continue", true, 480, 370, false},
-        {"tick,tick,ok", true, 480, 370, true},
-        {"tick,continue", false, 480, 370, false},
+        {"tick,continue", true, 480, 370, true},    {"continue", true, 480, 370, false},
+        {"tick,tick,ok", true, 480, 370, true},     {"tick,continue", false, 480, 370, false},
         {"tick,continue", true, 5000, 5000, false},
     };
     InstallEvent(1, "setv ov00 1 divv va00 0 setv ov00 2");

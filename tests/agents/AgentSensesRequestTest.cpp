@@ -40,8 +40,8 @@ protected:
     static void Step(int ticks) { ASSERT_TRUE(engine_game::StepTicks(*demo, ticks)); }
     // A new 10 x 10 box of family 2, genus 9 at (x, y); its unique id.
     static std::string Box(int species, int x, int y) {
-        return Output("new: simp 2 9 " + std::to_string(species) + " \"box\" 1 0 500 mvto " + std::to_string(x) +
-                      " " + std::to_string(y) + " outv unid");
+        return Output("new: simp 2 9 " + std::to_string(species) + " \"box\" 1 0 500 mvto " + std::to_string(x) + " " +
+                      std::to_string(y) + " outv unid");
     }
     static std::string Agent(const std::string& id) { return "agnt " + id; }
 
@@ -82,8 +82,8 @@ TEST_F(AgentSensesRequests, PermissionsNeedScriptsAndMessagesRunTheirScripts) {
     EXPECT_EQ(refused.exitCode, 1) << refused.out;
     EXPECT_EQ(Output(targ + "outv bhvr"), "32");
     for (int event : {0, 2, 13}) {
-        ASSERT_EQ(RunRequestTool(*demo, "scrp 2 9 6 " + std::to_string(event) + "\naddv ov0" +
-                                            std::to_string(event % 10) + " 1")
+        ASSERT_EQ(RunRequestTool(
+                      *demo, "scrp 2 9 6 " + std::to_string(event) + "\naddv ov0" + std::to_string(event % 10) + " 1")
                       .exitCode,
                   0);
     }

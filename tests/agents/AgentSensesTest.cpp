@@ -136,12 +136,12 @@ TEST_F(Senses, BoxesTouchAndRectanglesIntersectEdgesIncluded) {
         bool touching;
     };
     const Case cases[] = {
-        {110, 100, true},      // shares the right edge
-        {110.01f, 100, false}, // just right of it
-        {90, 90, true},        // shares only the top-left corner
-        {100, 110, true},      // shares the bottom edge
-        {100, 110.5f, false},  // below it
-        {105, 105, true},      // overlapping
+        {110, 100, true},       // shares the right edge
+        {110.01f, 100, false},  // just right of it
+        {90, 90, true},         // shares only the top-left corner
+        {100, 110, true},       // shares the bottom edge
+        {100, 110.5f, false},   // below it
+        {105, 105, true},       // overlapping
     };
     for (const Case& c : cases) {
         AgentHandle b = Box(c.x, c.y);
@@ -281,14 +281,13 @@ TEST_F(ImageSenses, HitTestsReadTheImageInsideTheBoxOnly) {
         bool aware, notAware;
     };
     const Case cases[] = {
-        {100, 200, false, true},   // the transparent pixel
-        {101, 200, true, true},    // its neighbour
-        {100.6f, 200, true, true}, // rounds to the neighbour
+        {100, 200, false, true},       // the transparent pixel
+        {101, 200, true, true},        // its neighbour
+        {100.6f, 200, true, true},     // rounds to the neighbour
         {109.4f, 209.4f, true, true},  // rounds to the last pixel
-        {110, 205, false, true},   // the right edge: past the last pixel
-        {105, 210, false, true},   // the bottom edge
-        {110.1f, 205, false, false},
-        {99.9f, 205, false, false},
+        {110, 205, false, true},       // the right edge: past the last pixel
+        {105, 210, false, true},       // the bottom edge
+        {110.1f, 205, false, false},  {99.9f, 205, false, false},
     };
     for (const Case& c : cases) {
         simple.SetTransparencyAwareness(true, 0);

@@ -39,21 +39,21 @@ TEST(AgentSoundPosition, FullInsideTheViewPannedByTheCentreFadingBeyondItsEdges)
         int volume, pan;
     } cases[] = {
         {view, 400, 300, 0, 0},
-        {view, 0, 300, 0, -2500},            // the left edge: half a width away
-        {view, 1200, 300, -2500, 5000},      // half a width beyond the right edge
-        {view, 1600, 300, -5000, 7500},      // 1.5 widths right of the centre
-        {view, 2200, 300, -5000, 10000},     // the pan stops at the side
+        {view, 0, 300, 0, -2500},         // the left edge: half a width away
+        {view, 1200, 300, -2500, 5000},   // half a width beyond the right edge
+        {view, 1600, 300, -5000, 7500},   // 1.5 widths right of the centre
+        {view, 2200, 300, -5000, 10000},  // the pan stops at the side
         {view, -1200, 300, -5000, -10000},
-        {view, 400, 1200, -5000, 0},         // a height beyond the bottom edge
+        {view, 400, 1200, -5000, 0},  // a height beyond the bottom edge
         {view, 400, 900, -2500, 0},
-        {view, 1200, 900, -5000, 5000},      // both ways: the losses add, then the floor
+        {view, 1200, 900, -5000, 5000},  // both ways: the losses add, then the floor
         {view, 1000, 750, -1250 - 1250, 3750},
-        {view, 400.5f, 300, 0, 0},           // a half rounds to the even neighbour
-        {view, 401.5f, 300, 0, 12},            // 402: pan 12.5, even again
+        {view, 400.5f, 300, 0, 0},   // a half rounds to the even neighbour
+        {view, 401.5f, 300, 0, 12},  // 402: pan 12.5, even again
         {IntRect(-1000, -500, -200, 100), -600, -200, 0, 0},
         {IntRect(0, 0, 801, 600), 801, 300, -6, 2503},  // centre 400, half width round(400.5) = 400
-        {IntRect(0, 0, 0, 600), 1000, 300, -5000, 0},    // no width
-        {IntRect(0, 0, 800, 0), 400, 3000, -5000, 0},    // no height
+        {IntRect(0, 0, 0, 600), 1000, 300, -5000, 0},   // no width
+        {IntRect(0, 0, 800, 0), 400, 3000, -5000, 0},   // no height
         {view, 1e12f, -1e12f, -5000, 10000},
     };
     for (const Case& c : cases) {
@@ -151,7 +151,8 @@ TEST_F(AgentSounds, ASecondControlledSoundFadesTheFirstOnlyOnceItSounds) {
     EXPECT_EQ(agent->controlledSound, Token("once"));
     EXPECT_EQ(agent->controlledSoundLooping, 0);
     EXPECT_TRUE(Manager().IsChannelInUse(0));  // fading out
-    for (int i = 0; i < 16; ++i) Manager().Update();
+    for (int i = 0; i < 16; ++i)
+        Manager().Update();
     EXPECT_FALSE(Manager().IsChannelInUse(0));
 }
 
@@ -187,7 +188,8 @@ TEST_F(AgentSounds, TheUpdateBringsTheSoundUpToDateEveryFifthTick) {
     agent->ControlledSound(Token("loop"), true);
     ASSERT_EQ(agent->controlledSoundChannel, 0);
     agent->shown = false;
-    for (int i = 0; i < 4; ++i) agent->Update();
+    for (int i = 0; i < 4; ++i)
+        agent->Update();
     EXPECT_EQ(agent->controlledSoundChannel, 0);
     agent->Update();
     EXPECT_EQ(agent->controlledSoundChannel, -1);
@@ -202,7 +204,8 @@ TEST_F(AgentSounds, SpeechQueuesEachSyllableAtItsTime) {
     agent->Speak("Hi!");  // s10 at once, s17 twelve ticks later
     EXPECT_EQ(Manager().GetActiveChannelCount(), 1);
     EXPECT_EQ(Manager().GetQueuedSoundCount(), 1);
-    for (int i = 0; i < 12; ++i) Manager().Update();
+    for (int i = 0; i < 12; ++i)
+        Manager().Update();
     EXPECT_EQ(Manager().GetQueuedSoundCount(), 1);
     Manager().Update();
     EXPECT_EQ(Manager().GetQueuedSoundCount(), 0);

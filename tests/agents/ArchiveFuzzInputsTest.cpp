@@ -13,8 +13,12 @@
 TEST(ArchiveFuzzInputs, EveryKeptInputIsReadOrRefusedWithoutHarm) {
     // The start of the refusal expected for named inputs ("" read in full).
     const std::map<std::string, std::string> expected = {
-        {"graph", ""},          {"whole", ""},          {"floats", ""},
-        {"clone", ""},          {"clone2", ""},         {"huge-string", "OBQ0004"},
+        {"graph", ""},
+        {"whole", ""},
+        {"floats", ""},
+        {"clone", ""},
+        {"clone2", ""},
+        {"huge-string", "OBQ0004"},
         {"wrong-class", "OBQ0008"},
     };
     ExpectKeptFuzzInputs("archive", expected, archive_fuzz::ReadInput);
@@ -51,8 +55,8 @@ TEST(ArchiveFuzzInputs, EngineObjectsAReadHandsOverAreFreed) {
         std::ostringstream out(std::ios::binary);
         {
             OmbrelianArchive archive(static_cast<std::ostream&>(out), OmbrelianArchive::Save);
-            for (const PersistantObject* object : {static_cast<const PersistantObject*>(&top),
-                                                   static_cast<const PersistantObject*>(&node)}) {
+            for (const PersistantObject* object :
+                 {static_cast<const PersistantObject*>(&top), static_cast<const PersistantObject*>(&node)}) {
                 archive.WriteByte(static_cast<unsigned char>(0));  // any object
                 archive.WriteObject(object);
             }

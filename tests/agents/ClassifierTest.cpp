@@ -35,11 +35,11 @@ TEST(Classifier, PatternsMatchOnTheLowBitsWithZeroAsWildcard) {
         {{2, 15, 3, 0}, {2, 0, 0, 0}, true, true, true, false, true},
         {{3, 15, 3, 0}, {2, 0, 0, 0}, true, true, true, false, false},
         {{0, 15, 3, 0}, {2, 0, 0, 0}, true, true, true, false, false},  // only the pattern's 0 is a wildcard
-        {{257, 1, 1, 0}, {1, 1, 1, 0}, true, true, true, false, true},   // low 8 bits of family
+        {{257, 1, 1, 0}, {1, 1, 1, 0}, true, true, true, false, true},  // low 8 bits of family
         {{1, 1, 0x10001, 0}, {1, 1, 1, 0}, true, true, true, false, true},
-        {{1, 1, 1, 9}, {1, 1, 1, 8}, true, true, true, false, true},      // event not tested
+        {{1, 1, 1, 9}, {1, 1, 1, 8}, true, true, true, false, true},  // event not tested
         {{1, 1, 1, 9}, {1, 1, 1, 8}, true, true, true, true, false},
-        {{1, 1, 1, 9}, {0x100, 0, 0, 0}, true, true, true, true, true},   // 256 is 0 in 8 bits
+        {{1, 1, 1, 9}, {0x100, 0, 0, 0}, true, true, true, true, true},  // 256 is 0 in 8 bits
         {{5, 6, 7, 8}, {1, 2, 3, 4}, false, false, false, false, true},
     };
     for (const Case& c : cases) {
@@ -52,7 +52,8 @@ TEST(Classifier, PatternsMatchOnTheLowBitsWithZeroAsWildcard) {
 }
 
 TEST(Classifier, OrdersFieldByFieldAndSetEventKeepsSixteenBits) {
-    const Classifier ordered[] = {{1, 2, 3, 0}, {1, 2, 4, 0}, {1, 3, 0, 0}, {2, 0, 0, 0}, {2, 1, 1, 0}, {0xFFFFFFFF, 0, 0, 0}};
+    const Classifier ordered[] = {{1, 2, 3, 0}, {1, 2, 4, 0}, {1, 3, 0, 0},
+                                  {2, 0, 0, 0}, {2, 1, 1, 0}, {0xFFFFFFFF, 0, 0, 0}};
     for (size_t i = 0; i + 1 < std::size(ordered); ++i) {
         EXPECT_TRUE(ordered[i] < ordered[i + 1]) << i;
         EXPECT_FALSE(ordered[i + 1] < ordered[i]) << i;

@@ -140,8 +140,7 @@ TEST_F(CompoundAgents, HitTestsAndClicksFollowEachPartsRule) {
     AgentHandle agent = Make();
     CompoundAgent& compound = AsCompound(agent);
     // A button on the bounding-box rule at (50, 0) relative: (150..190, 200..230).
-    ASSERT_TRUE(compound.AddPart(
-        3, new UIButton(Images("panel"), 0, 1, Vector2D(50, 0), 1, {}, 400, 0)));
+    ASSERT_TRUE(compound.AddPart(3, new UIButton(Images("panel"), 0, 1, Vector2D(50, 0), 1, {}, 400, 0)));
     struct Case {
         float x, y;
         bool hit;
@@ -151,8 +150,7 @@ TEST_F(CompoundAgents, HitTestsAndClicksFollowEachPartsRule) {
         {139.0f, 229.0f, true},   // part 0's last pixel
         {140.0f, 215.0f, false},  // right of part 0's bitmap: transparent
         {190.0f, 230.0f, true},   // the button's right bottom corner, inclusive
-        {190.5f, 215.0f, false},
-        {-5000.0f, 215.0f, false},
+        {190.5f, 215.0f, false}, {-5000.0f, 215.0f, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(compound.HitTest(Vector2D(c.x, c.y)), c.hit) << c.x << "," << c.y;
@@ -181,11 +179,8 @@ TEST_F(CompoundAgents, ButtonsPostTheirMessageForIntegerZeroClicksOverThem) {
     one.SetInteger(1);
     floatZero.SetFloat(0.0f);
     const Case cases[] = {
-        {Vector2D(160, 210), zero, {3, 5}},
-        {Vector2D(190, 230), zero, {3}},  // the edge: only the box rule takes it
-        {Vector2D(160, 210), one, {}},
-        {Vector2D(160, 210), floatZero, {}},
-        {Vector2D(100, 210), zero, {}},
+        {Vector2D(160, 210), zero, {3, 5}}, {Vector2D(190, 230), zero, {3}},  // the edge: only the box rule takes it
+        {Vector2D(160, 210), one, {}},      {Vector2D(160, 210), floatZero, {}}, {Vector2D(100, 210), zero, {}},
     };
     for (const Case& c : cases) {
         clicker.GetAgent().MoveTo(c.at.x, c.at.y);
@@ -348,7 +343,9 @@ TEST_F(TextParts, LayoutBreaksAtSpacesCutsLongWordsAndFillsPages) {
     fixed->DrawPage();
     EXPECT_EQ(fixed->GetPage(), 0);
     // Characters the font lacks are skipped.
-    EXPECT_EQ(Layout("a\x80" "b"), (Lines{{0, 3, 0}}));
+    EXPECT_EQ(Layout("a\x80"
+                     "b"),
+              (Lines{{0, 3, 0}}));
 }
 
 // The layout rules written out plainly, one character at a time, for
@@ -360,8 +357,8 @@ std::vector<int> PlainLayout(const std::string& text, int width, int height, con
     const int available = width - format.rightMargin - format.leftMargin;
     const int pageLimit = height - format.bottomMargin - h;
     const auto isBreak = [&](size_t at) {
-        return text[at] == ' ' && (at + 1 >= text.size() || (text[at + 1] != '!' && text[at + 1] != ':' &&
-                                                               text[at + 1] != '?'));
+        return text[at] == ' ' &&
+               (at + 1 >= text.size() || (text[at + 1] != '!' && text[at + 1] != ':' && text[at + 1] != '?'));
     };
     int y = format.topMargin, lineWidth = 0, pageFirst = 0;
     size_t lineStart = 0, i = 0;

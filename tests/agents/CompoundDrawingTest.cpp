@@ -149,13 +149,13 @@ TEST_F(CompoundDrawing, TextGraphsAndButtonsMatchTheirGoldenFrames) {
     }
 
     // Buttons on poses 1 and 2 of the panel, the second mirrored.
-    UIButton& first = Place(std::make_unique<UIButton>(Images("panel"), 0, 3, Vector2D(130, 80), 1,
-                                                       std::vector<uint8_t>{}, 400, 0));
+    UIButton& first =
+        Place(std::make_unique<UIButton>(Images("panel"), 0, 3, Vector2D(130, 80), 1, std::vector<uint8_t>{}, 400, 0));
     const uint8_t poseOne[] = {1};
     ASSERT_TRUE(first.SetAnimation(poseOne, 1));
     first.Tick();
-    UIButton& second = Place(std::make_unique<UIButton>(Images("panel"), 0, 3, Vector2D(180, 80), 1,
-                                                        std::vector<uint8_t>{}, 401, 1));
+    UIButton& second =
+        Place(std::make_unique<UIButton>(Images("panel"), 0, 3, Vector2D(180, 80), 1, std::vector<uint8_t>{}, 401, 1));
     const uint8_t poseTwo[] = {2};
     ASSERT_TRUE(second.SetAnimation(poseTwo, 1));
     second.Tick();
@@ -174,7 +174,7 @@ TEST_F(CompoundDrawing, TextGraphsAndButtonsMatchTheirGoldenFrames) {
 TEST(CircularSqueeze, RowsArePressedTowardsTheCircleByNearestPixel) {
     // 8 x 4 pixels: the circle's diameter is 4, centred at (4, 2).
     const std::vector<std::uint16_t> frame = {
-        1, 2, 3, 4, 5, 6, 7, 8,  //
+        1,  2,  3,  4,  5,  6,  7,  8,   //
         11, 12, 13, 14, 15, 16, 17, 18,  //
         21, 22, 23, 24, 25, 26, 27, 28,  //
         31, 32, 33, 34, 35, 36, 37, 38,
@@ -187,19 +187,19 @@ TEST(CircularSqueeze, RowsArePressedTowardsTheCircleByNearestPixel) {
         {0, frame},
         {-5, frame},
         // Full: chords of 2.6 (rows 0 and 3) and 3.9 pixels (rows 1 and 2).
-        {100, {0, 0, 1, 3, 6, 0, 0, 0,  //
+        {100, {0, 0, 1,  3,  6,  0,  0, 0,  //
                0, 0, 11, 13, 15, 17, 0, 0,  //
                0, 0, 21, 23, 25, 27, 0, 0,  //
-               0, 0, 31, 33, 36, 0, 0, 0}},
-        {250, {0, 0, 1, 3, 6, 0, 0, 0,  //
+               0, 0, 31, 33, 36, 0,  0, 0}},
+        {250, {0, 0, 1,  3,  6,  0,  0, 0,  //
                0, 0, 11, 13, 15, 17, 0, 0,  //
                0, 0, 21, 23, 25, 27, 0, 0,  //
-               0, 0, 31, 33, 36, 0, 0, 0}},
+               0, 0, 31, 33, 36, 0,  0, 0}},
         // Half way: rows of 5 and 6 pixels.
-        {50, {0, 1, 2, 4, 5, 7, 0, 0,  //
+        {50, {0, 1,  2,  4,  5,  7,  0,  0,  //
               0, 11, 12, 13, 15, 16, 17, 0,  //
               0, 21, 22, 23, 25, 26, 27, 0,  //
-              0, 31, 32, 34, 35, 37, 0, 0}},
+              0, 31, 32, 34, 35, 37, 0,  0}},
     };
     std::vector<std::uint16_t> scratch;
     for (const Case& c : cases) {

@@ -89,8 +89,8 @@ TEST_F(CompoundRequests, PassengersBoardInOrderRideAlongAndLeaveWhenTheVehicleDi
             "inst sets va00 \"\" epas 0 0 0 adds va00 vtos unid adds va00 \" \" next sets game \"compound_epas\" va00");
     Output("sets game \"compound_epas\" \"none\" mesg writ " + Agnt(cart) + "1000");
     Step(2);
-    EXPECT_EQ(Output("outs game \"compound_epas\""), std::to_string(boxes[2]) + " " + std::to_string(boxes[1]) + " " +
-                                                        std::to_string(boxes[0]) + " ")
+    EXPECT_EQ(Output("outs game \"compound_epas\""),
+              std::to_string(boxes[2]) + " " + std::to_string(boxes[1]) + " " + std::to_string(boxes[0]) + " ")
         << "the last boarded first";
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(Output(Targ(boxes[i]) + "outv plne"), std::to_string(3001 + i)) << i;
@@ -124,8 +124,8 @@ TEST_F(CompoundRequests, AButtonTakesTheClickOfAnotherAgentAtItsTopLeftCorner) {
     Install("2 8 30 1000", "mesg wrt+ agnt game \"compound_panel\" 92 _p1_ 0 0");
     Output("setv game \"compound_panel\" " + std::to_string(panel));
     for (const int first : {0, 1}) {
-        Output("setv game \"compound_button\" -1 setv game \"compound_from\" -1 mesg wrt+ " + Agnt(clicker) +
-               "1000 " + std::to_string(first) + " 0 0");
+        Output("setv game \"compound_button\" -1 setv game \"compound_from\" -1 mesg wrt+ " + Agnt(clicker) + "1000 " +
+               std::to_string(first) + " 0 0");
         Step(4);
         EXPECT_EQ(Output("outv game \"compound_button\" outs \" \" outv game \"compound_from\""),
                   first == 0 ? "3 " + std::to_string(clicker) : "-1 -1")

@@ -31,9 +31,7 @@ public:
         return true;
     }
     int GetDirection() override { return direction; }
-    void StopHoldingHands(const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) override {
-        ++letGoCount;
-    }
+    void StopHoldingHands(const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) override { ++letGoCount; }
     std::string GetWord(int vocabulary, int index) override { return words[{vocabulary, index}]; }
     void SetWord(int vocabulary, int index, const std::string& word, bool perfect) override {
         std::string lower = word;

@@ -34,8 +34,8 @@ protected:
     }
     // Posts from agent `from` to agent `to`; p1 carries the label.
     void Post(int from, int to, int label, int delay) {
-        queue.Add(from < 0 ? AgentHandle() : agents[from], to < 0 ? AgentHandle() : agents[to], 10, Int(label),
-                  Int(0), delay);
+        queue.Add(from < 0 ? AgentHandle() : agents[from], to < 0 ? AgentHandle() : agents[to], 10, Int(label), Int(0),
+                  delay);
     }
     // The labels of every message deliverable now, in delivery order.
     std::vector<int> Drain() {
@@ -54,10 +54,10 @@ protected:
 using Labels = std::vector<int>;
 
 TEST_F(MessageQueueTest, ImmediateFirstThenDueDelayedByTickThenPostingOrder) {
-    Post(0, 1, 1, 2);   // due 102
-    Post(0, 1, 2, 1);   // due 101
+    Post(0, 1, 1, 2);  // due 102
+    Post(0, 1, 2, 1);  // due 101
     Post(0, 1, 3, 0);
-    Post(0, 1, 4, 1);   // due 101, after label 2
+    Post(0, 1, 4, 1);  // due 101, after label 2
     Post(0, 1, 5, 0);
     Post(0, 1, 6, -5);  // due 95: already due
     EXPECT_EQ(Drain(), (Labels{3, 5, 6}));
@@ -91,10 +91,10 @@ TEST_F(MessageQueueTest, DueTicksWrapAndCompareAsUnsignedNumbers) {
 
 TEST_F(MessageQueueTest, RemovalTakesAnAgentsSentAndReceivedMessagesAndKeepsTheRestInOrder) {
     Post(0, 1, 1, 0);
-    Post(1, 2, 2, 0);   // sent by 1
+    Post(1, 2, 2, 0);  // sent by 1
     Post(2, 0, 3, 0);
     Post(0, 1, 4, 3);
-    Post(2, 1, 5, 2);   // to 1
+    Post(2, 1, 5, 2);  // to 1
     Post(2, 0, 6, 2);
     Post(-1, 2, 7, 0);  // from nobody
     Post(0, 0, 8, 0);
@@ -151,8 +151,8 @@ TEST_F(MessageQueueTest, ArchiveRoundTripKeepsTicksOrderParametersAndHandles) {
         AgentMessage m;
         while (copy.GetNextMessage(m)) {
             std::ostringstream line;
-            line << m.message << ' ' << m.tick << ' ' << number(m.from) << '>' << number(m.to) << ' '
-                 << m.p1.GetType() << ' ' << m.p2.GetType();
+            line << m.message << ' ' << m.tick << ' ' << number(m.from) << '>' << number(m.to) << ' ' << m.p1.GetType()
+                 << ' ' << m.p2.GetType();
             got.push_back(line.str());
             readAgents.push_back(m.from);
             readAgents.push_back(m.to);

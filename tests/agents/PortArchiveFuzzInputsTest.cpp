@@ -23,4 +23,3 @@ TEST(PortArchiveFuzzInputs, EveryKeptInputIsReadOrRefusedWithoutHarm) {
     EXPECT_TRUE(port_archive_fuzz::Live().empty());
     EXPECT_TRUE(machine_archive_fuzz::Live().empty());
 }
-

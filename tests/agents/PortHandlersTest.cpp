@@ -103,8 +103,9 @@ TEST_F(PortCommands, IdsAboveTheLimitAreOutOfRangeAndCreateNothing) {
 }
 
 TEST_F(PortCommands, JoinSendFromAndFrmaBetweenAgents) {
-    Output("prt: onew 0 \"out\" \"d\" 0 0 prt: onew 1 \"out1\" \"d\" 0 0 "
-           "targ B prt: inew 3 \"in\" \"d\" 0 0 1000 prt: inew 0 \"in0\" \"d\" 0 0 1001");
+    Output(
+        "prt: onew 0 \"out\" \"d\" 0 0 prt: onew 1 \"out1\" \"d\" 0 0 "
+        "targ B prt: inew 3 \"in\" \"d\" 0 0 1000 prt: inew 0 \"in0\" \"d\" 0 0 1001");
     EXPECT_EQ(Output("targ B outv prt: from 3 outs \" \" outv prt: from 7 outs \" \" seta va00 prt: frma 3 "
                      "seta va01 prt: frma 7 outv type va00 outs \" \" outv type va01"),
               "-2 -1 -1 -1");
@@ -141,12 +142,21 @@ TEST_F(PortCommands, MissingPortsAndAgentsRaiseTheirErrors) {
         bool invalidAgent;
     };
     const Case cases[] = {
-        {"prt: join A 1 B 0", 15, false},   {"prt: join A -1 B 0", 15, false}, {"prt: join A 0 B 1", 15, false},
-        {"prt: join A 0 B -1", 15, false},  {"prt: send 3 0", 15, false},      {"prt: send -1 0", 15, false},
-        {"prt: krak A 1 4", 15, false},     {"prt: krak A 0 0", 15, false},    {"targ null prt: inew 0 \"i\" \"d\" 0 0 1", 7, true},
-        {"targ null prt: izap 0", 7, true}, {"targ null prt: send 0 1", 7, true},
-        {"targ null prt: bang 5", 7, true}, {"targ null outv prt: itot", 7, true},
-        {"targ null outv prt: from 0", 7, true}, {"outs prt: name null 0 0", 9, true},
+        {"prt: join A 1 B 0", 15, false},
+        {"prt: join A -1 B 0", 15, false},
+        {"prt: join A 0 B 1", 15, false},
+        {"prt: join A 0 B -1", 15, false},
+        {"prt: send 3 0", 15, false},
+        {"prt: send -1 0", 15, false},
+        {"prt: krak A 1 4", 15, false},
+        {"prt: krak A 0 0", 15, false},
+        {"targ null prt: inew 0 \"i\" \"d\" 0 0 1", 7, true},
+        {"targ null prt: izap 0", 7, true},
+        {"targ null prt: send 0 1", 7, true},
+        {"targ null prt: bang 5", 7, true},
+        {"targ null outv prt: itot", 7, true},
+        {"targ null outv prt: from 0", 7, true},
+        {"outs prt: name null 0 0", 9, true},
         {"econ null next", 9, true},
     };
     for (const Case& c : cases) {
@@ -165,9 +175,10 @@ TEST_F(PortCommands, MissingPortsAndAgentsRaiseTheirErrors) {
 
 TEST_F(PortCommands, BangBreaksNothingAtOneAndEverythingAbove100) {
     // a has inputs fed by b and outputs feeding c, with a hole on each side.
-    Output("targ B prt: onew 0 \"o\" \"d\" 0 0 targ C prt: inew 0 \"i\" \"d\" 0 0 1 prt: inew 1 \"i\" \"d\" 0 0 1 "
-           "targ A prt: inew 0 \"i\" \"d\" 0 0 1 prt: inew 2 \"i\" \"d\" 0 0 1 prt: onew 1 \"o\" \"d\" 0 0 "
-           "prt: join B 0 A 0 prt: join B 0 A 2 prt: join A 1 C 0 prt: join A 1 C 1");
+    Output(
+        "targ B prt: onew 0 \"o\" \"d\" 0 0 targ C prt: inew 0 \"i\" \"d\" 0 0 1 prt: inew 1 \"i\" \"d\" 0 0 1 "
+        "targ A prt: inew 0 \"i\" \"d\" 0 0 1 prt: inew 2 \"i\" \"d\" 0 0 1 prt: onew 1 \"o\" \"d\" 0 0 "
+        "prt: join B 0 A 0 prt: join B 0 A 2 prt: join A 1 C 0 prt: join A 1 C 1");
     const auto links = [this] {
         return b.GetAgent().ports.GetOutputPort(0)->GetInputCount() +
                a.GetAgent().ports.GetOutputPort(1)->GetInputCount();
@@ -183,8 +194,9 @@ TEST_F(PortCommands, BangBreaksNothingAtOneAndEverythingAbove100) {
 
 TEST_F(PortCommands, BangWithMiddleStrengthBreaksSomeLinks) {
     // 50 inputs fed by one output: strength 51 breaks each with chance 1/2.
-    Output("targ B prt: onew 0 \"o\" \"d\" 0 0 targ A setv va00 0 reps 50 prt: inew va00 \"i\" \"d\" 0 0 1 "
-           "prt: join B 0 A va00 addv va00 1 repe prt: bang 51");
+    Output(
+        "targ B prt: onew 0 \"o\" \"d\" 0 0 targ A setv va00 0 reps 50 prt: inew va00 \"i\" \"d\" 0 0 1 "
+        "prt: join B 0 A va00 addv va00 1 repe prt: bang 51");
     const int left = b.GetAgent().ports.GetOutputPort(0)->GetInputCount();
     EXPECT_GT(left, 5);
     EXPECT_LT(left, 45);
@@ -193,8 +205,9 @@ TEST_F(PortCommands, BangWithMiddleStrengthBreaksSomeLinks) {
 TEST_F(PortCommands, EconVisitsTheConnectiveSystemFromTheFarEndToTheStart) {
     // A chain a -> b -> c, and d joined to nothing.
     AgentHandle d = RegisterKind(2, 5, 4);
-    Output("prt: onew 0 \"o\" \"d\" 0 0 targ B prt: inew 0 \"i\" \"d\" 0 0 1 prt: onew 0 \"o\" \"d\" 0 0 "
-           "targ C prt: inew 0 \"i\" \"d\" 0 0 1 prt: join A 0 B 0 prt: join B 0 C 0");
+    Output(
+        "prt: onew 0 \"o\" \"d\" 0 0 targ B prt: inew 0 \"i\" \"d\" 0 0 1 prt: onew 0 \"o\" \"d\" 0 0 "
+        "targ C prt: inew 0 \"i\" \"d\" 0 0 1 prt: join A 0 B 0 prt: join B 0 C 0");
     EXPECT_EQ(Output("econ B outv spcs next"), "312");
     EXPECT_EQ(Output("econ A outv spcs next"), "321");
     EXPECT_EQ(Output("econ agnt " + std::to_string(d.GetAgent().uniqueId) + " outv spcs next outv spcs"), "41");

@@ -42,8 +42,7 @@ TEST_F(PortRequests, ASignalRunsTheInputsScriptAndALinkPastTheSnapDistanceBreaks
     EXPECT_EQ(Output(Targ(b) + "outv prt: from 3 outs \" \" outv ov01"), "0 0") << "799 pixels: linked";
     Output(Targ(b) + "mvto 811 10");
     Step(2);
-    EXPECT_EQ(Output(Targ(b) + "outv prt: from 3 outs \" \" outv ov01 outs \" \" " + Targ(a) + "outv ov01"),
-              "-2 1 1")
+    EXPECT_EQ(Output(Targ(b) + "outv prt: from 3 outs \" \" outv ov01 outs \" \" " + Targ(a) + "outv ov01"), "-2 1 1")
         << "801 pixels: broken, B's script 118 ran and A got message 118";
     Step(1);
     EXPECT_EQ(Output(Targ(b) + "outv ov01 outs \" \" " + Targ(a) + "outv ov01"), "1 1");

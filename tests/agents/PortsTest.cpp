@@ -50,8 +50,7 @@ TEST(PortBundles, NumbersCreatesReplacesAndTrims) {
         std::vector<int> inputs;
     };
     const Case cases[] = {
-        {"input 3 on a bare bundle", [](PortBundle& b) { b.CreateInputPort(3, "i", "", Vector2D(), 1); },
-         {0, 0, 0, 1}},
+        {"input 3 on a bare bundle", [](PortBundle& b) { b.CreateInputPort(3, "i", "", Vector2D(), 1); }, {0, 0, 0, 1}},
         {"negative id", [](PortBundle& b) { b.CreateInputPort(-1, "i", "", Vector2D(), 1); }, {}},
         {"destroy the top trims down to the next port",
          [](PortBundle& b) {
@@ -313,18 +312,30 @@ TEST_F(PortWorld, AKeptLinkIsTestedAfreshOnceAnOwnerMovesOrResizesOrTheMapChange
     // (no activity) or, past the warning distance, 155.
     const Case cases[] = {
         {"nothing changes", [](Agent&, Agent&, Map&) {}, true, {1700, 10, 1900, 10, 55}},
-        {"the input's owner moves", [](Agent& in, Agent&, Map&) { in.position = Vector2D(1950, 20); }, true,
+        {"the input's owner moves",
+         [](Agent& in, Agent&, Map&) { in.position = Vector2D(1950, 20); },
+         true,
          {1700, 10, 1950, 20, 55}},
         {"the output's owner moves past the warning distance",
-         [](Agent&, Agent& out, Map&) { out.position = Vector2D(1250, 10); }, true, {1250, 10, 1900, 10, 155}},
-        {"the output's owner moves out of reach", [](Agent&, Agent& out, Map&) { out.position = Vector2D(1000, 10); },
-         false, {}},
+         [](Agent&, Agent& out, Map&) { out.position = Vector2D(1250, 10); },
+         true,
+         {1250, 10, 1900, 10, 155}},
+        {"the output's owner moves out of reach",
+         [](Agent&, Agent& out, Map&) { out.position = Vector2D(1000, 10); },
+         false,
+         {}},
         {"the input's owner crosses into the other metaroom",
-         [](Agent& in, Agent&, Map&) { in.position = Vector2D(2010, 10); }, false, {}},
+         [](Agent& in, Agent&, Map&) { in.position = Vector2D(2010, 10); },
+         false,
+         {}},
         {"the input's owner grows, its centre in the other metaroom",
-         [](Agent& in, Agent&, Map&) { in.width = 250.0f; }, false, {}},
+         [](Agent& in, Agent&, Map&) { in.width = 250.0f; },
+         false,
+         {}},
         {"the output's owner grows, its centre off the map",
-         [](Agent&, Agent& out, Map&) { out.height = 5000.0f; }, false, {}},
+         [](Agent&, Agent& out, Map&) { out.height = 5000.0f; },
+         false,
+         {}},
         // (Last: the metarooms stay so.)
         {"the owners' metaroom is made narrower, leaving the input's outside",
          [](Agent&, Agent&, Map& map) {
@@ -333,7 +344,8 @@ TEST_F(PortWorld, AKeptLinkIsTestedAfreshOnceAnOwnerMovesOrResizesOrTheMapChange
              ASSERT_TRUE(map.RemoveMetaRoom(left));
              ASSERT_TRUE(map.AddMetaRoom(0, 0, 1800, 2000, "back", narrower));
          },
-         false, {}},
+         false,
+         {}},
     };
     Map& map = theApp().GetWorldRef().GetMap();
     for (const Case& c : cases) {

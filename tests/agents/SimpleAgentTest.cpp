@@ -31,7 +31,8 @@ protected:
         for (int i = 0; i < 4; ++i)
             images.push_back(sprite_writer::Filled(10 + 2 * i, 10 - 2 * i, static_cast<uint16_t>(0x1111 * (i + 1))));
         temp.Write("Images/box.s16", sprite_writer::MakeS16(1, images));
-        temp.Write("Images/pair.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(3, 3, 1), sprite_writer::Filled(5, 5, 2)}));
+        temp.Write("Images/pair.s16",
+                   sprite_writer::MakeS16(1, {sprite_writer::Filled(3, 3, 1), sprite_writer::Filled(5, 5, 2)}));
     }
     void TearDown() override {
         theAgentManager().KillAllAgents();
@@ -110,7 +111,7 @@ TEST_F(SimpleAgents, BaseAndPoseStayInsideTheRangeAndTheFile) {
         int shownWidth;  // width of the image shown afterwards (a refused pose keeps the last)
     };
     const Case cases[] = {
-        {0, 0, true, 12}, {0, 2, true, 16}, {1, 1, true, 16}, {1, 2, false, 14},
+        {0, 0, true, 12},  {0, 2, true, 16},   {1, 1, true, 16}, {1, 2, false, 14},
         {0, 3, false, 14}, {0, -1, false, 12}, {2, 0, true, 16},
     };
     for (const Case& c : cases) {

@@ -50,7 +50,8 @@ protected:
         WorldTest::SetUp();
         theAgentManager().KillAllAgents();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, temp.Dir("Sounds"));
-        for (const char* name : {"beep", "tw", "longer", "s10", "s17"}) temp.Write(std::string("Sounds/") + name + ".wav", ConstantWave(100, 2000));
+        for (const char* name : {"beep", "tw", "longer", "s10", "s17"})
+            temp.Write(std::string("Sounds/") + name + ".wav", ConstantWave(100, 2000));
         agent = agent_test::Register(new ListeningAgent);
         std::swap(theSoundManager, myManager);
         theSoundManager->SetMaxCacheSize(2048);
@@ -68,7 +69,8 @@ protected:
     RunResult Run(const std::string& source) {
         ScriptRun run(source);
         EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
-        if (!run.Compiled()) return RunResult();
+        if (!run.Compiled())
+            return RunResult();
         run.Start(agent);
         return run.Update(-1);
     }
@@ -116,8 +118,8 @@ TEST_F(SoundCommands, TheTokenIsTheNamesFirstFourBytes) {
         int delay;
     } cases[] = {
         {"snde \"beep\"", "beep", 0},
-        {"snde \"tw\"", "tw", 0},          // the two high bytes are 0
-        {"snde \"longer\"", "long", 0},    // the file of all six is tested, the sound of four played
+        {"snde \"tw\"", "tw", 0},        // the two high bytes are 0
+        {"snde \"longer\"", "long", 0},  // the file of all six is tested, the sound of four played
         {"sndq \"beep\" 7", "beep", 7},
     };
     for (const Case& c : cases) {
@@ -153,7 +155,8 @@ TEST_F(SoundCommands, VolmSetsTheMasterTarget) {
 }
 
 TEST_F(SoundCommands, VoicesAreLoadedNamedAndSpoken) {
-    std::istringstream voices(VoiceCatalogueText(VoiceSpec("Quib Male Adult")) + VoiceCatalogueText(VoiceSpec("DefaultVoice")));
+    std::istringstream voices(VoiceCatalogueText(VoiceSpec("Quib Male Adult")) +
+                              VoiceCatalogueText(VoiceSpec("DefaultVoice")));
     theCatalogue().ReadStream(voices, "voices.catalogue");
     struct Case {
         const char* source;

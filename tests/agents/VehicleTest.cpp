@@ -271,9 +271,7 @@ TEST_F(Vehicles, APassengersMovesAreTestedAgainstTheCabinWhereTheVehicleStands) 
     const std::string targ = "targ agnt " + std::to_string(passenger.uniqueId) + " ";
     EXPECT_EQ(Output(targ + "attr 64 outv attr"), "64");
     EXPECT_EQ(Output(targ + "outv tmvt 350 350 outv tmvt 50 50 outv tmvb 1 0 outv tmvb 0 241"), "1010");
-    const auto obst = [&](int direction) {
-        return std::stof(Output(targ + "outv obst " + std::to_string(direction)));
-    };
+    const auto obst = [&](int direction) { return std::stof(Output(targ + "outv obst " + std::to_string(direction))); };
     EXPECT_NEAR(obst(3), 241.0f, 0.2f);
     EXPECT_NEAR(obst(1), 241.0f, 0.2f);
     // The cabin goes with the vehicle, and the passenger with it.
@@ -348,9 +346,9 @@ TEST_F(Vehicles, ADroppedAgentFindsTheHighestGreedyCabinAroundItsCentre) {
         bool taken;
     };
     const Case cases[] = {
-        {101.0f, 110.0f, 2, true},    // 58 wide
-        {101.0f, 110.0f, 1, false},   // 59 wide
-        {95.0f, 110.0f, 0, false},    // centre on the left edge
+        {101.0f, 110.0f, 2, true},   // 58 wide
+        {101.0f, 110.0f, 1, false},  // 59 wide
+        {95.0f, 110.0f, 0, false},   // centre on the left edge
         {150.0f, 130.0f, 0, true},
     };
     for (const Case& c : cases) {

@@ -27,11 +27,13 @@ protected:
     // Every sounding syllable of text: (sound name, delay).
     static std::vector<std::pair<std::string, int>> Walk(Voice& voice, const std::string& text) {
         std::vector<std::pair<std::string, int>> out;
-        if (!voice.BeginSentence(text)) return out;
+        if (!voice.BeginSentence(text))
+            return out;
         int sound = 0, delay = 0;
         while (voice.GetNextSyllable(sound, delay)) {
             std::string name;
-            for (int i = 0; i < 4 && ((sound >> (8 * i)) & 0xFF); ++i) name += static_cast<char>((sound >> (8 * i)) & 0xFF);
+            for (int i = 0; i < 4 && ((sound >> (8 * i)) & 0xFF); ++i)
+                name += static_cast<char>((sound >> (8 * i)) & 0xFF);
             out.emplace_back(name, delay);
         }
         return out;
@@ -48,11 +50,8 @@ TEST_F(VoiceTest, SentencesKeepLettersAndSingleSpacesBetweenFullStops) {
         const char* sentence;
         bool result;
     } cases[] = {
-        {"Hello, World!", ".hello world.", true},
-        {"!!!", "..", false},
-        {"  a", ".a.", true},
-        {"a  b 42 c ", ".a b c .", true},
-        {"\xe9t\xe9", ".t.", true},
+        {"Hello, World!", ".hello world.", true}, {"!!!", "..", false},       {"  a", ".a.", true},
+        {"a  b 42 c ", ".a b c .", true},         {"\xe9t\xe9", ".t.", true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(voice.BeginSentence(c.text), c.result) << c.text;
@@ -69,8 +68,7 @@ TEST_F(VoiceTest, WithoutMasksTheFallBackChoosesByGroupAndDelaysAccumulate) {
     EXPECT_EQ(Walk(voice, "Hi!"), (std::vector<std::pair<std::string, int>>{{"s10", 0}, {"s17", 12}}));
     // ".abcd.": '.ab' (then the index skips to 'c'), 'bcd' inside, 'cd.'.
     // (0+1+26)%7+4 = 10; (1+2+3)%14+18 = 24; (3+2+26)%7+11 = 14.
-    EXPECT_EQ(Walk(voice, "abcd"),
-              (std::vector<std::pair<std::string, int>>{{"s10", 0}, {"s24", 12}, {"s14", 38}}));
+    EXPECT_EQ(Walk(voice, "abcd"), (std::vector<std::pair<std::string, int>>{{"s10", 0}, {"s24", 12}, {"s14", 38}}));
     // ".a b.": a one-letter word takes the word-start formula, (0 + 26 + 26)
     // mod 7 + 4 = 7; the pause (1 + 0 + 26) mod 4 = 3; then (1 + 26 + 26)
     // mod 7 + 4 = 8.
@@ -114,7 +112,8 @@ TEST_F(VoiceTest, LoadingReadsEveryTableOrChangesNothing) {
     spec.sounds[4] = "longname";
     spec.masks[80] = 0xABCDEF12u;
     spec.delays[31] = -3;
-    UseCatalogue(VoiceCatalogueText(spec) + "TAG \"orphan\"\n\"no such masks\"\n\nTAG \"short\"\n\"shared masks\"\n\"x\"\n");
+    UseCatalogue(VoiceCatalogueText(spec) +
+                 "TAG \"orphan\"\n\"no such masks\"\n\nTAG \"short\"\n\"shared masks\"\n\"x\"\n");
     Voice voice;
     ASSERT_TRUE(voice.LoadVoice("v"));
     EXPECT_EQ(voice.GetName(), "v");
@@ -147,7 +146,8 @@ TEST_F(VoiceTest, CreatureVoicesAreSearchedFromTheMostSpecific) {
     };
     for (const Case& c : cases) {
         std::string text;
-        for (const std::string& name : c.voices) text += VoiceCatalogueText(VoiceSpec(name));
+        for (const std::string& name : c.voices)
+            text += VoiceCatalogueText(VoiceSpec(name));
         UseCatalogue(text);
         Voice voice;
         EXPECT_EQ(voice.LoadCreatureVoice(c.genus, c.sex, c.stage), c.found) << c.chosen;

@@ -111,8 +111,8 @@ TEST(AppTick, QuitRequestIsSignalledOnTheNextTickWhichStillRunsAndIsTimed) {
     EXPECT_FALSE(flags.terminate) << "a request only sets a member";
     const auto before = std::chrono::steady_clock::now();
     t.app.UpdateApp();
-    const auto tickMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::chrono::steady_clock::now() - before).count();
+    const auto tickMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - before).count();
     EXPECT_TRUE(flags.terminate);
     EXPECT_EQ(t.app.GetTickCount(), 1);
     // The tick replaced one of the ten initial 45 ms durations: the factor is
@@ -120,7 +120,8 @@ TEST(AppTick, QuitRequestIsSignalledOnTheNextTickWhichStillRunsAndIsTimed) {
     // about 45 ms, so the change is only required when it clearly did not.
     constexpr float kFactorWithoutTheReplacedTick = 9 * 45 * 0.1f * 0.02f;
     EXPECT_GE(t.app.GetTickRateFactor(), kFactorWithoutTheReplacedTick - 1e-4f);
-    if (tickMs < 40 || tickMs > 50) EXPECT_NE(t.app.GetTickRateFactor(), 0.9f);
+    if (tickMs < 40 || tickMs > 50)
+        EXPECT_NE(t.app.GetTickRateFactor(), 0.9f);
 
     flags.terminate = false;
     t.app.UpdateApp();

@@ -77,7 +77,8 @@ TEST(RuntimeErrorDialog, EachButtonGivesItsAnswerAndADisabledCheckBoxStaysClear)
     EXPECT_EQ(dialog.GetText(), "Agent: 1 2 3\r\nDivision by zero.");
     dialog.SetCheckBox(true);
     std::vector<int> answers;
-    for (int i = 0; i < 4; ++i) answers.push_back(dialog.Show());
+    for (int i = 0; i < 4; ++i)
+        answers.push_back(dialog.Show());
     EXPECT_TRUE(dialog.IsCheckBoxChecked());
     dialog.EnableCheckBox(false);
     answers.push_back(dialog.Show());
@@ -92,7 +93,8 @@ TEST(ProgressDialog, FullAfterItsStepsAndItsCaptionNeedsTheCatalogue) {
     ProgressDialog dialog(nullptr);
     EXPECT_EQ(dialog.GetCaption(), theCatalogue().Get("system_title", 0));
     dialog.SetRange(10);
-    for (int i = 0; i < 12; ++i) dialog.Step();
+    for (int i = 0; i < 12; ++i)
+        dialog.Step();
     EXPECT_EQ(dialog.GetPosition(), 10);
     dialog.SetText("");
     EXPECT_EQ(dialog.GetText(), "");
@@ -116,7 +118,8 @@ TEST(ProgressDialog, HeadlessItWritesItsTextAndMakesNoWindowEvenUnderAMainWindow
             dialog.SetText("Converting images");
             dialog.SetText("");
         }
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string(theCatalogue().Get("system_title", 0)) + ": Converting images\n");
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  std::string(theCatalogue().Get("system_title", 0)) + ": Converting images\n");
     }
     platform::SystemWindow::Destroy(main);
     platform::MainMessageQueue().Clear();

@@ -89,17 +89,18 @@ TEST(HeadlessPrayRequest, OmbtoolRunAnswersAsTheEngine) {
     const std::string writeSource =
         "execute\nfile oope 1 \"made.txt\" 0 "
         "outs \"\\\"en\\\" group MADE \\\"made one\\\" \\\"Agent Type\\\" 3\" file oclo";
-    const std::string readBack = "execute\noutv pray make 1 \"made.txt\" 0 \"made.agents\" va00 outs \" \" "
-                                 "pray refr outv pray coun \"MADE\" outs \" \" "
-                                 "outv pray agti \"made one\" \"Agent Type\" 0";
+    const std::string readBack =
+        "execute\noutv pray make 1 \"made.txt\" 0 \"made.agents\" va00 outs \" \" "
+        "pray refr outv pray coun \"MADE\" outs \" \" "
+        "outv pray agti \"made one\" \"Agent Type\" 0";
     const std::string expected = "0 1 3";
 
     const TempDir requests;
     requests.Write("write.txt", writeSource);
     requests.Write("read.txt", readBack);
-    const ombtool_run::Result run =
-        ombtool_run::Run("run '" + requests / "write.txt" + "' '" + requests / "read.txt" + "'",
-                         ombtool_run::Options().With("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OMB_DIALOG_ANSWERS="));
+    const ombtool_run::Result run = ombtool_run::Run(
+        "run '" + requests / "write.txt" + "' '" + requests / "read.txt" + "'",
+        ombtool_run::Options().With("SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy OMB_DIALOG_ANSWERS="));
     EXPECT_EQ(run.status, 0) << run.out << run.err;
     EXPECT_EQ(run.out, expected) << run.err;
 

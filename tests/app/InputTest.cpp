@@ -92,7 +92,8 @@ TEST(InputManagerVelocity, VelocityIsTheMeanMovePerTickOverTheLastThreeTicks) {
     input.AddMouseMove(300, 0);
     // Right after start the history is all 0.
     EXPECT_FLOAT_EQ(input.GetMouseVelocityX(), 100.0f);
-    for (int tick = 0; tick < 3; ++tick) input.FlushEventBuffer();
+    for (int tick = 0; tick < 3; ++tick)
+        input.FlushEventBuffer();
     EXPECT_FLOAT_EQ(input.GetMouseVelocityX(), 0.0f);
     input.AddMouseMove(330, -60);
     EXPECT_FLOAT_EQ(input.GetMouseVelocityX(), 10.0f);

@@ -28,7 +28,8 @@ struct RecordingLoop {
         };
         hooks.tick = [this] {
             handled.push_back("tick");
-            if (duringTick) duringTick();
+            if (duringTick)
+                duringTick();
         };
         hooks.terminate = [this] { handled.push_back("terminate"); };
         hooks.repostRequest = [this] { queue.Post(nullptr, WM_USER + 1); };
@@ -39,7 +40,8 @@ struct RecordingLoop {
 
 TEST(MessagePump, OnePassHandlesSystemMessagesThenOneTickThenRedrawsRequestsAndTheRest) {
     RecordingLoop loop;
-    for (unsigned message : {0x400u, 0x401u, 0x402u, 0x200u, 0x8001u, 0x400u}) loop.queue.Post(nullptr, message);
+    for (unsigned message : {0x400u, 0x401u, 0x402u, 0x200u, 0x8001u, 0x400u})
+        loop.queue.Post(nullptr, message);
     loop.MakePump().RunPass();
     // 0x402 and 0x401 reach the window procedure as messages; only WM_USER
     // becomes a tick, and only one per pass.
@@ -64,11 +66,13 @@ TEST(MessagePump, MessagesPostedWhileAStepRunsWaitForTheNextPass) {
             ++reposts;
             loop.queue.Post(nullptr, WM_USER + 2);
         }
-        if (message.message == 0x200) loop.queue.Post(nullptr, 0x201);
+        if (message.message == 0x200)
+            loop.queue.Post(nullptr, 0x201);
     };
     loop.flags.processingEnabled = true;
     MessagePump redrawing(loop.queue, loop.flags, hooks);
-    for (unsigned message : {0x402u, 0x401u, 0x200u, 0x402u}) loop.queue.Post(nullptr, message);
+    for (unsigned message : {0x402u, 0x401u, 0x200u, 0x402u})
+        loop.queue.Post(nullptr, message);
     redrawing.RunPass();
     EXPECT_EQ(loop.handled, (std::vector<std::string>{"512", "1026", "1026", "1025"}));
     EXPECT_EQ(loop.queue.Count(0x402, 0x402), 2u);

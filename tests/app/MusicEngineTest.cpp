@@ -33,19 +33,17 @@ constexpr std::int16_t kTrackLevel = 1234;
 class EngineMusic : public engine_game::EngineRequestSuite<EngineMusic> {
 protected:
     static void SetUpTestSuite() {
-        StartEngineProgram(
-            "OmbMusic",
-            [](DemoGame& demo) {
-                output = demo.root / "audio.raw";
-                engine_game::SendAudioTo(demo, output);
-                const std::filesystem::path sounds = demo.Folder("Sounds");
-                std::ofstream(sounds / "calm.wav", std::ios::binary) << ConstantWave(kTrackLevel, 22050);
-                std::ofstream(sounds / "music.txt") << "Track(Calm) { FadeIn(0) LoopLayer(L) { Wave(calm) Rate(0) } }";
-                std::ofstream(sounds / "tune.mid", std::ios::binary) << midi_writer::OneNote();
-                const ombtool_run::Result packed = ombtool_run::Run("mng pack music.txt calm.wav music.mng",
-                                                                    ombtool_run::Options().In(sounds.string()));
-                ASSERT_EQ(packed.status, 0) << packed.err;
-            });
+        StartEngineProgram("OmbMusic", [](DemoGame& demo) {
+            output = demo.root / "audio.raw";
+            engine_game::SendAudioTo(demo, output);
+            const std::filesystem::path sounds = demo.Folder("Sounds");
+            std::ofstream(sounds / "calm.wav", std::ios::binary) << ConstantWave(kTrackLevel, 22050);
+            std::ofstream(sounds / "music.txt") << "Track(Calm) { FadeIn(0) LoopLayer(L) { Wave(calm) Rate(0) } }";
+            std::ofstream(sounds / "tune.mid", std::ios::binary) << midi_writer::OneNote();
+            const ombtool_run::Result packed =
+                ombtool_run::Run("mng pack music.txt calm.wav music.mng", ombtool_run::Options().In(sounds.string()));
+            ASSERT_EQ(packed.status, 0) << packed.err;
+        });
     }
 
     // The samples of at least this many frames more.
@@ -56,7 +54,8 @@ protected:
     }
     static bool Silent(const std::vector<std::int16_t>& samples) {
         for (std::int16_t s : samples)
-            if (s != 0) return false;
+            if (s != 0)
+                return false;
         return true;
     }
 
@@ -90,7 +89,8 @@ TEST_F(EngineMusic, RoomAndMetaroomTracksAndTheMidiCommand) {
 }
 
 TEST_F(EngineMusic, AMidiNoteIsHeardUntilTheEmptyNameStopsIt) {
-    if (MidiSynth::FindSoundfont().empty()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    if (MidiSynth::FindSoundfont().empty())
+        GTEST_SKIP() << "no General MIDI soundfont on this machine";
     EXPECT_TRUE(Silent(Next(2205)));
     ASSERT_EQ(Execute("midi \"tune\"").exitCode, 0);
     EXPECT_FALSE(Silent(Next(11025)));
@@ -106,10 +106,12 @@ TEST_F(EngineMusic, TheTrackTheMetaroomNamesIsHeard) {
     // The world chooses its music every 20 ticks; a busy machine may take
     // a while over them.
     bool started = false;
-    for (int wait = 0; wait < 40 && !started; ++wait) started = !Silent(Next(2205));
+    for (int wait = 0; wait < 40 && !started; ++wait)
+        started = !Silent(Next(2205));
     ASSERT_TRUE(started) << "nothing was heard";
     Next(2205);
     const std::vector<std::int16_t> heard = Next(4410);
     ASSERT_FALSE(heard.empty());
-    for (std::int16_t s : heard) ASSERT_EQ(s, kTrackLevel);
+    for (std::int16_t s : heard)
+        ASSERT_EQ(s, kTrackLevel);
 }

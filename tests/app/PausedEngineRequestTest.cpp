@@ -71,7 +71,8 @@ TEST(PausedEngineRequests, AnswersManyRequestsInARowWhileRedrawsAreSlowerThanThe
                 right += outcome.status == Status::Answered && outcome.resultCode == 0;
             }
         });
-    for (auto& t : clients) t.join();
+    for (auto& t : clients)
+        t.join();
     ASSERT_FALSE(unanswered);
     EXPECT_EQ(right, 200);
     EXPECT_EQ(Execute(demo, "outv paws").reply, "1");

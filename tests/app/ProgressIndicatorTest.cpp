@@ -43,14 +43,17 @@ constexpr int kPanelY = (kHeight - dc::kProgressPanelHeight) / 2;
 constexpr int kLoadBarImage = 1;
 constexpr int kSaveBarImage = 2;
 
-std::uint16_t TilePixel(int n, int x, int y) { return static_cast<std::uint16_t>(0x0800 * (n + 1) + (x / 16 + y / 16) % 4 + 1); }
+std::uint16_t TilePixel(int n, int x, int y) {
+    return static_cast<std::uint16_t>(0x0800 * (n + 1) + (x / 16 + y / 16) % 4 + 1);
+}
 
 std::string Background() {
     std::vector<sprite_writer::Image> tiles;
     for (int n = 0; n < kColumns * kRows; ++n) {
         sprite_writer::Image tile = sprite_writer::Filled(kTile, kTile, 0);
         for (int y = 0; y < kTile; ++y)
-            for (int x = 0; x < kTile; ++x) tile.pixels[static_cast<std::size_t>(y * kTile + x)] = TilePixel(n, x, y);
+            for (int x = 0; x < kTile; ++x)
+                tile.pixels[static_cast<std::size_t>(y * kTile + x)] = TilePixel(n, x, y);
         tiles.push_back(tile);
     }
     return sprite_writer::MakeBlk(1, kColumns, kRows, tiles);
@@ -60,7 +63,8 @@ const std::string kGoldenPath = std::string(OMB_FIXTURES_DIR) + "/app/progress-i
 
 bool ShownFrom(const std::vector<std::string>& shown, const std::string& source) {
     for (const std::string& line : shown)
-        if (line.rfind(source + ":", 0) == 0) return true;
+        if (line.rfind(source + ":", 0) == 0)
+            return true;
     return false;
 }
 
@@ -76,7 +80,8 @@ class ProgressIndicator : public ::testing::Test {
 protected:
     void SetUp() override {
         SKIVDescription::RegisterTables();
-        if (!SKIVMachine::HandlerTablesReady()) SKIVMachine::InitialiseHandlerTables();
+        if (!SKIVMachine::HandlerTablesReady())
+            SKIVMachine::InitialiseHandlerTables();
         theDirectoryTable().SetDirectory(CATALOGUE_DIR, apptest::DemoCatalogueDir() + "/");
         theDirectoryTable().SetDirectory(WORLDS_DIR, fixture.Dir() / "Worlds/");
         theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, fixture.Dir() / "Bootstrap/");
@@ -105,8 +110,9 @@ protected:
 
 TEST_F(ProgressIndicator, InstallSaveAndLoadEachRunTheBarOneStepPerFileOrAgentToItsEnd) {
     // Three files, one of them no script: each file is a step.
-    WriteBootstrap("a.skv", "new: simp 2 3 4 \"box\" 1 0 500\nnew: simp 2 3 4 \"box\" 1 0 500\n"
-                            "new: simp 2 3 4 \"box\" 1 0 500\n");
+    WriteBootstrap("a.skv",
+                   "new: simp 2 3 4 \"box\" 1 0 500\nnew: simp 2 3 4 \"box\" 1 0 500\n"
+                   "new: simp 2 3 4 \"box\" 1 0 500\n");
     WriteBootstrap("b.skv", "new: simp 2 3 5 \"box\" 1 0 500\nnew: simp 2 3 5 \"box\" 1 0 500\n");
     WriteBootstrap("notes.txt", "not a script");
     DisplayEngine& display = theDisplayEngine();
@@ -158,7 +164,8 @@ TEST_F(ProgressIndicator, EntriesOrPosesMissingCostOnlyTheIndicator) {
     };
     const Case cases[] = {
         {"the saving indicator's entries", "\"1\" \"-1\" \"-1\" \"0\" \"20\" \"14\""},
-        {"a pose past the sprite file's", "\"1\" \"-1\" \"-1\" \"0\" \"20\" \"14\" \"9\" \"0\" \"0\" \"0\" \"0\" \"0\""},
+        {"a pose past the sprite file's",
+         "\"1\" \"-1\" \"-1\" \"0\" \"20\" \"14\" \"9\" \"0\" \"0\" \"0\" \"0\" \"0\""},
     };
     for (const Case& c : cases) {
         fixture.shown.clear();
@@ -178,7 +185,8 @@ TEST_F(ProgressIndicator, TheIndicatorOverItsBackgroundIsTheKeptPicture) {
     display.GetPrimarySurface()->Fill(0, {0, 0, kWidth, kHeight});
     theApp().StartProgressBar(2);
     theApp().SetProgressBarSteps(4);
-    for (int step = 0; step < 3; ++step) theApp().UpdateProgressBar();
+    for (int step = 0; step < 3; ++step)
+        theApp().UpdateProgressBar();
     const Frame shown = Read(*display.GetPrimarySurface());
     theApp().EndProgressBar();
 
@@ -187,7 +195,8 @@ TEST_F(ProgressIndicator, TheIndicatorOverItsBackgroundIsTheKeptPicture) {
     Frame painted(static_cast<std::size_t>(kWidth * kHeight));
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x)
-            painted[static_cast<std::size_t>(y * kWidth + x)] = TilePixel(y / kTile + x / kTile * kRows, x % kTile, y % kTile);
+            painted[static_cast<std::size_t>(y * kWidth + x)] =
+                TilePixel(y / kTile + x / kTile * kRows, x % kTile, y % kTile);
     const std::vector<dc::Image> images = dc::ProgressImages();
     auto paint = [&](const dc::Image& image, int left, int top, int width) {
         for (int y = 0; y < image.height; ++y)
@@ -199,7 +208,8 @@ TEST_F(ProgressIndicator, TheIndicatorOverItsBackgroundIsTheKeptPicture) {
     paint(images[kLoadBarImage], kPanelX + 20, 114, images[kLoadBarImage].width * 3 / 4);
     EXPECT_EQ(Differences(shown, painted), 0u);
 
-    if (std::getenv("OMB_REWRITE_GOLDEN")) ASSERT_TRUE(golden_frames::WriteGolden(kGoldenPath, shown));
+    if (std::getenv("OMB_REWRITE_GOLDEN"))
+        ASSERT_TRUE(golden_frames::WriteGolden(kGoldenPath, shown));
     const Frame golden = golden_frames::ReadGolden(kGoldenPath, static_cast<std::size_t>(kWidth * kHeight));
     ASSERT_FALSE(golden.empty()) << kGoldenPath << " is missing; OMB_REWRITE_GOLDEN=1 writes it";
     EXPECT_EQ(Differences(shown, golden), 0u);
@@ -253,8 +263,10 @@ TEST(DemoProgressIndicator, TheCatalogueArrayFitsTheKeptSpriteFile) {
         const dc::Image& p = images[static_cast<std::size_t>(panel)];
         const dc::Image& b = images[static_cast<std::size_t>(bar)];
         int x = number(indicator + 1), y = number(indicator + 2);
-        if (x == -1) x = (kWidth - p.width) / 2;
-        if (y == -1) y = (kHeight - p.height) / 2;
+        if (x == -1)
+            x = (kWidth - p.width) / 2;
+        if (y == -1)
+            y = (kHeight - p.height) / 2;
         EXPECT_TRUE(x >= 0 && y >= 0 && x + p.width <= kWidth && y + p.height <= kHeight) << indicator;
         const int barX = number(indicator + 4), barY = number(indicator + 5);
         EXPECT_TRUE(barX >= 0 && barY >= 0 && barX + b.width <= p.width && barY + b.height <= p.height) << indicator;

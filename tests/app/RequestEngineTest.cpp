@@ -39,9 +39,7 @@ std::string DemoText(const char* tag, int index) {
     return catalogue.Get(tag, index);
 }
 
-std::string UniqueGame(const char* what) {
-    return std::string("OmbRequest") + what + std::to_string(getpid());
-}
+std::string UniqueGame(const char* what) { return std::string("OmbRequest") + what + std::to_string(getpid()); }
 
 }  // namespace
 
@@ -116,13 +114,14 @@ TEST_F(RequestEngine, ManyRequestsInARowAndFromFourClientsAtOnce) {
     }
     EXPECT_EQ(answered, 1000);
 
-    std::atomic<int> right {0};
+    std::atomic<int> right{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < 4; ++c)
         clients.emplace_back([&, c] {
             for (int i = 0; i < 250; ++i) {
                 const bool scrp = (i + c) % 2 == 0;
-                platform::RequestOutcome outcome = platform::SendRequest(demo->game, scrp ? "scrp\n" : "execute\n", 30000);
+                platform::RequestOutcome outcome =
+                    platform::SendRequest(demo->game, scrp ? "scrp\n" : "execute\n", 30000);
                 if (outcome.status == Status::Answered && outcome.resultCode == (scrp ? 1 : 0) &&
                     outcome.reply == (scrp ? DemoText("script_error", 5) : ""))
                     right++;

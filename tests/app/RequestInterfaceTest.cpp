@@ -102,13 +102,29 @@ TEST(SharedMemoryInterface, AnyExistingObjectFailsCreateAndIsLeftAlone) {
         std::function<void(const std::string&)> make;
         std::function<void(const std::string&)> remove;
     } cases[] = {
-        {"mutex", [](const std::string& n) { platform::NamedMutex m; m.Create(n + "_mutex", false); },
+        {"mutex",
+         [](const std::string& n) {
+             platform::NamedMutex m;
+             m.Create(n + "_mutex", false);
+         },
          [](const std::string& n) { platform::NamedMutex::Unlink(n + "_mutex"); }},
-        {"request", [](const std::string& n) { platform::NamedSemaphore s; s.Create(n + "_request"); },
+        {"request",
+         [](const std::string& n) {
+             platform::NamedSemaphore s;
+             s.Create(n + "_request");
+         },
          [](const std::string& n) { platform::NamedSemaphore::Unlink(n + "_request"); }},
-        {"result", [](const std::string& n) { platform::NamedSemaphore s; s.Create(n + "_result"); },
+        {"result",
+         [](const std::string& n) {
+             platform::NamedSemaphore s;
+             s.Create(n + "_result");
+         },
          [](const std::string& n) { platform::NamedSemaphore::Unlink(n + "_result"); }},
-        {"memory without a header", [](const std::string& n) { platform::SharedMemory m; m.Create(n + "_mem", 64); },
+        {"memory without a header",
+         [](const std::string& n) {
+             platform::SharedMemory m;
+             m.Create(n + "_mem", 64);
+         },
          [](const std::string& n) { platform::SharedMemory::Unlink(n + "_mem"); }},
     };
     for (const auto& c : cases) {

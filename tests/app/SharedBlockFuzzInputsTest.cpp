@@ -7,8 +7,8 @@
 #include "support/KeptFuzzInputs.h"
 
 TEST(SharedBlockFuzzInputs, EveryKeptInputIsServedInsideTheDataArea) {
-    ExpectKeptFuzzInputs("request",
-                         {{"execute", ""}, {"leading_blank", ""}, {"line_ends", ""}, {"scrp_numbers", ""},
-                          {"scrp_short", ""}},
-                         request_fuzz::ServeInput);
+    ExpectKeptFuzzInputs(
+        "request",
+        {{"execute", ""}, {"leading_blank", ""}, {"line_ends", ""}, {"scrp_numbers", ""}, {"scrp_short", ""}},
+        request_fuzz::ServeInput);
 }

@@ -34,17 +34,16 @@ std::int16_t SampleAt(int i) { return static_cast<std::int16_t>(1000 + 7 * i); }
 class SoundEngine : public engine_game::EngineRequestSuite<SoundEngine> {
 protected:
     static void SetUpTestSuite() {
-        StartEngineProgram(
-            "OmbSound",
-            [](DemoGame& demo) {
-                output = demo.root / "audio.raw";
-                engine_game::SendAudioTo(demo, output);
-                std::string samples;
-                for (int i = 0; i < kSoundSamples; ++i) PutLe(samples, static_cast<std::uint16_t>(SampleAt(i)), 2);
-                std::ofstream(demo.Folder("Sounds") / "beep.wav", std::ios::binary) << MakeWave(WaveSpec{}, samples);
-                std::ofstream(demo.Folder("Images") / "dot.s16", std::ios::binary)
-                    << sprite_writer::MakeS16(1, {sprite_writer::Filled(4, 4, 0x7FFF)});
-            });
+        StartEngineProgram("OmbSound", [](DemoGame& demo) {
+            output = demo.root / "audio.raw";
+            engine_game::SendAudioTo(demo, output);
+            std::string samples;
+            for (int i = 0; i < kSoundSamples; ++i)
+                PutLe(samples, static_cast<std::uint16_t>(SampleAt(i)), 2);
+            std::ofstream(demo.Folder("Sounds") / "beep.wav", std::ios::binary) << MakeWave(WaveSpec{}, samples);
+            std::ofstream(demo.Folder("Images") / "dot.s16", std::ios::binary)
+                << sprite_writer::MakeS16(1, {sprite_writer::Filled(4, 4, 0x7FFF)});
+        });
     }
 
     static std::vector<std::int16_t> Written() { return engine_game::WrittenSamples(output); }
@@ -77,11 +76,13 @@ TEST_F(SoundEngine, AnAgentAtTheViewsCentreIsHeardUnchangedAndOffScreenNothing) 
     WaitForFrames(kSoundSamples + 4410);
     const std::vector<std::int16_t> written = Written();
     std::size_t first = before;
-    while (first + 1 < written.size() && written[first] == 0 && written[first + 1] == 0) first += 2;
+    while (first + 1 < written.size() && written[first] == 0 && written[first + 1] == 0)
+        first += 2;
     ASSERT_LT(first + 2 * kSoundSamples, written.size()) << "nothing was heard";
     for (int i = 0; i < kSoundSamples; ++i) {
         ASSERT_EQ(written[first + 2 * i], SampleAt(i)) << i;
         ASSERT_EQ(written[first + 2 * i + 1], SampleAt(i)) << i;
     }
-    for (std::size_t i = first + 2 * kSoundSamples; i < written.size(); ++i) ASSERT_EQ(written[i], 0) << i;
+    for (std::size_t i = first + 2 * kSoundSamples; i < written.size(); ++i)
+        ASSERT_EQ(written[i], 0) << i;
 }

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kFolders[] = {"Main", "Sounds", "Images", "Genetics", "Body Data", "Overlay Data", "Backgrounds",
-                                "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav", "Resource Files",
-                                "Journal", "Creature Database"};
+const char* const kFolders[] = {
+    "Main",      "Sounds",    "Images", "Genetics",           "Body Data",      "Overlay Data", "Backgrounds",
+    "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav", "Resource Files", "Journal",      "Creature Database"};
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream file(path);
@@ -46,7 +46,8 @@ public:
         root = apptest::MakeTempDir("startup-" + label);
         fs::create_directories(root / "reg");
         fs::create_directories(root / "run");
-        for (const char* folder : kFolders) fs::create_directories(root / "game" / folder);
+        for (const char* folder : kFolders)
+            fs::create_directories(root / "game" / folder);
         fs::copy(apptest::DemoCatalogueDir(), root / "game/Catalogue", fs::copy_options::recursive);
         // The pointer's sprite.
         fs::copy(fs::path(OMB_SOURCE_DIR) / "content/demo/Images", root / "game/Images", fs::copy_options::recursive);
@@ -60,7 +61,8 @@ public:
         std::ofstream reg(root / "reg/machine.reg", std::ios::trunc);
         reg << "[Software\\Quenlore Technology\\" << name << "]\n";
         for (const char* folder : kFolders) {
-            if (skip == folder) continue;
+            if (skip == folder)
+                continue;
             const fs::path path = missingFolder == folder ? root / "nowhere" : root / "game" / folder;
             reg << '"' << folder << " Directory\"=sz:" << path.string() << "\n";
         }
@@ -81,23 +83,27 @@ public:
                                         "HOME=" + root.string(),
                                         "OMB_DIALOG_ANSWERS=" + answers};
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
-            if (const char* value = std::getenv(keep)) env.push_back(std::string(keep) + "=" + value);
+            if (const char* value = std::getenv(keep))
+                env.push_back(std::string(keep) + "=" + value);
         const std::string program = std::string(OMB_BIN_DIR) + "/ombrelian";
         const std::string cwd = (root / "game/Main").string();
         pid_t child = fork();
         if (child == 0) {
             std::vector<char*> argv{const_cast<char*>(program.c_str())};
-            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            for (const std::string& a : args)
+                argv.push_back(const_cast<char*>(a.c_str()));
             argv.push_back(nullptr);
             std::vector<char*> envp;
-            for (std::string& e : env) envp.push_back(e.data());
+            for (std::string& e : env)
+                envp.push_back(e.data());
             envp.push_back(nullptr);
             const int fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (fd >= 0) {
                 dup2(fd, 1);
                 dup2(fd, 2);
             }
-            if (chdir(cwd.c_str()) == 0) execve(program.c_str(), argv.data(), envp.data());
+            if (chdir(cwd.c_str()) == 0)
+                execve(program.c_str(), argv.data(), envp.data());
             _exit(126);
         }
         return child;
@@ -127,7 +133,8 @@ public:
     bool WaitForLog(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(20)) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (Log().find(text) != std::string::npos) return true;
+            if (Log().find(text) != std::string::npos)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return false;
@@ -146,7 +153,8 @@ public:
     static bool WaitUntil(Condition done, std::chrono::seconds limit) {
         const auto deadline = std::chrono::steady_clock::now() + limit;
         while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline) return false;
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         return true;
@@ -185,7 +193,8 @@ std::vector<std::size_t> Positions(const std::string& text, const std::vector<st
     for (const std::string& line : lines) {
         const std::size_t found = text.find(line, from);
         at.push_back(found);
-        if (found != std::string::npos) from = found + line.size();
+        if (found != std::string::npos)
+            from = found + line.size();
     }
     return at;
 }
@@ -211,8 +220,8 @@ TEST(EngineStartUp, CommandLineAndDirectoryErrorsEndWithExitZero) {
 
     game.WriteMachineStore("", "Journal");
     EXPECT_EQ(game.Run({game.name}), 0);
-    EXPECT_NE(game.Output(3).find("NLE0002: The following directory doesn't exist:\n" + (game.root / "nowhere").string() +
-                                  "/\nMake sure the registry entry is correct!"),
+    EXPECT_NE(game.Output(3).find("NLE0002: The following directory doesn't exist:\n" +
+                                  (game.root / "nowhere").string() + "/\nMake sure the registry entry is correct!"),
               std::string::npos)
         << game.Output(3);
     // Nothing got as far as the syntax file or the lock's file.
@@ -230,18 +239,19 @@ TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
 
     const std::string log = game.Log();
-    const std::vector<std::string> order = {"LOG STARTED ",          "Quit has been signalled...",
-                                            "OurTerminate is happening...", "Doshutdown...",
-                                            "App Shutting down...",  "TheApp has shutdown...",
-                                            "PostQuitMessage...",    "Message Loop has terminated.",
-                                            "LOG ENDED "};
+    const std::vector<std::string> order = {
+        "LOG STARTED ",       "Quit has been signalled...",   "OurTerminate is happening...",
+        "Doshutdown...",      "App Shutting down...",         "TheApp has shutdown...",
+        "PostQuitMessage...", "Message Loop has terminated.", "LOG ENDED "};
     const std::vector<std::size_t> at = Positions(log, order);
-    for (std::size_t i = 0; i < order.size(); ++i) EXPECT_NE(at[i], std::string::npos) << order[i] << "\n" << log;
+    for (std::size_t i = 0; i < order.size(); ++i)
+        EXPECT_NE(at[i], std::string::npos) << order[i] << "\n" << log;
 
     const std::string store = game.UserStore();
-    for (const std::string& value : std::vector<std::string>{"\"Language\"=sz:en", "\"LanguageCLibrary\"=sz:english", "\"DiskSpaceCheck\"=dword:02000000",
-                              "\"DiskSpaceCheckSystem\"=dword:04b00000", "\"Default Background\"=sz:GreatOutdoors",
-                              "\"FullScreen\"=dword:", "\"WindowLeft\"=dword:", "\"Default Game\"=sz:" + game.name})
+    for (const std::string& value : std::vector<std::string>{
+             "\"Language\"=sz:en", "\"LanguageCLibrary\"=sz:english", "\"DiskSpaceCheck\"=dword:02000000",
+             "\"DiskSpaceCheckSystem\"=dword:04b00000", "\"Default Background\"=sz:GreatOutdoors",
+             "\"FullScreen\"=dword:", "\"WindowLeft\"=dword:", "\"Default Game\"=sz:" + game.name})
         EXPECT_NE(store.find(value), std::string::npos) << value << "\n" << store;
     EXPECT_TRUE(fs::exists(game.root / "game/Main/skiv.syntax"));
 }
@@ -249,17 +259,18 @@ TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
 TEST(EngineStartUp, AWindowKeepsItsStoredPlacementAcrossARun) {
     Game game("Place");
     game.WriteMachineStore();
-    game.WriteUserValue("\"FullScreen\"=dword:00000000\n\"WindowLeft\"=dword:00000064\n\"WindowTop\"=dword:00000064\n"
-                        "\"WindowRight\"=dword:0000038a\n\"WindowBottom\"=dword:000002d5");
+    game.WriteUserValue(
+        "\"FullScreen\"=dword:00000000\n\"WindowLeft\"=dword:00000064\n\"WindowTop\"=dword:00000064\n"
+        "\"WindowRight\"=dword:0000038a\n\"WindowBottom\"=dword:000002d5");
     const pid_t engine = game.Start({game.name});
     ASSERT_TRUE(game.WaitUntilServing(engine)) << game.Output(0);
     ASSERT_EQ(kill(engine, SIGTERM), 0);
     EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
     // (100, 100, 906, 725): an 800x600 client area inside the frame.
     const std::string store = game.UserStore();
-    for (const std::string& value : {"\"WindowLeft\"=dword:00000064", "\"WindowTop\"=dword:00000064",
-                                     "\"WindowRight\"=dword:0000038a", "\"WindowBottom\"=dword:000002d5",
-                                     "\"FullScreen\"=dword:00000000"})
+    for (const std::string& value :
+         {"\"WindowLeft\"=dword:00000064", "\"WindowTop\"=dword:00000064", "\"WindowRight\"=dword:0000038a",
+          "\"WindowBottom\"=dword:000002d5", "\"FullScreen\"=dword:00000000"})
         EXPECT_NE(store.find(value), std::string::npos) << value << "\n" << store;
 }
 
@@ -279,9 +290,11 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
 
     EXPECT_EQ(game.Run({game.name}), 0);
     const std::string second = game.Output(1);
-    const std::vector<std::size_t> at = Positions(second, {"This game is already running.", "Answer: cancel",
-                                                          "Dialog: InitInstance", "The main window could not be created."});
-    for (std::size_t position : at) EXPECT_NE(position, std::string::npos) << second;
+    const std::vector<std::size_t> at =
+        Positions(second, {"This game is already running.", "Answer: cancel", "Dialog: InitInstance",
+                           "The main window could not be created."});
+    for (std::size_t position : at)
+        EXPECT_NE(position, std::string::npos) << second;
     EXPECT_TRUE(fs::exists(gallery));
     EXPECT_EQ(kill(first, 0), 0);  // still running
 
@@ -304,7 +317,8 @@ TEST(EngineStartUp, CtrlBreakAnsweredOkQuitsAndCancelPlaysOn) {
     game.WriteMachineStore();
     game.WriteUserValue("\"FlightRecorderMask\"=dword:00000011");
     // A music file without tracks: a missing one would take the first answer.
-    std::ofstream(game.root / "game/Sounds/music.mng", std::ios::binary) << std::string("\0\0\0\0\x0c\0\0\0\0\0\0\0", 12);
+    std::ofstream(game.root / "game/Sounds/music.mng", std::ios::binary)
+        << std::string("\0\0\0\0\x0c\0\0\0\0\0\0\0", 12);
     const pid_t engine = game.Start({game.name}, "cancel,ok");
     ASSERT_TRUE(game.WaitForFile("game/Main/skiv.syntax"));
     // Signals of one kind do not queue: the second is sent only once the

@@ -33,7 +33,8 @@ int FramesShown() { return theMainWindow()->GetFramesShown(); }
 // The paused ticker's pass, and the loop pass that takes what it posted;
 // true when it asked for a redraw.
 bool PausedTickerPass() {
-    if (!TakePausedRedraw(theShellFlags())) return false;
+    if (!TakePausedRedraw(theShellFlags()))
+        return false;
     platform::MainMessageQueue().Post(theMainWindow(), WM_USER + 2);
     RunMessagePass();
     return true;
@@ -78,7 +79,8 @@ TEST_F(StillFrames, APausedTickerStopsAskingForRedrawsUntilTheWindowTakesAMessag
     EXPECT_TRUE(PausedTickerPass());
     const std::uint64_t presented = Presents();
     const int shown = FramesShown();
-    for (int pass = 0; pass < 20; ++pass) EXPECT_FALSE(PausedTickerPass()) << "pass " << pass;
+    for (int pass = 0; pass < 20; ++pass)
+        EXPECT_FALSE(PausedTickerPass()) << "pass " << pass;
     EXPECT_EQ(Presents(), presented);
 
     // Uncovered: the window shows its last frame again, without a new

@@ -48,9 +48,12 @@ struct TimedApp {
         apptest::LoadDemoCatalogue();
         world->Init();
         world->GetGameVariable("tuk_useparentmenu").SetInteger(1);
-        if (!quitTime.empty()) world->GetGameVariable("tuk_quittime").SetString(quitTime);
-        if (!gameLength.empty()) world->GetGameVariable("tuk_gamelength").SetString(gameLength);
-        if (!birthDate.empty()) world->GetGameVariable("tuk_birthdate").SetString(birthDate);
+        if (!quitTime.empty())
+            world->GetGameVariable("tuk_quittime").SetString(quitTime);
+        if (!gameLength.empty())
+            world->GetGameVariable("tuk_gamelength").SetString(gameLength);
+        if (!birthDate.empty())
+            world->GetGameVariable("tuk_birthdate").SetString(birthDate);
         app.AdoptWorld(std::unique_ptr<World>(world));
         now = start;
         app.SetClock([this] { return now; });
@@ -147,7 +150,7 @@ TEST(TimedEvents, APerDayGameLengthLosesWhatTheLastRunPlayedToday) {
         const char* what;
         int perDay;
         const char* length;
-        SYSTEMTIME started, saved;  // the last run's
+        SYSTEMTIME started, saved;    // the last run's
         int hours, minutes, seconds;  // the game length left
     };
     // This run starts at 16:00 on 2 June.

@@ -438,10 +438,9 @@ TEST_F(Archive, SharedAndCyclicObjectsAreStoredOnceAndRebuiltAsOneGraph) {
     const std::string expected = I32(12) +
                                  // first: id 0, class 0 by name, its data
                                  I32(0) + I32(0) + Str("TestNode") + Str("OBST") + I32(7) + Str("first") + I32(3) +
-                                 I32(0) +                                   // itself
+                                 I32(0) +  // itself
                                  I32(1) + I32(0) + Str("OBST") + I32(8) + Str("") + I32(1) + I32(0) + Str("OBEN") +
-                                 I32(-2) + Str("OBEN") +
-                                 I32(1) + I32(0);  // second and first again
+                                 I32(-2) + Str("OBEN") + I32(1) + I32(0);  // second and first again
     EXPECT_EQ(BodyOf(archive), expected);
 
     std::stringstream in(archive, std::ios::in | std::ios::binary);
@@ -625,7 +624,8 @@ TEST_F(Archive, DamagedOrHostileInputIsRefusedWithItsText) {
         {"other negative code", ArchiveOf(v + I32(-9)), readNode, "OBQ0012"},
         {"agent id outside mode 2", ArchiveOf(v + I32(-3) + I32(0)), readNode, "OBQ0012"},
         {"clone root outside clone mode", ArchiveOf(v + I32(-4)), readNode, "OBQ0012"},
-        {"wrong class", good, readOther, "OBQ0008: Archive holds an object of class TestNode where archive_test::TestOther"},
+        {"wrong class", good, readOther,
+         "OBQ0008: Archive holds an object of class TestNode where archive_test::TestOther"},
         {"object list runs out", good, readTwo, "OBQ0004"},
         {"huge link count", ArchiveOf(v + node + I32(5) + Str("") + I32(0x40000000) + I32(-2)), readNode, "OBQ0004"},
     };
@@ -642,7 +642,8 @@ TEST_F(Archive, DamagedOrHostileInputIsRefusedWithItsText) {
 TEST_F(Archive, ReferencesToObjectsFreedWhileReadingAreRefused) {
     const std::string v = I32(12);
     const std::string node = I32(0) + I32(0) + Str("TestNode") + Str("OBST") + I32(5) + Str("x") + I32(0) + Str("OBEN");
-    const std::string agent = I32(0) + I32(0) + Str("TestAgent") + Str("OBST") + I32(5) + Str("x") + I32(0) + Str("OBEN");
+    const std::string agent =
+        I32(0) + I32(0) + Str("TestAgent") + Str("OBST") + I32(5) + Str("x") + I32(0) + Str("OBEN");
     const auto readFreeAndReadAgain = [](OmbrelianArchive& a) {
         PersistantObject* first = nullptr;
         a.ReadObject(first);
@@ -794,10 +795,12 @@ TEST_F(Archive, ObjectsNestedBeyondTheLimitAreRefused) {
         body += Str("OBST") + I32(k) + Str("") + I32(1);
     }
     body += I32(-2);
-    EXPECT_EQ(ReadError(ArchiveOf(body), [](OmbrelianArchive& a) {
-                  PersistantObject* o;
-                  a.ReadObject(o);
-              }).substr(0, 8),
+    EXPECT_EQ(ReadError(ArchiveOf(body),
+                        [](OmbrelianArchive& a) {
+                            PersistantObject* o;
+                            a.ReadObject(o);
+                        })
+                  .substr(0, 8),
               "OBQ0011:");
 
     std::vector<TestNode> chain(depth);

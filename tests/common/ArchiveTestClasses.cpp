@@ -38,8 +38,10 @@ bool TestOther::Read(OmbrelianArchive& archive) {
 }
 
 static int nodeRegistration = ClassRegistry::Register("TestNode", []() -> PersistantObject* { return new TestNode; });
-static int agentRegistration = ClassRegistry::Register("TestAgent", []() -> PersistantObject* { return new TestAgent; });
-static int otherRegistration = ClassRegistry::Register("TestOther", []() -> PersistantObject* { return new TestOther; });
+static int agentRegistration =
+    ClassRegistry::Register("TestAgent", []() -> PersistantObject* { return new TestAgent; });
+static int otherRegistration =
+    ClassRegistry::Register("TestOther", []() -> PersistantObject* { return new TestOther; });
 
 void DestroyAllTestObjects() {
     while (!Live().empty())

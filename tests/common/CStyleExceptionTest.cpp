@@ -143,7 +143,7 @@ struct CountOnExit {
 
 // The trapping load lies inside the cleanup region of a local object.
 __attribute__((noinline, no_sanitize("address", "undefined"))) int ReadWithCleanup(volatile int* where,
-                                                                                  int& destroyed) {
+                                                                                   int& destroyed) {
     CountOnExit guard{destroyed};
     volatile int* volatile at = where;
     return *at;

@@ -70,8 +70,8 @@ std::map<std::string, std::vector<NamedNumber>> HeaderTags() {
 
 std::vector<fs::path> EngineSources() {
     std::vector<fs::path> files;
-    for (const char* folder : {"agents", "app", "common", "creature", "display", "platform", "pray", "skiv", "sound",
-                               "tools", "world"}) {
+    for (const char* folder :
+         {"agents", "app", "common", "creature", "display", "platform", "pray", "skiv", "sound", "tools", "world"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))

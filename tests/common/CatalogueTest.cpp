@@ -134,9 +134,9 @@ TEST(Catalogue, IdsKeepGrowingAndTagsCannotBeRedefined) {
     Catalogue catalogue;
     catalogue.ReadDirectory(dir / "game", "en");
     const int firstLoad = catalogue.GetTagFirstId("shared");
-    EXPECT_EQ(ErrorOf([&] { catalogue.ReadDirectory(dir / "world", "en"); }),
-              "Catalogue Error: CLE0006: Tag identifier clash (tag shared in \"" + dir / "world/b.catalogue" +
-                  "\", line 2)");
+    EXPECT_EQ(
+        ErrorOf([&] { catalogue.ReadDirectory(dir / "world", "en"); }),
+        "Catalogue Error: CLE0006: Tag identifier clash (tag shared in \"" + dir / "world/b.catalogue" + "\", line 2)");
     EXPECT_STREQ(catalogue.Get("shared", 0), "game");  // the game's tag stays
     EXPECT_STREQ(catalogue.Get("own", 0), "world");    // what was read before the error stays
 
@@ -163,8 +163,9 @@ TEST(Catalogue, DirectoryErrors) {
 
 TEST(Catalogue, ClassifierTagsFromMostSpecific) {
     TempDir dir;
-    dir.Write("c/x.catalogue", "TAG \"Agent Help 2 15 0\"\n\"genus\"\nTAG \"Agent Help 2 0 0\"\n\"family\"\n"
-                               "TAG \"Agent Help 2 15 7\"\n\"species\"\n");
+    dir.Write("c/x.catalogue",
+              "TAG \"Agent Help 2 15 0\"\n\"genus\"\nTAG \"Agent Help 2 0 0\"\n\"family\"\n"
+              "TAG \"Agent Help 2 15 7\"\n\"species\"\n");
     theCatalogue().Clear();
     theCatalogue().ReadDirectory(dir / "c", "en");
     EXPECT_EQ(FindClassifierTag(2, 15, 7, "Agent Help"), "Agent Help 2 15 7");
@@ -185,14 +186,15 @@ TEST(LocalisedFileSearch, ChoosesTheLanguageVariantOfEachBase) {
     const std::vector<Case> cases = {
         {{"a-en.catalogue", "a-de.catalogue", "b.catalogue"}, "de", {"a-de.catalogue", "b.catalogue"}},
         {{"a-en.catalogue", "a-de.catalogue", "b.catalogue"}, "en", {"a-en.catalogue", "b.catalogue"}},
-        {{"a-en-gb.catalogue", "a-en.catalogue"}, "en-us", {"a-en.catalogue"}},   // pass 2
+        {{"a-en-gb.catalogue", "a-en.catalogue"}, "en-us", {"a-en.catalogue"}},     // pass 2
         {{"a-en-gb.catalogue", "a-en.catalogue"}, "en-gb", {"a-en-gb.catalogue"}},  // pass 1
-        {{"a-en-gb.catalogue"}, "en-us", {"a-en-gb.catalogue"}},                  // pass 6
-        {{"a-EN.catalogue", "a-fr.catalogue"}, "en", {"a-EN.catalogue"}},         // pass 4, not pass 1
-        {{"a-EN-us.catalogue", "a-fr.catalogue"}, "de", {"a-EN-us.catalogue"}},   // pass 5
-        {{"a-fr.catalogue", "a.catalogue"}, "de", {"a.catalogue"}},               // pass 3
-        {{"a-fr.catalogue", "a-it.catalogue"}, "de", {"a-fr.catalogue"}},         // pass 6, listing order
-        {{"z.catalogue", "b-de.catalogue", "m.catalogue", "notes.txt"}, "de",
+        {{"a-en-gb.catalogue"}, "en-us", {"a-en-gb.catalogue"}},                    // pass 6
+        {{"a-EN.catalogue", "a-fr.catalogue"}, "en", {"a-EN.catalogue"}},           // pass 4, not pass 1
+        {{"a-EN-us.catalogue", "a-fr.catalogue"}, "de", {"a-EN-us.catalogue"}},     // pass 5
+        {{"a-fr.catalogue", "a.catalogue"}, "de", {"a.catalogue"}},                 // pass 3
+        {{"a-fr.catalogue", "a-it.catalogue"}, "de", {"a-fr.catalogue"}},           // pass 6, listing order
+        {{"z.catalogue", "b-de.catalogue", "m.catalogue", "notes.txt"},
+         "de",
          {"b-de.catalogue", "m.catalogue", "z.catalogue"}},
         {{"a-.catalogue"}, "de", {"a-.catalogue"}},
         // The pattern falls back to a match ignoring case only when nothing

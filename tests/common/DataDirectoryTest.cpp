@@ -81,8 +81,11 @@ TEST(DataDirectory, DescribesEachPlaceAndWhetherItHoldsTheData) {
     EXPECT_EQ(DataDirectory(inputs).Describe(),
               "The demo game's data (a folder \"demo\") is looked for in this order "
               "(OMB_DATA_DIR, when set, names the only place):\n"
-              "  " + root / "build/share/ombrelian" + " (installed): missing\n"
-              "  " + root / "source/content" + " (source tree): found\n");
+              "  " +
+                  root / "build/share/ombrelian" +
+                  " (installed): missing\n"
+                  "  " +
+                  root / "source/content" + " (source tree): found\n");
 
     // The process's own inputs: the variable as the tests set it.
     const DataDirectory::Inputs own = DataDirectory::ProcessInputs();

@@ -80,7 +80,6 @@ TEST_F(ErrorMessageHandlerTest, ShowLogsTheMessageAndTheAnswerAndActsOnIt) {
     EXPECT_EQ(shownTitle, "Own::Dialog");
     EXPECT_EQ(shownText.rfind("100%\n\n", 0), 0u);
 
-
     // The engine's other boxes: caption, text and answer go to the log too.
     setenv("OMB_DIALOG_ANSWERS", "yes", 1);
     platform::ResetDialogAnswers();

@@ -25,23 +25,27 @@ TEST(FileFunctions, CaseInsensitiveFallback) {
     tmp.Write("Images/BAZ.s16", "");
     tmp.Write("Images/baz.S16", "");
     const std::string d = tmp.dir();
-    struct Case { std::string asked; std::string found; bool exists; };
+    struct Case {
+        std::string asked;
+        std::string found;
+        bool exists;
+    };
     const Case cases[] = {
-        {"Images/foo.c16", "Images/foo.c16", true},    // exact
-        {"Images/foo.C16", "Images/foo.c16", true},    // a script's upper-case extension
-        {"images/FOO.c16", "Images/foo.c16", true},    // folders too
-        {"Images/bar.c16", "Images/bar.c16", true},    // the exact name wins over a variant
-        {"Images/BAR.c16", "Images/Bar.C16", true},    // else the first variant in byte order
+        {"Images/foo.c16", "Images/foo.c16", true},  // exact
+        {"Images/foo.C16", "Images/foo.c16", true},  // a script's upper-case extension
+        {"images/FOO.c16", "Images/foo.c16", true},  // folders too
+        {"Images/bar.c16", "Images/bar.c16", true},  // the exact name wins over a variant
+        {"Images/BAR.c16", "Images/Bar.C16", true},  // else the first variant in byte order
         {"Images/baz.s16", "Images/BAZ.s16", true},
-        {"Images/none.c16", "Images/none.c16", false}, // nothing: kept as asked
-        {"IMAGES/New.txt", "Images/New.txt", false},   // a new file keeps its case in the found folder
+        {"Images/none.c16", "Images/none.c16", false},  // nothing: kept as asked
+        {"IMAGES/New.txt", "Images/New.txt", false},    // a new file keeps its case in the found folder
         {"Missing/X/y", "Missing/X/y", false},
         {"Images/", "Images/", true},
         {"IMAGES/", "Images/", true},
         {"Images/./FOO.c16", "Images/./foo.c16", true},  // odd parts of a folder stay as written
         {"Images//FOO.c16", "Images//foo.c16", true},
         {"images/./FOO.c16", "Images/./foo.c16", true},
-        {"Images/foo.c16/x", "Images/foo.c16/x", false}, // below a file
+        {"Images/foo.c16/x", "Images/foo.c16/x", false},  // below a file
         {"Images/..", "Images/..", true},
     };
     for (const Case& c : cases) {
@@ -61,12 +65,14 @@ TEST(FileFunctions, CaseInsensitiveFallback) {
         EXPECT_EQ(ResolveExistingFileNameCase(d + c.asked, resolved, stamp, stamped), c.exists) << c.asked;
         EXPECT_EQ(resolved, d + c.found) << c.asked;
         EXPECT_EQ(stamped, c.exists && isFile) << c.asked;
-        if (stamped) EXPECT_TRUE(stamp.SameFileState(found)) << c.asked;
+        if (stamped)
+            EXPECT_TRUE(stamp.SameFileState(found)) << c.asked;
         stamped = false;
         EXPECT_EQ(ResolveFileNameCase(d + c.asked, stamp, stamped), d + c.found) << c.asked;
         // Only a file found as asked comes with its stamp here.
         EXPECT_EQ(stamped, isFile && c.asked == c.found) << c.asked;
-        if (stamped) EXPECT_TRUE(stamp.SameFileState(found)) << c.asked;
+        if (stamped)
+            EXPECT_TRUE(stamp.SameFileState(found)) << c.asked;
     }
     EXPECT_FALSE(FileExists(""));
     std::string resolved = "left over";
@@ -93,7 +99,8 @@ TEST(FileFunctions, CaseVariantsFollowTheFoldersChanges) {
         const char* found;  // for "abc.c16"
     };
     const Change changes[] = {
-        {"renamed to another case", [&] { std::filesystem::rename(folder / "Abc.c16", folder / "ABC.c16"); }, "ABC.c16"},
+        {"renamed to another case", [&] { std::filesystem::rename(folder / "Abc.c16", folder / "ABC.c16"); },
+         "ABC.c16"},
         {"removed", [&] { std::filesystem::remove(folder / "ABC.c16"); }, "abc.c16"},
         {"added in another case", [&] { tmp.Write("Images/aBc.c16", ""); }, "aBc.c16"},
         {"an earlier variant added", [&] { tmp.Write("Images/ABc.c16", ""); }, "ABc.c16"},
@@ -115,25 +122,19 @@ TEST(FileFunctions, CaseVariantsFollowTheFoldersChanges) {
 }
 
 TEST(FileFunctions, WildcardMatching) {
-    struct Case { const char* name; const char* pattern; bool ignoreCase; bool match; };
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool ignoreCase;
+        bool match;
+    };
     const Case cases[] = {
-        {"a.skv", "*", false, true},
-        {"a.skv", "*.skv", false, true},
-        {"a.SKV", "*.skv", false, false},
-        {"a.SKV", "*.skv", true, true},
-        {"abc", "a?c", false, true},
-        {"ac", "a?c", false, false},
-        {"a.b.skv", "*.skv", false, true},
-        {"skv", "*.skv", false, false},
-        {"x.skvx", "*.skv", false, false},
-        {"aXbXc", "a*b*c", false, true},
-        {"aXbX", "a*b*c", false, false},
-        {"noext", "*.*", false, true},
-        {"foo", "foo.*", false, true},
-        {"foo.c16", "foo.*", false, true},
-        {"", "*", false, true},
-        {"", "?", false, false},
-        {"\xe9t\xe9", "\xc9*", true, false},  // only ASCII letters fold
+        {"a.skv", "*", false, true},       {"a.skv", "*.skv", false, true},     {"a.SKV", "*.skv", false, false},
+        {"a.SKV", "*.skv", true, true},    {"abc", "a?c", false, true},         {"ac", "a?c", false, false},
+        {"a.b.skv", "*.skv", false, true}, {"skv", "*.skv", false, false},      {"x.skvx", "*.skv", false, false},
+        {"aXbXc", "a*b*c", false, true},   {"aXbX", "a*b*c", false, false},     {"noext", "*.*", false, true},
+        {"foo", "foo.*", false, true},     {"foo.c16", "foo.*", false, true},   {"", "*", false, true},
+        {"", "?", false, false},           {"\xe9t\xe9", "\xc9*", true, false},  // only ASCII letters fold
     };
     for (const Case& c : cases)
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern, c.ignoreCase), c.match) << c.name << " ~ " << c.pattern;
@@ -152,15 +153,19 @@ TEST(FileFunctions, ListingsAreSortedByteWiseAndFilterAsAsked) {
     EXPECT_TRUE(GetFilesInDirectory(d, names, "*"));
     EXPECT_EQ(names, (Names{"kept", "B.txt", "Z.skv", "_.skv", "a.SKV", "a.skv", "b.skv", "\xe9.skv"}));
 
-    struct Case { const char* pattern; bool result; Names files; };
+    struct Case {
+        const char* pattern;
+        bool result;
+        Names files;
+    };
     const Case cases[] = {
         {"*.skv", true, {"Z.skv", "_.skv", "a.skv", "b.skv", "\xe9.skv"}},  // exact matches only
-        {"*.TXT", true, {"B.txt"}},                                           // none exact: any case
-        {"A.SKV", true, {"a.SKV"}},                                           // one name: its first variant
+        {"*.TXT", true, {"B.txt"}},                                         // none exact: any case
+        {"A.SKV", true, {"a.SKV"}},                                         // one name: its first variant
         {"a.skv", true, {"a.skv"}},
         {"*.xyz", false, {}},
-        {"s*", true, {}},         // only folders match
-        {"SUB2/*", true, {}},     // the folder is found ignoring case; it is empty
+        {"s*", true, {}},      // only folders match
+        {"SUB2/*", true, {}},  // the folder is found ignoring case; it is empty
         {"nowhere/*", false, {}},
     };
     for (const Case& c : cases) {
@@ -225,17 +230,14 @@ TEST(FileFunctions, DeleteDirectoryTree) {
 }
 
 TEST(FileFunctions, TimeChecks) {
-    struct Case { std::uint16_t h, m, s, ms; bool valid, timeSet; };
+    struct Case {
+        std::uint16_t h, m, s, ms;
+        bool valid, timeSet;
+    };
     const Case cases[] = {
-        {0, 30, 0, 0, false, true},
-        {24, 0, 0, 0, true, true},
-        {1, 0, 0, 0, true, true},
-        {25, 0, 0, 0, false, true},
-        {12, 59, 59, 999, true, true},
-        {12, 60, 0, 0, false, true},
-        {12, 0, 60, 0, false, true},
-        {12, 0, 0, 1000, false, true},
-        {0, 0, 0, 5, false, false},
+        {0, 30, 0, 0, false, true},  {24, 0, 0, 0, true, true},     {1, 0, 0, 0, true, true},
+        {25, 0, 0, 0, false, true},  {12, 59, 59, 999, true, true}, {12, 60, 0, 0, false, true},
+        {12, 0, 60, 0, false, true}, {12, 0, 0, 1000, false, true}, {0, 0, 0, 5, false, false},
     };
     for (const Case& c : cases) {
         SYSTEMTIME t;
@@ -258,7 +260,7 @@ std::uint32_t Token(const char* four) {
            static_cast<std::uint32_t>(static_cast<unsigned char>(four[2])) << 16 |
            static_cast<std::uint32_t>(static_cast<unsigned char>(four[3])) << 24;
 }
-} // namespace
+}  // namespace
 
 TEST(FileFunctions, TokenFilesAndTheNearestBodyPart) {
     TempDir tmp;
@@ -324,9 +326,12 @@ TEST(FileFunctions, BodyPartSearchesSeeEveryChangeToAFolderTheyListedBefore) {
         {"a nearer file", [&] { tmp.Write("Body Data/B01a.att", ""); }, "B01a"},
         {"a nearer one in another case", [&] { tmp.Write("Body Data/b02B.ATT", ""); }, "B02b"},
         {"the nearest removed", [&] { std::filesystem::remove(folder / "b02B.ATT"); }, "B01a"},
-        {"renamed to a nearer one",
-         [&] { std::filesystem::rename(folder / "B01a.att", folder / "B02a.att"); }, "B02a"},
-        {"all removed", [&] { std::filesystem::remove(folder / "B02a.att"); std::filesystem::remove(folder / "B00a.att"); },
+        {"renamed to a nearer one", [&] { std::filesystem::rename(folder / "B01a.att", folder / "B02a.att"); }, "B02a"},
+        {"all removed",
+         [&] {
+             std::filesystem::remove(folder / "B02a.att");
+             std::filesystem::remove(folder / "B00a.att");
+         },
          nullptr},
     };
     for (bool settled : {false, true}) {
@@ -337,7 +342,8 @@ TEST(FileFunctions, BodyPartSearchesSeeEveryChangeToAFolderTheyListedBefore) {
                 // The folder unchanged for an hour (its change time still
                 // moves to now: wait until the clock is past it), so that
                 // its listing is kept.
-                std::filesystem::last_write_time(folder, std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+                std::filesystem::last_write_time(folder,
+                                                 std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
                 EXPECT_EQ(search(), search());
             }
@@ -366,15 +372,16 @@ TEST(FileFunctions, BodyPartSearchesInAListingScopeAnswerAsTheFoldersWereWhenItB
         bool over;
     };
     const Search searches[] = {
-        {0, 0, 1, 3, 2, "att", BODY_DATA_DIR, false}, {1, 2, 2, 2, 1, "att", BODY_DATA_DIR, false},
-        {1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false}, {3, 3, 1, 3, 3, "att", BODY_DATA_DIR, false},
+        {0, 0, 1, 3, 2, "att", BODY_DATA_DIR, false},   {1, 2, 2, 2, 1, "att", BODY_DATA_DIR, false},
+        {1, 1, 1, 5, 5, "att", BODY_DATA_DIR, false},   {3, 3, 1, 3, 3, "att", BODY_DATA_DIR, false},
         {2, 0, 1, 0, 0, "c16", OVERLAY_DATA_DIR, true}, {2, 0, 1, 0, 0, "c16", OVERLAY_DATA_DIR, false},
     };
     auto find = [](const Search& s) {
         return FindBodyPartToken(s.part, s.genus, s.sex, s.age, s.variant, s.extension, s.directory, s.over);
     };
     std::vector<std::uint32_t> outside;
-    for (const Search& s : searches) outside.push_back(find(s));
+    for (const Search& s : searches)
+        outside.push_back(find(s));
     {
         FolderListingScope scope;
         for (int round = 0; round < 2; ++round)

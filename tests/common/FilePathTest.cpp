@@ -33,18 +33,21 @@ struct FilePathTest : ::testing::Test {
     std::string game = tmp.dir() + "game/Images/";
     std::string home = tmp.dir() + "Worlds/Home/Images/";
 };
-} // namespace
+}  // namespace
 
 TEST_F(FilePathTest, ResolvesIntoTheWorldCopyFirst) {
-    struct Case { const char* name; bool check, force; bool inWorld; std::string full; };
+    struct Case {
+        const char* name;
+        bool check, force;
+        bool inWorld;
+        std::string full;
+    };
     const Case cases[] = {
-        {"both.s16", true, false, true, home + "both.s16"},
-        {"both.s16", false, false, false, game + "both.s16"},
-        {"game.s16", true, false, false, game + "game.s16"},
-        {"new.s16", true, false, false, game + "new.s16"},
-        {"new.s16", false, true, true, home + "new.s16"},       // forced: the world's folder and the name
-        {"only.s16", true, false, true, home + "Only.C16"},     // Images also takes the C16 file
-        {"MIXED.s16", true, false, true, home + "Mixed.S16"},   // found ignoring case
+        {"both.s16", true, false, true, home + "both.s16"},   {"both.s16", false, false, false, game + "both.s16"},
+        {"game.s16", true, false, false, game + "game.s16"},  {"new.s16", true, false, false, game + "new.s16"},
+        {"new.s16", false, true, true, home + "new.s16"},      // forced: the world's folder and the name
+        {"only.s16", true, false, true, home + "Only.C16"},    // Images also takes the C16 file
+        {"MIXED.s16", true, false, true, home + "Mixed.S16"},  // found ignoring case
         {"GAME.S16", true, false, false, game + "game.s16"},
     };
     for (const Case& c : cases) {
@@ -75,7 +78,7 @@ TEST_F(FilePathTest, FindInWorldDirectoryAndAppendToName) {
     FilePath sound("x.wav", SOUNDS_DIR, false);
     EXPECT_FALSE(sound.FindInWorldDirectory(path, false));  // the world has no Sounds copy
     EXPECT_EQ(path, "unchanged");
-    EXPECT_FALSE(sound.FindInWorldDirectory(path, true));   // now it has, but not the file
+    EXPECT_FALSE(sound.FindInWorldDirectory(path, true));  // now it has, but not the file
     EXPECT_EQ(path, tmp.dir() + "Worlds/Home/Sounds/x.wav");
     EXPECT_TRUE(std::filesystem::is_directory(tmp.path() / "Worlds/Home/Sounds"));
 
@@ -89,9 +92,16 @@ TEST_F(FilePathTest, FindInWorldDirectoryAndAppendToName) {
 }
 
 TEST(FilePath, NamesExtensionsAndComparisons) {
-    struct Ext { const char* name; const char* ext; const char* result; };
+    struct Ext {
+        const char* name;
+        const char* ext;
+        const char* result;
+    };
     const Ext exts[] = {
-        {"abc", "s16", "abc.s16"}, {"abc.c16", "s16", "abc.s16"}, {"a.b.c16", "s16", "a.b.s16"}, {"abc.", "s16", "abc.s16"},
+        {"abc", "s16", "abc.s16"},
+        {"abc.c16", "s16", "abc.s16"},
+        {"a.b.c16", "s16", "a.b.s16"},
+        {"abc.", "s16", "abc.s16"},
     };
     for (const Ext& e : exts) {
         FilePath p(e.name, -1, false);
@@ -113,10 +123,14 @@ TEST(FilePath, NamesExtensionsAndComparisons) {
     EXPECT_EQ(b.GetDirectory(), 3);
     EXPECT_EQ(b.GetFileName(), "other");
 
-    struct Cmp { const char* a; const char* b; int result; };
+    struct Cmp {
+        const char* a;
+        const char* b;
+        int result;
+    };
     const Cmp cmps[] = {
-        {"abc", "ABC", 0}, {"abc", "abd", -1}, {"B", "a", 1}, {"ab", "abc", -1}, {"abc", "ab", 1},
-        {nullptr, "", -1}, {"", nullptr, 1}, {nullptr, nullptr, 0}, {"_", "a", -1}, {"_", "A", -1},
+        {"abc", "ABC", 0}, {"abc", "abd", -1}, {"B", "a", 1},         {"ab", "abc", -1}, {"abc", "ab", 1},
+        {nullptr, "", -1}, {"", nullptr, 1},   {nullptr, nullptr, 0}, {"_", "a", -1},    {"_", "A", -1},
     };
     for (const Cmp& c : cmps)
         EXPECT_EQ(CompareNoCase(c.a, c.b), c.result) << (c.a ? c.a : "null") << " " << (c.b ? c.b : "null");

@@ -26,7 +26,7 @@ std::pair<int, std::string> Thrown(F f) {
     }
     return {0, ""};
 }
-} // namespace
+}  // namespace
 
 TEST_F(FileTest, FailuresThrowTheirCatalogueMessageAndNumber) {
     tmp.Write("empty.txt", "");
@@ -40,18 +40,30 @@ TEST_F(FileTest, FailuresThrowTheirCatalogueMessageAndNumber) {
     EXPECT_EQ(r.first, 91);
     EXPECT_EQ(r.second, "File::Open\n\ncannot open " + missing + ": No such file or directory");
 
-    r = Thrown([&] { File f; f.Open(empty); });
+    r = Thrown([&] {
+        File f;
+        f.Open(empty);
+    });
     EXPECT_EQ(r.first, 74);
     EXPECT_EQ(r.second, "File::Open\n\nempty " + empty);
 
-    r = Thrown([&] { File f; f.Open(folder); });
+    r = Thrown([&] {
+        File f;
+        f.Open(folder);
+    });
     EXPECT_EQ(r.first, 91);
     EXPECT_EQ(r.second, "File::Open\n\ncannot open " + folder + ": Is a directory");
 
-    r = Thrown([&] { File f; f.Create(noParent); });
+    r = Thrown([&] {
+        File f;
+        f.Create(noParent);
+    });
     EXPECT_EQ(r.first, 142);
     EXPECT_EQ(r.second, "File::Create\n\ncannot create " + noParent + ": No such file or directory");
-    r = Thrown([&] { File f; f.CreateEmpty(folder); });
+    r = Thrown([&] {
+        File f;
+        f.CreateEmpty(folder);
+    });
     EXPECT_EQ(r.first, 142);
 
     // Without the catalogue's texts the failure is still a FileException.

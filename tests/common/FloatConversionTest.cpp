@@ -13,10 +13,10 @@ namespace {
 using float_conversion::kCoordinateLimit;
 
 TEST(FloatConversion, RoundTakesHalvesAwayFromZeroAsLroundDoes) {
-    const float values[] = {0.0f,        -0.0f,        0.5f,         -0.5f,       1.5f,       -1.5f,
-                            2.5f,        -2.5f,        0.49999997f,  -0.49999997f, 1.4999999f, -1.4999999f,
-                            1234.5f,     -1234.5f,     8388607.5f,   -8388607.5f,  8388609.0f, -8388609.0f,
-                            16777217.0f, 536870848.0f, -536870848.0f, 3.75f,       -3.25f};
+    const float values[] = {0.0f,        -0.0f,        0.5f,          -0.5f,        1.5f,       -1.5f,
+                            2.5f,        -2.5f,        0.49999997f,   -0.49999997f, 1.4999999f, -1.4999999f,
+                            1234.5f,     -1234.5f,     8388607.5f,    -8388607.5f,  8388609.0f, -8388609.0f,
+                            16777217.0f, 536870848.0f, -536870848.0f, 3.75f,        -3.25f};
     for (float value : values)
         EXPECT_EQ(float_conversion::Round(value), static_cast<int>(std::lround(value))) << value;
 }
@@ -29,9 +29,12 @@ TEST(FloatConversion, LimitsNaNAndInfinities) {
         int rounded, truncated;
     };
     const Case cases[] = {
-        {1e30f, kCoordinateLimit, kCoordinateLimit},     {-1e30f, -kCoordinateLimit, -kCoordinateLimit},
-        {infinity, kCoordinateLimit, kCoordinateLimit},  {-infinity, -kCoordinateLimit, -kCoordinateLimit},
-        {nan, -kCoordinateLimit, -kCoordinateLimit},     {-7.5f, -8, -7},
+        {1e30f, kCoordinateLimit, kCoordinateLimit},
+        {-1e30f, -kCoordinateLimit, -kCoordinateLimit},
+        {infinity, kCoordinateLimit, kCoordinateLimit},
+        {-infinity, -kCoordinateLimit, -kCoordinateLimit},
+        {nan, -kCoordinateLimit, -kCoordinateLimit},
+        {-7.5f, -8, -7},
         {7.5f, 8, 7},
     };
     for (const Case& c : cases) {

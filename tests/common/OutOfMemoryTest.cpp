@@ -25,7 +25,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 TEST(OutOfMemoryDeathTest, LogsAndEndsWithTheOutOfMemoryText) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("omb-oom-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
+        std::filesystem::temp_directory_path() /
+        ("omb-oom-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
     std::filesystem::create_directories(dir);
 
     // The default text, then the one that replaces it once the catalogue is read.

@@ -11,9 +11,12 @@ namespace {
 struct RegistryFixture : ::testing::Test {
     TempDir tmp;
     Registry registry{tmp.dir()};
-    std::string key = [this] { registry.SetGameName("Test"); return registry.GetGameKeyPath(); }();
+    std::string key = [this] {
+        registry.SetGameName("Test");
+        return registry.GetGameKeyPath();
+    }();
 };
-} // namespace
+}  // namespace
 
 TEST(Registry, GameKeyPath) {
     Registry r("/unused");
@@ -101,8 +104,8 @@ TEST_F(RegistryFixture, EnginesWritingSideBySideLoseNothing) {
     for (int t = 0; t < kThreads; ++t)
         for (int i = 0; i < kValues; ++i) {
             std::uint32_t n = 0;
-            ASSERT_TRUE(registry.GetDword(key, "t" + std::to_string(t) + "_" + std::to_string(i), n,
-                                          HKEY_CURRENT_USER));
+            ASSERT_TRUE(
+                registry.GetDword(key, "t" + std::to_string(t) + "_" + std::to_string(i), n, HKEY_CURRENT_USER));
             EXPECT_EQ(n, static_cast<std::uint32_t>(t * 100 + i));
         }
 }

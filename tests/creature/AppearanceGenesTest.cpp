@@ -106,12 +106,9 @@ TEST_F(AppearanceGenesTest, KeptReadingsBelongToTheirGenomeAlone) {
     };
     const GeneWriter first = Writer(200, "mum", 5);
     const Case cases[] = {
-        {"a pigment amount", Writer(90, "mum", 5), {}},
-        {"a parent's moniker", Writer(200, "mom", 5), {}},
-        {"a region's variant", Writer(200, "mum", 6), {}},
-        {"the sex", first, {.sex = 2}},
-        {"the life stage", first, {.stage = 1}},
-        {"the variant", first, {.variant = 3}},
+        {"a pigment amount", Writer(90, "mum", 5), {}},    {"a parent's moniker", Writer(200, "mom", 5), {}},
+        {"a region's variant", Writer(200, "mum", 6), {}}, {"the sex", first, {.sex = 2}},
+        {"the life stage", first, {.stage = 1}},           {"the variant", first, {.variant = 3}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

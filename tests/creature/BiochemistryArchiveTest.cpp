@@ -26,7 +26,9 @@ protected:
 };
 
 using archive_bytes::SavedObject;
-std::unique_ptr<Biochemistry> Load(const std::string& bytes) { return archive_bytes::LoadedObject<Biochemistry>(bytes); }
+std::unique_ptr<Biochemistry> Load(const std::string& bytes) {
+    return archive_bytes::LoadedObject<Biochemistry>(bytes);
+}
 
 TEST_F(BiochemistryArchive, RoundTripKeepsEveryValueAndLocus) {
     ChemistryCreature creature;
@@ -55,8 +57,10 @@ TEST_F(BiochemistryArchive, RoundTripKeepsEveryValueAndLocus) {
 class ForgedOrgan : public Organ {
 public:
     bool Write(OmbrelianArchive& archive) const override {
-        for (const float& target : loci) archive.WriteFloatRefTarget(target);
-        for (int i = 0; i < 7; ++i) archive.WriteInt32(1.0f);
+        for (const float& target : loci)
+            archive.WriteFloatRefTarget(target);
+        for (int i = 0; i < 7; ++i)
+            archive.WriteInt32(1.0f);
         archive.WriteInt32(true);
         archive.WriteInt32(receptorCount);
         archive.WriteInt32(static_cast<std::int32_t>(groups.size()));
@@ -74,7 +78,8 @@ public:
         }
         for (const std::vector<const Receptor*>& group : groups) {
             archive.WriteInt32(static_cast<std::int32_t>(group.size()));
-            for (const Receptor* receptor : group) archive.WriteObject(receptor);
+            for (const Receptor* receptor : group)
+                archive.WriteObject(receptor);
         }
         archive.WriteInt32(emitterCount);
         archive.WriteObject(owner);
@@ -92,11 +97,13 @@ class ForgedBiochemistry : public Biochemistry {
 public:
     bool Write(OmbrelianArchive& archive) const override {
         Faculty::Write(archive);
-        for (int c = 0; c < 2 * kChemicalCount; ++c) archive.WriteInt32(0.0f);
+        for (int c = 0; c < 2 * kChemicalCount; ++c)
+            archive.WriteInt32(0.0f);
         for (int n = 0; n < kMaxNeuroEmitters; ++n) {
             archive.WriteInt32(0.0f);
             archive.WriteInt32(0.0f);
-            for (int i = 0; i < kNeuroEmitterInputs; ++i) archive.WriteFloatRef(nullptr);
+            for (int i = 0; i < kNeuroEmitterInputs; ++i)
+                archive.WriteFloatRef(nullptr);
             for (int i = 0; i < kNeuroEmitterOutputs; ++i) {
                 archive.WriteInt32(outputChemical);
                 archive.WriteInt32(0.0f);
@@ -104,7 +111,8 @@ public:
         }
         archive.WriteInt32(neuroEmitterCount);
         archive.WriteInt32(static_cast<std::int32_t>(organs.size()));
-        for (const PersistantObject* organ : organs) archive.WriteObject(organ);
+        for (const PersistantObject* organ : organs)
+            archive.WriteObject(organ);
         return true;
     }
     std::int32_t neuroEmitterCount = 0, outputChemical = 0;
@@ -131,7 +139,12 @@ TEST_F(BiochemistryArchive, CountsBeyondTheArraysAreRefused) {
         {"129 emitters", 0, 0, 129, 0, {}, "Organ::Read: more than 128 emitters"},
         {"a reaction's chemical", 0, 1, 0, 256, {}, "Organ::Read: a chemical outside 0-255"},
         {"a group beyond the count", 1, 0, 0, 0, {{&wired[0], &wired[1]}}, "Organ::Read: a receptor group larger"},
-        {"groups beyond the count", 2, 0, 0, 0, {{&wired[0]}, {&wired[1]}, {&wired[2]}},
+        {"groups beyond the count",
+         2,
+         0,
+         0,
+         0,
+         {{&wired[0]}, {&wired[1]}, {&wired[2]}},
          "Organ::Read: a receptor group larger"},
         {"an empty group", 2, 0, 0, 0, {{}}, "Organ::Read: a receptor group larger"},
         {"one receptor twice", 2, 0, 0, 0, {{&wired[0], &wired[0]}}, "Organ::Read: a receptor is missing or held"},
@@ -141,7 +154,8 @@ TEST_F(BiochemistryArchive, CountsBeyondTheArraysAreRefused) {
         SCOPED_TRACE(c.what);
         ForgedBiochemistry chemistry;
         ForgedOrgan organ;
-        for (Receptor& r : wired) r.output = &organ.loci[1];
+        for (Receptor& r : wired)
+            r.output = &organ.loci[1];
         organ.receptorCount = c.receptors;
         organ.reactionCount = c.reactions;
         organ.emitterCount = c.emitters;
@@ -200,12 +214,14 @@ TEST_F(BiochemistryArchive, OrgansMustBeDistinctAndItsOwn) {
         }
         const std::string refusal = ReadThroughHarness(chemistry);
         EXPECT_EQ(refusal.substr(0, c.refusal.size()), c.refusal) << refusal;
-        if (c.refusal.empty()) EXPECT_EQ(refusal, "");
+        if (c.refusal.empty())
+            EXPECT_EQ(refusal, "");
     }
 }
 
 TEST_F(BiochemistryArchive, KeptFuzzInputs) {
-    ExpectKeptFuzzInputs("biochemistry_archive", {{"seed-busy-biochemistry", ""}}, biochemistry_archive_fuzz::ReadInput);
+    ExpectKeptFuzzInputs("biochemistry_archive", {{"seed-busy-biochemistry", ""}},
+                         biochemistry_archive_fuzz::ReadInput);
 }
 
 }  // namespace

@@ -50,7 +50,8 @@ TEST(Biochemistry, WithoutHalfLivesEveryChemicalEmptiesOnEachUpdate) {
     EXPECT_EQ(Six(creature.chemistry.GetChemical(0)), "0.501961");
     EXPECT_EQ(creature.chemistry.GetChemical(9), 1.0f);
     creature.Updates(1);
-    for (int c = 0; c < Biochemistry::kChemicalCount; ++c) EXPECT_EQ(creature.chemistry.GetChemical(c), 0.0f) << c;
+    for (int c = 0; c < Biochemistry::kChemicalCount; ++c)
+        EXPECT_EQ(creature.chemistry.GetChemical(c), 0.0f) << c;
 }
 
 TEST(Biochemistry, ChemicalsStayWithinZeroAndOne) {
@@ -88,7 +89,8 @@ TEST(Biochemistry, ChemicalsStayWithinZeroAndOne) {
 class FakeBrain : public LocusProvider {
 public:
     float* GetLocusAddress(int type, int organ, int tissue, int id) override {
-        if (organ != kBrainOrgan || tissue != 4 || id < 0 || id >= static_cast<int>(std::size(states))) return nullptr;
+        if (organ != kBrainOrgan || tissue != 4 || id < 0 || id >= static_cast<int>(std::size(states)))
+            return nullptr;
         return &states[id];
     }
     float states[16] = {};
@@ -103,7 +105,8 @@ TEST(Biochemistry, NeuroEmittersFireFromTheSecondUpdateAtFullRate) {
     NeuroEmitterGene first{.tissues = {4, 4, 9}, .neurons = {1, 2, 0}, .rate = 10, .chemicals = {30}, .amounts = {255}};
     NeuroEmitterGene second{
         .tissues = {4, 4, 9}, .neurons = {1, 2, 0}, .rate = 255, .chemicals = {0, 31, 32}, .amounts = {255, 255, 51}};
-    NeuroEmitterGene other{.tissues = {4, 4, 4}, .neurons = {3, 3, 3}, .rate = 128, .chemicals = {40}, .amounts = {255}};
+    NeuroEmitterGene other{
+        .tissues = {4, 4, 4}, .neurons = {3, 3, 3}, .rate = 128, .chemicals = {40}, .amounts = {255}};
     ChemistryWriter(genes).HalfLives(255).NeuroEmitter(first).NeuroEmitter(other).NeuroEmitter(second);
 
     ChemistryCreature creature;
@@ -176,7 +179,8 @@ TEST(Biochemistry, EmptyGenomeGivesTheBodyOrganAlone) {
     creature.Express(genes);
     ASSERT_EQ(creature.chemistry.GetOrganCount(), 1);
     const Organ& body = *creature.chemistry.GetOrgan(0);
-    for (int n = 0; n < Organ::kIntegerValueCount; ++n) EXPECT_EQ(body.GetIntegerValue(n), 0);
+    for (int n = 0; n < Organ::kIntegerValueCount; ++n)
+        EXPECT_EQ(body.GetIntegerValue(n), 0);
     EXPECT_EQ(body.GetOwner(), &creature.chemistry);
 }
 
@@ -184,7 +188,8 @@ TEST(Biochemistry, AFullOrganListEndsEveryPass) {
     GeneWriter genes;
     genes.Genus(0);
     ChemistryWriter writer(genes);
-    for (int i = 0; i < Biochemistry::kMaxOrgans + 3; ++i) writer.Organ({});
+    for (int i = 0; i < Biochemistry::kMaxOrgans + 3; ++i)
+        writer.Organ({});
     writer.AtStage(1).Receptor({.organ = 1, .tissue = kDrives, .id = 1, .chemical = 1});
     ChemistryCreature creature;
     creature.Express(genes);

@@ -20,7 +20,8 @@ struct ChemistryCreature {
         chemistry.ReadFromGenome(*genome);
     }
     void Updates(int count) {
-        for (int i = 0; i < count; ++i) chemistry.Update();
+        for (int i = 0; i < count; ++i)
+            chemistry.Update();
     }
     float* Locus(int type, int organ, int tissue, int id) { return loci.GetLocusAddress(type, organ, tissue, id); }
 

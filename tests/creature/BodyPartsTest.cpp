@@ -48,10 +48,10 @@ TEST_F(BodyParts, FramesFollowTheViewAndPoseDigit) {
         bool mirrored;
     };
     const Case cases[] = {
-        {3, 2, 1, false, 1, 1, false},   {3, 1, 2, false, 10, 10, false}, {3, 0, 3, false, 15, 15, false},
-        {3, 3, 2, false, 6, 6, false},   {3, 2, 5, false, 12, 12, false}, {3, 0, 4, false, 12, 12, false},
-        {3, 1, 4, false, 8, 8, false},   {3, 3, 4, false, 8, 8, false},   {3, 3, 2, true, 6, 2, true},
-        {9, 3, 2, true, 6, 6, false},    {14, 3, 2, true, 6, 6, false},   {3, 2, 2, true, 2, 2, false},
+        {3, 2, 1, false, 1, 1, false}, {3, 1, 2, false, 10, 10, false}, {3, 0, 3, false, 15, 15, false},
+        {3, 3, 2, false, 6, 6, false}, {3, 2, 5, false, 12, 12, false}, {3, 0, 4, false, 12, 12, false},
+        {3, 1, 4, false, 8, 8, false}, {3, 3, 4, false, 8, 8, false},   {3, 3, 2, true, 6, 2, true},
+        {9, 3, 2, true, 6, 6, false},  {14, 3, 2, true, 6, 6, false},   {3, 2, 2, true, 2, 2, false},
     };
     Creature& plain = Made();
     AgentHandle first = creature;
@@ -94,8 +94,8 @@ TEST_F(BodyParts, TheHeadShowsItsExpressionEyesAndEarBlock) {
     struct Case {
         int expression, eyes, image, ear;
     };
-    for (const Case& c : {Case{0, 1, 1, 2}, Case{3, 0, 1 + 96 + 16, 2}, Case{4, 1, 1 + 128, 3},
-                          Case{2, 1, 1 + 64, 1}, Case{5, 0, 1 + 160 + 16, 1}}) {
+    for (const Case& c : {Case{0, 1, 1, 2}, Case{3, 0, 1 + 96 + 16, 2}, Case{4, 1, 1 + 128, 3}, Case{2, 1, 1 + 64, 1},
+                          Case{5, 0, 1 + 160 + 16, 1}}) {
         head.SetHeadImage(c.expression, c.eyes, ear);
         EXPECT_EQ(head.GetCurrentIndex(), c.image) << c.expression;
         EXPECT_TRUE(DrawsCurrentImage(head)) << c.expression;
@@ -148,13 +148,16 @@ TEST_F(BodyParts, ARefreshOfTheHeadDrawsWhatAFullRedrawWouldAfterAnyChange) {
     };
     auto look = [](BodyPart& part) {
         SpriteDrawable& drawable = *part.GetDrawable()->AsSpriteDrawable();
-        return Look{part.GetCurrentIndex(), drawable.GetBitmap() == part.GetCurrentBitmap(), drawable.IsMirrored(),
-                    {drawable.IsLayerShown(0), drawable.IsLayerShown(1), drawable.IsLayerShown(2),
-                     drawable.IsLayerShown(3)}};
+        return Look{
+            part.GetCurrentIndex(),
+            drawable.GetBitmap() == part.GetCurrentBitmap(),
+            drawable.IsMirrored(),
+            {drawable.IsLayerShown(0), drawable.IsLayerShown(1), drawable.IsLayerShown(2), drawable.IsLayerShown(3)}};
     };
     auto looks = [&] {
         std::vector<Look> all{look(head)};
-        for (int k = 0; k < CreatureHead::kAttachedCount; ++k) all.push_back(look(*head.GetAttached(k)));
+        for (int k = 0; k < CreatureHead::kAttachedCount; ++k)
+            all.push_back(look(*head.GetAttached(k)));
         return all;
     };
     int ear = -1;
@@ -169,13 +172,15 @@ TEST_F(BodyParts, ARefreshOfTheHeadDrawsWhatAFullRedrawWouldAfterAnyChange) {
          [&] { head.GetOverlay()->ApplyLayer(BodyPartOverlay::kNoSet, head.GetFrame(), 2); }},
         {"clothing over the head's own image", [&] { made.SetClothing(0, 1, 0); }},
         {"that clothing taken off", [&] { made.SetClothing(0, -1, 0); }},
-        {"an ear shown at its plain frame", [&] {
+        {"an ear shown at its plain frame",
+         [&] {
              head.GetAttached(0)->SetPoseDigit(3);
              head.GetAttached(0)->SetView(3);
          }},
         {"an ear mirrored", [&] { head.GetAttached(1)->SetDrawnMirrored(true); }},
         {"the hair messier", [&] { made.TidyHair(-1); }},
-        {"the head at another frame", [&] {
+        {"the head at another frame",
+         [&] {
              head.SetPoseDigit(2);
              head.SetView(2);
          }},
@@ -222,8 +227,8 @@ TEST_F(BodyParts, TheFirstFrameBeyondTheHeadsImagesNamesTheFrame) {
         Build(handle.GetCreature());
         FAIL() << "the default pose shows frame 9";
     } catch (const BasicException& error) {
-        EXPECT_EQ(std::string(error.what()),
-                  ErrorMessageHandler::Format("creature_head_sprite_out_of_range", 0, "CreatureHead::SetHeadImage", 9, 8));
+        EXPECT_EQ(std::string(error.what()), ErrorMessageHandler::Format("creature_head_sprite_out_of_range", 0,
+                                                                         "CreatureHead::SetHeadImage", 9, 8));
     }
 }
 
@@ -261,7 +266,8 @@ TEST_F(BodyParts, ClothingSetsAreWornPerLayer) {
         EXPECT_FALSE(made.GetPart(part)->IsOwnImageHidden()) << part;
     }
     EXPECT_TRUE(made.SetClothingOnAllParts(2, 1));
-    for (int part = 0; part < 17; ++part) EXPECT_EQ(made.GetClothing(part, 1), 2) << part;
+    for (int part = 0; part < 17; ++part)
+        EXPECT_EQ(made.GetClothing(part, 1), 2) << part;
 }
 
 // Clothing worn on the layer of a part's own image is drawn over it again
@@ -321,15 +327,16 @@ TEST_F(BodyParts, DrawOrdersPutEachPartByItsKeys) {
         for (int h = 0; h < 4; ++h) {
             auto order = made.GetDrawOrder(v, h);
             std::sort(order.begin(), order.end());
-            for (int p = 0; p < 17; ++p) EXPECT_EQ(order[p], p);
+            for (int p = 0; p < 17; ++p)
+                EXPECT_EQ(order[p], p);
         }
 }
 
 TEST_F(BodyParts, HeadFacingFollowsTheHeadsFrame) {
     Creature& made = Made();
     CreatureHead& head = *made.GetHead();
-    for (const auto& [view, digit, facing] : std::vector<std::tuple<int, int, int>>{
-             {3, 1, 3}, {2, 1, 2}, {0, 1, 0}, {2, 5, 0}, {3, 4, 1}, {1, 2, 1}}) {
+    for (const auto& [view, digit, facing] :
+         std::vector<std::tuple<int, int, int>>{{3, 1, 3}, {2, 1, 2}, {0, 1, 0}, {2, 5, 0}, {3, 4, 1}, {1, 2, 1}}) {
         head.SetPoseDigit(digit);
         head.SetView(view);
         head.PositionAttachedParts(view);

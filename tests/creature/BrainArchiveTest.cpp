@@ -22,8 +22,10 @@ std::unique_ptr<Brain> Load(const std::string& bytes) { return archive_bytes::Lo
 std::string AllDumps(const Brain& brain) {
     std::ostringstream out(std::ios::binary);
     brain.DumpSizes(out);
-    for (int i = 0; i < brain.GetLobeCount(); ++i) brain.DumpLobe(i, out);
-    for (int i = 0; i < brain.GetTractCount(); ++i) brain.DumpTract(i, out);
+    for (int i = 0; i < brain.GetLobeCount(); ++i)
+        brain.DumpLobe(i, out);
+    for (int i = 0; i < brain.GetTractCount(); ++i)
+        brain.DumpTract(i, out);
     return out.str();
 }
 
@@ -33,8 +35,14 @@ protected:
         m_genes.Genus(0);
         Lobe({.token = "srce", .width = 3, .tissue = 1, .update = {{2, 3, 0}, {42, 0, 0}}});
         Lobe({.token = "dest", .updateTime = 3, .width = 2, .update = {{42, 0, 0}}});
-        Tract({.updateTime = 2, .source = "srce", .sourceUpper = 2, .sourceCount = 1, .destination = "dest",
-               .destinationUpper = 1, .destinationCount = 0, .migrates = true,
+        Tract({.updateTime = 2,
+               .source = "srce",
+               .sourceUpper = 2,
+               .sourceCount = 1,
+               .destination = "dest",
+               .destinationUpper = 1,
+               .destinationCount = 0,
+               .migrates = true,
                .init = {{3, 11, 100}, {2, 2, 3}, {57, 11, 20}, {58, 11, 124}, {59, 15, 9}},
                .update = {{34, 3, 0}}});
         Instinct({.lobes = {2, 0, 0}, .neurons = {1, 0, 0}, .actionScript = 4, .drive = 3, .rewardByte = 200});
@@ -78,11 +86,13 @@ public:
         WriteAgentHandle(archive, none);
         for (const auto* list : {&lobes, &tracts, &components}) {
             archive.WriteInt32(static_cast<int32_t>(list->size()));
-            for (const PersistantObject* object : *list) archive.WriteObject(object);
+            for (const PersistantObject* object : *list)
+                archive.WriteObject(object);
         }
         archive.WriteInt32(false);
         archive.WriteInt32(static_cast<int32_t>(instincts.size()));
-        for (const PersistantObject* object : instincts) archive.WriteObject(object);
+        for (const PersistantObject* object : instincts)
+            archive.WriteObject(object);
         archive.WriteInt32(static_cast<int32_t>(0));
         archive.WriteInt32(static_cast<int32_t>(0));
         return true;

@@ -21,7 +21,8 @@ constexpr std::uint32_t kSeed = 1;
 
 TEST_F(BrainTest, LobeAndTractLimits) {
     m_genes.Genus(0);
-    for (int i = 0; i < 300; ++i) Lobe({.token = "many"});
+    for (int i = 0; i < 300; ++i)
+        Lobe({.token = "many"});
     Lobe({.token = "last"});
     Tract({.source = "many", .destination = "many"});
     auto brain = Build();
@@ -106,21 +107,22 @@ TEST_F(BrainTest, LobeUpdateTimeZeroKeepsItsInputs) {
 // leaves in the scratch block it shares with the next neuron.
 TEST_F(BrainTest, LobePassesOfShortRulesMatchTheRuleRunLineByLine) {
     const RuleLine lines[] = {
-        {2, 3, 0}, {2, 3, 5}, {2, 4, 1}, {2, 1, 3}, {2, 2, 0}, {2, 0, 0}, {34, 3, 2},
+        {2, 3, 0},  {2, 3, 5},  {2, 4, 1},  {2, 1, 3}, {2, 2, 0},     {2, 0, 0}, {34, 3, 2},
         {34, 2, 4}, {34, 4, 6}, {42, 0, 0}, {3, 3, 1}, {16, 11, 124}, {0, 0, 0},
     };
     std::vector<Rule> rules;
     for (const RuleLine& first : lines) {
         rules.push_back({first});
-        for (const RuleLine& second : lines) rules.push_back({first, second});
+        for (const RuleLine& second : lines)
+            rules.push_back({first, second});
     }
     constexpr int kNeurons = 7;
     // Over the bounds, ties for the winner and negative values.
     const float inputs[kNeurons] = {0.5f, 1.5f, -0.25f, 0.75f, 0.75f, -3.0f, 0.125f};
     for (const Rule& update : rules) {
-        SCOPED_TRACE(::testing::Message() << "rule " << update[0].opcode << "," << update[0].operandType << ","
-                                          << update[0].operand << (update.size() > 1 ? " then " : "")
-                                          << (update.size() > 1 ? update[1].opcode : 0));
+        SCOPED_TRACE(::testing::Message()
+                     << "rule " << update[0].opcode << "," << update[0].operandType << "," << update[0].operand
+                     << (update.size() > 1 ? " then " : "") << (update.size() > 1 ? update[1].opcode : 0));
         m_genes = GeneWriter();
         m_genes.Genus(0);
         Lobe({.token = "pass", .width = kNeurons, .update = update});
@@ -153,7 +155,8 @@ TEST_F(BrainTest, LobePassesOfShortRulesMatchTheRuleRunLineByLine) {
                     winner = neuron;
                 }
             }
-            if (spare == zero.data()) winner = 0;
+            if (spare == zero.data())
+                winner = 0;
             lobe.DoUpdate();
             EXPECT_EQ(lobe.GetWinner(), winner);
             EXPECT_EQ(lobe.GetSpareStates(), lobe.GetNeuron(winner).states.data());
@@ -168,8 +171,9 @@ TEST_F(BrainTest, LobePassesOfShortRulesMatchTheRuleRunLineByLine) {
 }
 
 TEST_F(BrainTest, InstinctGenesResolveLobesActionsAndRewards) {
-    UseCatalogue("TAG \"Action Script To Neuron Mappings\"\n\"0\"\n\"1\"\n\"3\"\n\"4\"\n\"5\"\n\"3\"\n\"6\"\n\"7\"\n"
-                 "\"8\"\n\"9\"\n\"10\"\n\"11\"\n\"12\"\n\"13\"\n");
+    UseCatalogue(
+        "TAG \"Action Script To Neuron Mappings\"\n\"0\"\n\"1\"\n\"3\"\n\"4\"\n\"5\"\n\"3\"\n\"6\"\n\"7\"\n"
+        "\"8\"\n\"9\"\n\"10\"\n\"11\"\n\"12\"\n\"13\"\n");
     EXPECT_EQ(GetDecisionForActionScript(3), 5);
     EXPECT_EQ(GetDecisionForActionScript(2), -1);
     EXPECT_EQ(GetActionScriptForDecision(2), 3);
@@ -187,18 +191,22 @@ TEST_F(BrainTest, InstinctGenesResolveLobesActionsAndRewards) {
     };
     const Case cases[] = {
         {{.lobes = {1, 2, 3}, .neurons = {4, 5, 6}, .actionScript = 3, .drive = 9, .rewardByte = 0},
-         {"noun", "verb", "smel"}, 5, -1.0f},
+         {"noun", "verb", "smel"},
+         5,
+         -1.0f},
         {{.lobes = {0, 4, 3}, .actionScript = 2, .rewardByte = 124}, {"****", "****", "smel"}, -1, 0.0f},
         {{.actionScript = 13, .rewardByte = 248}, {"****", "****", "****"}, 13, 1.0f},
         {{.rewardByte = 250}, {"****", "****", "****"}, 0, 1.0f / 124.0f - 1.0f},
     };
-    for (const Case& c : cases) Instinct(c.gene);
+    for (const Case& c : cases)
+        Instinct(c.gene);
     auto brain = Build();
     ASSERT_EQ(brain->GetInstinctCount(), 4);
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(i);
         const ::Instinct& instinct = *brain->GetInstinct(i);
-        for (int input = 0; input < 3; ++input) EXPECT_EQ(instinct.GetInput(input).lobe, cases[i].lobes[input]);
+        for (int input = 0; input < 3; ++input)
+            EXPECT_EQ(instinct.GetInput(input).lobe, cases[i].lobes[input]);
         EXPECT_EQ(instinct.GetAction(), cases[i].action);
         EXPECT_FLOAT_EQ(instinct.GetReward(), cases[i].reward);
     }
@@ -223,9 +231,9 @@ TEST_F(BrainTest, PassesRunTheInitRuleOnEveryUpdateWhenTheGeneSaysSo) {
         const char* what;
         bool everyTick;
         Rule init, update;
-        float state3;     // of every neuron after two updates
+        float state3;  // of every neuron after two updates
         int winner;
-        int drawnState;   // the state that holds the second update's draws, or -1
+        int drawnState;  // the state that holds the second update's draws, or -1
     };
     const Case cases[] = {
         {"init once", false, init, update, 0.125f, 1, -1},
@@ -240,8 +248,12 @@ TEST_F(BrainTest, PassesRunTheInitRuleOnEveryUpdateWhenTheGeneSaysSo) {
         m_genes.Genus(0);
         Lobe({.token = "pass", .width = 3, .initEveryTick = c.everyTick, .init = c.init, .update = c.update});
         Lobe({.token = "dest", .updateTime = 0, .width = 3});
-        Tract({.source = "pass", .sourceUpper = 2, .destination = "dest", .destinationUpper = 2,
-               .initEveryTick = c.everyTick, .init = {{3, 11, 31}, {34, 2, 1}},
+        Tract({.source = "pass",
+               .sourceUpper = 2,
+               .destination = "dest",
+               .destinationUpper = 2,
+               .initEveryTick = c.everyTick,
+               .init = {{3, 11, 31}, {34, 2, 1}},
                .update = {{3, 11, 62}, {16, 2, 1}, {2, 2, 0}}});
         auto brain = Build();
         theRandomSeed() = kSeed;
@@ -251,13 +263,15 @@ TEST_F(BrainTest, PassesRunTheInitRuleOnEveryUpdateWhenTheGeneSaysSo) {
         // The draws of the first update come first.
         theRandomSeed() = kSeed;
         std::vector<float> draws;
-        for (int i = 0; i < 6; ++i) draws.push_back(RandomFloat());
+        for (int i = 0; i < 6; ++i)
+            draws.push_back(RandomFloat());
         for (int neuron = 0; neuron < 3; ++neuron) {
             SCOPED_TRACE(neuron);
             const float input = neuron == 1 ? 0.125f : 0.0f;
             EXPECT_EQ(brain->GetNeuronState("pass", neuron, 3), c.state3);
             EXPECT_EQ(brain->GetNeuronState("pass", neuron, 0), 0.25f + input + c.state3);
-            if (c.drawnState >= 0) EXPECT_EQ(brain->GetNeuronState("pass", neuron, c.drawnState), draws[3 + neuron]);
+            if (c.drawnState >= 0)
+                EXPECT_EQ(brain->GetNeuronState("pass", neuron, c.drawnState), draws[3 + neuron]);
             const Dendrite& dendrite = brain->GetTract(0)->GetDendrite(neuron);
             EXPECT_EQ(dendrite.weights[1], c.state3);
             EXPECT_EQ(dendrite.weights[0], 0.25f + c.state3);
@@ -282,13 +296,15 @@ protected:
         Lobe({.token = "mark", .width = 4, .tissue = 3, .update = {{2, 3, 0}}});
         Lobe({.token = "driv", .width = 20, .update = {{2, 3, 0}, {42, 0, 0}}});
         // Script 99 maps to no decision, so no reward update follows.
-        for (int i = 0; i < 3; ++i) Instinct({.lobes = {4, 0, 0}, .neurons = {i, 0, 0}, .actionScript = 99});
+        for (int i = 0; i < 3; ++i)
+            Instinct({.lobes = {4, 0, 0}, .neurons = {i, 0, 0}, .actionScript = 99});
         // Expressed at stage 1 only.
         Instinct({.lobes = {4, 0, 0}, .neurons = {3, 0, 0}, .actionScript = 99}, 1);
     }
     int MarkedNeuron(const Brain& brain) {
         for (int i = 0; i < 4; ++i)
-            if (brain.GetNeuronState("mark", i, 0) == 1.0f) return i;
+            if (brain.GetNeuronState("mark", i, 0) == 1.0f)
+                return i;
         return -1;
     }
 };
@@ -321,7 +337,8 @@ TEST_F(Dreaming, InstinctsLastFirstThenOneDrivePerUpdate) {
 TEST_F(Dreaming, AnInterruptedDreamResumesAtItsDriveAfterNewInstincts) {
     auto brain = Build();
     brain->SetDreaming(true);
-    for (int i = 0; i < 3 + 7; ++i) brain->Update();
+    for (int i = 0; i < 3 + 7; ++i)
+        brain->Update();
     EXPECT_EQ(brain->GetDriveCounter(), 7);
     brain->SetDreaming(false);
     EXPECT_EQ(m_chemicals[211], 0.0f);
@@ -345,7 +362,8 @@ TEST_F(BrainTest, DreamingWithoutDrivesDoesNothing) {
     Lobe({.token = "mark", .update = {{31, 0, 0}}});
     auto brain = Build();
     brain->SetDreaming(true);
-    for (int i = 0; i < 3; ++i) brain->Update();
+    for (int i = 0; i < 3; ++i)
+        brain->Update();
     EXPECT_TRUE(brain->IsProcessingInstincts());
     EXPECT_EQ(brain->GetDriveCounter(), 0);
 }
@@ -356,7 +374,11 @@ TEST_F(BrainTest, InstinctRewardsOnlyTheDecisionItTrains) {
     Lobe({.token = "verb", .width = 3, .update = {{2, 3, 0}}});
     Lobe({.token = "decn", .updateTime = 3, .width = 3, .update = {{42, 0, 0}}});
     Lobe({.token = "resp", .updateTime = 3, .width = 3, .update = {{34, 3, 0}}});
-    Tract({.updateTime = 2, .source = "verb", .sourceUpper = 2, .destination = "decn", .destinationUpper = 2,
+    Tract({.updateTime = 2,
+           .source = "verb",
+           .sourceUpper = 2,
+           .destination = "decn",
+           .destinationUpper = 2,
            .update = {{34, 3, 0}}});
     Instinct({.actionScript = 1, .drive = 2, .rewardByte = 248});
     Instinct({.actionScript = 99, .drive = 1, .rewardByte = 248});
@@ -373,14 +395,20 @@ TEST_F(BrainTest, MigratingTractWiresDistinctPartnersAndMovesWeakDendrites) {
     m_genes.Genus(0);
     Lobe({.token = "srce", .updateTime = 0, .width = 3});
     Lobe({.token = "dest", .updateTime = 0, .width = 10});
-    Tract({.source = "srce", .sourceUpper = 2, .sourceCount = 4, .destination = "dest", .destinationUpper = 1,
-           .destinationCount = 0, .migrates = true});
+    Tract({.source = "srce",
+           .sourceUpper = 2,
+           .sourceCount = 4,
+           .destination = "dest",
+           .destinationUpper = 1,
+           .destinationCount = 0,
+           .migrates = true});
     theRandomSeed() = 5;
     auto brain = Build();
     ::Tract& tract = *brain->GetTract(0);
     ASSERT_EQ(tract.GetDendriteCount(), 6);
     std::set<std::pair<int, int>> pairs;
-    for (int i = 0; i < 6; ++i) pairs.insert({tract.GetDendrite(i).source->id, tract.GetDendrite(i).destination->id});
+    for (int i = 0; i < 6; ++i)
+        pairs.insert({tract.GetDendrite(i).source->id, tract.GetDendrite(i).destination->id});
     EXPECT_EQ(pairs.size(), 6u);
     std::ostringstream dump(std::ios::binary);
     ASSERT_TRUE(brain->DumpTract(0, dump));
@@ -396,7 +424,8 @@ TEST_F(BrainTest, MigratingTractWiresDistinctPartnersAndMovesWeakDendrites) {
     brain->SetNeuronState("dest", 0, 0, 0.9f);
     brain->Update();
     pairs.clear();
-    for (int i = 0; i < 6; ++i) pairs.insert({tract.GetDendrite(i).source->id, tract.GetDendrite(i).destination->id});
+    for (int i = 0; i < 6; ++i)
+        pairs.insert({tract.GetDendrite(i).source->id, tract.GetDendrite(i).destination->id});
     EXPECT_EQ(pairs.size(), 6u);
 }
 
@@ -406,8 +435,14 @@ TEST_F(BrainTest, MigrationMovesTheFirstWeakDendriteToTheActivePair) {
     Lobe({.token = "dest", .updateTime = 0, .width = 3});
     // Each source neuron gets one of the first two destinations; the init
     // rule sets weight 1 to 0.5.
-    Tract({.source = "srce", .sourceUpper = 2, .sourceCount = 1, .destination = "dest", .destinationUpper = 1,
-           .destinationCount = 0, .migrates = true, .init = {{3, 11, 124}, {2, 2, 1}}});
+    Tract({.source = "srce",
+           .sourceUpper = 2,
+           .sourceCount = 1,
+           .destination = "dest",
+           .destinationUpper = 1,
+           .destinationCount = 0,
+           .migrates = true,
+           .init = {{3, 11, 124}, {2, 2, 1}}});
     theRandomSeed() = kSeed;
     auto brain = Build();
     ::Tract& tract = *brain->GetTract(0);
@@ -444,8 +479,13 @@ TEST_F(BrainTest, TractsStopAt65025Dendrites) {
         m_genes.Genus(0);
         Lobe({.token = "wide", .updateTime = 0, .width = 255, .height = 255});
         Lobe({.token = "pair", .updateTime = 0, .width = 2});
-        Tract({.source = "wide", .sourceUpper = 65024, .sourceCount = migrates ? 2 : 1, .destination = "pair",
-               .destinationUpper = 1, .destinationCount = migrates ? 0 : 2, .migrates = migrates});
+        Tract({.source = "wide",
+               .sourceUpper = 65024,
+               .sourceCount = migrates ? 2 : 1,
+               .destination = "pair",
+               .destinationUpper = 1,
+               .destinationCount = migrates ? 0 : 2,
+               .migrates = migrates});
         auto brain = Build();
         ASSERT_EQ(brain->GetTractCount(), 1);
         EXPECT_EQ(brain->GetTract(0)->GetDendriteCount(), 65025);
@@ -458,8 +498,14 @@ TEST_F(BrainTest, MigratingWiringDrawsEachNeuronsCountThenItsPartners) {
     m_genes.Genus(0);
     Lobe({.token = "srce", .updateTime = 0, .width = 4});
     Lobe({.token = "dest", .updateTime = 0, .width = 5});
-    Tract({.source = "srce", .sourceUpper = 3, .sourceCount = 3, .destination = "dest", .destinationUpper = 4,
-           .destinationCount = 0, .migrates = true, .randomCounts = true});
+    Tract({.source = "srce",
+           .sourceUpper = 3,
+           .sourceCount = 3,
+           .destination = "dest",
+           .destinationUpper = 4,
+           .destinationCount = 0,
+           .migrates = true,
+           .randomCounts = true});
     constexpr std::uint32_t kWiringSeed = 77;
     theRandomSeed() = kWiringSeed;
     std::vector<std::pair<int, int>> expected;
@@ -489,17 +535,25 @@ TEST_F(BrainTest, NoWeakListWithoutMigrationRoom) {
     m_genes.Genus(0);
     Lobe({.token = "srce", .updateTime = 0, .width = 3});
     Lobe({.token = "dest", .updateTime = 0, .width = 3});
-    Tract({.source = "srce", .sourceUpper = 2, .sourceCount = 1, .destination = "dest", .destinationUpper = 2,
-           .destinationCount = 0, .migrates = true});
+    Tract({.source = "srce",
+           .sourceUpper = 2,
+           .sourceCount = 1,
+           .destination = "dest",
+           .destinationUpper = 2,
+           .destinationCount = 0,
+           .migrates = true});
     auto brain = Build();
     ::Tract& tract = *brain->GetTract(0);
     std::vector<int> before;
-    for (int i = 0; i < 3; ++i) before.push_back(tract.GetDendrite(i).destination->id);
+    for (int i = 0; i < 3; ++i)
+        before.push_back(tract.GetDendrite(i).destination->id);
     brain->SetNeuronState("srce", 0, 0, 1.0f);
     brain->SetNeuronState("dest", 2, 0, 1.0f);
-    for (int i = 0; i < 3; ++i) brain->Update();
+    for (int i = 0; i < 3; ++i)
+        brain->Update();
     EXPECT_EQ(tract.GetWeakListSize(), 0);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(tract.GetDendrite(i).destination->id, before[static_cast<size_t>(i)]);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(tract.GetDendrite(i).destination->id, before[static_cast<size_t>(i)]);
 }
 
 }  // namespace

@@ -49,8 +49,10 @@ protected:
             std::string line;
             bool skipping = false;
             while (std::getline(demo, line)) {
-                if (line.rfind("TAG ", 0) == 0) skipping = catalogue.TagPresent(line.substr(5, line.size() - 6));
-                if (!skipping) kept += line + "\n";
+                if (line.rfind("TAG ", 0) == 0)
+                    skipping = catalogue.TagPresent(line.substr(5, line.size() - 6));
+                if (!skipping)
+                    kept += line + "\n";
             }
             std::istringstream text(kept);
             catalogue.ReadStream(text, file);

@@ -76,7 +76,8 @@ inline GeneWriter Genes(const Options& options = {}) {
     std::uint8_t id = 1;
     for (auto [number, pose] : {std::pair{13, cbf::kStepPose13}, std::pair{14, cbf::kStepPose14}}) {
         std::vector<std::uint8_t> body{static_cast<std::uint8_t>(number)};
-        for (const char* c = pose; *c; ++c) body.push_back(static_cast<std::uint8_t>(*c));
+        for (const char* c = pose; *c; ++c)
+            body.push_back(static_cast<std::uint8_t>(*c));
         g.Gene(Header(kCreatureType, 3, id++), body);
     }
     g.Gene(Header(kCreatureType, 4, id++), {0, 13, 14, 0, 0, 0, 0, 0, 0});
@@ -85,7 +86,8 @@ inline GeneWriter Genes(const Options& options = {}) {
     g.Gene(Header(1, 3, 0), std::vector<std::uint8_t>(256, 255));
     // Receptor: the chemical itself becomes the ovulate locus (organ 1,
     // tissue 2, id 0): threshold 0, nominal 0, gain 1.
-    if (options.ovulateReceptor) g.Gene(Header(1, 0, 0), {1, 2, 0, kOvulateChemical, 0, 0, 255, 0});
+    if (options.ovulateReceptor)
+        g.Gene(Header(1, 0, 0), {1, 2, 0, kOvulateChemical, 0, 0, 255, 0});
     if (options.lobes) {
         std::uint8_t tissue = 0;
         for (const Lobe& lobe : kLobes) {

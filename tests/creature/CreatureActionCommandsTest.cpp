@@ -29,10 +29,12 @@ protected:
     static RunResult Run(const std::string& source, AgentHandle targ, int budget = -1, bool streamless = false) {
         ScriptRun run(source);
         EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
-        if (!run.Compiled()) return RunResult();
+        if (!run.Compiled())
+            return RunResult();
         run.Start();
         run.machine.SetTarg(targ);
-        if (streamless) run.machine.SetOutputStream(nullptr, false);
+        if (streamless)
+            run.machine.SetOutputStream(nullptr, false);
         return run.Update(budget);
     }
 };

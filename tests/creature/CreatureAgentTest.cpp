@@ -83,7 +83,8 @@ TEST_F(CreatureAgent, AMadeCreatureIsWiredToItsFaculties) {
 TEST_F(CreatureAgent, AGenomeWhoseBodyCannotBeBuiltMakesNoCreature) {
     // No head sprite of any kind: the first body step fails.
     for (const auto& entry : std::filesystem::directory_iterator(Folder(IMAGES_DIR)))
-        if (entry.path().filename().string()[0] == 'A') std::filesystem::remove(entry.path());
+        if (entry.path().filename().string()[0] == 'A')
+            std::filesystem::remove(entry.path());
     const int before = Creature::GetCreatureCount();
     AgentHandle made = Unbuilt();
     EXPECT_TRUE(made.IsNull());
@@ -101,7 +102,8 @@ TEST_F(CreatureAgent, ASavedCreatureKeepsItsLifeDrivesAndLoci) {
     life.Age();  // pending: the child's body is still being made
     ASSERT_EQ(life.GetPendingAgeings(), 1);
     life.SetAsleep(true);
-    for (int i = 0; i < 8; ++i) made.Update();
+    for (int i = 0; i < 8; ++i)
+        made.Update();
     *made.GetLocusAddress(0, 1, 5, 3) = 0.75f;
     *made.GetLocusAddress(0, 1, 1, 31) = 0.25f;
     *made.GetLocusAddress(0, 1, 0, 4) = 0.5f;

@@ -25,9 +25,11 @@ protected:
     RunResult Run(const std::string& source, AgentHandle targ = AgentHandle()) {
         ScriptRun run(source);
         EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
-        if (!run.Compiled()) return RunResult();
+        if (!run.Compiled())
+            return RunResult();
         run.Start(holder);
-        if (!targ.IsNull()) run.machine.SetTarg(targ);
+        if (!targ.IsNull())
+            run.machine.SetTarg(targ);
         return run.Update(-1);
     }
     std::string Output(const std::string& source, AgentHandle targ = AgentHandle()) {
@@ -48,8 +50,7 @@ protected:
 TEST_F(BodyCommands, NewCreaMakesABuiltRegisteredCreature) {
     const std::string moniker = Output("outs gtos 1");
     EXPECT_FALSE(moniker.empty());
-    EXPECT_EQ(Output("new: crea 4 ownr 1 1 1 outv type targ outs \" \" outs face outs \" \" outv body 0"),
-              "7 A00a 0");
+    EXPECT_EQ(Output("new: crea 4 ownr 1 1 1 outv type targ outs \" \" outs face outs \" \" outv body 0"), "7 A00a 0");
     ASSERT_EQ(theAgentManager().GetCreatureCount(), 1u);
     last = theAgentManager().GetCreatureByIndex(0);
     ASSERT_TRUE(last.IsCreature());
@@ -89,7 +90,8 @@ TEST_F(BodyCommands, ABodyThatCannotBeBuiltLeavesNoCreatureOrFile) {
 // no creature or gallery file is left.
 TEST_F(BodyCommands, ACreatureWhoseGenesCannotBeExpressedLeavesTargNull) {
     for (const auto& entry : std::filesystem::directory_iterator(Folder(IMAGES_DIR)))
-        if (entry.path().filename().string()[0] == 'A') std::filesystem::remove(entry.path());
+        if (entry.path().filename().string()[0] == 'A')
+            std::filesystem::remove(entry.path());
     const int creaturesBefore = Creature::GetCreatureCount();
     const auto expectNullTarg = [&](const RunResult& result, const char* make) {
         EXPECT_TRUE(result.invalidAgent) << make << ": " << result.error;

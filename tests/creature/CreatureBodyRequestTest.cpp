@@ -29,7 +29,8 @@ protected:
             genes.WriteTo(demo.Folder("Genetics") / "g.gen");
             cbf::WalkingGenome(1).WriteTo(demo.Folder("Genetics") / "walker.gen");
         });
-        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
     // Makes a creature from the genome file, killed after the test; the
     // script prefix that picks it again as TARG.
@@ -51,9 +52,9 @@ protected:
 }  // namespace
 
 TEST_F(CreatureRequests, ACreatureIsMadeFromAGenomeAndItsGalleryGoesWithIt) {
-    std::istringstream made(Output(
-        "new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"g\" new: crea 4 va00 1 1 1 "
-        "outv type targ outs \" \" outs face outs \" \" outs gtos 0 outs \" \" outv unid"));
+    std::istringstream made(
+        Output("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"g\" new: crea 4 va00 1 1 1 "
+               "outv type targ outs \" \" outs face outs \" \" outs gtos 0 outs \" \" outv unid"));
     std::string type, face, moniker, id;
     made >> type >> face >> moniker >> id;
     EXPECT_EQ(type, "7");
@@ -166,7 +167,8 @@ TEST_F(CreatureRequests, ABodyWithAPartMissingEverywhereIsNoCreature) {
     const int files = GalleryFiles();
     const std::string before = Output("outv totl 4 0 0");
     EXPECT_EQ(Execute("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"g\" "
-                      "new: crea 4 va00 1 1 1").exitCode,
+                      "new: crea 4 va00 1 1 1")
+                  .exitCode,
               1);
     EXPECT_EQ(GalleryFiles(), files);
     EXPECT_EQ(Output("outv totl 4 0 0"), before);

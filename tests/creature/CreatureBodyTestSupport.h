@@ -90,8 +90,10 @@ protected:
     // step failed.
     static int Build(Creature& creature) {
         for (int steps = 1; steps < 200; ++steps) {
-            if (!creature.ExpressSkeletonGenes()) return -1;
-            if (creature.IsBodyBuilt()) return steps;
+            if (!creature.ExpressSkeletonGenes())
+                return -1;
+            if (creature.IsBodyBuilt())
+                return steps;
         }
         return -1;
     }

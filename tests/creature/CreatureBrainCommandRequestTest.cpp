@@ -44,7 +44,8 @@ protected:
                            sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
             TestGenome().WriteTo(demo.Folder("Genetics") / "mt_brain.gen");
         });
-        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
     // A creature of family 4, genus 1, species 1 from the test genome; the
     // script prefix that takes it as TARG.
@@ -54,12 +55,8 @@ protected:
                                    "new: crea 4 va00 1 1 1 kill va00")) +
                " ";
     }
-    std::string MakeSimple() {
-        return "targ agnt " + std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500")) + " ";
-    }
-    static int Game(const std::string& name) {
-        return std::atoi(Output("outv game \"" + name + "\"").c_str());
-    }
+    std::string MakeSimple() { return "targ agnt " + std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500")) + " "; }
+    static int Game(const std::string& name) { return std::atoi(Output("outv game \"" + name + "\"").c_str()); }
 };
 
 }  // namespace
@@ -86,7 +83,8 @@ TEST_F(CreatureBrainRequests, ChemicalsLociAndOrgans) {
 TEST_F(CreatureBrainRequests, BrainValuesAndDumps) {
     const std::string creature = MakeCreature();
     std::string header;
-    for (const char* number : {"3", "0", "512", "278", "512"}) header += std::string(number) + '\0';
+    for (const char* number : {"3", "0", "512", "278", "512"})
+        header += std::string(number) + '\0';
     EXPECT_EQ(Output(creature + "brn: dmpb"), header + "END DUMP V1.1");
 
     // The lobe image as the brain built from the same genome writes it.
@@ -125,8 +123,7 @@ TEST_F(CreatureBrainRequests, TouchAndApproachCannotWaitInARequest) {
 // each faculty update while its script has ended; latches hold both back.
 TEST_F(CreatureBrainRequests, InvoluntaryActionsAndTheirLatches) {
     for (int event : {66, 69})
-        Install("4 1 1 " + std::to_string(event),
-                "addv game \"mt_inv" + std::to_string(event) + "\" 1 done");
+        Install("4 1 1 " + std::to_string(event), "addv game \"mt_inv" + std::to_string(event) + "\" 1 done");
     Output("setv game \"mt_inv66\" 0 setv game \"mt_inv69\" 0");
     const std::string creature = MakeCreature();
     Output(creature + "ltcy 2 3 3 ltcy 5 3 3 loci 0 1 4 2 1.0 loci 1 1 4 19 1.0");

@@ -45,12 +45,14 @@ protected:
             bg::Genes({.ovulateReceptor = false, .lobes = true}).WriteTo(demo.Folder("Genetics") / "br_mate.gen");
             bg::Genes({.ovulateReceptor = true, .lobes = true}).WriteTo(demo.Folder("Genetics") / "br_chem.gen");
         });
-        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
     void TearDown() override {
-        Output("setv game \"engine_multiple_birth_maximum\" 1 setv game \"engine_multiple_birth_first_chance\" 0.0 "
-               "setv game \"engine_multiple_birth_subsequent_chance\" 0.0 "
-               "setv game \"engine_multiple_birth_identical_chance\" 0.5");
+        Output(
+            "setv game \"engine_multiple_birth_maximum\" 1 setv game \"engine_multiple_birth_first_chance\" 0.0 "
+            "setv game \"engine_multiple_birth_subsequent_chance\" 0.0 "
+            "setv game \"engine_multiple_birth_identical_chance\" 0.5");
         EngineRequestSuite::TearDown();
     }
 
@@ -80,8 +82,8 @@ protected:
     // The last event of the moniker's history: "type mon1 mon2".
     static std::string LastEvent(const std::string& moniker) {
         const std::string m = "\"" + moniker + "\"";
-        return Output("setv va00 hist coun " + m + " subv va00 1 outv hist type " + m + " va00 outs \" \" outs hist mon1 " +
-                      m + " va00 outs \" \" outs hist mon2 " + m + " va00");
+        return Output("setv va00 hist coun " + m + " subv va00 1 outv hist type " + m +
+                      " va00 outs \" \" outs hist mon1 " + m + " va00 outs \" \" outs hist mon2 " + m + " va00");
     }
     // A fertile, fully receptive female and a fertile male attending to her;
     // the two script prefixes.
@@ -99,8 +101,8 @@ protected:
     }
     // The male attends to rudedevav, and she is the one he sees.
     void Attend(const Couple& couple) {
-        const std::string seen = "brn: setn " + std::to_string(bg::kVisionLobe) + " " +
-                                 std::to_string(kCreatureCategory) + " 0 1 ";
+        const std::string seen =
+            "brn: setn " + std::to_string(bg::kVisionLobe) + " " + std::to_string(kCreatureCategory) + " 0 1 ";
         Output(couple.male + "urge writ targ " + std::to_string(kCreatureCategory) + " 2 -1 0 " + seen);
         Step(kOneUpdate);
         Output(couple.male + seen);
@@ -110,12 +112,13 @@ protected:
     }
     // A state of a neuron of the lobe, from its dump.
     static float NeuronState(const std::string& creature, int lobe, int neuron, int state) {
-        const std::string dump =
-            Output(creature + "brn: dmpn " + std::to_string(lobe) + " " + std::to_string(neuron));
+        const std::string dump = Output(creature + "brn: dmpn " + std::to_string(lobe) + " " + std::to_string(neuron));
         const std::size_t at = kFirstStateOffset + 4 * static_cast<std::size_t>(state);
-        if (dump.size() < at + 4) return -1.0f;
+        if (dump.size() < at + 4)
+            return -1.0f;
         std::uint32_t bits = 0;
-        for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(dump[at + static_cast<std::size_t>(b)]);
+        for (int b = 3; b >= 0; --b)
+            bits = (bits << 8) | static_cast<unsigned char>(dump[at + static_cast<std::size_t>(b)]);
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
         return value;
@@ -212,9 +215,10 @@ TEST_F(BreedingRequests, WhoseSpermIsSpentAndWhoConceives) {
 
 TEST_F(BreedingRequests, ALitterOfIdenticalTwinsFillsFourSlots) {
     const Couple couple = MakeCouple();
-    Output("setv game \"engine_multiple_birth_maximum\" 4 setv game \"engine_multiple_birth_first_chance\" 1.0 "
-           "setv game \"engine_multiple_birth_subsequent_chance\" 1.0 "
-           "setv game \"engine_multiple_birth_identical_chance\" 1.0");
+    Output(
+        "setv game \"engine_multiple_birth_maximum\" 4 setv game \"engine_multiple_birth_first_chance\" 1.0 "
+        "setv game \"engine_multiple_birth_subsequent_chance\" 1.0 "
+        "setv game \"engine_multiple_birth_identical_chance\" 1.0");
     Output(couple.male + "mate");
     std::set<std::string> monikers;
     std::string first;
@@ -222,14 +226,17 @@ TEST_F(BreedingRequests, ALitterOfIdenticalTwinsFillsFourSlots) {
         const std::string child = Output(couple.female + "outs gtos " + std::to_string(slot));
         ASSERT_EQ(child.substr(0, 4), "002-") << slot;
         monikers.insert(child);
-        if (slot == 1) first = GenomeBytes(child);
-        else EXPECT_TRUE(GenomeBytes(child) == first) << slot;
+        if (slot == 1)
+            first = GenomeBytes(child);
+        else
+            EXPECT_TRUE(GenomeBytes(child) == first) << slot;
     }
     EXPECT_EQ(monikers.size(), 4u);
     EXPECT_EQ(Output(couple.female + "outs gtos 5"), "");
 
     // A maximum of one with a first chance of 1.0 is still one child.
-    for (int slot = 1; slot <= 4; ++slot) Output(couple.female + "gene kill targ " + std::to_string(slot));
+    for (int slot = 1; slot <= 4; ++slot)
+        Output(couple.female + "gene kill targ " + std::to_string(slot));
     Output("setv game \"engine_multiple_birth_maximum\" 1");
     Output(couple.male + "loci 0 1 2 0 1");
     Step(kOneUpdate);

@@ -73,7 +73,8 @@ protected:
         made.SetAttributes(192);
         made.MoveFootTo(kFloorX, kFloorY);
         made.WakePhysics();
-        for (int tick = 0; tick < 60 && !made.atRest; ++tick) made.Update();
+        for (int tick = 0; tick < 60 && !made.atRest; ++tick)
+            made.Update();
         EXPECT_TRUE(made.atRest);
         return made;
     }

@@ -29,7 +29,8 @@ protected:
                            sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
             cbf::WalkingGenome().WriteTo(demo.Folder("Genetics") / "t_one.gen");
         });
-        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
     // Makes a creature from the genome file, killed after the test; the
     // script prefix that picks it again as TARG.
@@ -45,9 +46,7 @@ protected:
         return Output("setv va00 0 reps hist coun \"" + moniker + "\" outv hist type \"" + moniker +
                       "\" va00 outs \" \" addv va00 1 repe");
     }
-    static int Status(const std::string& moniker) {
-        return std::atoi(Output("outv ooww \"" + moniker + "\"").c_str());
-    }
+    static int Status(const std::string& moniker) { return std::atoi(Output("outv ooww \"" + moniker + "\"").c_str()); }
     static bool GalleryExists(const std::string& moniker, int stage = 0) {
         return std::filesystem::exists(demo->Folder("Creature Database") /
                                        (moniker + std::to_string(stage) + ".creaturegallery"));
@@ -99,7 +98,8 @@ TEST_F(LifeRequests, AgeingWaitsForTheNextBodyAndEndsInDeath) {
         for (int tick = 0; tick < most; tick += 8) {
             Step(8);
             stage = std::atoi(Output(creature + "outv cage").c_str());
-            if (stage >= wanted) break;
+            if (stage >= wanted)
+                break;
         }
         return stage;
     };
@@ -141,8 +141,10 @@ TEST_F(LifeRequests, GenomeSlotsAreLoadedCrossedClonedAndCleared) {
         std::string line;
         bool inTag = false;
         while (std::getline(catalogue, line)) {
-            if (line.rfind("TAG ", 0) == 0) inTag = line == "TAG \"Moniker Friendly Names 1\"";
-            else if (inTag && line.size() > 2 && line[0] == '"') friendly += line.substr(1, line.size() - 2) + "|";
+            if (line.rfind("TAG ", 0) == 0)
+                inTag = line == "TAG \"Moniker Friendly Names 1\"";
+            else if (inTag && line.size() > 2 && line[0] == '"')
+                friendly += line.substr(1, line.size() - 2) + "|";
         }
     }
     ASSERT_FALSE(friendly.empty());
@@ -226,8 +228,10 @@ TEST_F(LifeRequests, NewcWaitsForTheBodyInAnEventScriptAndNeverInAnInjectedOne) 
     Output("enum 1 1 1 kill targ next");
 
     // A timer script of the blob makes the creature over its updates.
-    ASSERT_EQ(RunRequestTool(*demo, "scrp 1 1 7 9\ntick 0 gene load ownr 1 \"t_*\" newc 4 ownr 1 1 1 "
-                                    "setv va01 unid targ ownr setv ov00 va01\n").exitCode,
+    ASSERT_EQ(RunRequestTool(*demo,
+                             "scrp 1 1 7 9\ntick 0 gene load ownr 1 \"t_*\" newc 4 ownr 1 1 1 "
+                             "setv va01 unid targ ownr setv ov00 va01\n")
+                  .exitCode,
               0);
     Output("new: simp 1 1 7 \"blob\" 1 0 500 tick 1");
     Step(2);

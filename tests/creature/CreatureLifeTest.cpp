@@ -28,13 +28,15 @@ protected:
     // Updates until the faculties have run once.
     static void RunFaculties(Creature& creature, int times = 1) {
         for (int i = 0; i < times; ++i) {
-            do creature.Update();
+            do
+                creature.Update();
             while (creature.updateCount % Creature::kPhaseCount != creature.GetUpdatePhase());
         }
     }
     static std::vector<int> EventTypes(const Creature& creature) {
         std::vector<int> types;
-        for (const LifeEvent& event : History(creature.GetMoniker()).events) types.push_back(event.type);
+        for (const LifeEvent& event : History(creature.GetMoniker()).events)
+            types.push_back(event.type);
         return types;
     }
     static CreatureHistory& History(const std::string& moniker) {
@@ -59,15 +61,23 @@ struct Transition {
 TEST_F(CreatureLife, TheSettersMoveOnlyFromTheirStates) {
     using L = LifeFaculty;
     const Transition cases[] = {
-        {L::kAwake, &L::SetZombie, true, L::kZombie},          {L::kDead, &L::SetZombie, true, L::kDead},
-        {L::kZombie, &L::SetZombie, false, L::kAwake},         {L::kAsleep, &L::SetZombie, false, L::kAsleep},
-        {L::kZombie, &L::SetUnconscious, true, L::kZombie},    {L::kUnconscious, &L::SetZombie, true, L::kZombie},
+        {L::kAwake, &L::SetZombie, true, L::kZombie},
+        {L::kDead, &L::SetZombie, true, L::kDead},
+        {L::kZombie, &L::SetZombie, false, L::kAwake},
+        {L::kAsleep, &L::SetZombie, false, L::kAsleep},
+        {L::kZombie, &L::SetUnconscious, true, L::kZombie},
+        {L::kUnconscious, &L::SetZombie, true, L::kZombie},
         {L::kDreaming, &L::SetUnconscious, true, L::kUnconscious},
-        {L::kUnconscious, &L::SetUnconscious, false, L::kAwake}, {L::kAwake, &L::SetUnconscious, false, L::kAwake},
-        {L::kUnconscious, &L::SetAsleep, true, L::kAsleep},    {L::kZombie, &L::SetAsleep, true, L::kZombie},
-        {L::kDreaming, &L::SetAsleep, false, L::kAwake},       {L::kUnconscious, &L::SetAsleep, false, L::kUnconscious},
-        {L::kAwake, &L::SetDreaming, true, L::kDreaming},      {L::kUnconscious, &L::SetDreaming, true, L::kDreaming},
-        {L::kDead, &L::SetDreaming, true, L::kDead},           {L::kDreaming, &L::SetDreaming, false, L::kAsleep},
+        {L::kUnconscious, &L::SetUnconscious, false, L::kAwake},
+        {L::kAwake, &L::SetUnconscious, false, L::kAwake},
+        {L::kUnconscious, &L::SetAsleep, true, L::kAsleep},
+        {L::kZombie, &L::SetAsleep, true, L::kZombie},
+        {L::kDreaming, &L::SetAsleep, false, L::kAwake},
+        {L::kUnconscious, &L::SetAsleep, false, L::kUnconscious},
+        {L::kAwake, &L::SetDreaming, true, L::kDreaming},
+        {L::kUnconscious, &L::SetDreaming, true, L::kDreaming},
+        {L::kDead, &L::SetDreaming, true, L::kDead},
+        {L::kDreaming, &L::SetDreaming, false, L::kAsleep},
         {L::kAsleep, &L::SetDreaming, false, L::kAsleep},
     };
     Creature& creature = Made();
@@ -144,7 +154,8 @@ TEST_F(CreatureLife, AnAgeTriggerAgesOnlyAtItsOwnStage) {
     life.Age();
     EXPECT_EQ(life.GetStage(), 1);
     // Let the skeleton finish the child's body.
-    for (int i = 0; i < 200 && creature.IsPreparingNextStageBody(); ++i) creature.Update();
+    for (int i = 0; i < 200 && creature.IsPreparingNextStageBody(); ++i)
+        creature.Update();
     ASSERT_FALSE(creature.IsPreparingNextStageBody());
     *creature.GetLocusAddress(0, 1, 0, 2) = 1.0f;
     RunFaculties(creature);
@@ -168,7 +179,8 @@ TEST_F(CreatureLife, AgeingsWaitForTheNextBodyOnePerUpdate) {
     RunFaculties(creature, 3);
     EXPECT_EQ(life.GetStage(), 1);
     creature.atRest = true;
-    for (int i = 0; i < 200 && life.GetPendingAgeings() > 0; ++i) creature.Update();
+    for (int i = 0; i < 200 && life.GetPendingAgeings() > 0; ++i)
+        creature.Update();
     EXPECT_EQ(life.GetStage(), 2);
     EXPECT_EQ(life.GetPendingAgeings(), 0);
     EXPECT_EQ(life.GetNextStage(), 3);
@@ -180,7 +192,8 @@ TEST_F(CreatureLife, AgeingPastSenileKillsAndDyingTwiceRecordsOnce) {
     creature.atRest = true;
     for (int stage = 1; stage <= 6; ++stage) {
         life.Age();
-        for (int i = 0; i < 200 && creature.IsPreparingNextStageBody(); ++i) creature.Update();
+        for (int i = 0; i < 200 && creature.IsPreparingNextStageBody(); ++i)
+            creature.Update();
     }
     ASSERT_EQ(life.GetStage(), 6);
     ASSERT_EQ(life.GetState(), LifeFaculty::kAwake);
@@ -257,7 +270,8 @@ TEST_F(CreatureLife, SuccessiveCreaturesTakeSuccessivePhases) {
         made.push_back(Unbuilt());
         phases.push_back(made.back().GetCreature().GetUpdatePhase());
     }
-    for (int i = 1; i < 4; ++i) EXPECT_EQ(phases[i], (phases[0] + i) % 4);
+    for (int i = 1; i < 4; ++i)
+        EXPECT_EQ(phases[i], (phases[0] + i) % 4);
     EXPECT_EQ(phases[4], phases[0]);
 }
 
@@ -269,8 +283,10 @@ TEST(LifeFacultyArchive, AStageOrStateOutOfRangeIsRefused) {
         return archive_bytes::Saved([&](OmbrelianArchive& archive) {
             Faculty().Write(archive);
             float loci[10] = {};  // asleep, die, seven age triggers, dead
-            for (const float& locus : loci) archive.WriteFloatRefTarget(locus);
-            for (const std::int32_t value : {2, stage, 3, 40}) archive.WriteInt32(value);  // sex, stage, variant, age
+            for (const float& locus : loci)
+                archive.WriteFloatRefTarget(locus);
+            for (const std::int32_t value : {2, stage, 3, 40})
+                archive.WriteInt32(value);  // sex, stage, variant, age
             archive.WriteInt16(state);
             archive.WriteInt32(static_cast<std::int32_t>(1));
         });
@@ -279,7 +295,7 @@ TEST(LifeFacultyArchive, AStageOrStateOutOfRangeIsRefused) {
         std::int32_t stage;
         std::int16_t state;
         bool read;
-    } cases[] = {{0, 1, true}, {7, 5, true},   {6, 0, true},  {8, 1, false},
+    } cases[] = {{0, 1, true},   {7, 5, true},  {6, 0, true},   {8, 1, false},
                  {-1, 1, false}, {3, 6, false}, {3, -1, false}, {1 << 30, 1, false}};
     for (const auto& c : cases) {
         LifeFaculty life;

@@ -38,7 +38,8 @@ protected:
                            sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
             sg::PerceivingGenome().WriteTo(demo.Folder("Genetics") / "mt_sees.gen");
         });
-        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
     // A creature of family 4, genus 1, the sex given, standing in the lower
     // right room of the default map (floor at 500) at x; the script prefix
@@ -47,7 +48,8 @@ protected:
         const std::string creature =
             "targ agnt " +
             std::to_string(Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"mt_sees\" "
-                                "new: crea 4 va00 1 " + std::to_string(sex) + " 1 kill va00")) +
+                                "new: crea 4 va00 1 " +
+                                std::to_string(sex) + " 1 kill va00")) +
             " ";
         Output(creature + "attr 192 mvft " + std::to_string(x) + " 495");
         return creature;
@@ -60,12 +62,13 @@ protected:
     static int Number(const std::string& script) { return std::atoi(Output(script).c_str()); }
     // State of a neuron of the lobe, from its dump.
     static float State(const std::string& creature, int lobe, int neuron, int state) {
-        const std::string dump =
-            Output(creature + "brn: dmpn " + std::to_string(lobe) + " " + std::to_string(neuron));
+        const std::string dump = Output(creature + "brn: dmpn " + std::to_string(lobe) + " " + std::to_string(neuron));
         const std::size_t at = kFirstStateOffset + 4 * static_cast<std::size_t>(state);
-        if (dump.size() < at + 4) return -1.0f;
+        if (dump.size() < at + 4)
+            return -1.0f;
         std::uint32_t bits = 0;
-        for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(dump[at + static_cast<std::size_t>(b)]);
+        for (int b = 3; b >= 0; --b)
+            bits = (bits << 8) | static_cast<unsigned char>(dump[at + static_cast<std::size_t>(b)]);
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
         return value;

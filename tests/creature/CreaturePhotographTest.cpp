@@ -53,7 +53,8 @@ std::string ReadBytes(const fs::path& path) {
 std::vector<std::uint16_t> PhotographPixels(const fs::path& path) {
     const std::string bytes = ReadBytes(path);
     std::vector<std::uint16_t> pixels;
-    if (bytes.size() != kHeaderSize + kSize * kSize * 2u) return pixels;
+    if (bytes.size() != kHeaderSize + kSize * kSize * 2u)
+        return pixels;
     for (std::size_t at = kHeaderSize; at + 1 < bytes.size(); at += 2)
         pixels.push_back(static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
                                                     static_cast<unsigned char>(bytes[at + 1]) << 8));
@@ -74,8 +75,9 @@ std::vector<std::uint16_t> ReadGolden() {
     const std::string packed = ReadBytes(kGoldenPath);
     std::vector<std::uint16_t> pixels(static_cast<std::size_t>(kSize * kSize));
     uLongf size = static_cast<uLongf>(pixels.size() * 2);
-    if (packed.empty() || uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size,
-                                     reinterpret_cast<const Bytef*>(packed.data()), packed.size()) != Z_OK ||
+    if (packed.empty() ||
+        uncompress(reinterpret_cast<Bytef*>(pixels.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                   packed.size()) != Z_OK ||
         size != pixels.size() * 2)
         pixels.clear();
     return pixels;
@@ -86,7 +88,8 @@ protected:
     void SetUp() override {
         game = std::make_unique<DemoGame>("OmbCreaturePhoto" + std::to_string(getpid()));
         cbf::WriteBody(game->Folder("Images"), game->Folder("Body Data"), game->Folder("Overlay Data"));
-        cbf::WriteFile(game->Folder("Images") / "blob.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
+        cbf::WriteFile(game->Folder("Images") / "blob.s16",
+                       sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
         GeneWriter genes = cbf::WalkingGenome();
         cbf::Pigment(genes, 2, 60);
         genes.WriteTo(game->Folder("Genetics") / "g.gen");
@@ -109,10 +112,12 @@ protected:
 TEST_F(CreaturePhotograph, ShowsEveryPartPlacedOrderedAndTintedWithTheFilesUnchanged) {
     ASSERT_TRUE(engine) << game->EngineOutput();
     // The world stands still: the creature stays where MVFT puts it.
-    Output("dbg: paws setv game \"engine_creature_template_size_in_mb\" 0 "
-           "mapk mapd 10000 10000 setv va00 addm 0 0 1024 768 \"plain\" meta va00 -1 -1 0");
-    Output("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"g\" new: crea 4 va00 1 1 1 "
-           "kill va00 mvft 500 300");
+    Output(
+        "dbg: paws setv game \"engine_creature_template_size_in_mb\" 0 "
+        "mapk mapd 10000 10000 setv va00 addm 0 0 1024 768 \"plain\" meta va00 -1 -1 0");
+    Output(
+        "new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"g\" new: crea 4 va00 1 1 1 "
+        "kill va00 mvft 500 300");
     Output("snap \"creature\" " + std::to_string(kCentreX) + " " + std::to_string(kCentreY) + " " +
            std::to_string(kSize) + " " + std::to_string(kSize) + " 100");
     const std::vector<std::uint16_t> pixels =
@@ -127,9 +132,12 @@ TEST_F(CreaturePhotograph, ShowsEveryPartPlacedOrderedAndTintedWithTheFilesUncha
             const std::uint16_t p = pixels[static_cast<std::size_t>(y * kSize + x)];
             const int wx = kLeft + x, wy = kTop + y;
             const bool inBody = wx >= kBodyLeft && wx < kBodyRight && wy >= kBodyTop && wy < kBodyBottom;
-            if (!inBody) strays += p != kBackground;
-            else bodyPixels += p != kBackground;
-            for (int part = 0; part < cbf::kPartCount; ++part) untinted += p == cbf::ColourOf(part);
+            if (!inBody)
+                strays += p != kBackground;
+            else
+                bodyPixels += p != kBackground;
+            for (int part = 0; part < cbf::kPartCount; ++part)
+                untinted += p == cbf::ColourOf(part);
         }
     EXPECT_EQ(strays, 0);
     EXPECT_GT(bodyPixels, 1000);
@@ -142,6 +150,7 @@ TEST_F(CreaturePhotograph, ShowsEveryPartPlacedOrderedAndTintedWithTheFilesUncha
     const std::vector<std::uint16_t> golden = ReadGolden();
     ASSERT_EQ(golden.size(), pixels.size()) << "no golden photograph at " << kGoldenPath;
     int differing = 0;
-    for (std::size_t i = 0; i < pixels.size(); ++i) differing += pixels[i] != golden[i];
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+        differing += pixels[i] != golden[i];
     EXPECT_EQ(differing, 0);
 }

@@ -30,15 +30,18 @@ protected:
                            sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
             cbf::WalkingGenome().WriteTo(demo.Folder("Genetics") / "t_one.gen");
         });
-        if (engine) Recorder();
+        if (engine)
+            Recorder();
     }
     // The game's settings and the agent whose script 126 records what is
     // said, as "text@speaker|"; a loaded world needs them again.
     static void Recorder() {
-        Output("setv game \"engine_creature_template_size_in_mb\" 0 setv game \"engine_dumb_rudedevav\" 1 "
-               "sets game \"said\" \"\"");
-        Install("1 1 9 126", "adds game \"said\" _p1_ adds game \"said\" \"@\" targ _p2_ "
-                             "adds game \"said\" vtos unid adds game \"said\" \"|\"");
+        Output(
+            "setv game \"engine_creature_template_size_in_mb\" 0 setv game \"engine_dumb_rudedevav\" 1 "
+            "sets game \"said\" \"\"");
+        Install("1 1 9 126",
+                "adds game \"said\" _p1_ adds game \"said\" \"@\" targ _p2_ "
+                "adds game \"said\" vtos unid adds game \"said\" \"|\"");
         Output("new: simp 1 1 9 \"blob\" 1 0 500");
     }
     // Makes a creature of stage 1 that knows every word, killed after the
@@ -147,14 +150,15 @@ TEST_F(WordsRequests, HistNameTeachesTheNameAfreshOnlyWhenItChanges) {
         const std::string id = Id(creature), moniker = Moniker(creature);
         Output("hist name \"" + moniker + "\" \"Phoebe\"");
         std::string sentences;
-        for (int round = 0; round < 5; ++round) sentences += Sayn(creature);
+        for (int round = 0; round < 5; ++round)
+            sentences += Sayn(creature);
         const std::string mispronounced = Sentence("foebe fine", id), exact = Sentence("phoebe fine", id);
         Output("hist name \"" + moniker + "\" \"Phoebe\"");
         sentences += Sayn(creature);
         Output("hist name \"" + moniker + "\" \"phoebe\"");
         sentences += Sayn(creature);
-        return Differs(sentences, mispronounced + mispronounced + mispronounced + mispronounced + exact + exact +
-                                      mispronounced);
+        return Differs(sentences,
+                       mispronounced + mispronounced + mispronounced + mispronounced + exact + exact + mispronounced);
     });
 }
 
@@ -241,7 +245,8 @@ TEST_F(WordsRequests, ASavedAndLoadedWorldKeepsTheTaughtName) {
     const auto loaded = [](const std::string& name, const std::string& mark) {
         for (int tick = 0; tick < 50; ++tick) {
             Step(1);
-            if (Output("outs wnam outv game \"mark\"") == name + mark) return true;
+            if (Output("outs wnam outv game \"mark\"") == name + mark)
+                return true;
         }
         return false;
     };
@@ -257,7 +262,8 @@ TEST_F(WordsRequests, ASavedAndLoadedWorldKeepsTheTaughtName) {
     EXPECT_NE(SaidUntil(before, kSpeechTicks).find(before), std::string::npos);
     const auto archive = demo->Folder("Worlds") / "w" / "TheWorldAndEverythingInIt";
     Output("save");
-    for (int tick = 0; tick < 50 && !std::filesystem::exists(archive); ++tick) Step(1);
+    for (int tick = 0; tick < 50 && !std::filesystem::exists(archive); ++tick)
+        Step(1);
     ASSERT_TRUE(std::filesystem::exists(archive));
 
     // The mark tells the loaded world from the one that saved it.

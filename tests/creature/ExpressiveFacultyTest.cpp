@@ -37,12 +37,14 @@ protected:
         GeneWriter genes;
         genes.Genus(0);
         std::uint8_t id = 0;
-        for (const auto& body : bodies) genes.Gene(bg::Header(bg::kCreatureType, bg::kExpressionSubtype, id++), body);
+        for (const auto& body : bodies)
+            genes.Gene(bg::Header(bg::kCreatureType, bg::kExpressionSubtype, id++), body);
         return genes;
     }
     static void Drives(Creature& creature, std::initializer_list<std::pair<int, float>> levels) {
         creature.GetLoci().drives.fill(0.0f);
-        for (auto [drive, level] : levels) creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
+        for (auto [drive, level] : levels)
+            creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
     }
 };
 
@@ -94,7 +96,10 @@ TEST_F(Expressions, TheHighestScoreAboveATenthWinsTheLowerNumberOnTies) {
          {bg::Expression(4, 255, {0, 248, 40, 0, 40, 0, 40, 0}), bg::Expression(3, 255, {0, 248, 40, 0, 40, 0, 40, 0})},
          {{0, 0.5f}},
          E::kAngry},
-        {"a tenth exactly is not enough", {bg::Expression(1, 255, {3, 248, 40, 0, 40, 0, 40, 0})}, {{3, 0.1f}}, E::kNormal},
+        {"a tenth exactly is not enough",
+         {bg::Expression(1, 255, {3, 248, 40, 0, 40, 0, 40, 0})},
+         {{3, 0.1f}},
+         E::kNormal},
         {"the overall weight scales", {bg::Expression(5, 51, {3, 248, 40, 0, 40, 0, 40, 0})}, {{3, 1.0f}}, E::kSleepy},
         {"no genes: normal", {}, {{3, 1.0f}}, E::kNormal},
         {"drives far out of range still choose",
@@ -106,9 +111,11 @@ TEST_F(Expressions, TheHighestScoreAboveATenthWinsTheLowerNumberOnTies) {
         GeneWriter genes;
         genes.Genus(0);
         std::uint8_t id = 0;
-        for (const auto& body : c.genes) genes.Gene(bg::Header(bg::kCreatureType, bg::kExpressionSubtype, id++), body);
+        for (const auto& body : c.genes)
+            genes.Gene(bg::Header(bg::kCreatureType, bg::kExpressionSubtype, id++), body);
         Drives(creature, {});
-        for (auto [drive, level] : c.drives) creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
+        for (auto [drive, level] : c.drives)
+            creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
         EXPECT_EQ(Reading(creature, genes)->ChooseExpression(), c.expected) << c.name;
     }
 }

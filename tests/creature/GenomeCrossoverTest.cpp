@@ -90,8 +90,8 @@ TEST_F(GenomeCrossoverTest, MutationsFollowChanceDegreeAndTheMutableFlag) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Child child =
-            Cross(Parent(0, 200, c.flags, c.mutability), Parent(100, 200, c.flags, c.mutability), c.seed, c.chance, 255);
+        const Child child = Cross(Parent(0, 200, c.flags, c.mutability), Parent(100, 200, c.flags, c.mutability),
+                                  c.seed, c.chance, 255);
         EXPECT_EQ(child.mutations, c.mutations);
         if (c.crossovers >= 0) {
             EXPECT_EQ(child.crossovers, c.crossovers);
@@ -202,11 +202,11 @@ TEST_F(GenomeCrossoverTest, GeneLengthLimit) {
 TEST_F(GenomeCrossoverTest, DamagedParentsStayInsideTheirBytes) {
     using namespace std::string_literals;
     const std::string inputs[] = {
-        "dna3"s,                                  // no genes, no end
-        "dna3gend"s,                              // no genes
-        "dna3gene\x02"s,                          // a cut header
+        "dna3"s,                                 // no genes, no end
+        "dna3gend"s,                             // no genes
+        "dna3gene\x02"s,                         // a cut header
         "dna3gene\x02\x01\0\0\0\x01\xff\0abc"s,  // a short genus gene, mutable
-        "dna3xxgenegene"s,                        // bytes before the first marker
+        "dna3xxgenegene"s,                       // bytes before the first marker
     };
     for (const std::string& in : inputs) {
         SCOPED_TRACE(in);

@@ -35,7 +35,7 @@ TEST_F(GenomeFileNamesTest, ANameIsTakenInAnyLetterCase) {
         const char* name;
         bool taken;
     } cases[] = {
-        {"001-Abcd-xy.gen", true}, {"001-abcd-xy.gen", true}, {"001-ABCD-XY.GEN", true},
+        {"001-Abcd-xy.gen", true}, {"001-abcd-xy.gen", true},  {"001-ABCD-XY.GEN", true},
         {"FOLDER.gen", true},      {"001-abcd-xz.gen", false}, {"001-abcd-xy", false},
     };
     for (const auto& c : cases)

@@ -51,8 +51,8 @@ TEST_F(GenomeReaderTest, ReadTokenIsLittleEndian) {
 
 TEST_F(GenomeReaderTest, HeaderFieldsAreFoldedIntoTheReadersRanges) {
     GeneWriter g;
-    g.Gene({.type = 6, .subtype = 1}, {0xAA});    // type 6 reads as 2
-    g.Gene({.type = 2, .subtype = 5}, {0xBB});    // subtype 5 of 3 reads as 2
+    g.Gene({.type = 6, .subtype = 1}, {0xAA});                 // type 6 reads as 2
+    g.Gene({.type = 2, .subtype = 5}, {0xBB});                 // subtype 5 of 3 reads as 2
     g.Gene({.type = 2, .subtype = 2, .variant = 12}, {0xCC});  // variant 12 reads as 3
     auto genome = LoadGenome(g);
     ASSERT_TRUE(genome->FindNextGene(2, 1, 3, SwitchOnAtStage));
@@ -118,7 +118,7 @@ TEST_F(GenomeReaderTest, ExpressionBySwitchOnSexAndVariant) {
 TEST_F(GenomeReaderTest, StopGenes) {
     GeneWriter g;
     g.Gene({.type = 0, .subtype = 0}, {1});
-    g.Gene({.type = 2, .subtype = 2, .switchOn = 1}, {2});  // stop gene, not switched on at stage 0
+    g.Gene({.type = 2, .subtype = 2, .switchOn = 1}, {2});             // stop gene, not switched on at stage 0
     g.Gene({.type = 2, .subtype = 2, .flags = GeneFlagDormant}, {3});  // dormant stop gene
     const std::size_t second = g.NextOffset() - 4;
     g.Gene({.type = 0, .subtype = 0}, {4});
@@ -302,8 +302,7 @@ TEST_F(GenomeReaderTest, WriteReplacesTheWholeFile) {
 
 TEST_F(GenomeReaderTest, InitFailedWrapsTheReadersText) {
     GenomeInitFailedException e(4, "visn");
-    EXPECT_EQ(e.GetMessage(),
-              "GenomeInitFailedException\n\nA lobe gene asks for no neurons. The gene is named visn.");
+    EXPECT_EQ(e.GetMessage(), "GenomeInitFailedException\n\nA lobe gene asks for no neurons. The gene is named visn.");
     EXPECT_THROW(GenomeInitFailedException(11, "x"), Catalogue::Err);
 }
 

@@ -129,8 +129,8 @@ TEST_F(GenomeStoreTest, GenerationsAndWords) {
         const char* moniker;
         int generation;
     };
-    const Case cases[] = {{"006-reed-x", 6}, {"1234-reed-x", 1234}, {"reed", 0}, {"", 0}, {"-5-x", 0},
-                          {"99999999999999999999-x", 2147483646}};
+    const Case cases[] = {{"006-reed-x", 6}, {"1234-reed-x", 1234}, {"reed", 0},
+                          {"", 0},           {"-5-x", 0},           {"99999999999999999999-x", 2147483646}};
     for (const Case& c : cases)
         EXPECT_EQ(GenomeStore::GetGeneration(c.moniker), c.generation) << c.moniker;
 
@@ -138,7 +138,10 @@ TEST_F(GenomeStoreTest, GenerationsAndWords) {
         const char *mum, *dad;
         const char* prefix;
     };
-    const Made made[] = {{"", "", "001-"}, {"002-a", "005-b", "006-"}, {"006-a", "", "006-"}, {"", "003-b", "004-"},
+    const Made made[] = {{"", "", "001-"},
+                         {"002-a", "005-b", "006-"},
+                         {"006-a", "", "006-"},
+                         {"", "003-b", "004-"},
                          {"1200-a", "", "1200-"}};
     for (const Made& m : made) {
         const std::string moniker = GenomeStore::GenerateMoniker(m.mum, m.dad, 1);
@@ -191,7 +194,10 @@ TEST_F(GenomeStoreTest, CrossoversInARowEachCrossTheirOwnParents) {
         GeneWriter g;
         g.Genus(0);
         for (int i = 0; i < count; ++i)
-            g.Gene({.type = 1, .subtype = 4, .id = static_cast<std::uint8_t>(i), .flags = GeneFlagMutable,
+            g.Gene({.type = 1,
+                    .subtype = 4,
+                    .id = static_cast<std::uint8_t>(i),
+                    .flags = GeneFlagMutable,
                     .mutability = 200},
                    {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>((b + i) % 256)});
         return g;

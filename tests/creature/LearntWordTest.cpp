@@ -14,7 +14,7 @@ TEST(LearntWord, BabyTalkTakesTheFirstSyllableAndDoublesShortOnes) {
         const char* word;
         const char* spoken;
     } cases[] = {
-        {"apple", "apap"},          // begins with a vowel: up to the first consonant, doubled
+        {"apple", "apap"},           // begins with a vowel: up to the first consonant, doubled
         {"strawberry", "strastra"},  // a long word's syllable shorter than 5 is doubled
         {"tree", "tre"},
         {"eat", "eat"},
@@ -41,14 +41,11 @@ TEST(LearntWord, MispronounceMakesTheFirstPairOfTheTableThatApplies) {
         const char* word;
         const char* spoken;
     } cases[] = {
-        {"this", "thith"},     // "s" comes before "th"
-        {"three", "dree"},
-        {"rabbit", "wabbit"},
-        {"sheep", "theep"},    // "sh" before "s"
-        {"glass", "glas"},     // "ss" before "s"
-        {"phone", "fone"},
-        {"vision", "vithion"}, // "s" before "ion" and "v"
-        {"ball", "ball"},      // nothing applies
+        {"this", "thith"},                                             // "s" comes before "th"
+        {"three", "dree"}, {"rabbit", "wabbit"},  {"sheep", "theep"},  // "sh" before "s"
+        {"glass", "glas"},                                             // "ss" before "s"
+        {"phone", "fone"}, {"vision", "vithion"},                      // "s" before "ion" and "v"
+        {"ball", "ball"},                                              // nothing applies
         {"", ""},
     };
     for (const auto& c : cases) {

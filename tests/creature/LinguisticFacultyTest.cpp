@@ -139,7 +139,8 @@ TEST_F(Words, AccessorsOutsideTheArraysAnswerNothing) {
 }
 
 TEST_F(Words, AtMostFourUtterancesWaitAndEachWaitsItsCountdownAtTheFront) {
-    for (const char* text : {"one", "two", "three", "four", "five"}) words.QueueSpeech(text, false, 0, -1, -1);
+    for (const char* text : {"one", "two", "three", "four", "five"})
+        words.QueueSpeech(text, false, 0, -1, -1);
     EXPECT_EQ(words.GetWaitingSpeech(), (std::vector<std::string>{"one", "two", "three", "four"}));
 
     TestWords timed;
@@ -161,14 +162,16 @@ TEST_F(Words, SayingMakesRoomForNewUtterancesInOrder) {
     TestWords faculty;
     faculty.SetCreature(AgentHandle());
     const std::string longer = "a sentence longer than any short string";
-    for (const char* text : {"one", "two", "three", "four"}) faculty.QueueSpeech(text, true, 0, -1, -1);
+    for (const char* text : {"one", "two", "three", "four"})
+        faculty.QueueSpeech(text, true, 0, -1, -1);
     EXPECT_EQ(NextUtterance(faculty).text, "one");
     EXPECT_EQ(NextUtterance(faculty).text, "two");
     for (const std::string& text : {longer, std::string("six"), std::string("seven")})
         faculty.QueueSpeech(text, true, 0, -1, -1);
     EXPECT_EQ(faculty.GetWaitingSpeech(), (std::vector<std::string>{"three", "four", longer, "six"}));
     std::string said;
-    for (int i = 0; i < 4; ++i) said += NextUtterance(faculty).text + "|";
+    for (int i = 0; i < 4; ++i)
+        said += NextUtterance(faculty).text + "|";
     EXPECT_EQ(said, "three|four|" + longer + "|six|");
     EXPECT_EQ(faculty.broadcast, (std::vector<std::string>{"one", "two", "three", "four", longer, "six"}));
     EXPECT_TRUE(faculty.GetWaitingSpeech().empty());
@@ -184,7 +187,8 @@ TEST_F(Words, OnlyAnAwakeCreatureOrAZombieSpeaks) {
         faculty.SetCreature(AgentHandle());
         faculty.lifeState = c.state;
         faculty.QueueSpeech("hello", false, 2, -1, -1);
-        for (int i = 0; i < 3; ++i) faculty.Update();
+        for (int i = 0; i < 3; ++i)
+            faculty.Update();
         EXPECT_EQ(faculty.GetWaitingSpeech().empty(), c.speaks) << c.state;
         EXPECT_EQ(faculty.GetSpeechCountdown(), c.speaks ? -1 : 2) << c.state;
     }
@@ -211,7 +215,8 @@ TEST_F(Words, TheDegreeWordGrowsWithTheIntensity) {
         float intensity;
         std::string word;
     } cases[] = {{0.0f, ""}, {0.19f, ""}, {0.2f, "bit "}, {0.5f, "some "}, {0.8f, "very "}, {1.0f, "hugely "}};
-    for (const auto& c : cases) EXPECT_EQ(words.ChooseQualifier(c.intensity), c.word) << c.intensity;
+    for (const auto& c : cases)
+        EXPECT_EQ(words.ChooseQualifier(c.intensity), c.word) << c.intensity;
 }
 
 TEST_F(Words, NeedsAreSaidByDriveChemicalOrNiceDrive) {
@@ -225,8 +230,8 @@ TEST_F(Words, NeedsAreSaidByDriveChemicalOrNiceDrive) {
     words.chemicals[85] = 0.6f;
     words.drives[2] = 0.9f;
     words.ExpressNeed(-1, 4);
-    EXPECT_EQ(Waiting(words), name + " " + words.GetSpokenWord(kQualifier, 1) + " " +
-                                   words.GetSpokenWord(kSpecial, 11));
+    EXPECT_EQ(Waiting(words),
+              name + " " + words.GetSpokenWord(kQualifier, 1) + " " + words.GetSpokenWord(kSpecial, 11));
     words.chemicals[85] = 0.0f;
     // The strongest drive, with its degree.
     words.ExpressNeed(-1, 4);
@@ -238,8 +243,8 @@ TEST_F(Words, NeedsAreSaidByDriveChemicalOrNiceDrive) {
     other.LearnAllVocabulary();
     other.drives[3] = 0.05f;
     other.ExpressNeed(3, 4);
-    EXPECT_EQ(Waiting(other), name + " " + other.GetSpokenWord(kQualifier, 3) + " " +
-                                   other.GetSpokenWord(kNiceDrive, 3));
+    EXPECT_EQ(Waiting(other),
+              name + " " + other.GetSpokenWord(kQualifier, 3) + " " + other.GetSpokenWord(kNiceDrive, 3));
 }
 
 TEST_F(Words, SayingItsGivenNameIsPractice) {
@@ -289,11 +294,9 @@ TEST_F(Words, OpinionsFollowTheFriendOrFoeStatesAndTheGenusRule) {
         int genus;
         std::string said;
     } cases[] = {
-        {0.5f, 0.5f, 1, "like"},
-        {0.9f, 0.5f, 1, "adore"},
+        {0.5f, 0.5f, 1, "like"},      {0.9f, 0.5f, 1, "adore"},
         {0.9f, 0.5f, 2, ""},  // a genus-2 creature likes only its own kind
-        {-0.5f, -0.5f, 1, "dislike"},
-        {-0.9f, -0.5f, 1, "loathe"},
+        {-0.5f, -0.5f, 1, "dislike"}, {-0.9f, -0.5f, 1, "loathe"},
         {0.05f, 0.5f, 1, ""},
     };
     for (const auto& c : cases) {
@@ -324,14 +327,15 @@ TEST_F(Words, OpinionsFollowTheFriendOrFoeStatesAndTheGenusRule) {
         const std::string noun =
             faculty.GetSpokenWord(kNoun, SensoryFaculty::GetCategoryOfClassifier(about.GetAgent().classifier));
         const std::string expected = name + " " + c.said + (noun.empty() ? "" : " " + noun);
-        EXPECT_EQ(Waiting(faculty), c.said.empty() ? "" : expected) << c.genus << " of genus " << about.GetAgent().classifier.Genus();
+        EXPECT_EQ(Waiting(faculty), c.said.empty() ? "" : expected)
+            << c.genus << " of genus " << about.GetAgent().classifier.Genus();
     }
     // A liking without conviction speaks of drive 10 or 12 instead.
     words.opinions[pointer] = {0.5f, 0.05f};
     words.drives[12] = 0.6f;
     words.ExpressOpinion(pointerHandle, 4);
-    EXPECT_EQ(Waiting(words), name + " " + words.ChooseQualifier((0.6f - 0.25f) * 1.3333334f) +
-                                  words.GetSpokenWord(kDrive, 12));
+    EXPECT_EQ(Waiting(words),
+              name + " " + words.ChooseQualifier((0.6f - 0.25f) * 1.3333334f) + words.GetSpokenWord(kDrive, 12));
 }
 
 // ---------------------------------------------------------------------------
@@ -378,7 +382,8 @@ TEST_F(Words, SentencesBecomePatternsOfKnownWords) {
         const Parsed parsed = Parse(words, c.speaker, c.text);
         EXPECT_EQ(parsed.pattern, c.pattern) << c.text;
         EXPECT_EQ(parsed.recognised, !c.pattern.empty()) << c.text;
-        for (const auto& [slot, value] : c.slots) EXPECT_EQ(parsed.slots[slot], value) << c.text << " slot " << slot;
+        for (const auto& [slot, value] : c.slots)
+            EXPECT_EQ(parsed.slots[slot], value) << c.text << " slot " << slot;
     }
 }
 
@@ -401,7 +406,8 @@ TEST_F(Words, CreaturesThatKnowTheSameWordsHearAlikeYetLearnAlone) {
     TestWords other, third;
     other.SetCreature(AgentHandle());
     third.SetCreature(AgentHandle());
-    for (TestWords* faculty : {&words, &other, &third}) faculty->LearnAllVocabulary();
+    for (TestWords* faculty : {&words, &other, &third})
+        faculty->LearnAllVocabulary();
     const std::string noun3 = words.GetWord(kNoun, 3), verb2 = words.GetWord(kVerb, 2);
     for (TestWords* faculty : {&words, &other, &third}) {
         EXPECT_EQ(LookUp(*faculty, noun3), (Found{true, kNoun, 3, true}));
@@ -475,16 +481,13 @@ TEST_F(Words, LearningCommandsSetOneEntryAndAnswerWithIt) {
         std::string text;
         bool command;
     } cases[] = {
-        {"learn colour 2 push", false},
-        {"learn verb two push", false},
-        {"learn verb 99 push", false},
-        {"learn verb 14 push", false},
-        {"learn verb 2", false},
-        {"learn verb 99999999999999999999999999 push", false},
-        {"learn verb -1 push", false},
-        {"teach verb 2 push", false},
+        {"learn colour 2 push", false}, {"learn verb two push", false},
+        {"learn verb 99 push", false},  {"learn verb 14 push", false},
+        {"learn verb 2", false},        {"learn verb 99999999999999999999999999 push", false},
+        {"learn verb -1 push", false},  {"teach verb 2 push", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(words.HandleLearningCommand(c.text + " "), c.command) << c.text;
+    for (const auto& c : cases)
+        EXPECT_EQ(words.HandleLearningCommand(c.text + " "), c.command) << c.text;
     EXPECT_TRUE(words.GetWaitingSpeech().empty());
 
     EXPECT_TRUE(words.HandleLearningCommand("perfect noun 3 red  ball "));
@@ -561,7 +564,9 @@ TEST_F(Words, HeardWordsAreRepeatedAnsweredOrTaught) {
     EXPECT_TRUE(words.stimuli.empty());
     // An unknown word from the user: gobbledygook, nothing learnt.
     words.Hear(pointerHandle, "Frobnicate", -1, -1);
-    EXPECT_EQ(words.stimuli, (std::vector<int>{9, }));
+    EXPECT_EQ(words.stimuli, (std::vector<int>{
+                                 9,
+                             }));
     EXPECT_TRUE(words.GetWaitingSpeech().empty());
     // A toy saying one word teaches it for the toy's category.
     AgentHandle toy = agent_test::Register(new agent_test::TestAgent(Classifier(2, 7, 1, 0)));
@@ -668,7 +673,8 @@ std::string Forged(const std::vector<std::int32_t>& counts, std::int32_t written
 TEST_F(Words, ReadingTakesTheArchivesArraySizesAndNoMore) {
     // Other sizes than a new faculty's: read, and every use stays inside.
     TestWords small;
-    ASSERT_TRUE(archive_bytes::ReadBack(Forged({2, 0, 1, 0, 0, 1, 0}, 2), [&](OmbrelianArchive& a) { return small.Read(a); }));
+    ASSERT_TRUE(
+        archive_bytes::ReadBack(Forged({2, 0, 1, 0, 0, 1, 0}, 2), [&](OmbrelianArchive& a) { return small.Read(a); }));
     EXPECT_EQ(small.GetEntryCount(kVerb), 2);
     EXPECT_EQ(small.GetEntryCount(kNoun), 0);
     EXPECT_EQ(small.GetWord(kVerb, 1), "word");
@@ -688,7 +694,8 @@ TEST_F(Words, ReadingTakesTheArchivesArraySizesAndNoMore) {
     // A negative count is refused; a count beyond the data runs out of data
     // before it sizes anything.
     TestWords refused;
-    EXPECT_FALSE(archive_bytes::ReadBack(Forged({-1, 0, 0, 0, 0, 0, 0}, 0), [&](OmbrelianArchive& a) { return refused.Read(a); }));
+    EXPECT_FALSE(archive_bytes::ReadBack(Forged({-1, 0, 0, 0, 0, 0, 0}, 0),
+                                         [&](OmbrelianArchive& a) { return refused.Read(a); }));
     EXPECT_THROW(archive_bytes::ReadBack(Forged({2000000000, 0, 0, 0, 0, 0, 0}, 1),
                                          [&](OmbrelianArchive& a) { return refused.Read(a); }),
                  OmbrelianArchive::Exception);
@@ -699,7 +706,8 @@ TEST_F(Words, ReadingTakesTheArchivesArraySizesAndNoMore) {
 // its own stage's voice when it next speaks.
 TEST_F(Words, AReadVocabularyLoadsTheVoiceOfTheCreaturesStage) {
     std::string childVoice = "TAG \"Quib Male Child\"\n\"Quib Masks\"\n";
-    for (int syllable = 0; syllable < 32; ++syllable) childVoice += "\"\"\n\"1\"\n";
+    for (int syllable = 0; syllable < 32; ++syllable)
+        childVoice += "\"\"\n\"1\"\n";
     std::istringstream tag(childVoice);
     theCatalogue().ReadStream(tag, "child voice");
     world->GetGameVariable("engine_dumb_rudedevav").SetInteger(0);

@@ -14,7 +14,8 @@ const DocumentationRow kHeadings = {"'Organ'", "Tissue", "Locus ID", "Name", "De
 
 int Count(const std::string& text, const std::string& what) {
     int count = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++count;
     return count;
 }
 
@@ -22,8 +23,8 @@ TEST(LocusNumbersTables, BothRegisteredWithEveryRow) {
     struct Expected {
         const char* title;
         int rows;
-        std::vector<int> gaps;      // rows of one empty cell
-        std::vector<int> noCells;   // rows of no cells
+        std::vector<int> gaps;     // rows of one empty cell
+        std::vector<int> noCells;  // rows of no cells
     };
     const Expected tables[] = {
         {"Receptor Locus Numbers", 72, {6, 14, 16, 21, 23}, {32, 50, 71}},
@@ -49,9 +50,10 @@ TEST(LocusNumbersTables, BothRegisteredWithEveryRow) {
                 EXPECT_EQ(row.size(), 5u) << e.title << " row " << i;
         }
         // The brain rows open both tables.
-        EXPECT_EQ(table->rows[2],
-                  (DocumentationRow{"0 Brain", "Lobe tissue ID defined in genome", "0-3", "Neuron 0 states 0 to 3.", "&nbsp;"}));
-        EXPECT_EQ(table->rows[5], (DocumentationRow{"&nbsp;", "&nbsp;", "252-255", "Neuron 63 states 0 to 3.", "&nbsp;"}));
+        EXPECT_EQ(table->rows[2], (DocumentationRow{"0 Brain", "Lobe tissue ID defined in genome", "0-3",
+                                                    "Neuron 0 states 0 to 3.", "&nbsp;"}));
+        EXPECT_EQ(table->rows[5],
+                  (DocumentationRow{"&nbsp;", "&nbsp;", "252-255", "Neuron 63 states 0 to 3.", "&nbsp;"}));
 
         // Written out: every row but the title, a row of no cells as the headings.
         std::ostringstream html;
@@ -68,11 +70,15 @@ TEST(LocusNumbersTables, RowsAsWritten) {
         DocumentationRow cells;
     };
     const Row rows[] = {
-        {"Receptor Locus Numbers", 7, {"1 Creature", "0 Somatic", "0", "Age 0", "If on and currently BABY, become CHILD."}},
+        {"Receptor Locus Numbers",
+         7,
+         {"1 Creature", "0 Somatic", "0", "Age 0", "If on and currently BABY, become CHILD."}},
         {"Receptor Locus Numbers", 12, {"&nbsp;", "&nbsp;", "5", "Age 5", "If on and currently OLD, become SENILE."}},
         {"Receptor Locus Numbers", 19, {"&nbsp;", "&nbsp;", "2", "Chanceofmutation", "&nbsp;"}},
         {"Receptor Locus Numbers", 29, {"&nbsp;", "&nbsp;", "5", "Involuntary 5", "Sleep"}},
-        {"Receptor Locus Numbers", 33, {"&nbsp;", "&nbsp;", "8", "Gait 0", "Trigger various walking gaits (0=default)."}},
+        {"Receptor Locus Numbers",
+         33,
+         {"&nbsp;", "&nbsp;", "8", "Gait 0", "Trigger various walking gaits (0=default)."}},
         {"Receptor Locus Numbers", 49, {"&nbsp;", "&nbsp;", "24", "Gait 16", "&nbsp;"}},
         {"Receptor Locus Numbers", 70, {"&nbsp;", "&nbsp;", "19", "Drive 19", "&nbsp;"}},
         {"Emitter Locus Numbers", 7, {"1 Creature", "&nbsp;", "&nbsp;", "&nbsp;", "&nbsp;"}},

@@ -43,8 +43,7 @@ protected:
     // A script of the creature's own classifier that counts its starts in a
     // game variable and then waits, so that it keeps running.
     static void InstallCounting(int event) {
-        Install(kFamily, kGenus, kSpecies, event,
-                "addv game \"starts" + std::to_string(event) + "\" 1 wait 1000");
+        Install(kFamily, kGenus, kSpecies, event, "addv game \"starts" + std::to_string(event) + "\" 1 wait 1000");
     }
     static int Starts(int event) {
         return theApp().GetWorldRef().GetGameVariable("starts" + std::to_string(event)).GetInteger();
@@ -361,7 +360,8 @@ protected:
     // The senses, then the motor faculty, as the creature's update runs them.
     static void Sense(Creature& creature, float seen = -1.0f, int category = kBoxCategory) {
         creature.GetSensoryFaculty().Update();
-        if (seen >= 0.0f) creature.GetBrain().SetNeuronState(kVision, category, 0, seen);
+        if (seen >= 0.0f)
+            creature.GetBrain().SetNeuronState(kVision, category, 0, seen);
         creature.GetMotorFaculty().Update();
     }
 };
@@ -462,8 +462,8 @@ TEST_F(MotorAttention, ApproachWalksToItOrSignalsTheWay) {
     // Stimulus 48 raises chemical 10, 58 chemical 11 and 54 chemical 12
     // (gene bytes 108-254 are chemicals 1-147).
     const auto raising = [](int number, int chemicalByte) {
-        return senses_genome::StimulusGene{.number = number, .chemicals = {chemicalByte, 255, 255, 255},
-                                           .amounts = {248, 124, 124, 124}};
+        return senses_genome::StimulusGene{
+            .number = number, .chemicals = {chemicalByte, 255, 255, 255}, .amounts = {248, 124, 124, 124}};
     };
     WriteGenome(senses_genome::PerceivingGenome({raising(48, 117), raising(58, 118), raising(54, 119)}), "signals");
     Creature& creature = Made(1, 1, "signals");

@@ -28,7 +28,8 @@ protected:
     }
     static void Drives(Creature& creature, std::initializer_list<std::pair<int, float>> levels) {
         creature.GetLoci().drives.fill(0.0f);
-        for (auto [drive, level] : levels) creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
+        for (auto [drive, level] : levels)
+            creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
     }
 };
 
@@ -45,7 +46,8 @@ TEST_F(Music, MoodWeighsFourteenDrivesAndThreatIsDriveTen) {
     } cases[] = {
         {"all drives at 0", {}, 1.0f - 1020.0f / 4845.0f},
         {"drive 0 full", {{0, 1.0f}}, 1.0f - 2044.0f / 4845.0f},
-        {"every bad drive full", {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {8, 1}, {9, 1}, {10, 1}, {12, 1}},
+        {"every bad drive full",
+         {{0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}, {6, 1}, {8, 1}, {9, 1}, {10, 1}, {12, 1}},
          1.0f - 4860.0f / 4845.0f},
         {"the good drive full", {{13, 1.0f}}, 1.0f - (-1024.0f + 1020.0f) / 4845.0f},
         {"drives 7, 11 and 14-19 take no part", {{7, 1}, {11, 1}, {14, 1}, {19, 1}}, 1.0f - 1020.0f / 4845.0f},
@@ -57,7 +59,8 @@ TEST_F(Music, MoodWeighsFourteenDrivesAndThreatIsDriveTen) {
     };
     for (const auto& c : cases) {
         Drives(creature, {});
-        for (auto [drive, level] : c.drives) creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
+        for (auto [drive, level] : c.drives)
+            creature.GetLoci().drives[static_cast<std::size_t>(drive)] = level;
         EXPECT_FLOAT_EQ(music.GetMood(), c.mood) << c.name;
     }
     Drives(creature, {{10, 0.75f}, {9, 0.5f}});
@@ -76,7 +79,8 @@ TEST_F(Music, TheSituationLobeSensesMoodAndThreat) {
     Creature& creature = Made(1, 1, "lobes");
     const Brain& brain = creature.GetBrain();
     const auto update = [&] {
-        do creature.Update();
+        do
+            creature.Update();
         while (creature.updateCount % Creature::kPhaseCount != creature.GetUpdatePhase());
     };
     update();
@@ -96,8 +100,8 @@ TEST_F(Music, TheSelectedSpeciesFollowsTheGameVariableAndTheGenus) {
     Creature& creature = Made();
     const MusicFaculty& music = creature.GetMusicFaculty();
     const auto genus = [&](int g) {
-        creature.classifier = Classifier(creature.classifier.Family(), static_cast<std::uint32_t>(g),
-                                         creature.classifier.Species(), 0);
+        creature.classifier =
+            Classifier(creature.classifier.Family(), static_cast<std::uint32_t>(g), creature.classifier.Species(), 0);
     };
     World& world = theApp().GetWorldRef();
     // Missing: made as the integer 0.
@@ -146,7 +150,8 @@ TEST_F(Music, TheStatisticsAverageTheCreaturesOnScreenThatCount) {
     // a creature on screen is one whose body covers that point.
     IntRect view;
     theMainCamera().GetViewArea(view);
-    const auto place = [&](bool onScreen, float health, std::initializer_list<std::pair<int, float>> drives) -> Creature& {
+    const auto place = [&](bool onScreen, float health,
+                           std::initializer_list<std::pair<int, float>> drives) -> Creature& {
         Creature& made = Made();
         made.MoveFootTo(0.0f, 0.0f);
         const float dx = made.position.x + made.width / 2.0f, dy = made.position.y + made.height / 2.0f;

@@ -36,8 +36,14 @@ TEST(Organ, ReceptorsWriteTheirCombinedOutputOnTicks) {
     };
     for (const Case& c : cases) {
         GeneWriter genes = Steady();
-        ChemistryWriter(genes).Receptor(
-            {.organ = 1, .tissue = kDrives, .id = 3, .chemical = 10, .threshold = 51, .nominal = 26, .gain = 128, .flags = c.flags});
+        ChemistryWriter(genes).Receptor({.organ = 1,
+                                         .tissue = kDrives,
+                                         .id = 3,
+                                         .chemical = 10,
+                                         .threshold = 51,
+                                         .nominal = 26,
+                                         .gain = 128,
+                                         .flags = c.flags});
         ChemistryCreature creature;
         creature.Express(genes);
         creature.chemistry.SetChemical(10, 0.6f);
@@ -114,8 +120,15 @@ TEST(Organ, EmittersSampleAtTheirRate) {
     };
     for (const Case& c : cases) {
         GeneWriter genes = Steady();
-        ChemistryWriter(genes).Organ({.clockRate = kFullClock}).Emitter(
-            {.organ = 1, .tissue = kCirculatory, .id = 4, .chemical = 20, .threshold = 51, .divisor = c.divisor, .gain = 255});
+        ChemistryWriter(genes)
+            .Organ({.clockRate = kFullClock})
+            .Emitter({.organ = 1,
+                      .tissue = kCirculatory,
+                      .id = 4,
+                      .chemical = 20,
+                      .threshold = 51,
+                      .divisor = c.divisor,
+                      .gain = 255});
         ChemistryCreature creature;
         creature.Express(genes);
         creature.loci.floatingLoci[4] = 0.45f;
@@ -164,8 +177,15 @@ TEST(Organ, ReactionsConvertAFractionOfTheLimitingReactant) {
     };
     for (const Case& c : cases) {
         GeneWriter genes = Steady();
-        ChemistryWriter(genes).Organ({.clockRate = kFullClock}).Reaction(
-            {.amount1 = 2, .reactant1 = 20, .amount2 = 1, .reactant2 = 21, .productAmount1 = 3, .product1 = 22, .rate = c.rate});
+        ChemistryWriter(genes)
+            .Organ({.clockRate = kFullClock})
+            .Reaction({.amount1 = 2,
+                       .reactant1 = 20,
+                       .amount2 = 1,
+                       .reactant2 = 21,
+                       .productAmount1 = 3,
+                       .product1 = 22,
+                       .rate = c.rate});
         ChemistryCreature creature;
         creature.Express(genes);
         creature.chemistry.SetChemical(20, 0.4f);
@@ -234,7 +254,10 @@ TEST(Organ, OwnLociAndReactionIndices) {
 TEST(Organ, WithoutEnergyEachTickInjures) {
     GeneWriter genes;
     genes.Genus(0);
-    ChemistryWriter(genes).HalfLives(255).Organ({.clockRate = kFullClock, .noEnergyDamage = 128}).Reaction({.reactant1 = 20});
+    ChemistryWriter(genes)
+        .HalfLives(255)
+        .Organ({.clockRate = kFullClock, .noEnergyDamage = 128})
+        .Reaction({.reactant1 = 20});
     ChemistryCreature creature;
     creature.Express(genes);
     Organ& organ = *creature.chemistry.GetOrgan(1);
@@ -284,8 +307,9 @@ TEST(Organ, RepairClosesTheGapWhileEnergyLasts) {
 
 TEST(Organ, ADeadOrganDoesNothing) {
     GeneWriter genes = Steady();
-    ChemistryWriter(genes).Organ({.clockRate = kFullClock, .repairDamageRate = 255}).Receptor(
-        {.organ = 2, .id = 0, .chemical = 10, .gain = 255});
+    ChemistryWriter(genes)
+        .Organ({.clockRate = kFullClock, .repairDamageRate = 255})
+        .Receptor({.organ = 2, .id = 0, .chemical = 10, .gain = 255});
     ChemistryCreature creature;
     creature.Express(genes);
     Organ& organ = *creature.chemistry.GetOrgan(1);

@@ -71,7 +71,8 @@ protected:
     }
     // Runs the creature's updates until its faculties have run once.
     static void RunFaculties(Creature& creature) {
-        do creature.Update();
+        do
+            creature.Update();
         while (creature.updateCount % Creature::kPhaseCount != creature.GetUpdatePhase());
     }
 };
@@ -84,7 +85,8 @@ TEST_F(Reproduction, FertilityTurnsOnAboveTheUpperLevelAndOffBelowTheLower) {
     const struct {
         float ovulate;
         float fertile;
-    } steps[] = {{0.6f, 0.0f}, {0.63f, 1.0f}, {0.4f, 1.0f}, {0.314f, 1.0f}, {0.3f, 0.0f}, {0.627f, 0.0f}, {0.628f, 1.0f}};
+    } steps[] = {{0.6f, 0.0f}, {0.63f, 1.0f},  {0.4f, 1.0f},  {0.314f, 1.0f},
+                 {0.3f, 0.0f}, {0.627f, 0.0f}, {0.628f, 1.0f}};
     for (const auto& step : steps) {
         Receptor(creature, kOvulate) = step.ovulate;
         faculty.Update();
@@ -171,7 +173,16 @@ TEST_F(Reproduction, AMatingMakesOneChildOfBothParentsInHerFirstSlot) {
 }
 
 TEST_F(Reproduction, WhoConceivesAndWhoKeepsHisSperm) {
-    enum Change { kNoIt, kItIsMale, kItOfAnotherGenus, kItNotACreature, kNotReceptive, kPregnant, kHeInfertile, kSheInfertile };
+    enum Change {
+        kNoIt,
+        kItIsMale,
+        kItOfAnotherGenus,
+        kItNotACreature,
+        kNotReceptive,
+        kPregnant,
+        kHeInfertile,
+        kSheInfertile
+    };
     const struct {
         Change change;
         bool spent;
@@ -215,11 +226,8 @@ TEST_F(Reproduction, ALitterFillsItsSlotsAndIdenticalTwinsShareTheFirstChildsGen
         int children;
         bool allIdentical;
     } cases[] = {
-        {4, 1.0f, 1.0f, 1.0f, 4, true},
-        {4, 1.0f, 1.0f, 0.0f, 4, false},
-        {4, 1.0f, 0.0f, 1.0f, 2, true},
-        {1, 1.0f, 1.0f, 1.0f, 1, true},
-        {3, 0.0f, 1.0f, 1.0f, 1, true},
+        {4, 1.0f, 1.0f, 1.0f, 4, true}, {4, 1.0f, 1.0f, 0.0f, 4, false}, {4, 1.0f, 0.0f, 1.0f, 2, true},
+        {1, 1.0f, 1.0f, 1.0f, 1, true}, {3, 0.0f, 1.0f, 1.0f, 1, true},
     };
     for (const auto& c : cases) {
         theApp().GetWorldRef().GetGameVariable("engine_multiple_birth_maximum").SetInteger(static_cast<int>(c.maximum));
@@ -240,14 +248,17 @@ TEST_F(Reproduction, ALitterFillsItsSlotsAndIdenticalTwinsShareTheFirstChildsGen
         bool identical = true;
         for (int slot = 1; slot <= 5; ++slot) {
             const std::string child = female->genomeStore.GetMoniker(slot);
-            if (child.empty()) continue;
+            if (child.empty())
+                continue;
             ++children;
             EXPECT_EQ(child.substr(0, 4), "002-");
             identical = identical && FileBytes(GetGenomeFilePath(child)) == genes;
-            if (slot > 1) EXPECT_NE(child, first);
+            if (slot > 1)
+                EXPECT_NE(child, first);
         }
         EXPECT_EQ(children, c.children) << c.maximum << " " << c.first << " " << c.subsequent << " " << c.identical;
-        EXPECT_EQ(identical, c.allIdentical) << c.maximum << " " << c.first << " " << c.subsequent << " " << c.identical;
+        EXPECT_EQ(identical, c.allIdentical)
+            << c.maximum << " " << c.first << " " << c.subsequent << " " << c.identical;
     }
 }
 
@@ -262,11 +273,18 @@ TEST_F(Reproduction, TheMutationLociPassAsTruncatedIntegersOfEightBits) {
         float chance, degree;
         std::uint8_t expectedChance, expectedDegree;
     } cases[] = {
-        {1.0f, 0.5f, 1, 0},    {0.5f, 0.9f, 0, 0},  {255.9f, 128.0f, 255, 128}, {256.0f, 3.0f, 0, 3},
-        {-1.0f, 3.0f, 255, 3}, {1e20f, nan, 255, 0}, {-1e20f, 300.0f, 0, 44},  {nan, 1.0f, 0, 1},
+        {1.0f, 0.5f, 1, 0},
+        {0.5f, 0.9f, 0, 0},
+        {255.9f, 128.0f, 255, 128},
+        {256.0f, 3.0f, 0, 3},
+        {-1.0f, 3.0f, 255, 3},
+        {1e20f, nan, 255, 0},
+        {-1e20f, 300.0f, 0, 44},
+        {nan, 1.0f, 0, 1},
         {257.5f, 1.0f, 1, 1},
         // Every byte mutates: the degree shapes every mask.
-        {255.0f, 511.0f, 255, 255}, {255.0f, -2.5f, 255, 254},
+        {255.0f, 511.0f, 255, 255},
+        {255.0f, -2.5f, 255, 254},
     };
     auto [male, female] = MakeCouple("m");
     for (const auto& c : cases) {
@@ -283,7 +301,8 @@ TEST_F(Reproduction, TheMutationLociPassAsTruncatedIntegersOfEightBits) {
         ASSERT_FALSE(child.empty());
         // Receptive, first-child and identical draws come first.
         theRandomSeed() = seed;
-        for (int draw = 0; draw < 3; ++draw) RandomFloat();
+        for (int draw = 0; draw < 3; ++draw)
+            RandomFloat();
         GenomeStore& store = female->genomeStore;
         ASSERT_TRUE(store.Crossover(9, store, 0, male->genomeStore, 0, c.expectedChance, c.expectedDegree,
                                     c.expectedChance, c.expectedDegree, true));

@@ -81,11 +81,21 @@ TEST(SVRule, NeuronResults) {
     const std::vector<NeuronCase> cases = {
         {"store clamps the input", {{2, kStoreNeuron, 0}}, 1.7f, {}, 0, 1.0f, false},
         {"store keeps a value in range", {{2, kStoreNeuron, 0}}, -0.3f, {}, 0, -0.3f, false},
-        {"tend to 1 at rate 62/248", {{24, kValue, 62}, {25, kValue, 248}, {2, kStoreNeuron, 0}}, 0.6f, {}, 0, 0.7f,
+        {"tend to 1 at rate 62/248",
+         {{24, kValue, 62}, {25, kValue, 248}, {2, kStoreNeuron, 0}},
+         0.6f,
+         {},
+         0,
+         0.7f,
          false},
         {"division by 0 skipped", {{20, 9, 0}, {2, kStoreNeuron, 0}}, 0.4f, {}, 0, 0.4f, false},
         {"into 0 skipped", {{3, 9, 0}, {21, 10, 0}, {2, kStoreNeuron, 0}}, 0.4f, {}, 0, 0.0f, false},
-        {"whole-number operand", {{3, kWhole, 100}, {19, kValue, 124}, {45, kStoreNeuron, 0}}, 0.0f, {}, 0, 1.0f,
+        {"whole-number operand",
+         {{3, kWhole, 100}, {19, kValue, 124}, {45, kStoreNeuron, 0}},
+         0.0f,
+         {},
+         0,
+         1.0f,
          false},
         {"opcode 50 with 0 does neither step", {{50, 9, 0}}, 0.5f, {0, 0.25f}, 1, 0.25f, false},
         {"opcode 50 divides then adds", {{50, kValue, 124}}, 0.25f, {0, 0.25f}, 1, 0.75f, false},
@@ -94,25 +104,64 @@ TEST(SVRule, NeuronResults) {
         {"NaN index reads state 0", {{63, 0, 0}}, nan, {0.125f}, 4, 0.125f, false},
         {"2.5 rounds away from zero, index 3", {{63, 1, 0}}, 2.5f, {0, 0, 0, 0.5f}, 4, 0.5f, false},
         {"-2.5 rounds to -3, index 5", {{63, 1, 0}}, -2.5f, {0, 0, 0, 0, 0, 0.5f}, 4, 0.5f, false},
-        {"a go-to to a NaN line is ignored", {{52, 1, 0}, {3, kValue, 124}, {2, kStoreNeuron, 0}}, nan, {}, 0,
-         0.5f, false},
-        {"a go-to to minus infinity is ignored", {{52, 1, 0}, {3, kValue, 124}, {2, kStoreNeuron, 0}},
-         -std::numeric_limits<float>::infinity(), {}, 0, 0.5f, false},
-        {"a go-to to a line past any integer stops", {{52, 1, 0}, {3, kValue, 124}, {2, kStoreNeuron, 0}}, 1e30f,
-         {}, 0, 0.0f, false},
-        {"huge index stays inside", {{3, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255},
-          {19, kWhole, 255}, {64, 0, 0}}, 0.0f, {0, 0, 0, 0, 0.5f}, 0, 0.5f, false},
+        {"a go-to to a NaN line is ignored",
+         {{52, 1, 0}, {3, kValue, 124}, {2, kStoreNeuron, 0}},
+         nan,
+         {},
+         0,
+         0.5f,
+         false},
+        {"a go-to to minus infinity is ignored",
+         {{52, 1, 0}, {3, kValue, 124}, {2, kStoreNeuron, 0}},
+         -std::numeric_limits<float>::infinity(),
+         {},
+         0,
+         0.5f,
+         false},
+        {"a go-to to a line past any integer stops",
+         {{52, 1, 0}, {3, kValue, 124}, {2, kStoreNeuron, 0}},
+         1e30f,
+         {},
+         0,
+         0.0f,
+         false},
+        {"huge index stays inside",
+         {{3, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {64, 0, 0}},
+         0.0f,
+         {0, 0, 0, 0, 0.5f},
+         0,
+         0.5f,
+         false},
         {"register sets the result", {{31, 0, 0}}, 0.0f, {}, 0, 0.0f, true},
         {"if fails on the last line ends the run",
-         {{30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0},
-          {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {30, 0, 0}, {2, kStoreNeuron, 0}, {11, 9, 0}},
-         0.5f, {}, 0, 0.5f, false},
+         {{30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {30, 0, 0},
+          {2, kStoreNeuron, 0},
+          {11, 9, 0}},
+         0.5f,
+         {},
+         0,
+         0.5f,
+         false},
     };
     for (const NeuronCase& c : cases) {
         SCOPED_TRACE(c.what);
         Arrays arrays;
         arrays.input[0] = c.input;
-        for (size_t i = 0; i < c.neuronBefore.size(); ++i) arrays.neuron[i] = c.neuronBefore[i];
+        for (size_t i = 0; i < c.neuronBefore.size(); ++i)
+            arrays.neuron[i] = c.neuronBefore[i];
         EXPECT_EQ(arrays.Run(MakeRule(c.lines)), c.result);
         EXPECT_FLOAT_EQ(arrays.neuron[c.state], c.expected);
     }
@@ -135,10 +184,12 @@ TEST(SVRule, GotoOnlyJumpsForward) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<Line> lines;
-        for (int i = 0; i < 8; ++i) lines.push_back(i == c.gotoLine ? Line{52, kWhole, c.target} : Line{1, 3, i});
+        for (int i = 0; i < 8; ++i)
+            lines.push_back(i == c.gotoLine ? Line{52, kWhole, c.target} : Line{1, 3, i});
         SVRule rule = MakeRule(lines);
         Arrays arrays;
-        for (float& state : arrays.neuron) state = 1.0f;
+        for (float& state : arrays.neuron)
+            state = 1.0f;
         arrays.Run(rule);
         for (int i = c.gotoLine + 1; i < 8; ++i) {
             const bool expected = std::find(c.ran.begin(), c.ran.end(), i) != c.ran.end();
@@ -164,11 +215,17 @@ TEST(SVRule, StopsAreReachedOnlyAsTheLinesBeforeThemSay) {
         {"a failed if skips the stop", {{6, kValue, 248}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
         {"a passed if runs the stop", {{6, kValue, 0}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, untouched},
         {"an if two lines before does not reach past it",
-         {{6, kValue, 248}, {30, 0, 0}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, untouched},
-        {"a go-to jumps over the stop", {{52, kWhole, 3}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
-        {"a go-to after the stop never runs", {{0, 0, 0}, {52, kWhole, 4}, {30, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f,
+         {{6, kValue, 248}, {30, 0, 0}, {0, 0, 0}, {2, kStoreNeuron, 0}},
+         0.5f,
          untouched},
-        {"lines before the stop run", {{2, kStoreNeuron, 0}, {0, 0, 0}, {3, kValue, 0}, {2, kStoreNeuron, 0}}, 0.5f,
+        {"a go-to jumps over the stop", {{52, kWhole, 3}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
+        {"a go-to after the stop never runs",
+         {{0, 0, 0}, {52, kWhole, 4}, {30, 0, 0}, {2, kStoreNeuron, 0}},
+         0.5f,
+         untouched},
+        {"lines before the stop run",
+         {{2, kStoreNeuron, 0}, {0, 0, 0}, {3, kValue, 0}, {2, kStoreNeuron, 0}},
+         0.5f,
          0.5f},
     };
     for (const Case& c : cases) {
@@ -216,7 +273,8 @@ TEST(SVRule, OnlyLinesThatRunDrawRandomNumbers) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         theRandomSeed() = 12345;
-        for (int i = 0; i < c.draws; ++i) RandomStep();
+        for (int i = 0; i < c.draws; ++i)
+            RandomStep();
         const std::uint32_t expected = theRandomSeed();
         theRandomSeed() = 12345;
         Arrays arrays;
@@ -242,8 +300,8 @@ TEST(SVRule, WinnerTakesAllTiesGoToTheLaterNeuron) {
 TEST(SVRule, TractOpcodesActOnlyInTracts) {
     // threshold 0.5, rate 10 clamped to 1, chemical from the accumulator (300.7
     // truncates to 300, low byte 44), exchange rate 0.5, then the exchange.
-    const SVRule rule = MakeRule({{57, kValue, 124}, {58, 13, 248}, {59, 0, 0}, {43, 12, 124}, {44, kValue, 62},
-                                  {62, 12, 248}});
+    const SVRule rule =
+        MakeRule({{57, kValue, 124}, {58, 13, 248}, {59, 0, 0}, {43, 12, 124}, {44, kValue, 62}, {62, 12, 248}});
     Arrays lobe;
     lobe.input[0] = 300.7f;
     lobe.dendrite[0] = 0.0f;
@@ -274,8 +332,8 @@ TEST(SVRule, ChemicalOperandsWrapTheirOffsets) {
     float chemicals[256] = {};
     chemicals[4] = 0.25f;
     chemicals[10] = 0.5f;
-    SVRule rule = MakeRule({{3, 6, 250}, {2, kStoreNeuron, 0}, {3, 8, 0}, {2, kStoreNeuron, 1}, {3, 7, 10},
-                            {2, kStoreNeuron, 2}});
+    SVRule rule = MakeRule(
+        {{3, 6, 250}, {2, kStoreNeuron, 0}, {3, 8, 0}, {2, kStoreNeuron, 1}, {3, 7, 10}, {2, kStoreNeuron, 2}});
     rule.SetChemicals(chemicals);
     Arrays arrays;
     arrays.Run(rule, nullptr, 10, 266);
@@ -294,7 +352,8 @@ TEST(SVRule, ExecuteMatchesTheLineByLineLoopOverRandomRules) {
     auto pick = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); };
     auto value = [&] {
         static const float special[] = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-3f, 3.0f, -2.5f};
-        if (pick(0, 4) == 0) return special[pick(0, 7)];
+        if (pick(0, 4) == 0)
+            return special[pick(0, 7)];
         return std::uniform_real_distribution<float>(-1.5f, 1.5f)(random);
     };
     struct Memory {
@@ -325,18 +384,21 @@ TEST(SVRule, ExecuteMatchesTheLineByLineLoopOverRandomRules) {
             const int type = jumps && pick(0, 1) ? 15 : pick(0, SVRule::kMaxOperandType);
             const int operand = jumps && type == 15 ? pick(0, 18) : pick(0, SVRule::MaxOperand(type));
             rule.SetInstruction(line, opcode, type, operand);
-            if (pick(0, 7) == 0) rule.SetFloat(line, std::clamp(value(), -1.0f, 1.0f));
+            if (pick(0, 7) == 0)
+                rule.SetFloat(line, std::clamp(value(), -1.0f, 1.0f));
         }
         Memory start{};
         for (auto& array : start.arrays)
-            for (float& element : array) element = value();
-        for (float& chemical : start.chemicals) chemical = value();
+            for (float& element : array)
+                element = value();
+        for (float& chemical : start.chemicals)
+            chemical = value();
         rule.SetChemicals(start.chemicals);
         const int a = pick(0, 300), b = pick(0, 300);
         for (const bool shared : {false, true}) {
             for (const bool inTract : {false, true}) {
-                SCOPED_TRACE(::testing::Message() << "round " << round << (shared ? ", shared" : "")
-                                                  << (inTract ? ", in a tract" : ""));
+                SCOPED_TRACE(::testing::Message()
+                             << "round " << round << (shared ? ", shared" : "") << (inTract ? ", in a tract" : ""));
                 Memory fast = start, plain = start;
                 auto run = [&](Memory& m, bool lineByLine) {
                     float* input = m.arrays[0];
@@ -350,7 +412,8 @@ TEST(SVRule, ExecuteMatchesTheLineByLineLoopOverRandomRules) {
                 const bool fastResult = run(fast, false);
                 const std::uint32_t fastSeed = theRandomSeed();
                 const bool plainResult = run(plain, true);
-                if (fastSeed != 99 || theRandomSeed() != 99) ++drawing;
+                if (fastSeed != 99 || theRandomSeed() != 99)
+                    ++drawing;
                 EXPECT_EQ(fastResult, plainResult);
                 EXPECT_EQ(fastSeed, theRandomSeed());
                 ASSERT_TRUE(same(fast, plain));
@@ -381,14 +444,17 @@ TEST(SVRule, OperandsOutsideTheArraysActAsTheSameValueInAnArray) {
     for (int round = 0; round < 12; ++round) {
         Arrays start;
         for (float* array : {start.input, start.dendrite, start.neuron, start.spare})
-            for (int e = 0; e < 8; ++e) array[e] = value();
+            for (int e = 0; e < 8; ++e)
+                array[e] = value();
         float chemicals[256];
-        for (float& chemical : chemicals) chemical = value();
+        for (float& chemical : chemicals)
+            chemical = value();
         const int a = std::uniform_int_distribution<int>(0, 300)(random);
         const int b = std::uniform_int_distribution<int>(0, 300)(random);
         const int operand = std::uniform_int_distribution<int>(0, 255)(random);
         for (int opcode = 0; opcode <= SVRule::kMaxOpcode; ++opcode) {
-            if (std::find(noOperand.begin(), noOperand.end(), opcode) != noOperand.end()) continue;
+            if (std::find(noOperand.begin(), noOperand.end(), opcode) != noOperand.end())
+                continue;
             for (const int type : {kAccumulator, kRandom, kChemicalPlusA, kChemicalPlusB}) {
                 // Load neuron 1, the line under test, store the accumulator.
                 SVRule special = MakeRule({{3, kStoreNeuron, 1}, {opcode, type, operand}, {2, kStoreNeuron, 7}});
@@ -407,8 +473,8 @@ TEST(SVRule, OperandsOutsideTheArraysActAsTheSameValueInAnArray) {
                 // The plain rule draws what follows the operand (signal noise).
                 const std::uint32_t plainSeed = theRandomSeed();
                 for (const bool lineByLine : {false, true}) {
-                    SCOPED_TRACE(::testing::Message() << "opcode " << opcode << " type " << type << " round "
-                                                      << round << (lineByLine ? " line by line" : ""));
+                    SCOPED_TRACE(::testing::Message() << "opcode " << opcode << " type " << type << " round " << round
+                                                      << (lineByLine ? " line by line" : ""));
                     Arrays x = start, y = start;
                     x.input[kWhere] = y.input[kWhere] = operandValue;
                     TractPlasticity tx{}, ty{};

@@ -38,7 +38,8 @@ protected:
     std::vector<AgentHandle> EveryAgentTested(Creature& seer, const Classifier& pattern) {
         std::vector<AgentHandle> order;
         for (AgentHandle agent : everyone)
-            if (agent.IsValid()) order.push_back(agent);
+            if (agent.IsValid())
+                order.push_back(agent);
         std::stable_sort(order.begin(), order.end(), [](const AgentHandle& a, const AgentHandle& b) {
             return a.GetAgentPointer()->classifier < b.GetAgentPointer()->classifier;
         });
@@ -53,7 +54,8 @@ protected:
 
 std::vector<int> Ids(const std::vector<AgentHandle>& agents) {
     std::vector<int> ids;
-    for (const AgentHandle& agent : agents) ids.push_back(agent.GetAgentPointer()->uniqueId);
+    for (const AgentHandle& agent : agents)
+        ids.push_back(agent.GetAgentPointer()->uniqueId);
     return ids;
 }
 
@@ -79,7 +81,8 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
     auto randomBox = [&] {
         AgentHandle box = BoxAt(randomKind(), uniform(0.0f, 4000.0f), uniform(kFloor - 400.0f, kFloor - 2.0f),
                                 static_cast<float>(pick(1, 20) * 2), static_cast<float>(pick(1, 20) * 2));
-        if (pick(0, 6) == 0) box.GetAgent().attributes = attributeInvisible;
+        if (pick(0, 6) == 0)
+            box.GetAgent().attributes = attributeInvisible;
     };
     // Boxes whose centres lie on the seer's range along each axis, and a
     // float step to either side of it.
@@ -93,7 +96,8 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
             BoxAt(randomKind(), cx, edge, 10.0f, 10.0f);
     };
 
-    for (int i = 0; i < 150; ++i) randomBox();
+    for (int i = 0; i < 150; ++i)
+        randomBox();
     // What a seer carries stands where the seer is.
     AgentHandle carried = BoxAt(Classifier(2, 3, 2, 0), first.position.x + 5.0f, first.position.y + 5.0f, 8, 8);
     first.carried = carried;
@@ -122,18 +126,21 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
         // Agents move with no change to the index; every other round some
         // die and others are made.
         for (AgentHandle& agent : everyone) {
-            if (!agent.IsValid() || agent.IsCreature() || pick(0, 2) != 0) continue;
+            if (!agent.IsValid() || agent.IsCreature() || pick(0, 2) != 0)
+                continue;
             Agent& moved = agent.GetAgent();
             moved.position.x = std::clamp(moved.position.x + uniform(-600.0f, 600.0f), -50.0f, 4050.0f);
             moved.position.y = uniform(kFloor - 400.0f, kFloor - 2.0f);
-            if (pick(0, 4) == 0) moved.attributes ^= attributeInvisible;
+            if (pick(0, 4) == 0)
+                moved.attributes ^= attributeInvisible;
         }
         first.MoveFootTo(uniform(100.0f, 3900.0f), kFloor);
         if (round % 2 == 1) {
             for (AgentHandle& agent : everyone)
                 if (agent.IsValid() && !agent.IsCreature() && agent != carried && pick(0, 5) == 0)
                     theAgentManager().KillAgent(agent);
-            for (int i = 0; i < 20; ++i) randomBox();
+            for (int i = 0; i < 20; ++i)
+                randomBox();
         }
         carried.GetAgent().position = Vector2D(first.position.x + 5.0f, first.position.y + 5.0f);
     }

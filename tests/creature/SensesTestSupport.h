@@ -75,8 +75,10 @@ protected:
             std::string kept, line;
             bool skipping = false;
             while (std::getline(in, line)) {
-                if (line.rfind("TAG ", 0) == 0) skipping = catalogue.TagPresent(line.substr(5, line.size() - 6));
-                if (!skipping) kept += line + "\n";
+                if (line.rfind("TAG ", 0) == 0)
+                    skipping = catalogue.TagPresent(line.substr(5, line.size() - 6));
+                if (!skipping)
+                    kept += line + "\n";
             }
             std::istringstream text(kept);
             catalogue.ReadStream(text, entry.path().string());
@@ -122,19 +124,20 @@ protected:
     static float Pending(Creature& creature, const std::string& lobe, int neuron) {
         Brain& brain = creature.GetBrain();
         for (int index = 0; index < brain.GetLobeCount(); ++index) {
-            if (brain.GetLobe(index)->GetName() != lobe) continue;
+            if (brain.GetLobe(index)->GetName() != lobe)
+                continue;
             std::ostringstream out;
-            if (!brain.DumpNeuron(index, neuron, out)) return NAN;
+            if (!brain.DumpNeuron(index, neuron, out))
+                return NAN;
             const std::string bytes = out.str();
             std::uint32_t bits = 0;
-            for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(b)]);
+            for (int b = 3; b >= 0; --b)
+                bits = (bits << 8) | static_cast<unsigned char>(bytes[static_cast<size_t>(b)]);
             return std::bit_cast<float>(bits);
         }
         return NAN;
     }
-    static float Chemical(Creature& creature, int chemical) {
-        return creature.GetBiochemistry().GetChemical(chemical);
-    }
+    static float Chemical(Creature& creature, int chemical) { return creature.GetBiochemistry().GetChemical(chemical); }
 
     std::vector<sg::StimulusGene> stimuli;
     int room = -1, otherRoom = -1;

@@ -29,9 +29,11 @@ TEST_F(Senses, CategoriesComeFromTheCatalogueAndUnmatchedClassifiersAre39) {
 TEST_F(Senses, CategoryCountsThatDifferKeepTheOldTablesAndAreReported) {
     ASSERT_TRUE(SensoryFaculty::SetupStaticVariablesFromCatalogue());
     std::string text = "TAG \"Agent Categories\"\n";
-    for (int i = 0; i < 40; ++i) text += "\"other" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 40; ++i)
+        text += "\"other" + std::to_string(i) + "\"\n";
     text += "TAG \"Agent Classifiers\"\n";
-    for (int i = 0; i < 39; ++i) text += "\"3 " + std::to_string(i + 1) + " 0\"\n";
+    for (int i = 0; i < 39; ++i)
+        text += "\"3 " + std::to_string(i + 1) + " 0\"\n";
     UseCatalogue(text);
     shown.clear();
     EXPECT_FALSE(SensoryFaculty::SetupStaticVariablesFromCatalogue());
@@ -48,8 +50,12 @@ TEST_F(Senses, CategoryCountsThatDifferKeepTheOldTablesAndAreReported) {
 
 TEST_F(Senses, StimulusGenesFillTheTableByNumberWithRotatedChemicals) {
     stimuli = {
-        {.number = 120, .significance = 255, .verb = 255, .flags = 0x14,
-         .chemicals = {0, 107, 108, 255}, .amounts = {0, 124, 248, 249}},
+        {.number = 120,
+         .significance = 255,
+         .verb = 255,
+         .flags = 0x14,
+         .chemicals = {0, 107, 108, 255},
+         .amounts = {0, 124, 248, 249}},
         {.number = 3, .significance = 51, .verb = 7},
     };
     WriteGenome(sg::PerceivingGenome(stimuli));
@@ -69,7 +75,8 @@ TEST_F(Senses, StimulusGenesFillTheTableByNumberWithRotatedChemicals) {
 
 TEST_F(Senses, DriveValuesRotateOntoChemicals) {
     const std::pair<int, int> cases[] = {{0, 148}, {19, 167}, {107, 255}, {108, 1}, {120, 13}, {254, 147}, {255, 0}};
-    for (auto [value, chemical] : cases) EXPECT_EQ(Stimulus::ChemicalOfDriveValue(value), chemical) << value;
+    for (auto [value, chemical] : cases)
+        EXPECT_EQ(Stimulus::ChemicalOfDriveValue(value), chemical) << value;
 }
 
 TEST_F(Senses, AStimulusRecordSurvivesTheArchive) {
@@ -227,13 +234,14 @@ TEST_F(Senses, SynchronousLearningCreditsOnlyITRunningTheExpectedScriptAndThePoi
         bool teaches;
     };
     const Case cases[] = {
-        {it, expected, true},           {it, expected + 1, false}, {it, -1, false},
-        {stranger, expected, false},    {thePointer(), -1, true},  {creature.selfHandle, -1, true},
+        {it, expected, true},        {it, expected + 1, false}, {it, -1, false},
+        {stranger, expected, false}, {thePointer(), -1, true},  {creature.selfHandle, -1, true},
     };
     float taught = 0.0f;
     for (const Case& c : cases) {
         senses.AdjustDriveChemical(kDrive0Chemical, 0.125f, c.script, c.source);
-        if (c.teaches) taught += 0.125f;
+        if (c.teaches)
+            taught += 0.125f;
         EXPECT_FLOAT_EQ(Pending(creature, "resp", 0), taught) << c.script;
     }
     // A setting that is no integer counts as 0 and becomes 0.
@@ -257,7 +265,8 @@ TEST_F(Senses, AnAsleepUpdateAddsNothingButForgetsTheDead) {
     EXPECT_TRUE(senses.GetRememberedAgent(0).IsNull());
     EXPECT_FALSE(senses.GetRememberedMoniker(0).empty());
     for (const char* lobe : {"driv", "situ", "visn", "smel"})
-        for (int neuron = 0; neuron < 9; ++neuron) EXPECT_EQ(Pending(creature, lobe, neuron), 0.0f) << lobe;
+        for (int neuron = 0; neuron < 9; ++neuron)
+            EXPECT_EQ(Pending(creature, lobe, neuron), 0.0f) << lobe;
 }
 
 TEST_F(Senses, VisionLooksAtTheNearestOfACategoryAndKeepsAnAttendedOne) {
@@ -322,7 +331,8 @@ TEST_F(Senses, NearbyRandomChoiceKeepsFiveCandidatesAtMost) {
     // Five within reach and a sixth farther than all of them: the sixth is
     // never kept, so never chosen; the fallback is never chosen either.
     std::vector<AgentHandle> near;
-    for (int i = 0; i < 5; ++i) near.push_back(Box(centre + 0.5f * static_cast<float>(i), 5, 2));
+    for (int i = 0; i < 5; ++i)
+        near.push_back(Box(centre + 0.5f * static_cast<float>(i), 5, 2));
     AgentHandle sixth = Box(centre + 2.5f, 5, 3);
     std::map<Agent*, int> chosen;
     for (int run = 0; run < 200; ++run) {
@@ -369,8 +379,8 @@ TEST_F(Senses, KinshipComesFromParentsAndEmptyParentsAreNobodys) {
         float kinship;
         float strangerMark;
     };
-    const Case cases[] = {{&halfSibling, 0.225f, 0.0f}, {&engineered, 0.175f, 0.0f}, {&stranger, 0.0f, -1.0f},
-                          {&mother, 0.8f, 0.0f}};
+    const Case cases[] = {
+        {&halfSibling, 0.225f, 0.0f}, {&engineered, 0.175f, 0.0f}, {&stranger, 0.0f, -1.0f}, {&mother, 0.8f, 0.0f}};
     for (const Case& c : cases) {
         const int entry = senses.AddToFriendOrFoe(c.other->selfHandle);
         ASSERT_GE(entry, 0);
@@ -511,7 +521,8 @@ TEST_F(Senses, RelinkingFindsRememberedCreaturesByMonikerAndOffersItselfToOthers
                 return true;
             });
             AgentHandle handle(read);
-            if (read) theAgentManager().RegisterCreature(handle);
+            if (read)
+                theAgentManager().RegisterCreature(handle);
             return handle;
         };
         AgentHandle first = load(rememberedFirst ? otherBytes : bytes);
@@ -536,7 +547,8 @@ TEST_F(Senses, ReadingRefusesRememberedListsOfUnequalLengths) {
         const bool ok = archive_bytes::ReadBack(FacultyBytes(c.handles, c.monikers, c.times),
                                                 [&](OmbrelianArchive& archive) { return faculty.Read(archive); });
         EXPECT_EQ(ok, c.accepted) << c.handles << " " << c.monikers << " " << c.times;
-        if (ok) EXPECT_EQ(faculty.GetRememberedCount(), c.handles);
+        if (ok)
+            EXPECT_EQ(faculty.GetRememberedCount(), c.handles);
     }
 }
 

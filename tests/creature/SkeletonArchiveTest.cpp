@@ -45,7 +45,8 @@ protected:
         try {
             AgentHandle read = Loaded(bytes);
             const bool whole = read.IsValid();
-            if (whole) read.GetAgentPointer()->Kill();
+            if (whole)
+                read.GetAgentPointer()->Kill();
             return whole;
         } catch (const OmbrelianArchive::Exception&) {
             return false;
@@ -76,7 +77,8 @@ TEST_F(SkeletonArchive, ACreatureReadBackKeepsItsBody) {
     const Vector2D upFoot = made.upFootPosition;
     const int view = made.view;
     std::vector<Vector2D> extremities;
-    for (int e = 0; e < Skeleton::kExtremityCount; ++e) extremities.push_back(made.extremities[e]);
+    for (int e = 0; e < Skeleton::kExtremityCount; ++e)
+        extremities.push_back(made.extremities[e]);
     std::vector<int> frames, firstImages;
     for (int part = 0; part < 17; ++part) {
         frames.push_back(made.GetPart(part)->GetFrame());
@@ -102,7 +104,8 @@ TEST_F(SkeletonArchive, ACreatureReadBackKeepsItsBody) {
     EXPECT_FALSE(read.updateEveryTick);
     EXPECT_EQ(read.gaitValues[2], 0.25f);
     EXPECT_EQ(read.view, view);
-    for (int e = 0; e < Skeleton::kExtremityCount; ++e) EXPECT_EQ(read.extremities[e], extremities[e]);
+    for (int e = 0; e < Skeleton::kExtremityCount; ++e)
+        EXPECT_EQ(read.extremities[e], extremities[e]);
     ASSERT_TRUE(read.GetBody());
     for (int part = 0; part < 17; ++part) {
         ASSERT_TRUE(read.GetPart(part)) << part;
@@ -141,9 +144,9 @@ TEST_F(SkeletonArchive, AChainOfTheWrongLengthIsRefused) {
 TEST_F(SkeletonArchive, ALimbReferredToTwiceIsRefusedAndAReadGivenUpFreesItsLimbs) {
     struct Relink {
         const char* what;
-        int chain;     // its first limb takes as next
-        int nextOf;    // the limb after this chain's first
-        bool loop;     // or the chain's own first limb
+        int chain;   // its first limb takes as next
+        int nextOf;  // the limb after this chain's first
+        bool loop;   // or the chain's own first limb
     };
     const Relink relinks[] = {
         {"an arm ending in the other arm's forearm", Skeleton::kSecondArm, Skeleton::kFirstArm, false},
@@ -173,7 +176,8 @@ TEST_F(SkeletonArchive, ALimbReferredToTwiceIsRefusedAndAReadGivenUpFreesItsLimb
     Skeleton& body = static_cast<Skeleton&>(handle.GetAgent());
     body.genomeStore.SetMoniker(0, "cut");
     Genome genome((Folder(GENETICS_DIR) / "g.gen").string(), 1, 0, 1, "cut");
-    for (int step = 0; step < 200 && !body.IsBodyBuilt(); ++step) ASSERT_TRUE(body.ExpressGenes(genome, 0));
+    for (int step = 0; step < 200 && !body.IsBodyBuilt(); ++step)
+        ASSERT_TRUE(body.ExpressGenes(genome, 0));
     const std::string plain =
         archive_bytes::PlainBody(archive_bytes::Saved([&](OmbrelianArchive& archive) { body.Write(archive); }));
     body.Kill();
@@ -200,12 +204,12 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
     Skeleton& made = static_cast<Skeleton&>(handle.GetAgent());
     made.genomeStore.SetMoniker(0, "seed");
     Genome genome((Folder(GENETICS_DIR) / "g.gen").string(), 1, 0, 1, "seed");
-    for (int step = 0; step < 200 && !made.IsBodyBuilt(); ++step) ASSERT_TRUE(made.ExpressGenes(genome, 0));
+    for (int step = 0; step < 200 && !made.IsBodyBuilt(); ++step)
+        ASSERT_TRUE(made.ExpressGenes(genome, 0));
     made.MoveFootTo(500.0f, 300.0f);
     made.SetClothing(3, 2, 0);
     made.SetGait(0);
-    const std::string input =
-        "\x01" + archive_bytes::Saved([&](OmbrelianArchive& archive) { made.Write(archive); });
+    const std::string input = "\x01" + archive_bytes::Saved([&](OmbrelianArchive& archive) { made.Write(archive); });
     made.Kill();
     auto read = [](const std::string& bytes) {
         return skeleton_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size());
@@ -214,7 +218,8 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
     EXPECT_NE(read(input.substr(0, input.size() - 40)), "");
     if (std::getenv("OMB_WRITE_FUZZ_SEED"))
         std::ofstream(OMB_FIXTURES_DIR "/fuzz/skeleton_archive/seed-walking-body", std::ios::binary) << input;
-    ExpectKeptFuzzInputs("skeleton_archive", {{"seed-walking-body", ""}, {"limb_cut_after_its_chain", "OBQ"}, {"read_as_killed", "OBQ"}},
+    ExpectKeptFuzzInputs("skeleton_archive",
+                         {{"seed-walking-body", ""}, {"limb_cut_after_its_chain", "OBQ"}, {"read_as_killed", "OBQ"}},
                          skeleton_archive_fuzz::ReadInput);
 }
 
@@ -225,7 +230,8 @@ TEST_F(SkeletonArchive, FieldsThatWouldIndexPastTheirTablesAreRefused) {
     Skeleton& made = static_cast<Skeleton&>(handle.GetAgent());
     made.genomeStore.SetMoniker(0, "fields");
     Genome genome((Folder(GENETICS_DIR) / "g.gen").string(), 1, 0, 1, "fields");
-    for (int step = 0; step < 200 && !made.IsBodyBuilt(); ++step) ASSERT_TRUE(made.ExpressGenes(genome, 0));
+    for (int step = 0; step < 200 && !made.IsBodyBuilt(); ++step)
+        ASSERT_TRUE(made.ExpressGenes(genome, 0));
     made.MoveFootTo(500.0f, 300.0f);
     made.SetGait(0);
     ASSERT_STREQ(made.GetGaitText(), "013014R");

@@ -83,7 +83,8 @@ TEST_F(SkeletonBuild, BodiesBuiltAgainAreThoseOfAFirstBuild) {
     GeneWriter plain;
     plain.Genus(0);
     WriteGenome(plain, "plain");
-    for (const auto& entry : std::filesystem::directory_iterator(Folder(IMAGES_DIR))) MakeOld(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(Folder(IMAGES_DIR)))
+        MakeOld(entry.path());
     struct Built {
         std::string gallery;
         std::uint16_t bodyPixel = 0;
@@ -111,8 +112,8 @@ TEST_F(SkeletonBuild, BodiesBuiltAgainAreThoseOfAFirstBuild) {
 
     // The body's file changed, however old it looks, gives its new pixels.
     const cbf::PartShape body = cbf::ShapeOf(1);
-    const std::vector<sprite_writer::Image> recoloured(static_cast<std::size_t>(body.images),
-                                                       sprite_writer::Filled(body.width, body.height, cbf::ColourOf(5)));
+    const std::vector<sprite_writer::Image> recoloured(
+        static_cast<std::size_t>(body.images), sprite_writer::Filled(body.width, body.height, cbf::ColourOf(5)));
     cbf::WriteFile(Folder(IMAGES_DIR) / "B00a.C16", sprite_writer::MakeC16(1, recoloured));
     MakeOld(Folder(IMAGES_DIR) / "B00a.C16");
     EXPECT_EQ(build("plain").bodyPixel, cbf::ColourOf(5));
@@ -120,7 +121,8 @@ TEST_F(SkeletonBuild, BodiesBuiltAgainAreThoseOfAFirstBuild) {
 }
 
 TEST_F(SkeletonBuild, TheTemplateSizeIsKeptWithinItsRange) {
-    for (const auto& [asked, megabytes] : std::vector<std::pair<int, std::uintmax_t>>{{1, 1}, {200, 64}, {-3, 1}, {0, 6}}) {
+    for (const auto& [asked, megabytes] :
+         std::vector<std::pair<int, std::uintmax_t>>{{1, 1}, {200, 64}, {-3, 1}, {0, 6}}) {
         SetVariable("engine_creature_template_size_in_mb", asked);
         Creature& made = Made();
         EXPECT_EQ(std::filesystem::file_size(GalleryFile(made)), megabytes << 20) << asked;
@@ -157,7 +159,8 @@ TEST_F(SkeletonBuild, AppearanceGenesChooseEachRegionsFiles) {
     WriteGenome(genes);
     // Genus 1 files for the head and the arms, variant 2 for the body.
     for (int part : {0, 8, 9, 10, 11})
-        cbf::WriteFile(Folder(IMAGES_DIR) / (cbf::Token(part, 1, 0, part == 0 ? 0 : 1) + ".C16"), cbf::PartSprite(part));
+        cbf::WriteFile(Folder(IMAGES_DIR) / (cbf::Token(part, 1, 0, part == 0 ? 0 : 1) + ".C16"),
+                       cbf::PartSprite(part));
     cbf::WriteFile(Folder(IMAGES_DIR) / (cbf::Token(1, 0, 0, 2) + ".C16"), cbf::PartSprite(1));
 
     Creature& made = Made(1, 1);
@@ -188,7 +191,8 @@ TEST_F(SkeletonBuild, APartWithoutAnyFileFailsItsStepEveryTime) {
     // The creature's own gene expression took the first step.
     AgentHandle handle = Unbuilt();
     Creature& made = handle.GetCreature();
-    for (int step = 1; step < 4; ++step) EXPECT_TRUE(made.ExpressSkeletonGenes());
+    for (int step = 1; step < 4; ++step)
+        EXPECT_TRUE(made.ExpressSkeletonGenes());
     EXPECT_FALSE(made.ExpressSkeletonGenes());
     EXPECT_FALSE(made.ExpressSkeletonGenes());
     // A file that turns up lets the build go on from that part.

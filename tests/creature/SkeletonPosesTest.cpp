@@ -81,10 +81,18 @@ TEST_F(SkeletonPoses, EveryDigitUpToTheTargetsEndCounts) {
         const char* target;
         bool reached;
     } cases[] = {
-        {"212122212011200", true}, {"XXXXXXX1XXXXXXX", true},  {"XXXXXXX2XXXXXXX", false},
-        {"XXXXXXXX2XXXXXX", true}, {"XXXXXXXX0XXXXXX", false}, {"XXXXXXXXXXXXXX0", true},
-        {"XXXXXXXXXXXXXX1", false}, {"21", true},              {"22", false},
-        {"3", false},              {"", true},                 {"X?!XXXXXXXXXXXX", true},
+        {"212122212011200", true},
+        {"XXXXXXX1XXXXXXX", true},
+        {"XXXXXXX2XXXXXXX", false},
+        {"XXXXXXXX2XXXXXX", true},
+        {"XXXXXXXX0XXXXXX", false},
+        {"XXXXXXXXXXXXXX0", true},
+        {"XXXXXXXXXXXXXX1", false},
+        {"21", true},
+        {"22", false},
+        {"3", false},
+        {"", true},
+        {"X?!XXXXXXXXXXXX", true},
     };
     for (const auto& c : cases) {
         made.SetTargetPose(c.target);
@@ -103,7 +111,8 @@ TEST_F(SkeletonPoses, StepsMoveEachDigitByOneAndTurnThroughTheTable) {
     made.ApplyPose("222222222222222");
     made.SetTargetPose("3XXXXXXXXXXXXXX");
     std::vector<std::string> turns;
-    for (const std::string& pose : StepUntilReached(made)) turns.push_back(pose.substr(0, 2));
+    for (const std::string& pose : StepUntilReached(made))
+        turns.push_back(pose.substr(0, 2));
     EXPECT_EQ(turns, (std::vector<std::string>{"24", "14", "31"}));
     // Limb digits step by one and count the muscles' work.
     made.ApplyPose("200000000000000");
@@ -125,8 +134,8 @@ TEST_F(SkeletonPoses, LookingAtItPicksTheHeadFromTheTable) {
         float dx, dy;
         char head;
     };
-    for (const Case& c : {Case{20, 40, '0'}, Case{20, -40, '3'}, Case{-70, 0, '2'}, Case{10, 0, '5'},
-                          Case{200, 0, '1'}, Case{100, 8, '2'}}) {
+    for (const Case& c : {Case{20, 40, '0'}, Case{20, -40, '3'}, Case{-70, 0, '2'}, Case{10, 0, '5'}, Case{200, 0, '1'},
+                          Case{100, 8, '2'}}) {
         made.attentionPosition = Vector2D(200.0f + c.dx, static_cast<float>(top) + c.dy);
         made.ApplyPose("222222222222222");
         made.SetTargetPose(made.GetPoseEntry(22));
@@ -135,8 +144,10 @@ TEST_F(SkeletonPoses, LookingAtItPicksTheHeadFromTheTable) {
         // A step goes one digit towards the looked-for head, a turned head
         // at once.
         const char expected = c.head >= '4' ? c.head : c.head > '2' ? '3' : c.head < '2' ? '1' : 'X';
-        if (expected == 'X') EXPECT_EQ(head, '2') << c.dx << " " << c.dy;
-        else EXPECT_EQ(head, expected) << c.dx << " " << c.dy;
+        if (expected == 'X')
+            EXPECT_EQ(head, '2') << c.dx << " " << c.dy;
+        else
+            EXPECT_EQ(head, expected) << c.dx << " " << c.dy;
     }
     // Without IT the head looks ahead ('1').
     made.attention = AgentHandle();
@@ -207,13 +218,15 @@ TEST_F(SkeletonPoses, AnimationsLoopOrEnd) {
     const std::uint8_t once[] = {13, 14};
     made.SetAnimation(once, 2, 0);
     EXPECT_FALSE(made.IsAnimationOver(0));
-    for (int i = 0; i < 20 && !made.IsAnimationOver(0); ++i) made.Update();
+    for (int i = 0; i < 20 && !made.IsAnimationOver(0); ++i)
+        made.Update();
     EXPECT_TRUE(made.IsAnimationOver(0));
     EXPECT_EQ(std::string(made.GetCurrentPose()).substr(3, 6), "110113");
 
     const std::uint8_t loop[] = {13, 14, 255};
     made.SetAnimation(loop, 3, 0);
-    for (int i = 0; i < 40; ++i) made.Update();
+    for (int i = 0; i < 40; ++i)
+        made.Update();
     EXPECT_FALSE(made.IsAnimationOver(0));
     // A gait that names no pose before its repeat is over at once.
     made.SetGait(7);
@@ -238,7 +251,8 @@ TEST_F(SkeletonPoses, WalkStartsTheStrongestGait) {
     made.SetGait(3);
     for (int i = 0; i < 10 && made.GetGaitCursor() == 0; ++i) {
         made.StepPose();
-        if (!made.IsGaitOver() && made.IsTargetPoseReached()) made.AdvanceGait();
+        if (!made.IsGaitOver() && made.IsTargetPoseReached())
+            made.AdvanceGait();
     }
     const int cursor = made.GetGaitCursor();
     EXPECT_GT(cursor, 0);
@@ -270,7 +284,8 @@ TEST_F(SkeletonPoses, TheBodyAnimatesOnEvenTicksOnlyUnlessAskedForEvery) {
     made.SetTargetPose("3XXXXXXXXXXXXXX");
     // An update of the body alone, eyes open: on the faculties' tick the
     // face would follow the drives and the eyes might blink.
-    while ((made.updateCount + 1) % Creature::kPhaseCount == made.GetUpdatePhase()) made.Update();
+    while ((made.updateCount + 1) % Creature::kPhaseCount == made.GetUpdatePhase())
+        made.Update();
     made.expression = 3;
     made.eyesOpen = 1;
     made.Update();
@@ -315,7 +330,8 @@ TEST_F(SkeletonPoses, WalkingGaitsCarryTheBodyAlongTheFloor) {
     // In the right lower room, whose floor lies at 500.
     made.MoveFootTo(300.0f, 495.0f);
     made.WakePhysics();
-    for (int tick = 0; tick < 40 && !made.atRest; ++tick) made.Update();
+    for (int tick = 0; tick < 40 && !made.atRest; ++tick)
+        made.Update();
     ASSERT_TRUE(made.atRest);
     EXPECT_NEAR(made.downFootPosition.y, 500.0f, 1.0f);
 
@@ -336,7 +352,8 @@ TEST_F(SkeletonPoses, WalkingGaitsCarryTheBodyAlongTheFloor) {
                 BodyPart& part = *made.GetPart(p);
                 const Bitmap* bitmap = part.GetGallery()->GetBitmap(part.GetCurrentIndex());
                 ASSERT_NE(bitmap, nullptr);
-                EXPECT_EQ(part.GetDrawable()->AsSpriteDrawable()->GetBitmap(), bitmap) << "part " << p << " tick " << tick;
+                EXPECT_EQ(part.GetDrawable()->AsSpriteDrawable()->GetBitmap(), bitmap)
+                    << "part " << p << " tick " << tick;
                 EXPECT_EQ(part.GetWidth(), bitmap->GetWidth()) << "part " << p << " tick " << tick;
                 EXPECT_EQ(part.GetHeight(), bitmap->GetHeight()) << "part " << p << " tick " << tick;
             }

@@ -42,12 +42,15 @@ protected:
             const int first = Skeleton::kChainFirstPart[chain];
             for (int part = first; part < first + Skeleton::kChainLength[chain]; ++part) {
                 const Limb& limb = *static_cast<Limb*>(made.GetPart(part));
-                EXPECT_EQ(limb.GetPosition(), IntPoint(at.x - limb.X0(), at.y - limb.Y0())) << what << ", part " << part;
+                EXPECT_EQ(limb.GetPosition(), IntPoint(at.x - limb.X0(), at.y - limb.Y0()))
+                    << what << ", part " << part;
                 at = IntPoint(limb.GetX() + limb.X1(), limb.GetY() + limb.Y1());
             }
             const Vector2D end(static_cast<float>(at.x), static_cast<float>(at.y));
-            if (chain == d) EXPECT_EQ(end, made.downFootPosition) << what << ", planted chain " << chain;
-            if (chain != Skeleton::kHeadChain) EXPECT_EQ(made.extremities[chain], end) << what << ", chain " << chain;
+            if (chain == d)
+                EXPECT_EQ(end, made.downFootPosition) << what << ", planted chain " << chain;
+            if (chain != Skeleton::kHeadChain)
+                EXPECT_EQ(made.extremities[chain], end) << what << ", chain " << chain;
         }
         const CreatureHead& head = *made.GetHead();
         for (int k = 0; k < CreatureHead::kAttachedCount; ++k) {
@@ -113,15 +116,17 @@ TEST_F(SkeletonPositions, MoveFootToPlantsTheLowerFootAndPlacesEveryPart) {
 TEST_F(SkeletonPositions, PartsHangFromThePointsOfTheFramesTheyShow) {
     const auto byFrame = [](auto row) {
         std::string text;
-        for (int frame = 0; frame < 16; ++frame) text += cbf::Rows(row(frame), 1);
+        for (int frame = 0; frame < 16; ++frame)
+            text += cbf::Rows(row(frame), 1);
         return text;
     };
     cbf::WriteFile(Folder(BODY_DATA_DIR) / (cbf::Token(1) + ".ATT"), byFrame([](int f) {
-        return std::vector<int>{15, 2 + f % 2, 10, 18 + f % 3, 20, 21 - f % 2, 8 + f % 2, 6, 22, 6 + f % 3, 28, 15};
-    }));
+                       return std::vector<int>{15,        2 + f % 2, 10, 18 + f % 3, 20, 21 - f % 2,
+                                               8 + f % 2, 6,         22, 6 + f % 3,  28, 15};
+                   }));
     cbf::WriteFile(Folder(BODY_DATA_DIR) / (cbf::Token(0) + ".ATT"), byFrame([](int f) {
-        return std::vector<int>{10, 22, 10, 12, 2 + f % 3, 6, 18, 6 - f % 2, 10, f % 4};
-    }));
+                       return std::vector<int>{10, 22, 10, 12, 2 + f % 3, 6, 18, 6 - f % 2, 10, f % 4};
+                   }));
     for (int part : {2, 5, 14, 16})
         cbf::WriteFile(Folder(BODY_DATA_DIR) / (cbf::Token(part) + ".ATT"), byFrame([part](int f) {
                            return std::vector<int>{3 + (f + part) % 2, f % 3, 3, 8 + f % 4};
@@ -133,7 +138,8 @@ TEST_F(SkeletonPositions, PartsHangFromThePointsOfTheFramesTheyShow) {
     const auto setPoints = [&made](int part, int shift) {
         std::uint8_t table[16][4];
         for (int f = 0; f < 16; ++f)
-            for (int i = 0; i < 4; ++i) table[f][i] = static_cast<std::uint8_t>(1 + (f * 3 + i + shift) % 9);
+            for (int i = 0; i < 4; ++i)
+                table[f][i] = static_cast<std::uint8_t>(1 + (f * 3 + i + shift) % 9);
         static_cast<Limb*>(made.GetPart(part))->SetPoints(&table[0][0]);
     };
     const struct {
@@ -144,12 +150,22 @@ TEST_F(SkeletonPositions, PartsHangFromThePointsOfTheFramesTheyShow) {
         {"digits changed", [&] { made.ApplyPose("322330213021302"); }},
         {"facing the viewer", [&] { made.ApplyPose("111223301122330"); }},
         {"head turned away", [&] { made.ApplyPose("2X5XXXXXXXXXXXX"); }},
-        {"a planted leg's table", [&] { setPoints(made.downFoot == 0 ? 3 : 6, 1); made.MoveBy(0.0f, 0.0f); }},
-        {"an arm's and hair's tables", [&] { setPoints(9, 2); setPoints(16, 5); made.MoveBy(0.0f, 0.0f); }},
+        {"a planted leg's table",
+         [&] {
+             setPoints(made.downFoot == 0 ? 3 : 6, 1);
+             made.MoveBy(0.0f, 0.0f);
+         }},
+        {"an arm's and hair's tables",
+         [&] {
+             setPoints(9, 2);
+             setPoints(16, 5);
+             made.MoveBy(0.0f, 0.0f);
+         }},
         {"the body's joints",
          [&] {
              std::uint8_t rows[16 * 12];
-             for (int i = 0; i < 16 * 12; ++i) rows[i] = static_cast<std::uint8_t>(5 + i % 13);
+             for (int i = 0; i < 16 * 12; ++i)
+                 rows[i] = static_cast<std::uint8_t>(5 + i % 13);
              made.GetBody()->SetJointsFromFileRows(rows);
              made.MoveBy(0.0f, 0.0f);
          }},
@@ -231,7 +247,8 @@ TEST_F(SkeletonPositions, InACabinTheBodyFallsToItsFloorAndWalksBetweenItsSides)
     made.range = 100.0f;
     EXPECT_NEAR(made.GetDistanceToObstacle(3), 200.0f - feetY - 0.1f, 0.01f);
 
-    for (int tick = 0; tick < 60 && !made.atRest; ++tick) made.Update();
+    for (int tick = 0; tick < 60 && !made.atRest; ++tick)
+        made.Update();
     ASSERT_TRUE(made.atRest);
     EXPECT_NEAR(made.downFootPosition.y, 199.9f, 0.01f);
     // The landing foot is planted where it met the floor.
@@ -268,7 +285,8 @@ TEST_F(SkeletonPositions, AFallLandsOnTheFootThatMeetsTheFloor) {
     made.downFootPosition = made.extremities[Skeleton::kFirstFoot];
     made.UpdatePositions();
     const float secondX = made.extremities[Skeleton::kSecondFoot].x;
-    for (int tick = 0; tick < 60 && !made.atRest; ++tick) made.Update();
+    for (int tick = 0; tick < 60 && !made.atRest; ++tick)
+        made.Update();
     ASSERT_TRUE(made.atRest);
     EXPECT_EQ(made.downFoot, 1);
     EXPECT_NEAR(made.downFootPosition.x, secondX, 0.01f);
@@ -289,7 +307,8 @@ TEST_F(SkeletonPositions, WalkingStepsLeaveThePartsWhereAWholePlacingPutsThem) {
     // at 200 to the room's right wall.
     made.MoveFootTo(300.0f, 245.0f);
     made.WakePhysics();
-    for (int tick = 0; tick < 40 && !made.atRest; ++tick) made.Update();
+    for (int tick = 0; tick < 40 && !made.atRest; ++tick)
+        made.Update();
     ASSERT_TRUE(made.atRest);
 
     struct Placed {
@@ -301,7 +320,8 @@ TEST_F(SkeletonPositions, WalkingStepsLeaveThePartsWhereAWholePlacingPutsThem) {
     };
     const auto placed = [&made] {
         Placed now;
-        for (int p = 0; p < Skeleton::kPartCount; ++p) now.parts[p] = made.GetPart(p)->GetPosition();
+        for (int p = 0; p < Skeleton::kPartCount; ++p)
+            now.parts[p] = made.GetPart(p)->GetPosition();
         std::copy(std::begin(made.extremities), std::end(made.extremities), now.extremities.begin());
         now.upFoot = made.upFootPosition;
         now.position = made.position;

@@ -80,8 +80,8 @@ TEST_F(StimulusCommands, AnOwnedShoutReachesOnlyTheCreaturesThatHearIt) {
     EXPECT_FLOAT_EQ(Chemical(near, 20), 1.0f);
     EXPECT_EQ(Chemical(far, 20), 0.0f);
     // URGE's noun comes from its source's category (TARG here, the box).
-    ASSERT_FALSE(Run("targ agnt " + std::to_string(owner.GetAgent().uniqueId) + " urge shou 0.5 3 0", near, owner)
-                     .failed);
+    ASSERT_FALSE(
+        Run("targ agnt " + std::to_string(owner.GetAgent().uniqueId) + " urge shou 0.5 3 0", near, owner).failed);
     EXPECT_FLOAT_EQ(Pending(near, "noun", 11), 0.5f);
     EXPECT_EQ(Pending(far, "noun", 11), 0.0f);
 }
@@ -116,7 +116,8 @@ TEST_F(StimulusCommands, DrivesWithoutAUsableChemicalDoNothing) {
     EXPECT_FLOAT_EQ(Chemical(creature, 40), 0.5f);
     EXPECT_FLOAT_EQ(Pending(creature, "resp", 3), 0.5f);
     for (int chemical = 1; chemical < 256; ++chemical)
-        if (chemical != 40) EXPECT_EQ(Chemical(creature, chemical), 0.0f) << chemical;
+        if (chemical != 40)
+            EXPECT_EQ(Chemical(creature, chemical), 0.0f) << chemical;
     // A catalogue without the tag cannot make a sensory faculty.
     theCatalogue().Clear();
     EXPECT_THROW(SensoryFaculty(), Catalogue::Err);
@@ -127,11 +128,14 @@ TEST_F(StimulusCommands, AnUnclassifiedCreatureMarksNoCombinationBeyondItsTables
     // Ten categories, none of them the creatures' family: a creature met is
     // of category 39, which has no row of "comb".
     std::string text = "TAG \"Agent Categories\"\n";
-    for (int i = 0; i < 10; ++i) text += "\"thing" + std::to_string(i) + "\"\n";
+    for (int i = 0; i < 10; ++i)
+        text += "\"thing" + std::to_string(i) + "\"\n";
     text += "TAG \"Agent Classifiers\"\n";
-    for (int i = 0; i < 10; ++i) text += "\"2 " + std::to_string(i + 1) + " 0\"\n";
+    for (int i = 0; i < 10; ++i)
+        text += "\"2 " + std::to_string(i + 1) + " 0\"\n";
     text += "TAG \"" + std::string(kAlgorithmsTag) + "\"\n";
-    for (int i = 0; i < 10; ++i) text += "\"0\"\n";
+    for (int i = 0; i < 10; ++i)
+        text += "\"0\"\n";
     UseCatalogue(text);
     Creature& creature = Standing(500.0f);
     Creature& other = Standing(560.0f, 2);

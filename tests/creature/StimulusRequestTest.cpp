@@ -47,13 +47,15 @@ protected:
             sg::PerceivingGenome({{.number = 5, .chemicals = {0, 107, 108, 255}, .amounts = {174, 149, 248, 124}}})
                 .WriteTo(demo.Folder("Genetics") / "t_sense.gen");
         });
-        if (engine) Output("setv game \"engine_creature_template_size_in_mb\" 0");
+        if (engine)
+            Output("setv game \"engine_creature_template_size_in_mb\" 0");
     }
 
     // A creature from the test genome; the script prefix that makes it TARG.
     std::string Creature() {
-        const int id = Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_sense\" "
-                            "new: crea 4 va00 1 1 1 kill va00");
+        const int id = Make(
+            "new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_sense\" "
+            "new: crea 4 va00 1 1 1 kill va00");
         return "targ agnt " + std::to_string(id) + " ";
     }
     std::string Box() { return "agnt " + std::to_string(Make("new: simp 2 11 1 \"blob\" 1 0 500")); }
@@ -65,14 +67,17 @@ protected:
         return creature;
     }
     std::string BoxAt(int x) {
-        return "agnt " + std::to_string(Make("new: simp 2 11 1 \"blob\" 1 0 500 mvto " + std::to_string(x - 5) + " 490"));
+        return "agnt " +
+               std::to_string(Make("new: simp 2 11 1 \"blob\" 1 0 500 mvto " + std::to_string(x - 5) + " 490"));
     }
     // The input waiting in a neuron, from its dump (input, id, states).
     static float Input(const std::string& creature, int lobe, int neuron) {
         const std::string dump = Output(creature + "brn: dmpn " + std::to_string(lobe) + " " + std::to_string(neuron));
-        if (dump.size() < 4) return NAN;
+        if (dump.size() < 4)
+            return NAN;
         std::uint32_t bits = 0;
-        for (int b = 3; b >= 0; --b) bits = (bits << 8) | static_cast<unsigned char>(dump[static_cast<std::size_t>(b)]);
+        for (int b = 3; b >= 0; --b)
+            bits = (bits << 8) | static_cast<unsigned char>(dump[static_cast<std::size_t>(b)]);
         float value = 0.0f;
         std::memcpy(&value, &bits, sizeof value);
         return value;
@@ -84,7 +89,8 @@ protected:
 
 TEST_F(StimulusRequests, FamiliesThatNeedAnOwnerRefuseARequestButNotTheWrittenForm) {
     const std::string creature = Creature();
-    for (const char* script : {"stim shou 10 0", "stim sign 10 1", "urge tact 0.5 3 0.5", "sway shou 0 0.1 1 0.1 2 0.1 3 0.1"})
+    for (const char* script :
+         {"stim shou 10 0", "stim sign 10 1", "urge tact 0.5 3 0.5", "sway shou 0 0.1 1 0.1 2 0.1 3 0.1"})
         ExpectFailure(creature + script, SkivText(kInvalidOwner));
     // Without an owner the written forms go out with no source, and ORDR
     // needs none.

@@ -40,8 +40,10 @@ protected:
     // a noun heard; the decision and the attention that win.
     std::pair<int, int> Choose(int need, int verb = -1, int noun = -1) {
         brain->AddNeuronInput("driv", need, 1.0f);
-        if (verb >= 0) brain->AddNeuronInput("verb", verb, 1.0f);
-        if (noun >= 0) brain->AddNeuronInput("noun", noun, 1.0f);
+        if (verb >= 0)
+            brain->AddNeuronInput("verb", verb, 1.0f);
+        if (noun >= 0)
+            brain->AddNeuronInput("noun", noun, 1.0f);
         brain->UpdateComponents();
         return {brain->GetLobeWinner("decn"), brain->GetLobeWinner("attn")};
     }
@@ -69,12 +71,21 @@ TEST_F(DemoBrain, EveryLobeAndTractIsBuiltAtTheSizesTheFacultiesAddress) {
     const struct {
         const char* lobe;
         int neurons;
-    } sizes[] = {{"driv", drives},    {"resp", drives},     {"prox", drives},
-                 {"attn", categories}, {"noun", categories}, {"visn", categories},
-                 {"elvn", categories}, {"smel", categories}, {"decn", actions},
-                 {"verb", actions},   {"situ", 9},          {"detl", 11},
+    } sizes[] = {{"driv", drives},
+                 {"resp", drives},
+                 {"prox", drives},
+                 {"attn", categories},
+                 {"noun", categories},
+                 {"visn", categories},
+                 {"elvn", categories},
+                 {"smel", categories},
+                 {"decn", actions},
+                 {"verb", actions},
+                 {"situ", 9},
+                 {"detl", 11},
                  {"comb", categories * actions}};
-    for (const auto& size : sizes) EXPECT_EQ(brain->GetNeuronCount(size.lobe), size.neurons) << size.lobe;
+    for (const auto& size : sizes)
+        EXPECT_EQ(brain->GetNeuronCount(size.lobe), size.neurons) << size.lobe;
     // Room to remember other creatures.
     EXPECT_GT(brain->GetNeuronCount("forf"), 1);
 }
@@ -103,13 +114,15 @@ TEST_F(DemoBrain, ADecisionThatWorsenedANeedIsAvoided) {
     // it will not walk left even when told to.
     int punished = 0;
     for (int lesson = 0; lesson < 10; ++lesson) {
-        if (Choose(dg::kBored, dg::kActLeft).first != dg::kActLeft) continue;
+        if (Choose(dg::kBored, dg::kActLeft).first != dg::kActLeft)
+            continue;
         Feel(dg::kBored, 0.5f);
         ++punished;
     }
     ASSERT_GE(punished, 3);
     int lefts = 0;
-    for (int trial = 0; trial < 20; ++trial) lefts += Choose(dg::kBored).first == dg::kActLeft;
+    for (int trial = 0; trial < 20; ++trial)
+        lefts += Choose(dg::kBored).first == dg::kActLeft;
     EXPECT_EQ(lefts, 0);
 }
 

@@ -50,7 +50,8 @@ std::string DemoCommand(const TempDir& dir, const std::string& settings, const s
     std::string environment = "env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() + "' XDG_RUNTIME_DIR='" +
                               dir.path().string() + "' SDL_AUDIODRIVER=dummy " + settings;
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
-        if (const char* value = std::getenv(keep)) environment += std::string(" ") + keep + "='" + value + "'";
+        if (const char* value = std::getenv(keep))
+            environment += std::string(" ") + keep + "='" + value + "'";
     const std::string demo = std::string("'") + OMB_SOURCE_DIR + "/scripts/demo' --programs '" + OMB_BIN_DIR +
                              "' --out '" + (dir / "out") + "' --game " + kGame;
     return environment + " " + (around.empty() ? demo : around) + " >'" + (dir / "script.out") + "' 2>&1";
@@ -68,7 +69,8 @@ pid_t StartShell(const std::string& command) {
 
 // The shell's exit status once it ends; -1 (the whole group killed) when it
 // runs past the deadline.
-int WaitForShell(pid_t shell, const std::function<void()>& meanwhile = [] {}) {
+int WaitForShell(
+    pid_t shell, const std::function<void()>& meanwhile = [] {}) {
     const auto deadline = std::chrono::steady_clock::now() + kScriptDeadline;
     int status = 0;
     while (waitpid(shell, &status, WNOHANG) != shell) {
@@ -96,23 +98,29 @@ struct RgbImage {
 
 std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (int i = 0; i < 4; ++i) value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
+    for (int i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<std::uint8_t>(bytes[at + i]);
     return value;
 }
 
 ::testing::AssertionResult ReadPng(const std::string& bytes, RgbImage& image) {
-    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) return ::testing::AssertionFailure() << "no PNG signature";
+    if (bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0)
+        return ::testing::AssertionFailure() << "no PNG signature";
     std::string packed;
     for (std::size_t at = 8; at + 12 <= bytes.size();) {
         const std::uint32_t length = BigEndian32(bytes, at);
-        if (length > bytes.size() - at - 12) return ::testing::AssertionFailure() << "a chunk runs past the end";
+        if (length > bytes.size() - at - 12)
+            return ::testing::AssertionFailure() << "a chunk runs past the end";
         const std::string type = bytes.substr(at + 4, 4), data = bytes.substr(at + 8, length);
-        const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4);
-        if (crc != BigEndian32(bytes, at + 8 + length)) return ::testing::AssertionFailure() << type << " has a bad CRC";
+        const uLong crc =
+            crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data() + at + 4), length + 4);
+        if (crc != BigEndian32(bytes, at + 8 + length))
+            return ::testing::AssertionFailure() << type << " has a bad CRC";
         if (type == "IHDR") {
             image.width = static_cast<int>(BigEndian32(data, 0));
             image.height = static_cast<int>(BigEndian32(data, 4));
-            if (data[8] != 8 || data[9] != 2) return ::testing::AssertionFailure() << "not 8-bit RGB";
+            if (data[8] != 8 || data[9] != 2)
+                return ::testing::AssertionFailure() << "not 8-bit RGB";
         } else if (type == "IDAT") {
             packed += data;
         }
@@ -125,15 +133,18 @@ std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
         size != rows.size())
         return ::testing::AssertionFailure() << "the pixel data does not inflate to " << rows.size() << " bytes";
     for (int y = 0; y < image.height; ++y) {
-        if (rows[y * (rowBytes + 1)] != 0) return ::testing::AssertionFailure() << "row " << y << " is filtered";
-        image.rgb.insert(image.rgb.end(), rows.begin() + y * (rowBytes + 1) + 1, rows.begin() + (y + 1) * (rowBytes + 1));
+        if (rows[y * (rowBytes + 1)] != 0)
+            return ::testing::AssertionFailure() << "row " << y << " is filtered";
+        image.rgb.insert(image.rgb.end(), rows.begin() + y * (rowBytes + 1) + 1,
+                         rows.begin() + (y + 1) * (rowBytes + 1));
     }
     return ::testing::AssertionSuccess();
 }
 
 // A 565 pixel as the PNG shows it.
 std::uint32_t Shown(std::uint16_t pixel) {
-    const std::uint32_t r = (pixel >> 11) * 255 / 31, g = ((pixel >> 5) & 0x3F) * 255 / 63, b = (pixel & 0x1F) * 255 / 31;
+    const std::uint32_t r = (pixel >> 11) * 255 / 31, g = ((pixel >> 5) & 0x3F) * 255 / 63,
+                        b = (pixel & 0x1F) * 255 / 31;
     return (r << 16) | (g << 8) | b;
 }
 
@@ -161,21 +172,24 @@ protected:
         run = new HeadlessRun;
         run->started = std::filesystem::file_time_type::clock::now().time_since_epoch().count();
         const pid_t shell = StartShell(DemoCommand(*dir, "SDL_VIDEODRIVER=dummy"));
-        if (shell <= 0) return;
+        if (shell <= 0)
+            return;
         const std::string request = *dir / "probe.txt";
-        std::ofstream(request) << "execute\noutv totl 0 0 0 outs \" \" setv va00 0 enum 2 21 1 doif room targ ge 0 "
-                                  "addv va00 prop room targ 1 endi next outv va00 outs \" \" outs mmsc 448 320 "
-                                  "outs \" \" outv totl 4 0 0 enum 4 0 0 outs \" \" outs gtos 0 outs \" \" outv posx outs \" \" "
-                                  "outv cage next";
+        std::ofstream(request)
+            << "execute\noutv totl 0 0 0 outs \" \" setv va00 0 enum 2 21 1 doif room targ ge 0 "
+               "addv va00 prop room targ 1 endi next outv va00 outs \" \" outs mmsc 448 320 "
+               "outs \" \" outv totl 4 0 0 enum 4 0 0 outs \" \" outs gtos 0 outs \" \" outv posx outs \" \" "
+               "outv cage next";
         run->status = WaitForShell(shell, [&] {
-            const ombtool_run::Result reply =
-                ombtool_run::Run("request --timeout 2 " + kGame + " '" + request + "'");
-            if (reply.status != 0) return;
+            const ombtool_run::Result reply = ombtool_run::Run("request --timeout 2 " + kGame + " '" + request + "'");
+            if (reply.status != 0)
+                return;
             std::istringstream words(reply.out);
             int count = 0, creatures = 0;
             float ca = 0;
             std::string track;
-            if (!(words >> count >> ca >> track >> creatures)) return;
+            if (!(words >> count >> ca >> track >> creatures))
+                return;
             run->mostAgents = std::max(run->mostAgents, count);
             run->given = std::max(run->given, ca);
             run->track = track;
@@ -227,28 +241,31 @@ TEST_F(DemoHeadless, PhotographsTheWorldWithItsBallsAndStopsInOrder) {
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x)
             background += photo.At(x, y) == Shown(demo_content::scene::SceneColour(x + demo_content::kViewLeft,
-                                                                                  y + demo_content::kViewTop));
+                                                                                   y + demo_content::kViewTop));
     EXPECT_GT(background, photo.width * photo.height * 8 / 10);
 
     // Every ball has a dark rim of its own colour; more rim than two whole
     // balls have means at least three balls.
     const std::uint16_t redRim = demo_content::Rgb(225 / 3, 50 / 3, 45 / 3);
     int rimPerBall = 0;
-    for (std::uint16_t pixel : demo_content::DrawBall(225, 50, 45, 0).pixels) rimPerBall += pixel == redRim;
+    for (std::uint16_t pixel : demo_content::DrawBall(225, 50, 45, 0).pixels)
+        rimPerBall += pixel == redRim;
     ASSERT_GT(rimPerBall, 0);
     const std::uint32_t rims[] = {Shown(redRim), Shown(demo_content::Rgb(55 / 3, 100 / 3, 230 / 3)),
                                   Shown(demo_content::Rgb(245 / 3, 200 / 3, 35 / 3))};
     int rim = 0;
     for (int y = 0; y < photo.height; ++y)
         for (int x = 0; x < photo.width; ++x)
-            for (std::uint32_t colour : rims) rim += photo.At(x, y) == colour;
+            for (std::uint32_t colour : rims)
+                rim += photo.At(x, y) == colour;
     EXPECT_GT(rim, 2 * rimPerBall) << "rim pixels of one ball: " << rimPerBall;
 }
 
 TEST_F(DemoHeadless, TwoEggsHatchIntoCreaturesThatGrow) {
     EXPECT_GE(run->mostCreatures, 2) << run->output;
     ASSERT_GE(run->creatureStage.size(), 2u) << run->output;
-    for (const auto& [moniker, stage] : run->creatureStage) EXPECT_GE(stage, 1) << moniker;
+    for (const auto& [moniker, stage] : run->creatureStage)
+        EXPECT_GE(stage, 1) << moniker;
 }
 
 // "creature MONIKER stage N drives D0 ... D19", then what it said, if
@@ -271,7 +288,8 @@ std::vector<CreatureLine> CreatureLines(const std::string& output) {
             stage != "stage" || drives != "drives")
             continue;
         float level = 0;
-        for (int d = 0; d < 20 && words >> level; ++d) found.drives.push_back(level);
+        for (int d = 0; d < 20 && words >> level; ++d)
+            found.drives.push_back(level);
         lines.push_back(found);
     }
     return lines;
@@ -286,8 +304,7 @@ TEST_F(DemoHeadless, EachCreatureIsReportedWithItsStageAndDrives) {
         EXPECT_GE(line.stage, 1) << line.moniker;
         ASSERT_EQ(line.drives.size(), 20u) << line.moniker << "\n" << run->output;
         // Needs have grown since birth, when every drive was 0.
-        EXPECT_TRUE(std::any_of(line.drives.begin(), line.drives.end(), [](float d) { return d > 0; }))
-            << line.moniker;
+        EXPECT_TRUE(std::any_of(line.drives.begin(), line.drives.end(), [](float d) { return d > 0; })) << line.moniker;
     }
 }
 
@@ -295,7 +312,8 @@ TEST_F(DemoHeadless, EachCreatureIsReportedWithItsStageAndDrives) {
 // through the run, is not always the same).
 TEST_F(DemoHeadless, EveryCreatureMovesOverTheRun) {
     ASSERT_GE(run->creatureX.size(), 2u) << run->output;
-    for (const auto& [moniker, x] : run->creatureX) EXPECT_GT(x.second - x.first, 0.0f) << moniker;
+    for (const auto& [moniker, x] : run->creatureX)
+        EXPECT_GT(x.second - x.first, 0.0f) << moniker;
 }
 
 bool Installed(const std::string& program) {
@@ -307,7 +325,8 @@ bool Installed(const std::string& program) {
 // per pixel at word 11, bytes per line at word 12, colour count at word 19),
 // then the colour map of 12-byte entries, then the rows.
 int LitPixels(const std::string& xwd) {
-    if (xwd.size() < 100) return -1;
+    if (xwd.size() < 100)
+        return -1;
     const std::uint32_t headerSize = BigEndian32(xwd, 0), width = BigEndian32(xwd, 16), height = BigEndian32(xwd, 20);
     const std::uint32_t pixelBytes = BigEndian32(xwd, 44) / 8, bytesPerLine = BigEndian32(xwd, 48);
     const std::uint32_t colours = BigEndian32(xwd, 76);
@@ -325,7 +344,8 @@ int LitPixels(const std::string& xwd) {
 }
 
 TEST(DemoScript, WithADisplayTheWindowShowsTheWorld) {
-    if (!Installed("xvfb-run") || !Installed("xwd")) GTEST_SKIP() << "xvfb-run or xwd is not installed";
+    if (!Installed("xvfb-run") || !Installed("xwd"))
+        GTEST_SKIP() << "xvfb-run or xwd is not installed";
     const TempDir dir;
     const std::string tool = std::string(OMB_BIN_DIR) + "/ombtool";
     const std::string demo = std::string(OMB_SOURCE_DIR) + "/scripts/demo";
@@ -334,14 +354,14 @@ TEST(DemoScript, WithADisplayTheWindowShowsTheWorld) {
     // stop.
     const std::string inside =
         "'" + demo + "' --programs '" + OMB_BIN_DIR + "' --out '" + (dir / "out") + "' --game " + kGame +
-        " & pid=$!; " +
-        "for i in $(seq 240); do r=$(printf 'execute\\nouts wnam' | '" + tool + "' request --timeout 2 " + kGame +
-        " 2>/dev/null); [ \"$r\" = Demo ] && break; sleep 0.5; done; sleep 3; " +
+        " & pid=$!; " + "for i in $(seq 240); do r=$(printf 'execute\\nouts wnam' | '" + tool +
+        "' request --timeout 2 " + kGame + " 2>/dev/null); [ \"$r\" = Demo ] && break; sleep 0.5; done; sleep 3; " +
         "xwd -root -silent > '" + (dir / "screen.xwd") + "'; kill -TERM $pid; wait $pid; echo \"engine: $?\"";
     const std::string around = "xvfb-run -a -s '-screen 0 1024x768x24 -br' bash -c \"" + [&] {
         std::string escaped;
         for (char c : inside) {
-            if (c == '"' || c == '$' || c == '\\' || c == '`') escaped += '\\';
+            if (c == '"' || c == '$' || c == '\\' || c == '`')
+                escaped += '\\';
             escaped += c;
         }
         return escaped;

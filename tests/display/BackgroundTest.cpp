@@ -18,7 +18,8 @@ constexpr int kTile = 128;
 // Tile n is filled with colour n + 1.
 std::string Tiles(int columns, int rows) {
     std::vector<sprite_writer::Image> tiles;
-    for (int n = 0; n < columns * rows; ++n) tiles.push_back(sprite_writer::Filled(kTile, kTile, static_cast<std::uint16_t>(n + 1)));
+    for (int n = 0; n < columns * rows; ++n)
+        tiles.push_back(sprite_writer::Filled(kTile, kTile, static_cast<std::uint16_t>(n + 1)));
     return sprite_writer::MakeBlk(1, columns, rows, tiles);
 }
 
@@ -55,7 +56,8 @@ TEST_F(Backgrounds, FullRedrawsPlaceTilesByTheViewOffset) {
         canvas.Bind();
         background.SetViewPosition(c.view);
         background.Draw(true, {});
-        for (const auto& [at, colour] : c.pixels) EXPECT_EQ(canvas.At(at.x, at.y), colour) << c.view.x << ": " << at.x << "," << at.y;
+        for (const auto& [at, colour] : c.pixels)
+            EXPECT_EQ(canvas.At(at.x, at.y), colour) << c.view.x << ": " << at.x << "," << at.y;
     }
 }
 
@@ -107,9 +109,8 @@ TEST_F(Backgrounds, AreWrittenAndReadBackWithTheirGallery) {
         empty.Write(out);
     });
     Background copy, none;
-    ASSERT_TRUE(archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) {
-        return copy.Read(archive) && none.Read(archive);
-    }));
+    ASSERT_TRUE(archive_bytes::ReadBack(
+        bytes, [&](OmbrelianArchive& archive) { return copy.Read(archive) && none.Read(archive); }));
     EXPECT_TRUE(copy.HasGallery());
     EXPECT_EQ(copy.GetViewOffset(), IntPoint(40, 40));
     IntPoint origin;

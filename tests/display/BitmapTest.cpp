@@ -23,7 +23,8 @@ struct Numbered : Bitmap {
     Numbered(int width, int height) {
         CreateOwnedPixels(width, height);
         for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x) GetPixels()[y * width + x] = static_cast<std::uint16_t>(y * 100 + x + 1);
+            for (int x = 0; x < width; ++x)
+                GetPixels()[y * width + x] = static_cast<std::uint16_t>(y * 100 + x + 1);
     }
 };
 
@@ -39,7 +40,7 @@ struct Target {
     DrawingTarget state;
 };
 
-} // namespace
+}  // namespace
 
 TEST(Bitmap, PixelsOutsideOrZeroAreTransparent) {
     Numbered bitmap(4, 3);
@@ -109,7 +110,8 @@ TEST(Bitmap, ArchiveFormKeepsEverythingAndRefusesBadSizes) {
     auto readSized = [](std::int32_t width, std::int32_t height) {
         const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& archive) {
             archive.WriteString("");
-            for (std::int32_t v : {width, height, 1, 0, 0, 0, 0, 0}) archive.WriteInt32(v);
+            for (std::int32_t v : {width, height, 1, 0, 0, 0, 0, 0})
+                archive.WriteInt32(v);
         });
         Bitmap target;
         return archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) { return target.Read(archive); });
@@ -126,8 +128,10 @@ TEST_F(BitmapTest, RunLengthLinesAreWalkedRunByRun) {
     CompressedGallery gallery(FilePath("a.c16", IMAGES_DIR, false));
     CompressedBitmap& sprite = *gallery.GetCompressedBitmap(0);
     const bool expected[] = {true, true, true, false, false, true};
-    for (int x = 0; x <= 5; ++x) EXPECT_EQ(sprite.IsPixelTransparent(x, 0), expected[x]) << x;
-    for (int x = 0; x < 5; ++x) EXPECT_TRUE(sprite.IsPixelTransparent(x, 1));
+    for (int x = 0; x <= 5; ++x)
+        EXPECT_EQ(sprite.IsPixelTransparent(x, 0), expected[x]) << x;
+    for (int x = 0; x < 5; ++x)
+        EXPECT_TRUE(sprite.IsPixelTransparent(x, 1));
     EXPECT_EQ(sprite.GetLine(1)[0], 10);  // one skip run of 5
     EXPECT_EQ(sprite.GetLine(1)[1], 0);
     EXPECT_EQ(sprite.GetLine(3), nullptr);

@@ -127,9 +127,11 @@ TEST_F(Cameras, HeldKeysAccelerateUpTo64AndWalkDownAfterRelease) {
         moves.push_back(camera->GetTopLeft().x - last);
         last = camera->GetTopLeft().x;
     };
-    for (int i = 0; i < 9; ++i) tick();
+    for (int i = 0; i < 9; ++i)
+        tick();
     camera->held.clear();
-    for (int i = 0; i < 8; ++i) tick();
+    for (int i = 0; i < 8; ++i)
+        tick();
     EXPECT_EQ(moves, (std::vector<int>{1, 2, 4, 8, 16, 32, 64, 64, 64, 32, 16, 8, 4, 2, 1, 0, 0}));
 
     // An empty string of steps gives speed 0.
@@ -208,7 +210,8 @@ TEST_F(Cameras, TrackingStylesReactToAnAgentLeavingTheRectangle) {
         EXPECT_EQ(!tracked.IsNull(), c.stillTracking) << c.style;
         // Hard tracking pulls the view back at once, the agent's centre on
         // the rectangle's left edge.
-        if (c.style == Camera::trackHard) EXPECT_EQ(camera->GetTopLeft(), IntPoint(250, 0));
+        if (c.style == Camera::trackHard)
+            EXPECT_EQ(camera->GetTopLeft(), IntPoint(250, 0));
     }
 }
 
@@ -298,7 +301,8 @@ TEST_F(Cameras, ACameraWrittenAndReadBackKeepsItsState) {
     std::string name;
     EXPECT_EQ(copy->GetBackgroundName(name), "Wide.blk");
     // The scroll goes on where it was.
-    while (camera->ScrollStep()) copy->ScrollStep();
+    while (camera->ScrollStep())
+        copy->ScrollStep();
     EXPECT_EQ(copy->GetTopLeft(), camera->GetTopLeft());
 }
 

@@ -63,17 +63,20 @@ public:
     }
     int GetCurrentMetaRoom() override { return current; }
     bool GetMetaRoomLocation(int id, IntRect& location) override {
-        if (id < 0 || id >= static_cast<int>(rooms.size())) return false;
+        if (id < 0 || id >= static_cast<int>(rooms.size()))
+            return false;
         location = rooms[static_cast<std::size_t>(id)].rect;
         return true;
     }
     bool GetCurrentBackground(int id, std::string& name) override {
-        if (id < 0 || id >= static_cast<int>(rooms.size())) return false;
+        if (id < 0 || id >= static_cast<int>(rooms.size()))
+            return false;
         name = rooms[static_cast<std::size_t>(id)].background;
         return true;
     }
     bool GetMetaRoomCameraLocation(int id, int& x, int& y) override {
-        if (id < 0 || id >= static_cast<int>(rooms.size())) return false;
+        if (id < 0 || id >= static_cast<int>(rooms.size()))
+            return false;
         x = rooms[static_cast<std::size_t>(id)].cameraLocation.x;
         y = rooms[static_cast<std::size_t>(id)].cameraLocation.y;
         return true;

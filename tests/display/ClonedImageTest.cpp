@@ -42,8 +42,8 @@ protected:
         // Glyphs of the characters 32 to 35: the space 4 x 6, "!" 3 x 6,
         // '"' 5 x 6 and "#" 2 x 9, taller than the space.
         fixture.Write("Images", "font.s16",
-                      sprite_writer::MakeS16(1, {Filled(4, 6, kSpace), Filled(3, 6, kBang), Filled(5, 6, kQuote),
-                                                 Filled(2, 9, kHash)}));
+                      sprite_writer::MakeS16(
+                          1, {Filled(4, 6, kSpace), Filled(3, 6, kBang), Filled(5, 6, kQuote), Filled(2, 9, kHash)}));
         fixture.Write("Images", "target.s16",
                       sprite_writer::MakeS16(1, {Filled(kTargetWidth, kTargetHeight, 0), Filled(4, 4, 0x0F0F)}));
         ASSERT_TRUE(theMainCamera().Create(0, 0, false, fixture.Window(), "Wide"));
@@ -213,8 +213,7 @@ TEST_F(EmbeddedCameras, ACameraThatCannotBeMadeIsShownAndRefusesTheImage) {
     platform::SurfaceFaults::FailCreations(1);
     EXPECT_THROW(Make(), EntityImage::EntityImageException);
     ASSERT_EQ(fixture.shown.size(), 1u) << "the camera's reason";
-    EXPECT_NE(fixture.shown[0].find("EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera"),
-              std::string::npos)
+    EXPECT_NE(fixture.shown[0].find("EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera"), std::string::npos)
         << fixture.shown[0];
     EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
 }
@@ -252,8 +251,7 @@ TEST_F(EmbeddedCameras, AnImageReadBackPutsItsCameraIntoTheDrawList) {
 // The 555 form of a 565 pixel: green loses its lowest bit, and a visible
 // pixel never becomes 0.
 std::uint16_t To555(std::uint16_t p) {
-    const std::uint16_t q =
-        static_cast<std::uint16_t>(((p >> 11) & 0x1F) << 10 | ((p >> 6) & 0x1F) << 5 | (p & 0x1F));
+    const std::uint16_t q = static_cast<std::uint16_t>(((p >> 11) & 0x1F) << 10 | ((p >> 6) & 0x1F) << 5 | (p & 0x1F));
     return q == 0 && p != 0 ? 0x0421 : q;
 }
 
@@ -264,8 +262,8 @@ TEST(Photographs555, ASnapshotOnA555DisplayIsFlagged0AndHolds555Pixels) {
     MainCamera& main = theMainCamera();
     ASSERT_TRUE(main.Create(0, 0, false, fixture.Window(), "Wide"));
     main.EnableRendering();
-    RemoteCamera* camera = main.CreateRemoteCamera(IntRect(420, 340, 580, 460), IntRect(420, 340, 580, 460), "Wide",
-                                                   0, 0, 10000);
+    RemoteCamera* camera =
+        main.CreateRemoteCamera(IntRect(420, 340, 580, 460), IntRect(420, 340, 580, 460), "Wide", 0, 0, 10000);
     ASSERT_NE(camera, nullptr);
     camera->Refresh();
     const std::string path = fixture.Dir() / "shot.s16";
@@ -286,8 +284,8 @@ TEST(Photographs555, ASnapshotOnA555DisplayIsFlagged0AndHolds555Pixels) {
     int wrong = 0;
     for (int y = 0; y < 120; ++y)
         for (int x = 0; x < 160; ++x)
-            wrong += u16(14 + 2 * static_cast<std::size_t>(y * 160 + x)) !=
-                     To555(cameratest::WorldPixel(420 + x, 340 + y));
+            wrong +=
+                u16(14 + 2 * static_cast<std::size_t>(y * 160 + x)) != To555(cameratest::WorldPixel(420 + x, 340 + y));
     EXPECT_EQ(wrong, 0);
 }
 

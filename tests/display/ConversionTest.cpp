@@ -31,7 +31,7 @@ protected:
 const std::string k555 = sw::MakeS16(0, {sw::Filled(3, 3, 0x4210)});
 const std::string k565 = sw::MakeS16(1, {sw::Filled(3, 3, 0x8430)});
 
-} // namespace
+}  // namespace
 
 TEST_F(ConversionTest, OneFileIsConvertedByWayOfItsTemporaryCopy) {
     DisplayEngine& engine = theDisplayEngine();
@@ -74,8 +74,8 @@ TEST_F(ConversionTest, StartingOnAnotherDisplayConvertsTheSpriteDirectoriesOnce)
     registry.SetDword(registry.GetGameKeyPath(), "Display Type", 1, HKEY_LOCAL_MACHINE);
 
     ASSERT_TRUE(platform::StartWindowSystem());
-    HWND window = platform::SystemWindow::Create("conversion", 800, 600, [](HWND, unsigned, std::uintptr_t,
-                                                                          std::intptr_t) -> std::intptr_t { return 0; });
+    HWND window = platform::SystemWindow::Create(
+        "conversion", 800, 600, [](HWND, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t { return 0; });
     ASSERT_NE(window, nullptr);
     DisplayEngine& engine = theDisplayEngine();
     ASSERT_TRUE(engine.Start(window, false));
@@ -101,5 +101,6 @@ TEST_F(ConversionTest, StartingOnAnotherDisplayConvertsTheSpriteDirectoriesOnce)
     platform::SystemWindow::Destroy(window);
     // The only messages are those of the engine's own galleries, which this
     // game lacks.
-    for (const std::string& shown : m_shown) EXPECT_NE(shown.find("Chars.s16"), std::string::npos) << shown;
+    for (const std::string& shown : m_shown)
+        EXPECT_NE(shown.find("Chars.s16"), std::string::npos) << shown;
 }

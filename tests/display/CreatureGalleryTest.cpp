@@ -23,7 +23,8 @@ protected:
         std::vector<sw::Image> images;
         for (int i = 0; i < count; ++i) {
             sw::Image image = sw::Filled(i + 3, i % 4 + 1, static_cast<std::uint16_t>(colour + i));
-            for (std::size_t p = 0; p < image.pixels.size(); p += 3) image.pixels[p] = 0;
+            for (std::size_t p = 0; p < image.pixels.size(); p += 3)
+                image.pixels[p] = 0;
             images.push_back(image);
         }
         Put(IMAGES_DIR, name, sw::MakeC16(1, images));
@@ -52,15 +53,17 @@ CreatureGalleryRequest WholeBuild(CreatureGallery& builder, const std::string& n
 }
 
 bool SameSprite(CompressedBitmap& a, CompressedBitmap& b) {
-    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight()) return false;
+    if (a.GetWidth() != b.GetWidth() || a.GetHeight() != b.GetHeight())
+        return false;
     for (int y = 0; y < a.GetHeight(); ++y)
         for (int x = 0; x < a.GetWidth(); ++x)
-            if (a.IsPixelTransparent(x, y) != b.IsPixelTransparent(x, y)) return false;
+            if (a.IsPixelTransparent(x, y) != b.IsPixelTransparent(x, y))
+                return false;
     return a.GetEncodedSize() == b.GetEncodedSize() &&
            std::equal(a.GetLine(0), a.GetLine(0) + a.GetEncodedSize() / 2 - 1, b.GetLine(0));
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(CreatureGalleryTest, ThreePartsBuildInElevenStepsIntoOneRegisteredGallery) {
     auto head = Part("head.c16", 12, 0x1000);

@@ -33,9 +33,9 @@ TEST(DisplayModes, FullScreenStartsAt800x600InAPopupAndSavesThatPlacement) {
     EXPECT_EQ(engine.GetPrimarySurface()->GetWidth(), 800);
     engine.ShutDown();
     const std::string store = fixture.Dir().Read("user.reg");
-    for (const char* value : {"\"WindowLeft\"=dword:00000000", "\"WindowRight\"=dword:00000326",
-                              "\"WindowTop\"=dword:00000000", "\"WindowBottom\"=dword:0000026e",
-                              "\"FullScreen\"=dword:00000001"})
+    for (const char* value :
+         {"\"WindowLeft\"=dword:00000000", "\"WindowRight\"=dword:00000326", "\"WindowTop\"=dword:00000000",
+          "\"WindowBottom\"=dword:0000026e", "\"FullScreen\"=dword:00000001"})
         EXPECT_NE(store.find(value), std::string::npos) << value << "\n" << store;
 }
 
@@ -181,7 +181,10 @@ TEST(DisplayFrames, FlipScreenPresentsOnlyWhatTheWindowDoesNotShowYet) {
          },
          true},
         {"the draw buffer filled",
-         [](DisplayEngine& engine, HWND) { engine.GetDrawBuffer()->Fill(0x0F0F, {0, 0, 8, 8}); }, true},
+         [](DisplayEngine& engine, HWND) {
+             engine.GetDrawBuffer()->Fill(0x0F0F, {0, 0, 8, 8});
+         },
+         true},
         {"the draw buffer locked and unlocked",
          [](DisplayEngine& engine, HWND) {
              engine.LockBackBuffer();
@@ -239,7 +242,8 @@ TEST(DisplayFrames, AFrameIsPresentedWhileTheSqueezeMoves) {
     engine.DrawFrame(nullptr, nullptr, 1, false, nullptr);
     engine.SetCircularView(true);
     const std::uint64_t presented = engine.GetDevice().GetPresentCount();
-    for (int i = 0; i < 30; ++i) engine.FlipScreen();
+    for (int i = 0; i < 30; ++i)
+        engine.FlipScreen();
     EXPECT_EQ(engine.GetCircularSqueeze(), 100);
     EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented + 20);
     engine.SetCircularView(false);
@@ -269,7 +273,8 @@ TEST(DisplayTransitions, ABurstShowsOneOfPictures1To8) {
     // Picture n is 200x200 of colour n + 1: the colour shown tells the
     // picture chosen.
     std::vector<sprite_writer::Image> pictures;
-    for (int n = 0; n < 9; ++n) pictures.push_back(sprite_writer::Filled(200, 200, static_cast<std::uint16_t>(n + 1)));
+    for (int n = 0; n < 9; ++n)
+        pictures.push_back(sprite_writer::Filled(200, 200, static_cast<std::uint16_t>(n + 1)));
     fixture.Write("Images", "trans.s16", sprite_writer::MakeS16(1, pictures));
     DisplayEngine& engine = theDisplayEngine();
     ASSERT_TRUE(engine.Start(fixture.Window(), false));
@@ -293,7 +298,8 @@ TEST(DisplayTransitions, BurstsNeedNinePictures) {
     for (int count : {0, 8}) {
         DisplayFixture fixture;
         if (count) {
-            std::vector<sprite_writer::Image> pictures(static_cast<std::size_t>(count), sprite_writer::Filled(200, 200, 7));
+            std::vector<sprite_writer::Image> pictures(static_cast<std::size_t>(count),
+                                                       sprite_writer::Filled(200, 200, 7));
             fixture.Write("Images", "trans.s16", sprite_writer::MakeS16(1, pictures));
         }
         DisplayEngine& engine = theDisplayEngine();
@@ -311,7 +317,8 @@ TEST(DisplayTransitions, AFlipTransitionEndsOnTheNewFrame) {
     engine.GetPrimarySurface()->Fill(0x1111, {0, 0, 800, 600});
     engine.GetDrawBuffer()->Fill(0x2222, {0, 0, 800, 600});
     EXPECT_TRUE(engine.FlipTransition());
-    for (int x : {0, 399, 400, 799}) EXPECT_EQ(engine.GetPrimarySurface()->GetPixel(x, 300), 0x2222) << x;
+    for (int x : {0, 399, 400, 799})
+        EXPECT_EQ(engine.GetPrimarySurface()->GetPixel(x, 300), 0x2222) << x;
 }
 
 TEST(DisplayProgressBar, GrowsWithItsStepsAndDrawsOnlyWhenItsWidthChanges) {

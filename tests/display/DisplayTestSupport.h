@@ -96,7 +96,8 @@ inline std::string RunLengthFile(int width, const std::vector<std::vector<std::u
         sprite_writer::Put32(out, offset);
     }
     for (const auto& line : lines)
-        for (std::uint16_t word : line) sprite_writer::Put16(out, word);
+        for (std::uint16_t word : line)
+            sprite_writer::Put16(out, word);
     sprite_writer::Put16(out, 0);  // the end word
     return out;
 }

@@ -25,7 +25,8 @@ public:
         m_bounds = bounds;
     }
     void Draw() override {
-        if (m_log) m_log->push_back(m_name);
+        if (m_log)
+            m_log->push_back(m_name);
     }
     void DrawMirrored() override {}
     bool Intersects(const IntRect&) override { return true; }
@@ -68,7 +69,8 @@ TEST_F(DrawList, PlanesDrawInOrderAndTheLaterOfAPlaneOnTop) {
     Probe a("a", 2, IntRect(0, 0, 10, 10), &log), b("b", 1, IntRect(0, 0, 10, 10), &log),
         c("c", 2, IntRect(0, 0, 10, 10), &log);
     CameraDrawList& list = camera.GetDrawList();
-    for (Probe* p : {&a, &b, &c}) ASSERT_TRUE(list.AddDrawable(p));
+    for (Probe* p : {&a, &b, &c})
+        ASSERT_TRUE(list.AddDrawable(p));
     EXPECT_FALSE(list.AddDrawable(&a)) << "already listed";
     list.Draw();
     EXPECT_EQ(log, (std::vector<std::string>{"b", "a", "c"}));
@@ -95,7 +97,8 @@ TEST_F(DrawList, ARelistedDrawableGoesLastInItsNewPlaneAndStaysRemovable) {
     Probe a("a", 1, IntRect(0, 0, 10, 10), &log), b("b", 1, IntRect(0, 0, 10, 10), &log),
         c("c", 2, IntRect(0, 0, 10, 10), &log), stray("stray", 1, IntRect(0, 0, 10, 10), &log);
     SharedDrawList& shared = theSharedDrawList();
-    for (Probe* p : {&a, &b, &c}) ASSERT_TRUE(shared.Add(p));
+    for (Probe* p : {&a, &b, &c})
+        ASSERT_TRUE(shared.Add(p));
     auto drawn = [&] {
         log.clear();
         camera.GetDrawList().Draw();
@@ -142,13 +145,14 @@ TEST_F(DrawList, ADestroyedDrawableLeavesTheListAndALockedListRefusesChanges) {
 }
 
 TEST_F(DrawList, ViewsSkipWhatTheyMustNotDraw) {
-    TestCamera camera(100, 100, 200, 100);  // view (100, 100, 300, 200)
+    TestCamera camera(100, 100, 200, 100);                             // view (100, 100, 300, 200)
     Probe touching("touching", 1, IntRect(300, 200, 310, 210), &log);  // meets the view on its corner
     Probe outside("outside", 1, IntRect(301, 100, 310, 110), &log);
     Probe shy("shy", 1, IntRect(150, 150, 160, 160), &log);
     shy.MakeCameraShy();
     CameraDrawList& list = camera.GetDrawList();
-    for (Probe* p : {&touching, &outside, &shy}) list.AddDrawable(p);
+    for (Probe* p : {&touching, &outside, &shy})
+        list.AddDrawable(p);
     list.AddCamera(&camera);  // a camera never draws itself
     list.Draw();
     EXPECT_EQ(log, (std::vector<std::string>{"touching", "shy"}));
@@ -172,10 +176,10 @@ TEST_F(DrawList, DirtyCellsAreTheCellsUnderDrawablesInViewEachOnce) {
     };
     const Case cases[] = {
         {IntRect(-1, -1, 0, 0), {{-1, -1}, {0, -1}, {-1, 0}, {0, 0}}},  // pixel -1 is in cell -1
-        {IntRect(100, 0, 111, 10), {{0, 0}}},                         // bounds right 111 stays in cell 0
+        {IntRect(100, 0, 111, 10), {{0, 0}}},                           // bounds right 111 stays in cell 0
         {IntRect(120, 0, 130, 10), {{0, 0}, {1, 0}}},
-        {IntRect(-300, -300, -250, -250), {}},                        // outside the view
-        {IntRect(590, 390, 700, 500), {{4, 3}}},                      // clipped to the view
+        {IntRect(-300, -300, -250, -250), {}},    // outside the view
+        {IntRect(590, 390, 700, 500), {{4, 3}}},  // clipped to the view
     };
     for (const Case& c : cases) {
         theSharedDrawList().Clear();

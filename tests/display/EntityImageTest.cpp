@@ -26,7 +26,8 @@ protected:
         theMainCamera().GetDrawList().SetLocked(false);
         // Ten sprites, sprite n of width n + 3, so the size tells the sprite.
         std::vector<sprite_writer::Image> sprites;
-        for (int n = 0; n < 10; ++n) sprites.push_back(Filled(n + 3, 3, static_cast<std::uint16_t>(n + 1)));
+        for (int n = 0; n < 10; ++n)
+            sprites.push_back(Filled(n + 3, 3, static_cast<std::uint16_t>(n + 1)));
         fixture.Write("Images", "ten.s16", sprite_writer::MakeS16(1, sprites));
         fixture.Write("Images", "other.s16", sprite_writer::MakeS16(1, {Filled(7, 7, 9)}));
     }
@@ -86,20 +87,19 @@ TEST_F(EntityImages, AnimationStringsAreValidatedAgainstTheRange) {
     };
     const Case cases[] = {
         {{2, 255, 3}, false},  // the loop target 3 is not below the marker's index 1
-        {{0, 255}, true},
-        {{0, 1, 255, 1}, true},
-        {{3}, true},
-        {{4}, false},          // past the image's range
-        {{255, 9}, true},      // a leading 255 only stops the animation
+        {{0, 255}, true},     {{0, 1, 255, 1}, true}, {{3}, true}, {{4}, false},  // past the image's range
+        {{255, 9}, true},  // a leading 255 only stops the animation
         {{}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(image->ValidateAnimation(c.bytes.data(), static_cast<int>(c.bytes.size())), c.valid) << c.bytes.size();
+        EXPECT_EQ(image->ValidateAnimation(c.bytes.data(), static_cast<int>(c.bytes.size())), c.valid)
+            << c.bytes.size();
     std::vector<std::uint8_t> tooLong(101, 0);
     EXPECT_TRUE(image->ValidateAnimation(tooLong.data(), 101));
     // Stopping: a leading 255, no bytes, too many.
     const std::uint8_t running[] = {0, 1, 255};
-    for (const std::vector<std::uint8_t>& stop : {std::vector<std::uint8_t>{255, 0}, std::vector<std::uint8_t>{}, tooLong}) {
+    for (const std::vector<std::uint8_t>& stop :
+         {std::vector<std::uint8_t>{255, 0}, std::vector<std::uint8_t>{}, tooLong}) {
         image->SetAnimation(running, 3);
         ASSERT_FALSE(image->IsAnimationOver());
         image->SetAnimation(stop.data(), static_cast<int>(stop.size()));
@@ -188,10 +188,10 @@ TEST_F(EntityImages, RememberedPoseBitmapsShowWhatTheGalleryHoldsNow) {
         int width;
     };
     const Step steps[] = {
-        {nullptr, 3, 6}, {nullptr, 5, 8}, {nullptr, 3, 6},  // a pose again: its remembered bitmap
-        {nullptr, 0, 3},                                   // (the one-sprite gallery holds image 0 only)
-        {"other.s16", 0, 7},                               // another gallery, same slot
-        {"ten.s16", 0, 3},                                 // the first gallery again, made anew
+        {nullptr, 3, 6},     {nullptr, 5, 8}, {nullptr, 3, 6},  // a pose again: its remembered bitmap
+        {nullptr, 0, 3},                                        // (the one-sprite gallery holds image 0 only)
+        {"other.s16", 0, 7},                                    // another gallery, same slot
+        {"ten.s16", 0, 3},                                      // the first gallery again, made anew
         {nullptr, 3, 6},
     };
     for (const Step& step : steps) {
@@ -235,8 +235,7 @@ TEST_F(EntityImages, AnImageWrittenAndReadBackIsEqualAndLinkedAgain) {
     image->Animate();
     image->Animate();
 
-    std::unique_ptr<EntityImage> copy =
-        archive_bytes::LoadedObject<EntityImage>(archive_bytes::SavedObject(*image));
+    std::unique_ptr<EntityImage> copy = archive_bytes::LoadedObject<EntityImage>(archive_bytes::SavedObject(*image));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetGalleryFileName(), "ten.s16");
     EXPECT_EQ(copy->GetPosition(), IntPoint(33, 44));

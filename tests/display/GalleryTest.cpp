@@ -52,12 +52,13 @@ void ExpectRefusedEachTime(const std::function<void(CompressedGallery&)>& use, C
         } catch (const Gallery::GalleryException& e) {
             EXPECT_EQ(e.GetNumber(), 73);
             const std::string what = e.what();
-            for (const std::string& text : texts) EXPECT_NE(what.find(text), std::string::npos) << what;
+            for (const std::string& text : texts)
+                EXPECT_NE(what.find(text), std::string::npos) << what;
         }
     }
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(GalleryTest, PlainGalleryUsesTheSpritesInPlaceAndThrowsPastTheEnd) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 3, 0x1234), sw::Filled(5, 6, 0x4321)}));
@@ -116,7 +117,8 @@ TEST_F(GalleryTest, RunLengthGalleryAnswersForSpriteZeroPastTheEnd) {
 
 TEST_F(GalleryTest, TileGalleryReadsItsGridAndTiles) {
     std::vector<sw::Image> tiles;
-    for (int i = 0; i < 6; ++i) tiles.push_back(sw::Filled(128, 128, static_cast<std::uint16_t>(i + 1)));
+    for (int i = 0; i < 6; ++i)
+        tiles.push_back(sw::Filled(128, 128, static_cast<std::uint16_t>(i + 1)));
     Put(BACKGROUNDS_DIR, "room.blk", sw::MakeBlk(1, 3, 2, tiles));
     BackgroundGallery gallery(FilePath("room.blk", BACKGROUNDS_DIR, false));
     ASSERT_TRUE(gallery.IsValid());
@@ -199,7 +201,7 @@ TEST_F(GalleryTest, RunLengthSpritesAreCheckedOnFirstUse) {
             const std::uint16_t firstPixel = gallery.GetCompressedBitmap(0)->GetLine(0)[1];
             ExpectRefusedEachTime(use, gallery, {"CompressedGallery::CompressedGallery", damage.reason});
             EXPECT_EQ(gallery.GetCompressedBitmap(0)->GetLine(0)[1], firstPixel);  // nothing remapped or converted
-            EXPECT_EQ(gallery.GetFlags(), 3u);  // still 565
+            EXPECT_EQ(gallery.GetFlags(), 3u);                                     // still 565
         }
     }
 }
@@ -224,9 +226,12 @@ TEST_F(GalleryTest, ALineAmongAnotherLinesPixelsIsRefusedBeforePixelsChange) {
     };
     const Layout layouts[] = {
         {"as written", [](std::string&) {}, false},
-        {"a line sharing all of another's words", [&](std::string& f) { PutU32(at(f, kFirstHeader + 8), firstLine); }, false},
-        {"a line among the pixels of the same sprite", [&](std::string& f) { PutU32(at(f, kFirstHeader + 8), lastPixel); }, true},
-        {"a line among the pixels of another sprite", [&](std::string& f) { PutU32(at(f, kSecondHeader), lastPixel); }, true},
+        {"a line sharing all of another's words", [&](std::string& f) { PutU32(at(f, kFirstHeader + 8), firstLine); },
+         false},
+        {"a line among the pixels of the same sprite",
+         [&](std::string& f) { PutU32(at(f, kFirstHeader + 8), lastPixel); }, true},
+        {"a line among the pixels of another sprite", [&](std::string& f) { PutU32(at(f, kSecondHeader), lastPixel); },
+         true},
     };
     using Change = std::function<void(CompressedGallery&)>;
     const std::pair<const char*, Change> changes[] = {
@@ -254,7 +259,8 @@ TEST_F(GalleryTest, ALineAmongAnotherLinesPixelsIsRefusedBeforePixelsChange) {
 
 TEST_F(GalleryTest, ConvertingChangesTheFileInPlaceOnlyTowardTheOtherFormat) {
     std::vector<std::uint16_t> all;
-    for (std::uint32_t p = 0; p < 0x8000; p += 7) all.push_back(static_cast<std::uint16_t>(p));
+    for (std::uint32_t p = 0; p < 0x8000; p += 7)
+        all.push_back(static_cast<std::uint16_t>(p));
     const sw::Image image{static_cast<int>(all.size()), 1, all};
     const std::string original = sw::MakeS16(0, {image});
     Put(IMAGES_DIR, "a.s16", original);
@@ -334,7 +340,8 @@ TEST_F(GalleryTest, LoadingAnotherFileKeepsNoneOfItsBytes) {
         ASSERT_TRUE(other.InitBitmaps(Images("large.c16")));
         EXPECT_EQ(loader.IsValid(), taken);
         EXPECT_EQ(loader.ConvertPixelFormat(kPixelFormat555), taken);
-        if (taken) EXPECT_EQ(loader.GetFlags(), 2u);  // run-length, 555 now
+        if (taken)
+            EXPECT_EQ(loader.GetFlags(), 2u);  // run-length, 555 now
     }
 }
 
@@ -356,7 +363,7 @@ std::vector<std::uint16_t> SpritePixels(CompressedGallery& gallery, int index) {
     return std::vector<std::uint16_t>(line + 1, line + 1 + (line[0] >> 1));  // the second line's coloured run
 }
 
-} // namespace
+}  // namespace
 
 // Loads of a file that has not changed since an earlier load take its
 // sprites as that load read them: what a loader does to its own copy (a tint,
@@ -381,7 +388,8 @@ TEST_F(GalleryTest, LoadsOfAnUnchangedFileEachHaveTheFilesOwnPixels) {
         EXPECT_FALSE(loader.GetMappedFile().IsOpen());
         loader.RemapColours(tint.GetTable());
         EXPECT_EQ(SpritePixels(loader, 1), std::vector<std::uint16_t>(5, tint.GetTable()[0x4444]));
-        if (round == 1) EXPECT_TRUE(loader.ConvertPixelFormat(kPixelFormat555));
+        if (round == 1)
+            EXPECT_TRUE(loader.ConvertPixelFormat(kPixelFormat555));
     }
 }
 
@@ -440,7 +448,9 @@ TEST_F(GalleryTest, AFileChangedAfterALoadIsReadAgain) {
         change.make(path);
         CompressedGallery loader(Images("base.c16"));
         ASSERT_EQ(loader.InitBitmaps(Images("part.c16")), change.taken);
-        if (change.taken) EXPECT_EQ(SpritePixels(loader, 0), change.expected);
-        else EXPECT_FALSE(loader.IsValid());
+        if (change.taken)
+            EXPECT_EQ(SpritePixels(loader, 0), change.expected);
+        else
+            EXPECT_FALSE(loader.IsValid());
     }
 }

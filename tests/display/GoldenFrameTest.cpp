@@ -35,7 +35,8 @@ Image Tile(int n) {
     Image tile = sprite_writer::Filled(kTile, kTile, 0);
     for (int y = 0; y < kTile; ++y)
         for (int x = 0; x < kTile; ++x)
-            tile.pixels[static_cast<std::size_t>(y * kTile + x)] = static_cast<std::uint16_t>(0x1000 * (n + 1) + (x ^ y) % 61 + 1);
+            tile.pixels[static_cast<std::size_t>(y * kTile + x)] =
+                static_cast<std::uint16_t>(0x1000 * (n + 1) + (x ^ y) % 61 + 1);
     return tile;
 }
 
@@ -44,7 +45,8 @@ Image Holey(int width, int height, std::uint16_t base) {
     Image image = sprite_writer::Filled(width, height, 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            if ((x * 3 + y * 5) % 7 != 0) image.pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint16_t>(base + x + 3 * y);
+            if ((x * 3 + y * 5) % 7 != 0)
+                image.pixels[static_cast<std::size_t>(y * width + x)] = static_cast<std::uint16_t>(base + x + 3 * y);
     return image;
 }
 
@@ -55,7 +57,7 @@ struct RunLengthSprite {
     int width = 40;
     int height = 30;
     std::vector<std::vector<std::uint16_t>> lines;
-    Frame pixels;          // decoded; skipped pixels 0
+    Frame pixels;             // decoded; skipped pixels 0
     std::vector<bool> drawn;  // which pixels a colour run covers
 };
 
@@ -66,7 +68,8 @@ RunLengthSprite MakeRunLength(std::uint16_t base) {
     for (int row = 0; row < s.height; ++row) {
         std::vector<std::uint16_t> line;
         const int skip = row % 5, run = 20, rest = s.width - skip - run;
-        if (skip) line.push_back(static_cast<std::uint16_t>(skip << 1));
+        if (skip)
+            line.push_back(static_cast<std::uint16_t>(skip << 1));
         line.push_back(static_cast<std::uint16_t>((run << 1) | 1));
         for (int c = 0; c < run; ++c) {
             const std::uint16_t p = c == 10 ? 0 : static_cast<std::uint16_t>(base + row * 7 + c);
@@ -92,21 +95,24 @@ public:
             for (int row = 0; row < kRows; ++row) {
                 const Image tile = Tile(row + column * kRows);
                 for (int y = 0; y < kTile; ++y)
-                    for (int x = 0; x < kTile; ++x) Put(column * kTile + x, row * kTile + y, tile.pixels[static_cast<std::size_t>(y * kTile + x)]);
+                    for (int x = 0; x < kTile; ++x)
+                        Put(column * kTile + x, row * kTile + y, tile.pixels[static_cast<std::size_t>(y * kTile + x)]);
             }
     }
     void Plain(const Image& image, int left, int top, bool mirrored) {
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x) {
                 const std::uint16_t p = image.pixels[static_cast<std::size_t>(y * image.width + x)];
-                if (p) Put(left + (mirrored ? image.width - 1 - x : x), top + y, p);
+                if (p)
+                    Put(left + (mirrored ? image.width - 1 - x : x), top + y, p);
             }
     }
     void RunLength(const RunLengthSprite& s, int left, int top, bool mirrored) {
         for (int y = 0; y < s.height; ++y)
             for (int x = 0; x < s.width; ++x) {
                 const std::size_t at = static_cast<std::size_t>(y * s.width + x);
-                if (s.drawn[at]) Put(left + (mirrored ? s.width - 1 - x : x), top + y, s.pixels[at]);
+                if (s.drawn[at])
+                    Put(left + (mirrored ? s.width - 1 - x : x), top + y, s.pixels[at]);
             }
     }
 
@@ -114,7 +120,8 @@ public:
 
 private:
     void Put(int x, int y, std::uint16_t p) {
-        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) frame[static_cast<std::size_t>(y * kWidth + x)] = p;
+        if (x >= 0 && y >= 0 && x < kWidth && y < kHeight)
+            frame[static_cast<std::size_t>(y * kWidth + x)] = p;
     }
 };
 
@@ -124,7 +131,8 @@ class GoldenFrame : public ::testing::Test {
 protected:
     void SetUp() override {
         std::vector<Image> tiles;
-        for (int n = 0; n < kColumns * kRows; ++n) tiles.push_back(Tile(n));
+        for (int n = 0; n < kColumns * kRows; ++n)
+            tiles.push_back(Tile(n));
         fixture.Write("Backgrounds", "Golden.blk", sprite_writer::MakeBlk(1, kColumns, kRows, tiles));
         fixture.Write("Images", "runs.c16", displaytest::RunLengthFile(runs.width, runs.lines));
         fixture.Write("Images", "plain.s16", sprite_writer::MakeS16(1, {first, second}));
@@ -168,7 +176,8 @@ TEST_F(GoldenFrame, AFullFrameEqualsTheNaivePainterAndTheKeptFrame) {
     EXPECT_EQ(Differences(drawn, painter.frame), 0u);
     EXPECT_EQ(Differences(Read(*engine.GetPrimarySurface()), drawn), 0u) << "the frame was presented";
 
-    if (std::getenv("OMB_REWRITE_GOLDEN")) ASSERT_TRUE(golden_frames::WriteGolden(kGoldenPath, drawn));
+    if (std::getenv("OMB_REWRITE_GOLDEN"))
+        ASSERT_TRUE(golden_frames::WriteGolden(kGoldenPath, drawn));
     const Frame golden = golden_frames::ReadGolden(kGoldenPath, static_cast<std::size_t>(kWidth * kHeight));
     ASSERT_FALSE(golden.empty()) << kGoldenPath << " is missing; OMB_REWRITE_GOLDEN=1 writes it";
     EXPECT_EQ(Differences(drawn, golden), 0u);
@@ -178,7 +187,8 @@ TEST_F(GoldenFrame, APartialFrameRepairsExactlyTheCellsUnderThePreviousDrawables
     DisplayEngine& engine = theDisplayEngine();
     const std::vector<IntPoint> cells = theMainCamera().GetDrawList().GetPreviousDirtyCells();
     std::set<std::pair<int, int>> under;
-    for (const IntPoint& cell : cells) under.insert({cell.x, cell.y});
+    for (const IntPoint& cell : cells)
+        under.insert({cell.x, cell.y});
     // The sprites stand over cells (0, 0), (1, 0) and (0, 1) only.
     EXPECT_EQ(under, (std::set<std::pair<int, int>>{{0, 0}, {1, 0}, {0, 1}}));
 
@@ -205,7 +215,8 @@ TEST_F(GoldenFrame, AnUnchangedFrameWithNothingInViewPresentsNothing) {
     camera.Update();  // repairs under the images just gone
     camera.Update();
     const std::uint64_t presented = engine.GetDevice().GetPresentCount();
-    for (int i = 0; i < 5; ++i) camera.Update();
+    for (int i = 0; i < 5; ++i)
+        camera.Update();
     EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented);
     // The repaired frame is the bare background.
     Painter bare;

@@ -22,14 +22,16 @@ using Frame = std::vector<std::uint16_t>;
 inline Frame Read(const platform::Surface& surface) {
     Frame frame;
     for (int y = 0; y < surface.GetHeight(); ++y)
-        for (int x = 0; x < surface.GetWidth(); ++x) frame.push_back(surface.GetPixel(x, y));
+        for (int x = 0; x < surface.GetWidth(); ++x)
+            frame.push_back(surface.GetPixel(x, y));
     return frame;
 }
 
 // The pixels that differ, and one more when the sizes do.
 inline std::size_t Differences(const Frame& a, const Frame& b) {
     std::size_t count = a.size() == b.size() ? 0 : 1;
-    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i) count += a[i] != b[i];
+    for (std::size_t i = 0; i < std::min(a.size(), b.size()); ++i)
+        count += a[i] != b[i];
     return count;
 }
 
@@ -52,8 +54,9 @@ inline Frame ReadGolden(const std::string& path, std::size_t pixels) {
     const std::string packed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Frame frame(pixels);
     uLongf size = static_cast<uLongf>(frame.size() * 2);
-    if (packed.empty() || uncompress(reinterpret_cast<Bytef*>(frame.data()), &size,
-                                     reinterpret_cast<const Bytef*>(packed.data()), static_cast<uLong>(packed.size())) != Z_OK)
+    if (packed.empty() ||
+        uncompress(reinterpret_cast<Bytef*>(frame.data()), &size, reinterpret_cast<const Bytef*>(packed.data()),
+                   static_cast<uLong>(packed.size())) != Z_OK)
         return {};
     return frame;
 }

@@ -21,14 +21,15 @@ protected:
     }
     std::string Make(const std::string& name, std::size_t size) {
         std::string bytes(size, '\0');
-        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(i * 7);
+        for (std::size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7);
         m_dir.Write(name, bytes);
         return m_dir / name;
     }
     TempDir m_dir;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(MemoryMappedFileTest, OpenWithLengthZeroMapsTheWholeFile) {
     MemoryMappedFile file(Make("a", 1000), GENERIC_READ, FILE_SHARE_READ);
@@ -49,7 +50,7 @@ TEST_F(MemoryMappedFileTest, SeekTakesOnlyTargetsWithinTheMapping) {
         {5, 100, MemoryMappedFile::FromStart, 100},  // the end itself
         {5, 101, MemoryMappedFile::FromStart, 5},    // past the end: stays
         {5, -1, MemoryMappedFile::FromStart, 5},
-        {2, -4, MemoryMappedFile::FromCursor, 2},    // before the start: stays
+        {2, -4, MemoryMappedFile::FromCursor, 2},  // before the start: stays
         {2, 4, MemoryMappedFile::FromCursor, 6},
         {2, 10, MemoryMappedFile::FromEnd, 90},
         {2, 100, MemoryMappedFile::FromEnd, 0},
@@ -76,7 +77,8 @@ TEST_F(MemoryMappedFileTest, WindowsStartAtTheGranularityBelowTheirOffset) {
     EXPECT_EQ(far.GetSize(), 1000u);
     EXPECT_EQ(far.GetData()[1], static_cast<std::uint8_t>(131073 * 7));
 
-    EXPECT_THROW(MemoryMappedFile(whole.GetMapping(), 0, 0, 300000, GENERIC_READ), MemoryMappedFile::MemoryMappedFileException);
+    EXPECT_THROW(MemoryMappedFile(whole.GetMapping(), 0, 0, 300000, GENERIC_READ),
+                 MemoryMappedFile::MemoryMappedFileException);
 }
 
 TEST_F(MemoryMappedFileTest, AReadOnlyMappingMayChangeInMemoryButNeverWritesTheFile) {

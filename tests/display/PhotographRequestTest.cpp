@@ -78,21 +78,25 @@ std::string RunLengthFile(const std::vector<Sprite>& sprites) {
         Put32(out, 0);
         Put16(out, static_cast<std::uint16_t>(sprite.width));
         Put16(out, static_cast<std::uint16_t>(sprite.height));
-        for (int line = 1; line < sprite.height; ++line) Put32(out, 0);
+        for (int line = 1; line < sprite.height; ++line)
+            Put32(out, 0);
     }
     for (std::size_t i = 0; i < sprites.size(); ++i) {
         const Sprite& sprite = sprites[i];
         Set32(out, headerAt[i], static_cast<std::uint32_t>(out.size()));
         for (int y = 0; y < sprite.height; ++y) {
-            if (y > 0) Set32(out, headerAt[i] + 8 + 4 * (y - 1), static_cast<std::uint32_t>(out.size()));
+            if (y > 0)
+                Set32(out, headerAt[i] + 8 + 4 * (y - 1), static_cast<std::uint32_t>(out.size()));
             const std::size_t row = static_cast<std::size_t>(y) * sprite.width;
             for (int x = 0; x < sprite.width;) {
                 const bool coloured = sprite.opaque[row + x];
                 int run = 0;
-                while (x + run < sprite.width && sprite.opaque[row + x + run] == coloured) ++run;
+                while (x + run < sprite.width && sprite.opaque[row + x + run] == coloured)
+                    ++run;
                 Put16(out, static_cast<std::uint16_t>(run << 1 | (coloured ? 1 : 0)));
                 if (coloured)
-                    for (int k = 0; k < run; ++k) Put16(out, sprite.pixels[row + x + k]);
+                    for (int k = 0; k < run; ++k)
+                        Put16(out, sprite.pixels[row + x + k]);
                 x += run;
             }
             Put16(out, 0);
@@ -104,7 +108,8 @@ std::string RunLengthFile(const std::vector<Sprite>& sprites) {
 
 std::string PlainFile(const std::vector<Sprite>& sprites) {
     std::vector<sprite_writer::Image> images;
-    for (const Sprite& sprite : sprites) images.push_back({sprite.width, sprite.height, sprite.pixels});
+    for (const Sprite& sprite : sprites)
+        images.push_back({sprite.width, sprite.height, sprite.pixels});
     return sprite_writer::MakeS16(1, images);
 }
 
@@ -128,7 +133,8 @@ std::vector<std::uint16_t> Paint(std::vector<Placed> agents) {
                 if (!agent.shown || sx < 0 || sy < 0 || sx >= agent.sprite->width || sy >= agent.sprite->height)
                     continue;
                 const std::size_t at = static_cast<std::size_t>(sy) * agent.sprite->width + sx;
-                if (agent.sprite->opaque[at]) pixel = agent.sprite->pixels[at];
+                if (agent.sprite->opaque[at])
+                    pixel = agent.sprite->pixels[at];
             }
             out.push_back(pixel);
         }
@@ -137,8 +143,7 @@ std::vector<std::uint16_t> Paint(std::vector<Placed> agents) {
 
 // The 555 form of a 565 pixel; a visible pixel never becomes 0.
 std::uint16_t To555(std::uint16_t p) {
-    const std::uint16_t q =
-        static_cast<std::uint16_t>(((p >> 11) & 0x1F) << 10 | ((p >> 6) & 0x1F) << 5 | (p & 0x1F));
+    const std::uint16_t q = static_cast<std::uint16_t>(((p >> 11) & 0x1F) << 10 | ((p >> 6) & 0x1F) << 5 | (p & 0x1F));
     return q == 0 && p != 0 ? 0x0421 : q;
 }
 
@@ -163,31 +168,35 @@ Dump DumpSprite(const fs::path& file) {
     Dump dump;
     const std::string command = "'" + std::string(OMB_BIN_DIR) + "/ombtool' sprite dump '" + file.string() + "'";
     FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return dump;
+    if (!pipe)
+        return dump;
     std::string text;
     char buffer[4096];
     std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) text.append(buffer, n);
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
     const int status = pclose(pipe);
     dump.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::istringstream in(text);
     std::getline(in, dump.header);
     std::getline(in, dump.size);
     std::string word;
-    while (in >> word) dump.pixels.push_back(static_cast<std::uint16_t>(std::stoul(word, nullptr, 16)));
+    while (in >> word)
+        dump.pixels.push_back(static_cast<std::uint16_t>(std::stoul(word, nullptr, 16)));
     return dump;
 }
 
 // The differing pixels, as "x,y have ... want ..." for the first few.
 std::string Differences(const std::vector<std::uint16_t>& have, const std::vector<std::uint16_t>& want) {
-    if (have.size() != want.size()) return "sizes " + std::to_string(have.size()) + " and " + std::to_string(want.size());
+    if (have.size() != want.size())
+        return "sizes " + std::to_string(have.size()) + " and " + std::to_string(want.size());
     std::string out;
     int count = 0;
     for (std::size_t i = 0; i < have.size(); ++i)
         if (have[i] != want[i] && count++ < 5) {
             char line[96];
-            std::snprintf(line, sizeof line, "(%zu, %zu) has %04x, wants %04x; ", kLeft + i % kWidth,
-                          kTop + i / kWidth, have[i], want[i]);
+            std::snprintf(line, sizeof line, "(%zu, %zu) has %04x, wants %04x; ", kLeft + i % kWidth, kTop + i / kWidth,
+                          have[i], want[i]);
             out += line;
         }
     return count ? std::to_string(count) + " differ: " + out : "";
@@ -202,7 +211,8 @@ protected:
         tinted = RedAndBlue(20, 20);
         tintedAfter = tinted;
         for (std::uint16_t& p : tintedAfter.pixels)
-            if (p == 0x001F) p = 0x781E;
+            if (p == 0x001F)
+                p = 0x781E;
     }
     // A game with the background and sprites, its engine started.
     pid_t StartGame(DemoGame& game) {
@@ -223,7 +233,9 @@ protected:
         std::ofstream(game.Folder("Images") / "tinted.s16", std::ios::binary) << PlainFile({tinted});
         return game.Start();
     }
-    static std::string UniqueGame(const char* what) { return std::string("OmbPhoto") + what + std::to_string(getpid()); }
+    static std::string UniqueGame(const char* what) {
+        return std::string("OmbPhoto") + what + std::to_string(getpid());
+    }
 
     // Runs a script; its output, expecting success.
     static std::string Run(const DemoGame& game, const std::string& script) {
@@ -236,7 +248,8 @@ protected:
     static std::string RunUntil(const DemoGame& game, const std::string& script, const std::string& wanted) {
         std::string out;
         for (int i = 0; i < 100 && out != wanted; ++i) {
-            if (i) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
             out = Run(game, script);
         }
         return out;
@@ -347,7 +360,8 @@ TEST_F(PhotographRequests, OnA555DisplayThePhotographIsFlagged0AndHolds555Pixels
     ASSERT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.header, "s16 555 1");
     std::vector<std::uint16_t> want = Paint({{&low, 410, 330, 3}, {&high, 440, 350, 7}, {&tinted, 420, 360, 7}});
-    for (std::uint16_t& p : want) p = To555(p);
+    for (std::uint16_t& p : want)
+        p = To555(p);
     EXPECT_EQ(Differences(dump.pixels, want), "");
     EXPECT_EQ(DemoGame::Stop(engine), 1);
 }

@@ -23,7 +23,8 @@ Image Numbered() { return Image{3, 2, {1, 2, 0, 4, 5, 6}}; }
 // The canvas pixels of row y, columns 0 .. n - 1.
 std::vector<std::uint16_t> Row(const Canvas& canvas, int y, int n) {
     std::vector<std::uint16_t> row;
-    for (int x = 0; x < n; ++x) row.push_back(canvas.At(x, y));
+    for (int x = 0; x < n; ++x)
+        row.push_back(canvas.At(x, y));
     return row;
 }
 
@@ -44,7 +45,7 @@ TEST_F(PixelPrimitives, SpritesClipAtEveryEdge) {
         {-3, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},  // x = -w: nothing
         {-2, 0, {0, 0, 0, 0, 0}, {6, 0, 0, 0, 0}},  // x = -w + 1: the last column at 0
         {-1, 0, {2, 0, 0, 0, 0}, {5, 6, 0, 0, 0}},
-        {3, 0, {0, 0, 0, 1, 2}, {0, 0, 0, 4, 5}},   // cut at the clip's right, not the pitch
+        {3, 0, {0, 0, 0, 1, 2}, {0, 0, 0, 4, 5}},  // cut at the clip's right, not the pitch
         {5, 0, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},
         {0, -1, {4, 5, 6, 0, 0}, {0, 0, 0, 0, 0}},
         {0, -2, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}},  // y = -h: nothing
@@ -82,7 +83,8 @@ TEST_F(PixelPrimitives, MirroredSpritesCoverTheSamePixelsReversed) {
             for (int c = 0; c < 3; ++c) {
                 const int tx = x + c;
                 const std::uint16_t p = Numbered().pixels[row * 3 + (2 - c)];
-                if (tx >= 0 && tx < 5 && p) expected.pixels[row * 8 + tx] = p;
+                if (tx >= 0 && tx < 5 && p)
+                    expected.pixels[row * 8 + tx] = p;
             }
         EXPECT_EQ(mirrored.pixels, expected.pixels) << x;
     }
@@ -146,12 +148,8 @@ TEST_F(PixelPrimitives, ColoursPackIntoTheDisplayFormatAndBlackTurnsPale) {
         std::uint16_t in565, in555;
     };
     const Case cases[] = {
-        {0, 0, 0, 0xC7FF, 0x63FF},
-        {255, 255, 255, 0xFFFF, 0x7FFF},
-        {255, 0, 0, 0xF800, 0x7C00},
-        {0, 255, 0, 0x07E0, 0x03E0},
-        {0, 0, 255, 0x001F, 0x001F},
-        {8, 4, 8, 0x0821, 0x0401},
+        {0, 0, 0, 0xC7FF, 0x63FF},   {255, 255, 255, 0xFFFF, 0x7FFF}, {255, 0, 0, 0xF800, 0x7C00},
+        {0, 255, 0, 0x07E0, 0x03E0}, {0, 0, 255, 0x001F, 0x001F},     {8, 4, 8, 0x0821, 0x0401},
     };
     DisplayEngine& engine = theDisplayEngine();
     int format = 0;
@@ -188,7 +186,8 @@ TEST_F(PixelPrimitives, StippledLinesFollowTheirPattern) {
         EXPECT_EQ(Row(canvas, 0, 10), c.pixels) << c.on << " " << c.off << " " << c.phase;
     }
     // Ends outside the target, negative or equal: nothing.
-    for (auto [x1, y1, x2, y2] : std::vector<std::array<int, 4>>{{0, 0, 10, 0}, {-1, 0, 5, 0}, {3, 0, 3, 0}, {0, 0, 0, 1}}) {
+    for (auto [x1, y1, x2, y2] :
+         std::vector<std::array<int, 4>>{{0, 0, 10, 0}, {-1, 0, 5, 0}, {3, 0, 3, 0}, {0, 0, 0, 1}}) {
         Canvas canvas(10, 1, 12, U);
         canvas.Bind();
         theDisplayEngine().DrawStippledLine(x1, y1, x2, y2, 255, 255, 255, 0, 0, 0);
@@ -205,7 +204,8 @@ TEST_F(PixelPrimitives, LinesStepLikeBresenhamWithBothEndsDrawn) {
     std::vector<std::pair<int, int>> lit;
     for (int y = 0; y < 4; ++y)
         for (int x = 0; x < 6; ++x)
-            if (canvas.At(x, y) == C) lit.emplace_back(x, y);
+            if (canvas.At(x, y) == C)
+                lit.emplace_back(x, y);
     EXPECT_EQ(lit, (std::vector<std::pair<int, int>>{{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}}));
 }
 
@@ -241,17 +241,19 @@ TEST(ClipLine, KeepsTheInsideAndRefusesTheRest) {
     };
     const Case cases[] = {
         {{12, 12, 15, 18}, true, {12, 12, 15, 18}},
-        {{0, 15, 30, 15}, true, {10, 15, 19, 15}},   // across: both ends cut
+        {{0, 15, 30, 15}, true, {10, 15, 19, 15}},  // across: both ends cut
         {{15, 0, 15, 30}, true, {15, 10, 15, 19}},
-        {{0, 0, 30, 5}, false, {}},                  // wholly above
-        {{25, 12, 30, 18}, false, {}},               // wholly right
-        {{-1, 15, 30, 15}, false, {}},               // a negative coordinate, though it crosses
+        {{0, 0, 30, 5}, false, {}},     // wholly above
+        {{25, 12, 30, 18}, false, {}},  // wholly right
+        {{-1, 15, 30, 15}, false, {}},  // a negative coordinate, though it crosses
         {{15, 15, 15, -3}, false, {}},
     };
     for (const Case& c : cases) {
         auto [x1, y1, x2, y2] = c.in;
-        EXPECT_EQ(ClipLine(rect, x1, y1, x2, y2), c.inside) << c.in[0] << "," << c.in[1] << " " << c.in[2] << "," << c.in[3];
-        if (c.inside) EXPECT_EQ((std::array<int, 4>{x1, y1, x2, y2}), c.out);
+        EXPECT_EQ(ClipLine(rect, x1, y1, x2, y2), c.inside)
+            << c.in[0] << "," << c.in[1] << " " << c.in[2] << "," << c.in[3];
+        if (c.inside)
+            EXPECT_EQ((std::array<int, 4>{x1, y1, x2, y2}), c.out);
     }
 }
 

@@ -26,19 +26,22 @@ public:
         const std::size_t tableBytes = (kEntries * 2 + page - 1) / page * page;
         size = tableBytes + 2 * page;
         void* memory = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (memory == MAP_FAILED) return;
+        if (memory == MAP_FAILED)
+            return;
         base = static_cast<std::uint8_t*>(memory);
         mprotect(base, page, PROT_NONE);
         mprotect(base + page + tableBytes, page, PROT_NONE);
         // The table ends right at the second fence.
         table = reinterpret_cast<std::uint16_t*>(base + page + tableBytes - kEntries * 2);
         std::mt19937 random(7);
-        for (std::size_t i = 0; i < kEntries; ++i) table[i] = static_cast<std::uint16_t>(random());
+        for (std::size_t i = 0; i < kEntries; ++i)
+            table[i] = static_cast<std::uint16_t>(random());
         table[0xFFFF] = 0xA55A;
         table[0] = 0x1234;
     }
     ~FencedTable() {
-        if (base) munmap(base, size);
+        if (base)
+            munmap(base, size);
     }
     std::uint16_t* table = nullptr;
 
@@ -50,9 +53,11 @@ private:
 // Every pixel value once, shuffled, then 0xFFFF and 0 at even and odd places.
 std::vector<std::uint16_t> AllValues() {
     std::vector<std::uint16_t> pixels(kEntries);
-    for (std::size_t i = 0; i < kEntries; ++i) pixels[i] = static_cast<std::uint16_t>(i);
+    for (std::size_t i = 0; i < kEntries; ++i)
+        pixels[i] = static_cast<std::uint16_t>(i);
     std::shuffle(pixels.begin(), pixels.end(), std::mt19937(11));
-    for (std::uint16_t value : {0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0x0000, 0xFFFE}) pixels.push_back(value);
+    for (std::uint16_t value : {0xFFFF, 0x0000, 0xFFFF, 0xFFFF, 0x0000, 0xFFFE})
+        pixels.push_back(value);
     return pixels;
 }
 
@@ -66,9 +71,19 @@ TEST(PixelRemap, EveryMethodGivesTheTableEntryOfEveryPixel) {
         std::size_t start, count;
     };
     // Lengths around the 16- and 32-pixel steps, unaligned starts, and all.
-    const std::vector<Span> spans = {{0, 0},  {0, 1},  {5, 15}, {0, 16},  {1, 17},    {3, 31},
-                                     {0, 32}, {7, 33}, {2, 63}, {0, 100}, {kEntries - 40, 46},
-                                     {0, source.size()}, {1, source.size() - 1}};
+    const std::vector<Span> spans = {{0, 0},
+                                     {0, 1},
+                                     {5, 15},
+                                     {0, 16},
+                                     {1, 17},
+                                     {3, 31},
+                                     {0, 32},
+                                     {7, 33},
+                                     {2, 63},
+                                     {0, 100},
+                                     {kEntries - 40, 46},
+                                     {0, source.size()},
+                                     {1, source.size() - 1}};
     struct Method {
         const char* name;
         RemapMethod method;
@@ -79,7 +94,8 @@ TEST(PixelRemap, EveryMethodGivesTheTableEntryOfEveryPixel) {
                                          {"gathers of 16", RemapMethod::kGather16, false},
                                          {"RemapPixels", RemapMethod::kPlainLoads, true}};
     for (const Method& method : methods) {
-        if (!method.dispatched && !CanRemapWith(method.method)) continue;
+        if (!method.dispatched && !CanRemapWith(method.method))
+            continue;
         for (const Span& span : spans) {
             SCOPED_TRACE(::testing::Message() << method.name << ", " << span.count << " pixels from " << span.start);
             std::vector<std::uint16_t> pixels = source;

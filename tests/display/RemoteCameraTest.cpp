@@ -38,7 +38,8 @@ protected:
     }
     RemoteCamera* Make(const IntRect& view, const IntRect& area, int plane = 10) {
         RemoteCamera* camera = theMainCamera().CreateRemoteCamera(view, area, "Wide", 0, 0, plane);
-        if (camera) made.push_back(camera);
+        if (camera)
+            made.push_back(camera);
         return camera;
     }
     static std::uint16_t Shown(int x, int y) { return theDisplayEngine().GetDrawBuffer()->GetPixel(x, y); }
@@ -59,7 +60,8 @@ TEST_F(RemoteCameras, AViewIsStretchedIntoItsAreaAtItsScale) {
     DrawMainFrame();
     int wrong = 0;
     for (int y = 0; y < 75; ++y)
-        for (int x = 0; x < 100; ++x) wrong += Shown(300 + x, 300 + y) != WorldPixel(2 * x, 2 * y);
+        for (int x = 0; x < 100; ++x)
+            wrong += Shown(300 + x, 300 + y) != WorldPixel(2 * x, 2 * y);
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(Shown(299, 300), WorldPixel(299, 300)) << "the main view around it";
     EXPECT_EQ(Shown(400, 375), WorldPixel(400, 375));
@@ -72,7 +74,8 @@ TEST_F(RemoteCameras, AnAreaPastTheMainViewIsCutAndShowsLessOfItsView) {
     EXPECT_EQ(camera->GetScreenArea(), IntRect(720, 100, 800, 200));
     int wrong = 0;
     for (int y = 0; y < 100; ++y)
-        for (int x = 0; x < 80; ++x) wrong += Shown(720 + x, 100 + y) != WorldPixel(x, y);
+        for (int x = 0; x < 80; ++x)
+            wrong += Shown(720 + x, 100 + y) != WorldPixel(x, y);
     EXPECT_EQ(wrong, 0) << "the left 80 columns of the view, unstretched";
 
     // Past the top and left at half size.

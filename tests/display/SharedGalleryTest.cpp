@@ -31,11 +31,12 @@ std::vector<std::uint16_t> Pixels(Bitmap* bitmap) {
 // Ten 3x3 sprites, sprite i filled with 0x0400 + i (555).
 std::string TenSprites555() {
     std::vector<sw::Image> images;
-    for (int i = 0; i < 10; ++i) images.push_back(sw::Filled(3, 3, static_cast<std::uint16_t>(0x0400 + i)));
+    for (int i = 0; i < 10; ++i)
+        images.push_back(sw::Filled(3, 3, static_cast<std::uint16_t>(0x0400 + i)));
     return sw::MakeS16(0, images);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SharedGalleryTest, OneFileOneGalleryCountedByItsHolders) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));

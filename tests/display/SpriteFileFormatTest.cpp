@@ -20,7 +20,7 @@ const std::string kRunLength40 =
 // The 30-byte plain file: sprites of 2x1 and 1x2.
 const std::string kPlain30 = sw::FromHex("01000000 0200 16000000 0200 0100 1a000000 0100 0200 00f8 e007 1f00 ffff");
 
-} // namespace
+}  // namespace
 
 TEST(PixelConversion, FollowsTheChannelRulesAndNeverMakesAVisiblePixelTransparent) {
     struct Case {
@@ -38,7 +38,7 @@ TEST(PixelConversion, FollowsTheChannelRulesAndNeverMakesAVisiblePixelTransparen
         {0x0000, kPixelFormat565, kPixelFormat555, 0x0000},
         {0x1234, kPixelFormat565, kPixelFormat565, 0x1234},  // same format: unchanged
         {0x1234, kPixelFormat555, kPixelFormat555, 0x1234},
-        {0x1234, 0, kPixelFormat565, 0x1234},                 // unknown pair: unchanged
+        {0x1234, 0, kPixelFormat565, 0x1234},  // unknown pair: unchanged
     };
     for (const Case& c : cases)
         EXPECT_EQ(ConvertPixel(c.from, c.fromFormat, c.toFormat), c.expected) << std::hex << c.from;

@@ -23,7 +23,7 @@ std::string Read(const unsigned char* data, std::size_t size) {
     return sprite_fuzz::ReadInput(kind, data, size);
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(SpriteFuzzInputs, PlainSpriteFiles) {
     ExpectKeptFuzzInputs("sprite_s16",
@@ -54,7 +54,8 @@ TEST_F(SpriteFuzzInputs, TileFiles) {
 }
 
 TEST_F(SpriteFuzzInputs, TintManagers) {
-    ExpectKeptFuzzInputs("tint_manager",
-                         {{"stored_table", ""}, {"settings_only", ""}, {"unknown_tag", "false"}, {"negative_length", ""}},
-                         tint_fuzz::ReadInput);
+    ExpectKeptFuzzInputs(
+        "tint_manager",
+        {{"stored_table", ""}, {"settings_only", ""}, {"unknown_tag", "false"}, {"negative_length", ""}},
+        tint_fuzz::ReadInput);
 }

@@ -53,8 +53,10 @@ protected:
         return m_dir.Read(DirectoryTable::GetFolderName(directory) + "/" + name);
     }
     static void Use555(bool on) {
-        if (on) setenv("OMB_DISPLAY_FORMAT", "555", 1);
-        else unsetenv("OMB_DISPLAY_FORMAT");
+        if (on)
+            setenv("OMB_DISPLAY_FORMAT", "555", 1);
+        else
+            unsetenv("OMB_DISPLAY_FORMAT");
     }
 
     TempDir m_dir;

@@ -93,4 +93,4 @@ TEST(TextLayout, LayoutsFollowTheRulesOneCharacterAtATime) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -22,7 +22,7 @@ struct Setting {
     int red, green, blue, rotation, swap;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(TintManagerTest, SettingsGiveTheirTableValues) {
     struct Case {
@@ -65,7 +65,8 @@ TEST_F(TintManagerTest, In555OnlyTheLowerHalfIsBuiltAndTheDisplayFormatIsUsed) {
     EXPECT_EQ(tint.GetTable()[0x8000], 0x8000);  // kept from before
     EXPECT_EQ(tint.GetTable()[0xFFFF], 0xFFFF);
     EXPECT_EQ(tint.GetTable()[0x001F], (15 << 10) | 0x1E);  // red shifted up, blue scaled by 127/128
-    for (std::uint32_t p = 1; p < 0x8000; ++p) ASSERT_NE(tint.GetTable()[p], 0) << p;
+    for (std::uint32_t p = 1; p < 0x8000; ++p)
+        ASSERT_NE(tint.GetTable()[p], 0) << p;
 }
 
 // A new manager holds the identity table, whatever the managers before it
@@ -79,7 +80,8 @@ TEST_F(TintManagerTest, ANewManagerStartsFromTheIdentityTable) {
             gone[1].BuildTintTable(10, 250, 128, 60, 200, 1);
         }
         TintManager fresh;
-        for (std::uint32_t p = 0; p < TintManager::kEntries; ++p) ASSERT_EQ(fresh.GetTable()[p], p);
+        for (std::uint32_t p = 0; p < TintManager::kEntries; ++p)
+            ASSERT_EQ(fresh.GetTable()[p], p);
         EXPECT_EQ(fresh.GetRed(), TintManager::kNeutral);
     }
 }
@@ -116,10 +118,11 @@ bool ReadBack(const std::string& bytes, TintManager& tint) {
 }
 
 void WriteSettings(OmbrelianArchive& archive, const Setting& s) {
-    for (int v : {s.red, s.green, s.blue, s.rotation, s.swap}) archive.WriteByte(static_cast<unsigned char>(v));
+    for (int v : {s.red, s.green, s.blue, s.rotation, s.swap})
+        archive.WriteByte(static_cast<unsigned char>(v));
 }
 
-} // namespace
+}  // namespace
 
 TEST_F(TintManagerTest, AStoredTableIsKeptAndASettingsRecordIsRebuilt) {
     // A table saved under 555 is read back as it was, even on the 565 display.
@@ -158,24 +161,28 @@ TEST_F(TintManagerTest, BadStoredTablesAreRebuiltAndUnknownTagsRefused) {
         std::function<void(OmbrelianArchive&)> write;
     };
     const Case cases[] = {
-        {"not zlib", [&](OmbrelianArchive& a) {
+        {"not zlib",
+         [&](OmbrelianArchive& a) {
              a.WriteInt32(std::int32_t{2});
              a.WriteInt32(std::int32_t{4});
              a.WriteBytes("junk", 4);
              WriteSettings(a, red);
          }},
-        {"too few bytes", [&](OmbrelianArchive& a) {
+        {"too few bytes",
+         [&](OmbrelianArchive& a) {
              a.WriteInt32(std::int32_t{2});
              a.WriteInt32(static_cast<std::int32_t>(shortLength));
              a.WriteBytes(shortTable.data(), shortLength);
              WriteSettings(a, red);
          }},
-        {"negative length", [&](OmbrelianArchive& a) {
+        {"negative length",
+         [&](OmbrelianArchive& a) {
              a.WriteInt32(std::int32_t{2});
              a.WriteInt32(std::int32_t{-5});
              WriteSettings(a, red);
          }},
-        {"length past the limit", [&](OmbrelianArchive& a) {
+        {"length past the limit",
+         [&](OmbrelianArchive& a) {
              a.WriteInt32(std::int32_t{2});
              a.WriteInt32(std::int32_t{262145});
              WriteSettings(a, red);

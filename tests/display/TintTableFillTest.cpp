@@ -31,28 +31,31 @@ TintWeights WeightsOf(int red, int green, int blue, int rotation, int swap, bool
 // A table no fill writes in full, so entries left alone show.
 std::vector<std::uint16_t> Marked() {
     std::vector<std::uint16_t> table(65536);
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = static_cast<std::uint16_t>(i * 40503u + 7);
+    for (std::size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<std::uint16_t>(i * 40503u + 7);
     return table;
 }
 
-} // namespace
+}  // namespace
 
 TEST(TintTableFill, EveryMethodGivesTheOneByOneTable) {
     struct Setting {
         int red, green, blue, rotation, swap;
     };
     std::vector<Setting> settings = {
-        {200, 100, 50, 140, 90}, {255, 128, 128, 128, 128}, {0, 0, 0, 128, 128}, {255, 255, 255, 255, 255},
-        {0, 0, 0, 0, 0},  // rest weights of 65,535: products wrap in 32 bits
-        {128, 128, 128, 0, 255}, {128, 128, 128, 255, 0}, {128, 128, 128, 127, 129}, {128, 128, 128, 1, 1},
-        {10, 250, 128, 129, 127}, {255, 0, 255, 64, 200},
+        {200, 100, 50, 140, 90},   {255, 128, 128, 128, 128}, {0, 0, 0, 128, 128},
+        {255, 255, 255, 255, 255}, {0, 0, 0, 0, 0},  // rest weights of 65,535: products wrap in 32 bits
+        {128, 128, 128, 0, 255},   {128, 128, 128, 255, 0},   {128, 128, 128, 127, 129},
+        {128, 128, 128, 1, 1},     {10, 250, 128, 129, 127},  {255, 0, 255, 64, 200},
     };
     std::mt19937 random(7);
     std::uniform_int_distribution<int> byte(0, 255);
-    for (int i = 0; i < 20; ++i) settings.push_back({byte(random), byte(random), byte(random), byte(random), byte(random)});
+    for (int i = 0; i < 20; ++i)
+        settings.push_back({byte(random), byte(random), byte(random), byte(random), byte(random)});
 
     for (const TintFillMethod method : {TintFillMethod::kOneByOne, TintFillMethod::kVector8}) {
-        if (!CanFillTintTableWith(method)) continue;
+        if (!CanFillTintTableWith(method))
+            continue;
         for (const Setting& s : settings)
             for (const bool is565 : {true, false}) {
                 const TintWeights weights = WeightsOf(s.red, s.green, s.blue, s.rotation, s.swap, is565);
@@ -61,7 +64,8 @@ TEST(TintTableFill, EveryMethodGivesTheOneByOneTable) {
                 FillTintTableWith(method, filled.data(), weights);
                 std::size_t differing = 0, first = 0;
                 for (std::size_t e = 0; e < filled.size(); ++e)
-                    if (filled[e] != expected[e] && differing++ == 0) first = e;
+                    if (filled[e] != expected[e] && differing++ == 0)
+                        first = e;
                 EXPECT_EQ(differing, 0u) << "method " << static_cast<int>(method) << (is565 ? " 565" : " 555")
                                          << " settings " << s.red << "," << s.green << "," << s.blue << ","
                                          << s.rotation << "," << s.swap << ": entry " << first;

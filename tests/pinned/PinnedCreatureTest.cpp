@@ -66,9 +66,7 @@ protected:
         return r.output;
     }
     Creature& Imported() { return imported.GetCreature(); }
-    static CreatureHistory& History() {
-        return theApp().GetWorld()->GetHistoryStore().GetCreatureHistory(kMoniker);
-    }
+    static CreatureHistory& History() { return theApp().GetWorld()->GetHistoryStore().GetCreatureHistory(kMoniker); }
 
     AgentHandle imported;
 };

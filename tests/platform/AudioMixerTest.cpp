@@ -39,14 +39,16 @@ protected:
         const std::size_t start = output.GetSamples().size();
         output.Render(frames);
         std::vector<int> left;
-        for (std::size_t i = start; i < output.GetSamples().size(); i += 2) left.push_back(output.GetSamples()[i]);
+        for (std::size_t i = start; i < output.GetSamples().size(); i += 2)
+            left.push_back(output.GetSamples()[i]);
         return left;
     }
     std::vector<int> Right(int frames) {
         const std::size_t start = output.GetSamples().size();
         output.Render(frames);
         std::vector<int> right;
-        for (std::size_t i = start + 1; i < output.GetSamples().size(); i += 2) right.push_back(output.GetSamples()[i]);
+        for (std::size_t i = start + 1; i < output.GetSamples().size(); i += 2)
+            right.push_back(output.GetSamples()[i]);
         return right;
     }
     OfflineAudioOutput output;
@@ -178,7 +180,8 @@ TEST_F(AudioMixerTest, VoicesMadeSteeredAndReleasedWhileTheDeviceMixesStayWhole)
     std::atomic<bool> done{false};
     std::thread device([&] {
         std::vector<std::int16_t> frames(2 * 512);
-        while (!done) mixer.Mix(frames.data(), 512);
+        while (!done)
+            mixer.Mix(frames.data(), 512);
     });
     for (int round = 0; round < 300; ++round) {
         std::vector<std::unique_ptr<AudioVoice>> voices;

@@ -43,7 +43,9 @@ TEST(IconFile, DecodesEachDepthWithItsMask) {
     }
     // With alpha values the mask is not used.
     auto alpha = platform::DecodeIcon(
-        Icon({{1, Bitmap(1, 32, {}, [](int, int) { return 0x80123456u; }, [](int, int) { return true; })}}), 32);
+        Icon({{1, Bitmap(
+                      1, 32, {}, [](int, int) { return 0x80123456u; }, [](int, int) { return true; })}}),
+        32);
     ASSERT_TRUE(alpha);
     EXPECT_EQ(alpha->pixels, std::vector<std::uint32_t>{0x80123456u});
 }
@@ -65,7 +67,8 @@ TEST(IconFile, TakesTheWantedSizeElseTheLargest) {
 }
 
 TEST(IconFile, DamagedFilesGiveNoIcon) {
-    const Bytes good = Icon({{2, Bitmap(2, 24, {}, [](int, int) { return 0u; }, kNoMask)}});
+    const Bytes good = Icon({{2, Bitmap(
+                                     2, 24, {}, [](int, int) { return 0u; }, kNoMask)}});
     ASSERT_TRUE(platform::DecodeIcon(good, 32));
     std::vector<Bytes> damaged;
     for (std::size_t size : {0ul, 5ul, 21ul, 40ul, good.size() - 1})
@@ -93,7 +96,7 @@ TEST(IconFile, DamagedFilesGiveNoIcon) {
 
 TEST(IconFile, KeptFuzzInputs) {
     std::map<std::string, std::string> expected;
-    for (const auto& seed : IconSeeds()) expected[seed.first] = "";
+    for (const auto& seed : IconSeeds())
+        expected[seed.first] = "";
     ExpectKeptFuzzInputs("icon_file", expected, icon_fuzz::ReadInput);
 }
-

@@ -16,8 +16,7 @@ namespace {
 TEST(InstanceLock, OneHolderPerNameUntilReleasedAndTheFileIsOwnerOnly) {
     const char* saved = std::getenv("XDG_RUNTIME_DIR");
     const std::string savedRuntime = saved ? saved : "";
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("omb-lock-" + std::to_string(getpid()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("omb-lock-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
     setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
 
@@ -37,7 +36,8 @@ TEST(InstanceLock, OneHolderPerNameUntilReleasedAndTheFileIsOwnerOnly) {
     EXPECT_EQ(platform::InstanceLock::PathFor("../x/y_unique"), (dir / ".._x_y_unique").string());
     // Without a runtime directory the lock lies in the temporary directory.
     setenv("XDG_RUNTIME_DIR", "", 1);
-    EXPECT_EQ(platform::InstanceLock::PathFor("G_unique").rfind(std::filesystem::temp_directory_path().string(), 0), 0u);
+    EXPECT_EQ(platform::InstanceLock::PathFor("G_unique").rfind(std::filesystem::temp_directory_path().string(), 0),
+              0u);
     second.Release();
     other.Release();
     std::filesystem::remove_all(dir);

@@ -121,7 +121,8 @@ TEST(MessageBox, TickAnswersTickTheCheckBox) {
         SCOPED_TRACE(c.answers);
         Answers(c.answers);
         auto box = Box({DialogAnswer::Continue, DialogAnswer::Ok});
-        if (c.hasCheckBox) box.checkBox = platform::MessageBoxCheckBox{"&Show it", c.initially, c.enabled};
+        if (c.hasCheckBox)
+            box.checkBox = platform::MessageBoxCheckBox{"&Show it", c.initially, c.enabled};
         const platform::MessageBoxResult result = platform::ShowMessageBoxWithCheckBox(box);
         EXPECT_EQ(result.answer, c.answer);
         EXPECT_EQ(result.checked, c.checked);

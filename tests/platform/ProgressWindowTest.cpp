@@ -33,7 +33,8 @@ protected:
     unsigned PixelAt(int x, int y) const {
         SDL_Surface* surface = SDL_GetWindowSurface(static_cast<SDL_Window*>(progress->SystemHandle()));
         EXPECT_NE(surface, nullptr);
-        if (!surface) return 0;
+        if (!surface)
+            return 0;
         SDL_Surface* argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
         const auto* row = static_cast<const std::uint8_t*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch;
         const unsigned colour = reinterpret_cast<const std::uint32_t*>(row)[x] & 0xFFFFFFu;
@@ -48,9 +49,11 @@ protected:
         const int first = platform::kProgressBarLeft + 1;
         const int end = platform::kProgressBarLeft + platform::kProgressBarWidth - 1;
         int filled = 0;
-        while (first + filled < end && PixelAt(first + filled, y) == platform::kProgressFillColour) ++filled;
+        while (first + filled < end && PixelAt(first + filled, y) == platform::kProgressFillColour)
+            ++filled;
         for (int x = first + filled; x < end; ++x)
-            if (PixelAt(x, y) == platform::kProgressFillColour) ADD_FAILURE() << "filled again at " << x;
+            if (PixelAt(x, y) == platform::kProgressFillColour)
+                ADD_FAILURE() << "filled again at " << x;
         return filled;
     }
 
@@ -110,7 +113,8 @@ TEST_F(ProgressWindowTest, ItsEventsDoNotReachTheMainWindow) {
         bool closed = false;
         platform::MSG message;
         while (platform::MainMessageQueue().Peek(message, 0, 0, true))
-            if (message.message == WM_CLOSE) closed = true;
+            if (message.message == WM_CLOSE)
+                closed = true;
         EXPECT_EQ(closed, c.reaches);
     }
 }

@@ -92,10 +92,13 @@ TEST(RegistryStore, ReadsHandWrittenStoreAndKeepsWhatItCannotParse) {
     tmp.Write("user.reg", original);
     RegistryStore store(tmp / "user.reg");
 
-    struct Expect { const char* name; std::optional<std::uint32_t> number; };
+    struct Expect {
+        const char* name;
+        std::optional<std::uint32_t> number;
+    };
     const Expect numbers[] = {
-        {"Upper", 42u}, {"upper", 42u}, {"Short", 7u},
-        {"TooLong", std::nullopt}, {"NotHex", std::nullopt}, {"Kept", std::nullopt},
+        {"Upper", 42u},           {"upper", 42u},         {"Short", 7u}, {"TooLong", std::nullopt},
+        {"NotHex", std::nullopt}, {"Kept", std::nullopt},
     };
     for (const Expect& e : numbers) {
         std::uint32_t n = 99;
@@ -157,13 +160,12 @@ TEST(RegistryStore, KeptReadsFollowEveryChangeToTheFile) {
         for (int wait = 0; wait < 300 && platform::GetFileStamp(path, stamp) && !stamp.settled; ++wait)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
     };
-    auto numberIn = [&path](const char* digits) {
-        return "[" + kKey + "]\n\"N\"=dword:" + std::string(digits) + "\n";
-    };
+    auto numberIn = [&path](const char* digits) { return "[" + kKey + "]\n\"N\"=dword:" + std::string(digits) + "\n"; };
     RegistryStore store(path);
     auto read = [&store]() -> std::optional<std::uint32_t> {
         std::uint32_t n = 0;
-        if (!store.ReadDword(kKey, "N", n)) return std::nullopt;
+        if (!store.ReadDword(kKey, "N", n))
+            return std::nullopt;
         return n;
     };
 
@@ -212,7 +214,8 @@ TEST(RegistryStore, FailuresLeaveTheStoreAlone) {
     for (auto& e : std::filesystem::directory_iterator(tmp.path()))
         names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"blocker", "machine.reg", "machine.reg.lock", "user.reg", "user.reg.lock"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"blocker", "machine.reg", "machine.reg.lock", "user.reg", "user.reg.lock"}));
 }
 
 TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
@@ -228,7 +231,8 @@ TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
             bool ok = true;
             for (int i = 0; i < kValues; ++i)
                 ok = store.WriteDword(kKey, "w" + std::to_string(w) + "_" + std::to_string(i),
-                                      static_cast<std::uint32_t>(w * 1000 + i)) && ok;
+                                      static_cast<std::uint32_t>(w * 1000 + i)) &&
+                     ok;
             ::_exit(ok ? 0 : 1);
         }
         children.push_back(pid);
@@ -249,14 +253,26 @@ TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
 
 TEST(RegistryStore, FolderComesFromTheEnvironment) {
     struct Saved {
-        const char* name; std::optional<std::string> value;
+        const char* name;
+        std::optional<std::string> value;
         explicit Saved(const char* n) : name(n) {
-            if (const char* v = std::getenv(n)) value = v;
+            if (const char* v = std::getenv(n))
+                value = v;
         }
-        ~Saved() { if (value) ::setenv(name, value->c_str(), 1); else ::unsetenv(name); }
+        ~Saved() {
+            if (value)
+                ::setenv(name, value->c_str(), 1);
+            else
+                ::unsetenv(name);
+        }
     } reg("OMB_REGISTRY_DIR"), xdg("XDG_CONFIG_HOME"), home("HOME");
 
-    struct Case { const char* reg; const char* xdg; const char* home; const char* expected; };
+    struct Case {
+        const char* reg;
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    };
     const Case cases[] = {
         {"/r", "/x", "/h", "/r"},
         {nullptr, "/x", "/h", "/x/ombrelian"},

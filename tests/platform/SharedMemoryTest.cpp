@@ -183,8 +183,8 @@ TEST(NamedMutex, OwnedAtCreationThenOneHolderAtATime) {
     NamedMutex again;
     EXPECT_EQ(again.Create(name, false), NamedObjectResult::Exists);
 
-    std::atomic<int> result {-1};
-    std::atomic<bool> refused {false};
+    std::atomic<int> result{-1};
+    std::atomic<bool> refused{false};
     std::thread client([&] {
         NamedMutex m;
         if (m.Open(name) != NamedObjectResult::Ok)
@@ -310,8 +310,8 @@ private:
     NamedSemaphore m_request, m_result;
     SharedMemory m_memory;
     std::thread m_thread;
-    std::atomic<bool> m_stop {false}, m_busy {false}, m_overlapped {false};
-    std::atomic<int> m_served {0};
+    std::atomic<bool> m_stop{false}, m_busy{false}, m_overlapped{false};
+    std::atomic<int> m_served{0};
 };
 
 }  // namespace
@@ -381,7 +381,7 @@ TEST(RequestClient, DistrustsTheReplyLengthWord) {
     const std::string game = UniqueGame("length");
     StandInEngine engine(game, 32);
     // An engine that claims a huge reply: the client reads within the block.
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     NamedSemaphore request, result;
     ASSERT_EQ(request.Open(Name(game, kRequestSuffix)), NamedObjectResult::Ok);
     ASSERT_EQ(result.Open(Name(game, kResultSuffix)), NamedObjectResult::Ok);
@@ -447,7 +447,7 @@ TEST(RequestClient, ClientsTakeTurnsAndADeadHolderDoesNotBlock) {
     engine.Serve(2);
 
     constexpr int kClients = 4, kEach = 25;
-    std::atomic<int> good {0};
+    std::atomic<int> good{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < kClients; ++c)
         clients.emplace_back([&, c] {

@@ -12,7 +12,8 @@ using platform::SurfaceRect;
 
 std::vector<std::uint16_t> Row(const Surface& s, int y) {
     std::vector<std::uint16_t> row;
-    for (int x = 0; x < s.GetWidth(); ++x) row.push_back(s.GetPixel(x, y));
+    for (int x = 0; x < s.GetWidth(); ++x)
+        row.push_back(s.GetPixel(x, y));
     return row;
 }
 
@@ -54,10 +55,10 @@ TEST(Surfaces, BlitsKeyOutZeroAndStretchByNearestPixel) {
     const Case cases[] = {
         {{0, 0, 4, 1}, {0, 0, 4, 1}, false, {1, 0, 3, 4, 9, 9}},
         {{1, 0, 5, 1}, {0, 0, 4, 1}, true, {9, 1, 9, 3, 4, 9}},
-        {{0, 0, 6, 1}, {0, 0, 4, 1}, false, {1, 1, 0, 3, 3, 4}},  // x = (dx x 4) / 6
-        {{0, 0, 2, 1}, {0, 0, 4, 1}, false, {1, 3, 9, 9, 9, 9}},  // shrunk
-        {{-2, 0, 2, 1}, {0, 0, 4, 1}, false, {3, 4, 9, 9, 9, 9}}, // cut on the left
-        {{4, 0, 8, 1}, {0, 0, 4, 1}, false, {9, 9, 9, 9, 1, 0}},  // cut on the right
+        {{0, 0, 6, 1}, {0, 0, 4, 1}, false, {1, 1, 0, 3, 3, 4}},   // x = (dx x 4) / 6
+        {{0, 0, 2, 1}, {0, 0, 4, 1}, false, {1, 3, 9, 9, 9, 9}},   // shrunk
+        {{-2, 0, 2, 1}, {0, 0, 4, 1}, false, {3, 4, 9, 9, 9, 9}},  // cut on the left
+        {{4, 0, 8, 1}, {0, 0, 4, 1}, false, {9, 9, 9, 9, 1, 0}},   // cut on the right
     };
     for (const Case& c : cases) {
         auto dest = Surface::Create(6, 1, 2);

@@ -52,7 +52,8 @@ TEST(MessageQueueWait, OnlyAPolledPumpRunsWhileTheWaitSleeps) {
 bool Eventually(const std::function<bool()>& condition) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
         std::this_thread::yield();
     }
     return true;
@@ -116,7 +117,8 @@ TEST(MessageQueueWait, APostFromAnotherThreadEndsTheSystemWait) {
     // which the next wait meets at once; the pump's own thread sends none.
     const int wakesBefore = system.Count(system.wakes);
     std::thread([&queue] {
-        for (int i = 0; i < 3; ++i) queue.Post(nullptr, WM_USER);
+        for (int i = 0; i < 3; ++i)
+            queue.Post(nullptr, WM_USER);
     }).join();
     EXPECT_EQ(system.Count(system.wakes), wakesBefore + 1);
     EXPECT_TRUE(queue.WaitFor(std::chrono::seconds(30)));
@@ -180,7 +182,8 @@ int DispatchAll() {
     int paints = 0;
     platform::MSG message;
     while (platform::MainMessageQueue().Peek(message, 0, 0, true)) {
-        if (message.message == WM_PAINT) ++paints;
+        if (message.message == WM_PAINT)
+            ++paints;
         platform::DispatchMessage(message);
     }
     return paints;

@@ -87,8 +87,8 @@ protected:
     // Imports for good; the answer, and the new creature's id kept for
     // killing after the test.
     std::string ImportKeeping(const std::string& moniker, int keep, int& id) {
-        std::istringstream words(Output("outv pray impo \"" + moniker + "\" 1 " + std::to_string(keep) +
-                                        " outs \" \" outv unid"));
+        std::istringstream words(
+            Output("outv pray impo \"" + moniker + "\" 1 " + std::to_string(keep) + " outs \" \" outv unid"));
         std::string answer;
         words >> answer >> id;
         made.push_back(id);
@@ -169,9 +169,18 @@ protected:
 };
 
 const char* const kTagOrder[] = {
-    "Creature Age In Ticks", "Creature Life Stage", "Exported At Real Time", "Exported At World Time",
-    "Gender",                "Genus",               "Pregnancy Status",      "Variant",
-    "Creature Name",         "Exported From World Name", "Exported From World UID", "Head Gallery",
+    "Creature Age In Ticks",
+    "Creature Life Stage",
+    "Exported At Real Time",
+    "Exported At World Time",
+    "Gender",
+    "Genus",
+    "Pregnancy Status",
+    "Variant",
+    "Creature Name",
+    "Exported From World Name",
+    "Exported From World UID",
+    "Head Gallery",
 };
 
 }  // namespace
@@ -354,7 +363,6 @@ TEST_F(CreatureExchange, ThePorchHandsBackWhatAnUnsavedWorldTookIn) {
     EXPECT_FALSE(fs::exists(WorldFolder() / "Porch" / fileName));
     EXPECT_FALSE(fs::exists(Exported() / fileName));
     EXPECT_EQ(Status(moniker), 2);  // the saved world holds the creature, not yet born
-
 }
 
 TEST_F(CreatureExchange, TheSameFileTwiceGivesAClone) {

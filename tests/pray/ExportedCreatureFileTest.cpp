@@ -57,25 +57,24 @@ TEST(ExportedCreatureNames, FileNamesStayPlainInTheirFolder) {
         const char* moniker;
         const char* file;
     };
-    for (const Case& c : {Case{"Ann-Lee", "001-abcd-ef01", "Ann_Lee_001_abcd_ef01.creature"},
-                          Case{"", "2-x-y", "_2_x_y.creature"},
-                          Case{"../a/b\\c:d", "m", ".._a_b_c_d_m.creature"},
-                          Case{"tab\there\x7f", "m", "tab_here__m.creature"}})
+    for (const Case& c :
+         {Case{"Ann-Lee", "001-abcd-ef01", "Ann_Lee_001_abcd_ef01.creature"}, Case{"", "2-x-y", "_2_x_y.creature"},
+          Case{"../a/b\\c:d", "m", ".._a_b_c_d_m.creature"}, Case{"tab\there\x7f", "m", "tab_here__m.creature"}})
         EXPECT_EQ(ec::FileName(c.name, c.moniker), c.file) << c.name;
 }
 
 TEST(ExportedCreatureNames, TheTagChunkTypeIsAlwaysFourCharacters) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", "EXPC"}, {"A", "AAAA"}, {"AB", "ABAB"}, {"ABC", "ABCA"}, {"ABCD", "ABCD"}, {"ABCDEF", "ABCD"}};
+    const std::pair<const char*, const char*> cases[] = {{"", "EXPC"},    {"A", "AAAA"},    {"AB", "ABAB"},
+                                                         {"ABC", "ABCA"}, {"ABCD", "ABCD"}, {"ABCDEF", "ABCD"}};
     for (const auto& [given, type] : cases)
         EXPECT_EQ(ec::TagChunkType(given), type) << given;
 }
 
 TEST(ExportedCreatureNames, OnlyPlainNamesMayNameFilesHere) {
-    const std::pair<const char*, bool> cases[] = {
-        {"001-abcd-ef01", true}, {"snap", true},   {"", false},        {"../../x", false}, {"a/b", false},
-        {"a\\b", false},         {"c:d", false},   {"a..b", false},    {"/abs/p", false},  {"x\x01y", false},
-        {"x\x7fy", false}};
+    const std::pair<const char*, bool> cases[] = {{"001-abcd-ef01", true}, {"snap", true},   {"", false},
+                                                  {"../../x", false},      {"a/b", false},   {"a\\b", false},
+                                                  {"c:d", false},          {"a..b", false},  {"/abs/p", false},
+                                                  {"x\x01y", false},       {"x\x7fy", false}};
     for (const auto& [name, plain] : cases)
         EXPECT_EQ(ec::NamesPlainFile(name), plain) << name;
 }
@@ -136,7 +135,8 @@ TEST(ExportedCreatureHistoryList, LyingCountsLengthsAndNamesAreRefusedBeforeStor
              a.WriteInt32(std::int32_t{1});
              a.WriteInt32(std::int32_t{0x7ffffff0});
              a.WriteBytes("abc", 3);
-         }), false},
+         }),
+         false},
         {"moniker leaving its folder", ecf::HistoryList({"../../x"}, {one}), true},
         {"moniker with a separator", ecf::HistoryList({"a/b"}, {one}), true},
         {"empty moniker", ecf::HistoryList({""}, {one}), true},

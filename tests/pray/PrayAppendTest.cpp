@@ -39,7 +39,10 @@ TEST(PrayAppend, NewFileGetsSignatureHeaderAndData) {
     manager.AddChunkToFile("a", "TEST", dir / "packed", 2, "xy", true);
     const std::string packed = dir.Read("packed");
     ASSERT_EQ(packed.size(), 4u + 144 + 10);
-    EXPECT_EQ(Hex(packed.substr(4 + 132, 12)), "0a000000" "02000000" "01000000");
+    EXPECT_EQ(Hex(packed.substr(4 + 132, 12)),
+              "0a000000"
+              "02000000"
+              "01000000");
     EXPECT_EQ(Hex(packed.substr(4 + 144)), "789caba80400016b00f2");
 }
 
@@ -61,8 +64,9 @@ TEST(PrayAppend, AppendsAfterExistingChunksAndReadsBack) {
         {"longtype", "TYPES", "t", false, "longtype", "TYPE"},
         {"shorttype", "AB", "s", false, "shorttype", std::string("AB\0\0", 4)},
     };
-    for (const auto& c : cases) f.manager.AddChunkToFile(c.name, c.type, path, static_cast<std::int32_t>(c.data.size()),
-                                                         c.data.data(), c.compress);
+    for (const auto& c : cases)
+        f.manager.AddChunkToFile(c.name, c.type, path, static_cast<std::int32_t>(c.data.size()), c.data.data(),
+                                 c.compress);
     // The first chunk lies right after the signature.
     EXPECT_EQ(f.dir.Read("Resource Files/a.agents").substr(4, 9), std::string("TESTempty"));
     f.manager.RescanFolders();
@@ -87,9 +91,11 @@ TEST(PrayAppend, ChunksInARowStoreZlibsOwnCompression) {
     PrayFolders f;
     std::string noise(70000, '\0');
     std::mt19937 random(5);
-    for (char& c : noise) c = static_cast<char>(random());
+    for (char& c : noise)
+        c = static_cast<char>(random());
     std::string text;
-    for (int k = 0; k < 4000; ++k) text += "gene " + std::to_string(k % 97) + ' ';
+    for (int k = 0; k < 4000; ++k)
+        text += "gene " + std::to_string(k % 97) + ' ';
     const std::string chunks[] = {noise, text, "", text.substr(0, 300), noise.substr(0, 40000) + text};
     const std::string path = f.dir / "Resource Files/row.agents";
     for (size_t k = 0; k < std::size(chunks); ++k)
@@ -112,7 +118,8 @@ TEST(PrayAppend, IncompressibleDataOfSixteenMebibytesAppends) {
     PrayFolders f;
     std::string data(16 << 20, '\0');
     std::mt19937 random(27);
-    for (char& c : data) c = static_cast<char>(random());
+    for (char& c : data)
+        c = static_cast<char>(random());
     const std::string path = f.dir / "Resource Files/big.agents";
     f.manager.AddChunkToFile("big", "BIGS", path, static_cast<std::int32_t>(data.size()), data.data(), true);
     f.manager.RescanFolders();

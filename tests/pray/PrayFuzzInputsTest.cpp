@@ -5,16 +5,17 @@
 #include "support/KeptFuzzInputs.h"
 
 TEST(PrayFuzzInputs, ReaderMeetsEveryKeptFileSafely) {
-    ExpectKeptFuzzInputs("pray_reader",
-                         {
-                             {"good", ""},
-                             {"cut-header", ""},
-                             {"negative-stored", "Chunk not found in PrayManager::GetChunk - a"},  // the scan dropped the file
-                             {"huge-size", "Data size mismatch after decompress"},
-                             {"past-end", "File to short in PrayManager::GetChunk (Reading uncompressed Data)"},
-                             {"tag-overrun", "StringIntGroup::StringIntGroup"},
-                         },
-                         pray_fuzz::ReadPrayInput);
+    ExpectKeptFuzzInputs(
+        "pray_reader",
+        {
+            {"good", ""},
+            {"cut-header", ""},
+            {"negative-stored", "Chunk not found in PrayManager::GetChunk - a"},  // the scan dropped the file
+            {"huge-size", "Data size mismatch after decompress"},
+            {"past-end", "File to short in PrayManager::GetChunk (Reading uncompressed Data)"},
+            {"tag-overrun", "StringIntGroup::StringIntGroup"},
+        },
+        pray_fuzz::ReadPrayInput);
 }
 
 TEST(PrayFuzzInputs, BuilderMeetsEveryKeptSourceSafely) {

@@ -13,13 +13,13 @@ namespace fs = std::filesystem;
 TEST(PrayManager, LaterFileWinsAcrossExtensionsAndDirectories) {
     PrayFolders f;
     const std::string resources = f.Write("Resource Files/a.agents", PrayFileWriter().Chunk("AGNT", "x", "1").bytes());
-    const std::string exported =
-        f.Write("Exported Rudedevav/b.agents", PrayFileWriter().Chunk("AGNT", "x", "2").Chunk("AGNT", "y", "y").bytes());
+    const std::string exported = f.Write("Exported Rudedevav/b.agents",
+                                         PrayFileWriter().Chunk("AGNT", "x", "2").Chunk("AGNT", "y", "y").bytes());
     // A later extension wins over an earlier one, whatever the directory.
-    const std::string creature =
-        f.Write("Resource Files/c.creature", PrayFileWriter().Chunk("CREA", "y", "3").bytes());
+    const std::string creature = f.Write("Resource Files/c.creature", PrayFileWriter().Chunk("CREA", "y", "3").bytes());
     // Within one file the later chunk of a name wins.
-    f.Write("Resource Files/d.agents", PrayFileWriter().Chunk("AGNT", "z", "first").Chunk("DSAG", "z", "second").bytes());
+    f.Write("Resource Files/d.agents",
+            PrayFileWriter().Chunk("AGNT", "z", "first").Chunk("DSAG", "z", "second").bytes());
     f.Write("Resource Files/ignored.txt", PrayFileWriter().Chunk("AGNT", "w", "?").bytes());
     f.manager.RescanFolders();
 
@@ -50,7 +50,8 @@ TEST(PrayManager, LaterFileWinsAcrossExtensionsAndDirectories) {
 TEST(PrayManager, TypesListNamesInByteOrder) {
     PrayFolders f;
     PrayFileWriter file;
-    for (const char* name : {"b", "B", "a\xff", "ab", "a", "\x01"}) file.Chunk("TYPE", name, name);
+    for (const char* name : {"b", "B", "a\xff", "ab", "a", "\x01"})
+        file.Chunk("TYPE", name, name);
     file.Chunk("TYPX", "c", "");
     f.Write("Resource Files/t.agents", file.bytes());
     f.manager.RescanFolders();
@@ -73,24 +74,29 @@ TEST(PrayManager, ScanSkipsForeignFilesAndKeepsChunksBeforeACutHeader) {
         {"empty.agents", "PRAY", {}},
         {"cut.agents", PrayFileWriter().Chunk("AGNT", "kept", "x").Bytes(std::string(143, 'h')).bytes(), {"kept"}},
         {"negative.agents",
-         PrayFileWriter().Chunk("AGNT", "dropped", "x").Raw("AGNT", "neg", -1, 0, 0, "").bytes(), {}},
+         PrayFileWriter().Chunk("AGNT", "dropped", "x").Raw("AGNT", "neg", -1, 0, 0, "").bytes(),
+         {}},
         // A stored size past the end is indexed; loading refuses it.
         {"past.agents", PrayFileWriter().Raw("AGNT", "past", 100, 100, 0, "xx").bytes(), {"past"}},
     };
-    for (const auto& c : cases) f.Write(std::string("Resource Files/") + c.file, c.bytes);
+    for (const auto& c : cases)
+        f.Write(std::string("Resource Files/") + c.file, c.bytes);
     fs::create_directory(f.dir / "Resource Files/folder.agents");
     f.manager.RescanFolders();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        for (const char* name : c.indexed) EXPECT_EQ(f.manager.GetChunkStatus(name), 2) << name;
+        for (const char* name : c.indexed)
+            EXPECT_EQ(f.manager.GetChunkStatus(name), 2) << name;
     }
-    for (const char* name : {"lower", "dropped", "neg"}) EXPECT_EQ(f.manager.GetChunkStatus(name), 0) << name;
+    for (const char* name : {"lower", "dropped", "neg"})
+        EXPECT_EQ(f.manager.GetChunkStatus(name), 0) << name;
 }
 
 TEST(PrayManager, CacheSharesOneBufferAndCollectsWhatOnlyItHolds) {
     PrayFolders f;
-    f.Write("Resource Files/a.agents",
-            PrayFileWriter().Chunk("AGNT", "plain", "abc").Chunk("AGNT", "packed", std::string(5000, 'q'), true).bytes());
+    f.Write(
+        "Resource Files/a.agents",
+        PrayFileWriter().Chunk("AGNT", "plain", "abc").Chunk("AGNT", "packed", std::string(5000, 'q'), true).bytes());
     f.manager.RescanFolders();
     EXPECT_EQ(f.manager.GetChunkStatus("plain"), 2);
     EXPECT_EQ(f.manager.GetChunkStatus("packed"), 3);
@@ -243,8 +249,10 @@ TEST(PrayManager, EveryRefusalCarriesItsNumberAndText) {
         EXPECT_EQ(e.message, c.message);
     }
     // Nothing refused entered the cache; the refused files are unchanged.
-    for (const char* name : {"uneven", "past"}) EXPECT_EQ(f.manager.GetChunkStatus(name), 2);
-    for (const char* name : {"shrunk", "damaged"}) EXPECT_EQ(f.manager.GetChunkStatus(name), 3);
+    for (const char* name : {"uneven", "past"})
+        EXPECT_EQ(f.manager.GetChunkStatus(name), 2);
+    for (const char* name : {"shrunk", "damaged"})
+        EXPECT_EQ(f.manager.GetChunkStatus(name), 3);
     EXPECT_EQ(f.dir.Read("Resource Files/tiny.agents"), "PR");
     EXPECT_EQ(f.dir.Read("Resource Files/foreign.agents"), "not a resource file");
     EXPECT_FALSE(fs::exists(dir + "none"));
@@ -253,12 +261,11 @@ TEST(PrayManager, EveryRefusalCarriesItsNumberAndText) {
 TEST(PrayManager, SizesFromTheFileAreRefusedBeforeAllocating) {
     PrayFolders f;
     const std::string tenBytes = PrayFileWriter::Deflate("0123456789").substr(0, 10);
-    f.Write("Resource Files/a.agents",
-            PrayFileWriter()
-                .Raw("AGNT", "huge", 10, 0x7FFFFFFF, 1, tenBytes)
-                .Raw("AGNT", "negative", 10, -5, 1, tenBytes)
-                .Raw("AGNT", "far", 0x7FFFFFF0, 0x7FFFFFF0, 0, "")
-                .bytes());
+    f.Write("Resource Files/a.agents", PrayFileWriter()
+                                           .Raw("AGNT", "huge", 10, 0x7FFFFFFF, 1, tenBytes)
+                                           .Raw("AGNT", "negative", 10, -5, 1, tenBytes)
+                                           .Raw("AGNT", "far", 0x7FFFFFF0, 0x7FFFFFF0, 0, "")
+                                           .bytes());
     f.manager.RescanFolders();
     struct Case {
         const char* name;

@@ -105,7 +105,7 @@ TEST_F(PrayScripts, TagsStatusAndSizeOfChunks) {
     // holding it.
     EXPECT_EQ(Output("outv pray agti \"tags\" \"A\" 9 outs \" \" outv pray test \"tags\" "
                      "pray garb 0 outs \" \" outv pray test \"tags\""),
-                     "41 1 3");
+              "41 1 3");
     EXPECT_EQ(Output("outv pray agti \"plain\" \"N\" 9 pray garb 1 outv pray test \"plain\""), "-72");
     // Integer and text tags of one key are apart.
     EXPECT_EQ(Output("outv pray agti \"tags\" \"T\" 9 outs \",\" outv pray agti \"tags\" \"none\" 8"), "9,8");
@@ -113,8 +113,8 @@ TEST_F(PrayScripts, TagsStatusAndSizeOfChunks) {
               "also text,d");
     EXPECT_EQ(Output("outv pray size \"packed\" outs \" \" outv pray test \"packed\""), "5000 3");
 
-    for (const char* expression : {"outv pray size \"nosuch\"", "outv pray agti \"nosuch\" \"A\" 0",
-                                   "outs pray agts \"nosuch\" \"A\" \"\""}) {
+    for (const char* expression :
+         {"outv pray size \"nosuch\"", "outv pray agti \"nosuch\" \"A\" 0", "outs pray agts \"nosuch\" \"A\" \"\""}) {
         const ToolResult result = Execute(expression);
         EXPECT_EQ(result.exitCode, 1) << expression;
         EXPECT_NE(result.out.find("Exception in Pray System - eid = 0, msg = Chunk not found in "
@@ -150,13 +150,15 @@ TEST_F(PrayScripts, LyingChunksEndTheScriptAndTheEngineAnswersOn) {
 }
 
 TEST_F(PrayScripts, MakeBuildsFromAJournalSourceAndTheIndexSeesItAfterARefresh) {
-    WriteFile(Folder("Journal") / "made.txt", "\"en\" group MADE \"made one\" \"Agent Type\" 3\n"
-                                              "inline MADE \"made two\" \"data.bin\"\n");
+    WriteFile(Folder("Journal") / "made.txt",
+              "\"en\" group MADE \"made one\" \"Agent Type\" 3\n"
+              "inline MADE \"made two\" \"data.bin\"\n");
     WriteFile(Folder("Journal") / "data.bin", "bytes");
     WriteFile(Folder("Journal") / "broken.txt", "\"en\" inline MADE \"x\" \"missing.bin\"\n");
 
-    ToolResult result = Execute("outv pray make 1 \"made.txt\" 0 \"made.agents\" va00 outs \"|\" outs va00 outs \"|\" "
-                                "outv pray coun \"MADE\" pray refr outv pray coun \"MADE\"");
+    ToolResult result = Execute(
+        "outv pray make 1 \"made.txt\" 0 \"made.agents\" va00 outs \"|\" outs va00 outs \"|\" "
+        "outv pray coun \"MADE\" pray refr outv pray coun \"MADE\"");
     ASSERT_EQ(result.exitCode, 0) << result.out;
     EXPECT_EQ(result.out.substr(0, 2), "0|");
     EXPECT_NE(result.out.find("Embedded Chunksmith now processing..."), std::string::npos) << result.out;
@@ -189,8 +191,9 @@ TEST_F(PrayScripts, DependencyScanCodes) {
         {"deps no type", TagBlock({{"Dependency Count", 0}}, {}), "0", "-1"},
         {"deps no count", TagBlock({{"Agent Type", 0}}, {}), "0", "-2"},
         {"deps no name 2",
-         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
-                  {{"Dependency 1", "dep one"}}),
+         TagBlock(
+             {{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
+             {{"Dependency 1", "dep one"}}),
          "0", "-4"},
         {"deps no category 1",
          TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 2", 0}},
@@ -201,16 +204,19 @@ TEST_F(PrayScripts, DependencyScanCodes) {
                   {{"Dependency 1", "dep one"}, {"Dependency 2", "dep two"}}),
          "1", "-8"},
         {"deps category 9",
-         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 9}},
-                  {{"Dependency 1", "dep one"}, {"Dependency 2", "dep two"}}),
+         TagBlock(
+             {{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 9}},
+             {{"Dependency 1", "dep one"}, {"Dependency 2", "dep two"}}),
          "1", "6"},
         {"deps nowhere",
-         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
-                  {{"Dependency 1", "dep missing"}, {"Dependency 2", "dep two"}}),
+         TagBlock(
+             {{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
+             {{"Dependency 1", "dep missing"}, {"Dependency 2", "dep two"}}),
          "0", "1"},
         {"deps climbing",
-         TagBlock({{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
-                  {{"Dependency 1", "dep one"}, {"Dependency 2", "../dep two"}}),
+         TagBlock(
+             {{"Agent Type", 0}, {"Dependency Count", 2}, {"Dependency Category 1", 0}, {"Dependency Category 2", 0}},
+             {{"Dependency 1", "dep one"}, {"Dependency 2", "../dep two"}}),
          "1", "2"},
     };
     PrayFileWriter file;
@@ -298,27 +304,26 @@ TEST_F(PrayScripts, InjectingChecksScriptsAndDependenciesBeforeInstalling) {
     const std::string script1 = "setv game \"pray_injected\" 5\nscrp 1 2 30 1000\nouts \"event\"\nendm\n";
     const std::string script2 = "addv game \"pray_injected\" 1\n";
     const auto agent = [](int count, std::vector<std::pair<std::string, std::string>> texts, int dependencies) {
-        std::vector<std::pair<std::string, int>> integers = {{"Agent Type", 0}, {"Script Count", count},
-                                                             {"Dependency Count", dependencies}};
+        std::vector<std::pair<std::string, int>> integers = {
+            {"Agent Type", 0}, {"Script Count", count}, {"Dependency Count", dependencies}};
         if (dependencies > 0) {
             integers.push_back({"Dependency Category 1", 1});
             texts.push_back({"Dependency 1", "inj dep.wav"});
         }
         return TagBlock(integers, texts);
     };
-    Resources("inject.agents",
-              PrayFileWriter()
-                  .Chunk("AGNT", "gap", agent(3, {{"Script 1", script1}, {"Script 3", script2}}, 0))
-                  .Chunk("AGNT", "whole", agent(2, {{"Script 1", script1}, {"Script 2", script2}}, 1))
-                  .Chunk("AGNT", "none", agent(0, {}, 0))
-                  .Chunk("FILE", "inj dep.wav", "RIFF"));
+    Resources("inject.agents", PrayFileWriter()
+                                   .Chunk("AGNT", "gap", agent(3, {{"Script 1", script1}, {"Script 3", script2}}, 0))
+                                   .Chunk("AGNT", "whole", agent(2, {{"Script 1", script1}, {"Script 2", script2}}, 1))
+                                   .Chunk("AGNT", "none", agent(0, {}, 0))
+                                   .Chunk("FILE", "inj dep.wav", "RIFF"));
     // A dependency count but no dependency.
-    Resources("inject2.agents", PrayFileWriter().Chunk(
-                                    "AGNT", "lacking", TagBlock({{"Agent Type", 0}, {"Script Count", 0}, {"Dependency Count", 1}}, {})));
+    Resources("inject2.agents",
+              PrayFileWriter().Chunk("AGNT", "lacking",
+                                     TagBlock({{"Agent Type", 0}, {"Script Count", 0}, {"Dependency Count", 1}}, {})));
 
     const char* const probe = " outs \"|\" outv game \"pray_injected\" outs \"|\" outv sorq 1 2 30 1000";
-    EXPECT_EQ(Output(std::string("outv pray injt \"gap\" 1 va00 outs \"|\" outs va00") + probe),
-              "-1|Script 2|0|0");
+    EXPECT_EQ(Output(std::string("outv pray injt \"gap\" 1 va00 outs \"|\" outs va00") + probe), "-1|Script 2|0|0");
     EXPECT_EQ(Output(std::string("outv pray injt \"lacking\" 1 va00 outs \"|\" outs va00") + probe),
               "-3|Failed Dependency Scan|0|0");
     EXPECT_EQ(Output(std::string("outv pray injt \"whole\" 0 va00") + probe), "0|0|0");

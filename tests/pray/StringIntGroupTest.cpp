@@ -39,8 +39,8 @@ TEST(StringIntGroup, ReadingKeepsTheLaterRecordAndWritesInKeyOrder) {
     const std::string stored = I(3) + Text("b") + I(2) + Text("a") + I(1) + Text("b") + I(9) +  //
                                I(2) + Text("b") + Text("bee") + Text("a") + Text("ay");
     const StringIntGroup group = Read(stored);
-    EXPECT_EQ(Saved(group), I(2) + Text("a") + I(1) + Text("b") + I(9) + I(2) + Text("a") + Text("ay") +
-                                Text("b") + Text("bee"));
+    EXPECT_EQ(Saved(group),
+              I(2) + Text("a") + I(1) + Text("b") + I(9) + I(2) + Text("a") + Text("ay") + Text("b") + Text("bee"));
     // A key names an integer and a text of its own.
     std::int32_t number = -1;
     std::string text = "unchanged";

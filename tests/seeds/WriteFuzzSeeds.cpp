@@ -102,8 +102,8 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the demo catalogue lacks the sensory tables\n");
             return 1;
         }
-        const bool written = BiochemistrySeed(folder) && VocabularySeed(folder) && SensesSeeds(folder) &&
-                             IconSeeds(folder);
+        const bool written =
+            BiochemistrySeed(folder) && VocabularySeed(folder) && SensesSeeds(folder) && IconSeeds(folder);
         return written ? 0 : 1;
     } catch (const BasicException& error) {
         std::fprintf(stderr, "%s\n", error.what());

@@ -71,7 +71,8 @@ TEST_F(WritePinnedWorld, Write) {
     // Passengers board when their messages are delivered, at the next tick.
     theApp().GetWorld()->Update();
     ASSERT_TRUE(theApp().GetWorld()->Save());
-    ASSERT_TRUE(Copy(temp.Path() / "Worlds" / pinned::kWorldName / World::kArchiveName, OutputFolder() / pinned::World().filename()));
+    ASSERT_TRUE(Copy(temp.Path() / "Worlds" / pinned::kWorldName / World::kArchiveName,
+                     OutputFolder() / pinned::World().filename()));
 }
 
 class WritePinnedCreature : public creature_body_test::BodyTest {};
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: write_pinned_files [FOLDER]\n");
         return 2;
     }
-    if (argc == 2) OutputFolder() = argv[1];
+    if (argc == 2)
+        OutputFolder() = argv[1];
     return RUN_ALL_TESTS();
 }

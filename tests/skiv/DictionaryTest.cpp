@@ -29,7 +29,7 @@
 
 namespace {
 
-const int kCounts[SKIVDescription::TableCount] = {208, 137, 306, 40, 36, 21, 4, 2, 4, 4, 4, 4, 4, 8,
+const int kCounts[SKIVDescription::TableCount] = {208, 137, 306, 40, 36, 21, 4, 2, 4, 4,  4, 4, 4, 8,
                                                   7,   13,  9,   2,  10, 3,  5, 7, 5, 17, 9, 3, 1, 1};
 
 class DictionaryTest : public ::testing::Test {
@@ -57,12 +57,18 @@ std::string Lower(std::string text) {
 // Which handler slots a row fills.
 std::vector<int> FilledSlots(const OpSpecHandlers& h) {
     std::vector<int> slots;
-    if (h.commandHandler) slots.push_back(0);
-    if (h.integerRVHandler) slots.push_back(1);
-    if (h.floatRVHandler) slots.push_back(3);
-    if (h.stringRVHandler) slots.push_back(4);
-    if (h.agentRVHandler) slots.push_back(5);
-    if (h.variableHandler) slots.push_back(2);
+    if (h.commandHandler)
+        slots.push_back(0);
+    if (h.integerRVHandler)
+        slots.push_back(1);
+    if (h.floatRVHandler)
+        slots.push_back(3);
+    if (h.stringRVHandler)
+        slots.push_back(4);
+    if (h.agentRVHandler)
+        slots.push_back(5);
+    if (h.variableHandler)
+        slots.push_back(2);
     return slots;
 }
 
@@ -93,12 +99,14 @@ TEST_F(DictionaryTest, RowsAreWellFormed) {
             SCOPED_TRACE("table " + std::to_string(t) + " row " + name);
             EXPECT_EQ(name.size(), 4u);
             for (char c : name)
-                EXPECT_TRUE(std::isupper(static_cast<unsigned char>(c)) || std::isdigit(static_cast<unsigned char>(c)) ||
+                EXPECT_TRUE(std::isupper(static_cast<unsigned char>(c)) ||
+                            std::isdigit(static_cast<unsigned char>(c)) ||
                             std::string(":_+#!").find(c) != std::string::npos);
             EXPECT_TRUE(names.insert(Lower(name)).second) << "name repeats within its table";
             // One parameter name per letter other than the jump slot.
             const std::string& letters = row.GetParameters();
-            int named = static_cast<int>(std::count_if(letters.begin(), letters.end(), [](char c) { return c != '-'; }));
+            int named =
+                static_cast<int>(std::count_if(letters.begin(), letters.end(), [](char c) { return c != '-'; }));
             EXPECT_EQ(CountWords(row.GetParameterNames()), named);
             EXPECT_EQ(letters.find_first_not_of("-#*abcdfimsv"), std::string::npos);
             EXPECT_TRUE(letters.find('-') == std::string::npos || letters.find('-') == 0u) << letters;
@@ -223,10 +231,10 @@ TEST_F(DictionaryTest, LookupsIgnoreCaseAndStayInOneTable) {
         int position;  // -1: not found
     };
     const Case cases[] = {
-        {"dOiF", 0, 0},   {"doif", 0, 0},   {"DOIF", 0, 0},  {"va05", 2, 5},    {"Va05", 2, 5},
-        {"OV00", 2, 100}, {"MV99", 2, 299}, {"avar", 2, 305}, {"VA100", 2, -1},  {"OV1", 2, -1},
-        {"VAxx", 2, -1},  {"SIMP", 0, -1},  {"fall", 1, 0},   {"HEAP", 1, 136},  {"posx", 3, 21},
-        {"face", 4, 5},   {"quib", 5, 5},   {"DOI", 0, -1},   {"DOIFX", 0, -1},  {"", 0, -1},
+        {"dOiF", 0, 0},   {"doif", 0, 0},   {"DOIF", 0, 0},   {"va05", 2, 5},   {"Va05", 2, 5},
+        {"OV00", 2, 100}, {"MV99", 2, 299}, {"avar", 2, 305}, {"VA100", 2, -1}, {"OV1", 2, -1},
+        {"VAxx", 2, -1},  {"SIMP", 0, -1},  {"fall", 1, 0},   {"HEAP", 1, 136}, {"posx", 3, 21},
+        {"face", 4, 5},   {"quib", 5, 5},   {"DOI", 0, -1},   {"DOIFX", 0, -1}, {"", 0, -1},
     };
     for (const Case& c : cases) {
         const OpSpec* row = SKIVDescription::FindInTable(c.name, c.table);
@@ -291,7 +299,8 @@ TEST_F(DictionaryTest, RowsOthersDependOnKeepTheirStoredColumns) {
 
     // Texts quoted for the rows, and the composed one.
     EXPECT_EQ(SKIVDescription::FindCommand("ENDI")->GetHelpText(), "Closes a @#DOIF@...@#ELIF@...@#ELSE@... set.");
-    EXPECT_EQ(SKIVDescription::FindCommand("STOP")->GetHelpText(), "Stops running the current script.  Compare @#STPT@.");
+    EXPECT_EQ(SKIVDescription::FindCommand("STOP")->GetHelpText(),
+              "Stops running the current script.  Compare @#STPT@.");
     EXPECT_EQ(SKIVDescription::FindIntegerRV("RAND")->GetHelpText(),
               "Returns a random integer between value1 and value2 inclusive of both values.  You can use negative "
               "values, and have them either way round.");
@@ -319,7 +328,8 @@ TEST_F(DictionaryTest, VersionCategoriesAndEventNames) {
     EXPECT_EQ(events[255], "Agent Exception");
     EXPECT_EQ(events[8], "");
     EXPECT_EQ(events[254], "");
-    int named = static_cast<int>(std::count_if(events.begin(), events.end(), [](const std::string& e) { return !e.empty(); }));
+    int named =
+        static_cast<int>(std::count_if(events.begin(), events.end(), [](const std::string& e) { return !e.empty(); }));
     EXPECT_EQ(named, 85);
 }
 
@@ -339,7 +349,8 @@ TEST_F(DictionaryTest, EveryRowReachesAHandlerOfItsOwn) {
     auto slotOf = [&](const OpSpecHandlers& h) {
         for (AnyHandler any : {asAny(h.commandHandler), asAny(h.integerRVHandler), asAny(h.floatRVHandler),
                                asAny(h.stringRVHandler), asAny(h.agentRVHandler), asAny(h.variableHandler)})
-            if (any) return any;
+            if (any)
+                return any;
         return AnyHandler{};
     };
     std::map<AnyHandler, std::vector<std::string>> rowsByHandler;
@@ -415,7 +426,8 @@ TEST_F(DictionaryTest, DocumentationTablesOfTheEngine) {
         const char* title;
         int rows;
     };
-    for (const Expected& e : {Expected{"Script Numbers", 94}, Expected{"Game Variables", 38}, Expected{"Debug Keys", 19}}) {
+    for (const Expected& e :
+         {Expected{"Script Numbers", 94}, Expected{"Game Variables", 38}, Expected{"Debug Keys", 19}}) {
         const DocumentationTableEntry* table = FindDocumentationTable(e.title);
         ASSERT_NE(table, nullptr) << e.title;
         EXPECT_EQ(table->rowCount, e.rows) << e.title;

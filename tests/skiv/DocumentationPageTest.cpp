@@ -41,9 +41,9 @@ size_t CountOf(const std::string& text, const std::string& piece) {
 std::vector<OpSpec> DocumentedRecords(bool alphabetical) {
     std::vector<OpSpec> records;
     SKIVDescription::CollectAllRecords(records);
-    records.erase(std::remove_if(records.begin(), records.end(),
-                                 [](const OpSpec& r) { return r.GetHelpText() == "X"; }),
-                  records.end());
+    records.erase(
+        std::remove_if(records.begin(), records.end(), [](const OpSpec& r) { return r.GetHelpText() == "X"; }),
+        records.end());
     std::stable_sort(records.begin(), records.end(), alphabetical ? CompareOpSpecNames : CompareOpSpecCategories);
     return records;
 }
@@ -71,8 +71,8 @@ const std::string kHead =
 
 // Titles of the tables whose owners are built, in title order.
 const std::vector<std::string> kTableTitles = {
-    "Attribute Flags", "Creature Permissions", "Debug Keys", "Emitter Locus Numbers", "Game Variables",
-    "Message Numbers", "Receptor Locus Numbers", "Script Numbers",       "Stimulus Numbers",
+    "Attribute Flags", "Creature Permissions",   "Debug Keys",     "Emitter Locus Numbers", "Game Variables",
+    "Message Numbers", "Receptor Locus Numbers", "Script Numbers", "Stimulus Numbers",
 };
 
 TEST(HTMLLinks, MarkersBecomeLinksAndAnchors) {
@@ -101,11 +101,7 @@ TEST(HTMLLinks, MarkersBecomeLinksAndAnchors) {
 
 TEST(HTMLLinks, DocumentationTableWithRepeatedHeadingsAndRaggedRows) {
     static const DocumentationRow rows[] = {
-        {"Small Table"},
-        {"Number", "Name"},
-        {"1", "@One@", "extra cell with @#ENDI@"},
-        {},
-        {"2"},
+        {"Small Table"}, {"Number", "Name"}, {"1", "@One@", "extra cell with @#ENDI@"}, {}, {"2"},
     };
     std::ostringstream out;
     WriteDocumentationTable(out, rows, static_cast<int>(std::size(rows)));
@@ -272,8 +268,8 @@ TEST_F(DocumentationPage, EveryLinkHasItsAnchor) {
                 missing.insert(link);
         }
         for (const std::string& link : missing)
-            EXPECT_TRUE(exceptions.count(link)) << "link to #" << link << " has no anchor (alphabetical "
-                                                << alphabetical << ")";
+            EXPECT_TRUE(exceptions.count(link))
+                << "link to #" << link << " has no anchor (alphabetical " << alphabetical << ")";
         // An exception that no longer applies is taken off the list.
         for (const auto& exception : exceptions)
             EXPECT_TRUE(missing.count(exception.first)) << exception.first << " now has its anchor";
@@ -304,8 +300,7 @@ TEST_F(DocumentationPageExtraRows, EmptyHelpIsNoDescriptionAndXIsLeftOut) {
               std::string::npos);
     EXPECT_EQ(page.find(">J</a>"), std::string::npos) << "no index letter for a row without help";
     EXPECT_EQ(page.find("JXXX"), std::string::npos);
-    EXPECT_NE(page.find("<p>" + std::to_string(before + 1) + " documented commands</body></html>"),
-              std::string::npos);
+    EXPECT_NE(page.find("<p>" + std::to_string(before + 1) + " documented commands</body></html>"), std::string::npos);
 }
 
 TEST(DocumentationTables, TablesOfTheAgentsAndStimuli) {
@@ -344,8 +339,7 @@ TEST(DocumentationTables, TablesOfTheAgentsAndStimuli) {
     EXPECT_EQ(numbers("Attribute Flags"),
               (std::vector<std::string>{"1", "2", "4", "8", "16", "32", "64", "128", "256", "512"}));
     EXPECT_EQ(numbers("Creature Permissions"), (std::vector<std::string>{"1", "2", "4", "8", "16", "32"}));
-    EXPECT_EQ(numbers("Message Numbers"),
-              (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "12", "13", "14"}));
+    EXPECT_EQ(numbers("Message Numbers"), (std::vector<std::string>{"0", "1", "2", "3", "4", "5", "12", "13", "14"}));
 
     // Stimulus n stands in row n + 2; rows without a description hold a
     // non-breaking space so the cell is drawn.
@@ -357,14 +351,12 @@ TEST(DocumentationTables, TablesOfTheAgentsAndStimuli) {
         const char* name;
         const char* description;
     };
-    for (const Row& r : {Row{0, "Disappoint", "Issue to disappoint (punish) a creature for a pointless action (eg. "
-                                              "failed to activate)"},
-                         Row{5, "Approaching deprecated", "Object is approaching "},
-                         Row{14, "Activate2", "&nbsp;"},
-                         Row{45, "Mate", "Emit after mating"},
-                         Row{55, "Reached peak of smell0", "&nbsp;"},
-                         Row{74, "Reached peak of smell19", "&nbsp;"},
-                         Row{97, "Played with toy", "&nbsp;"}}) {
+    for (const Row& r : {Row{0, "Disappoint",
+                             "Issue to disappoint (punish) a creature for a pointless action (eg. "
+                             "failed to activate)"},
+                         Row{5, "Approaching deprecated", "Object is approaching "}, Row{14, "Activate2", "&nbsp;"},
+                         Row{45, "Mate", "Emit after mating"}, Row{55, "Reached peak of smell0", "&nbsp;"},
+                         Row{74, "Reached peak of smell19", "&nbsp;"}, Row{97, "Played with toy", "&nbsp;"}}) {
         EXPECT_EQ(stimuli->rows[r.number + 2][1], r.name) << r.number;
         EXPECT_EQ(stimuli->rows[r.number + 2][2], r.description) << r.number;
     }

@@ -21,7 +21,6 @@ private:
 
 }  // namespace machine_test
 
-
 namespace machine_test {
 
 // A host without a world whose frozen-script question is answered by the

@@ -26,8 +26,9 @@ TEST_F(Journals, WriteCloseThenReadBackLineByLine) {
     RunResult r = RunScript("file oope 0 \"a/b:c\" 0 outs \"first line\\n42 2.5\" file oclo outs \"lost\"");
     ASSERT_TRUE(r.finished) << r.error;
     EXPECT_EQ(r.output, "");
-    r = RunScript("file iope 0 \"a_b_c\" outs innl outs \"|\" outv inok outs \"|\" "
-                  "outv inni outs \"|\" outv innf outs \"|\" outv inok");
+    r = RunScript(
+        "file iope 0 \"a_b_c\" outs innl outs \"|\" outv inok outs \"|\" "
+        "outv inni outs \"|\" outv innf outs \"|\" outv inok");
     ASSERT_TRUE(r.finished) << r.error;
     EXPECT_EQ(r.output, "first line|1|42|2.500000|0");
     EXPECT_EQ(temp.Read(WorldJournal("a_b_c")), "first line\n42 2.5");
@@ -53,7 +54,10 @@ TEST_F(Journals, MissingFilesAndMissingStreams) {
         const char* script;
         int message;
     } cases[] = {
-        {"outv inni", 97}, {"outv innf", 97}, {"outs innl", 97}, {"outv inok", 97},
+        {"outv inni", 97},
+        {"outv innf", 97},
+        {"outs innl", 97},
+        {"outv inok", 97},
         {"file iope 1 \"x\" file iclo outv inok", 97},
         {"file oope 1 \"x.txt\" 0 file oclo file oflu", 94},
     };
@@ -67,8 +71,9 @@ TEST_F(Journals, GlobListsMatchingEntriesWithTheirPaths) {
     temp.Write("Journal/b.txt", "b");
     temp.Write("Journal/a.txt", "a");
     temp.Write("Journal/c.log", "c");
-    RunResult r = RunScript("file glob 1 \"*.txt\" outv inni outs \"|\" outs innl outs \"|\" outs innl outs \"|\" "
-                            "outs innl outs \"|\" outv inok");
+    RunResult r = RunScript(
+        "file glob 1 \"*.txt\" outv inni outs \"|\" outs innl outs \"|\" outs innl outs \"|\" "
+        "outs innl outs \"|\" outv inok");
     ASSERT_TRUE(r.finished) << r.error;
     const std::string dir = temp.Dir("Journal");
     // The listing's last line has its line end, so the stream is still good.
@@ -144,7 +149,7 @@ TEST_F(Journals, LinksZeroBytesAndOverlongNamesStayInside) {
         {zeroAt(".x", 2), "va00", "0"},
         {zeroAt("inner.txtx", 10), "va00", "0"},  // a zero byte would open another name
         {"", "\"" + std::string(5000, 'n') + "\"", "0"},
-        {"", "\"in.txt\"", "1new"},               // a link that stays inside is an ordinary file
+        {"", "\"in.txt\"", "1new"},  // a link that stays inside is an ordinary file
     };
     for (const Case& c : cases) {
         const std::string label = c.setup + c.operand.substr(0, 40);
@@ -152,8 +157,7 @@ TEST_F(Journals, LinksZeroBytesAndOverlongNamesStayInside) {
         // is a script of its own.
         RunResult r = RunScript(c.setup + "file oope 1 " + c.operand + " 0 outs \"new\" file oclo");
         ASSERT_TRUE(r.finished) << label << ": " << r.error;
-        r = RunScript(c.setup + "file iope 1 " + c.operand + " outv inok outs innl file iclo file jdel 1 " +
-                      c.operand);
+        r = RunScript(c.setup + "file iope 1 " + c.operand + " outv inok outs innl file iclo file jdel 1 " + c.operand);
         ASSERT_TRUE(r.finished) << label << ": " << r.error;
         EXPECT_EQ(r.output, c.read) << label;
         EXPECT_EQ(temp.Read("outside.txt"), "keep") << label;

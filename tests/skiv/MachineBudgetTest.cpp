@@ -195,10 +195,8 @@ TEST_F(MachineBudget, StartAndStopCountTheirAgentsOncePerRegister) {
         bool targSetBefore;  // TARG given an agent while the machine was stopped
     };
     const Case cases[] = {
-        {"an agent's own script", true, true, false, false},
-        {"sent by another agent", false, true, false, false},
-        {"from no agent", false, false, false, false},
-        {"a killed owner", true, true, true, false},
+        {"an agent's own script", true, true, false, false},  {"sent by another agent", false, true, false, false},
+        {"from no agent", false, false, false, false},        {"a killed owner", true, true, true, false},
         {"TARG set while stopped", false, true, false, true},
     };
     for (const Case& c : cases) {
@@ -297,8 +295,9 @@ TEST_F(MachineBudget, EnumerationVisitsTheLastListedAgentFirst) {
     AgentHandle ownerHandle(owner);
     // The list runs from the newest agent to the oldest: _P1_ holds the
     // first listed (newest) agent and _P2_ the last listed (oldest).
-    ScriptRun run("enum 2 0 4 doif targ = _p1_ outs \"3\" elif targ = _p2_ outs \"1\" else outs \"2\" endi next "
-                  "doif targ = ownr outs \"owner\" endi");
+    ScriptRun run(
+        "enum 2 0 4 doif targ = _p1_ outs \"3\" elif targ = _p2_ outs \"1\" else outs \"2\" endi next "
+        "doif targ = ownr outs \"owner\" endi");
     SKIVVar third, first;
     third.SetAgent(AgentHandle(agents[2]));
     first.SetAgent(AgentHandle(agents[0]));

@@ -64,11 +64,10 @@ std::string VariableText(const SKIVVar& variable) {
 // The machine's visible state after a slice: VA variables by their
 // staleness, one character each, and by their values where not integer 0.
 std::string MachineState(SKIVMachine& machine, const std::ostringstream& output) {
-    std::string state = "state " + std::to_string(machine.GetRunState()) + " ip " +
-                        std::to_string(machine.GetInstructionPointer()) + " at " +
-                        std::to_string(machine.GetCurrentInstruction()) + " budget " +
-                        std::to_string(machine.GetBudget()) + " written " + std::to_string(output.str().size()) +
-                        " stack";
+    std::string state =
+        "state " + std::to_string(machine.GetRunState()) + " ip " + std::to_string(machine.GetInstructionPointer()) +
+        " at " + std::to_string(machine.GetCurrentInstruction()) + " budget " + std::to_string(machine.GetBudget()) +
+        " written " + std::to_string(output.str().size()) + " stack";
     for (int32_t value : machine.GetIntegerStack())
         state += " " + std::to_string(value);
     state += " stale ";
@@ -172,8 +171,8 @@ public:
 
 private:
     static constexpr const char* kVariables[] = {"va00", "va01", "va02", "va99"};
-    static constexpr const char* kIntegers[] = {"0", "1", "-1", "2", "3", "7", "-5", "100", "65536", "2147483647",
-                                               "-2147483648"};
+    static constexpr const char* kIntegers[] = {"0",  "1",   "-1",    "2",          "3",          "7",
+                                                "-5", "100", "65536", "2147483647", "-2147483648"};
     static constexpr const char* kFloats[] = {"0.5", "-1.5", "2.0", "0.25", "3.0", "-0.0", "10000000000.0"};
     static constexpr const char* kComparisons[] = {"=", "<>", ">", "<", ">=", "<=", "eq", "ne"};
     // Blocks nest no deeper; subroutines are flat, so that none calls itself.
@@ -197,7 +196,8 @@ private:
     std::string Condition() {
         std::string condition = Number() + " " + Pick(kComparisons) + " " + Number();
         while (Below(4) == 0)
-            condition += std::string(Below(2) ? " and " : " or ") + Number() + " " + Pick(kComparisons) + " " + Number();
+            condition +=
+                std::string(Below(2) ? " and " : " or ") + Number() + " " + Pick(kComparisons) + " " + Number();
         return condition;
     }
 
@@ -229,12 +229,12 @@ private:
                 script += " stop";
                 break;
             }
-        {
-            const int subroutine = static_cast<int>(Below(std::min(mySubroutines + 1, kMostSubroutines)));
-            script += " gsub s" + std::to_string(subroutine);
-            mySubroutines = std::max(mySubroutines, subroutine + 1);
-            break;
-        }
+            {
+                const int subroutine = static_cast<int>(Below(std::min(mySubroutines + 1, kMostSubroutines)));
+                script += " gsub s" + std::to_string(subroutine);
+                mySubroutines = std::max(mySubroutines, subroutine + 1);
+                break;
+            }
         case 9: script += " doif " + Condition() + " outs \"y\" endi"; break;
         case 10:
         case 11:

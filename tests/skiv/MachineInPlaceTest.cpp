@@ -192,16 +192,16 @@ TEST_F(MachineInPlace, EveryComparisonOfIntegersAnswersAsItSays) {
         {">=", [](long long a, long long b) { return a >= b; }},
         {"<=", [](long long a, long long b) { return a <= b; }},
     };
-    const long long values[][2] = {{3, 3}, {2, 3}, {3, 2}, {-1, 0}, {0, -1}, {-2147483647 - 1, 2147483647},
-                                   {2147483647, -2147483647 - 1}};
+    const long long values[][2] = {
+        {3, 3}, {2, 3}, {3, 2}, {-1, 0}, {0, -1}, {-2147483647 - 1, 2147483647}, {2147483647, -2147483647 - 1}};
     for (const auto& comparison : comparisons) {
         for (const auto& pair : values) {
             const std::string left = std::to_string(pair[0]), right = std::to_string(pair[1]);
             const std::string expected = comparison.holds(pair[0], pair[1]) ? "t" : "f";
             for (const std::string& test : {"va00 " + std::string(comparison.name) + " " + right,
                                             "va00 " + std::string(comparison.name) + " va01"}) {
-                const std::string source = "setv va00 " + left + " setv va01 " + right + " doif " + test +
-                                           " outs \"t\" else outs \"f\" endi";
+                const std::string source =
+                    "setv va00 " + left + " setv va01 " + right + " doif " + test + " outs \"t\" else outs \"f\" endi";
                 RunResult result = machine_test::RunScript(source);
                 ASSERT_TRUE(result.compiled) << source << ": " << result.error;
                 EXPECT_EQ(result.output, expected) << source;

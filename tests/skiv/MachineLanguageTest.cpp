@@ -13,8 +13,7 @@ namespace {
 using machine_test::OutputCase;
 using machine_test::RunScript;
 
-class MachineLanguage : public machine_test::ScriptTest,
-                        public ::testing::WithParamInterface<OutputCase> {};
+class MachineLanguage : public machine_test::ScriptTest, public ::testing::WithParamInterface<OutputCase> {};
 
 TEST_P(MachineLanguage, WritesExpectedOutput) {
     const OutputCase& c = GetParam();

@@ -44,12 +44,12 @@ protected:
 
 struct RunResult {
     bool compiled = false;
-    bool finished = false;   // no script running afterwards
-    bool failed = false;     // a run error left UpdateVM
+    bool finished = false;  // no script running afterwards
+    bool failed = false;    // a run error left UpdateVM
     bool invalidAgent = false;
     std::string output;
-    std::string error;       // the run error's or the compiler's text
-    std::string excerpt;     // WriteCurrentSourceExcerpt at the failure
+    std::string error;    // the run error's or the compiler's text
+    std::string excerpt;  // WriteCurrentSourceExcerpt at the failure
 };
 
 // Owns a compiled script and the machine running it.

@@ -86,20 +86,20 @@ TEST_F(OrderiserTest, WorkedExampleBytesAndSourceMap) {
     std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
     ASSERT_TRUE(script) << orderiser.GetErrorText();
     const std::vector<unsigned char> expected = {
-        0, 0,        // DOIF
+        0,  0,        // DOIF
         26, 0, 0, 0,  // target: the ELSE opcode
-        3, 0,        // tag variable
-        0, 0,        // VA00
-        1, 0,        // EQ
-        0, 0,        // tag integer literal
-        1, 0, 0, 0,  // 1
-        0, 0,        // end of condition
-        16, 0,       // implicit GOTO
+        3,  0,        // tag variable
+        0,  0,        // VA00
+        1,  0,        // EQ
+        0,  0,        // tag integer literal
+        1,  0, 0, 0,  // 1
+        0,  0,        // end of condition
+        16, 0,        // implicit GOTO
         34, 0, 0, 0,  // after ENDI
-        2, 0,        // ELSE
+        2,  0,        // ELSE
         32, 0, 0, 0,  // the ENDI opcode
-        3, 0,        // ENDI
-        17, 0,       // STOP
+        3,  0,        // ENDI
+        17, 0,        // STOP
     };
     EXPECT_EQ(Hex(std::vector<unsigned char>(script->GetCode(), script->GetCode() + script->GetCodeLength())),
               Hex(expected));
@@ -147,19 +147,44 @@ TEST_F(OrderiserTest, OperandLayouts) {
         {"attr ATTR Attr 1",
          Bytes().u16(Command("ATTR")).u16(4).u16(IntegerRV("ATTR")).u16(Command("ATTR")).u16(0).u32(1).u16(stop)},
         // Numeric operands look for a float function first, functions nest.
-        {"setv va00 itof ftoi 1.5",
-         Bytes().u16(Command("SETV")).u16(0).u16(7).u16(FloatRV("ITOF")).u16(4).u16(IntegerRV("FTOI")).u16(1).f32(1.5f).u16(stop)},
+        {"setv va00 itof ftoi 1.5", Bytes()
+                                        .u16(Command("SETV"))
+                                        .u16(0)
+                                        .u16(7)
+                                        .u16(FloatRV("ITOF"))
+                                        .u16(4)
+                                        .u16(IntegerRV("FTOI"))
+                                        .u16(1)
+                                        .f32(1.5f)
+                                        .u16(stop)},
         {"targ ownr", Bytes().u16(Command("TARG")).u16(6).u16(AgentRV("OWNR")).u16(stop)},
         {"targ va02", Bytes().u16(Command("TARG")).u16(3).u16(Variable("VA02")).u16(stop)},
         {"outs vtos 3", Bytes().u16(Command("OUTS")).u16(5).u16(StringRV("VTOS")).u16(0).u32(3).u16(stop)},
         // A sub-command: its position in the head's sub-table, then its operands.
-        {"mesg writ ownr 5",
-         Bytes().u16(Command("MESG")).u16(0).u16(6).u16(AgentRV("OWNR")).u16(0).u32(5).u16(stop)},
+        {"mesg writ ownr 5", Bytes().u16(Command("MESG")).u16(0).u16(6).u16(AgentRV("OWNR")).u16(0).u32(5).u16(stop)},
         // Three comparisons joined by AND then OR; a string on the left takes a string on the right.
-        {"loop untl 1 = 2 and \"a\" ne va00 or ownr <> null",
-         Bytes().u16(11).u16(12).u16(0).u32(1).u16(1).u16(0).u32(2).u16(1)
-             .u16(2).raw({'a', 0}).u16(2).u16(3).u16(0).u16(2)
-             .u16(6).u16(AgentRV("OWNR")).u16(2).u16(6).u16(AgentRV("NULL")).u16(0).u16(stop)},
+        {"loop untl 1 = 2 and \"a\" ne va00 or ownr <> null", Bytes()
+                                                                  .u16(11)
+                                                                  .u16(12)
+                                                                  .u16(0)
+                                                                  .u32(1)
+                                                                  .u16(1)
+                                                                  .u16(0)
+                                                                  .u32(2)
+                                                                  .u16(1)
+                                                                  .u16(2)
+                                                                  .raw({'a', 0})
+                                                                  .u16(2)
+                                                                  .u16(3)
+                                                                  .u16(0)
+                                                                  .u16(2)
+                                                                  .u16(6)
+                                                                  .u16(AgentRV("OWNR"))
+                                                                  .u16(2)
+                                                                  .u16(6)
+                                                                  .u16(AgentRV("NULL"))
+                                                                  .u16(0)
+                                                                  .u16(stop)},
         // Any token's text at the start of a statement is looked up as a command.
         {"\"stop\"", Bytes().u16(stop).u16(stop)},
         // A variable on the left takes any value on the right.
@@ -169,14 +194,35 @@ TEST_F(OrderiserTest, OperandLayouts) {
         {"goto there subr there", Bytes().u16(16).u32(8).u16(14).u16(stop)},
         {"subr back gsub back", Bytes().u16(14).u16(18).u32(2).u16(stop)},
         // Enumerations point at their NEXT; loops carry no targets.
-        {"enum 1 2 3 next",
-         Bytes().u16(4).u32(24).u16(0).u32(1).u16(0).u32(2).u16(0).u32(3).u16(8).u16(stop)},
+        {"enum 1 2 3 next", Bytes().u16(4).u32(24).u16(0).u32(1).u16(0).u32(2).u16(0).u32(3).u16(8).u16(stop)},
         {"reps 2 loop ever repe", Bytes().u16(9).u16(0).u32(2).u16(11).u16(13).u16(10).u16(stop)},
         // DOIF, ELIF, ELSE, ENDI: each target is the next branch's opcode.
         {"doif 1 = 1 elif 2 = 2 else endi",
-         Bytes().u16(0).u32(28).u16(0).u32(1).u16(1).u16(0).u32(1).u16(0)
-             .u16(16).u32(64).u16(1).u32(56).u16(0).u32(2).u16(1).u16(0).u32(2).u16(0)
-             .u16(16).u32(64).u16(2).u32(62).u16(3).u16(stop)},
+         Bytes()
+             .u16(0)
+             .u32(28)
+             .u16(0)
+             .u32(1)
+             .u16(1)
+             .u16(0)
+             .u32(1)
+             .u16(0)
+             .u16(16)
+             .u32(64)
+             .u16(1)
+             .u32(56)
+             .u16(0)
+             .u32(2)
+             .u16(1)
+             .u16(0)
+             .u32(2)
+             .u16(0)
+             .u16(16)
+             .u32(64)
+             .u16(2)
+             .u32(62)
+             .u16(3)
+             .u16(stop)},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Hex(Code(c.source)), Hex(c.expected.b)) << c.source;

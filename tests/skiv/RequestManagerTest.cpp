@@ -113,12 +113,12 @@ TEST(RequestManagerSplit, FirstLineWordsAndSource) {
         {"execute  \t \nx", {"execute"}, "x"},
         {"", {}, ""},
         {"\nsource", {}, "source"},
-        {"\n\nsource", {}, "\nsource"},    // one line end only is skipped
+        {"\n\nsource", {}, "\nsource"},      // one line end only is skipped
         {"x\r\rsource", {"x"}, "\rsource"},  // one CR, then one LF if present
         {"x\n\r\nsource", {"x"}, "\r\nsource"},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> words {"stale"};
+        std::vector<std::string> words{"stale"};
         std::string source = "stale";
         RequestManager::SplitRequest(c.request, words, source);
         EXPECT_EQ(words, c.words) << testing::PrintToString(c.request);
@@ -155,8 +155,7 @@ TEST_F(RequestBlock, WordsChooseWhatIsDone) {
         interface.GetBlock()->resultCode = 7;
         Serve(c.request, runner);
         const std::string what = testing::PrintToString(c.request);
-        EXPECT_EQ(runner.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call})
-            << what;
+        EXPECT_EQ(runner.calls, c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call}) << what;
         EXPECT_EQ(Code(), c.code) << what;
         EXPECT_EQ(Reply(), c.reply) << what;
         EXPECT_EQ(Length(), static_cast<int>(c.reply.size() + 1)) << what;
@@ -273,7 +272,7 @@ TEST(RequestManagerClients, ClientsAreAnsweredOneAfterAnother) {
     const std::string game = UniqueGame();
     SharedMemoryInterface interface;
     ASSERT_TRUE(interface.Create(game.c_str(), 1048576));
-    std::atomic<bool> stop {false};
+    std::atomic<bool> stop{false};
     std::thread server([&] {
         RecordingRunner runner;  // an empty reply to every script
         while (!stop)
@@ -289,15 +288,14 @@ TEST(RequestManagerClients, ClientsAreAnsweredOneAfterAnother) {
     EXPECT_EQ(shortScrp.reply, theCatalogue().Get("script_error", 5));
     EXPECT_EQ(shortScrp.resultCode, 1);
 
-    std::atomic<int> answered {0};
+    std::atomic<int> answered{0};
     std::vector<std::thread> clients;
     for (int c = 0; c < 4; ++c)
         clients.emplace_back([&, c] {
             for (int i = 0; i < 20; ++i) {
                 // Alternate requests whose right answers differ.
                 const bool scrp = (i + c) % 2 == 0;
-                platform::RequestOutcome outcome =
-                    platform::SendRequest(game, scrp ? "scrp 1\n" : "EXECUTE\n", 10000);
+                platform::RequestOutcome outcome = platform::SendRequest(game, scrp ? "scrp 1\n" : "EXECUTE\n", 10000);
                 if (outcome.status == platform::RequestOutcome::Status::Answered &&
                     outcome.resultCode == (scrp ? 1 : 0) &&
                     outcome.reply == (scrp ? theCatalogue().Get("script_error", 5) : ""))

@@ -157,14 +157,16 @@ TEST_F(SKIVDescriptionTest, FormatHelpReducesMarkupToText) {
         const char* expected;
     };
     const Case cases[] = {
-        {"", "", "Closes a @#ENDI@ block.<p>Second sentence.", "TEST (integer) \nCloses a ENDI block.\n\nSecond sentence."},
+        {"", "", "Closes a @#ENDI@ block.<p>Second sentence.",
+         "TEST (integer) \nCloses a ENDI block.\n\nSecond sentence."},
         {"", "", "One<br>two<b>bold</b><i>x</i>", "TEST (integer) \nOne\ntwoboldx"},
         {"", "", "a <br<p> b", "TEST (integer) \na \n\n b"},
         {"", "", "#@#@", "TEST (integer) \n"},
         {"-iv", "count var", "", "TEST (integer) count (integer) var (variable) \n"},
         {"sfa", "only", "", "TEST (integer) only (string)  (float)  (agent) \n"},
-        {"bcdm#*z", "b c d m l s z", "", "TEST (integer) b (byte-string) c (condition) d (decimal) m (anything) "
-                                         "l (label) s (subcommand) z (unknown) \n"},
+        {"bcdm#*z", "b c d m l s z", "",
+         "TEST (integer) b (byte-string) c (condition) d (decimal) m (anything) "
+         "l (label) s (subcommand) z (unknown) \n"},
     };
     for (const Case& c : cases) {
         OpSpec record = WithTable(OpSpec("TEST", OpSpecHandlers(), c.letters, c.names, 0, c.help), 1);
@@ -187,7 +189,8 @@ TEST_F(SKIVDescriptionTest, GetHelpFindsEveryRowOfAFullName) {
     ASSERT_NE(between, std::string::npos) << attr;
     EXPECT_EQ(attr.rfind("ATTR (command) attributes (integer) \n", 0), 0u);
     // Second words by their two-word name; the family rows by theirs.
-    EXPECT_EQ(SKIVDescription::GetHelp("new: simp").rfind("NEW: SIMP (command) family (integer) genus (integer)", 0), 0u);
+    EXPECT_EQ(SKIVDescription::GetHelp("new: simp").rfind("NEW: SIMP (command) family (integer) genus (integer)", 0),
+              0u);
     EXPECT_EQ(SKIVDescription::GetHelp("SIMP"), "");
     EXPECT_EQ(SKIVDescription::GetHelp("vaxx").rfind("VAxx (variable) \nVA00 to VA99", 0), 0u);
 }
@@ -225,8 +228,7 @@ TEST_F(SKIVDescriptionTest, AproposFindsRowsByTheirHelpText) {
     EXPECT_NE(attr.find("ATTR ", first + 1), std::string::npos) << attr;
 
     const std::string everything = SKIVDescription::Apropos("");
-    EXPECT_EQ(std::count(everything.begin(), everything.end(), ' '),
-              877 + 126 /* the blanks inside two-word names */);
+    EXPECT_EQ(std::count(everything.begin(), everything.end(), ' '), 877 + 126 /* the blanks inside two-word names */);
 }
 
 void ReadRecord(OmbrelianArchive& archive, OpSpec& out, int& tableId) {

@@ -19,10 +19,9 @@ const char kDictionaryPath[] = OMB_FIXTURES_DIR "/fuzz/script.dict";
 
 TEST(ScriptFuzzInputs, EachFamilyRunsCleanAndKeptFailuresFailAsBefore) {
     const std::map<std::string, std::string> expected = {
-        {"variables.skv", ""}, {"flow.skv", ""},  {"strings.skv", ""}, {"streams.skv", ""},
-        {"timing.skv", ""},    {"wait.skv", "unfinished"}, {"game.skv", ""},  {"help.skv", ""}, {"debug.skv", ""},    {"scripts.skv", ""},
-        {"errors.skv", "run: "},
-        {"compile-error.skv", "compile: "},
+        {"variables.skv", ""}, {"flow.skv", ""},           {"strings.skv", ""},     {"streams.skv", ""},
+        {"timing.skv", ""},    {"wait.skv", "unfinished"}, {"game.skv", ""},        {"help.skv", ""},
+        {"debug.skv", ""},     {"scripts.skv", ""},        {"errors.skv", "run: "}, {"compile-error.skv", "compile: "},
     };
     ExpectKeptFuzzInputs("script", expected, [](const unsigned char* data, std::size_t size) {
         const script_fuzz::Outcome outcome = script_fuzz::Run(data, size);
@@ -61,8 +60,9 @@ TEST(ScriptFuzzDictionary, MatchesTheLanguageDictionary) {
         std::ofstream(kDictionaryPath, std::ios::binary | std::ios::trunc) << made;
     std::ifstream in(kDictionaryPath, std::ios::binary);
     const std::string kept((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_TRUE(kept == made) << kDictionaryPath << " is stale; write it again with\n"
-                              << "  OMB_WRITE_FUZZ_DICTIONARY=1 BUILD/bin/test_skiv --gtest_filter=ScriptFuzzDictionary.*";
+    EXPECT_TRUE(kept == made)
+        << kDictionaryPath << " is stale; write it again with\n"
+        << "  OMB_WRITE_FUZZ_DICTIONARY=1 BUILD/bin/test_skiv --gtest_filter=ScriptFuzzDictionary.*";
 }
 
 }  // namespace

@@ -25,7 +25,6 @@ namespace {
 // In place of the program's host for its life.
 class TestHost : public ScriptHost {
 public:
-
     std::string GetDirectory(int index) const override { return index == BOOTSTRAP_DIR ? bootstrap : std::string(); }
     Scriptorium* GetScriptorium() override { return &scriptorium; }
     SKIVVar* GetGameVariable(const std::string& name) override { return &variables[name]; }

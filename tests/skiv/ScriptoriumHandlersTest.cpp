@@ -21,8 +21,9 @@ TEST_F(ScriptCommands, SorcSorqAndScrxOverInstalledScripts) {
     Install(2, 5, 0, 9, "outs \"genus\"");
     Install(2, 5, 7, 1, "");
 
-    RunResult r = RunScript("outv sorq 2 5 7 9 outv sorq 2 5 0 9 outv sorq 2 6 7 9 outv sorq 0 0 0 9 "
-                            "outs sorc 2 5 0 9 outs \"|\" outs sorc 2 5 7 1 outs \"|\"");
+    RunResult r = RunScript(
+        "outv sorq 2 5 7 9 outv sorq 2 5 0 9 outv sorq 2 6 7 9 outv sorq 0 0 0 9 "
+        "outs sorc 2 5 0 9 outs \"|\" outs sorc 2 5 7 1 outs \"|\"");
     ASSERT_TRUE(r.finished) << r.error;
     EXPECT_EQ(r.output, "1100outs \"genus\"||");
 
@@ -56,18 +57,15 @@ TEST_F(ScriptCommands, ScrxRefusesARunningScript) {
 }
 
 TEST_F(ScriptCommands, GidsListsSortedNumbersEachFollowedByASpace) {
-    for (const auto& c : {Classifier(4, 1, 1, 1), Classifier(1, 3, 2, 9), Classifier(1, 3, 2, 7), Classifier(1, 2, 5, 9),
-                          Classifier(2, 1, 1, 1)})
+    for (const auto& c : {Classifier(4, 1, 1, 1), Classifier(1, 3, 2, 9), Classifier(1, 3, 2, 7),
+                          Classifier(1, 2, 5, 9), Classifier(2, 1, 1, 1)})
         Install(c.Family(), c.Genus(), c.Species(), c.Event(), "");
     struct Case {
         const char* script;
         const char* output;
     } cases[] = {
-        {"gids root", "1 2 4 "},
-        {"gids fmly 1", "2 3 "},
-        {"gids gnus 1 3", "2 "},
-        {"gids spcs 1 3 2", "7 9 "},
-        {"gids fmly 77", ""},
+        {"gids root", "1 2 4 "},     {"gids fmly 1", "2 3 "}, {"gids gnus 1 3", "2 "},
+        {"gids spcs 1 3 2", "7 9 "}, {"gids fmly 77", ""},
     };
     for (const Case& c : cases) {
         RunResult r = RunScript(c.script);
@@ -111,8 +109,8 @@ protected:
         RunResult result = run.Update(-1);
         SKIVVar& report = run.machine.GetLocalVariable(90);
         if (!result.failed)
-            result.output += report.GetType() == SKIVVar::typeString ? report.GetString()
-                                                                     : std::to_string(report.GetInteger());
+            result.output +=
+                report.GetType() == SKIVVar::typeString ? report.GetString() : std::to_string(report.GetInteger());
         return result;
     }
     static std::string Outcome(const RunResult& r) { return r.failed ? "error: " + r.error : r.output; }
@@ -134,7 +132,7 @@ TEST_F(InstantScripts, SplittingRespectsLiteralsAndSkipsOnlySpaces) {
     } cases[] = {
         {"outs \"a endm b\" endm outs \"c\"", "[a endm bc]|untouched"},
         {"outs \"q\\\" endm\" endm outv 1", "[q\" endm1]|untouched"},  // escaped quote inside the literal
-        {"outs \"x\\\\\" endm outv 2", "[x\\2]|untouched"},             // an even run of backslashes closes it
+        {"outs \"x\\\\\" endm outv 2", "[x\\2]|untouched"},            // an even run of backslashes closes it
         {"outv 1 endm    ", "[1]|untouched"},
         {"outv 1 endm endm outv 2", "[12]|untouched"},  // an empty piece runs as an empty script
         {"", "[]|untouched"},
@@ -179,8 +177,8 @@ TEST_F(InstantScripts, FailuresAndCatches) {
     // Installing over a running script: failure 71; the pieces before it stay done.
     Install(6, 6, 6, 6, "wait 3");
     machine_test::ScriptRun holder("stop");
-    holder.machine.StartScriptExecuting(Scripts().FindScriptExact(Classifier(6, 6, 6, 6)), AgentHandle(),
-                                        AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+    holder.machine.StartScriptExecuting(Scripts().FindScriptExact(Classifier(6, 6, 6, 6)), AgentHandle(), AgentHandle(),
+                                        theZeroSKIVVar, theZeroSKIVVar);
     RunResult r = Skiv("scrp 6 6 6 7 outv 1 endm scrp 6 6 6 6 outv 2", 0, 0);
     EXPECT_EQ(Outcome(r), "[***]|71");
     EXPECT_NE(Scripts().FindScriptExact(Classifier(6, 6, 6, 7)), nullptr);
@@ -190,22 +188,25 @@ TEST_F(InstantScripts, FailuresAndCatches) {
 }
 
 TEST_F(InstantScripts, InlineSharesTheCallersVariablesAndRunPiecesHaveNoInput) {
-    RunResult r = RunScript("setv va00 1 sets va01 skiv 1 0 0 0 \"setv va00 5 endm addv va00 1\" 0 0 va02 outv va00 "
-                            "sets va01 skiv 0 0 0 0 \"setv va00 9\" 0 0 va02 outv va00");
+    RunResult r = RunScript(
+        "setv va00 1 sets va01 skiv 1 0 0 0 \"setv va00 5 endm addv va00 1\" 0 0 va02 outv va00 "
+        "sets va01 skiv 0 0 0 0 \"setv va00 9\" 0 0 va02 outv va00");
     ASSERT_TRUE(r.finished) << r.error;
     EXPECT_EQ(r.output, "66");
 
     // P1 and P2 arrive; a run piece has no input stream and cannot wait.
     r = RunScript("outs skiv 0 0 3 \"x\" \"outv _p1_ outs _p2_\" 0 0 va00");
     EXPECT_EQ(Outcome(r), "3x");
-    r = RunScript("sets va01 skiv 0 0 0 0 \"outv inni\" 0 1 va00 outs va00 outs \"|\" "
-                  "sets va01 skiv 0 0 0 0 \"wait 1\" 0 1 va00 outs va00");
+    r = RunScript(
+        "sets va01 skiv 0 0 0 0 \"outv inni\" 0 1 va00 outs va00 outs \"|\" "
+        "sets va01 skiv 0 0 0 0 \"wait 1\" 0 1 va00 outs va00");
     EXPECT_EQ(Outcome(r), SkivText(97) + "|" + SkivText(6));
 }
 
 TEST_F(InstantScripts, AReportCanBeAGameVariableThatAPieceChanges) {
-    RunResult r = RunScript("sets game \"rep\" \"x\" sets va01 skiv 0 0 0 0 \"setv game \\\"rep\\\" 4 endm divv va00 0\" "
-                            "0 1 game \"rep\" outs game \"rep\"");
+    RunResult r = RunScript(
+        "sets game \"rep\" \"x\" sets va01 skiv 0 0 0 0 \"setv game \\\"rep\\\" 4 endm divv va00 0\" "
+        "0 1 game \"rep\" outs game \"rep\"");
     EXPECT_EQ(Outcome(r), SkivText(12));
 }
 

@@ -22,9 +22,8 @@ protected:
     // A compiled script filed under the classifier; its source names it so
     // tests can tell scripts apart after a round trip.
     static MacroScript* Make(int f, int g, int s, int e) {
-        const std::string source =
-            "outs \"" + std::to_string(f) + " " + std::to_string(g) + " " + std::to_string(s) + " " +
-            std::to_string(e) + "\"";
+        const std::string source = "outs \"" + std::to_string(f) + " " + std::to_string(g) + " " + std::to_string(s) +
+                                   " " + std::to_string(e) + "\"";
         Orderiser orderiser;
         MacroScript* script = orderiser.Compile(source.c_str()).release();
         EXPECT_TRUE(script) << orderiser.GetErrorText();
@@ -109,8 +108,9 @@ TEST_F(ScriptoriumTest, KeysFoldAndLargeNumbersCostNoMemory) {
 
 TEST_F(ScriptoriumTest, CollectionsGatherDistinctNumbersOfOnePrefix) {
     Scriptorium scriptorium;
-    for (const auto& c : {Classifier(4, 1, 1, 1), Classifier(1, 2, 3, 9), Classifier(1, 2, 3, 7), Classifier(1, 2, 5, 9),
-                          Classifier(1, 6, 3, 9), Classifier(2, 1, 1, 1), Classifier(257, 2, 8, 1)})
+    for (const auto& c :
+         {Classifier(4, 1, 1, 1), Classifier(1, 2, 3, 9), Classifier(1, 2, 3, 7), Classifier(1, 2, 5, 9),
+          Classifier(1, 6, 3, 9), Classifier(2, 1, 1, 1), Classifier(257, 2, 8, 1)})
         ASSERT_TRUE(scriptorium.InstallScript(Make(c.Family(), c.Genus(), c.Species(), c.Event())));
     ASSERT_TRUE(scriptorium.ZapScript(Classifier(2, 1, 1, 1)));
 

@@ -56,17 +56,19 @@ protected:
 TEST_F(SkvInstallerTest, FileFormat) {
     // Event scripts are in place before the install scripts run, which run
     // in file order; nothing after "rscr" is read.
-    EXPECT_TRUE(Install("file oope 1 \"order.txt\" 1 outv sorq 2 3 4 5 file oclo\n"
-                        "scrp 2 3 4 5\nouts \"event\"\nendm\n"
-                        "file oope 1 \"order.txt\" 1 outs \" second\" file oclo\n"
-                        "rscr\nscrx 2 3 4 5\nfile oope 1 \"order.txt\" 1 outs \" never\" file oclo\n"));
+    EXPECT_TRUE(
+        Install("file oope 1 \"order.txt\" 1 outv sorq 2 3 4 5 file oclo\n"
+                "scrp 2 3 4 5\nouts \"event\"\nendm\n"
+                "file oope 1 \"order.txt\" 1 outs \" second\" file oclo\n"
+                "rscr\nscrx 2 3 4 5\nfile oope 1 \"order.txt\" 1 outs \" never\" file oclo\n"));
     EXPECT_EQ(Order(), "1 second");
     EXPECT_EQ(Source(2, 3, 4, 5), "outs \"event\" ");
 
     // White space, empty lines, comments and "iscr" change nothing; lines
     // that begin with "scrp" or "rscr" stay in an event script.
-    EXPECT_TRUE(Install("\n\t  scrp 7 8 9 10 trailing words\r\n  outs \"a\r\n* comment\r\n"
-                        "\t scrp rscr iscr\"\r\n\r\n   endm\r\niscr\n* the end"));
+    EXPECT_TRUE(
+        Install("\n\t  scrp 7 8 9 10 trailing words\r\n  outs \"a\r\n* comment\r\n"
+                "\t scrp rscr iscr\"\r\n\r\n   endm\r\niscr\n* the end"));
     EXPECT_EQ(Source(7, 8, 9, 10), "outs \"a scrp rscr iscr\" ");
 
     // Missing or malformed numbers count as 0; a last line without a line
@@ -99,8 +101,9 @@ TEST_F(SkvInstallerTest, FailuresAreReportedAndNeverCarryOver) {
     SkvInstaller installer{std::string()};
     // An event script that does not compile ends the file before its pass:
     // the install section before it never runs, now or with the next file.
-    std::istringstream bad("file oope 1 \"order.txt\" 1 outs \"stale \" file oclo\n"
-                           "scrp 201 202 203 204\nfrobnicate\nendm\nscrp 1 2 3 4\nendm\n");
+    std::istringstream bad(
+        "file oope 1 \"order.txt\" 1 outs \"stale \" file oclo\n"
+        "scrp 201 202 203 204\nfrobnicate\nendm\nscrp 1 2 3 4\nendm\n");
     EXPECT_FALSE(installer.InstallFromStream(bad, false));
     ASSERT_EQ(shown.size(), 1u);
     // The classifier has no name in the catalogue; the real error shows.
@@ -115,8 +118,9 @@ TEST_F(SkvInstallerTest, FailuresAreReportedAndNeverCarryOver) {
 
     // An install script that does not compile stops the pass; the list is
     // emptied all the same, so nothing runs twice.
-    std::istringstream uncompiled("file oope 1 \"order.txt\" 1 outs \"one \" file oclo\nendm\nfrobnicate\nendm\n"
-                                  "file oope 1 \"order.txt\" 1 outs \"three \" file oclo\n");
+    std::istringstream uncompiled(
+        "file oope 1 \"order.txt\" 1 outs \"one \" file oclo\nendm\nfrobnicate\nendm\n"
+        "file oope 1 \"order.txt\" 1 outs \"three \" file oclo\n");
     EXPECT_FALSE(installer.InstallFromStream(uncompiled, false));
     EXPECT_TRUE(installer.ExecuteScripts());
     EXPECT_EQ(Order(), "good one ");

@@ -31,7 +31,8 @@ std::vector<Tok> Lex(const std::string& source) {
         int kind = lexer.NextToken();
         if (kind == ScriptLexer::tokenEnd)
             break;
-        double value = kind == ScriptLexer::tokenFloat ? double(lexer.GetFloatValue()) : double(lexer.GetIntegerValue());
+        double value =
+            kind == ScriptLexer::tokenFloat ? double(lexer.GetFloatValue()) : double(lexer.GetIntegerValue());
         out.push_back({kind, lexer.GetToken(), value});
         if (kind == ScriptLexer::tokenMalformed)
             break;
@@ -41,8 +42,7 @@ std::vector<Tok> Lex(const std::string& source) {
 
 constexpr int W = ScriptLexer::tokenWord, I = ScriptLexer::tokenInteger, F = ScriptLexer::tokenFloat,
               S = ScriptLexer::tokenString, C = ScriptLexer::tokenComparison, J = ScriptLexer::tokenConnector,
-              X = ScriptLexer::tokenMalformed, LB = ScriptLexer::tokenOpenBracket,
-              RB = ScriptLexer::tokenCloseBracket;
+              X = ScriptLexer::tokenMalformed, LB = ScriptLexer::tokenOpenBracket, RB = ScriptLexer::tokenCloseBracket;
 
 struct Case {
     const char* name;
@@ -62,8 +62,12 @@ const std::vector<Case>& Cases() {
         {"empty character refused", "''", {{X, "", 0}}},
         {"unclosed character refused", "'ab'", {{X, "", 0}}},
         {"not equal is one comparison", "a<>b", {{W, "a", 0}, {C, "<>", 2}, {W, "b", 0}}},
-        {"comparison symbols", "= <> > < >= <=", {{C, "=", 1}, {C, "<>", 2}, {C, ">", 3}, {C, "<", 4}, {C, ">=", 5}, {C, "<=", 6}}},
-        {"comparison words in any case", "Eq nE GT lt gE LE", {{C, "Eq", 1}, {C, "nE", 2}, {C, "GT", 3}, {C, "lt", 4}, {C, "gE", 5}, {C, "LE", 6}}},
+        {"comparison symbols",
+         "= <> > < >= <=",
+         {{C, "=", 1}, {C, "<>", 2}, {C, ">", 3}, {C, "<", 4}, {C, ">=", 5}, {C, "<=", 6}}},
+        {"comparison words in any case",
+         "Eq nE GT lt gE LE",
+         {{C, "Eq", 1}, {C, "nE", 2}, {C, "GT", 3}, {C, "lt", 4}, {C, "gE", 5}, {C, "LE", 6}}},
         {"connectors in any case", "AND or Or", {{J, "AND", 1}, {J, "or", 2}, {J, "Or", 2}}},
         {"no exponent form", "1e5", {{I, "1", 1}, {W, "e5", 0}}},
         {"minus alone is zero", "- a", {{I, "-", 0}, {W, "a", 0}}},
@@ -71,10 +75,13 @@ const std::vector<Case>& Cases() {
         {"floats with empty parts", "-.5 3. 2.25", {{F, "-.5", -0.5}, {F, "3.", 3}, {F, "2.25", 2.25}}},
         {"two points refused", "1.2.3", {{X, "1.2", 0}}},
         {"negative integer", "-17", {{I, "-17", -17}}},
-        {"largest magnitude wraps", "4294967295 -4294967295 2147483648",
+        {"largest magnitude wraps",
+         "4294967295 -4294967295 2147483648",
          {{I, "4294967295", -1}, {I, "-4294967295", 1}, {I, "2147483648", -2147483648.0}}},
         {"magnitude beyond 32 bits refused", "4294967296", {{X, "4294967296", 0}}},
-        {"long run of zeros is still small", "-" + std::string(40, '0') + "7", {{I, "-" + std::string(40, '0') + "7", -7}}},
+        {"long run of zeros is still small",
+         "-" + std::string(40, '0') + "7",
+         {{I, "-" + std::string(40, '0') + "7", -7}}},
         {"string escapes", "\"a\\tb\\\"c\\\\d'e\"", {{S, "a\tb\"c\\d'e", 0}}},
         {"tab inside string refused", "\"a\tb\"", {{X, "a", 0}}},
         {"newline inside string refused", "\"ab\ncd\"", {{X, "ab", 0}}},
@@ -98,8 +105,8 @@ TEST(ScriptLexer, TokenTable) {
         std::vector<Tok> got = Lex(c.source);
         bool same = got.size() == c.tokens.size();
         for (std::size_t i = 0; same && i < got.size(); ++i) {
-            same = got[i].kind == c.tokens[i].kind &&
-                   (got[i].kind == X || got[i].text == c.tokens[i].text) && got[i].value == c.tokens[i].value;
+            same = got[i].kind == c.tokens[i].kind && (got[i].kind == X || got[i].text == c.tokens[i].text) &&
+                   got[i].value == c.tokens[i].value;
         }
         EXPECT_TRUE(same) << c.name << ": got " << Describe(got) << " want " << Describe(c.tokens);
     }

@@ -63,8 +63,8 @@ std::vector<NamedNumber> HeaderNumbers() {
 // fuzz targets and content.
 std::vector<fs::path> EngineSources() {
     std::vector<fs::path> files;
-    for (const char* folder : {"agents", "app", "common", "creature", "display", "platform", "pray", "skiv", "sound",
-                               "tools", "world"}) {
+    for (const char* folder :
+         {"agents", "app", "common", "creature", "display", "platform", "pray", "skiv", "sound", "tools", "world"}) {
         for (const auto& entry : fs::recursive_directory_iterator(kSourceDir / folder)) {
             const std::string extension = entry.path().extension().string();
             if (entry.is_regular_file() && (extension == ".cpp" || extension == ".h"))
@@ -107,7 +107,8 @@ TEST(RunErrorNumbers, NoOtherFileNamesOrMakesOne) {
     const Rule rules[] = {
         {"a second definition of a run-error name", std::regex(R"(\brunError[A-Z]\w*\s*=\s*\d)")},
         {"a second name for a run-error number",
-         std::regex(R"(\bRunErrorNumber\s+\w+\s*[={]|\b(constexpr|const)\b[^;(]*=\s*runError[A-Z]|^\s*\w+\s*=\s*runError[A-Z]\w*\s*,)")},
+         std::regex(
+             R"(\bRunErrorNumber\s+\w+\s*[={]|\b(constexpr|const)\b[^;(]*=\s*runError[A-Z]|^\s*\w+\s*=\s*runError[A-Z]\w*\s*,)")},
         {"a run-error number made from an integer",
          std::regex(R"(static_cast\s*<\s*RunErrorNumber\s*>|\bRunErrorNumber\s*[({]\s*\d)")},
         {"a bare \"skiv\" text number", std::regex(R"re(Get\(\s*"skiv"\s*,\s*\d)re")},
@@ -131,7 +132,8 @@ TEST(RunErrorNumbers, NoOtherFileNamesOrMakesOne) {
             for (const Rule& rule : rules)
                 EXPECT_FALSE(std::regex_search(line, rule.pattern))
                     << rule.what << " at " << fs::relative(file, kSourceDir).string() << ":" << number << ": " << line;
-            for (auto it = std::sregex_iterator(line.begin(), line.end(), nameUse); it != std::sregex_iterator(); ++it) {
+            for (auto it = std::sregex_iterator(line.begin(), line.end(), nameUse); it != std::sregex_iterator();
+                 ++it) {
                 const auto found = uses.find(it->str());
                 if (found != uses.end())
                     ++found->second;

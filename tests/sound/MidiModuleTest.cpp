@@ -34,7 +34,8 @@ public:
     bool IsAvailable() const override { return true; }
     bool Play(const std::string& path) override {
         ++m_log.stops;  // playing stops what played
-        if (!m_log.readable) return false;
+        if (!m_log.readable)
+            return false;
         m_log.played.push_back(path.substr(path.find_last_of('/') + 1));
         return true;
     }
@@ -136,7 +137,8 @@ TEST_F(MidiPlayer, WithoutASynthesizerNothingPlaysAndNothingIsShown) {
 
 TEST_F(MidiPlayer, AGeneralMidiNoteIsHeardThroughTheMixerUntilStopped) {
     ::unsetenv("OMB_SOUNDFONT");
-    if (MidiSynth::FindSoundfont().empty()) GTEST_SKIP() << "no General MIDI soundfont on this machine";
+    if (MidiSynth::FindSoundfont().empty())
+        GTEST_SKIP() << "no General MIDI soundfont on this machine";
     OfflineAudioOutput output;
     SoundManager manager(output);
     ASSERT_TRUE(manager.PlayMidiFile("tune"));

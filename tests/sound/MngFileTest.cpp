@@ -49,9 +49,8 @@ TEST(MngFile, ReadsTheScriptAndTheWaveTable) {
     // Two waves, the script block after them, then their data (3 and 0 bytes).
     const std::uint32_t scriptOffset = 12 + 16;
     const std::uint32_t waveOffset = scriptOffset + static_cast<std::uint32_t>(script.size());
-    const std::string bytes = Header(scriptOffset, static_cast<std::uint32_t>(script.size())) +
-                              Uint32(waveOffset) + Uint32(3) + Uint32(waveOffset + 3) + Uint32(0) +
-                              Scrambled(script) + "abc";
+    const std::string bytes = Header(scriptOffset, static_cast<std::uint32_t>(script.size())) + Uint32(waveOffset) +
+                              Uint32(3) + Uint32(waveOffset + 3) + Uint32(0) + Scrambled(script) + "abc";
     TempDir dir;
     dir.Write("music.mng", bytes);
     MngFile fromMemory = MngFile::InMemory(bytes);

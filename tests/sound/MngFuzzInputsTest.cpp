@@ -8,13 +8,14 @@
 #include "support/KeptFuzzInputs.h"
 
 TEST(MngFuzzInputs, ContainerInputsAreReadOrRefused) {
-    ExpectKeptFuzzInputs("mng_file",
-                         {{"one_wave.mng", ""},
-                          {"empty_script.mng", ""},
-                          {"script_length_max.mng", "MngFile::ReadScript: the script block (offset 12, length 4294967295)"},
-                          {"script_offset_past_end.mng", "MngFile::ReadScript: the script block (offset 13, length 0)"},
-                          {"short_header.mng", "MngFile::MngFile: the header (12 bytes)"}},
-                         mng_fuzz::ReadMngFile);
+    ExpectKeptFuzzInputs(
+        "mng_file",
+        {{"one_wave.mng", ""},
+         {"empty_script.mng", ""},
+         {"script_length_max.mng", "MngFile::ReadScript: the script block (offset 12, length 4294967295)"},
+         {"script_offset_past_end.mng", "MngFile::ReadScript: the script block (offset 13, length 0)"},
+         {"short_header.mng", "MngFile::MngFile: the header (12 bytes)"}},
+        mng_fuzz::ReadMngFile);
 }
 
 TEST(MngFuzzInputs, ScriptInputsParseOrStopAtTheirError) {
@@ -28,7 +29,7 @@ TEST(MngFuzzInputs, ScriptInputsParseOrStopAtTheirError) {
 }
 
 TEST(MngFuzzInputs, WholeScriptsLoadAndPlayOrStopAtTheirError) {
-    ExpectKeptFuzzInputs("mng_music",
-                         {{"tracks.txt", ""}, {"layer_left_undefined.txt", "error 100"}, {"second_pass.txt", "error 29"}},
-                         mng_fuzz::PlayMusicScript);
+    ExpectKeptFuzzInputs(
+        "mng_music", {{"tracks.txt", ""}, {"layer_left_undefined.txt", "error 100"}, {"second_pass.txt", "error 29"}},
+        mng_fuzz::PlayMusicScript);
 }

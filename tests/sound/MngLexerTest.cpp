@@ -64,7 +64,8 @@ TEST(MngLexer, CutsTextIntoTokens) {
           {T::Comma, ","},
           {T::EqualsSign, "="},
           kEnd}},
-        {"+*\"/ _", {{T::Invalid, "+"}, {T::Invalid, "*"}, {T::Invalid, "\""}, {T::Invalid, "/"}, {T::Invalid, "_"}, kEnd}},
+        {"+*\"/ _",
+         {{T::Invalid, "+"}, {T::Invalid, "*"}, {T::Invalid, "\""}, {T::Invalid, "/"}, {T::Invalid, "_"}, kEnd}},
         // Only CR LF ends a comment; a lone CR is a token of its own.
         {"// x\nTrack", {kEnd}},
         {"// x\r\nTrack", {{T::Word, "Track"}, kEnd}},
@@ -123,15 +124,12 @@ TEST(MngLexer, ParsesArgumentsInParentheses) {
     struct Case {
         std::string text;
         int result;
-        float number;        // as left in the result
+        float number;         // as left in the result
         std::string current;  // the token current afterwards
     };
     const Case numberCases[] = {
-        {"(2.5) x", 0, 2.5f, "x"},
-        {"( -1 )", 0, -1.0f, ""},
-        {"(2.5 x", 1, 2.5f, "x"},
-        {"(x)", 1, 9.0f, "x"},
-        {"x", 1, 9.0f, "x"},
+        {"(2.5) x", 0, 2.5f, "x"}, {"( -1 )", 0, -1.0f, ""}, {"(2.5 x", 1, 2.5f, "x"},
+        {"(x)", 1, 9.0f, "x"},     {"x", 1, 9.0f, "x"},
     };
     for (const Case& c : numberCases) {
         MngLexer lexer(c.text);

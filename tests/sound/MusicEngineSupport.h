@@ -49,7 +49,8 @@ public:
     }
     bool FinishedControlledSound(int channel) override {
         for (int finishedChannel : finished)
-            if (finishedChannel == channel) return true;
+            if (finishedChannel == channel)
+                return true;
         return false;
     }
     int StopControlledSound(int channel, bool fade) override {
@@ -65,13 +66,15 @@ public:
     std::vector<int> VolumesOf(int channel) const {
         std::vector<int> volumes;
         for (const Steered& s : steered)
-            if (s.channel == channel) volumes.push_back(s.volume);
+            if (s.channel == channel)
+                volumes.push_back(s.volume);
         return volumes;
     }
     // The ticks on which a wave started.
     std::vector<int> StartTicks() const {
         std::vector<int> ticks;
-        for (const Started& s : started) ticks.push_back(s.tick);
+        for (const Started& s : started)
+            ticks.push_back(s.tick);
         return ticks;
     }
 

@@ -15,8 +15,7 @@ namespace {
 // The value r takes from expression, with x = 3 and y = 5 declared.
 float Evaluate(const std::string& expression) {
     MusicScope scope;
-    EXPECT_EQ(ParseInto(scope, "Variable(r, 0) Variable(x, 3) Variable(y, 5) Initialise { r = " + expression + " }"),
-              0)
+    EXPECT_EQ(ParseInto(scope, "Variable(r, 0) Variable(x, 3) Variable(y, 5) Initialise { r = " + expression + " }"), 0)
         << expression;
     scope.RunInitialise();
     return ValueOf(scope, "r");
@@ -92,16 +91,12 @@ TEST(MusicExpression, ParseFailsOnMissingPartsAndNestedCalls) {
         int result;
     };
     const Case cases[] = {
-        {"r = Add(1 2)", 1},
-        {"r = Add 1, 2)", 1},
-        {"r = Add(1, 2", 1},
-        {"r = Add(Multiply(x, 2), 1)", 1},  // Multiply is read as a variable here
-        {"r = missing", 1},
-        {"r = Random", 1},  // the keyword wins over the variable Random
-        {"r = add(1, 2)", 1},  // no operator; the variable add ends the expression
-        {"r = add", 0},
-        {"r = )", 0},  // punctuation reads as the constant 0
-        {"r = Bass_Volume", 1},  // no track to hold a layer
+        {"r = Add(1 2)", 1},    {"r = Add 1, 2)", 1},
+        {"r = Add(1, 2", 1},    {"r = Add(Multiply(x, 2), 1)", 1},  // Multiply is read as a variable here
+        {"r = missing", 1},     {"r = Random", 1},                  // the keyword wins over the variable Random
+        {"r = add(1, 2)", 1},                                       // no operator; the variable add ends the expression
+        {"r = add", 0},         {"r = )", 0},                       // punctuation reads as the constant 0
+        {"r = Bass_Volume", 1},                                     // no track to hold a layer
     };
     for (const Case& c : cases) {
         MusicScope scope;

@@ -20,11 +20,13 @@ TEST(MusicLayerConversion, VolumesAndPansInTheSoundManagersUnits) {
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float infinity = std::numeric_limits<float>::infinity();
-    const Case volumes[] = {{1, 0},       {0.5f, -1464}, {0.25f, -2500}, {0, -5000},       {2, 0},
+    const Case volumes[] = {{1, 0},         {0.5f, -1464}, {0.25f, -2500}, {0, -5000},        {2, 0},
                             {-0.5f, -5000}, {nan, -5000},  {infinity, 0},  {-infinity, -5000}};
-    for (const Case& c : volumes) EXPECT_EQ(MusicLayer::ConvertVolume(c.factor), c.volume) << c.factor;
+    for (const Case& c : volumes)
+        EXPECT_EQ(MusicLayer::ConvertVolume(c.factor), c.volume) << c.factor;
     const Case pans[] = {{0.5f, 5000}, {-2, -10000}, {2, 10000}, {0, 0}, {-0.25f, -2500}, {nan, 0}, {infinity, 10000}};
-    for (const Case& c : pans) EXPECT_EQ(MusicLayer::ConvertPan(c.factor), c.volume) << c.factor;
+    for (const Case& c : pans)
+        EXPECT_EQ(MusicLayer::ConvertPan(c.factor), c.volume) << c.factor;
 }
 
 TEST_F(MusicEngine, ScriptsLoadOrFailAsTheirClausesAllow) {

@@ -47,7 +47,8 @@ TEST_F(MusicEngine, BeatsAndBarsAreCountedFromTheBeginning) {
     const std::vector<Count> expected = {{0, 0, 0}, {1, 1, 0}, {2, 2, 0}, {3, 3, 0}, {4, 0, 1}, {5, 1, 1}, {6, 2, 1}};
     EXPECT_EQ(counts, expected);
     // About every half second.
-    for (std::size_t i = 2; i < beatTicks.size(); ++i) EXPECT_NEAR(beatTicks[i] - beatTicks[i - 1], 10, 1);
+    for (std::size_t i = 2; i < beatTicks.size(); ++i)
+        EXPECT_NEAR(beatTicks[i] - beatTicks[i - 1], 10, 1);
 
     // Without a beat length nothing is counted.
     music.RequestTrack("N");
@@ -67,7 +68,8 @@ TEST_F(MusicEngine, AFadeInReachesHalfWayAfterHalfItsLengthAndFullAtItsEnd) {
     EXPECT_TRUE(std::is_sorted(volumes.begin(), volumes.end()));
     // Begun at 0: the update at 1 s (tick 19) has half the volume.
     EXPECT_NEAR(volumes[19], -1464, 2);
-    for (int tick = 40; tick < 60; ++tick) EXPECT_EQ(volumes[tick], 0) << tick;
+    for (int tick = 40; tick < 60; ++tick)
+        EXPECT_EQ(volumes[tick], 0) << tick;
 }
 
 TEST_F(MusicEngine, ANewTrackWaitsForTheOldOneToFadeOutFromWhereItsFadeInStood) {
@@ -141,7 +143,8 @@ TEST_F(MusicEngine, SilenceFadesOutOnTheNextUpdateAndIsWhatASavedManagerHolds) {
     archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& a) {
         a.ReadInt32(version);
         a.ReadString(track);
-        for (float& v : values) a.ReadInt32(v);
+        for (float& v : values)
+            a.ReadInt32(v);
         return true;
     });
     EXPECT_EQ(version, 1);
@@ -200,8 +203,9 @@ TEST_F(MusicEngine, MoodAndThreatEaseTowardTheirTargetsOnlyWhilePlaying) {
 }
 
 TEST_F(MusicEngine, StatementsSeeTheEasedMoodAndSteerTheLoop) {
-    Load("Variable(seen, 0) Update { seen = Mood }\n"
-         "Track(T) { FadeIn(0) LoopLayer(L) { Wave(w) Rate(0) Update { Volume = Mood } } }");
+    Load(
+        "Variable(seen, 0) Update { seen = Mood }\n"
+        "Track(T) { FadeIn(0) LoopLayer(L) { Wave(w) Rate(0) Update { Volume = Mood } } }");
     manager->SetMoodAndThreat(0.25f, 0);
     Start("T");
     Run(10);
@@ -211,8 +215,9 @@ TEST_F(MusicEngine, StatementsSeeTheEasedMoodAndSteerTheLoop) {
 }
 
 TEST_F(MusicEngine, AnEchoPlaysTheWaveAgainOneBeatLaterAtHalfVolume) {
-    Load("Effect(Echo) { Stage { } Stage { Volume(0.5) Pan(-0.5) } }\n"
-         "Track(T) { FadeIn(0) BeatLength(0.5) AleotoricLayer(L) { Effect(Echo) Interval(100) Voice { Wave(w) } } }");
+    Load(
+        "Effect(Echo) { Stage { } Stage { Volume(0.5) Pan(-0.5) } }\n"
+        "Track(T) { FadeIn(0) BeatLength(0.5) AleotoricLayer(L) { Effect(Echo) Interval(100) Voice { Wave(w) } } }");
     Start("T");
     Run(30);
     ASSERT_EQ(sound.started.size(), 2u);
@@ -226,14 +231,16 @@ TEST_F(MusicEngine, AnEchoPlaysTheWaveAgainOneBeatLaterAtHalfVolume) {
 }
 
 TEST_F(MusicEngine, StagesFollowTheirDelaysInSecondsOrBeatsAndAnEmptyEffectPlaysNothing) {
-    Load("Effect(Three) { Stage { Delay(0.5) } Stage { TempoDelay(2) } Stage { } }\n"
-         "Effect(Empty) { }\n"
-         "Track(T) { FadeIn(0) BeatLength(0.25) AleotoricLayer(L) { Effect(Three) Interval(100) Voice { Wave(w) } } "
-         "AleotoricLayer(M) { Effect(Empty) Interval(100) Voice { Wave(v) } } }");
+    Load(
+        "Effect(Three) { Stage { Delay(0.5) } Stage { TempoDelay(2) } Stage { } }\n"
+        "Effect(Empty) { }\n"
+        "Track(T) { FadeIn(0) BeatLength(0.25) AleotoricLayer(L) { Effect(Three) Interval(100) Voice { Wave(w) } } "
+        "AleotoricLayer(M) { Effect(Empty) Interval(100) Voice { Wave(v) } } }");
     Start("T");
     Run(40);
     EXPECT_EQ(sound.started.size(), 3u);
-    for (const auto& s : sound.started) EXPECT_EQ(s.wave, 0);
+    for (const auto& s : sound.started)
+        EXPECT_EQ(s.wave, 0);
     const std::vector<int> ticks = sound.StartTicks();
     EXPECT_EQ(ticks[0], 0);
     EXPECT_NEAR(ticks[1], 10, 1);  // half a second
@@ -241,8 +248,9 @@ TEST_F(MusicEngine, StagesFollowTheirDelaysInSecondsOrBeatsAndAnEmptyEffectPlays
 }
 
 TEST_F(MusicEngine, AnIntervalLayerPlaysEveryTwoSecondsNeverTheSameVoiceTwiceRunning) {
-    Load("Track(T) { FadeIn(0) AleotoricLayer(L) { Interval(2) Voice { Wave(a) } Voice { Wave(b) } "
-         "Voice { Wave(c) } } }");
+    Load(
+        "Track(T) { FadeIn(0) AleotoricLayer(L) { Interval(2) Voice { Wave(a) } Voice { Wave(b) } "
+        "Voice { Wave(c) } } }");
     Start("T");
     Run(20 * 30);
     const auto& started = sound.started;
@@ -259,10 +267,11 @@ TEST_F(MusicEngine, AnIntervalLayerPlaysEveryTwoSecondsNeverTheSameVoiceTwiceRun
 TEST_F(MusicEngine, VoiceIntervalsAndTheLayersIntervalSetByAVoice) {
     // The first voice's statements set the layer's interval to 4 from its
     // next play on; the second waits its own 0.5 seconds.
-    Load("Track(T) { FadeIn(0) AleotoricLayer(L) { Interval(1) "
-         "Voice { Wave(a) Condition(Equals(Interval, 1), 1, 1) Update { Interval = 4 } } "
-         "Voice { Wave(b) Condition(Equals(Interval, 4), 1, 1) Interval(0.5) } "
-         "Voice { Wave(c) Condition(Equals(Interval, 4), 1, 1) } } }");
+    Load(
+        "Track(T) { FadeIn(0) AleotoricLayer(L) { Interval(1) "
+        "Voice { Wave(a) Condition(Equals(Interval, 1), 1, 1) Update { Interval = 4 } } "
+        "Voice { Wave(b) Condition(Equals(Interval, 4), 1, 1) Interval(0.5) } "
+        "Voice { Wave(c) Condition(Equals(Interval, 4), 1, 1) } } }");
     Start("T");
     Run(200);
     ASSERT_GE(sound.started.size(), 4u);
@@ -296,7 +305,8 @@ TEST_F(MusicEngine, BeatSynchronisedLayersPlayOnTheirBeats) {
         Run(50);
         const std::vector<int> ticks = sound.StartTicks();
         ASSERT_EQ(ticks.size(), c.ticks.size()) << c.clauses;
-        for (std::size_t i = 0; i < ticks.size(); ++i) EXPECT_NEAR(ticks[i], c.ticks[i], 1) << c.clauses;
+        for (std::size_t i = 0; i < ticks.size(); ++i)
+            EXPECT_NEAR(ticks[i], c.ticks[i], 1) << c.clauses;
     }
 }
 

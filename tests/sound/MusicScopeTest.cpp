@@ -20,14 +20,9 @@ TEST(MusicScope, DeclaresVariablesFromLiteralNumbersOnly) {
         int result;
     };
     const Case cases[] = {
-        {"Variable(Tempo, -2)", 0},
-        {"Variable ( Tempo , 0.5 )", 0},
-        {"Variable(Tempo, Other)", 1},
-        {"Variable(Tempo, Add(1,2))", 1},
-        {"variable(Tempo, 1)", 1},  // keywords keep their case
-        {"Variable(Bass_Tempo, 1)", 1},
-        {"Variable(Tempo 1)", 1},
-        {"Variable(Tempo, 1", 1},
+        {"Variable(Tempo, -2)", 0},       {"Variable ( Tempo , 0.5 )", 0}, {"Variable(Tempo, Other)", 1},
+        {"Variable(Tempo, Add(1,2))", 1}, {"variable(Tempo, 1)", 1},  // keywords keep their case
+        {"Variable(Bass_Tempo, 1)", 1},   {"Variable(Tempo 1)", 1},        {"Variable(Tempo, 1", 1},
         {"Variable Tempo, 1)", 1},
     };
     for (const Case& c : cases) {
@@ -117,7 +112,7 @@ TEST(MusicScope, AssignsInTheInnermostScopeAndReadsOutwards) {
         {"{ v = y }", &manager, &track, &layer, 0, 10},
         {"{ v = Mood }", &manager, &track, &layer, 0, 0.25f},
         {"{ v = x }", &manager, nullptr, &layer, 0, 1},
-        {"{ x = 5 }", &manager, &track, &layer, 1, 0},  // x is not the layer's
+        {"{ x = 5 }", &manager, &track, &layer, 1, 0},   // x is not the layer's
         {"{ v = 5 }", &manager, &track, nullptr, 1, 0},  // v is not the track's
         {"{ v = w }", &manager, &track, &layer, 1, 0},
     };

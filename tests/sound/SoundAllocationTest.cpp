@@ -23,8 +23,10 @@ std::atomic<long> ourAllocations{0};
 }  // namespace
 
 void* operator new(std::size_t size) {
-    if (ourCounting) ++ourAllocations;
-    if (void* memory = std::malloc(size ? size : 1)) return memory;
+    if (ourCounting)
+        ++ourAllocations;
+    if (void* memory = std::malloc(size ? size : 1))
+        return memory;
     throw std::bad_alloc();
 }
 void* operator new[](std::size_t size) { return operator new(size); }
@@ -108,7 +110,8 @@ TEST(SoundAllocation, MusicUpdatesOnlyMakeRoomForMoreWaveRecords) {
         music.SetMoodAndThreat(0.5f, 0.5f);
         auto play = [&](int ticks) {
             for (int tick = 0; tick < ticks; ++tick) {
-                if (tick % 100 == 50) music.RequestTrack(tick % 200 == 50 ? "U" : "T");
+                if (tick % 100 == 50)
+                    music.RequestTrack(tick % 200 == 50 ? "U" : "T");
                 theMusicSoundManager->Update();
                 music.Update();
             }

@@ -80,7 +80,8 @@ TEST_F(SoundManagerTest, ASoundIsLoadedOnceAndCountsOnlyItsSampleBytes) {
 }
 
 TEST_F(SoundManagerTest, ANewSoundEvictsTheIdleSoundUsedLongestAgo) {
-    for (const char* name : {"s1", "s2", "s3"}) Sound(name, 1, 20000);
+    for (const char* name : {"s1", "s2", "s3"})
+        Sound(name, 1, 20000);
     struct Case {
         const char* what;
         bool s1Playing, s2Playing;
@@ -97,9 +98,12 @@ TEST_F(SoundManagerTest, ANewSoundEvictsTheIdleSoundUsedLongestAgo) {
         manager.SetMaxCacheSize(kCacheKilobytes);
         manager.PreloadSound(Id("s1"));
         manager.PreloadSound(Id("s2"));
-        if (c.refreshS1) manager.PreloadSound(Id("s1"));
-        if (c.s1Playing) PlayLooping("s1");
-        if (c.s2Playing) PlayLooping("s2");
+        if (c.refreshS1)
+            manager.PreloadSound(Id("s1"));
+        if (c.s1Playing)
+            PlayLooping("s1");
+        if (c.s2Playing)
+            PlayLooping("s2");
         EXPECT_EQ(manager.PreloadSound(Id("s3")), c.code) << c.what;
         EXPECT_EQ(manager.IsCached(Id("s1")), c.s1Kept) << c.what;
         EXPECT_EQ(manager.IsCached(Id("s2")), c.s2Kept) << c.what;
@@ -170,7 +174,8 @@ TEST_F(SoundManagerTest, AQueuedSoundEvictedMeanwhileIsLoadedAgainWhenDue) {
     manager.PreloadSound(Id("s2"));
     manager.PreloadSound(Id("s3"));  // evicts s1
     sounds.Write("s1.wav", ConstantWave(6, 20000));
-    for (int i = 0; i < 3; ++i) manager.Update();
+    for (int i = 0; i < 3; ++i)
+        manager.Update();
     EXPECT_EQ(NextLeft(), 6);
 }
 
@@ -265,8 +270,8 @@ TEST_F(SoundManagerTest, AChannelACallerHoldsIsNeitherSharedNorFreedBehindItsBac
                 if (c.stop)
                     EXPECT_EQ(manager.StopControlledSound(held, false), SoundManager::kDone) << c.what;
                 else
-                    EXPECT_EQ(manager.UpdateControlledSound(held, SoundManager::kMinimumVolume, 0),
-                              SoundManager::kDone) << c.what;
+                    EXPECT_EQ(manager.UpdateControlledSound(held, SoundManager::kMinimumVolume, 0), SoundManager::kDone)
+                        << c.what;
             }
             manager.Update();
             const std::size_t before = output.GetSamples().size();
@@ -318,7 +323,8 @@ TEST_F(SoundManagerTest, FadingStepsAFifteenthOfTheWayToTheFloor) {
         int sounding = 0;
         while (manager.IsChannelInUse(channel) && sounding < 40) {
             manager.Update();
-            if (manager.IsChannelInUse(channel)) ++sounding;
+            if (manager.IsChannelInUse(channel))
+                ++sounding;
         }
         EXPECT_EQ(sounding, c.ticksSounding) << c.volume;
         EXPECT_FALSE(manager.IsChannelInUse(channel)) << c.volume;
@@ -334,7 +340,8 @@ TEST_F(SoundManagerTest, TheMasterVolumeMovesTwoHundredATickAndMuteHoldsTheSetVo
     manager.Mute();
     manager.SetVolume(-300);  // muted: only the set volume changes
     EXPECT_EQ(manager.GetTargetVolume(), -5000);
-    for (int i = 0; i < 23; ++i) manager.Update();
+    for (int i = 0; i < 23; ++i)
+        manager.Update();
     EXPECT_EQ(manager.GetCurrentVolume(), -5000);
     manager.Unmute();
     EXPECT_EQ(manager.GetTargetVolume(), -300);

@@ -38,7 +38,8 @@ inline std::vector<sprite_writer::Image> FontGlyphs() {
             glyphs.push_back(sprite_writer::Filled(kSpaceWidth, kFontHeight, 0));
             continue;
         }
-        sprite_writer::Image glyph = sprite_writer::Filled(kGlyphWidth, kFontHeight, static_cast<std::uint16_t>(0x0400 + code));
+        sprite_writer::Image glyph =
+            sprite_writer::Filled(kGlyphWidth, kFontHeight, static_cast<std::uint16_t>(0x0400 + code));
         for (int y = 0; y < kFontHeight; ++y)
             glyph.pixels[static_cast<std::size_t>(y * kGlyphWidth + kGlyphWidth - 1)] = 0;
         glyphs.push_back(glyph);

@@ -45,11 +45,20 @@ inline PartShape ShapeOf(int part) {
     switch (part) {
     case 0: return {20, 24, 192};
     case 1: return {30, 20, 64};
-    case 2: case 3: case 5: case 6: return {6, 10, 16};
-    case 4: case 7: return {8, 6, 16};
-    case 8: case 9: case 10: case 11: return {4, 8, 16};
-    case 12: case 13: return {8, 4, 16};
-    case 14: case 15: return {6, 6, 64};
+    case 2:
+    case 3:
+    case 5:
+    case 6: return {6, 10, 16};
+    case 4:
+    case 7: return {8, 6, 16};
+    case 8:
+    case 9:
+    case 10:
+    case 11: return {4, 8, 16};
+    case 12:
+    case 13: return {8, 4, 16};
+    case 14:
+    case 15: return {6, 6, 64};
     default: return {12, 6, 48};
     }
 }
@@ -74,7 +83,8 @@ inline std::string PartSprite(int part, int imageCount = -1) {
 inline std::string Rows(const std::vector<int>& row, int count = 16) {
     std::string text;
     for (int frame = 0; frame < count; ++frame) {
-        for (std::size_t i = 0; i < row.size(); ++i) text += (i ? " " : "") + std::to_string(row[i]);
+        for (std::size_t i = 0; i < row.size(); ++i)
+            text += (i ? " " : "") + std::to_string(row[i]);
         text += "\n";
     }
     return text;
@@ -84,19 +94,30 @@ inline std::string PartAttachments(int part) {
     switch (part) {
     case 0: {
         std::string text;
-        for (int frame = 0; frame < 16; ++frame) text += Rows({10, 22, 10, kMouthTop + frame, 2, 6, 18, 6, 10, 0}, 1);
+        for (int frame = 0; frame < 16; ++frame)
+            text += Rows({10, 22, 10, kMouthTop + frame, 2, 6, 18, 6, 10, 0}, 1);
         return text;
     }
     case 1: return Rows({15, 2, 10, 18, 20, 21, 8, 6, 22, 6, 28, 15});
-    case 2: case 3: case 5: case 6: return Rows({3, 0, 3, 8});
-    case 4: case 7: {
+    case 2:
+    case 3:
+    case 5:
+    case 6: return Rows({3, 0, 3, 8});
+    case 4:
+    case 7: {
         std::string text;
-        for (int d = 0; d < 4; ++d) text += Rows({12, 0, 6 + 6 * d, d == 3 ? 6 : 5}, 1);
-        for (int d = 0; d < 4; ++d) text += Rows({12, 0, 18 - 6 * d, d == 3 ? 6 : 5}, 1);
+        for (int d = 0; d < 4; ++d)
+            text += Rows({12, 0, 6 + 6 * d, d == 3 ? 6 : 5}, 1);
+        for (int d = 0; d < 4; ++d)
+            text += Rows({12, 0, 18 - 6 * d, d == 3 ? 6 : 5}, 1);
         return text + Rows({12, 0, 12, 5}, 8);
     }
-    case 8: case 9: case 10: case 11: return Rows({2, 0, 2, 7});
-    case 12: case 13: return Rows({0, 2, 6, 2});
+    case 8:
+    case 9:
+    case 10:
+    case 11: return Rows({2, 0, 2, 7});
+    case 12:
+    case 13: return Rows({0, 2, 6, 2});
     default: return Rows({1, 1, 0, 0});
     }
 }
@@ -104,7 +125,8 @@ inline std::string PartAttachments(int part) {
 // Five clothing sets of 16 small images each.
 inline std::string OverlaySprite() {
     std::vector<sprite_writer::Image> images;
-    for (int i = 0; i < 80; ++i) images.push_back(sprite_writer::Filled(4, 4, static_cast<std::uint16_t>(0x7000 + i)));
+    for (int i = 0; i < 80; ++i)
+        images.push_back(sprite_writer::Filled(4, 4, static_cast<std::uint16_t>(0x7000 + i)));
     return sprite_writer::MakeC16(1, images);
 }
 
@@ -120,11 +142,14 @@ inline void WriteBody(const std::filesystem::path& images, const std::filesystem
                       const std::filesystem::path& overlays, const std::vector<int>& skip = {}) {
     for (int part = 0; part < kPartCount; ++part) {
         bool skipped = false;
-        for (int s : skip) skipped = skipped || s == part;
-        if (!skipped) WriteFile(images / (Token(part) + ".C16"), PartSprite(part));
+        for (int s : skip)
+            skipped = skipped || s == part;
+        if (!skipped)
+            WriteFile(images / (Token(part) + ".C16"), PartSprite(part));
         WriteFile(bodyData / (Token(part) + ".ATT"), PartAttachments(part));
     }
-    for (int part : {0, 1, 3}) WriteFile(overlays / ("over_" + Token(part) + ".c16"), OverlaySprite());
+    for (int part : {0, 1, 3})
+        WriteFile(overlays / ("over_" + Token(part) + ".c16"), OverlaySprite());
     WriteFile(bodyData / (Token(1, 1) + ".ATT"), Rows({15, 2, 10, 18, 20, 18, 8, 6, 22, 6, 28, 15}));
 }
 

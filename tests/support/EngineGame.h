@@ -25,9 +25,9 @@
 
 namespace engine_game {
 
-inline const char* const kFolders[] = {"Main", "Sounds", "Images", "Genetics", "Body Data", "Overlay Data",
-                                       "Backgrounds", "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav",
-                                       "Resource Files", "Journal", "Creature Database"};
+inline const char* const kFolders[] = {
+    "Main",      "Sounds",    "Images", "Genetics",           "Body Data",      "Overlay Data", "Backgrounds",
+    "Catalogue", "Bootstrap", "Worlds", "Exported Rudedevav", "Resource Files", "Journal",      "Creature Database"};
 
 struct ToolResult {
     int exitCode;
@@ -68,8 +68,8 @@ public:
             fs::create_directories(root / "demo" / folder);
             reg << '"' << folder << " Directory\"=sz:" << (root / "demo" / folder).string() << "/\n";
         }
-        std::ofstream(root / "reg/user.reg") << "[Software\\Quenlore Technology\\" << game
-                                             << "]\n\"FullScreen\"=dword:00000000\n";
+        std::ofstream(root / "reg/user.reg")
+            << "[Software\\Quenlore Technology\\" << game << "]\n\"FullScreen\"=dword:00000000\n";
     }
     ~DemoGame() {
         // The engine goes before its files.
@@ -87,9 +87,9 @@ public:
     pid_t Start() {
         // The test's own variables come first: they win over the defaults.
         std::vector<std::string> env = environment;
-        env.insert(env.end(), {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
-                                        "XDG_RUNTIME_DIR=" + root.string(), "SDL_VIDEODRIVER=dummy",
-                                        "SDL_AUDIODRIVER=dummy", "HOME=" + root.string(), "PATH=/usr/bin:/bin"});
+        env.insert(env.end(),
+                   {"OMB_REGISTRY_DIR=" + (root / "reg").string(), "XDG_RUNTIME_DIR=" + root.string(),
+                    "SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy", "HOME=" + root.string(), "PATH=/usr/bin:/bin"});
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
             if (const char* value = std::getenv(keep))
                 env.push_back(std::string(keep) + "=" + value);
@@ -172,7 +172,8 @@ inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& reques
         return demo.inProcess->Request(request);
     const std::filesystem::path file = demo.root / "request.txt";
     std::ofstream(file, std::ios::binary) << request;
-    const ombtool_run::Result run = ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
+    const ombtool_run::Result run =
+        ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
     return {run.status, run.out};
 }
 

@@ -6,7 +6,8 @@
 namespace midi_writer {
 
 inline void PutBe(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = bytes - 1; i >= 0; --i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // A format-0 file at 96 ticks a quarter note (120 beats a minute): the

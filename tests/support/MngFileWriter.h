@@ -11,7 +11,8 @@
 namespace mng_writer {
 
 inline void PutUint32(std::string& out, std::uint32_t value) {
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
 }
 
 inline std::string MusicFile(const std::string& script, const std::vector<std::string>& waveFiles) {
@@ -31,7 +32,8 @@ inline std::string MusicFile(const std::string& script, const std::vector<std::s
     std::string scrambled = script;
     UnscrambleMusicScript(scrambled.data(), scrambled.size());
     out += scrambled;
-    for (const std::string& wave : waveFiles) out += wave.substr(kWaveFileHeader);
+    for (const std::string& wave : waveFiles)
+        out += wave.substr(kWaveFileHeader);
     return out;
 }
 

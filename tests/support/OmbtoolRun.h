@@ -26,10 +26,22 @@ struct Options {
     std::string program;       // another copy of the tool (an installed one); the built one when empty
     bool mergeErrors = false;  // standard error into standard output, in the order written
 
-    Options& In(const std::string& where) { folder = where; return *this; }
-    Options& With(const std::string& settings) { environment = settings; return *this; }
-    Options& Program(const std::string& path) { program = path; return *this; }
-    Options& MergingErrors() { mergeErrors = true; return *this; }
+    Options& In(const std::string& where) {
+        folder = where;
+        return *this;
+    }
+    Options& With(const std::string& settings) {
+        environment = settings;
+        return *this;
+    }
+    Options& Program(const std::string& path) {
+        program = path;
+        return *this;
+    }
+    Options& MergingErrors() {
+        mergeErrors = true;
+        return *this;
+    }
 };
 
 // Runs the tool with the arguments, which are shell words: a word holding a

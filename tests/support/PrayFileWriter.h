@@ -25,8 +25,8 @@ public:
     }
 
     // A header with any fields, followed by stored as it is.
-    PrayFileWriter& Raw(const std::string& type, const std::string& name, std::int32_t storedSize,
-                        std::int32_t size, std::int32_t flags, const std::string& stored) {
+    PrayFileWriter& Raw(const std::string& type, const std::string& name, std::int32_t storedSize, std::int32_t size,
+                        std::int32_t flags, const std::string& stored) {
         m_bytes += Header(type, name, storedSize, size, flags);
         m_bytes += stored;
         return *this;

@@ -61,10 +61,20 @@ struct LobeSize {
 // The lobes, tissue ids in this order.
 inline const std::vector<LobeSize>& Lobes() {
     static const std::vector<LobeSize> lobes = {
-        {"driv", kDrives, 1},      {"situ", 9, 1},          {"detl", 11, 1},          {"noun", kCategories, 1},
-        {"verb", kDecisions, 1},   {"visn", kCategories, 1}, {"elvn", kCategories, 1}, {"smel", kCategories, 1},
-        {"attn", kCategories, 1},  {"decn", kDecisions, 1},  {"resp", kDrives, 1},     {"prox", kDrives, 1},
-        {"forf", kFriendOrFoeNeurons, 1}, {"comb", kCategories, kDecisions},
+        {"driv", kDrives, 1},
+        {"situ", 9, 1},
+        {"detl", 11, 1},
+        {"noun", kCategories, 1},
+        {"verb", kDecisions, 1},
+        {"visn", kCategories, 1},
+        {"elvn", kCategories, 1},
+        {"smel", kCategories, 1},
+        {"attn", kCategories, 1},
+        {"decn", kDecisions, 1},
+        {"resp", kDrives, 1},
+        {"prox", kDrives, 1},
+        {"forf", kFriendOrFoeNeurons, 1},
+        {"comb", kCategories, kDecisions},
     };
     return lobes;
 }
@@ -93,7 +103,8 @@ inline GeneWriter PerceivingGenome(const std::vector<StimulusGene>& stimuli = {}
     creature_body_files::Gait(genes, 0, {13, 14});
     chemgenes::ChemistryWriter(genes).HalfLives(kNeverDecays);
     SensoryLobes(genes);
-    for (const StimulusGene& gene : stimuli) Stimulus(genes, gene);
+    for (const StimulusGene& gene : stimuli)
+        Stimulus(genes, gene);
     return genes;
 }
 

@@ -27,7 +27,8 @@ struct VoiceSpec {
 
 inline std::string VoiceCatalogueText(const VoiceSpec& voice) {
     std::string text = "TAG \"" + voice.name + "\"\n\"" + voice.maskTag + "\"\n";
-    for (int s = 0; s < 32; ++s) text += "\"" + voice.sounds[s] + "\"\n\"" + std::to_string(voice.delays[s]) + "\"\n";
+    for (int s = 0; s < 32; ++s)
+        text += "\"" + voice.sounds[s] + "\"\n\"" + std::to_string(voice.delays[s]) + "\"\n";
     text += "\nTAG \"" + voice.maskTag + "\"\n";
     for (std::uint32_t mask : voice.masks) {
         char word[16];

@@ -11,14 +11,15 @@ struct WaveSpec {
     std::uint16_t channels = 1;
     std::uint32_t rate = 22050;
     std::uint16_t bits = 16;
-    int blockAlignment = -1;           // -1: channels x bits / 8
-    std::string extraFormatBytes;      // after the six fields; the fmt length counts them
-    std::string chunksBeforeData;      // whole chunks, tags and lengths included
-    long long dataLengthField = -1;    // -1: the data's true length
+    int blockAlignment = -1;         // -1: channels x bits / 8
+    std::string extraFormatBytes;    // after the six fields; the fmt length counts them
+    std::string chunksBeforeData;    // whole chunks, tags and lengths included
+    long long dataLengthField = -1;  // -1: the data's true length
 };
 
 inline void PutLe(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // A chunk: tag, length, content.
@@ -50,7 +51,8 @@ inline std::string MakeWave(const WaveSpec& spec, const std::string& data) {
 inline std::string Samples16(std::int16_t value, std::size_t count) {
     std::string out;
     out.reserve(count * 2);
-    for (std::size_t i = 0; i < count; ++i) PutLe(out, static_cast<std::uint16_t>(value), 2);
+    for (std::size_t i = 0; i < count; ++i)
+        PutLe(out, static_cast<std::uint16_t>(value), 2);
     return out;
 }
 

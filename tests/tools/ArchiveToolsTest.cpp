@@ -15,7 +15,9 @@ using ToolRun = ombtool_run::Result;
 class OmbtoolArchive : public ::testing::Test {
 protected:
     // Standard error and output together, as a user sees them.
-    ToolRun Ombtool(const std::string& arguments) { return ombtool_run::Run(arguments, ombtool_run::Options().MergingErrors()); }
+    ToolRun Ombtool(const std::string& arguments) {
+        return ombtool_run::Run(arguments, ombtool_run::Options().MergingErrors());
+    }
 
     std::string WriteFile(const std::string& name, const std::string& bytes) {
         m_dir.Write(name, bytes);

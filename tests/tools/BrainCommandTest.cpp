@@ -98,12 +98,16 @@ TEST_F(BrainCommand, TractCarriesStatesAndDumps) {
     Genes().Genus(0);
     Lobe({.token = "inpt", .updateTime = 1, .width = 4, .update = kStoreAndPick});
     Lobe({.token = "outp", .updateTime = 3, .width = 4, .update = {{42, 0, 0}}});
-    Tract({.updateTime = 2, .source = "inpt", .sourceUpper = 3, .destination = "outp", .destinationUpper = 3,
+    Tract({.updateTime = 2,
+           .source = "inpt",
+           .sourceUpper = 3,
+           .destination = "outp",
+           .destinationUpper = 3,
            .update = {{34, 3, 0}}});
-    const Result r = Run(
-        "--dump-file dump.bin test.gen --show-lobe 1 --input inpt:0.3,0.8,0.1,0.5 --updates 1 --dump-sizes "
-        "--dump-lobe 0 --dump-lobe 2 --dump-tract 1 --dump-neuron 0:4 --dump-neuron 0:-1 --dump-dendrite 1:0 "
-        "--dump-dendrite 0:4 --dump-neuron 1:3 --dump-dendrite 0:3 --dump-tract 0");
+    const Result r =
+        Run("--dump-file dump.bin test.gen --show-lobe 1 --input inpt:0.3,0.8,0.1,0.5 --updates 1 --dump-sizes "
+            "--dump-lobe 0 --dump-lobe 2 --dump-tract 1 --dump-neuron 0:4 --dump-neuron 0:-1 --dump-dendrite 1:0 "
+            "--dump-dendrite 0:4 --dump-neuron 1:3 --dump-dendrite 0:3 --dump-tract 0");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "update 1\nwinner 0 inpt 1\nwinner 1 outp 1\n"
@@ -114,7 +118,14 @@ TEST_F(BrainCommand, TractCarriesStatesAndDumps) {
               "refused\nrefused\nrefused\nrefused\nrefused\nrefused\n");
 
     const std::string dump = DumpFile();
-    const std::string sizes("2\0" "1\0" "188\0" "188\0" "328\0" "END DUMP V1.1", 29);
+    const std::string sizes(
+        "2\0"
+        "1\0"
+        "188\0"
+        "188\0"
+        "328\0"
+        "END DUMP V1.1",
+        29);
     ASSERT_EQ(dump.substr(0, sizes.size()), sizes);
     size_t at = sizes.size();
     const std::string trailer("\0END DUMP", 9);
@@ -145,7 +156,11 @@ TEST_F(BrainCommand, ReinforcementWhileTheDestinationWon) {
     Lobe({.token = "srce", .updateTime = 1});
     Lobe({.token = "dest", .updateTime = 3, .width = 2, .update = kStoreAndPick});
     // Threshold 0.1 + 0.1, rate 0.5, chemical 7; weight 0 at 223/248.
-    Tract({.updateTime = 2, .source = "srce", .destination = "dest", .destinationUpper = 1, .destinationCount = 2,
+    Tract({.updateTime = 2,
+           .source = "srce",
+           .destination = "dest",
+           .destinationUpper = 1,
+           .destinationCount = 2,
            .init = {{3, 14, 248}, {16, 14, 248}, {57, 0, 0}, {58, 11, 124}, {59, 15, 7}, {3, 11, 223}, {2, 2, 0}}});
     const Result r = Run("test.gen --show-tract 0 --chem 7=0.6 --input dest:0,0.5 --updates 2");
     EXPECT_EQ(r.status, 0) << r.err;
@@ -169,20 +184,33 @@ TEST_F(BrainCommand, GenesThatCannotBuildAreSkipped) {
     const Result r = Run("--dump-file dump.bin test.gen --show-tract 0 --show-tract 1 --updates 1 --dump-sizes");
     EXPECT_EQ(r.status, 0) << r.err;
     const std::string zeros = " 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000 0.000000\n";
-    EXPECT_EQ(r.out, "update 1\nwinner 0 srce 0\nwinner 1 dest 0\n"
-                     "weight 0 0 0 0" + zeros + "weight 0 1 0 1" + zeros + "weight 0 2 0 2" + zeros +
-                     "weight 0 3 1 0" + zeros + "weight 0 4 1 1" + zeros + "weight 0 5 1 2" + zeros);
-    EXPECT_EQ(DumpFile(), std::string("2\0" "1\0" "170\0" "179\0" "360\0" "END DUMP V1.1", 29));
+    EXPECT_EQ(r.out,
+              "update 1\nwinner 0 srce 0\nwinner 1 dest 0\n"
+              "weight 0 0 0 0" +
+                  zeros + "weight 0 1 0 1" + zeros + "weight 0 2 0 2" + zeros + "weight 0 3 1 0" + zeros +
+                  "weight 0 4 1 1" + zeros + "weight 0 5 1 2" + zeros);
+    EXPECT_EQ(DumpFile(), std::string("2\0"
+                                      "1\0"
+                                      "170\0"
+                                      "179\0"
+                                      "360\0"
+                                      "END DUMP V1.1",
+                                      29));
 }
 
 TEST_F(BrainCommand, DreamsThroughTheDrivesAndReportsDecisions) {
     Genes().Genus(0);
     Lobe({.token = "driv", .width = 3, .update = kStoreAndPick});
     Lobe({.token = "decn", .updateTime = 2, .width = 3, .update = {{42, 0, 0}}});
-    Tract({.updateTime = 1, .source = "driv", .sourceUpper = 2, .destination = "decn", .destinationUpper = 2,
+    Tract({.updateTime = 1,
+           .source = "driv",
+           .sourceUpper = 2,
+           .destination = "decn",
+           .destinationUpper = 2,
            .update = {{34, 3, 0}}});
-    const Result r = Run("test.gen --decisions --dream on --updates 2 --dream off --decisions --dream on --updates 2 "
-                         "--decisions");
+    const Result r =
+        Run("test.gen --decisions --dream on --updates 2 --dream off --decisions --dream on --updates 2 "
+            "--decisions");
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out,
               "decision 0 -1 -1 0.000000\ndecision 1 -1 -1 0.000000\ndecision 2 -1 -1 0.000000\ninstincts 0\n"

@@ -18,7 +18,9 @@ protected:
 
     using Result = ombtool_run::Result;
     // Runs the tool with the arguments (none holds a quote) in the test's folder.
-    Result Run(const std::string& args) { return ombtool_run::Run("catalogue " + args, ombtool_run::Options().In(m_dir.path())); }
+    Result Run(const std::string& args) {
+        return ombtool_run::Run("catalogue " + args, ombtool_run::Options().In(m_dir.path()));
+    }
 
     TempDir m_dir;
 };

@@ -33,7 +33,8 @@ protected:
     static std::vector<std::string> Lines(const std::string& text) {
         std::vector<std::string> lines;
         std::istringstream in(text);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
         return lines;
     }
 
@@ -42,12 +43,8 @@ protected:
 };
 
 TEST_F(ChemCommand, ReactionInTheBodyOrgan) {
-    Chemistry()
-        .HalfLives(255)
-        .Concentration(35, 255)
-        .Concentration(20, 102)
-        .Concentration(21, 77)
-        .Reaction({.amount1 = 2, .reactant1 = 20, .amount2 = 1, .reactant2 = 21, .productAmount1 = 1, .product1 = 22});
+    Chemistry().HalfLives(255).Concentration(35, 255).Concentration(20, 102).Concentration(21, 77).Reaction(
+        {.amount1 = 2, .reactant1 = 20, .amount2 = 1, .reactant2 = 21, .productAmount1 = 1, .product1 = 22});
     const Result result = Run("g.gen --show 20,21,22,35,36 --updates 6 --organs");
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> lines = Lines(result.out);
@@ -78,9 +75,9 @@ TEST_F(ChemCommand, LociResolveAsTheCreatureResolvesThem) {
     Chemistry().HalfLives(255);
     // Receptor gait 0 is emitter id 22; invalid loci share the dummy float;
     // the brain ignores the type.
-    const Result result = Run(
-        "g.gen --set 1:1:4:22=0.25 --set 0:1:4:24=0.5 --set 0:0:7:9=0.75 "
-        "--show 0:1:4:8,1:9:0:0,2:0:7:9,0:0:7:10 --updates 1");
+    const Result result =
+        Run("g.gen --set 1:1:4:22=0.25 --set 0:1:4:24=0.5 --set 0:0:7:9=0.75 "
+            "--show 0:1:4:8,1:9:0:0,2:0:7:9,0:0:7:10 --updates 1");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "1 0.250000 0.500000 0.750000 0.000000\n");
 }

@@ -26,8 +26,8 @@
 namespace {
 
 std::uint16_t U16(const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) |
-                                      static_cast<std::uint8_t>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1])
+                                                                                 << 8);
 }
 
 // The peak of a WAV file's 16-bit samples after its 44-byte header.
@@ -75,12 +75,12 @@ TEST(DemoContent, SpriteFilesPassTheEnginesCheckWithTheirImages) {
 }
 
 TEST(DemoContent, SoundsAreAudibleWaveFiles) {
-    const std::string sounds[] = {demo_content::MakeBonk(), demo_content::MakeClick(), demo_content::MakePlop(),
-                                  demo_content::MakeDrone(), demo_content::MakeBell(), demo_content::MakeHarp()};
+    const std::string sounds[] = {demo_content::MakeBonk(),  demo_content::MakeClick(), demo_content::MakePlop(),
+                                  demo_content::MakeDrone(), demo_content::MakeBell(),  demo_content::MakeHarp()};
     for (const std::string& wave : sounds) {
         EXPECT_TRUE(SoundLib::HasWaveFileHeader(wave));
-        EXPECT_EQ(U16(wave, 22), 1);                  // mono
-        EXPECT_EQ(U16(wave, 34), 16);                 // 16-bit
+        EXPECT_EQ(U16(wave, 22), 1);   // mono
+        EXPECT_EQ(U16(wave, 34), 16);  // 16-bit
         EXPECT_GT(Peak(wave), 5000);
         EXPECT_LT(Peak(wave), 16000);  // room for several at once
     }
@@ -93,8 +93,8 @@ TEST(DemoContent, TheMusicFilesTracksPlay) {
     dir.Write("music.mng", demo_content::MakeMusicFile());
     for (const char* track : {"Calm", "Busy"}) {
         const std::string wave = dir / (std::string(track) + ".wav");
-        const ombtool_run::Result result =
-            ombtool_run::Run("mng render --mood 0.2 --threat 0.5 '" + (dir / "music.mng") + "' " + track + " 6 '" + wave + "'");
+        const ombtool_run::Result result = ombtool_run::Run("mng render --mood 0.2 --threat 0.5 '" +
+                                                            (dir / "music.mng") + "' " + track + " 6 '" + wave + "'");
         ASSERT_EQ(result.status, 0) << track << ": " << result.err;
         EXPECT_EQ(result.err, "") << track;
         std::ifstream in(wave, std::ios::binary);

@@ -24,8 +24,12 @@ class GenomeCommand : public ::testing::Test {
 protected:
     using Result = ombtool_run::Result;
     // Runs "ombtool genome ARGS" (no argument holds a quote) in the test's folder.
-    Result Run(const std::string& args) { return ombtool_run::Run("genome " + args, ombtool_run::Options().In(m_dir.path())); }
-    void Write(const std::string& name, const GeneWriter& g, bool withEnd = true) { m_dir.Write(name, g.File(withEnd)); }
+    Result Run(const std::string& args) {
+        return ombtool_run::Run("genome " + args, ombtool_run::Options().In(m_dir.path()));
+    }
+    void Write(const std::string& name, const GeneWriter& g, bool withEnd = true) {
+        m_dir.Write(name, g.File(withEnd));
+    }
 
     TempDir m_dir;
 };
@@ -51,9 +55,9 @@ std::vector<std::string> Lines(const std::string& text) {
 
 TEST_F(GenomeCommand, DumpListsTheGenesTheWalkerMeets) {
     GeneWriter g;
-    g.Gene({.type = 6, .subtype = 1, .id = 2, .generation = 3, .switchOn = 4, .flags = 5, .mutability = 6,
-            .variant = 7},
-           {'a', 'b'});
+    g.Gene(
+        {.type = 6, .subtype = 1, .id = 2, .generation = 3, .switchOn = 4, .flags = 5, .mutability = 6, .variant = 7},
+        {'a', 'b'});
     const std::size_t inner = g.NextOffset();
     g.Raw("gene").Raw(std::string("\x01\x02\x03\x04\x05\x06\x07\x08", 8)).Raw("xyz");
     Write("open.gen", g, false);
@@ -170,8 +174,9 @@ TEST_F(GenomeCommand, CrossRefusesAGeneTooLong) {
     const Result r = Run("cross --seed 1 long.gen long.gen kept.gen");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "Genome::CopyGene\n\nA gene is too long to cross over: 1024 bytes counted, fewer than 1024 "
-                     "allowed.\n");
+    EXPECT_EQ(r.err,
+              "Genome::CopyGene\n\nA gene is too long to cross over: 1024 bytes counted, fewer than 1024 "
+              "allowed.\n");
     EXPECT_EQ(m_dir.Read("kept.gen"), "untouched");
     EXPECT_EQ(Run("cross p0.gen p0.gen out.gen").status, 2);  // --seed is required
 }
@@ -229,15 +234,16 @@ TEST_F(GenomeCommand, StoreLoadsEngineeredGenomesUnderNewMonikers) {
     Write("world/only.gen", genus1);
     Write("outside/escape.gen", genus0);
 
-    const Result r = Run("store --catalogue cat main world load:0:norn* load:1:other load:2:third load:3:only "
-                         "load:4:../outside/escape load:5:nothing");
+    const Result r =
+        Run("store --catalogue cat main world load:0:norn* load:1:other load:2:third load:3:only "
+            "load:4:../outside/escape load:5:nothing");
     // A pattern is looked for in the world's copy only when the game's
     // directory has no match; one with a separator matches nothing.
     ASSERT_EQ(r.status, 0) << r.err;
     const StoreOutput s = ParseStore(r.out);
-    EXPECT_EQ(s.ops, (std::vector<std::string>{"load:0:norn* true", "load:1:other true", "load:2:third true",
-                                               "load:3:only true", "load:4:../outside/escape false",
-                                               "load:5:nothing false"}));
+    EXPECT_EQ(s.ops,
+              (std::vector<std::string>{"load:0:norn* true", "load:1:other true", "load:2:third true",
+                                        "load:3:only true", "load:4:../outside/escape false", "load:5:nothing false"}));
     ASSERT_EQ(s.slots.size(), 4u);
     const std::string words[] = {"abab", "xxxx", "elev", "xxxx"};
     const char* files[] = {"norn1.gen", "other.gen", "third.gen", "only.gen"};
@@ -281,11 +287,10 @@ TEST_F(GenomeCommand, StoreRecordsConceptionClonesAndTwins) {
                          "clone:6:../elsewhere/m move:7:5 clear:3 cross:8:0:9:0:0:0:0");
     ASSERT_EQ(r.status, 0) << r.err;
     const StoreOutput s = ParseStore(r.out);
-    EXPECT_EQ(s.ops, (std::vector<std::string>{
-                         "set:0:" + mum + " true", "set:1:" + dad + " true", "conceive:2:0:1:0:0:0:0 true",
-                         "clone:3:0 true", "twin:4:0:1:2 true", "cross:5:0:1:0:0:0:0 true",
-                         "clone:6:../elsewhere/m false", "move:7:5 true", "clear:3 done",
-                         "cross:8:0:9:0:0:0:0 false"}));
+    EXPECT_EQ(s.ops, (std::vector<std::string>{"set:0:" + mum + " true", "set:1:" + dad + " true",
+                                               "conceive:2:0:1:0:0:0:0 true", "clone:3:0 true", "twin:4:0:1:2 true",
+                                               "cross:5:0:1:0:0:0:0 true", "clone:6:../elsewhere/m false",
+                                               "move:7:5 true", "clear:3 done", "cross:8:0:9:0:0:0:0 false"}));
     ASSERT_EQ(s.slots.size(), 8u);
     const std::string child = s.slots[2], twin = s.slots[4], spliced = s.slots[7];
     EXPECT_EQ(child.substr(0, 4), "006-");

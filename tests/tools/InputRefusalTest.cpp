@@ -21,7 +21,8 @@ constexpr std::size_t kRandomBytes = 3000;
 std::string RandomBytes() {
     std::mt19937 generator(60);
     std::string bytes(kRandomBytes, '\0');
-    for (char& c : bytes) c = static_cast<char>(generator() & 0xFF);
+    for (char& c : bytes)
+        c = static_cast<char>(generator() & 0xFF);
     return bytes;
 }
 
@@ -84,12 +85,11 @@ TEST_F(InputRefusal, EverySubcommandNamesTheFileAndWhatIsWrongWithIt) {
             {command.other, std::string(" is ") + command.otherKind + ", not " + command.wanted},
         };
         for (const Input& input : inputs) {
-            const std::string line =
-                std::string(command.before) + " '" + Path(input.name) + "' " + command.after;
+            const std::string line = std::string(command.before) + " '" + Path(input.name) + "' " + command.after;
             const Result result = Run(line);
             EXPECT_EQ(result.status, 1) << line << "\n" << result.err;
-            EXPECT_NE(result.err.find(Path(input.name) + input.problem), std::string::npos)
-                << line << "\n" << result.err;
+            EXPECT_NE(result.err.find(Path(input.name) + input.problem), std::string::npos) << line << "\n"
+                                                                                            << result.err;
             EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << line << "\n" << result.err;
             EXPECT_EQ(result.err.find("runtime error"), std::string::npos) << line << "\n" << result.err;
         }

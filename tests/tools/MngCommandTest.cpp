@@ -30,7 +30,9 @@ protected:
     std::string Read(const std::string& name) { return m_dir.Read(name); }
 
     // Runs "ombtool mng ARGS" (no argument holds a quote) in the test's folder.
-    Result Run(const std::string& args) { return ombtool_run::Run("mng " + args, ombtool_run::Options().In(m_dir.path())); }
+    Result Run(const std::string& args) {
+        return ombtool_run::Run("mng " + args, ombtool_run::Options().In(m_dir.path()));
+    }
 
     Result Tokens(const std::string& text) {
         Write("script.txt", text);
@@ -125,9 +127,9 @@ TEST_F(MngCommand, PackWritesTheTableInNameOrderAndDumpGivesItBack) {
     const std::uint32_t scriptOffset = 12 + 3 * 8;
     const std::uint32_t waves = scriptOffset + static_cast<std::uint32_t>(script.size());
     const std::string packed = Read("music.mng");
-    EXPECT_EQ(packed.substr(0, scriptOffset), Uint32(3) + Uint32(scriptOffset) + Uint32(script.size()) +
-                                                  Uint32(waves) + Uint32(2) + Uint32(waves + 2) + Uint32(4) +
-                                                  Uint32(waves + 6) + Uint32(0));
+    EXPECT_EQ(packed.substr(0, scriptOffset), Uint32(3) + Uint32(scriptOffset) + Uint32(script.size()) + Uint32(waves) +
+                                                  Uint32(2) + Uint32(waves + 2) + Uint32(4) + Uint32(waves + 6) +
+                                                  Uint32(0));
     // The script is stored scrambled; the waves follow without their first 16 bytes.
     EXPECT_NE(packed.substr(scriptOffset, script.size()), script);
     EXPECT_EQ(packed.substr(waves), "aabbbb");
@@ -135,8 +137,8 @@ TEST_F(MngCommand, PackWritesTheTableInNameOrderAndDumpGivesItBack) {
     r = Run("dump music.mng");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "script 36 " + std::to_string(script.size()) + "\nwave 0 a " + std::to_string(waves) +
-                         " 2\nwave 1 B " + std::to_string(waves + 2) + " 4\nwave 2 c " +
-                         std::to_string(waves + 6) + " 0\ntext\n" + script);
+                         " 2\nwave 1 B " + std::to_string(waves + 2) + " 4\nwave 2 c " + std::to_string(waves + 6) +
+                         " 0\ntext\n" + script);
 
     // A file whose script block is empty.
     Write("empty.mng", Uint32(0) + Uint32(12) + Uint32(0));

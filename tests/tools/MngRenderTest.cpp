@@ -31,7 +31,8 @@ protected:
     void Pack(const std::string& file, const std::string& script, const std::vector<std::string>& waves) {
         m_dir.Write(file + ".txt", script);
         std::string args = "mng pack " + file + ".txt";
-        for (const std::string& wave : waves) args += " " + wave + ".wav";
+        for (const std::string& wave : waves)
+            args += " " + wave + ".wav";
         const Result r = ombtool_run::Run(args + " " + file, ombtool_run::Options().In(m_dir.path()));
         ASSERT_EQ(r.status, 0) << r.err;
     }
@@ -58,7 +59,8 @@ protected:
 
 std::string Uint32(std::uint32_t value) {
     std::string out;
-    for (int shift = 0; shift < 32; shift += 8) out += static_cast<char>((value >> shift) & 0xFF);
+    for (int shift = 0; shift < 32; shift += 8)
+        out += static_cast<char>((value >> shift) & 0xFF);
     return out;
 }
 
@@ -70,7 +72,8 @@ TEST_F(MngRender, AHalfVolumeLoopHoldsItsLevelOnBothSidesInEveryFrame) {
     const std::vector<std::int16_t> samples = Rendered("t.mng Calm 2", 2);
     std::size_t off = 0;
     for (std::int16_t s : samples)
-        if (s < 3036 || s > 3038) ++off;
+        if (s < 3036 || s > 3038)
+            ++off;
     EXPECT_EQ(off, 0u);
     // The same seed plays the same frames.
     EXPECT_EQ(Rendered("--seed 1 t.mng 't.mng\\Calm' 2", 2), samples);
@@ -85,29 +88,38 @@ TEST_F(MngRender, FadesAndTrackRequestsAtLaterTicks) {
          {"a", "b"});
     const std::vector<std::int16_t> s = Rendered("--at 60 B --at 100 Silence t.mng A 10", 10);
     // Half the volume at 1 s, the whole from 2 s.
-    for (std::int16_t v : Ticks(s, 19, 20)) EXPECT_NEAR(v, 3037, 6);
-    for (std::int16_t v : Ticks(s, 41, 60)) ASSERT_EQ(v, 16384);
+    for (std::int16_t v : Ticks(s, 19, 20))
+        EXPECT_NEAR(v, 3037, 6);
+    for (std::int16_t v : Ticks(s, 41, 60))
+        ASSERT_EQ(v, 16384);
     // A fades out over its second; only then does B begin.
     std::size_t firstOfB = 0;
     for (std::size_t i = 2 * FrameOfTick(60); i < 2 * FrameOfTick(100) && firstOfB == 0; ++i)
-        if (s[i] < 0) firstOfB = i;
+        if (s[i] < 0)
+            firstOfB = i;
     ASSERT_NE(firstOfB, 0u);
     EXPECT_NEAR(static_cast<double>(firstOfB / 2), static_cast<double>(FrameOfTick(80)), 1102.5 * 1.5);
-    for (std::size_t i = 2 * FrameOfTick(60); i < firstOfB; ++i) ASSERT_GE(s[i], 0) << i;
-    for (std::size_t i = firstOfB; i < 2 * FrameOfTick(100); ++i) ASSERT_LT(s[i], 0) << i;
+    for (std::size_t i = 2 * FrameOfTick(60); i < firstOfB; ++i)
+        ASSERT_GE(s[i], 0) << i;
+    for (std::size_t i = firstOfB; i < 2 * FrameOfTick(100); ++i)
+        ASSERT_LT(s[i], 0) << i;
     // Silence: B fades over its second and nothing plays after.
-    for (std::int16_t v : Ticks(s, 140, 200)) ASSERT_EQ(v, 0);
+    for (std::int16_t v : Ticks(s, 140, 200))
+        ASSERT_EQ(v, 0);
 }
 
 TEST_F(MngRender, MoodLetsAConditionalVoiceIn) {
     Wave("v", 1000);
-    Pack("t.mng", "Track(T) { FadeIn(0) AleotoricLayer(L) { Interval(100) Voice { Wave(v) Condition(Mood, 0.52, 1) } } }",
+    Pack("t.mng",
+         "Track(T) { FadeIn(0) AleotoricLayer(L) { Interval(100) Voice { Wave(v) Condition(Mood, 0.52, 1) } } }",
          {"v"});
     const std::vector<std::int16_t> moody = Rendered("--mood 1 t.mng T 1", 1);
     std::size_t first = 0;
-    while (first < moody.size() && moody[first] == 0) ++first;
+    while (first < moody.size() && moody[first] == 0)
+        ++first;
     EXPECT_EQ(first / 2, FrameOfTick(10));
-    for (std::int16_t v : Rendered("--threat 1 t.mng T 1", 1)) ASSERT_EQ(v, 0);
+    for (std::int16_t v : Rendered("--threat 1 t.mng T 1", 1))
+        ASSERT_EQ(v, 0);
 }
 
 TEST_F(MngRender, ARequestForAnotherFileRestartsTheWaveNumbersAndFlushesTheCache) {
@@ -120,9 +132,11 @@ TEST_F(MngRender, ARequestForAnotherFileRestartsTheWaveNumbersAndFlushesTheCache
          {"p", "q"});
     Pack("other.mng", "Track(Calm) { FadeIn(0) LoopLayer(L) { Wave(r) Rate(0) } }", {"r"});
     const std::vector<std::int16_t> s = Rendered("--at 20 'other.mng\\Calm' t.mng First 3", 3);
-    for (std::int16_t v : Ticks(s, 0, 20)) ASSERT_EQ(v, 1000);
+    for (std::int16_t v : Ticks(s, 0, 20))
+        ASSERT_EQ(v, 1000);
     // Wave 0 of the other file, not wave 0 of the first still in the cache.
-    for (std::int16_t v : Ticks(s, 50, 60)) ASSERT_EQ(v, -3000);
+    for (std::int16_t v : Ticks(s, 50, 60))
+        ASSERT_EQ(v, -3000);
 }
 
 TEST_F(MngRender, BrokenFilesFailTheLoadOrPlayNothing) {
@@ -142,7 +156,8 @@ TEST_F(MngRender, BrokenFilesFailTheLoadOrPlayNothing) {
     // Wave 0's data lies past the end of the file.
     const std::string header = Uint32(0) + Uint32(20) + Uint32(static_cast<std::uint32_t>(scrambled.size()));
     m_dir.Write("far.mng", header + Uint32(0xFFFFFF00u) + Uint32(16) + scrambled);
-    for (std::int16_t v : Rendered("far.mng T 1", 1)) ASSERT_EQ(v, 0);
+    for (std::int16_t v : Rendered("far.mng T 1", 1))
+        ASSERT_EQ(v, 0);
 
     EXPECT_EQ(Render("t.mng T").status, 2);
     EXPECT_EQ(Render("--seed x t.mng T 1 o.wav").status, 2);

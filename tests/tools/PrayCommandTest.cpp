@@ -39,8 +39,9 @@ TEST_F(PrayCommand, BuildWritesTheLogAndAppendsTheChunks) {
 
     m_dir.Write("src/t.skv", "inst\n");
     m_dir.Write("src/t.c16", std::string("\x01\0\x02", 3));
-    m_dir.Write("src/thing.txt",
-                "\"en\" group AGNT \"Thing\" \"Agent Type\" 0042 \"Script 1\" @ \"t.skv\" inline FILE \"t.c16\" \"t.c16\"");
+    m_dir.Write(
+        "src/thing.txt",
+        "\"en\" group AGNT \"Thing\" \"Agent Type\" 0042 \"Script 1\" @ \"t.skv\" inline FILE \"t.c16\" \"t.c16\"");
     r = Run("build " + Path("src/thing.txt") + " " + Path("out.agents"));
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(r.out.find("Trying to add a file mapping to t.skv\n"), std::string::npos);
@@ -114,9 +115,11 @@ TEST_F(PrayCommand, DumpListsTheHeadersWalked) {
     const std::string packed = PrayFileWriter::Deflate(std::string(100, 'z'));
     Result r = Run("dump " + Path("a.agents"));
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "4\tAGNT\tplain\t3\t3\t0\n"
-                     "151\tDA\\x5cT\tn\\x01\\xff\\x5c m\t" + std::to_string(packed.size()) + "\t100\t1\n" +
-                     std::to_string(151 + 144 + packed.size()) + "\tX\\x00YZ\todd\t0\t-3\t6\n");
+    EXPECT_EQ(r.out,
+              "4\tAGNT\tplain\t3\t3\t0\n"
+              "151\tDA\\x5cT\tn\\x01\\xff\\x5c m\t" +
+                  std::to_string(packed.size()) + "\t100\t1\n" + std::to_string(151 + 144 + packed.size()) +
+                  "\tX\\x00YZ\todd\t0\t-3\t6\n");
     EXPECT_EQ(r.err, "");
 
     m_dir.Write("lower.agents", PrayFileWriter("pray").Chunk("AGNT", "a", "b").bytes());

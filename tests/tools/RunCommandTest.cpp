@@ -17,8 +17,8 @@ protected:
     // Runs the tool headless with the arguments (none holds a quote) in the
     // test's folder.
     Result Run(const std::string& args) {
-        return ombtool_run::Run("run " + args,
-                                ombtool_run::Options().In(m_dir.path()).With("SDL_VIDEODRIVER=dummy OMB_DIALOG_ANSWERS="));
+        return ombtool_run::Run(
+            "run " + args, ombtool_run::Options().In(m_dir.path()).With("SDL_VIDEODRIVER=dummy OMB_DIALOG_ANSWERS="));
     }
 
     TempDir m_dir;
@@ -32,7 +32,9 @@ TEST_F(RunCommand, RepliesFollowEachOtherAndTheLastCodeIsTheStatus) {
     Write("fails.txt", "execute\nouts \"partial\" divv va00 0");
     Result result = Run("ok.txt game.txt fails.txt");
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out.substr(0, 11), "7 7.000000" "4");
+    EXPECT_EQ(result.out.substr(0, 11),
+              "7 7.000000"
+              "4");
     EXPECT_NE(result.out.find(" [outs \"partial\" {@}divv va00 0]"), std::string::npos) << result.out;
 
     result = Run("fails.txt ok.txt");

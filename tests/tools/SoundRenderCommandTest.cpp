@@ -26,7 +26,8 @@ struct Result {
     // The frames whose left sample is not silent.
     int SoundingFrames() const {
         int count = 0;
-        for (int f = 0; f < Frames(); ++f) count += Left(f) != 0;
+        for (int f = 0; f < Frames(); ++f)
+            count += Left(f) != 0;
         return count;
     }
     // Frame of tick t's first frame: floor(1102.5 t).
@@ -56,7 +57,8 @@ protected:
                                     "/ombtool' sound " + args + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
         Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt"), {}};
-        if (m_dir.Exists("out.wav")) result.samples = WaveSamples(m_dir.Read("out.wav"));
+        if (m_dir.Exists("out.wav"))
+            result.samples = WaveSamples(m_dir.Read("out.wav"));
         return result;
     }
 
@@ -92,15 +94,16 @@ TEST_F(SoundRender, LevelsPansMixesAndResamples) {
     WaveSpec stereo;
     stereo.channels = 2;
     std::string leftOnly;
-    for (int i = 0; i < 400; ++i) leftOnly += Samples16(16384, 1) + Samples16(0, 1);
+    for (int i = 0; i < 400; ++i)
+        leftOnly += Samples16(16384, 1) + Samples16(0, 1);
     const Case cases[] = {
         {"full level, centre", ConstantWave(16384, 400), "0 effect aaaa 0 0 0\n", 16384, 16384, 400},
         {"quieter and to the right", ConstantWave(16384, 400), "0 effect aaaa 0 -600 2500\n", 462, 8211, -1},
         {"to the left", ConstantWave(16384, 400), "0 effect aaaa 0 -600 -2500\n", 8211, 462, -1},
         {"two at once clamp", ConstantWave(16384, 400), "0 effect aaaa 0 0 0\n0 effect aaaa 0 0 0\n", 32767, 32767,
          400},
-        {"two negative at once clamp", ConstantWave(-30000, 400), "0 effect aaaa 0 0 0\n0 effect aaaa 0 0 0\n",
-         -32768, -32768, 400},
+        {"two negative at once clamp", ConstantWave(-30000, 400), "0 effect aaaa 0 0 0\n0 effect aaaa 0 0 0\n", -32768,
+         -32768, 400},
         {"8-bit", MakeWave(eightBit, std::string(400, static_cast<char>(192))), "0 effect aaaa 0 0 0\n", 16384, 16384,
          400},
         {"11,025 Hz lasts twice the frames", MakeWave(slow, Samples16(16384, 400)), "0 effect aaaa 0 0 0\n", 16384,
@@ -113,7 +116,8 @@ TEST_F(SoundRender, LevelsPansMixesAndResamples) {
         ASSERT_EQ(result.status, 0) << c.what << result.err;
         EXPECT_NEAR(result.Left(0), c.left, 1) << c.what;
         EXPECT_NEAR(result.Right(0), c.right, 1) << c.what;
-        if (c.soundingFrames >= 0) EXPECT_EQ(result.SoundingFrames(), c.soundingFrames) << c.what;
+        if (c.soundingFrames >= 0)
+            EXPECT_EQ(result.SoundingFrames(), c.soundingFrames) << c.what;
     }
 }
 
@@ -134,7 +138,8 @@ TEST_F(SoundRender, AFadeStepsAThirdOfAHundredthEachTickAndEndsOnTheSixteenth) {
     EXPECT_EQ(result.Left(Result::TickStart(1)), 16384);
     EXPECT_NEAR(result.Left(Result::TickStart(2)), 11167, 1);  // -333
     EXPECT_NEAR(result.Left(Result::TickStart(16)), 52, 1);    // -4995, the 15th tick of the fade
-    for (int tick = 17; tick < 22; ++tick) EXPECT_EQ(result.Left(Result::TickStart(tick)), 0) << tick;
+    for (int tick = 17; tick < 22; ++tick)
+        EXPECT_EQ(result.Left(Result::TickStart(tick)), 0) << tick;
 }
 
 TEST_F(SoundRender, MuteReachesTheFloorIn25TicksAndStaysThere) {
@@ -144,7 +149,8 @@ TEST_F(SoundRender, MuteReachesTheFloorIn25TicksAndStaysThere) {
     EXPECT_EQ(result.out, "0 controlled 0 0\n1 mute 0\n35 unmute 0\n");
     EXPECT_NEAR(result.Left(Result::TickStart(1)), 13014, 1);  // -200
     EXPECT_NEAR(result.Left(Result::TickStart(24)), 65, 1);    // -4800
-    for (int tick : {25, 30, 34}) EXPECT_NEAR(result.Left(Result::TickStart(tick)), 52, 1) << tick;
+    for (int tick : {25, 30, 34})
+        EXPECT_NEAR(result.Left(Result::TickStart(tick)), 52, 1) << tick;
     EXPECT_NEAR(result.Left(Result::TickStart(35)), 65, 1);  // back up 200 a tick
 }
 
@@ -163,14 +169,14 @@ TEST_F(SoundRender, The33rdSoundOfATickFindsNoChannelAndNothingStops) {
 }
 
 TEST_F(SoundRender, AFullCacheRefusesANewSoundUntilAPlayingOneStops) {
-    for (const char* name : {"aaaa.wav", "bbbb.wav", "cccc.wav"}) Sound(name, ConstantWave(10, 20000));
+    for (const char* name : {"aaaa.wav", "bbbb.wav", "cccc.wav"})
+        Sound(name, ConstantWave(10, 20000));
     const Result result = Render(4,
                                  "0 controlled aaaa 0 0 1\n0 controlled bbbb 0 0 1\n1 controlled cccc 0 0 1\n"
                                  "2 stop 0 0\n2 controlled cccc 0 0 1\n",
                                  "--cache 98");
     ASSERT_EQ(result.status, 1) << result.err;  // a refused sound
-    EXPECT_EQ(result.out,
-              "0 controlled 0 0\n0 controlled 0 1\n1 controlled 3 -1\n2 stop 0\n2 controlled 0 0\n");
+    EXPECT_EQ(result.out, "0 controlled 0 0\n0 controlled 0 1\n1 controlled 3 -1\n2 stop 0\n2 controlled 0 0\n");
     EXPECT_EQ(result.Left(Result::TickStart(1)), 20);
     EXPECT_EQ(result.Left(Result::TickStart(3)), 20);
 }
@@ -242,8 +248,8 @@ TEST_F(SoundRender, AMissingFileIsReportedByTheSizeQueryAndAgainByTheOpening) {
     for (std::size_t at = result.err.find("SoundLib::"); at != std::string::npos;
          at = result.err.find("SoundLib::", at + 1))
         sources.push_back(result.err.substr(at, result.err.find_first_of("\n", at) - at));
-    const std::vector<std::string> expected = {"SoundLib::GetWaveSize", "SoundLib::OpenSound",
-                                               "SoundLib::GetWaveSize", "SoundLib::OpenSound"};
+    const std::vector<std::string> expected = {"SoundLib::GetWaveSize", "SoundLib::OpenSound", "SoundLib::GetWaveSize",
+                                               "SoundLib::OpenSound"};
     EXPECT_EQ(sources, expected) << result.err;
 }
 

@@ -41,7 +41,7 @@ const std::string kRunLength40 =
     sw::FromHex("03000000 0100 12000000 0300 0200 1c000000 0200 0500 00f8 e007 0000 0700 1f00 0000 ffff 0000 0000");
 const std::string kPlain30 = sw::FromHex("01000000 0200 16000000 0200 0100 1a000000 0100 0200 00f8 e007 1f00 ffff");
 
-} // namespace
+}  // namespace
 
 TEST_F(OmbtoolSprite, DumpPrintsEveryKindDecoded) {
     ToolRun run = Ombtool("sprite dump " + File("a.c16", kRunLength40));
@@ -95,8 +95,9 @@ TEST_F(OmbtoolSprite, RefusedFilesPrintOnlyTheReadersText) {
     old[0] = 1;
     const ToolRun run = Ombtool("sprite dump " + File("old.c16", old));
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.err, (m_dir / "old.c16") +
-                           "\n\nThis file is using the old compressed file format.\nYou need Tobrin's sprite builder!\n");
+    EXPECT_EQ(run.err,
+              (m_dir / "old.c16") +
+                  "\n\nThis file is using the old compressed file format.\nYou need Tobrin's sprite builder!\n");
     EXPECT_EQ(Ombtool("sprite dump").status, 2);
     EXPECT_EQ(Ombtool("sprite convert " + File("a.s16", kPlain30) + " 666").status, 2);
 }
@@ -128,10 +129,10 @@ TEST_F(OmbtoolSprite, ConvertRewritesThePixelsInPlace) {
     };
     for (std::size_t pixelAt : {22u, 24u, 30u, 32u, 34u})
         EXPECT_EQ(word(converted, pixelAt), ConvertPixel(word(runs, pixelAt), 1, 2)) << pixelAt;
-    for (std::size_t tagAt : {26u, 28u, 36u, 38u}) EXPECT_EQ(word(converted, tagAt), word(runs, tagAt)) << tagAt;
+    for (std::size_t tagAt : {26u, 28u, 36u, 38u})
+        EXPECT_EQ(word(converted, tagAt), word(runs, tagAt)) << tagAt;
     EXPECT_EQ(Ombtool("sprite dump " + runPath).out.substr(0, 16), "c16 565 1\n0 3x2\n");
 }
-
 
 namespace {
 
@@ -143,7 +144,8 @@ struct Rgb {
 
 std::uint32_t BigEndian32(const std::string& bytes, std::size_t at) {
     std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
+    for (std::size_t i = 0; i < 4; ++i)
+        value = value << 8 | static_cast<std::uint8_t>(bytes[at + i]);
     return value;
 }
 
@@ -179,7 +181,8 @@ Rgb ReadPng(const std::string& png) {
 
 // A 565 pixel widened to 8-bit channels.
 std::array<std::uint8_t, 3> Widened565(std::uint16_t pixel) {
-    return {static_cast<std::uint8_t>((pixel >> 11) * 255 / 31), static_cast<std::uint8_t>(((pixel >> 5) & 63) * 255 / 63),
+    return {static_cast<std::uint8_t>((pixel >> 11) * 255 / 31),
+            static_cast<std::uint8_t>(((pixel >> 5) & 63) * 255 / 63),
             static_cast<std::uint8_t>((pixel & 31) * 255 / 31)};
 }
 
@@ -222,7 +225,8 @@ TEST_F(OmbtoolSprite, PngOfTheDemosBodyPartAndBackgroundMatchesTheEnginesReading
         int x = 0;
         for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
             for (int k = 0; k < tag >> 1; ++k, ++x)
-                if (tag & 1) unpacked[static_cast<std::size_t>(y) * sprite->GetWidth() + x] = *at++;
+                if (tag & 1)
+                    unpacked[static_cast<std::size_t>(y) * sprite->GetWidth() + x] = *at++;
         }
     }
     ExpectSamePixels(ReadPng(m_dir.Read("part.png")), sprite->GetWidth(), sprite->GetHeight(),
@@ -237,5 +241,7 @@ TEST_F(OmbtoolSprite, PngOfTheDemosBodyPartAndBackgroundMatchesTheEnginesReading
     Bitmap* tileBitmap = background.GetBitmap(tile);
     ASSERT_NE(tileBitmap, nullptr);
     ExpectSamePixels(ReadPng(m_dir.Read("tile.png")), tileBitmap->GetWidth(), tileBitmap->GetHeight(),
-                     [&](int x, int y) { return tileBitmap->GetPixels()[static_cast<std::size_t>(y) * tileBitmap->GetWidth() + x]; });
+                     [&](int x, int y) {
+                         return tileBitmap->GetPixels()[static_cast<std::size_t>(y) * tileBitmap->GetWidth() + x];
+                     });
 }

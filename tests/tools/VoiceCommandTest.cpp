@@ -19,8 +19,8 @@ struct Result {
 class VoiceCommand : public ::testing::Test {
 protected:
     Result Run(const std::string& args) {
-        const std::string command = "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' voice " +
-                                    args + " >out.txt 2>err.txt";
+        const std::string command =
+            "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' voice " + args + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
         return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt")};
     }
@@ -32,8 +32,8 @@ TEST_F(VoiceCommand, PrintsEachSoundingSyllableWithItsStart) {
     plain.delays[10] = 4;
     VoiceSpec quiet("Quiet");
     quiet.sounds[10] = "";
-    m_dir.Write("Catalogue/Voices-en.catalogue", VoiceCatalogueText(plain) + VoiceCatalogueText(quiet) +
-                                                     "TAG \"Broken\"\n\"Plain masks\"\n\"s00\"\n");
+    m_dir.Write("Catalogue/Voices-en.catalogue",
+                VoiceCatalogueText(plain) + VoiceCatalogueText(quiet) + "TAG \"Broken\"\n\"Plain masks\"\n\"s00\"\n");
     struct Case {
         std::string args;
         int status;

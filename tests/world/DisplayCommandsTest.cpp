@@ -50,8 +50,8 @@ std::string ReadFile(const fs::path& path) {
 }
 
 std::uint16_t U16At(const std::string& bytes, std::size_t at) {
-    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                      static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return static_cast<std::uint16_t>(static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1])
+                                                                                  << 8);
 }
 
 class DisplayCommands : public scriptorium_test::WorldTest {
@@ -62,9 +62,9 @@ protected:
         display.emplace();
         cameratest::WriteBackground(*display, "Wide", 8, 6);   // 1024 x 768
         cameratest::WriteBackground(*display, "Small", 2, 1);  // 256 x 128
-        display->Write("Images", "box.s16",
-                       sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0xF800),
-                                                  sprite_writer::Filled(10, 10, 0x001F)}));
+        display->Write(
+            "Images", "box.s16",
+            sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0xF800), sprite_writer::Filled(10, 10, 0x001F)}));
         ASSERT_TRUE(theMainCamera().Create(0, 0, false, display->Window(), "Wide"));
         theMainCamera().EnableRendering();
         owner = AgentHandle(new SimpleAgent);
@@ -83,8 +83,10 @@ protected:
     RunResult Run(const std::string& source, const AgentHandle& camera = AgentHandle()) {
         ScriptRun run(source);
         EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
-        if (!run.Compiled()) return RunResult();
-        if (!camera.IsNull()) run.machine.SetCamera(camera, kCameraPart);
+        if (!run.Compiled())
+            return RunResult();
+        if (!camera.IsNull())
+            run.machine.SetCamera(camera, kCameraPart);
         run.Start(owner);
         return run.Update(-1);
     }
@@ -115,7 +117,8 @@ protected:
         Out("new: simp 2 3 4 \"box\" 2 0 " + std::to_string(plane));
         std::vector<AgentHandle> found;
         theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 4, 0));
-        if (found.empty()) return AgentHandle();
+        if (found.empty())
+            return AgentHandle();
         found.back().GetAgent().MoveTo(static_cast<float>(x), static_cast<float>(y));
         return found.back();
     }
@@ -155,11 +158,13 @@ TEST_F(DisplayCommands, TheMainCameraMovesClampsCentresAndChangesMetaroom) {
     // A smooth move in the same metaroom waits for the ticks.
     Out("cmra 105 167 1");
     EXPECT_EQ(View(), "205 167 1005 767");
-    for (int tick = 0; tick < 40; ++tick) theMainCamera().Update();
+    for (int tick = 0; tick < 40; ++tick)
+        theMainCamera().Update();
     EXPECT_EQ(View(), "105 167 905 767");
     // The target less what does not make a whole step of 4.
     Out("cmra 0 167 1");
-    for (int tick = 0; tick < 40; ++tick) theMainCamera().Update();
+    for (int tick = 0; tick < 40; ++tick)
+        theMainCamera().Update();
     EXPECT_EQ(View(), "1 167 801 767");
 }
 
@@ -182,7 +187,8 @@ TEST_F(DisplayCommands, MovesIntoOtherMetaroomsGoThroughTheWorldWithoutPanning) 
         {"cmrp -10 -10 0", kNoMetaRoom},
         {"targ null cmrt 0", kInvalidAgent},
     };
-    for (const auto& e : errors) ExpectError(e.source, e.error);
+    for (const auto& e : errors)
+        ExpectError(e.source, e.error);
 }
 
 TEST_F(DisplayCommands, ARemoteCameraChosenOnTheMachineMovesZoomsAndReadsItsOwnView) {
@@ -197,9 +203,9 @@ TEST_F(DisplayCommands, ARemoteCameraChosenOnTheMachineMovesZoomsAndReadsItsOwnV
 
     // WNDW and WNDH are right - left and bottom - top for either camera.
     for (const AgentHandle& camera : {remote, AgentHandle()})
-        EXPECT_EQ(Out("outv wndw outs \" \" outv wndh", camera),
-                  Out("setv va00 wndr subv va00 wndl outv va00 outs \" \" setv va00 wndb subv va00 wndt outv va00",
-                      camera));
+        EXPECT_EQ(
+            Out("outv wndw outs \" \" outv wndh", camera),
+            Out("setv va00 wndr subv va00 wndl outv va00 outs \" \" setv va00 wndb subv va00 wndt outv va00", camera));
     EXPECT_EQ(Out("outv wndw outs \" \" outv wndh", remote), "200 150");
 
     // ZOOM acts on the chosen camera only.
@@ -285,8 +291,8 @@ TEST_F(DisplayCommands, TintsReplaceTheImageWithATintedCopy) {
     EXPECT_EQ(theDisplayEngine().GetDrawBuffer()->GetPixel(100, 100), 0xF800);
 
     // TNTW takes the world's table; indexes outside 0-255 make nothing.
-    for (const char* index : {"-1", "256"}) ExpectError(std::string("enum 2 3 4 tntw ") + index + " next",
-                                                         kValueOutOfRange);
+    for (const char* index : {"-1", "256"})
+        ExpectError(std::string("enum 2 3 4 tntw ") + index + " next", kValueOutOfRange);
     EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 0u);
     Out("wtnt 1 128 128 128 0 0 enum 2 3 4 tntw 1 next");
     EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 2u);
@@ -338,12 +344,8 @@ TEST_F(DisplayCommands, ALineDrawnAgainAtTheSameEndsIsClippedToTheViewOfTheMomen
         bool inView;
         int screenX;
     } cases[] = {
-        {"cmra 0 0 0", false, 0},
-        {"cmra 200 0 0", true, 700},
-        {"cmra 200 0 0", true, 700},
-        {"cmra 150 0 0", true, 750},
-        {"cmra 0 0 0", false, 0},
-        {"cmra 200 0 0", true, 700},
+        {"cmra 0 0 0", false, 0},    {"cmra 200 0 0", true, 700}, {"cmra 200 0 0", true, 700},
+        {"cmra 150 0 0", true, 750}, {"cmra 0 0 0", false, 0},    {"cmra 200 0 0", true, 700},
     };
     for (const auto& c : cases) {
         Out(c.camera);
@@ -376,8 +378,8 @@ TEST_F(DisplayCommands, APortLineStartsAtTheOutputRoundedToNearestWithHalvesToEv
     const struct {
         float x, y;
         int lineX, lineY;
-    } cases[] = {{100.5f, 50.5f, 100, 50}, {101.5f, 51.5f, 102, 52}, {100.25f, 50.75f, 100, 51},
-                 {99.5f, 48.5f, 100, 48}};
+    } cases[] = {
+        {100.5f, 50.5f, 100, 50}, {101.5f, 51.5f, 102, 52}, {100.25f, 50.75f, 100, 51}, {99.5f, 48.5f, 100, 48}};
     for (const auto& c : cases) {
         outputAgent.MoveTo(c.x, c.y);
         inputAgent.ResetLines();
@@ -586,7 +588,8 @@ TEST_F(DisplayCommands, SnapOfABadNameOrSizeWritesNothing) {
         Out(std::string("snap \"sized\" 500 400 ") + size + " 0");
     std::size_t files = 0;
     if (fs::exists(WorldImages()))
-        files = static_cast<std::size_t>(std::distance(fs::directory_iterator(WorldImages()), fs::directory_iterator()));
+        files =
+            static_cast<std::size_t>(std::distance(fs::directory_iterator(WorldImages()), fs::directory_iterator()));
     EXPECT_EQ(files, 0u);
     EXPECT_FALSE(fs::exists("/tmp/omb_snap.s16"));
     EXPECT_TRUE(theApp().GetWorldRef().GetFilesForBasement().empty());
@@ -600,13 +603,11 @@ TEST_F(DisplayCommands, SnaxFindsPhotographsAndLoftLetsUnusedFilesGo) {
         const char* source;
         const char* output;
     } cases[] = {
-        {"outv snax \"shot\"", "1"},
-        {"outv snax \"drawn\"", "1"},  // a .c16 counts
-        {"outv snax \"missing\"", "0"},
-        {"outv snax \"../Images/shot\"", "0"},
-        {"outv snax \"\"", "0"},
+        {"outv snax \"shot\"", "1"},    {"outv snax \"drawn\"", "1"},  // a .c16 counts
+        {"outv snax \"missing\"", "0"}, {"outv snax \"../Images/shot\"", "0"}, {"outv snax \"\"", "0"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Out(c.source), c.output) << c.source;
+    for (const auto& c : cases)
+        EXPECT_EQ(Out(c.source), c.output) << c.source;
 
     AgentHandle box = NewBox(100, 100);
     ASSERT_TRUE(box.IsValid());

@@ -13,7 +13,9 @@
 
 namespace {
 
-FilePath Path(const std::string& name, int directory, bool inWorld) { return FilePath(name, directory, false, inWorld); }
+FilePath Path(const std::string& name, int directory, bool inWorld) {
+    return FilePath(name, directory, false, inWorld);
+}
 
 std::string Bytes(const FileJournal& journal) {
     std::ostringstream out(std::ios::binary);

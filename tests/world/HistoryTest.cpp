@@ -81,7 +81,8 @@ TEST_F(Histories, SearchesForwardAndBackwardFromAnyStart) {
         {true, 100, 6, 3},   {true, 100, 3, 1},   {true, 3, 0, -1},   {true, 3, 1, 0},
     };
     for (const Case& c : cases) {
-        const int got = c.reverse ? history.FindLifeEventReverse(c.type, c.from) : history.FindLifeEvent(c.type, c.from);
+        const int got =
+            c.reverse ? history.FindLifeEventReverse(c.type, c.from) : history.FindLifeEvent(c.type, c.from);
         EXPECT_EQ(got, c.found) << (c.reverse ? "FINR " : "FIND ") << c.type << " from " << c.from;
     }
 }
@@ -190,8 +191,13 @@ TEST_F(Histories, AnImportIsTakenWhenUnknownOrWhenItContinuesWhatWasExported) {
 TEST_F(Histories, MonikersOfAnyLengthWalkInByteOrderAndKeepTheirArchiveForm) {
     const std::size_t edge = MonikerText::kInline;
     const std::vector<std::string> monikers = {
-        std::string(edge, 'a'), std::string(edge + 1, 'a'), std::string(edge - 1, 'a') + "b",
-        std::string(edge + 40, 'a') + "c", "a", "b", std::string(edge, 'b'),
+        std::string(edge, 'a'),
+        std::string(edge + 1, 'a'),
+        std::string(edge - 1, 'a') + "b",
+        std::string(edge + 40, 'a') + "c",
+        "a",
+        "b",
+        std::string(edge, 'b'),
     };
     for (const std::string& moniker : monikers)
         Store().GetCreatureHistory(moniker).AddEvent(100, moniker, moniker + "x", false);
@@ -223,7 +229,8 @@ TEST_F(Histories, MonikersOfAnyLengthWalkInByteOrderAndKeepTheirArchiveForm) {
             for (int value : {history.gender, history.genus, history.variant, 1, e.type, e.worldTick, e.ageInTicks,
                               e.realTime, e.lifeStage})
                 out.WriteInt32(value);
-            for (const std::string& text : {moniker, moniker + "x", e.userText, e.photo, e.worldName.str(), e.worldUniqueId.str()})
+            for (const std::string& text :
+                 {moniker, moniker + "x", e.userText, e.photo, e.worldName.str(), e.worldUniqueId.str()})
                 out.WriteString(text);
             out.WriteInt32(history.pointMutationCount);
             out.WriteInt32(history.crossoverCount);
@@ -413,8 +420,9 @@ TEST_F(Histories, CalendarValuesUseTheTickGiven) {
 }
 
 TEST_F(Histories, EachEventRunsScript127OnAgentsWithTheMonikerAndIndex) {
-    Install(2, 3, 4, eventLifeEvent, "sets va00 _p1_ setv va01 _p2_ "
-                                                         "addv ov00 1 sets ov10 va00 setv ov11 va01");
+    Install(2, 3, 4, eventLifeEvent,
+            "sets va00 _p1_ setv va01 _p2_ "
+            "addv ov00 1 sets ov10 va00 setv ov11 va01");
     AgentHandle agent = agent_test::RegisterKind(2, 3, 4);
     for (const char* type : {"100", "101"}) {
         Out(std::string("hist evnt \"m-1\" ") + type + " \"\" \"\"");

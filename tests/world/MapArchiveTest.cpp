@@ -81,15 +81,50 @@ TEST_F(MapTest, RoundTripKeepsTheMapAndSharesItsPieces) {
 // A damaged live map, written as it stands, must be refused on reading.
 TEST_F(MapTest, InconsistentMapsAreRefused) {
     const std::vector<std::pair<const char*, std::function<void(Map&)>>> faults = {
-        {"room type beyond the rate table", [](Map& m) { Room* r; m.GetRoom(2, r); r->roomType = 16; }},
-        {"room in another slot", [](Map& m) { Room* r; m.GetRoom(2, r); r->id = 3; }},
-        {"room of no metaroom", [](Map& m) { Room* r; m.GetRoom(2, r); r->metaRoom = 5; }},
-        {"neighbour beyond the table", [](Map& m) { Room* r; m.GetRoom(0, r); r->allNeighbours.push_back(4000); }},
-        {"piece of another room", [](Map& m) { Room *a, *b; m.GetRoom(0, a); m.GetRoom(3, b); a->pieces.push_back(b->pieces.back()); }},
+        {"room type beyond the rate table",
+         [](Map& m) {
+             Room* r;
+             m.GetRoom(2, r);
+             r->roomType = 16;
+         }},
+        {"room in another slot",
+         [](Map& m) {
+             Room* r;
+             m.GetRoom(2, r);
+             r->id = 3;
+         }},
+        {"room of no metaroom",
+         [](Map& m) {
+             Room* r;
+             m.GetRoom(2, r);
+             r->metaRoom = 5;
+         }},
+        {"neighbour beyond the table",
+         [](Map& m) {
+             Room* r;
+             m.GetRoom(0, r);
+             r->allNeighbours.push_back(4000);
+         }},
+        {"piece of another room",
+         [](Map& m) {
+             Room *a, *b;
+             m.GetRoom(0, a);
+             m.GetRoom(3, b);
+             a->pieces.push_back(b->pieces.back());
+         }},
         {"door without a second room", [](Map& m) { const_cast<Door*>(m.GetDoorList()[0])->kind = Door::door; }},
         {"piece of an unknown kind", [](Map& m) { const_cast<Door*>(m.GetDoorList()[0])->kind = 7; }},
-        {"link to a missing room", [](Map& m) { m.SetLinkPermiability(0, 3, 5); const_cast<Link*>(m.GetLinkList()[0])->room2 = 1999; }},
-        {"metaroom listing a room twice", [](Map& m) { MetaRoom* mr; m.GetMetaRoom(0, mr); mr->rooms.push_back(0); }},
+        {"link to a missing room",
+         [](Map& m) {
+             m.SetLinkPermiability(0, 3, 5);
+             const_cast<Link*>(m.GetLinkList()[0])->room2 = 1999;
+         }},
+        {"metaroom listing a room twice",
+         [](Map& m) {
+             MetaRoom* mr;
+             m.GetMetaRoom(0, mr);
+             mr->rooms.push_back(0);
+         }},
     };
     for (const auto& [what, damage] : faults) {
         map.Reset();
@@ -151,12 +186,21 @@ TEST_F(MapTest, DamagedArchivesAreRefused) {
         {"highest room id beyond the table", [](EmptyMapFields& f) { f.highestRoomId = 2000; }},
         {"highest metaroom id beyond the table", [](EmptyMapFields& f) { f.highestMetaRoomId = 200; }},
         {"cell count other than columns x rows", [](EmptyMapFields& f) { f.cellCount = 2; }},
-        {"no columns", [](EmptyMapFields& f) { f.columns = 0; f.cellCount = 0; }},
+        {"no columns",
+         [](EmptyMapFields& f) {
+             f.columns = 0;
+             f.cellCount = 0;
+         }},
         {"current channel 20", [](EmptyMapFields& f) { f.channel = 20; }},
         {"room count without rooms", [](EmptyMapFields& f) { f.roomCount = 1; }},
         {"current metaroom missing", [](EmptyMapFields& f) { f.currentMetaRoom = 3; }},
         {"a size that is not a number", [](EmptyMapFields& f) { f.width = std::nanf(""); }},
-        {"a door where a room belongs", [](EmptyMapFields& f) { f.highestRoomId = 0; f.roomCount = 1; f.wrongClassInRoomSlot = true; }},
+        {"a door where a room belongs",
+         [](EmptyMapFields& f) {
+             f.highestRoomId = 0;
+             f.roomCount = 1;
+             f.wrongClassInRoomSlot = true;
+         }},
     };
     for (const auto& [what, damage] : faults) {
         EmptyMapFields fields;

@@ -15,10 +15,10 @@ TEST(CAStepTest, RoomMovesTowardsTheLevelItsInputAsks) {
     struct Case {
         float gain, loss, input, value, ownChange;
     } cases[] = {
-        {0.5f, 0.25f, 0.0f, 0.8f, 0.6f},    // no input: a loss towards 0
-        {0.5f, 0.25f, 1.0f, 0.2f, 0.35f},   // input 1 asks for 0.5: a gain
-        {0.5f, 0.25f, -3.0f, 0.8f, 0.6f},   // a negative input counts as none
-        {0.0f, 0.0f, 5.0f, 1.7f, 1.7f},     // above 1 (by PROP), no rates: kept
+        {0.5f, 0.25f, 0.0f, 0.8f, 0.6f},   // no input: a loss towards 0
+        {0.5f, 0.25f, 1.0f, 0.2f, 0.35f},  // input 1 asks for 0.5: a gain
+        {0.5f, 0.25f, -3.0f, 0.8f, 0.6f},  // a negative input counts as none
+        {0.0f, 0.0f, 5.0f, 1.7f, 1.7f},    // above 1 (by PROP), no rates: kept
     };
     for (const Case& c : cases) {
         float value = c.value, own = -1.0f;
@@ -174,8 +174,8 @@ void NaiveSpread(Map& map, Room& room, int channel, float amount, int depth, con
             if (n > 0)
                 for (const Link* link : next->links)
                     if (link != through && map.GetRoom(link->GetOtherRoom(next->id), other))
-                        NaiveSpread(map, *other, channel, z * diff(*other) * diff(*current) * link->permiability * 0.01f,
-                                    n, link);
+                        NaiveSpread(map, *other, channel,
+                                    z * diff(*other) * diff(*current) * link->permiability * 0.01f, n, link);
             current = next;
         }
     }
@@ -209,8 +209,8 @@ TEST_F(CATest, NavigationPicksTheDirectionOfTheBestRoom) {
         bool otherMetaRoom;
         int direction;
     } cases[] = {
-        {0, -300, false, 3}, {300, 300, false, 4}, {300, -300, false, 3},
-        {-300, -300, false, 5}, {600, 0, false, 1}, {300, 0, true, 2},
+        {0, -300, false, 3},    {300, 300, false, 4}, {300, -300, false, 3},
+        {-300, -300, false, 5}, {600, 0, false, 1},   {300, 0, true, 2},
     };
     for (const Case& c : cases) {
         map.Reset();

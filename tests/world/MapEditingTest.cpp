@@ -200,13 +200,11 @@ TEST_F(MapTest, PointLookupsAndTheirTieRules) {
         bool found;
         int room;
     } cases[] = {
-        {{100, 50}, true, 0},
-        {{300, 450}, true, 3},
+        {{100, 50}, true, 0},    {{300, 450}, true, 3},
         {{100, 200}, true, 0},  // on the sloped floor of 0 over 2: the upper centre wins
         {{200, 100}, true, 0},  // on the wall between 0 and 1: the centre to the left wins
         {{100, 350}, true, 2},  // room 2 alone
-        {{600, 100}, false, -1},
-        {{8000, 10}, false, -1},
+        {{600, 100}, false, -1}, {{8000, 10}, false, -1},
     };
     for (const Case& c : cases) {
         int id = -1;
@@ -220,8 +218,8 @@ TEST_F(MapTest, PointLookupsAndTheirTieRules) {
         int direction;
         int room;
     } directions[] = {
-        {{100, 50}, 1, 1}, {{300, 50}, 0, 0}, {{100, 50}, 3, 2}, {{100, 400}, 2, 0},
-        {{100, 50}, 0, -1}, {{100, 50}, 7, -1},
+        {{100, 50}, 1, 1},  {{300, 50}, 0, 0},  {{100, 50}, 3, 2},
+        {{100, 400}, 2, 0}, {{100, 50}, 0, -1}, {{100, 50}, 7, -1},
     };
     for (const DirectionCase& c : directions) {
         int id = 99;
@@ -293,7 +291,7 @@ TEST_F(MapTest, OverlayColoursPiecesByKindAndOpennessInsideTheView) {
     const auto drawn = [&lines](const DrawnLine& line) {
         return std::find(lines.begin(), lines.end(), line) != lines.end();
     };
-    EXPECT_TRUE(drawn({100, 0, 100, 300, 0, 255, 0}));    // open door 0-1, green
+    EXPECT_TRUE(drawn({100, 0, 100, 300, 0, 255, 0}));      // open door 0-1, green
     EXPECT_TRUE(drawn({100, 300, 100, 399, 255, 255, 0}));  // 2-3 at 40, yellow, cut at the view's edge
     for (const DrawnLine& line : lines) {
         EXPECT_GE(std::min(line.x1, line.x2), 0);

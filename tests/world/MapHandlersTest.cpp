@@ -64,9 +64,11 @@ TEST_F(MapCommands, DefaultMapDoorsAndLookups) {
         {"outv door 0 1 outs \" \" outv door 0 2 outs \" \" outv door 1 3 outs \" \" outv door 2 3", "100 100 0 100"},
         {"outv grap 100 50 outs \" \" outv grap 300 450 outs \" \" outv grap 100 200", "0 3 0"},
         {"outv gmap 7999 10 outs \" \" outv gmap 8000 10 outs \" \" outv grap 9000 10", "0 -1 -1"},
-        {"outs mloc 0 outs \"|\" outs rloc 1 outs \"|\" outs emid outs \"|\" outs erid 0", "0 0 8000 8000|200 400 0 0 300 200| 0| 0 1 2 3"},
+        {"outs mloc 0 outs \"|\" outs rloc 1 outs \"|\" outs emid outs \"|\" outs erid 0",
+         "0 0 8000 8000|200 400 0 0 300 200| 0| 0 1 2 3"},
         {"outv mapw outs \" \" outv maph outs \" \" outv meta outs \" \" outs bkgd 0", "8000 8000 0 bg"},
-        {"outv prop -5 3 outs \" \" outv rtyp -5 outs \" \" outv hirp -1 0 0 outs \" \" outv link 0 3", "0.000000 -1 -1 0"},
+        {"outv prop -5 3 outs \" \" outv rtyp -5 outs \" \" outv hirp -1 0 0 outs \" \" outv link 0 3",
+         "0.000000 -1 -1 0"},
         {"addb 0 \"b\" addb 0 \"a\" outs bkds 0", "a,b,bg"},
         {"rate 3 4 0.5 0 0.25 outs rate 3 4", " 0.5 0 0.25"},
         {"outv torx 1 outs \" \" outv tory 1", "300.000000 125.000000"},
@@ -147,9 +149,9 @@ TEST_F(MapCommands, MvtoPlacesOnlyWhereTheAgentFits) {
     ExpectError("mvto -4 40", 24);         // across the left wall
     ExpectError("mvto 600 40", 24);        // in no room
     EXPECT_EQ(box.GetAgent().position, Vector2D(195, 40));
-    box.GetAgent().permeability = 60;      // a half-open door no longer lets it through
+    box.GetAgent().permeability = 60;  // a half-open door no longer lets it through
     ExpectError("door 0 1 50 mvto 195 40", 24);
-    box.GetAgent().attributes = 0;         // without collisions it goes anywhere
+    box.GetAgent().attributes = 0;  // without collisions it goes anywhere
     EXPECT_EQ(Output("mvto 600 40"), "");
     EXPECT_EQ(box.GetAgent().position, Vector2D(600, 40));
 }

@@ -29,9 +29,7 @@ void PlainStep(Map& map, int channel) {
             EXPECT_TRUE(map.GetRoom(id, room));
             return room;
         };
-        const auto ratesOf = [&map, channel](const Room& room) {
-            return *map.GetCARatesEntry(room.roomType, channel);
-        };
+        const auto ratesOf = [&map, channel](const Room& room) { return *map.GetCARatesEntry(room.roomType, channel); };
         for (int id : ids) {
             Room& room = *roomOf(id);
             room.olderCAValues[channel] = room.previousCAValues[channel];
@@ -81,9 +79,7 @@ void Make(Map& map, int meta, const Edit& edit) {
         map.AddRoom(meta, left, left + kBox, top, top, top + kBox - slope, top + kBox, id);
         break;
     }
-    case 1:
-        map.RemoveRoom(pick(edit.a));
-        break;
+    case 1: map.RemoveRoom(pick(edit.a)); break;
     case 2: {
         const int room = pick(edit.a);
         std::vector<int> neighbours;
@@ -92,22 +88,14 @@ void Make(Map& map, int meta, const Edit& edit) {
             map.SetDoorPermiability(room, neighbours.front(), edit.c % 101);
         break;
     }
-    case 3:
-        map.SetLinkPermiability(pick(edit.a), pick(edit.b), edit.c % 3 == 0 ? 0 : edit.c % 101);
-        break;
-    case 4:
-        map.SetRoomType(pick(edit.a), edit.b % kTypes);
-        break;
+    case 3: map.SetLinkPermiability(pick(edit.a), pick(edit.b), edit.c % 3 == 0 ? 0 : edit.c % 101); break;
+    case 4: map.SetRoomType(pick(edit.a), edit.b % kTypes); break;
     case 5:
         map.SetCARates(edit.a % kTypes, edit.b % Map::kChannelCount,
                        CARates(edit.value, 1.0f - edit.value, static_cast<float>(edit.c % 11) / 10.0f));
         break;
-    case 6:
-        map.SetRoomProperty(pick(edit.a), edit.b % Map::kChannelCount, edit.value);
-        break;
-    default:
-        map.AddCAInput(pick(edit.a), edit.value * 3.0f - 0.5f);
-        break;
+    case 6: map.SetRoomProperty(pick(edit.a), edit.b % Map::kChannelCount, edit.value); break;
+    default: map.AddCAInput(pick(edit.a), edit.value * 3.0f - 0.5f); break;
     }
 }
 

@@ -40,8 +40,8 @@ TEST_F(RoomSystemTest, APieceBlocksExactlyWhenItsPermiabilityIsBelowPerm) {
     };
     // The door lies 40 pixels right of the right-middle point (59); the far
     // wall 140: both measured 0.1 pixel short.
-    const Case cases[] = {{60, false, false, 40.9f}, {51, false, false, 40.9f}, {50, true, true, 140.9f},
-                          {40, true, true, 140.9f}};
+    const Case cases[] = {
+        {60, false, false, 40.9f}, {51, false, false, 40.9f}, {50, true, true, 140.9f}, {40, true, true, 140.9f}};
     for (const Case& c : cases) {
         bool clear = !c.clear;
         EXPECT_TRUE(map.TestLineInRoomSystem(Vector2D(50, 50), Vector2D(150, 50), c.perm, clear)) << c.perm;
@@ -146,10 +146,10 @@ TEST_F(RoomSystemTest, SafePlacesSearchUpwardsInEveryColumnBeforeDownwards) {
         Vector2D place;
     };
     const Case cases[] = {
-        {{500, 250}, true, {500, 245}},    // a valid start is never taken itself
-        {{500, 100}, true, {500, 205}},    // nothing above in any column: straight down next
-        {{1400, 100}, true, {990, 205}},   // columns downwards, nearest first
-        {{1600, 1600}, false, {}},         // 40,200 candidates, none valid
+        {{500, 250}, true, {500, 245}},   // a valid start is never taken itself
+        {{500, 100}, true, {500, 205}},   // nothing above in any column: straight down next
+        {{1400, 100}, true, {990, 205}},  // columns downwards, nearest first
+        {{1600, 1600}, false, {}},        // 40,200 candidates, none valid
     };
     for (const Case& c : cases) {
         Vector2D found(-1, -1);
@@ -226,8 +226,9 @@ TEST_F(RoomSystemTest, DistanceQueriesRefuseUnusableArgumentsAndKeepThePresetWhe
         float width, height, range;
         int direction, perm;
     };
-    const Refused refused[] = {{1, 10, 100, 0, 50},  {10, 1, 100, 0, 50}, {10, 10, 0.5f, 0, 50}, {10, 10, kNaN, 0, 50},
-                               {10, 10, 100, 4, 50}, {10, 10, 100, -1, 50}, {10, 10, 100, 0, 101}, {10, 10, 100, 0, -1}};
+    const Refused refused[] = {{1, 10, 100, 0, 50},   {10, 1, 100, 0, 50},  {10, 10, 0.5f, 0, 50},
+                               {10, 10, kNaN, 0, 50}, {10, 10, 100, 4, 50}, {10, 10, 100, -1, 50},
+                               {10, 10, 100, 0, 101}, {10, 10, 100, 0, -1}};
     for (const Refused& r : refused)
         EXPECT_FALSE(map.GetRectangleDistanceToObstacle(Vector2D(40, 40), r.width, r.height, r.direction, r.range,
                                                         r.perm, hit, distance))
@@ -251,8 +252,8 @@ TEST_F(RoomSystemTest, CabinsAreStrictAndOnlyTheSidesFacingTheMotionCount) {
         float distance;
     };
     // The box's middles: left 10, right 19, top 10, bottom 19.
-    const Case cases[] = {{{-50, 0}, 0, 9.9f}, {{200, 0}, 1, 80.9f}, {{0, -50}, 2, 9.9f}, {{0, 80}, 3, 30.9f},
-                          {{-10, 50}, 3, -1}};
+    const Case cases[] = {
+        {{-50, 0}, 0, 9.9f}, {{200, 0}, 1, 80.9f}, {{0, -50}, 2, 9.9f}, {{0, 80}, 3, 30.9f}, {{-10, 50}, 3, -1}};
     for (const Case& c : cases) {
         ASSERT_TRUE(Map::SweepRectangleInCabin(Vector2D(10, 10), 10, 10, c.motion, 0, 100, 0, 50, contact));
         EXPECT_EQ(contact.side, c.side) << c.motion.x << " " << c.motion.y;
@@ -262,8 +263,8 @@ TEST_F(RoomSystemTest, CabinsAreStrictAndOnlyTheSidesFacingTheMotionCount) {
     }
     bool hit = false;
     float distance = kLargest;
-    ASSERT_TRUE(Map::GetBodyDistanceToCabinWall(Vector2D(10, 40), Vector2D(20, 40), 30, 3, 50, 0, 100, 0, 50, hit,
-                                                distance));
+    ASSERT_TRUE(
+        Map::GetBodyDistanceToCabinWall(Vector2D(10, 40), Vector2D(20, 40), 30, 3, 50, 0, 100, 0, 50, hit, distance));
     EXPECT_TRUE(hit);
     EXPECT_NEAR(distance, 9.9f, 0.001f);
 }

@@ -137,8 +137,8 @@ TEST_F(MotionTest, TheBudgetOfTenSubStepsEndsATickThatCannotBeUsedUp) {
     bool collided = false, landed = true;
     int wall = -1, foot = -1;
     Vector2D at;
-    map.MoveBody(Vector2D(8, 60), Vector2D(12, 60), 40, false, 50, 1.0f, 1.0f, 0.0f, reference, bodyVelocity,
-                 collided, wall, landed, foot, at);
+    map.MoveBody(Vector2D(8, 60), Vector2D(12, 60), 40, false, 50, 1.0f, 1.0f, 0.0f, reference, bodyVelocity, collided,
+                 wall, landed, foot, at);
     EXPECT_TRUE(collided);
     EXPECT_FALSE(landed);
     EXPECT_EQ(bodyVelocity, Vector2D());
@@ -171,8 +171,7 @@ TEST_F(MotionTest, CornersReflectAboutTheirPiecesAndReportTheChosenOne) {
     // each side of the reversed motion. The reflection is about their unit
     // directions' difference; the floor is reported (a vertical piece
     // yields).
-    map.ResolveCornerContact(Vector2D(100, 100), Vector2D(1, 1), true, Vector2D(1, 0), 101, reflected, surface,
-                             bounce);
+    map.ResolveCornerContact(Vector2D(100, 100), Vector2D(1, 1), true, Vector2D(1, 0), 101, reflected, surface, bounce);
     EXPECT_FALSE(bounce);
     EXPECT_FLOAT_EQ(reflected.x, -1.0f);
     EXPECT_FLOAT_EQ(reflected.y, -1.0f);
@@ -187,8 +186,8 @@ TEST_F(MotionTest, ABodyLandsOnTheFootThatMeetsASlopedFloor) {
     bool collided = false, landed = false;
     int wall = -1, foot = -1;
     Vector2D at;
-    map.MoveBody(Vector2D(50, 100), Vector2D(80, 100), 60, true, 50, 0.5f, 1.0f, kGravity, position, velocity,
-                 collided, wall, landed, foot, at);
+    map.MoveBody(Vector2D(50, 100), Vector2D(80, 100), 60, true, 50, 0.5f, 1.0f, kGravity, position, velocity, collided,
+                 wall, landed, foot, at);
     EXPECT_TRUE(collided);
     EXPECT_TRUE(landed);
     EXPECT_EQ(wall, 3);
@@ -207,8 +206,8 @@ TEST_F(MotionTest, RectanglesInCabinsRestOnTheCabinFloor) {
     Vector2D at;
     int collisions = 0;
     for (int i = 0; i < 20 && !stopped; ++i) {
-        Map::MoveRectangleInCabin(10, 10, true, 0.0f, 1.0f, 0.5f, kGravity, 0, 100, 0, 50, position, velocity,
-                                  collided, wall, stopped, at);
+        Map::MoveRectangleInCabin(10, 10, true, 0.0f, 1.0f, 0.5f, kGravity, 0, 100, 0, 50, position, velocity, collided,
+                                  wall, stopped, at);
         collisions += collided;
         if (collided) {
             EXPECT_EQ(wall, 3);
@@ -281,19 +280,22 @@ TEST_F(MotionTest, AStepWithKeptRoomsSeesRoomsAddedAndRemovedSinceIt) {
     KeptWalkingRooms kept;
     const Step walled = step(nullptr);
     EXPECT_TRUE(walled.wallHit);
-    for (int again = 0; again < 2; ++again) EXPECT_TRUE(step(&kept) == walled) << again;
+    for (int again = 0; again < 2; ++again)
+        EXPECT_TRUE(step(&kept) == walled) << again;
     // A room beyond the wall: the stepping foot reaches its floor.
     const int beyond = AddBox(meta, 100, 200, 0, 100);
     const Step through = step(nullptr);
     EXPECT_FALSE(through.wallHit);
     EXPECT_FALSE(through == walled);
-    for (int again = 0; again < 2; ++again) EXPECT_TRUE(step(&kept) == through) << again;
+    for (int again = 0; again < 2; ++again)
+        EXPECT_TRUE(step(&kept) == through) << again;
     ASSERT_TRUE(map.RemoveRoom(beyond));
-    for (int again = 0; again < 2; ++again) EXPECT_TRUE(step(&kept) == walled) << again;
+    for (int again = 0; again < 2; ++again)
+        EXPECT_TRUE(step(&kept) == walled) << again;
 }
 
 TEST_F(MotionTest, SlopeFactorsFollowTheFloorAheadAndAreClamped) {
-    AddRoom(meta, 0, 200, 0, 0, 100, 200);  // down towards east, dy/dx 0.5
+    AddRoom(meta, 0, 200, 0, 0, 100, 200);    // down towards east, dy/dx 0.5
     AddRoom(meta, 300, 330, 0, 0, 100, 190);  // dy/dx 3
     struct Case {
         float x;
@@ -308,8 +310,8 @@ TEST_F(MotionTest, SlopeFactorsFollowTheFloorAheadAndAreClamped) {
         float first = -1, second = -1;
         bool wallHit = false, secondFootDown = false, falling = true;
         int side = -1;
-        map.StepBodyAlongFloor(standing, before, after, c.x - 2, c.x + 6, floorY - 30, floorY - 31, 50,
-                               c.facingEast, position, first, second, wallHit, side, secondFootDown, falling);
+        map.StepBodyAlongFloor(standing, before, after, c.x - 2, c.x + 6, floorY - 30, floorY - 31, 50, c.facingEast,
+                               position, first, second, wallHit, side, secondFootDown, falling);
         EXPECT_FALSE(falling) << c.x;
         EXPECT_FLOAT_EQ(first, c.first) << c.x << c.facingEast;
         EXPECT_FLOAT_EQ(second, c.second) << c.x << c.facingEast;

@@ -63,8 +63,13 @@ TEST_F(WorldCommands, OnlyPlainWorldNamesReachTheFileSystem) {
     Out("wrld \"C\" delw \"A\"");
     EXPECT_TRUE(WorldExists("C"));
     EXPECT_FALSE(WorldExists("A"));
-    for (const auto& [name, plain] : {std::pair<const char*, bool>{"World 1", true}, {"..", false}, {"a/b", false},
-                                      {"a\\b", false}, {"a:b", false}, {"", false}, {".x", true}})
+    for (const auto& [name, plain] : {std::pair<const char*, bool>{"World 1", true},
+                                      {"..", false},
+                                      {"a/b", false},
+                                      {"a\\b", false},
+                                      {"a:b", false},
+                                      {"", false},
+                                      {".x", true}})
         EXPECT_EQ(World::IsPlainWorldName(name), plain) << name;
     EXPECT_FALSE(World::IsPlainWorldName(std::string("a\0b", 3)));
 }
@@ -95,7 +100,7 @@ TEST_F(WorldCommands, CalendarSettingsNeverBreakTheClock) {
         {0, 0, 0, defaults},
         {1, 0, 0, "1 3 2 6|2 2 1 298261"},
         {-1, 0, 0, defaults},
-        {268435456, 0, 0, defaults},  // a day of 2^32 x 75 ticks
+        {268435456, 0, 0, defaults},        // a day of 2^32 x 75 ticks
         {298261, 0, 0, "0 0 0 0|0 0 0 1"},  // the longest 12-day year that fits
         {298262, 0, 0, defaults},
         {2147483647, 0, 0, defaults},

@@ -139,8 +139,7 @@ TEST_F(WorldRequests, PausedReceiversAndKilledSendersMessagesAreDropped) {
 
     // Two senders post to the receiver for three ticks later; one is killed
     // before its message falls due.
-    Output("mesg wrt+ " + killed + " 1001 " + receiver + " 1000 0 mesg wrt+ " + kept + " 1001 " + receiver +
-           " 1002 0");
+    Output("mesg wrt+ " + killed + " 1001 " + receiver + " 1000 0 mesg wrt+ " + kept + " 1001 " + receiver + " 1002 0");
     Step(1);
     Output("targ " + killed + " kill targ");
     Step(5);

@@ -20,15 +20,12 @@ TEST_F(WorldState, CalendarOfTheDefaultDayTwentyMinutesThreeDaysASeasonFourSeaso
         std::uint32_t tick;
         int timeOfDay, season, day, year;
     } cases[] = {
-        {0, 0, 0, 0, 0},
-        {4799, 0, 0, 0, 0},       // still dawn
-        {4800, 1, 0, 0, 0},       // the first tick of morning
-        {23999, 4, 0, 0, 0},      // night
-        {24000, 0, 0, 1, 0},      // the next day's dawn
-        {72000, 0, 1, 0, 0},      // summer's first day
-        {287999, 4, 3, 2, 0},
-        {288000, 0, 0, 0, 1},
-        {4294967294u, 4, 0, 0, 14913},
+        {0, 0, 0, 0, 0},      {4799, 0, 0, 0, 0},  // still dawn
+        {4800, 1, 0, 0, 0},                        // the first tick of morning
+        {23999, 4, 0, 0, 0},                       // night
+        {24000, 0, 0, 1, 0},                       // the next day's dawn
+        {72000, 0, 1, 0, 0},                       // summer's first day
+        {287999, 4, 3, 2, 0}, {288000, 0, 0, 0, 1}, {4294967294u, 4, 0, 0, 14913},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(world->GetTimeOfDay(false, c.tick), c.timeOfDay) << c.tick;
@@ -113,11 +110,11 @@ TEST_F(WorldState, MuteFlagsAreAndedThenExclusiveOredAndAppliedToBothManagers) {
         bool effectsMuted, musicMuted;
         int andMask, eorMask, result;
     } cases[] = {
-        {false, false, 0, 1, 1},   // mutes the effects only
-        {true, false, 3, 0, 1},    // reads without change
-        {true, true, 0, 0, 0},     // unmutes both
-        {false, false, 0, 3, 3},   // mutes both
-        {true, false, -1, 1, 0},   // toggles the effects
+        {false, false, 0, 1, 1},  // mutes the effects only
+        {true, false, 3, 0, 1},   // reads without change
+        {true, true, 0, 0, 0},    // unmutes both
+        {false, false, 0, 3, 3},  // mutes both
+        {true, false, -1, 1, 0},  // toggles the effects
         {false, true, 3, 1, 3},
     };
     for (const Case& c : cases) {

@@ -39,7 +39,8 @@ inline void Appearance(GeneWriter& g, int region, int variant, int genus, std::u
 }
 inline void Pose(GeneWriter& g, int number, const std::string& pose) {
     std::vector<std::uint8_t> body{Byte(number)};
-    for (char c : pose) body.push_back(static_cast<std::uint8_t>(c));
+    for (char c : pose)
+        body.push_back(static_cast<std::uint8_t>(c));
     g.Gene(BodyGene(kPoseSubtype), body);
 }
 inline void Gait(GeneWriter& g, int number, std::vector<std::uint8_t> poses) {
@@ -65,7 +66,8 @@ constexpr int SignedAmountByte(float amount) {
 // The gene byte that names a chemical in stimulus genes: chemicals 148-255
 // are 0-107, chemicals 1-147 are 108-254, 255 is none.
 constexpr int StimulusChemicalByte(int chemical) {
-    if (chemical <= 0 || chemical > 255) return 255;
+    if (chemical <= 0 || chemical > 255)
+        return 255;
     return chemical >= 148 ? chemical - 148 : chemical + 107;
 }
 
@@ -75,9 +77,9 @@ struct StimulusChemical {
 };
 
 struct StimulusGene {
-    int number = 0;               // 0-98
-    int significance = 0;         // the noun strength, 0-255
-    int verb = -1;                // action script fed to "verb"; -1 for none
+    int number = 0;        // 0-98
+    int significance = 0;  // the noun strength, 0-255
+    int verb = -1;         // action script fed to "verb"; -1 for none
     int flags = 0;
     std::vector<StimulusChemical> chemicals;  // up to four
 };
@@ -98,8 +100,8 @@ inline void Instinct(GeneWriter& g, const braingenes::InstinctGene& instinct, st
 }
 
 struct ExpressionWeight {
-    int drive = 0;       // 0-19
-    float weight = 0;    // -1 to 1
+    int drive = 0;     // 0-19
+    float weight = 0;  // -1 to 1
 };
 
 // Expression 0 normal, 1 happy, 2 sad, 3 angry, 4 scared, 5 sleepy; up to

@@ -57,7 +57,8 @@ inline void Put16(Bytes& out, int value) {
 }
 
 inline void PutToken(Bytes& out, const std::string& token) {
-    for (size_t i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(i < token.size() ? token[i] : 0));
+    for (size_t i = 0; i < 4; ++i)
+        out.push_back(static_cast<unsigned char>(i < token.size() ? token[i] : 0));
 }
 
 inline void PutRule(Bytes& out, const Rule& rule) {
@@ -113,7 +114,8 @@ inline Bytes InstinctBody(const InstinctGene& gene) {
         out.push_back(static_cast<unsigned char>(gene.lobes[i]));
         out.push_back(static_cast<unsigned char>(gene.neurons[i]));
     }
-    for (int value : {gene.actionScript, gene.drive, gene.rewardByte}) out.push_back(static_cast<unsigned char>(value));
+    for (int value : {gene.actionScript, gene.drive, gene.rewardByte})
+        out.push_back(static_cast<unsigned char>(value));
     return out;
 }
 

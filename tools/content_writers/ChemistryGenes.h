@@ -54,12 +54,14 @@ public:
         return *this;
     }
     ChemistryWriter& Receptor(const ReceptorGene& g) {
-        return Put(kBiochemistryType, kReceptorSubtype,
-                   {B(g.organ), B(g.tissue), B(g.id), B(g.chemical), B(g.threshold), B(g.nominal), B(g.gain), B(g.flags)});
+        return Put(
+            kBiochemistryType, kReceptorSubtype,
+            {B(g.organ), B(g.tissue), B(g.id), B(g.chemical), B(g.threshold), B(g.nominal), B(g.gain), B(g.flags)});
     }
     ChemistryWriter& Emitter(const EmitterGene& g) {
-        return Put(kBiochemistryType, kEmitterSubtype,
-                   {B(g.organ), B(g.tissue), B(g.id), B(g.chemical), B(g.threshold), B(g.divisor), B(g.gain), B(g.flags)});
+        return Put(
+            kBiochemistryType, kEmitterSubtype,
+            {B(g.organ), B(g.tissue), B(g.id), B(g.chemical), B(g.threshold), B(g.divisor), B(g.gain), B(g.flags)});
     }
     ChemistryWriter& Reaction(const ReactionGene& g) {
         return Put(kBiochemistryType, kReactionSubtype,

@@ -27,7 +27,8 @@ inline void Put32(std::string& out, std::uint32_t v) {
     Put16(out, static_cast<std::uint16_t>(v >> 16));
 }
 inline void Set32(std::string& out, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 4; ++i)
+        out[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
 }
 
 // Plain sprites after a header of headerSize bytes already in out.
@@ -40,7 +41,8 @@ inline void AppendPlain(std::string& out, const std::vector<Image>& images) {
         offset += static_cast<std::uint32_t>(image.pixels.size() * 2);
     }
     for (const Image& image : images)
-        for (std::uint16_t p : image.pixels) Put16(out, p);
+        for (std::uint16_t p : image.pixels)
+            Put16(out, p);
 }
 
 inline std::string MakeS16(std::uint32_t flags, const std::vector<Image>& images) {
@@ -68,10 +70,12 @@ inline void EncodeLine(std::string& out, const std::uint16_t* row, int width) {
     while (x < width) {
         const bool coloured = row[x] != 0;
         int run = 0;
-        while (x + run < width && (row[x + run] != 0) == coloured && run < 32767) ++run;
+        while (x + run < width && (row[x + run] != 0) == coloured && run < 32767)
+            ++run;
         Put16(out, static_cast<std::uint16_t>((run << 1) | (coloured ? 1 : 0)));
         if (coloured)
-            for (int i = 0; i < run; ++i) Put16(out, row[x + i]);
+            for (int i = 0; i < run; ++i)
+                Put16(out, row[x + i]);
         x += run;
     }
     Put16(out, 0);
@@ -87,13 +91,15 @@ inline std::string MakeC16(std::uint32_t flags, const std::vector<Image>& images
         Put32(out, 0);
         Put16(out, static_cast<std::uint16_t>(image.width));
         Put16(out, static_cast<std::uint16_t>(image.height));
-        for (int line = 1; line < image.height; ++line) Put32(out, 0);
+        for (int line = 1; line < image.height; ++line)
+            Put32(out, 0);
     }
     for (std::size_t i = 0; i < images.size(); ++i) {
         const Image& image = images[i];
         Set32(out, headerAt[i], static_cast<std::uint32_t>(out.size()));
         for (int line = 0; line < image.height; ++line) {
-            if (line > 0) Set32(out, headerAt[i] + 8 + 4 * (line - 1), static_cast<std::uint32_t>(out.size()));
+            if (line > 0)
+                Set32(out, headerAt[i] + 8 + 4 * (line - 1), static_cast<std::uint32_t>(out.size()));
             EncodeLine(out, image.pixels.data() + static_cast<std::size_t>(line) * image.width, image.width);
         }
         Put16(out, 0);  // the sprite's end word
@@ -105,10 +111,11 @@ inline std::string MakeC16(std::uint32_t flags, const std::vector<Image>& images
 inline std::string FromHex(const std::string& hex) {
     std::string out, digits;
     for (char c : hex)
-        if (c != ' ') digits += c;
+        if (c != ' ')
+            digits += c;
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
         out += static_cast<char>(std::stoi(digits.substr(i, 2), nullptr, 16));
     return out;
 }
 
-} // namespace sprite_writer
+}  // namespace sprite_writer

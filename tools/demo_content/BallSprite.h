@@ -23,8 +23,10 @@ inline Image DrawBall(int red, int green, int blue, int pose) {
     return Draw(kBallSize, kBallSize, [&](int x, int y) -> std::uint16_t {
         const double dx = x - kCentre, dy = y - kCentre;
         const double distance = std::sqrt(dx * dx + dy * dy);
-        if (distance > kRadius) return 0;
-        if (distance > kRadius - 1.5) return Rgb(red / 3, green / 3, blue / 3);
+        if (distance > kRadius)
+            return 0;
+        if (distance > kRadius - 1.5)
+            return Rgb(red / 3, green / 3, blue / 3);
         // Lit from the top left.
         const double light = 1.0 - 0.45 * std::hypot(dx + 4, dy + 4) / kBallSize;
         const bool band = std::abs(dx * down - dy * across) < 2.5;
@@ -35,11 +37,14 @@ inline Image DrawBall(int red, int green, int blue, int pose) {
 }
 
 inline std::string MakeBallSprite() {
-    struct Colour { int r, g, b; };
+    struct Colour {
+        int r, g, b;
+    };
     constexpr Colour kColours[kBallColours] = {{225, 50, 45}, {55, 100, 230}, {245, 200, 35}};
     std::vector<Image> images;
     for (const Colour& colour : kColours)
-        for (int pose = 0; pose < kBallPoses; ++pose) images.push_back(DrawBall(colour.r, colour.g, colour.b, pose));
+        for (int pose = 0; pose < kBallPoses; ++pose)
+            images.push_back(DrawBall(colour.r, colour.g, colour.b, pose));
     return MakeS16(images);
 }
 

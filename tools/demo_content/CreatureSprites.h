@@ -62,7 +62,8 @@ struct Frame {
 
 class Canvas {
 public:
-    Canvas(int width, int height) : m_image{width, height, std::vector<std::uint16_t>(std::size_t(width) * height, 0)} {}
+    Canvas(int width, int height)
+        : m_image{width, height, std::vector<std::uint16_t>(std::size_t(width) * height, 0)} {}
 
     int Width() const { return m_image.width; }
     int Height() const { return m_image.height; }
@@ -82,7 +83,8 @@ public:
         for (int y = 0; y < Height(); ++y)
             for (int x = 0; x < Width(); ++x) {
                 const double d = distance(x + 0.5, y + 0.5);
-                if (d <= 0) Set(x, y, d > -1.0 ? rim : inside);
+                if (d <= 0)
+                    Set(x, y, d > -1.0 ? rim : inside);
             }
     }
     void Ellipse(Colour fill, double cx, double cy, double rx, double ry, bool withRim = true) {
@@ -101,12 +103,14 @@ public:
     void Dot(std::uint16_t pixel, double cx, double cy, double radius) {
         for (int y = 0; y < Height(); ++y)
             for (int x = 0; x < Width(); ++x)
-                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius) Set(x, y, pixel);
+                if (std::hypot(x + 0.5 - cx, y + 0.5 - cy) <= radius)
+                    Set(x, y, pixel);
     }
     void Line(std::uint16_t pixel, double x0, double y0, double x1, double y1, double half = 0.6) {
         for (int y = 0; y < Height(); ++y)
             for (int x = 0; x < Width(); ++x)
-                if (SegmentDistance(x + 0.5, y + 0.5, x0, y0, x1, y1) <= half) Set(x, y, pixel);
+                if (SegmentDistance(x + 0.5, y + 0.5, x0, y0, x1, y1) <= half)
+                    Set(x, y, pixel);
     }
     sprite_writer::Image Take() { return std::move(m_image); }
 
@@ -160,11 +164,15 @@ inline Frame LimbFrame(int part, int frame, Colour fur, double s) {
     const Colour colour = FarSide(part, view) ? fur.Scaled(0.75) : fur;
     const bool sideways = facing != 0;
     switch (part) {
-    case 2: case 3: case 5: case 6: {
+    case 2:
+    case 3:
+    case 5:
+    case 6: {
         const double angle = sideways ? LegAngle(digit) : (part <= 4 ? -4.0 : 4.0);
         return Segment(colour, 8.0 * s, 2.6 * s, angle, facing);
     }
-    case 4: case 7: {
+    case 4:
+    case 7: {
         const int toeForward[4] = {-2, 3, 8, 13};
         // A floor sloping down the way the creature walks falls 4 pixels
         // under a stride; the front foot reaches lower than that.
@@ -188,13 +196,17 @@ inline Frame LimbFrame(int part, int frame, Colour fur, double s) {
             canvas.Ellipse(colour, p1.x + 0.5, soleY, 3.2 * s, 2.2 * s);
         return {canvas.Take(), {p0, p1}};
     }
-    case 8: case 9: case 10: case 11: {
+    case 8:
+    case 9:
+    case 10:
+    case 11: {
         const double angle = sideways ? ArmAngle(digit) : (part <= 9 ? -15.0 : 15.0);
         return Segment(colour, 6.0 * s, 2.0 * s, angle, facing);
     }
     default: {  // the tail, root and tip
         const double radius = (part == 12 ? 2.4 : 1.8) * s;
-        if (!sideways) return Segment(colour, 5.0 * s, radius, 180.0 - 10.0 * digit, 1);
+        if (!sideways)
+            return Segment(colour, 5.0 * s, radius, 180.0 - 10.0 * digit, 1);
         return Segment(colour, 7.0 * s, radius, TailAngle(digit), facing);
     }
     }
@@ -216,7 +228,9 @@ inline Frame BodyFrame(int frame, int shape, Colour fur, double s) {
     if (view != View::Back)
         canvas.Ellipse(belly, cx + (sideways ? 0.15 * rx * facing : 0), cy + 0.35 * ry, (0.45 + 0.08 * shape) * rx,
                        (0.4 + 0.06 * shape) * ry, false);
-    auto at = [&](double fx, double fy) { return Point{Round(cx + fx * rx * (facing == 0 ? 1 : facing)), Round(cy + fy * ry)}; };
+    auto at = [&](double fx, double fy) {
+        return Point{Round(cx + fx * rx * (facing == 0 ? 1 : facing)), Round(cy + fy * ry)};
+    };
     std::vector<Point> joints;
     if (sideways)
         joints = {at(0.8, -0.55), at(-0.45, 0.75), at(0.35, 0.75), at(0.45, -0.1), at(0.55, 0.0), at(-0.95, -0.25)};
@@ -243,23 +257,27 @@ inline void DrawFace(Canvas& canvas, const std::vector<Point>& eyes, Point mouth
             canvas.Dot(dark, x, y, 1.6 * s);
             canvas.Dot(white, x - 0.5 * s, y - 0.6 * s, 0.5 * s);
         }
-        if (expression == 5) canvas.Line(lid, x - 1.8 * s, y - 0.8 * s, x + 1.8 * s, y - 0.8 * s, 0.9 * s);
-        if (expression == 3) canvas.Line(dark, x - 2.0 * s, y - 3.0 * s, x + 2.0 * s, y - 2.0 * s);
-        if (expression == 2) canvas.Line(dark, x - 2.0 * s, y - 2.0 * s, x + 2.0 * s, y - 3.0 * s);
+        if (expression == 5)
+            canvas.Line(lid, x - 1.8 * s, y - 0.8 * s, x + 1.8 * s, y - 0.8 * s, 0.9 * s);
+        if (expression == 3)
+            canvas.Line(dark, x - 2.0 * s, y - 3.0 * s, x + 2.0 * s, y - 2.0 * s);
+        if (expression == 2)
+            canvas.Line(dark, x - 2.0 * s, y - 2.0 * s, x + 2.0 * s, y - 3.0 * s);
     }
     const double mx = mouth.x + 0.5, my = mouth.y + 0.5, w = 2.5 * s;
     switch (expression) {
     case 1:  // a smile
-        for (double t = -1.0; t <= 1.0; t += 0.1) canvas.Dot(dark, mx + t * w, my - (1.0 - t * t) * -1.5 * s, 0.55);
+        for (double t = -1.0; t <= 1.0; t += 0.1)
+            canvas.Dot(dark, mx + t * w, my - (1.0 - t * t) * -1.5 * s, 0.55);
         break;
     case 2:  // turned down
-        for (double t = -1.0; t <= 1.0; t += 0.1) canvas.Dot(dark, mx + t * w, my + (1.0 - t * t) * -1.5 * s, 0.55);
+        for (double t = -1.0; t <= 1.0; t += 0.1)
+            canvas.Dot(dark, mx + t * w, my + (1.0 - t * t) * -1.5 * s, 0.55);
         break;
     case 4:  // open in fright
         canvas.Dot(dark, mx, my, 1.4 * s);
         break;
-    default:
-        canvas.Line(dark, mx - w * 0.7, my, mx + w * 0.7, my);
+    default: canvas.Line(dark, mx - w * 0.7, my, mx + w * 0.7, my);
     }
 }
 
@@ -273,7 +291,9 @@ inline Frame HeadFrame(int frame, int expression, bool open, Colour fur, double 
     const double c = size / 2.0, tilt = (1.5 - digit) * 1.2 * s;
     Canvas canvas(size, size);
     canvas.Ellipse(fur, c, c, r, r * 0.95);
-    auto at = [&](double fx, double fy) { return Point{Round(c + fx * r * (facing == 0 ? 1 : facing)), Round(c + fy * r)}; };
+    auto at = [&](double fx, double fy) {
+        return Point{Round(c + fx * r * (facing == 0 ? 1 : facing)), Round(c + fy * r)};
+    };
     std::vector<Point> eyes;
     Point mouth;
     std::vector<Point> points;
@@ -288,7 +308,8 @@ inline Frame HeadFrame(int frame, int expression, bool open, Colour fur, double 
         mouth = Point{Round(c), Round(c + 0.45 * r + tilt)};
         points = {at(0.0, 0.95), mouth, at(-0.6, -0.75), at(0.6, -0.75), at(0.0, -0.95)};
     }
-    if (view != View::Back) DrawFace(canvas, eyes, mouth, expression, open, s, fur);
+    if (view != View::Back)
+        DrawFace(canvas, eyes, mouth, expression, open, s, fur);
     return {canvas.Take(), points};
 }
 
@@ -355,7 +376,8 @@ inline PartFiles MakePart(int part, int genusSexDigit, int age) {
         for (int block = 0; block < blocks; ++block)
             for (int frame = 0; frame < kFrames; ++frame) {
                 Frame f = make(block, frame);
-                if (block == 0) frames.push_back(Frame{{}, f.points});
+                if (block == 0)
+                    frames.push_back(Frame{{}, f.points});
                 images.push_back(std::move(f.image));
             }
     };
@@ -365,21 +387,19 @@ inline PartFiles MakePart(int part, int genusSexDigit, int age) {
             for (bool open : {true, false})
                 for (int frame = 0; frame < kFrames; ++frame) {
                     Frame f = HeadFrame(frame, e, open, fur, s);
-                    if (e == 0 && open) frames.push_back(Frame{{}, f.points});
+                    if (e == 0 && open)
+                        frames.push_back(Frame{{}, f.points});
                     images.push_back(std::move(f.image));
                 }
         break;
-    case 1:
-        collect([&](int shape, int frame) { return BodyFrame(frame, shape, fur, s); }, kBodyShapes);
+    case 1: collect([&](int shape, int frame) { return BodyFrame(frame, shape, fur, s); }, kBodyShapes); break;
+    case 14:
+    case 15:
+        collect([&](int block, int frame) { return EarFrame(part, frame, block == 0 ? 2 : block, fur, s); },
+                kEarBlocks);
         break;
-    case 14: case 15:
-        collect([&](int block, int frame) { return EarFrame(part, frame, block == 0 ? 2 : block, fur, s); }, kEarBlocks);
-        break;
-    case 16:
-        collect([&](int state, int frame) { return HairFrame(frame, state, fur, s); }, kHairStates);
-        break;
-    default:
-        collect([&](int, int frame) { return LimbFrame(part, frame, fur, s); }, 1);
+    case 16: collect([&](int state, int frame) { return HairFrame(frame, state, fur, s); }, kHairStates); break;
+    default: collect([&](int, int frame) { return LimbFrame(part, frame, fur, s); }, 1);
     }
     return {sprite_writer::MakeC16(kSpriteFlags, images), AttachmentRows(frames)};
 }

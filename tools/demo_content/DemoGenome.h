@@ -60,15 +60,14 @@ constexpr int DriveChemical(int drive) {
 constexpr int kPain = 0, kHunger = 1, kWeary = 5, kSleepy = 6, kLonely = 9, kScared = 11, kBored = 12;
 
 // Action scripts, as "Creature Actions" names them.
-constexpr int kActQuiet = 0, kActPush = 1, kActApproach = 4, kActGet = 6, kActRest = 9, kActLeft = 10,
-              kActRight = 11, kActEat = 12;
+constexpr int kActQuiet = 0, kActPush = 1, kActApproach = 4, kActGet = 6, kActRest = 9, kActLeft = 10, kActRight = 11,
+              kActEat = 12;
 
 // Agent categories of the demo's catalogue.
 constexpr int kCategoryCreature = 0, kCategoryFood = 7, kCategoryToy = 21;
 
 // Chemicals of the demo's own.
-constexpr int kHealth = 4, kEnergy = 35, kSpentEnergy = 36, kAgeing = 50, kNutrient = 60, kRest = 70,
-              kInjury = 127;
+constexpr int kHealth = 4, kEnergy = 35, kSpentEnergy = 36, kAgeing = 50, kNutrient = 60, kRest = 70, kInjury = 127;
 
 // Stimulus numbers of the engine's table that the demo's scripts send.
 constexpr int kStimPointerPat = 1, kStimCreaturePat = 2, kStimPointerSlap = 3, kStimCreatureSlap = 4, kStimBump = 7,
@@ -99,9 +98,11 @@ inline bg::Rule CopyInput() { return {{op::Store, arg::Neuron, 0}}; }
 // The choice of attention and decision: state 1 holds what the tracts gave,
 // state 2 the level of the last winner.
 inline bg::Rule Choose(double hold, double noise) {
-    return {{op::Load, arg::Neuron, 2},     {op::Multiply, arg::Value, V(hold)}, {op::Add, arg::Neuron, 1},
-            {op::Add, arg::Input, 0},       {op::Zero, arg::Neuron, 1},          {op::Zero, arg::Neuron, 2},
-            {op::Store, arg::Neuron, 0},    {op::AddRandom, arg::Value, V(noise)}, {op::Register, 0, 0}};
+    return {{op::Load, arg::Neuron, 2},  {op::Multiply, arg::Value, V(hold)},
+            {op::Add, arg::Neuron, 1},   {op::Add, arg::Input, 0},
+            {op::Zero, arg::Neuron, 1},  {op::Zero, arg::Neuron, 2},
+            {op::Store, arg::Neuron, 0}, {op::AddRandom, arg::Value, V(noise)},
+            {op::Register, 0, 0}};
 }
 
 // A drive feeds half its weight times its level into state 1 of the
@@ -109,10 +110,10 @@ inline bg::Rule Choose(double hold, double noise) {
 // top); when the destination won the last choice, the reward in the drive's
 // state 3 (negative when the drive fell) moves the weight.
 inline bg::Rule FeedAndLearn() {
-    return {{op::Load, arg::Dendrite, 0},          {op::Multiply, arg::Input, 0},
-            {op::Multiply, arg::Value, V(0.5)},    {op::AddTo, arg::Neuron, 1},
-            {op::Load, arg::Neuron, 2},            {op::StopIfZero, arg::Acc, 0},
-            {op::Load, arg::Input, 3},             {op::Multiply, arg::Negative, V(0.5)},
+    return {{op::Load, arg::Dendrite, 0},       {op::Multiply, arg::Input, 0},
+            {op::Multiply, arg::Value, V(0.5)}, {op::AddTo, arg::Neuron, 1},
+            {op::Load, arg::Neuron, 2},         {op::StopIfZero, arg::Acc, 0},
+            {op::Load, arg::Input, 3},          {op::Multiply, arg::Negative, V(0.5)},
             {op::AddTo, arg::Dendrite, 0}};
 }
 
@@ -128,8 +129,8 @@ inline bg::Rule Pass(double gain) {
 
 // A category in sight draws attention, the nearer the more.
 inline bg::Rule Sight() {
-    return {{op::Load, arg::Input, 0},         {op::StopIfZero, arg::Acc, 0},        {op::Absolute, arg::Acc, 0},
-            {op::SubtractFrom, arg::One, 0},   {op::Multiply, arg::Value, V(0.3)},   {op::Add, arg::Value, V(0.4)},
+    return {{op::Load, arg::Input, 0},       {op::StopIfZero, arg::Acc, 0},      {op::Absolute, arg::Acc, 0},
+            {op::SubtractFrom, arg::One, 0}, {op::Multiply, arg::Value, V(0.3)}, {op::Add, arg::Value, V(0.4)},
             {op::AddTo, arg::Neuron, 1}};
 }
 
@@ -155,8 +156,8 @@ inline void Lobe(GeneWriter& g, const std::string& token, Tissue tissue, int wid
 
 // Every neuron of the source to every neuron of the destination, or (pairs)
 // neuron i to neuron i.
-inline void Tract(GeneWriter& g, int id, const std::string& from, int fromNeurons, const std::string& to,
-                  int toNeurons, bool pairs, int updateTime, bg::Rule update, bg::Rule init = {}) {
+inline void Tract(GeneWriter& g, int id, const std::string& from, int fromNeurons, const std::string& to, int toNeurons,
+                  bool pairs, int updateTime, bg::Rule update, bg::Rule init = {}) {
     bg::TractGene tract;
     tract.updateTime = updateTime;
     tract.source = from;
@@ -231,7 +232,10 @@ inline void WriteInstincts(GeneWriter& g, std::uint8_t stage) {
 inline void WriteStimuli(GeneWriter& g) {
     using bodygenes::StimulusChemical;
     auto stim = [&](int number, int significance, int verb, std::vector<StimulusChemical> chemicals, int flags = 0) {
-        bodygenes::Stimulus(g, {.number = number, .significance = significance, .verb = verb, .flags = flags,
+        bodygenes::Stimulus(g, {.number = number,
+                                .significance = significance,
+                                .verb = verb,
+                                .flags = flags,
                                 .chemicals = std::move(chemicals)});
     };
     const auto d = DriveChemical;
@@ -256,10 +260,13 @@ inline void WriteStimuli(GeneWriter& g) {
 // slowly; the rest fade fast.
 inline std::vector<std::uint8_t> HalfLives() {
     std::vector<std::uint8_t> bytes(256, 32);
-    for (int c : {kHealth, kEnergy, kSpentEnergy, kAgeing}) bytes[c] = 255;
-    for (int drive = 0; drive < kDrives; ++drive) bytes[DriveChemical(drive)] = 72;
+    for (int c : {kHealth, kEnergy, kSpentEnergy, kAgeing})
+        bytes[c] = 255;
+    for (int drive = 0; drive < kDrives; ++drive)
+        bytes[DriveChemical(drive)] = 72;
     // Pain and fear pass within a minute or so.
-    for (int drive : {kPain, kScared}) bytes[DriveChemical(drive)] = 44;
+    for (int drive : {kPain, kScared})
+        bytes[DriveChemical(drive)] = 44;
     bytes[kNutrient] = 48;
     bytes[kRest] = 24;
     bytes[kInjury] = 64;
@@ -286,20 +293,47 @@ inline void WriteChemistry(GeneWriter& g) {
     chem.Concentration(kHealth, 255).Concentration(kEnergy, 255);
     // The body organ: drives from their chemicals, ageing, dying, sleep.
     for (int drive = 0; drive < kDrives; ++drive)
-        chem.Receptor({.organ = kCreatureOrgan, .tissue = kDrivesTissue, .id = drive, .chemical = DriveChemical(drive),
+        chem.Receptor({.organ = kCreatureOrgan,
+                       .tissue = kDrivesTissue,
+                       .id = drive,
+                       .chemical = DriveChemical(drive),
                        .gain = 255});
-    chem.Receptor({.organ = kCreatureOrgan, .tissue = kSomatic, .id = 0, .chemical = kAgeing, .threshold = Level(0.2),
-                   .gain = 255, .flags = kDigital});
-    chem.Receptor({.organ = kCreatureOrgan, .tissue = kSomatic, .id = 1, .chemical = kAgeing, .threshold = Level(0.9),
-                   .gain = 255, .flags = kDigital});
-    chem.Receptor({.organ = kCreatureOrgan, .tissue = kImmune, .id = 0, .chemical = kInjury, .threshold = 250,
-                   .gain = 255, .flags = kDigital});
-    chem.Receptor({.organ = kCreatureOrgan, .tissue = kSensorimotor, .id = kFallAsleep, .chemical = DriveChemical(kSleepy),
-                   .threshold = Level(0.85), .gain = 10, .flags = kDigital});
+    chem.Receptor({.organ = kCreatureOrgan,
+                   .tissue = kSomatic,
+                   .id = 0,
+                   .chemical = kAgeing,
+                   .threshold = Level(0.2),
+                   .gain = 255,
+                   .flags = kDigital});
+    chem.Receptor({.organ = kCreatureOrgan,
+                   .tissue = kSomatic,
+                   .id = 1,
+                   .chemical = kAgeing,
+                   .threshold = Level(0.9),
+                   .gain = 255,
+                   .flags = kDigital});
+    chem.Receptor({.organ = kCreatureOrgan,
+                   .tissue = kImmune,
+                   .id = 0,
+                   .chemical = kInjury,
+                   .threshold = 250,
+                   .gain = 255,
+                   .flags = kDigital});
+    chem.Receptor({.organ = kCreatureOrgan,
+                   .tissue = kSensorimotor,
+                   .id = kFallAsleep,
+                   .chemical = DriveChemical(kSleepy),
+                   .threshold = Level(0.85),
+                   .gain = 10,
+                   .flags = kDigital});
     // Needs that grow by themselves, and age.
     auto grow = [&](int chemical, int divisor, int gain) {
-        chem.Emitter({.organ = kCreatureOrgan, .tissue = kSensorimotor, .id = kConstantLocus, .chemical = chemical,
-                      .divisor = divisor, .gain = gain});
+        chem.Emitter({.organ = kCreatureOrgan,
+                      .tissue = kSensorimotor,
+                      .id = kConstantLocus,
+                      .chemical = chemical,
+                      .divisor = divisor,
+                      .gain = gain});
     };
     grow(DriveChemical(kHunger), 2, 3);
     grow(DriveChemical(kBored), 2, 3);
@@ -308,8 +342,12 @@ inline void WriteChemistry(GeneWriter& g) {
     grow(DriveChemical(kLonely), 4, 2);
     grow(kAgeing, 2, 3);
     // Asleep, rest builds up and takes sleepiness and weariness away.
-    chem.Emitter({.organ = kCreatureOrgan, .tissue = kSensorimotor, .id = kAsleepLocus, .chemical = kRest,
-                  .divisor = 1, .gain = 40});
+    chem.Emitter({.organ = kCreatureOrgan,
+                  .tissue = kSensorimotor,
+                  .id = kAsleepLocus,
+                  .chemical = kRest,
+                  .divisor = 1,
+                  .gain = 40});
     chem.Reaction({.reactant1 = kRest, .reactant2 = DriveChemical(kSleepy), .product1 = 0, .product2 = 0, .rate = 8});
     chem.Reaction({.reactant1 = kRest, .reactant2 = DriveChemical(kWeary), .product1 = 0, .product2 = 0, .rate = 8});
     // Spent energy turns back into energy.
@@ -368,7 +406,8 @@ struct Tint {
 inline GeneWriter MakeGenome(const Tint& tint) {
     GeneWriter g;
     g.Genus(0);
-    for (int region = 0; region <= 5; ++region) bodygenes::Appearance(g, region, 0, 0);
+    for (int region = 0; region <= 5; ++region)
+        bodygenes::Appearance(g, region, 0, 0);
     bodygenes::Pigment(g, 0, tint.red);
     bodygenes::Pigment(g, 1, tint.green);
     bodygenes::Pigment(g, 2, tint.blue);
@@ -376,7 +415,8 @@ inline GeneWriter MakeGenome(const Tint& tint) {
     WriteExpressions(g);
     WriteStimuli(g);
     WriteBrain(g);
-    for (int stage = 0; stage < kInstinctStages; ++stage) WriteInstincts(g, static_cast<std::uint8_t>(stage));
+    for (int stage = 0; stage < kInstinctStages; ++stage)
+        WriteInstincts(g, static_cast<std::uint8_t>(stage));
     WriteChemistry(g);
     return g;
 }

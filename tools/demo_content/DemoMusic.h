@@ -45,7 +45,8 @@ inline std::string MakeMusicFile() {
     std::string scrambled = script;
     UnscrambleMusicScript(scrambled.data(), scrambled.size());
     out += scrambled;
-    for (const std::string& wave : waves) out += wave.substr(kWaveFileHeader);
+    for (const std::string& wave : waves)
+        out += wave.substr(kWaveFileHeader);
     return out;
 }
 

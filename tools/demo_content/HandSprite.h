@@ -45,8 +45,8 @@ Pixels DrawHand(Inside inside) {
             if (y >= 20 && y < 23 && x >= kTipX - 2 && x <= kTipX + 8)
                 colour = kCuff;
             else if (inside(x, y))
-                colour = (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)) ? kSkin
-                                                                                                     : kOutline;
+                colour =
+                    (inside(x - 1, y) && inside(x + 1, y) && inside(x, y - 1) && inside(x, y + 1)) ? kSkin : kOutline;
             pixels[static_cast<std::size_t>(y) * kHandWidth + x] = colour;
         }
     }

@@ -22,10 +22,12 @@ constexpr int kProgressBarY = (kProgressPanelHeight - kProgressBarHeight) / 2;
 inline Image DrawProgressPanel() {
     return Draw(kProgressPanelWidth, kProgressPanelHeight, [](int x, int y) -> std::uint16_t {
         const bool edge = x < 2 || y < 2 || x >= kProgressPanelWidth - 2 || y >= kProgressPanelHeight - 2;
-        if (edge) return Rgb(200, 190, 150);
+        if (edge)
+            return Rgb(200, 190, 150);
         const int gx = x - kProgressBarX, gy = y - kProgressBarY;
         const bool groove = gx >= -1 && gy >= -1 && gx <= kProgressBarWidth && gy <= kProgressBarHeight;
-        if (groove) return gx < 0 || gy < 0 ? Rgb(20, 20, 30) : Rgb(45, 45, 60);
+        if (groove)
+            return gx < 0 || gy < 0 ? Rgb(20, 20, 30) : Rgb(45, 45, 60);
         return Rgb(70 - y, 80 - y, 120 - y);
     });
 }

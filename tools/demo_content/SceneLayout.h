@@ -7,8 +7,8 @@ namespace demo_content {
 constexpr int kTileSize = 128;
 constexpr int kSceneColumns = 7;
 constexpr int kSceneRows = 5;
-constexpr int kSceneWidth = kTileSize * kSceneColumns;   // 896
-constexpr int kSceneHeight = kTileSize * kSceneRows;     // 640
+constexpr int kSceneWidth = kTileSize * kSceneColumns;  // 896
+constexpr int kSceneHeight = kTileSize * kSceneRows;    // 640
 
 // Three rooms side by side under one ceiling. The left room's floor runs
 // down to the middle room's level floor, the right room's floor rises to the
@@ -30,8 +30,10 @@ constexpr int kViewHeight = 600;
 
 // The floor's height at x.
 constexpr int FloorAt(int x) {
-    if (x < kLeftWall) return kLeftFloorHigh + (kFloor - kLeftFloorHigh) * x / kLeftWall;
-    if (x < kColumnWall) return kFloor;
+    if (x < kLeftWall)
+        return kLeftFloorHigh + (kFloor - kLeftFloorHigh) * x / kLeftWall;
+    if (x < kColumnWall)
+        return kFloor;
     return kFloor - (kFloor - kRightFloorHigh) * (x - kColumnWall) / (kSceneWidth - kColumnWall);
 }
 

@@ -49,7 +49,8 @@ inline void AppendImages(std::string& out, std::uint32_t headerBytes, const std:
         offset += static_cast<std::uint32_t>(image.pixels.size() * 2);
     }
     for (const Image& image : images)
-        for (std::uint16_t pixel : image.pixels) Put16(out, pixel);
+        for (std::uint16_t pixel : image.pixels)
+            Put16(out, pixel);
 }
 
 inline std::string MakeS16(const std::vector<Image>& images) {
@@ -78,7 +79,8 @@ template <class ColourAt>
 Image Draw(int width, int height, ColourAt colourAt) {
     Image image{width, height, Pixels(static_cast<std::size_t>(width) * height, 0)};
     for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) image.pixels[static_cast<std::size_t>(y) * width + x] = colourAt(x, y);
+        for (int x = 0; x < width; ++x)
+            image.pixels[static_cast<std::size_t>(y) * width + x] = colourAt(x, y);
     return image;
 }
 

@@ -33,7 +33,8 @@ bool WriteFile(const std::filesystem::path& folder, const std::string& name, con
     std::ofstream out(folder / name, std::ios::binary);
     out << bytes;
     out.close();
-    if (!out) std::cerr << "omb_demo_content: cannot write " << (folder / name).string() << "\n";
+    if (!out)
+        std::cerr << "omb_demo_content: cannot write " << (folder / name).string() << "\n";
     return static_cast<bool>(out);
 }
 

@@ -140,7 +140,8 @@ std::string ReadInputFile(const std::string& path, FileKind expected) {
     // Requests, sprites, waves and music files have readers that tell what
     // is wrong.
     const bool refused = expected == FileKind::Script ? !IsText(bytes)
-                         : expected == FileKind::Genome || expected == FileKind::Pray || expected == FileKind::Archive;
+                                                      : expected == FileKind::Genome || expected == FileKind::Pray ||
+                                                            expected == FileKind::Archive;
     if (refused)
         throw InputFileError(path + " is not " + wanted + NotKindReason(expected));
     return bytes;

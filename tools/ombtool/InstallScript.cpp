@@ -20,8 +20,8 @@ public:
     explicit LineReader(const std::string& file) : myFile(file) {}
 
     bool Next(std::string& line) {
-        while (myAt < myFile.size() && (myFile[myAt] == '\t' || myFile[myAt] == '\n' || myFile[myAt] == '\r' ||
-                                        myFile[myAt] == ' '))
+        while (myAt < myFile.size() &&
+               (myFile[myAt] == '\t' || myFile[myAt] == '\n' || myFile[myAt] == '\r' || myFile[myAt] == ' '))
             ++myAt;
         if (myAt >= myFile.size())
             return false;
@@ -64,7 +64,8 @@ std::size_t InstallPiece::FileOffset(std::size_t textPosition) const {
 bool IsInstallScript(const std::string& file) {
     LineReader reader(file);
     for (std::string line; reader.Next(line);)
-        if (BeginsWith(line, "scrp") || BeginsWith(line, "iscr") || BeginsWith(line, "rscr") || BeginsWith(line, "endm"))
+        if (BeginsWith(line, "scrp") || BeginsWith(line, "iscr") || BeginsWith(line, "rscr") ||
+            BeginsWith(line, "endm"))
             return true;
     return false;
 }

@@ -9,7 +9,8 @@ namespace ombtool {
 std::string MngStopDescription(std::string_view text, std::size_t position) {
     text = text.substr(0, text.find('\0'));
     MngLexer lexer(text);
-    while (lexer.GetPosition() < position && lexer.GetTokenType() != MngTokenType::End) lexer.NextToken();
+    while (lexer.GetPosition() < position && lexer.GetTokenType() != MngTokenType::End)
+        lexer.NextToken();
     return MngStopDescription(text, lexer);
 }
 

@@ -10,7 +10,7 @@ enum ExitCode { kOk = 0, kReportedError = 1, kUsage = 2 };
 
 struct Subcommand {
     const char* name;
-    const char* usage;  // the usage line printed by "ombtool help"
+    const char* usage;                                 // the usage line printed by "ombtool help"
     int (*run)(const std::vector<std::string>& args);  // args after the name
 };
 

@@ -11,7 +11,8 @@
 namespace ombtool {
 
 inline void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
 // False when the file cannot be written.
@@ -32,7 +33,8 @@ inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& 
     PutLittleEndian(header, dataBytes, 4);
     std::string body;
     body.reserve(dataBytes);
-    for (std::int16_t sample : samples) PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
+    for (std::int16_t sample : samples)
+        PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
     std::ofstream out(path, std::ios::binary);
     out << header << body;
     return static_cast<bool>(out.flush());

@@ -68,7 +68,8 @@ bool ParseNumber(const std::string& text, T& value) {
 }
 
 bool ParseFloat(const std::string& text, float& value) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     value = std::strtof(text.c_str(), &end);
     return end == text.c_str() + text.size();
@@ -84,32 +85,38 @@ bool ParsePair(const std::string& text, int& a, int& b) {
 bool ParseAction(const std::vector<std::string>& args, size_t& i, Action& action) {
     action.name = args[i];
     const auto operand = [&](std::string& out) {
-        if (i + 1 >= args.size()) return false;
+        if (i + 1 >= args.size())
+            return false;
         out = args[++i];
         return true;
     };
     std::string text;
-    if (action.name == "--decisions" || action.name == "--dump-sizes") return true;
-    if (!operand(text)) return false;
+    if (action.name == "--decisions" || action.name == "--dump-sizes")
+        return true;
+    if (!operand(text))
+        return false;
     if (action.name == "--input") {
         const size_t colon = text.find(':');
-        if (colon == std::string::npos) return false;
+        if (colon == std::string::npos)
+            return false;
         action.text = text.substr(0, colon);
         size_t start = colon + 1;
         while (true) {
             const size_t comma = text.find(',', start);
             float value = 0.0f;
-            if (!ParseFloat(text.substr(start, comma - start), value)) return false;
+            if (!ParseFloat(text.substr(start, comma - start), value))
+                return false;
             action.values.push_back(value);
-            if (comma == std::string::npos) return true;
+            if (comma == std::string::npos)
+                return true;
             start = comma + 1;
         }
     }
     if (action.name == "--chem") {
         const size_t equals = text.find('=');
         float value = 0.0f;
-        if (equals == std::string::npos || !ParseNumber(text.substr(0, equals), action.first) ||
-            action.first < 0 || action.first >= kChemicalCount || !ParseFloat(text.substr(equals + 1), value))
+        if (equals == std::string::npos || !ParseNumber(text.substr(0, equals), action.first) || action.first < 0 ||
+            action.first >= kChemicalCount || !ParseFloat(text.substr(equals + 1), value))
             return false;
         action.values.push_back(value);
         return true;
@@ -154,27 +161,32 @@ void BrainRun::Report() {
     }
     for (int i : m_shownLobes) {
         const Lobe* lobe = m_brain.GetLobe(i);
-        if (!lobe) continue;
+        if (!lobe)
+            continue;
         for (int n = 0; n < lobe->GetNeuronCount(); ++n) {
             std::printf("state %d %d", i, n);
-            for (float state : lobe->GetNeuron(n).states) std::printf(" %.6f", static_cast<double>(state));
+            for (float state : lobe->GetNeuron(n).states)
+                std::printf(" %.6f", static_cast<double>(state));
             std::printf("\n");
         }
     }
     for (int t : m_shownTracts) {
         const Tract* tract = m_brain.GetTract(t);
-        if (!tract) continue;
+        if (!tract)
+            continue;
         for (int d = 0; d < tract->GetDendriteCount(); ++d) {
             const Dendrite& dendrite = tract->GetDendrite(d);
             std::printf("weight %d %d %d %d", t, d, dendrite.source->id, dendrite.destination->id);
-            for (float weight : dendrite.weights) std::printf(" %.6f", static_cast<double>(weight));
+            for (float weight : dendrite.weights)
+                std::printf(" %.6f", static_cast<double>(weight));
             std::printf("\n");
         }
     }
 }
 
 void BrainRun::NoteRefusal(bool dumped) {
-    if (!dumped) std::printf("refused\n");
+    if (!dumped)
+        std::printf("refused\n");
 }
 
 void BrainRun::Perform(const Action& action, const std::string& genomePath, int sex, int variant) {
@@ -229,34 +241,41 @@ static int RunBrain(const std::vector<std::string>& args) {
     size_t i = 0;
     for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
         const std::string& option = args[i];
-        if (i + 1 >= args.size()) return UsageError(kBrain);
+        if (i + 1 >= args.size())
+            return UsageError(kBrain);
         const std::string& value = args[i + 1];
         if (option == "--catalogue") {
             catalogueDirectory = value;
         } else if (option == "--dump-file") {
             dumpFile = value;
         } else if (option == "--seed") {
-            if (!ParseNumber(value, seed)) return UsageError(kBrain);
+            if (!ParseNumber(value, seed))
+                return UsageError(kBrain);
         } else if (option == "--sex") {
-            if (!ParseNumber(value, sex)) return UsageError(kBrain);
+            if (!ParseNumber(value, sex))
+                return UsageError(kBrain);
         } else if (option == "--variant") {
-            if (!ParseNumber(value, variant)) return UsageError(kBrain);
+            if (!ParseNumber(value, variant))
+                return UsageError(kBrain);
         } else {
             return UsageError(kBrain);
         }
         ++i;
     }
-    if (i >= args.size()) return UsageError(kBrain);
+    if (i >= args.size())
+        return UsageError(kBrain);
     const std::string genomePath = args[i++];
     std::vector<Action> actions;
     bool dumps = false;
     for (; i < args.size(); ++i) {
         Action action;
-        if (!ParseAction(args, i, action)) return UsageError(kBrain);
+        if (!ParseAction(args, i, action))
+            return UsageError(kBrain);
         dumps = dumps || action.name.rfind("--dump-", 0) == 0;
         actions.push_back(std::move(action));
     }
-    if (actions.empty() || (dumps && dumpFile.empty())) return UsageError(kBrain);
+    if (actions.empty() || (dumps && dumpFile.empty()))
+        return UsageError(kBrain);
 
     std::ofstream dump;
     if (!dumpFile.empty()) {
@@ -281,7 +300,8 @@ static int RunBrain(const std::vector<std::string>& args) {
         brain.ReadFromGenome(*genome);
         genome.reset();
         BrainRun run(brain, chemicals, dump.is_open() ? &dump : nullptr);
-        for (const Action& action : actions) run.Perform(action, genomePath, sex, variant);
+        for (const Action& action : actions)
+            run.Perform(action, genomePath, sex, variant);
     } catch (const BasicException& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return kReportedError;

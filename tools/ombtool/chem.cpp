@@ -63,7 +63,8 @@ bool ParseInt(const std::string& text, int& value) {
 }
 
 bool ParseFloat(const std::string& text, float& value) {
-    if (text.empty()) return false;
+    if (text.empty())
+        return false;
     char* end = nullptr;
     value = std::strtof(text.c_str(), &end);
     return end == text.c_str() + text.size();
@@ -75,7 +76,8 @@ std::vector<std::string> Split(const std::string& text, char separator) {
     while (true) {
         const size_t at = text.find(separator, start);
         parts.push_back(text.substr(start, at - start));
-        if (at == std::string::npos) return parts;
+        if (at == std::string::npos)
+            return parts;
         start = at + 1;
     }
 }
@@ -84,9 +86,11 @@ bool ParseItem(const std::string& text, Item& item) {
     const std::vector<std::string> parts = Split(text, ':');
     if (parts.size() == 1)
         return ParseInt(parts[0], item.chemical) && item.chemical >= 0 && item.chemical < Biochemistry::kChemicalCount;
-    if (parts.size() != kLocusNumbers) return false;
+    if (parts.size() != kLocusNumbers)
+        return false;
     for (int i = 0; i < kLocusNumbers; ++i)
-        if (!ParseInt(parts[static_cast<size_t>(i)], item.locus[static_cast<size_t>(i)])) return false;
+        if (!ParseInt(parts[static_cast<size_t>(i)], item.locus[static_cast<size_t>(i)]))
+            return false;
     return true;
 }
 
@@ -134,7 +138,8 @@ void PrintOrgans(const Biochemistry& biochemistry) {
         std::printf("organ %d", i);
         for (int f = 0; f < Organ::kFloatValueCount; ++f)
             std::printf(" %.6f", static_cast<double>(organ.GetFloatValue(f)));
-        for (int n = 0; n < Organ::kIntegerValueCount; ++n) std::printf(" %d", organ.GetIntegerValue(n));
+        for (int n = 0; n < Organ::kIntegerValueCount; ++n)
+            std::printf(" %d", organ.GetIntegerValue(n));
         std::printf("\n");
     }
 }
@@ -142,15 +147,19 @@ void PrintOrgans(const Biochemistry& biochemistry) {
 bool ParseAction(const std::vector<std::string>& args, size_t& i, Action& action, std::vector<Item>& shown,
                  bool& showSeen) {
     action.name = args[i];
-    if (action.name == "--organs") return true;
-    if (i + 1 >= args.size()) return false;
+    if (action.name == "--organs")
+        return true;
+    if (i + 1 >= args.size())
+        return false;
     const std::string& operand = args[++i];
     if (action.name == "--show") {
-        if (showSeen) return false;
+        if (showSeen)
+            return false;
         showSeen = true;
         for (const std::string& text : Split(operand, ',')) {
             Item item;
-            if (!ParseItem(text, item)) return false;
+            if (!ParseItem(text, item))
+                return false;
             shown.push_back(item);
         }
         return true;
@@ -174,24 +183,29 @@ static int RunChem(const std::vector<std::string>& args) {
     int variant = 0;
     size_t i = 0;
     for (; i < args.size() && (args[i] == "--catalogue" || args[i] == "--sex" || args[i] == "--variant"); i += 2) {
-        if (i + 1 >= args.size()) return UsageError(kChem);
+        if (i + 1 >= args.size())
+            return UsageError(kChem);
         const std::string& value = args[i + 1];
         if (args[i] == "--catalogue")
             catalogueDirectory = value;
         else if (!ParseInt(value, args[i] == "--sex" ? sex : variant))
             return UsageError(kChem);
     }
-    if (i >= args.size()) return UsageError(kChem);
+    if (i >= args.size())
+        return UsageError(kChem);
     const std::string genomePath = args[i++];
     std::vector<Action> actions;
     std::vector<Item> shown;
     bool showSeen = false;
     for (; i < args.size(); ++i) {
         Action action;
-        if (!ParseAction(args, i, action, shown, showSeen)) return UsageError(kChem);
-        if (action.name != "--show") actions.push_back(std::move(action));
+        if (!ParseAction(args, i, action, shown, showSeen))
+            return UsageError(kChem);
+        if (action.name != "--show")
+            actions.push_back(std::move(action));
     }
-    if (actions.empty()) return UsageError(kChem);
+    if (actions.empty())
+        return UsageError(kChem);
 
     try {
         ReadInputFile(genomePath, FileKind::Genome);
@@ -212,7 +226,8 @@ static int RunChem(const std::vector<std::string>& args) {
                 for (int n = 0; n < action.count; ++n) {
                     insides.GetBiochemistry().Update();
                     std::printf("%d", ++updates);
-                    for (const Item& item : shown) std::printf(" %.6f", static_cast<double>(insides.Get(item)));
+                    for (const Item& item : shown)
+                        std::printf(" %.6f", static_cast<double>(insides.Get(item)));
                     std::printf("\n");
                 }
             } else if (action.name == "--express") {

@@ -37,8 +37,7 @@ static bool CompileOne(const std::string& source, std::string& out, Where where)
     Orderiser orderiser;
     std::unique_ptr<MacroScript> script(orderiser.Compile(source.c_str()));
     if (!script) {
-        std::printf("error %lld: %s\n", where(orderiser.GetErrorPosition()),
-                    orderiser.GetErrorText().c_str());
+        std::printf("error %lld: %s\n", where(orderiser.GetErrorPosition()), orderiser.GetErrorText().c_str());
         return false;
     }
     static const char digits[] = "0123456789abcdef";
@@ -98,7 +97,8 @@ static int Compile(const std::vector<std::string>& args) {
     for (const InstallPiece& piece : SplitInstallScript(source)) {
         if (piece.isEventScript) {
             out += "scrp";
-            for (const int number : piece.classifier) out += " " + std::to_string(number);
+            for (const int number : piece.classifier)
+                out += " " + std::to_string(number);
             out += "\n";
         } else {
             out += "install\n";

@@ -73,8 +73,8 @@ int Find(const GenomeArgs& a) {
     int sex = 1, stage = 0, variant = 0, mode = 0;
     std::vector<int> stop{-1, -1, -1};
     if (!a.Int("--sex", sex) || !a.Int("--stage", stage) || !a.Int("--variant", variant) || !a.Int("--mode", mode) ||
-        !a.Ints("--stop", stop, 3) || stage < 0 || stage > 255 || !a.OnlyOptions({"--sex", "--stage", "--variant",
-                                                                                   "--mode", "--stop"}))
+        !a.Ints("--stop", stop, 3) || stage < 0 || stage > 255 ||
+        !a.OnlyOptions({"--sex", "--stage", "--variant", "--mode", "--stop"}))
         return UsageError(kGenome);
     ReadInputFile(a.positional[0], FileKind::Genome);
     Genome genome(a.positional[0], sex, static_cast<std::uint8_t>(stage), variant, "");

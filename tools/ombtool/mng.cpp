@@ -11,9 +11,7 @@ static std::vector<Subcommand>& MngRegistry() {
     return commands;
 }
 
-MngSubcommandRegistrar::MngSubcommandRegistrar(const Subcommand& command) {
-    MngRegistry().push_back(command);
-}
+MngSubcommandRegistrar::MngSubcommandRegistrar(const Subcommand& command) { MngRegistry().push_back(command); }
 
 bool ReadFileBytes(const std::string& path, FileKind kind, std::string& bytes, std::string& why) {
     try {

@@ -26,13 +26,13 @@ static int Dump(const std::vector<std::string>& args) {
     try {
         MngFile file(path);
         script = file.ReadScript();
-        listing = "script " + std::to_string(file.GetScriptOffset()) + " " +
-                  std::to_string(file.GetScriptLength()) + "\n";
+        listing =
+            "script " + std::to_string(file.GetScriptOffset()) + " " + std::to_string(file.GetScriptLength()) + "\n";
         const std::vector<std::string> names = FindWaveNames(script);
         for (std::uint32_t index = 0; index < names.size(); ++index) {
             const MngFile::WaveEntry entry = file.ReadWaveEntry(index);
-            listing += "wave " + std::to_string(index) + " " + names[index] + " " + std::to_string(entry.offset) +
-                       " " + std::to_string(entry.size) + "\n";
+            listing += "wave " + std::to_string(index) + " " + names[index] + " " + std::to_string(entry.offset) + " " +
+                       std::to_string(entry.size) + "\n";
         }
     } catch (const File::FileException&) {
         // Its text needs the game's catalogue, which this tool does not load.

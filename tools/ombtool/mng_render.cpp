@@ -113,8 +113,8 @@ private:
 
 static int Render(const std::vector<std::string>& args);
 static const Subcommand kRender{
-    "render",
-    "mng render [--seed N] [--mood M] [--threat T] [--at TICK REQUEST]... FILE TRACK SECONDS OUT.wav", Render};
+    "render", "mng render [--seed N] [--mood M] [--threat T] [--at TICK REQUEST]... FILE TRACK SECONDS OUT.wav",
+    Render};
 static MngSubcommandRegistrar renderCommand(kRender);
 
 static int Render(const std::vector<std::string>& args) {
@@ -184,13 +184,15 @@ static int Render(const std::vector<std::string>& args) {
             return MngError(globals.messages.empty() ? ScriptErrorOf(args[i]) : globals.messages.back());
         }
         std::vector<std::string> named{track};
-        for (const TimedRequest& request : requests) named.push_back(request.request);
+        for (const TimedRequest& request : requests)
+            named.push_back(request.request);
         for (const std::string& request : named) {
             const std::string name = TrackOfFile(request, fileName);
             if (name.empty() || music.FindTrack(name) != nullptr)
                 continue;
             std::string tracks;
-            for (const auto& known : music.GetTracks()) tracks += (tracks.empty() ? "" : ", ") + known->GetName();
+            for (const auto& known : music.GetTracks())
+                tracks += (tracks.empty() ? "" : ", ") + known->GetName();
             return MngError(args[i] + " has no track " + name + " (its tracks: " + tracks + ")");
         }
         SeedRuntimeRandom(seed);
@@ -208,7 +210,8 @@ static int Render(const std::vector<std::string>& args) {
             music.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
         }
-        for (const std::string& message : globals.messages) std::fprintf(stderr, "warning: %s\n", message.c_str());
+        for (const std::string& message : globals.messages)
+            std::fprintf(stderr, "warning: %s\n", message.c_str());
     }
     if (!WriteWave(outPath, output.GetSamples()))
         return MngError("cannot write " + outPath);

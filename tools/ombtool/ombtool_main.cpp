@@ -16,9 +16,7 @@ static std::vector<Subcommand>& Registry() {
     return commands;
 }
 
-SubcommandRegistrar::SubcommandRegistrar(const Subcommand& command) {
-    Registry().push_back(command);
-}
+SubcommandRegistrar::SubcommandRegistrar(const Subcommand& command) { Registry().push_back(command); }
 
 const std::vector<Subcommand>& AllSubcommands() {
     auto& commands = Registry();

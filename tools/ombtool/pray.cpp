@@ -64,15 +64,15 @@ int Dump(const std::string& file) {
     std::string lines;
     const PrayScanResult result = WalkPrayFile(file, [&lines](std::int32_t offset, const PrayFormat::ChunkHeader& h) {
         lines += std::to_string(offset) + '\t' + Escaped(h.Type()) + '\t' + Escaped(h.Name()) + '\t' +
-                 std::to_string(h.StoredSize()) + '\t' + std::to_string(h.Size()) + '\t' +
-                 std::to_string(h.Flags()) + '\n';
+                 std::to_string(h.StoredSize()) + '\t' + std::to_string(h.Size()) + '\t' + std::to_string(h.Flags()) +
+                 '\n';
     });
     switch (result) {
-    case PrayScanResult::Walked:
-        std::fwrite(lines.data(), 1, lines.size(), stdout);
-        return kOk;
+    case PrayScanResult::Walked: std::fwrite(lines.data(), 1, lines.size(), stdout); return kOk;
     case PrayScanResult::CannotOpen: std::fprintf(stderr, "cannot open %s\n", file.c_str()); break;
-    case PrayScanResult::NotPrayFile: std::fprintf(stderr, "%s is not a PRAY file: it does not begin with PRAY\n", file.c_str()); break;
+    case PrayScanResult::NotPrayFile:
+        std::fprintf(stderr, "%s is not a PRAY file: it does not begin with PRAY\n", file.c_str());
+        break;
     case PrayScanResult::BadStoredSize: std::fprintf(stderr, "%s holds a bad stored size\n", file.c_str()); break;
     }
     return kReportedError;

@@ -62,12 +62,9 @@ int Request(const std::vector<std::string>& args) {
         std::fflush(stdout);
         return outcome.resultCode == 0 ? kOk : kReportedError;
     case Status::TooLarge:
-    case Status::Failed:
-        std::fprintf(stderr, "ombtool request: %s\n", outcome.error.c_str());
-        return kReportedError;
+    case Status::Failed: std::fprintf(stderr, "ombtool request: %s\n", outcome.error.c_str()); return kReportedError;
     case Status::BadName:
-    case Status::NoAnswer:
-        break;
+    case Status::NoAnswer: break;
     }
     std::fprintf(stderr, "ombtool request: %s\n", outcome.error.c_str());
     return kUsage;

@@ -34,8 +34,8 @@
 namespace ombtool {
 
 static int RunSound(const std::vector<std::string>& args);
-static const Subcommand kSound{
-    "sound", "sound render [--catalogue DIR] [--cache KB] SOUNDS TICKS OUT.wav [EVENTS]", RunSound};
+static const Subcommand kSound{"sound", "sound render [--catalogue DIR] [--cache KB] SOUNDS TICKS OUT.wav [EVENTS]",
+                               RunSound};
 static SubcommandRegistrar soundCommand(kSound);
 
 namespace {
@@ -62,26 +62,32 @@ struct OpShape {
     int numbers;
 };
 constexpr OpShape kShapes[] = {
-    {"effect", true, 3}, {"controlled", true, 3}, {"update", false, 3}, {"stop", false, 2},
-    {"volume", false, 1}, {"mute", false, 0},     {"unmute", false, 0},
+    {"effect", true, 3},  {"controlled", true, 3}, {"update", false, 3}, {"stop", false, 2},
+    {"volume", false, 1}, {"mute", false, 0},      {"unmute", false, 0},
 };
 
 bool ParseEvent(const std::string& line, Event& event) {
     std::istringstream in(line);
     std::vector<std::string> words;
-    for (std::string word; in >> word;) words.push_back(word);
-    if (words.size() < 2 || !ParseInt(words[0], event.tick)) return false;
+    for (std::string word; in >> word;)
+        words.push_back(word);
+    if (words.size() < 2 || !ParseInt(words[0], event.tick))
+        return false;
     event.op = words[1];
     for (const OpShape& shape : kShapes) {
-        if (event.op != shape.op) continue;
+        if (event.op != shape.op)
+            continue;
         std::size_t next = 2;
         if (shape.named) {
-            if (words.size() < 3) return false;
+            if (words.size() < 3)
+                return false;
             event.name = words[next++];
         }
-        if (words.size() != next + static_cast<std::size_t>(shape.numbers)) return false;
+        if (words.size() != next + static_cast<std::size_t>(shape.numbers))
+            return false;
         for (int i = 0; i < shape.numbers; ++i)
-            if (!ParseInt(words[next + i], event.numbers[i])) return false;
+            if (!ParseInt(words[next + i], event.numbers[i]))
+                return false;
         return true;
     }
     return false;
@@ -127,7 +133,8 @@ int Render(const std::vector<std::string>& args) {
     }
     const std::size_t positional = args.size() - i;
     int ticks = 0;
-    if (positional < 3 || positional > 4 || !ParseInt(args[i + 1], ticks) || ticks < 0) return UsageError(kSound);
+    if (positional < 3 || positional > 4 || !ParseInt(args[i + 1], ticks) || ticks < 0)
+        return UsageError(kSound);
     const std::string soundsDirectory = args[i];
     const std::string outPath = args[i + 2];
 
@@ -156,9 +163,10 @@ int Render(const std::vector<std::string>& args) {
         int lineNumber = 0;
         for (std::string line; std::getline(in, line);) {
             ++lineNumber;
-            if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+            if (line.find_first_not_of(" \t\r") == std::string::npos)
+                continue;
             Event event;
-            const bool flagsOk = !ParseEvent(line, event) ? false
+            const bool flagsOk = !ParseEvent(line, event)   ? false
                                  : event.op == "controlled" ? IsFlag(event.numbers[2])
                                  : event.op == "stop"       ? IsFlag(event.numbers[1])
                                                             : true;
@@ -184,7 +192,8 @@ int Render(const std::vector<std::string>& args) {
         manager.SetMaxCacheSize(cacheKilobytes);
         std::size_t next = 0;
         for (int tick = 0; tick < ticks; ++tick) {
-            for (; next < events.size() && events[next].tick == tick; ++next) failures += RunEvent(manager, events[next]) != SoundManager::kDone;
+            for (; next < events.size() && events[next].tick == tick; ++next)
+                failures += RunEvent(manager, events[next]) != SoundManager::kDone;
             manager.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
         }
@@ -204,7 +213,8 @@ int Render(const std::vector<std::string>& args) {
 }  // namespace
 
 static int RunSound(const std::vector<std::string>& args) {
-    if (args.empty() || args[0] != "render") return UsageError(kSound);
+    if (args.empty() || args[0] != "render")
+        return UsageError(kSound);
     return Render(args);
 }
 

@@ -30,7 +30,8 @@
 namespace ombtool {
 
 static int RunSprite(const std::vector<std::string>& args);
-static const Subcommand kSprite{"sprite", "sprite dump FILE | sprite convert FILE 555|565 | sprite png FILE INDEX OUT", RunSprite};
+static const Subcommand kSprite{"sprite", "sprite dump FILE | sprite convert FILE 555|565 | sprite png FILE INDEX OUT",
+                                RunSprite};
 static SubcommandRegistrar spriteCommand(kSprite);
 
 namespace {
@@ -83,7 +84,8 @@ void OpenChecked(const std::string& path, CheckedFile& checked) {
         return;
     }
     const SpriteFileVerdict verdict = CheckSpriteFile(checked.kind, checked.file.GetData(), checked.file.GetSize());
-    if (!verdict.IsUsable()) checked.error = RefusalText(path, verdict);
+    if (!verdict.IsUsable())
+        checked.error = RefusalText(path, verdict);
 }
 
 void AppendPixelRows(std::string& out, const std::uint16_t* pixels, int width, int height) {
@@ -119,7 +121,8 @@ std::vector<Image> ReadRunLength(MemoryMappedFile& file, int count) {
             for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
                 const int run = tag >> 1;
                 if (tag & 1)
-                    for (int k = 0; k < run; ++k) row[x + k] = *at++;
+                    for (int k = 0; k < run; ++k)
+                        row[x + k] = *at++;
                 x += run;
             }
         }
@@ -131,7 +134,8 @@ std::vector<Image> ReadRunLength(MemoryMappedFile& file, int count) {
 // Plain sprites or tiles from the cursor.
 std::vector<Image> ReadPlain(MemoryMappedFile& file, int count) {
     std::vector<Bitmap> sprites(static_cast<std::size_t>(count));
-    for (Bitmap& sprite : sprites) sprite.ReadHeaderFromMappedFile(file);
+    for (Bitmap& sprite : sprites)
+        sprite.ReadHeaderFromMappedFile(file);
     std::vector<Image> images;
     for (Bitmap& sprite : sprites) {
         sprite.AttachToMappedFile(file);
@@ -144,8 +148,8 @@ std::vector<Image> ReadPlain(MemoryMappedFile& file, int count) {
 
 void DumpImages(const std::vector<Image>& images, std::string& out) {
     for (std::size_t i = 0; i < images.size(); ++i) {
-        out += std::to_string(i) + " " + std::to_string(images[i].width) + "x" + std::to_string(images[i].height) +
-               "\n";
+        out +=
+            std::to_string(i) + " " + std::to_string(images[i].width) + "x" + std::to_string(images[i].height) + "\n";
         AppendPixelRows(out, images[i].pixels.data(), images[i].width, images[i].height);
     }
 }
@@ -188,9 +192,12 @@ int Dump(const std::string& path) {
 
 int Convert(const std::string& path, const std::string& formatName) {
     int format = 0;
-    if (formatName == "555") format = kPixelFormat555;
-    else if (formatName == "565") format = kPixelFormat565;
-    else return UsageError(kSprite);
+    if (formatName == "555")
+        format = kPixelFormat555;
+    else if (formatName == "565")
+        format = kPixelFormat565;
+    else
+        return UsageError(kSprite);
     {
         CheckedFile checked;
         OpenChecked(path, checked);
@@ -200,8 +207,10 @@ int Convert(const std::string& path, const std::string& formatName) {
         }
     }
     const char* suffix = ".tmp.s16";
-    if (SpriteFileKindOf(path) == SpriteFileKind::RunLength) suffix = ".tmp.c16";
-    else if (SpriteFileKindOf(path) == SpriteFileKind::Tiles) suffix = ".tmp.blk";
+    if (SpriteFileKindOf(path) == SpriteFileKind::RunLength)
+        suffix = ".tmp.c16";
+    else if (SpriteFileKindOf(path) == SpriteFileKind::Tiles)
+        suffix = ".tmp.blk";
     if (!theDisplayEngine().ConvertSpriteFile(path, path + suffix, format)) {
         std::fprintf(stderr, "%s could not be converted\n", path.c_str());
         return kReportedError;
@@ -252,7 +261,8 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
     std::vector<std::uint8_t> rgb;
     rgb.reserve(static_cast<std::size_t>(width) * height * 3);
     const std::uint16_t* pixels = image.pixels.data();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) AppendRgb(rgb, pixels[i], format);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i)
+        AppendRgb(rgb, pixels[i], format);
     const std::string png = MakePng(width, height, rgb);
     std::ofstream out(outPath, std::ios::binary);
     out << png;
@@ -264,7 +274,7 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
     return kOk;
 }
 
-} // namespace
+}  // namespace
 
 static int RunSprite(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "dump") {

@@ -25,7 +25,8 @@ std::string SoundName(int token) {
     std::string name;
     for (int i = 0; i < 4; ++i) {
         const char c = static_cast<char>((static_cast<std::uint32_t>(token) >> (8 * i)) & 0xFF);
-        if (c == '\0') break;
+        if (c == '\0')
+            break;
         name += c;
     }
     return name;
@@ -39,7 +40,8 @@ static int RunVoice(const std::vector<std::string>& args) {
         catalogueDirectory = args[1];
         i = 2;
     }
-    if (args.size() - i != 2) return UsageError(kVoice);
+    if (args.size() - i != 2)
+        return UsageError(kVoice);
     const std::string& voiceName = args[i];
     const std::string& text = args[i + 1];
     Voice voice;
@@ -55,9 +57,11 @@ static int RunVoice(const std::vector<std::string>& args) {
         std::fprintf(stderr, "error: %s\n", e.what());
         return kReportedError;
     }
-    if (!voice.BeginSentence(text)) return kOk;
+    if (!voice.BeginSentence(text))
+        return kOk;
     int sound = 0, delay = 0;
-    while (voice.GetNextSyllable(sound, delay)) std::printf("%s %d\n", SoundName(sound).c_str(), delay);
+    while (voice.GetNextSyllable(sound, delay))
+        std::printf("%s %d\n", SoundName(sound).c_str(), delay);
     return kOk;
 }
 
