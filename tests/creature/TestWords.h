@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "agents/AgentHandleInline.h"
 #include "agentvalues/AgentHandle.h"
 #include "creature/LinguisticFaculty.h"
 
