@@ -130,13 +130,13 @@ void SimpleAgent::MoveTo(float x, float y) {
     const uint32_t xBits = std::bit_cast<uint32_t>(x);
     const uint32_t yBits = std::bit_cast<uint32_t>(y);
     const IntPoint& at = image->GetPosition();
-    if (xBits == myPlacedXBits && yBits == myPlacedYBits && at.x == myPlacedX && at.y == myPlacedY)
+    if (xBits == m_placedXBits && yBits == m_placedYBits && at.x == m_placedX && at.y == m_placedY)
         return;
-    myPlacedXBits = xBits;
-    myPlacedYBits = yBits;
-    myPlacedX = Rounded(x);
-    myPlacedY = Rounded(y);
-    image->SetPosition(myPlacedX, myPlacedY);
+    m_placedXBits = xBits;
+    m_placedYBits = yBits;
+    m_placedX = Rounded(x);
+    m_placedY = Rounded(y);
+    image->SetPosition(m_placedX, m_placedY);
 }
 
 int SimpleAgent::GetPlane(int part) { return image ? image->GetPlane() : 0; }

@@ -20,24 +20,24 @@ AgentManager& theAgentManager() {
     return manager;
 }
 
-AgentManager::AgentManager() { std::fill(std::begin(myCACategories), std::end(myCACategories), -1); }
+AgentManager::AgentManager() { std::fill(std::begin(m_cACategories), std::end(m_cACategories), -1); }
 
 AgentManager::~AgentManager() = default;
 
 int AgentManager::NextUniqueId() {
     // After a wrap, ids of agents still registered are passed over.
     do {
-        myLastUniqueId = myLastUniqueId == std::numeric_limits<int>::max() ? 1 : myLastUniqueId + 1;
-    } while (myAgentsById.count(myLastUniqueId) != 0);
-    return myLastUniqueId;
+        m_lastUniqueId = m_lastUniqueId == std::numeric_limits<int>::max() ? 1 : m_lastUniqueId + 1;
+    } while (m_agentsById.count(m_lastUniqueId) != 0);
+    return m_lastUniqueId;
 }
 
 void AgentManager::IndexAgent(const AgentHandle& agent, int id) {
-    myAgents.push_front(agent);
-    myAgentsById[id] = myAgents.begin();
+    m_agents.push_front(agent);
+    m_agentsById[id] = m_agents.begin();
     const Classifier key = agent.GetAgentPointer()->classifier;
-    myClassifierEntriesById[id] = myAgentsByClassifier.emplace(key, agent);
-    myClassifierOrder.MarkChanged();
+    m_classifierEntriesById[id] = m_agentsByClassifier.emplace(key, agent);
+    m_classifierOrder.MarkChanged();
 }
 
 template <class Build>
@@ -129,13 +129,13 @@ void AgentManager::RegisterAgent(AgentHandle& agent) {
     IndexAgent(agent, id);
     agent.GetAgentPointer()->uniqueId = id;
     if (agent.IsCreature())
-        myCreatures.push_back(agent);
+        m_creatures.push_back(agent);
 }
 
 void AgentManager::RegisterCreature(AgentHandle& creature) {
     if (!creature.IsCreature())
         return;
-    myCreatures.push_back(creature);
+    m_creatures.push_back(creature);
     IndexAgent(creature, creature.GetAgentPointer()->uniqueId);
 }
 
@@ -144,51 +144,51 @@ void AgentManager::KillAgent(AgentHandle& agent) {
         return;
     Agent& dying = *agent.GetAgentPointer();
     if (agent.IsCreature()) {
-        auto creature = std::find(myCreatures.begin(), myCreatures.end(), agent);
-        if (creature != myCreatures.end())
-            myCreatures.erase(creature);
+        auto creature = std::find(m_creatures.begin(), m_creatures.end(), agent);
+        if (creature != m_creatures.end())
+            m_creatures.erase(creature);
         World* world = theAppHost().GetWorld();
         if (world && world->GetSelectedCreature() == agent)
             world->SetSelectedCreature(AgentHandle());
     }
     // An agent that was never registered has no index entries to take out.
-    const auto byId = myAgentsById.find(dying.uniqueId);
-    const auto classifierEntry = myClassifierEntriesById.find(dying.uniqueId);
-    if (classifierEntry != myClassifierEntriesById.end()) {
-        myAgentsByClassifier.erase(classifierEntry->second);
-        myClassifierEntriesById.erase(classifierEntry);
-        myClassifierOrder.MarkChanged();
+    const auto byId = m_agentsById.find(dying.uniqueId);
+    const auto classifierEntry = m_classifierEntriesById.find(dying.uniqueId);
+    if (classifierEntry != m_classifierEntriesById.end()) {
+        m_agentsByClassifier.erase(classifierEntry->second);
+        m_classifierEntriesById.erase(classifierEntry);
+        m_classifierOrder.MarkChanged();
     }
-    const bool listed = byId != myAgentsById.end() && *byId->second == agent;
+    const bool listed = byId != m_agentsById.end() && *byId->second == agent;
     if (listed)
-        myRemovals.push_back(byId);
+        m_removals.push_back(byId);
     dying.Kill();
     if (listed)
         *byId->second = AgentHandle();
 }
 
 void AgentManager::KillAllAgents() {
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         AgentHandle agent = entry;
         if (agent.IsValid() && !agent.IsPointerAgent())
             KillAgent(agent);
     }
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         AgentHandle agent = entry;
         if (agent.IsValid())
             KillAgent(agent);
     }
     RemoveKilledAgents();
     // A creature killed past the manager left its handle here; with every agent gone none may stay.
-    myCreatures.clear();
+    m_creatures.clear();
 }
 
 void AgentManager::RemoveKilledAgents() {
-    for (IdIndex::iterator entry : myRemovals) {
-        myAgents.erase(entry->second);
-        myAgentsById.erase(entry);
+    for (IdIndex::iterator entry : m_removals) {
+        m_agents.erase(entry->second);
+        m_agentsById.erase(entry);
     }
-    myRemovals.clear();
+    m_removals.clear();
 }
 
 int AgentManager::ChooseCreaturePlane(AgentHandle& creature) {
@@ -197,7 +197,7 @@ int AgentManager::ChooseCreaturePlane(AgentHandle& creature) {
     for (int draw = 0; draw < kCreaturePlaneDraws; ++draw) {
         candidate = kLowestCreaturePlane + RandomInt(0, kCreaturePlaneSpread - 1);
         bool free = true;
-        for (AgentHandle& other : myCreatures) {
+        for (AgentHandle& other : m_creatures) {
             if (other == creature)
                 continue;
             AgentHandle held = other;
@@ -216,7 +216,7 @@ int AgentManager::ChooseCreaturePlane(AgentHandle& creature) {
 }
 
 AgentHandle AgentManager::GetCreatureByIndex(unsigned index) {
-    if (index >= myCreatures.size())
+    if (index >= m_creatures.size())
         return AgentHandle::NullHandle;
-    return myCreatures[index];
+    return m_creatures[index];
 }

@@ -55,10 +55,10 @@ public:
     // selected, not a dreaming baby): their number, their lowest health as
     // 0-255 (255 when none) and their mean mood and threat (0 when none).
     void GetCreatureMusicStatistics(unsigned& count, unsigned& lowest, float& mood, float& threat);
-    size_t GetCreatureCount() const { return myCreatures.size(); }
+    size_t GetCreatureCount() const { return m_creatures.size(); }
     // The registered creatures read in place, without counting a handle on
     // each: a handle to one killed since may name a garbaged agent.
-    std::span<const AgentHandle> GetCreatures() const { return myCreatures; }
+    std::span<const AgentHandle> GetCreatures() const { return m_creatures; }
 
     // The per-tick pass and broadcast scripts. The pass first runs the
     // calls queued since the last one (RunQueuedScripts).
@@ -75,7 +75,7 @@ public:
     void QueueScript(int event, const AgentHandle& from, const std::string& text, const AgentHandle& agent);
     void QueueScript(int event, const AgentHandle& from, const std::string& text, int value);
     // Forgets the queued calls (those of a world that was refused).
-    void DropQueuedScripts() { RecycleScriptCalls(myPendingScriptCalls); }
+    void DropQueuedScripts() { RecycleScriptCalls(m_pendingScriptCalls); }
 
     // Searches.
     AgentHandle FindAgentByUniqueId(int id);
@@ -110,16 +110,16 @@ public:
     bool Read(OmbrelianArchive& archive);
 
     // The profiler's totals.
-    int GetProfiledUpdateCount() const { return myProfiledUpdateCount; }
-    double GetProfiledTickRateSum() const { return myProfiledTickRateSum; }
+    int GetProfiledUpdateCount() const { return m_profiledUpdateCount; }
+    double GetProfiledTickRateSum() const { return m_profiledTickRateSum; }
     // Zeroes the totals and every agent's own.
     void ClearProfile();
 
-    int GetLastUniqueId() const { return myLastUniqueId; }
-    void SetLastUniqueId(int id) { myLastUniqueId = id; }
+    int GetLastUniqueId() const { return m_lastUniqueId; }
+    void SetLastUniqueId(int id) { m_lastUniqueId = id; }
     // Number of entries of the agent list, killed ones awaiting removal
     // included.
-    size_t GetListedCount() const { return myAgents.size(); }
+    size_t GetListedCount() const { return m_agents.size(); }
 
 private:
     // The list's entries come from a pool of their own, side by side in
@@ -161,23 +161,23 @@ private:
     // Keeps the entries of calls that have run as spares, holding no agent.
     void RecycleScriptCalls(std::list<PendingScriptCall>& calls);
 
-    std::list<PendingScriptCall> myPendingScriptCalls;
-    std::list<PendingScriptCall> mySpareScriptCalls;
+    std::list<PendingScriptCall> m_pendingScriptCalls;
+    std::list<PendingScriptCall> m_spareScriptCalls;
     // More spares than this would only be memory held after a burst.
     static constexpr std::size_t kMostSpareScriptCalls = 64;
     // Declared before the list: it outlives the entries it hands out.
-    std::pmr::unsynchronized_pool_resource myAgentEntries;
-    AgentList myAgents{&myAgentEntries};
-    IdIndex myAgentsById;
-    ClassifierIndex myAgentsByClassifier;
-    std::map<int, ClassifierIndex::iterator> myClassifierEntriesById;
-    ClassifierOrder myClassifierOrder;
-    std::vector<AgentHandle> myCreatures;
-    std::vector<IdIndex::iterator> myRemovals;
-    int myCACategories[kCAChannelCount];
-    int myLastUniqueId = 1;
-    int myProfiledUpdateCount = 0;
-    double myProfiledTickRateSum = 0.0;
+    std::pmr::unsynchronized_pool_resource m_agentEntries;
+    AgentList m_agents{&m_agentEntries};
+    IdIndex m_agentsById;
+    ClassifierIndex m_agentsByClassifier;
+    std::map<int, ClassifierIndex::iterator> m_classifierEntriesById;
+    ClassifierOrder m_classifierOrder;
+    std::vector<AgentHandle> m_creatures;
+    std::vector<IdIndex::iterator> m_removals;
+    int m_cACategories[kCAChannelCount];
+    int m_lastUniqueId = 1;
+    int m_profiledUpdateCount = 0;
+    double m_profiledTickRateSum = 0.0;
 };
 
 // The one agent manager, built on first use.

@@ -22,9 +22,9 @@ int32_t ReadInt(OmbrelianArchive& archive) {
 }  // namespace
 
 bool AgentManager::Write(OmbrelianArchive& archive) {
-    archive.WriteInt32(static_cast<int32_t>(myAgents.size()));
-    theScriptHost().SetProgressSteps(static_cast<int>(myAgents.size()));
-    for (AgentHandle& agent : myAgents) {
+    archive.WriteInt32(static_cast<int32_t>(m_agents.size()));
+    theScriptHost().SetProgressSteps(static_cast<int>(m_agents.size()));
+    for (AgentHandle& agent : m_agents) {
         if (agent.IsValid()) {
             archive.WriteInt32(static_cast<int32_t>(agent.GetAgentPointer()->uniqueId));
             WriteAgentHandle(archive, agent);
@@ -33,14 +33,14 @@ bool AgentManager::Write(OmbrelianArchive& archive) {
         }
         theScriptHost().AdvanceProgress();
     }
-    for (int category : myCACategories)
+    for (int category : m_cACategories)
         archive.WriteInt32(static_cast<int32_t>(category));
-    archive.WriteInt32(static_cast<int32_t>(myCreatures.size()));
-    for (AgentHandle& creature : myCreatures)
+    archive.WriteInt32(static_cast<int32_t>(m_creatures.size()));
+    for (AgentHandle& creature : m_creatures)
         WriteAgentHandle(archive, creature);
-    archive.WriteInt32(static_cast<int32_t>(myLastUniqueId));
-    archive.WriteInt32(static_cast<int32_t>(myPendingScriptCalls.size()));
-    for (PendingScriptCall& call : myPendingScriptCalls) {
+    archive.WriteInt32(static_cast<int32_t>(m_lastUniqueId));
+    archive.WriteInt32(static_cast<int32_t>(m_pendingScriptCalls.size()));
+    for (PendingScriptCall& call : m_pendingScriptCalls) {
         archive.WriteInt32(static_cast<int32_t>(call.event));
         WriteAgentHandle(archive, call.from);
         call.p1.Write(archive);
@@ -64,10 +64,10 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
             if (agent.IsValid()) {
                 // One entry per id and per agent: a second one would leave
                 // the indexes pointing at a list entry that is gone.
-                if (id <= 0 || myAgentsById.count(id) != 0)
+                if (id <= 0 || m_agentsById.count(id) != 0)
                     return false;
-                const auto listed = myAgentsById.find(agent.GetAgentPointer()->uniqueId);
-                if (listed != myAgentsById.end() && *listed->second == agent)
+                const auto listed = m_agentsById.find(agent.GetAgentPointer()->uniqueId);
+                if (listed != m_agentsById.end() && *listed->second == agent)
                     return false;
                 agent.GetAgentPointer()->uniqueId = id;
                 IndexAgent(agent, id);
@@ -77,31 +77,31 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
         }
         theScriptHost().AdvanceProgress();
     }
-    for (int& category : myCACategories)
+    for (int& category : m_cACategories)
         category = ReadInt(archive);
     const int32_t creatures = ReadInt(archive);
     if (creatures < 0)
         return false;
-    myCreatures.clear();
+    m_creatures.clear();
     for (int32_t i = 0; i < creatures; ++i) {
         AgentHandle creature;
         ReadAgentHandle(archive, creature);
         if (creature.IsValid() && !creature.IsCreature())
             return false;
-        myCreatures.push_back(creature);
+        m_creatures.push_back(creature);
     }
-    myLastUniqueId = ReadInt(archive);
+    m_lastUniqueId = ReadInt(archive);
     const int32_t calls = ReadInt(archive);
     if (calls < 0)
         return false;
     for (int32_t i = 0; i < calls; ++i) {
-        PendingScriptCall& call = myPendingScriptCalls.emplace_back();
+        PendingScriptCall& call = m_pendingScriptCalls.emplace_back();
         call.event = ReadInt(archive);
         ReadAgentHandle(archive, call.from);
         if (!call.p1.Read(archive) || !call.p2.Read(archive))
             return false;
     }
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         AgentHandle agent = entry;
         if (agent.IsValid() && agent.GetAgentPointer()->toBeKilled)
             KillAgent(agent);

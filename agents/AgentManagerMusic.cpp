@@ -18,7 +18,7 @@ void AgentManager::GetCreatureMusicStatistics(unsigned& count, unsigned& lowest,
     lowest = kNoHealth;
     mood = 0.0f;
     threat = 0.0f;
-    for (AgentHandle& handle : myCreatures) {
+    for (AgentHandle& handle : m_creatures) {
         if (!handle.IsValid() || !handle.IsCreature())
             continue;
         Creature& creature = handle.GetCreature();

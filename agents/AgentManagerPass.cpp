@@ -88,7 +88,7 @@ constexpr uint32_t kEventBits = 0xFFFF;
 
 void AgentManager::RunQueuedScripts() {
     std::list<PendingScriptCall> calls;
-    calls.swap(myPendingScriptCalls);
+    calls.swap(m_pendingScriptCalls);
     for (const PendingScriptCall& call : calls)
         ExecuteScriptOnAllAgents(call.event, call.from, call.p1, call.p2);
     RecycleScriptCalls(calls);
@@ -104,8 +104,8 @@ void AgentManager::UpdateAllAgents() {
         // again.
         int64_t start = 0;
         bool startKnown = false;
-        for (auto entry = myAgents.begin(); entry != myAgents.end(); ++entry) {
-            PrefetchAhead(entry, myAgents.end());
+        for (auto entry = m_agents.begin(); entry != m_agents.end(); ++entry) {
+            PrefetchAhead(entry, m_agents.end());
             // Held for its own update only: the count taken and given back
             // touches one agent, not the last one as well. A garbaged agent
             // is not taken.
@@ -144,15 +144,15 @@ void AgentManager::UpdateAllAgents() {
                 KillAgent(agent);
             agent.ReleaseInPlace();
         }
-        ++myProfiledUpdateCount;
-        myProfiledTickRateSum += theAppHost().GetTickRateFactor();
+        ++m_profiledUpdateCount;
+        m_profiledTickRateSum += theAppHost().GetTickRateFactor();
     }
 }
 
 void AgentManager::ExecuteScriptOnAllAgents(int event, const AgentHandle& from, const SKIVVar& p1, const SKIVVar& p2) {
     RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
     AgentHandle agent;
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         agent = entry;
         if (!agent.IsValid())
             continue;
@@ -177,11 +177,11 @@ void AgentManager::QueueScript(int event, const AgentHandle& from, const std::st
 }
 
 AgentManager::PendingScriptCall& AgentManager::AppendScriptCall(int event, const AgentHandle& from) {
-    if (mySpareScriptCalls.empty())
-        myPendingScriptCalls.emplace_back();
+    if (m_spareScriptCalls.empty())
+        m_pendingScriptCalls.emplace_back();
     else
-        myPendingScriptCalls.splice(myPendingScriptCalls.end(), mySpareScriptCalls, mySpareScriptCalls.begin());
-    PendingScriptCall& call = myPendingScriptCalls.back();
+        m_pendingScriptCalls.splice(m_pendingScriptCalls.end(), m_spareScriptCalls, m_spareScriptCalls.begin());
+    PendingScriptCall& call = m_pendingScriptCalls.back();
     call.event = event;
     call.from = from;
     return call;
@@ -195,9 +195,9 @@ void AgentManager::RecycleScriptCalls(std::list<PendingScriptCall>& calls) {
                 parameter->SetInteger(0);
         }
     }
-    mySpareScriptCalls.splice(mySpareScriptCalls.end(), calls);
-    while (mySpareScriptCalls.size() > kMostSpareScriptCalls)
-        mySpareScriptCalls.pop_back();
+    m_spareScriptCalls.splice(m_spareScriptCalls.end(), calls);
+    while (m_spareScriptCalls.size() > kMostSpareScriptCalls)
+        m_spareScriptCalls.pop_back();
 }
 
 void AgentManager::QueueScript(int event, const AgentHandle& from, const std::string& p1, int p2) {
@@ -207,8 +207,8 @@ void AgentManager::QueueScript(int event, const AgentHandle& from, const std::st
 }
 
 AgentHandle AgentManager::FindAgentByUniqueId(int id) {
-    const auto found = myAgentsById.find(id);
-    if (found == myAgentsById.end())
+    const auto found = m_agentsById.find(id);
+    if (found == m_agentsById.end())
         return AgentHandle::NullHandle;
     AgentHandle agent = *found->second;
     if (!agent.IsValid())
@@ -238,13 +238,13 @@ std::span<const ClassifierOrder::Entry> AgentManager::IndexedMatches(const Class
         else if (family != UINT32_MAX)
             before.emplace(family + 1, 0, 0, 0);
     } else
-        return myClassifierOrder.Through(myAgentsByClassifier, pattern, pattern);
-    return myClassifierOrder.Between(myAgentsByClassifier, pattern, before ? &*before : nullptr);
+        return m_classifierOrder.Through(m_agentsByClassifier, pattern, pattern);
+    return m_classifierOrder.Between(m_agentsByClassifier, pattern, before ? &*before : nullptr);
 }
 
 void AgentManager::FindAgentsByClassifier(std::vector<AgentHandle>& agents, const Classifier& pattern) {
     if (!IndexServes(pattern)) {
-        for (AgentHandle& entry : myAgents) {
+        for (AgentHandle& entry : m_agents) {
             AgentHandle agent = entry;
             if (agent.IsValid() && agent.GetAgentPointer()->classifier.Matches(pattern, true, true, true, false))
                 agents.push_back(agent);
@@ -332,7 +332,7 @@ AgentHandle AgentManager::FindPreviousAgent(AgentHandle& current, const Classifi
 AgentHandle AgentManager::FindCreatureByMoniker(const std::string& moniker) {
     if (moniker.empty())
         return AgentHandle::NullHandle;
-    for (AgentHandle& entry : myCreatures) {
+    for (AgentHandle& entry : m_creatures) {
         AgentHandle creature = entry;
         if (creature.IsValid() && creature.GetAgentPointer()->genomeStore.SlotHolds(0, moniker))
             return creature;
@@ -343,7 +343,7 @@ AgentHandle AgentManager::FindCreatureByMoniker(const std::string& moniker) {
 AgentHandle AgentManager::FindAgentByMoniker(const std::string& moniker) {
     if (moniker.empty())
         return AgentHandle::NullHandle;
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         AgentHandle agent = entry;
         if (!agent.IsValid())
             continue;
@@ -375,14 +375,14 @@ AgentHandle AgentManager::FindHighestAt(Candidates& candidates, Test test) {
 
 AgentHandle AgentManager::FindAgentAt(const Vector2D& point, AgentHandle& exclude, int attributeMask,
                                       int attributeValue) {
-    return FindHighestAt(myAgents, [&](AgentHandle& agent) {
+    return FindHighestAt(m_agents, [&](AgentHandle& agent) {
         Agent& candidate = *agent.GetAgentPointer();
         return agent != exclude && (candidate.attributes & attributeMask) == attributeValue && candidate.HitTest(point);
     });
 }
 
 AgentHandle AgentManager::FindCreatureAt(AgentHandle& exclude, const Vector2D& point) {
-    return FindHighestAt(myCreatures, [&](AgentHandle& agent) {
+    return FindHighestAt(m_creatures, [&](AgentHandle& agent) {
         Agent& candidate = *agent.GetAgentPointer();
         const Vector2D& at = candidate.position;
         return agent != exclude && at.x <= point.x && point.x <= at.x + candidate.width && at.y <= point.y &&
@@ -391,7 +391,7 @@ AgentHandle AgentManager::FindCreatureAt(AgentHandle& exclude, const Vector2D& p
 }
 
 AgentHandle AgentManager::FindNonPointerAgentAt(AgentHandle& exclude, const Vector2D& point) {
-    return FindHighestAt(myAgents, [&](AgentHandle& agent) {
+    return FindHighestAt(m_agents, [&](AgentHandle& agent) {
         return !agent.IsPointerAgent() && agent != exclude && agent.GetAgentPointer()->HitTest(point);
     });
 }
@@ -407,35 +407,35 @@ bool AgentManager::SetCategoryForCA(int channel, const Classifier& classifier) {
     // A navigable channel marks where its category is, so no other channel
     // may carry that category beside it.
     for (int other = 0; other < kCAChannelCount; ++other) {
-        if (other != channel && myCACategories[other] == category && Map::IsNavigableCA(other))
+        if (other != channel && m_cACategories[other] == category && Map::IsNavigableCA(other))
             return false;
     }
-    myCACategories[channel] = category;
+    m_cACategories[channel] = category;
     return true;
 }
 
 int AgentManager::GetCategoryForCA(int channel) const {
     if (channel < 0 || channel >= kCAChannelCount)
         return -1;
-    return myCACategories[channel];
+    return m_cACategories[channel];
 }
 
 int AgentManager::FindCAForCategory(int category) const {
     for (int channel = 0; channel < kCAChannelCount; ++channel) {
-        if (myCACategories[channel] == category)
+        if (m_cACategories[channel] == category)
             return channel;
     }
     return -1;
 }
 
 void AgentManager::ClearProfile() {
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         AgentHandle agent = entry;
         if (agent.IsValid()) {
             agent.GetAgentPointer()->profileTime = 0;
             agent.GetAgentPointer()->profileCount = 0;
         }
     }
-    myProfiledUpdateCount = 0;
-    myProfiledTickRateSum = 0.0;
+    m_profiledUpdateCount = 0;
+    m_profiledTickRateSum = 0.0;
 }

@@ -15,7 +15,7 @@ AgentHandle AgentManager::FindVehicleForDrop(AgentHandle& agent, AgentHandle& ex
     const float cy = dropped.position.y + h / 2.0f;
     AgentHandle best;
     uint32_t bestPlane = 0;
-    for (AgentHandle& entry : myAgents) {
+    for (AgentHandle& entry : m_agents) {
         if (!entry.IsVehicle() || entry == exclude)
             continue;
         Vehicle& vehicle = *static_cast<Vehicle*>(entry.GetAgentPointer());

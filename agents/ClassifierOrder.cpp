@@ -5,26 +5,26 @@
 #include "agents/Agent.h"
 
 const std::vector<ClassifierOrder::Entry>& ClassifierOrder::Current(const Index& index) {
-    if (myChanged) {
-        myEntries.clear();
-        myEntries.reserve(index.size());
+    if (m_changed) {
+        m_entries.clear();
+        m_entries.reserve(index.size());
         for (const auto& [key, handle] : index)
-            myEntries.push_back(Entry{&key, &handle, handle.GetAgentPointer()});
-        myChanged = false;
+            m_entries.push_back(Entry{&key, &handle, handle.GetAgentPointer()});
+        m_changed = false;
     }
-    return myEntries;
+    return m_entries;
 }
 
 std::size_t ClassifierOrder::LowerBound(const Classifier& key) const {
-    const auto at = std::lower_bound(myEntries.begin(), myEntries.end(), key,
+    const auto at = std::lower_bound(m_entries.begin(), m_entries.end(), key,
                                      [](const Entry& entry, const Classifier& wanted) { return *entry.key < wanted; });
-    return static_cast<std::size_t>(at - myEntries.begin());
+    return static_cast<std::size_t>(at - m_entries.begin());
 }
 
 std::size_t ClassifierOrder::UpperBound(const Classifier& key) const {
-    const auto at = std::upper_bound(myEntries.begin(), myEntries.end(), key,
+    const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), key,
                                      [](const Classifier& wanted, const Entry& entry) { return wanted < *entry.key; });
-    return static_cast<std::size_t>(at - myEntries.begin());
+    return static_cast<std::size_t>(at - m_entries.begin());
 }
 
 std::span<const ClassifierOrder::Entry> ClassifierOrder::Between(const Index& index, const Classifier& from,

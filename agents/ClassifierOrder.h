@@ -24,7 +24,7 @@ public:
     };
 
     // Called whenever an entry enters or leaves the index.
-    void MarkChanged() { myChanged = true; }
+    void MarkChanged() { m_changed = true; }
 
     // The entries whose classifier is at least from, up to (not including)
     // the first at least before, or to the end when before is null.
@@ -37,6 +37,6 @@ private:
     std::size_t LowerBound(const Classifier& key) const;
     std::size_t UpperBound(const Classifier& key) const;
 
-    std::vector<Entry> myEntries;
-    bool myChanged = true;
+    std::vector<Entry> m_entries;
+    bool m_changed = true;
 };

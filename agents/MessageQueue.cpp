@@ -6,7 +6,7 @@
 #include "agents/Agent.h"
 #include "common/OmbrelianArchive.h"
 
-MessageQueue::MessageQueue(const std::uint32_t& clock) : myClock(clock) {}
+MessageQueue::MessageQueue(const std::uint32_t& clock) : m_clock(clock) {}
 
 MessageQueue::~MessageQueue() = default;
 
@@ -19,31 +19,31 @@ bool MessageQueue::NamesKilledAgent(const AgentMessage& message) {
 void MessageQueue::Add(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1,
                        const SKIVVar& p2, int delay) {
     if (delay == 0) {
-        myImmediate.emplace_back(from, to, message, p1, p2, 0);
+        m_immediate.emplace_back(from, to, message, p1, p2, 0);
         return;
     }
-    myDelayed.emplace(from, to, message, p1, p2, myClock + static_cast<std::uint32_t>(delay));
+    m_delayed.emplace(from, to, message, p1, p2, m_clock + static_cast<std::uint32_t>(delay));
 }
 
 bool MessageQueue::GetNextMessage(AgentMessage& out) {
-    while (!myImmediate.empty()) {
-        if (NamesKilledAgent(myImmediate.front())) {
-            myImmediate.pop_front();
+    while (!m_immediate.empty()) {
+        if (NamesKilledAgent(m_immediate.front())) {
+            m_immediate.pop_front();
             continue;
         }
-        out = std::move(myImmediate.front());
-        myImmediate.pop_front();
+        out = std::move(m_immediate.front());
+        m_immediate.pop_front();
         return true;
     }
-    while (!myDelayed.empty()) {
-        auto first = myDelayed.begin();
+    while (!m_delayed.empty()) {
+        auto first = m_delayed.begin();
         if (NamesKilledAgent(*first)) {
-            myDelayed.erase(first);
+            m_delayed.erase(first);
             continue;
         }
-        if (first->tick > myClock)
+        if (first->tick > m_clock)
             return false;
-        out = std::move(myDelayed.extract(first).value());
+        out = std::move(m_delayed.extract(first).value());
         return true;
     }
     return false;
@@ -52,32 +52,32 @@ bool MessageQueue::GetNextMessage(AgentMessage& out) {
 void MessageQueue::RemoveMessagesFor(const AgentHandle& agent) {
     const Agent* target = agent.GetAgentPointer();
     if (target && target->garbaged) {
-        if (++myKillsSinceSweep >= kSweepBase + (myImmediate.size() + myDelayed.size()) / kSweepPerMessages)
+        if (++m_killsSinceSweep >= kSweepBase + (m_immediate.size() + m_delayed.size()) / kSweepPerMessages)
             Sweep();
         return;
     }
     auto involves = [target](const AgentMessage& m) {
         return m.from.GetAgentPointer() == target || m.to.GetAgentPointer() == target;
     };
-    std::erase_if(myImmediate, involves);
-    std::erase_if(myDelayed, involves);
+    std::erase_if(m_immediate, involves);
+    std::erase_if(m_delayed, involves);
 }
 
 void MessageQueue::Sweep() {
-    std::erase_if(myImmediate, NamesKilledAgent);
-    std::erase_if(myDelayed, NamesKilledAgent);
-    myKillsSinceSweep = 0;
+    std::erase_if(m_immediate, NamesKilledAgent);
+    std::erase_if(m_delayed, NamesKilledAgent);
+    m_killsSinceSweep = 0;
 }
 
 void MessageQueue::Clear() {
-    myImmediate.clear();
-    myDelayed.clear();
-    myKillsSinceSweep = 0;
+    m_immediate.clear();
+    m_delayed.clear();
+    m_killsSinceSweep = 0;
 }
 
 std::vector<const AgentMessage*> MessageQueue::GetDelayedMessages() const {
     std::vector<const AgentMessage*> messages;
-    for (const AgentMessage& m : myDelayed)
+    for (const AgentMessage& m : m_delayed)
         if (!NamesKilledAgent(m))
             messages.push_back(&m);
     return messages;
@@ -85,15 +85,15 @@ std::vector<const AgentMessage*> MessageQueue::GetDelayedMessages() const {
 
 std::vector<const AgentMessage*> MessageQueue::GetImmediateMessages() const {
     std::vector<const AgentMessage*> messages;
-    for (const AgentMessage& m : myImmediate)
+    for (const AgentMessage& m : m_immediate)
         if (!NamesKilledAgent(m))
             messages.push_back(&m);
     return messages;
 }
 
-void MessageQueue::AppendDelayed(AgentMessage&& message) { myDelayed.insert(std::move(message)); }
+void MessageQueue::AppendDelayed(AgentMessage&& message) { m_delayed.insert(std::move(message)); }
 
-void MessageQueue::AppendImmediate(AgentMessage&& message) { myImmediate.push_back(std::move(message)); }
+void MessageQueue::AppendImmediate(AgentMessage&& message) { m_immediate.push_back(std::move(message)); }
 
 namespace {
 

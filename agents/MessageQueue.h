@@ -68,11 +68,11 @@ private:
     static bool NamesKilledAgent(const AgentMessage& message);
     void Sweep();
 
-    const std::uint32_t& myClock;
-    std::deque<AgentMessage> myImmediate;
+    const std::uint32_t& m_clock;
+    std::deque<AgentMessage> m_immediate;
     // Insertion places a message after those with an equal tick.
-    std::multiset<AgentMessage, ByTick> myDelayed;
-    std::size_t myKillsSinceSweep = 0;
+    std::multiset<AgentMessage, ByTick> m_delayed;
+    std::size_t m_killsSinceSweep = 0;
 };
 
 // The queue's archive form: the delayed messages (count, then each), then

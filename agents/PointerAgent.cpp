@@ -115,7 +115,7 @@ PointerAgent::PointerAgent(int family, int genus, int species, int uniqueIdentif
         [this] {
             InitialisePointerFields();
             typeWord = kPointerTypeWord;
-            myHandName = SensoryFaculty::GetCategoryName(GetCategory());
+            m_handName = SensoryFaculty::GetCategoryName(GetCategory());
         },
         "NLE0009: Unknown exception caught in pointer constructor");
 }
@@ -123,15 +123,15 @@ PointerAgent::PointerAgent(int family, int genus, int species, int uniqueIdentif
 PointerAgent::~PointerAgent() { Forget(this); }
 
 void PointerAgent::InitialisePointerFields() {
-    myMouseMode = 0;
-    myHoldingHands = false;
+    m_mouseMode = 0;
+    m_holdingHands = false;
     lineStipplePhase = kInitialStipplePhase;
     movementStatus = movementMouseDriven;
-    myChosenInput = nullptr;
-    myChosenOutput = nullptr;
-    myLinePort = nullptr;
-    myEditing = false;
-    myDefaultBehaviour = true;
+    m_chosenInput = nullptr;
+    m_chosenOutput = nullptr;
+    m_linePort = nullptr;
+    m_editing = false;
+    m_defaultBehaviour = true;
     theMainCamera().AddFloatingAgent(selfHandle);
 }
 
@@ -140,46 +140,46 @@ int PointerAgent::GetCategory() const { return SensoryFaculty::GetCategoryOfClas
 bool PointerAgent::Write(OmbrelianArchive& archive) const {
     if (!SimpleAgent::Write(archive))
         return false;
-    archive.WriteVector2D(myHotspot);
-    archive.WriteInt32(static_cast<int32_t>(myEditing ? 1 : 0));
-    archive.WriteObject(myChosenInput);
-    archive.WriteObject(myChosenOutput);
-    archive.WriteObject(myLinePort);
-    AgentHandle editAgent = myEditAgent;
+    archive.WriteVector2D(m_hotspot);
+    archive.WriteInt32(static_cast<int32_t>(m_editing ? 1 : 0));
+    archive.WriteObject(m_chosenInput);
+    archive.WriteObject(m_chosenOutput);
+    archive.WriteObject(m_linePort);
+    AgentHandle editAgent = m_editAgent;
     WriteAgentHandle(archive, editAgent);
-    archive.WriteInt32(static_cast<int32_t>(myHoldingHands ? 1 : 0));
-    AgentHandle holder = myHandHolder;
+    archive.WriteInt32(static_cast<int32_t>(m_holdingHands ? 1 : 0));
+    AgentHandle holder = m_handHolder;
     WriteAgentHandle(archive, holder);
-    archive.WriteInt32(static_cast<int32_t>(myDefaultBehaviour ? 1 : 0));
-    archive.WriteByte(static_cast<unsigned char>(myMouseMode));
-    archive.WriteInt16(myLastAction);
-    archive.WriteString(myHandName);
+    archive.WriteInt32(static_cast<int32_t>(m_defaultBehaviour ? 1 : 0));
+    archive.WriteByte(static_cast<unsigned char>(m_mouseMode));
+    archive.WriteInt16(m_lastAction);
+    archive.WriteString(m_handName);
     return true;
 }
 
 bool PointerAgent::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion || !SimpleAgent::Read(archive))
         return false;
-    archive.ReadVector2D(myHotspot);
+    archive.ReadVector2D(m_hotspot);
     int32_t flag = 0;
     archive.ReadInt32(flag);
-    myEditing = flag != 0;
-    if (!ReadReference(archive, myChosenInput) || !ReadReference(archive, myChosenOutput) ||
-        !ReadReference(archive, myLinePort)) {
+    m_editing = flag != 0;
+    if (!ReadReference(archive, m_chosenInput) || !ReadReference(archive, m_chosenOutput) ||
+        !ReadReference(archive, m_linePort)) {
         ClearEdit();
         return false;
     }
-    ReadAgentHandle(archive, myEditAgent);
+    ReadAgentHandle(archive, m_editAgent);
     archive.ReadInt32(flag);
-    myHoldingHands = flag != 0;
-    ReadAgentHandle(archive, myHandHolder);
+    m_holdingHands = flag != 0;
+    ReadAgentHandle(archive, m_handHolder);
     archive.ReadInt32(flag);
-    myDefaultBehaviour = flag != 0;
+    m_defaultBehaviour = flag != 0;
     unsigned char mode = 0;
     archive.ReadByte(mode);
-    myMouseMode = mode;
-    archive.ReadInt16(myLastAction);
-    archive.ReadString(myHandName);
+    m_mouseMode = mode;
+    archive.ReadInt16(m_lastAction);
+    archive.ReadString(m_handName);
     theMainCamera().SetPointerImage(GetEntityImage());
     return true;
 }
@@ -188,7 +188,7 @@ void PointerAgent::Kill() {
     if (garbaged)
         return Agent::Kill();
     theMainCamera().RemoveFloatingAgent(selfHandle);
-    myHandHolder = AgentHandle();
+    m_handHolder = AgentHandle();
     SimpleAgent::Kill();
 }
 
@@ -209,11 +209,11 @@ Vector2D PointerAgent::GetMouseWorldPosition() const {
 }
 
 Vector2D PointerAgent::GetHotspotPosition() const {
-    return Vector2D(position.x + myHotspot.x, position.y + myHotspot.y);
+    return Vector2D(position.x + m_hotspot.x, position.y + m_hotspot.y);
 }
 
 void PointerAgent::UpdateFloatingPosition() {
-    if (!myHoldingHands || !myHandHolder.IsValid()) {
+    if (!m_holdingHands || !m_handHolder.IsValid()) {
         const Vector2D mouse = GetMouseWorldPosition();
         MoveTo(mouse.x, mouse.y);
     }
@@ -223,7 +223,7 @@ void PointerAgent::UpdateFloatingPosition() {
 }
 
 void PointerAgent::FollowHandHolder() {
-    auto* creature = dynamic_cast<PointerCreature*>(myHandHolder.GetAgentPointer());
+    auto* creature = dynamic_cast<PointerCreature*>(m_handHolder.GetAgentPointer());
     if (!creature)
         return;
     const int direction = creature->GetDirection();
@@ -240,34 +240,34 @@ void PointerAgent::Update() {
     if (garbaged)
         return;
     const Vector2D mouse = GetMouseWorldPosition();
-    if (myHoldingHands && !myHandHolder.IsValid())
+    if (m_holdingHands && !m_handHolder.IsValid())
         StopHoldingHands();
-    if (myHoldingHands)
+    if (m_holdingHands)
         FollowHandHolder();
     else
         MoveTo(mouse.x, mouse.y);
 
-    if (myEditing && !UpdateRubberBand())
+    if (m_editing && !UpdateRubberBand())
         return;
     ReportAction();
-    if (myDefaultBehaviour)
+    if (m_defaultBehaviour)
         HandleMouseInput();
 }
 
 bool PointerAgent::UpdateRubberBand() {
-    if (!myEditAgent.IsValid() || !myLinePort) {
+    if (!m_editAgent.IsValid() || !m_linePort) {
         CancelEdit();
         return false;
     }
     const Vector2D hotspot = GetHotspotPosition();
-    const Vector2D end = myLinePort->GetWorldPosition();
+    const Vector2D end = m_linePort->GetWorldPosition();
     const float dx = end.x - hotspot.x;
     const float dy = end.y - hotspot.y;
     const float d2 = dx * dx + dy * dy;
     const float snap = theAppHost().GetPortLineSnapDistance() + kSnapMargin;
     const float warn = theAppHost().GetPortLineWarnDistance();
     if (d2 > snap * snap) {
-        myEditAgent = AgentHandle();
+        m_editAgent = AgentHandle();
         CancelEdit();
         return false;
     }
@@ -275,7 +275,7 @@ bool PointerAgent::UpdateRubberBand() {
     DrawLine(RoundFloatToInteger(hotspot.x), RoundFloatToInteger(hotspot.y), RoundFloatToInteger(end.x),
              RoundFloatToInteger(end.y), 255, red ? 0 : 255, red ? 0 : 255, kBandStipple, kBandStipple,
              lineStipplePhase);
-    const int step = myLinePort == myChosenInput ? -1 : 1;
+    const int step = m_linePort == m_chosenInput ? -1 : 1;
     lineStipplePhase = ((lineStipplePhase + step) % kStipplePhases + kStipplePhases) % kStipplePhases;
     linesDrawn = true;
     return true;
@@ -294,11 +294,11 @@ void PointerAgent::ReportAction() {
         else if (action == kDeactivate)
             value = kSlapAction;
     }
-    if (value == myLastAction)
+    if (value == m_lastAction)
         return;
     SKIVVar p1;
     p1.SetInteger(value);
-    myLastAction = static_cast<int16_t>(value);
+    m_lastAction = static_cast<int16_t>(value);
     ExecuteScriptForEvent(eventPointerActionDispatch, subject, p1, theZeroSKIVVar);
 }
 
@@ -325,9 +325,9 @@ void PointerAgent::HandleMouseInput() {
             continue;
         bool primary = false;
         if (event.value3 == InputEvent::buttonLeft)
-            primary = (myMouseMode & kLeftIsSecondary) == 0;
+            primary = (m_mouseMode & kLeftIsSecondary) == 0;
         else if (event.value3 == InputEvent::buttonRight)
-            primary = (myMouseMode & kRightIsPrimary) != 0;
+            primary = (m_mouseMode & kRightIsPrimary) != 0;
         else
             continue;
         const bool stop = primary ? HandlePrimaryPress(hotspot) : HandleSecondaryPress(hotspot);
@@ -337,14 +337,14 @@ void PointerAgent::HandleMouseInput() {
 }
 
 bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
-    if (myHoldingHands && myHandHolder.IsValid()) {
-        const Vector2D& holder = myHandHolder.GetAgentPointer()->position;
-        SendMessage(selfHandle, myHandHolder, kStopHoldingHandsMessage, FloatVar(position.x - holder.x),
+    if (m_holdingHands && m_handHolder.IsValid()) {
+        const Vector2D& holder = m_handHolder.GetAgentPointer()->position;
+        SendMessage(selfHandle, m_handHolder, kStopHoldingHandsMessage, FloatVar(position.x - holder.x),
                     FloatVar(position.y - holder.y));
         return true;
     }
-    if (myEditing) {
-        myEditAgent = AgentHandle();
+    if (m_editing) {
+        m_editAgent = AgentHandle();
         CancelEdit();
         return true;
     }
@@ -373,7 +373,7 @@ bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
 
 bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
     AgentHandle held = carried;
-    if (myHoldingHands || held.IsValid())
+    if (m_holdingHands || held.IsValid())
         return true;
     bool sentMouseDown = false;
     AgentHandle under = GetAgentUnderHotspot(hotspot);
@@ -383,13 +383,13 @@ bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
             EditPort(*port, under);
             return true;
         }
-        if (myEditing) {
+        if (m_editing) {
             RunPointerScript(eventPointerPortError);
             return true;
         }
         SendMessage(selfHandle, under, kUIMouseDownMessage, theZeroSKIVVar, theZeroSKIVVar);
         sentMouseDown = true;
-    } else if (myEditing) {
+    } else if (m_editing) {
         RunPointerScript(eventPointerPortError);
         return true;
     }
@@ -422,18 +422,18 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
     bool tooLong = false;
     const AgentHandle& owner = port.GetOwner();
     if (auto* output = dynamic_cast<OutputPort*>(&port)) {
-        if (myChosenOutput) {
+        if (m_chosenOutput) {
             RunPointerScript(eventPointerPortError);
-        } else if (!myChosenInput) {
-            myChosenOutput = output;
-            myLinePort = output;
-            myEditing = true;
-            myEditAgent = agent;
+        } else if (!m_chosenInput) {
+            m_chosenOutput = output;
+            m_linePort = output;
+            m_editing = true;
+            m_editAgent = agent;
             RunPointerScript(eventPointerPortSelect);
-        } else if (owner == myChosenInput->GetOwner() || !IsPortConnectionValid(*myChosenInput, *output, tooLong)) {
+        } else if (owner == m_chosenInput->GetOwner() || !IsPortConnectionValid(*m_chosenInput, *output, tooLong)) {
             RunPointerScript(eventPointerPortError);
         } else {
-            myChosenInput->Connect(output);
+            m_chosenInput->Connect(output);
             ClearEdit();
             RunPointerScript(eventPointerPortConnect);
         }
@@ -443,7 +443,7 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
     if (!input)
         return;
     OutputPort* connected = input->GetConnectedOutput();
-    if (myChosenInput || (myChosenOutput && owner == myChosenOutput->GetOwner()) || (connected && myEditing)) {
+    if (m_chosenInput || (m_chosenOutput && owner == m_chosenOutput->GetOwner()) || (connected && m_editing)) {
         RunPointerScript(eventPointerPortError);
     } else if (connected) {
         // The wire's output end now hangs on the pointer.
@@ -451,36 +451,36 @@ void PointerAgent::EditPort(Port& port, const AgentHandle& agent) {
         AgentHandle inputOwner = owner;
         if (inputOwner.IsValid())
             inputOwner.GetAgentPointer()->ResetLines();
-        myChosenInput = nullptr;
-        myChosenOutput = connected;
-        myLinePort = connected;
-        myEditing = true;
-        myEditAgent = agent;
+        m_chosenInput = nullptr;
+        m_chosenOutput = connected;
+        m_linePort = connected;
+        m_editing = true;
+        m_editAgent = agent;
         RunPointerScript(eventPointerPortDisconnect);
         RunPointerScript(eventPointerPortSelect);
-    } else if (myChosenOutput) {
-        if (IsPortConnectionValid(*input, *myChosenOutput, tooLong)) {
-            input->Connect(myChosenOutput);
+    } else if (m_chosenOutput) {
+        if (IsPortConnectionValid(*input, *m_chosenOutput, tooLong)) {
+            input->Connect(m_chosenOutput);
             ClearEdit();
             RunPointerScript(eventPointerPortConnect);
         } else {
             RunPointerScript(eventPointerPortError);
         }
     } else {
-        myChosenInput = input;
-        myLinePort = input;
-        myEditing = true;
-        myEditAgent = agent;
+        m_chosenInput = input;
+        m_linePort = input;
+        m_editing = true;
+        m_editAgent = agent;
         RunPointerScript(eventPointerPortSelect);
     }
 }
 
 void PointerAgent::ClearEdit() {
-    myEditing = false;
-    myChosenInput = nullptr;
-    myChosenOutput = nullptr;
-    myLinePort = nullptr;
-    myEditAgent = AgentHandle();
+    m_editing = false;
+    m_chosenInput = nullptr;
+    m_chosenOutput = nullptr;
+    m_linePort = nullptr;
+    m_editAgent = AgentHandle();
     linesDrawn = true;
 }
 
@@ -490,7 +490,7 @@ void PointerAgent::CancelEdit() {
 }
 
 bool PointerAgent::HoldsPort(const Port* port) const {
-    return port && (port == myChosenInput || port == myChosenOutput || port == myLinePort);
+    return port && (port == m_chosenInput || port == m_chosenOutput || port == m_linePort);
 }
 
 void PointerAgent::ForgetPort(const Port* port) {
@@ -504,20 +504,20 @@ void PointerAgent::ForgetPort(const Port* port) {
 }
 
 void PointerAgent::StartHoldingHands(const AgentHandle& creature) {
-    if (myHoldingHands && myHandHolder.IsValid()) {
-        if (auto* old = dynamic_cast<PointerCreature*>(myHandHolder.GetAgentPointer()))
+    if (m_holdingHands && m_handHolder.IsValid()) {
+        if (auto* old = dynamic_cast<PointerCreature*>(m_handHolder.GetAgentPointer()))
             old->StopHoldingHands(selfHandle, theZeroSKIVVar, theZeroSKIVVar);
     }
-    myHoldingHands = true;
-    myHandHolder = creature;
+    m_holdingHands = true;
+    m_handHolder = creature;
     SetPose(1, 0);
 }
 
 void PointerAgent::StopHoldingHands() {
-    if (!myHoldingHands)
+    if (!m_holdingHands)
         return;
-    myHoldingHands = false;
-    myHandHolder = AgentHandle();
+    m_holdingHands = false;
+    m_handHolder = AgentHandle();
     SetPose(0, 0);
     if (!image)
         return;
@@ -532,14 +532,14 @@ void PointerAgent::SetHandName(const std::string& name) {
     for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
         AgentHandle creature = manager.GetCreatureByIndex(i);
         auto* words = dynamic_cast<PointerCreature*>(creature.GetAgentPointer());
-        if (creature.IsValid() && words && words->GetWord(PointerCreature::kAgentCategoryWords, category) == myHandName)
+        if (creature.IsValid() && words && words->GetWord(PointerCreature::kAgentCategoryWords, category) == m_handName)
             words->SetWord(PointerCreature::kAgentCategoryWords, category, name, true);
     }
-    myHandName = name;
+    m_handName = name;
 }
 
 void PointerAgent::DropCarriedAgent() {
     AgentHandle held = carried;
-    if (!myMayCarry && held.IsValid())
+    if (!m_mayCarry && held.IsValid())
         held.GetAgentPointer()->TryToBeDropped(selfHandle, theZeroSKIVVar, theZeroSKIVVar, true);
 }

@@ -46,33 +46,33 @@ public:
 
     void StartHoldingHands(const AgentHandle& creature);
     void StopHoldingHands();
-    AgentHandle GetHandHolder() const { return myHandHolder; }
-    bool IsHoldingHands() const { return myHoldingHands; }
+    AgentHandle GetHandHolder() const { return m_handHolder; }
+    bool IsHoldingHands() const { return m_holdingHands; }
 
-    void SetMouseBehaviour(uint8_t mode) { myMouseMode = mode; }
-    uint8_t GetMouseBehaviour() const { return myMouseMode; }
-    void EnableDefaultBehaviour(bool on) { myDefaultBehaviour = on; }
-    bool IsDefaultBehaviourEnabled() const { return myDefaultBehaviour; }
+    void SetMouseBehaviour(uint8_t mode) { m_mouseMode = mode; }
+    uint8_t GetMouseBehaviour() const { return m_mouseMode; }
+    void EnableDefaultBehaviour(bool on) { m_defaultBehaviour = on; }
+    bool IsDefaultBehaviourEnabled() const { return m_defaultBehaviour; }
     // Renames the hand, and the word for it of every creature that used the
     // old name.
     void SetHandName(const std::string& name);
-    const std::string& GetHandName() const { return myHandName; }
+    const std::string& GetHandName() const { return m_handName; }
     // "engine_pointerCanCarryObjectsBetweenMetaRooms".
-    void SetMayCarryBetweenMetaRooms(bool may) { myMayCarry = may; }
+    void SetMayCarryBetweenMetaRooms(bool may) { m_mayCarry = may; }
 
     // The main camera moves to another metaroom: unless the pointer may
     // carry between metarooms, what it carries is dropped, forced.
     void DropCarriedAgent();
 
-    const Vector2D& GetHotspot() const { return myHotspot; }
-    void SetHotspot(const Vector2D& offset) { myHotspot = offset; }
+    const Vector2D& GetHotspot() const { return m_hotspot; }
+    void SetHotspot(const Vector2D& offset) { m_hotspot = offset; }
     // The hotspot in world coordinates.
     Vector2D GetHotspotPosition() const;
 
     // Port editing state.
-    bool IsEditing() const { return myEditing; }
-    InputPort* GetChosenInput() const { return myChosenInput; }
-    OutputPort* GetChosenOutput() const { return myChosenOutput; }
+    bool IsEditing() const { return m_editing; }
+    InputPort* GetChosenInput() const { return m_chosenInput; }
+    OutputPort* GetChosenOutput() const { return m_chosenOutput; }
 
     // A port is about to be freed or to lose its owner: every pointer whose
     // edit holds it cancels the edit first (script 113), so that no pointer
@@ -105,19 +105,19 @@ private:
     // The category of the pointer's classifier.
     int GetCategory() const;
 
-    Vector2D myHotspot;
-    bool myEditing = false;
-    uint8_t myMouseMode = 0;
-    InputPort* myChosenInput = nullptr;
-    OutputPort* myChosenOutput = nullptr;
-    Port* myLinePort = nullptr;
-    AgentHandle myEditAgent;
-    bool myHoldingHands = false;
-    AgentHandle myHandHolder;
-    bool myDefaultBehaviour = true;
-    bool myMayCarry = false;
-    int16_t myLastAction = 0;
-    std::string myHandName;
+    Vector2D m_hotspot;
+    bool m_editing = false;
+    uint8_t m_mouseMode = 0;
+    InputPort* m_chosenInput = nullptr;
+    OutputPort* m_chosenOutput = nullptr;
+    Port* m_linePort = nullptr;
+    AgentHandle m_editAgent;
+    bool m_holdingHands = false;
+    AgentHandle m_handHolder;
+    bool m_defaultBehaviour = true;
+    bool m_mayCarry = false;
+    int16_t m_lastAction = 0;
+    std::string m_handName;
 };
 
 // The pointer of the current world; null until a world makes one.

@@ -22,9 +22,9 @@ SimpleAgent::SimpleAgent(int family, int genus, int species, int uniqueIdentifie
                                     static_cast<uint32_t>(species), 0);
             uniqueId = uniqueIdentifier;
             typeWord = agentTypeAgent | agentTypeSimple;
-            myNormalPlane = 0;
+            m_normalPlane = 0;
             CreateImage(spriteFile, imageCount, firstImage, plane, cloned);
-            myNormalPlane = plane;
+            m_normalPlane = plane;
             InitialisePickupTables();
             TakeSizeFromImage();
         },
@@ -36,7 +36,7 @@ SimpleAgent::~SimpleAgent() = default;
 bool SimpleAgent::Write(OmbrelianArchive& archive) const {
     if (!Agent::Write(archive))
         return false;
-    archive.WriteInt32(static_cast<int32_t>(myNormalPlane));
+    archive.WriteInt32(static_cast<int32_t>(m_normalPlane));
     return true;
 }
 
@@ -45,12 +45,12 @@ bool SimpleAgent::Read(OmbrelianArchive& archive) {
         return false;
     int32_t plane = 0;
     archive.ReadInt32(plane);
-    myNormalPlane = plane;
+    m_normalPlane = plane;
     return true;
 }
 
 void SimpleAgent::SetPlane(int plane, int part) {
-    myNormalPlane = plane;
+    m_normalPlane = plane;
     ChangePhysicalPlane(plane);
 }
 

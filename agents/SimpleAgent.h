@@ -30,7 +30,7 @@ public:
     void MoveTo(float x, float y) override;
     int GetPlane(int part) override;
     void SetPlane(int plane, int part) override;
-    int GetNormalPlane(int part) override { return myNormalPlane; }
+    int GetNormalPlane(int part) override { return m_normalPlane; }
     void ChangePhysicalPlane(int plane) override;
     int ClickAction(int x, int y) override;
     bool SetAnimation(const uint8_t* frames, int count, int part) override;
@@ -49,12 +49,12 @@ private:
     // Width and height from the image's current size.
     void TakeSizeFromImage();
 
-    int myNormalPlane = 0;
+    int m_normalPlane = 0;
     // The last position given to the image, as float bits, and where it put
     // the image (0.0f rounds to 0): a move to the same place finds the image
     // there and leaves it, without rounding again.
-    uint32_t myPlacedXBits = 0;
-    uint32_t myPlacedYBits = 0;
-    int myPlacedX = 0;
-    int myPlacedY = 0;
+    uint32_t m_placedXBits = 0;
+    uint32_t m_placedYBits = 0;
+    int m_placedX = 0;
+    int m_placedY = 0;
 };

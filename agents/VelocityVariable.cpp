@@ -6,10 +6,10 @@
 
 void VelocityVariable::Get(int type, void* out) const {
     if (type == typeInteger) {
-        const int value = RoundFloatToInteger(*myComponent);
+        const int value = RoundFloatToInteger(*m_component);
         std::memcpy(out, &value, sizeof value);
     } else if (type == typeFloat) {
-        std::memcpy(out, myComponent, sizeof(float));
+        std::memcpy(out, m_component, sizeof(float));
     } else {
         throw TypeErr("VelocityVariable::Get");
     }
@@ -19,11 +19,11 @@ void VelocityVariable::Set(int type, const void* value) {
     if (type == typeInteger) {
         int integer;
         std::memcpy(&integer, value, sizeof integer);
-        *myComponent = static_cast<float>(integer);
+        *m_component = static_cast<float>(integer);
     } else if (type == typeFloat) {
-        std::memcpy(myComponent, value, sizeof(float));
+        std::memcpy(m_component, value, sizeof(float));
     } else {
         throw TypeErr("VelocityVariable::Set");
     }
-    *myAtRest = false;
+    *m_atRest = false;
 }

@@ -7,13 +7,13 @@
 class VelocityVariable : public SKIVVar {
 public:
     VelocityVariable() = default;
-    VelocityVariable(float* component, bool* atRest) : myComponent(component), myAtRest(atRest) {}
+    VelocityVariable(float* component, bool* atRest) : m_component(component), m_atRest(atRest) {}
     VelocityVariable(const VelocityVariable&) = delete;
     VelocityVariable& operator=(const VelocityVariable&) = delete;
 
     void Bind(float* component, bool* atRest) {
-        myComponent = component;
-        myAtRest = atRest;
+        m_component = component;
+        m_atRest = atRest;
     }
 
     // Integer: the component rounded to nearest (halves to even); float:
@@ -24,6 +24,6 @@ public:
     void Set(int type, const void* value) override;
 
 private:
-    float* myComponent = nullptr;
-    bool* myAtRest = nullptr;
+    float* m_component = nullptr;
+    bool* m_atRest = nullptr;
 };

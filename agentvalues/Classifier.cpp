@@ -10,31 +10,31 @@ static PersistantObject* MakeClassifier() { return new Classifier; }
 static int classifierRegistration = ClassRegistry::Register("Classifier", MakeClassifier);
 
 bool Classifier::Write(OmbrelianArchive& archive) const {
-    archive.WriteInt32(myFamily);
-    archive.WriteInt32(myGenus);
-    archive.WriteInt32(mySpecies);
-    archive.WriteInt32(myEvent);
+    archive.WriteInt32(m_family);
+    archive.WriteInt32(m_genus);
+    archive.WriteInt32(m_species);
+    archive.WriteInt32(m_event);
     return true;
 }
 
 bool Classifier::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
-    archive.ReadInt32(myFamily);
-    archive.ReadInt32(myGenus);
-    archive.ReadInt32(mySpecies);
-    archive.ReadInt32(myEvent);
+    archive.ReadInt32(m_family);
+    archive.ReadInt32(m_genus);
+    archive.ReadInt32(m_species);
+    archive.ReadInt32(m_event);
     return true;
 }
 
 bool Classifier::operator==(const Classifier& other) const {
-    return myFamily == other.myFamily && myGenus == other.myGenus && mySpecies == other.mySpecies &&
-           myEvent == other.myEvent;
+    return m_family == other.m_family && m_genus == other.m_genus && m_species == other.m_species &&
+           m_event == other.m_event;
 }
 
 bool Classifier::operator<(const Classifier& other) const {
-    return std::tie(myFamily, myGenus, mySpecies, myEvent) <
-           std::tie(other.myFamily, other.myGenus, other.mySpecies, other.myEvent);
+    return std::tie(m_family, m_genus, m_species, m_event) <
+           std::tie(other.m_family, other.m_genus, other.m_species, other.m_event);
 }
 
 static bool FieldMatches(uint32_t pattern, uint32_t value, uint32_t mask) {
@@ -44,26 +44,26 @@ static bool FieldMatches(uint32_t pattern, uint32_t value, uint32_t mask) {
 
 bool Classifier::Matches(const Classifier& pattern, bool testFamily, bool testGenus, bool testSpecies,
                          bool testEvent) const {
-    if (testFamily && !FieldMatches(pattern.myFamily, myFamily, 0xFF))
+    if (testFamily && !FieldMatches(pattern.m_family, m_family, 0xFF))
         return false;
-    if (testGenus && !FieldMatches(pattern.myGenus, myGenus, 0xFF))
+    if (testGenus && !FieldMatches(pattern.m_genus, m_genus, 0xFF))
         return false;
-    if (testSpecies && !FieldMatches(pattern.mySpecies, mySpecies, 0xFFFF))
+    if (testSpecies && !FieldMatches(pattern.m_species, m_species, 0xFFFF))
         return false;
-    if (testEvent && !FieldMatches(pattern.myEvent, myEvent, 0xFFFF))
+    if (testEvent && !FieldMatches(pattern.m_event, m_event, 0xFFFF))
         return false;
     return true;
 }
 
 void Classifier::Dump(std::ostream& out, bool withEvent) const {
-    out << (myFamily & 0xFF) << ' ' << (myGenus & 0xFF) << ' ' << (mySpecies & 0xFFFF);
+    out << (m_family & 0xFF) << ' ' << (m_genus & 0xFF) << ' ' << (m_species & 0xFFFF);
     if (withEvent)
-        out << ' ' << (myEvent & 0xFFFF);
+        out << ' ' << (m_event & 0xFFFF);
 }
 
 void Classifier::DumpAgentName(std::ostream& out) const {
-    const std::string tag = FindClassifierTag(static_cast<int>(myFamily & 0xFF), static_cast<int>(myGenus & 0xFF),
-                                              static_cast<int>(mySpecies & 0xFFFF), "Agent Help");
+    const std::string tag = FindClassifierTag(static_cast<int>(m_family & 0xFF), static_cast<int>(m_genus & 0xFF),
+                                              static_cast<int>(m_species & 0xFFFF), "Agent Help");
     if (tag.empty())
         return;
     out << " (" << theCatalogue().Get(tag, 0) << ")";

@@ -11,7 +11,7 @@ class Classifier : public PersistantObject {
 public:
     Classifier() = default;
     Classifier(uint32_t family, uint32_t genus, uint32_t species, uint32_t event)
-        : myFamily(family), myGenus(genus), mySpecies(species), myEvent(event) {}
+        : m_family(family), m_genus(genus), m_species(species), m_event(event) {}
     Classifier(const Classifier& other) = default;
     Classifier& operator=(const Classifier& other) = default;
 
@@ -19,12 +19,12 @@ public:
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
 
-    uint32_t Family() const { return myFamily; }
-    uint32_t Genus() const { return myGenus; }
-    uint32_t Species() const { return mySpecies; }
-    uint32_t Event() const { return myEvent; }
+    uint32_t Family() const { return m_family; }
+    uint32_t Genus() const { return m_genus; }
+    uint32_t Species() const { return m_species; }
+    uint32_t Event() const { return m_event; }
     // Keeps the low 16 bits.
-    void SetEvent(uint32_t event) { myEvent = event & 0xFFFF; }
+    void SetEvent(uint32_t event) { m_event = event & 0xFFFF; }
 
     // All 32 bits of every field.
     bool operator==(const Classifier& other) const;
@@ -44,8 +44,8 @@ public:
     void DumpAgentName(std::ostream& out) const;
 
 private:
-    uint32_t myFamily = 0;
-    uint32_t myGenus = 0;
-    uint32_t mySpecies = 0;
-    uint32_t myEvent = 0;
+    uint32_t m_family = 0;
+    uint32_t m_genus = 0;
+    uint32_t m_species = 0;
+    uint32_t m_event = 0;
 };

@@ -47,14 +47,14 @@ void AdoptNewWorld() {
 
 }  // namespace
 
-HeadlessWorld::HeadlessWorld(const Settings& settings) : myScratch(MakeScratchDirectory()) {
+HeadlessWorld::HeadlessWorld(const Settings& settings) : m_scratch(MakeScratchDirectory()) {
     try {
         const fs::path game = settings.gameDirectory;
         DirectoryTable& directories = theDirectoryTable();
         for (int index = 0; index < NUMBER_OF_DIRECTORIES; ++index) {
             const std::string folder = DirectoryTable::GetFolderName(index);
             directories.SetDirectory(index,
-                                     ((IsWrittenDirectory(index) ? fs::path(myScratch) : game) / folder).string());
+                                     ((IsWrittenDirectory(index) ? fs::path(m_scratch) : game) / folder).string());
         }
         MakeWrittenDirectories();
         if (!settings.bootstrapDirectory.empty())
@@ -75,7 +75,7 @@ HeadlessWorld::HeadlessWorld(const Settings& settings) : myScratch(MakeScratchDi
     } catch (...) {
         theApp().AdoptPrayManager(nullptr);
         std::error_code error;
-        fs::remove_all(myScratch, error);
+        fs::remove_all(m_scratch, error);
         throw;
     }
 }
@@ -84,13 +84,13 @@ HeadlessWorld::~HeadlessWorld() {
     theApp().AdoptWorld(nullptr);
     theApp().AdoptPrayManager(nullptr);
     std::error_code error;
-    fs::remove_all(myScratch, error);
+    fs::remove_all(m_scratch, error);
 }
 
 void HeadlessWorld::Renew() {
     AdoptNewWorld();
     std::error_code error;
-    for (const auto& entry : fs::directory_iterator(myScratch, error))
+    for (const auto& entry : fs::directory_iterator(m_scratch, error))
         fs::remove_all(entry.path(), error);
     MakeWrittenDirectories();
     MakePrayManager();

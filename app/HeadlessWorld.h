@@ -30,11 +30,11 @@ public:
     // run is seen.
     void Renew();
 
-    const std::string& ScratchDirectory() const { return myScratch; }
+    const std::string& ScratchDirectory() const { return m_scratch; }
 
 private:
     void MakeWrittenDirectories();
     void MakePrayManager();
 
-    std::string myScratch;
+    std::string m_scratch;
 };

@@ -22,15 +22,15 @@ RequestThread::~RequestThread() { Stop(); }
 
 bool RequestThread::Start(HWND window, platform::NamedSemaphore* requestEvent, unsigned message) {
     Stop();
-    myState = std::make_shared<State>();
-    myState->window = window;
-    myState->requestEvent = requestEvent;
-    myState->message = message;
+    m_state = std::make_shared<State>();
+    m_state->window = window;
+    m_state->requestEvent = requestEvent;
+    m_state->message = message;
     if (!window || !requestEvent || !requestEvent->IsOpen())
         return false;
-    std::future<void> started = myState->started.get_future();
+    std::future<void> started = m_state->started.get_future();
     try {
-        myThread = std::thread(Run, myState);
+        m_thread = std::thread(Run, m_state);
     } catch (const std::system_error&) {
         return false;
     }
@@ -49,16 +49,16 @@ void RequestThread::Run(std::shared_ptr<State> state) {
 }
 
 void RequestThread::Stop() {
-    if (!myState)
+    if (!m_state)
         return;
-    if (myThread.joinable()) {
-        std::future<void> ended = myState->ended.get_future();
-        myState->quit = true;
-        myState->requestEvent->Set();
+    if (m_thread.joinable()) {
+        std::future<void> ended = m_state->ended.get_future();
+        m_state->quit = true;
+        m_state->requestEvent->Set();
         if (ended.wait_for(std::chrono::milliseconds(10000)) == std::future_status::ready)
-            myThread.join();
+            m_thread.join();
         else
-            myThread.detach();
+            m_thread.detach();
     }
-    myState.reset();
+    m_state.reset();
 }

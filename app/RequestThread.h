@@ -25,6 +25,6 @@ private:
     struct State;
     static void Run(std::shared_ptr<State> state);
 
-    std::shared_ptr<State> myState;
-    std::thread myThread;
+    std::shared_ptr<State> m_state;
+    std::thread m_thread;
 };

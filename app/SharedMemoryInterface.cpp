@@ -26,13 +26,13 @@ bool FormNames(const std::string& gameName, std::string (&names)[4]) {
 SharedMemoryInterface::~SharedMemoryInterface() { Close(); }
 
 char* SharedMemoryInterface::GetData() const {
-    char* block = static_cast<char*>(myMemory.Address());
+    char* block = static_cast<char*>(m_memory.Address());
     return block ? block + sizeof(SharedBlockHeader) : nullptr;
 }
 
 bool SharedMemoryInterface::Fail(const std::string& text) {
     Close();
-    myErrorText = text;
+    m_errorText = text;
     // The start-up dialog's text is general; the log says which object failed.
     theFlightRecorder().Log(FlightRecorder::Errors, "SharedMemoryInterface::Create: %s", text);
     return false;
@@ -59,9 +59,9 @@ bool SharedMemoryInterface::RemoveLeftovers(const std::string& gameName) {
 
 bool SharedMemoryInterface::Create(const char* gameName, int dataSize) {
     Close();
-    myErrorText.clear();
+    m_errorText.clear();
     const std::string game = gameName ? gameName : "";
-    if (!FormNames(game, myNames))
+    if (!FormNames(game, m_names))
         return Fail("The game name \"" + game + "\" is empty, holds '/' or is too long to name shared memory.");
     if (dataSize <= 0)
         return Fail("The shared memory's data size must be above 0.");
@@ -70,27 +70,27 @@ bool SharedMemoryInterface::Create(const char* gameName, int dataSize) {
     using platform::NamedObjectResult;
     // The mutex is held until the block is ready, so no client uses a block
     // being made.
-    if (myMutex.Create(myNames[kMutex], true) != NamedObjectResult::Ok)
-        return Fail(myMutex.ErrorText());
-    myMade[kMutex] = true;
-    if (myRequestEvent.Create(myNames[kRequest]) != NamedObjectResult::Ok)
-        return Fail(myRequestEvent.ErrorText());
-    myMade[kRequest] = true;
-    if (myResultEvent.Create(myNames[kResult]) != NamedObjectResult::Ok)
-        return Fail(myResultEvent.ErrorText());
-    myMade[kResult] = true;
-    if (myMemory.Create(myNames[kMemory], sizeof(SharedBlockHeader) + static_cast<std::size_t>(dataSize)) !=
+    if (m_mutex.Create(m_names[kMutex], true) != NamedObjectResult::Ok)
+        return Fail(m_mutex.ErrorText());
+    m_made[kMutex] = true;
+    if (m_requestEvent.Create(m_names[kRequest]) != NamedObjectResult::Ok)
+        return Fail(m_requestEvent.ErrorText());
+    m_made[kRequest] = true;
+    if (m_resultEvent.Create(m_names[kResult]) != NamedObjectResult::Ok)
+        return Fail(m_resultEvent.ErrorText());
+    m_made[kResult] = true;
+    if (m_memory.Create(m_names[kMemory], sizeof(SharedBlockHeader) + static_cast<std::size_t>(dataSize)) !=
         NamedObjectResult::Ok)
-        return Fail(myMemory.ErrorText());
-    myMade[kMemory] = true;
+        return Fail(m_memory.ErrorText());
+    m_made[kMemory] = true;
 
     SharedBlockHeader* header = GetBlock();
     std::memcpy(header->signature, platform::kBlockSignature, 4);
     header->processId = platform::CurrentProcessId();
     header->replyLength = 0;
     header->dataSize = dataSize;
-    myDataSize = dataSize;
-    myMutex.Unlock();
+    m_dataSize = dataSize;
+    m_mutex.Unlock();
     return true;
 }
 
@@ -100,25 +100,25 @@ void SharedMemoryInterface::SendResult(int length, int resultCode) {
         return;
     header->replyLength = length;
     header->resultCode = resultCode;
-    myResultEvent.Set();
+    m_resultEvent.Set();
 }
 
 void SharedMemoryInterface::Close() {
-    myMemory.Close();
-    myRequestEvent.Close();
-    myResultEvent.Close();
-    myMutex.Close();
+    m_memory.Close();
+    m_requestEvent.Close();
+    m_resultEvent.Close();
+    m_mutex.Close();
     // Named objects outlive the processes that use them: the ones made here
     // go with the interface.
-    if (myMade[kMemory])
-        platform::SharedMemory::Unlink(myNames[kMemory]);
-    if (myMade[kRequest])
-        platform::NamedSemaphore::Unlink(myNames[kRequest]);
-    if (myMade[kResult])
-        platform::NamedSemaphore::Unlink(myNames[kResult]);
-    if (myMade[kMutex])
-        platform::NamedMutex::Unlink(myNames[kMutex]);
-    for (bool& made : myMade)
+    if (m_made[kMemory])
+        platform::SharedMemory::Unlink(m_names[kMemory]);
+    if (m_made[kRequest])
+        platform::NamedSemaphore::Unlink(m_names[kRequest]);
+    if (m_made[kResult])
+        platform::NamedSemaphore::Unlink(m_names[kResult]);
+    if (m_made[kMutex])
+        platform::NamedMutex::Unlink(m_names[kMutex]);
+    for (bool& made : m_made)
         made = false;
-    myDataSize = 0;
+    m_dataSize = 0;
 }

@@ -40,14 +40,14 @@ public:
     // made. Safe to call more than once.
     void Close();
 
-    SharedBlockHeader* GetBlock() const { return static_cast<SharedBlockHeader*>(myMemory.Address()); }
+    SharedBlockHeader* GetBlock() const { return static_cast<SharedBlockHeader*>(m_memory.Address()); }
     // The data area, and its size as this interface made it (the header's
     // word is the clients' to read and is never trusted back).
     char* GetData() const override;
-    int GetDataSize() const override { return myDataSize; }
-    platform::NamedSemaphore& GetRequestEvent() { return myRequestEvent; }
+    int GetDataSize() const override { return m_dataSize; }
+    platform::NamedSemaphore& GetRequestEvent() { return m_requestEvent; }
     // Why the last Create failed.
-    const std::string& GetErrorText() const { return myErrorText; }
+    const std::string& GetErrorText() const { return m_errorText; }
 
     // Removes the objects of the game when its block names a process that
     // has ended; true when they were removed.
@@ -56,12 +56,12 @@ public:
 private:
     bool Fail(const std::string& text);
 
-    platform::NamedMutex myMutex;
-    platform::NamedSemaphore myRequestEvent;
-    platform::NamedSemaphore myResultEvent;
-    platform::SharedMemory myMemory;
-    std::string myNames[4];  // mutex, request, result, memory
-    bool myMade[4] = {};     // which names this interface made
-    int myDataSize = 0;
-    std::string myErrorText;
+    platform::NamedMutex m_mutex;
+    platform::NamedSemaphore m_requestEvent;
+    platform::NamedSemaphore m_resultEvent;
+    platform::SharedMemory m_memory;
+    std::string m_names[4];  // mutex, request, result, memory
+    bool m_made[4] = {};     // which names this interface made
+    int m_dataSize = 0;
+    std::string m_errorText;
 };

@@ -22,7 +22,7 @@ public:
     // aggregate or failed.
     void Add(const Run& run, double value) {
         if (Counts(run))
-            myValues[run.benchmark_name()].push_back(value);
+            m_values[run.benchmark_name()].push_back(value);
     }
 
     // Every counter of the run, under "benchmark:counter".
@@ -30,13 +30,13 @@ public:
         if (!Counts(run))
             return;
         for (const auto& [name, counter] : run.counters)
-            myValues[run.benchmark_name() + ":" + name].push_back(counter.value);
+            m_values[run.benchmark_name() + ":" + name].push_back(counter.value);
     }
 
     // 0 when no run of that name was added.
     double Median(const std::string& name) const {
-        const auto found = myValues.find(name);
-        if (found == myValues.end() || found->second.empty())
+        const auto found = m_values.find(name);
+        if (found == m_values.end() || found->second.empty())
             return 0.0;
         std::vector<double> values = found->second;
         std::sort(values.begin(), values.end());
@@ -47,7 +47,7 @@ public:
     // The names added, in order.
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
-        for (const auto& entry : myValues)
+        for (const auto& entry : m_values)
             names.push_back(entry.first);
         return names;
     }
@@ -55,7 +55,7 @@ public:
 private:
     static bool Counts(const Run& run) { return run.run_type == Run::RT_Iteration && !run.error_occurred; }
 
-    std::map<std::string, std::vector<double>> myValues;
+    std::map<std::string, std::vector<double>> m_values;
 };
 
 }  // namespace bench_support

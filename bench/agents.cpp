@@ -100,14 +100,14 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            myTicks.AddCounters(run);
+            m_ticks.AddCounters(run);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double pass1k = myTicks.Median("BM_Pass/1000:ticks_per_second"),
-                     pass10k = myTicks.Median("BM_Pass/10000:ticks_per_second");
-        const double bare1k = myTicks.Median("BM_BareMachines/1000:ticks_per_second"),
-                     bare10k = myTicks.Median("BM_BareMachines/10000:ticks_per_second");
+        const double pass1k = m_ticks.Median("BM_Pass/1000:ticks_per_second"),
+                     pass10k = m_ticks.Median("BM_Pass/10000:ticks_per_second");
+        const double bare1k = m_ticks.Median("BM_BareMachines/1000:ticks_per_second"),
+                     bare10k = m_ticks.Median("BM_BareMachines/10000:ticks_per_second");
         if (pass1k > 0 && pass10k > 0 && bare1k > 0 && bare10k > 0) {
             std::printf("\npass / bare loop (time per tick): %.2f at 1,000 agents, %.2f at 10,000\n", bare1k / pass1k,
                         bare10k / pass10k);
@@ -116,7 +116,7 @@ public:
     }
 
 private:
-    bench_support::RunMedians myTicks;
+    bench_support::RunMedians m_ticks;
 };
 
 }  // namespace

@@ -259,25 +259,25 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
-            myTimes.Add(run, run.GetAdjustedCPUTime());
-            myCounters.AddCounters(run);
+            m_times.Add(run, run.GetAdjustedCPUTime());
+            m_counters.AddCounters(run);
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto ratio = [this](const char* slow, const char* fast) {
-            const double base = myTimes.Median(fast);
-            return base > 0 ? myTimes.Median(slow) / base : 0.0;
+            const double base = m_times.Median(fast);
+            return base > 0 ? m_times.Median(slow) / base : 0.0;
         };
         std::printf(
             "\nemit + port + float / bare (time per tick, 1,000 agents): %.2f (target <= 1.5), "
             "allocations per tick %.2f (target 0)\n",
             ratio("BM_TicksEmitPortFloat/1000", "BM_TicksBare/1000"),
-            myCounters.Median("BM_TicksEmitPortFloat/1000:allocs_per_tick"));
+            m_counters.Median("BM_TicksEmitPortFloat/1000:allocs_per_tick"));
         std::printf("ECON / ENUM (10,000 chained agents): %.2f (target <= 3)\n",
                     ratio("BM_EconChain/10000", "BM_EnumChain/10000"));
-        const double candidates = myCounters.Median("BM_EseeLineTest/1000:in_range_per_search");
-        const double lineTime = myTimes.Median("BM_EseeLineTest/1000") - myTimes.Median("BM_EseeDistanceOnly/1000");
+        const double candidates = m_counters.Median("BM_EseeLineTest/1000:in_range_per_search");
+        const double lineTime = m_times.Median("BM_EseeLineTest/1000") - m_times.Median("BM_EseeDistanceOnly/1000");
         if (candidates > 0)
             std::printf(
                 "ESEE / distance only (1,000 agents, 10 x 10 rooms): %.2f; %.0f candidates in range per "
@@ -286,8 +286,8 @@ public:
     }
 
 private:
-    bench_support::RunMedians myTimes;
-    bench_support::RunMedians myCounters;
+    bench_support::RunMedians m_times;
+    bench_support::RunMedians m_counters;
 };
 
 }  // namespace

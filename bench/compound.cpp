@@ -281,16 +281,16 @@ public:
         for (const Run& run : runs) {
             auto counter = run.counters.find("per_second");
             if (counter != run.counters.end())
-                myRates[run.benchmark_name()] = counter->second.value;
+                m_rates[run.benchmark_name()] = counter->second.value;
             auto allocations = run.counters.find("allocs_per_iteration");
             if (allocations != run.counters.end())
-                myAllocations[run.benchmark_name()] = allocations->second.value;
+                m_allocations[run.benchmark_name()] = allocations->second.value;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         Ratio("ticks: 200 compound agents / 1,600 simple agents", "BM_TickCompoundAgents", "BM_TickSimpleAgents", 1.5);
-        std::printf("allocations per compound tick: %.2f (target 0)\n", myAllocations["BM_TickCompoundAgents"]);
+        std::printf("allocations per compound tick: %.2f (target 0)\n", m_allocations["BM_TickCompoundAgents"]);
         Ratio("graph redraw / plain line loop", "BM_GraphRedraw", "BM_GraphPlainLines", 1.3);
         Ratio("4 KB layout / glyph width sum", "BM_TextLayout", "BM_GlyphWidthSum", 2.0);
         Ratio("vehicle with 100 passengers / 101 simple agents", "BM_MoveVehicle", "BM_MoveSimpleAgents", 1.5);
@@ -298,12 +298,12 @@ public:
 
 private:
     void Ratio(const char* what, const char* ours, const char* peer, double target) {
-        const double a = myRates[ours], b = myRates[peer];
+        const double a = m_rates[ours], b = m_rates[peer];
         if (a > 0 && b > 0)
             std::printf("%s (time): %.2f (target at most %.2f)\n", what, b / a, target);
     }
-    std::map<std::string, double> myRates;
-    std::map<std::string, double> myAllocations;
+    std::map<std::string, double> m_rates;
+    std::map<std::string, double> m_allocations;
 };
 
 }  // namespace

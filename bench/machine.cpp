@@ -169,16 +169,16 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            myCounters.AddCounters(run);
+            m_counters.AddCounters(run);
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
         const std::string counter = ":ns_per_iteration";
         std::map<std::string, double> nanoseconds;
-        for (const std::string& name : myCounters.Names()) {
+        for (const std::string& name : m_counters.Names()) {
             if (name.size() > counter.size() &&
                 name.compare(name.size() - counter.size(), counter.size(), counter) == 0)
-                nanoseconds[name.substr(0, name.size() - counter.size())] = myCounters.Median(name) * 1e9;
+                nanoseconds[name.substr(0, name.size() - counter.size())] = m_counters.Median(name) * 1e9;
         }
         std::printf("\n%-28s %14s %14s %8s\n", "loop", "SKIV ns/iter", "Lua ns/iter", "ratio");
         for (const auto& [name, skiv] : nanoseconds) {
@@ -199,7 +199,7 @@ public:
     }
 
 private:
-    bench_support::RunMedians myCounters;
+    bench_support::RunMedians m_counters;
 };
 
 }  // namespace

@@ -202,22 +202,22 @@ public:
             for (const char* name : {"ticks_per_second", "searches_per_second"}) {
                 auto counter = run.counters.find(name);
                 if (counter != run.counters.end())
-                    myRates[run.benchmark_name()] = counter->second.value;
+                    m_rates[run.benchmark_name()] = counter->second.value;
             }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double moving = myRates["BM_PassWithMotion"], still = myRates["BM_PassWithoutMotion"];
+        const double moving = m_rates["BM_PassWithMotion"], still = m_rates["BM_PassWithoutMotion"];
         if (moving > 0 && still > 0)
             std::printf("\nticks per second with motion: %.0f (target at least 500); motion per agent: %.3f us\n",
                         moving, (1e6 / moving - 1e6 / still) / (kGridSide * kGridSide * kBoxesPerRoom));
-        const double search = myRates["BM_SafePlaceSearchFailing"], singles = myRates["BM_SingleTests40200"];
+        const double search = m_rates["BM_SafePlaceSearchFailing"], singles = m_rates["BM_SingleTests40200"];
         if (search > 0 && singles > 0)
             std::printf("failing search / 40,200 single tests (time): %.2f (target at most 1.20)\n", singles / search);
     }
 
 private:
-    std::map<std::string, double> myRates;
+    std::map<std::string, double> m_rates;
 };
 
 }  // namespace

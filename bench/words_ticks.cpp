@@ -108,18 +108,18 @@ public:
         for (const Run& run : runs) {
             auto counter = run.counters.find("ticks_per_second");
             if (counter != run.counters.end())
-                myRates[run.benchmark_name()] = counter->second.value;
+                m_rates[run.benchmark_name()] = counter->second.value;
         }
     }
     void Finalize() override {
         ConsoleReporter::Finalize();
-        const double silent = myRates["BM_Ticks/speaking:0"], speaking = myRates["BM_Ticks/speaking:1"];
+        const double silent = m_rates["BM_Ticks/speaking:0"], speaking = m_rates["BM_Ticks/speaking:1"];
         if (silent > 0 && speaking > 0)
             std::printf("\nspeaking tick / silent tick (time): %.2f (target at most 1.25)\n", silent / speaking);
     }
 
 private:
-    std::map<std::string, double> myRates;
+    std::map<std::string, double> m_rates;
 };
 
 }  // namespace

@@ -104,10 +104,10 @@ public:
 // The defaults with an input manager of their own; tests derive from it.
 class PlainAppHost : public AppHost {
 public:
-    InputManager& GetInputManager() override { return myInput; }
+    InputManager& GetInputManager() override { return m_input; }
 
 private:
-    InputManager myInput;
+    InputManager m_input;
 };
 
 namespace app_host_detail {

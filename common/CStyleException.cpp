@@ -121,7 +121,7 @@ std::string Undecorate(const std::string& symbol) {
 }  // namespace
 
 CStyleException::CStyleException(uint32_t code, const FaultRecord& record)
-    : myCode(static_cast<int32_t>(code)), myRecord(record) {}
+    : m_code(static_cast<int32_t>(code)), m_record(record) {}
 
 std::string CStyleException::AddressText(uint64_t address) {
     char buffer[24];
@@ -173,11 +173,11 @@ std::string CStyleException::BuildText(uint32_t code, const FaultRecord& record,
 
 const char* CStyleException::what() const noexcept {
     try {
-        myText = BuildText(static_cast<uint32_t>(myCode), myRecord, MapFilePath());
+        m_text = BuildText(static_cast<uint32_t>(m_code), m_record, MapFilePath());
     } catch (...) {
         return "CSE0001: Caught C-style structured exception";
     }
-    return myText.c_str();
+    return m_text.c_str();
 }
 
 void InstallStructuredExceptionTranslator() { platform::InstallFaultHandlers(ThrowCStyleException); }

@@ -21,8 +21,8 @@ public:
     // message is shown, not when the fault happens).
     const char* what() const noexcept override;
 
-    uint32_t GetCode() const { return myCode; }
-    const FaultRecord& GetRecord() const { return myRecord; }
+    uint32_t GetCode() const { return m_code; }
+    const FaultRecord& GetRecord() const { return m_record; }
 
     // The text for a fault, with the map file at mapPath.
     static std::string BuildText(uint32_t code, const FaultRecord& record, const std::string& mapPath);
@@ -34,9 +34,9 @@ public:
     static std::string MapFilePath();
 
 private:
-    int32_t myCode;
-    FaultRecord myRecord;
-    mutable std::string myText;
+    int32_t m_code;
+    FaultRecord m_record;
+    mutable std::string m_text;
 };
 
 // Installs the translator for the calling thread.

@@ -52,19 +52,19 @@ DataDirectory::Inputs DataDirectory::ProcessInputs() {
 DataDirectory::DataDirectory(const Inputs& inputs) {
     if (inputs.environmentSet && !inputs.environment.empty()) {
         // Named by the user: the only place looked in.
-        myPlaces.push_back(MakePlace(inputs.environment, kEnvironmentVariable));
+        m_places.push_back(MakePlace(inputs.environment, kEnvironmentVariable));
         return;
     }
     if (!inputs.programPath.empty()) {
         const fs::path installed = fs::path(inputs.programPath).parent_path() / inputs.installedPath;
-        myPlaces.push_back(MakePlace(installed, "installed"));
+        m_places.push_back(MakePlace(installed, "installed"));
     }
     if (!inputs.sourceTree.empty())
-        myPlaces.push_back(MakePlace(inputs.sourceTree, "source tree"));
+        m_places.push_back(MakePlace(inputs.sourceTree, "source tree"));
 }
 
 const DataDirectory::Place* DataDirectory::Found() const {
-    for (const Place& place : myPlaces)
+    for (const Place& place : m_places)
         if (place.holdsData)
             return &place;
     return nullptr;
@@ -88,7 +88,7 @@ std::string DataDirectory::Describe() const {
     std::string text = std::string("The demo game's data (a folder \"") + kDemoFolder +
                        "\") is looked for in this order (" + kEnvironmentVariable +
                        ", when set, names the only place):\n";
-    for (const Place& place : myPlaces)
+    for (const Place& place : m_places)
         text += "  " + place.path + " (" + place.origin + "): " + (place.holdsData ? "found" : "missing") + "\n";
     return text;
 }

@@ -38,7 +38,7 @@ public:
     explicit DataDirectory(const Inputs& inputs = ProcessInputs());
 
     // Every place looked in, in order.
-    const std::vector<Place>& Places() const { return myPlaces; }
+    const std::vector<Place>& Places() const { return m_places; }
     // The first place that holds the data, or nullptr.
     const Place* Found() const;
 
@@ -53,5 +53,5 @@ public:
     std::string Describe() const;
 
 private:
-    std::vector<Place> myPlaces;
+    std::vector<Place> m_places;
 };

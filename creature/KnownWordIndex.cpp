@@ -27,31 +27,31 @@ std::uint32_t KnownWordIndex::Hash(std::string_view phrase) {
 }
 
 const KnownWordIndex::Slot& KnownWordIndex::SlotFor(std::string_view phrase, std::uint32_t hash) const {
-    const size_t mask = mySlots.size() - 1;
+    const size_t mask = m_slots.size() - 1;
     for (size_t at = hash & mask;; at = (at + 1) & mask) {
-        const Slot& slot = mySlots[at];
+        const Slot& slot = m_slots[at];
         if (slot.phrase == 0)
             return slot;
-        if (slot.hash == hash && TextOf(myPhrases[slot.phrase - 1]) == phrase)
+        if (slot.hash == hash && TextOf(m_phrases[slot.phrase - 1]) == phrase)
             return slot;
     }
 }
 
 bool KnownWordIndex::Find(std::string_view phrase, Match& match) const {
-    if (myPhrases.empty())
+    if (m_phrases.empty())
         return false;
     const Slot& slot = SlotFor(phrase, Hash(phrase));
     if (slot.phrase == 0)
         return false;
-    const Phrase& found = myPhrases[slot.phrase - 1];
+    const Phrase& found = m_phrases[slot.phrase - 1];
     match = Match{found.category, found.index, found.spoken};
     return true;
 }
 
 void KnownWordIndex::Grow() {
-    std::vector<Slot> slots(std::max(kFirstSlotCount, mySlots.size() * 2));
+    std::vector<Slot> slots(std::max(kFirstSlotCount, m_slots.size() * 2));
     const size_t mask = slots.size() - 1;
-    for (const Slot& slot : mySlots) {
+    for (const Slot& slot : m_slots) {
         if (slot.phrase == 0)
             continue;
         size_t at = slot.hash & mask;
@@ -59,35 +59,35 @@ void KnownWordIndex::Grow() {
             at = (at + 1) & mask;
         slots[at] = slot;
     }
-    mySlots = std::move(slots);
+    m_slots = std::move(slots);
 }
 
 bool KnownWordIndex::SameAs(const KnownWordIndex& other) const {
-    return myContentHash == other.myContentHash && myText == other.myText && myPhrases == other.myPhrases;
+    return m_contentHash == other.m_contentHash && m_text == other.m_text && m_phrases == other.m_phrases;
 }
 
 void KnownWordIndex::Builder::Add(std::string_view phrase, int category, int index, bool spoken) {
-    KnownWordIndex& table = *myIndex;
+    KnownWordIndex& table = *m_index;
     if (phrase.empty())
         return;
-    if ((table.myPhrases.size() + 1) * 2 > table.mySlots.size())
+    if ((table.m_phrases.size() + 1) * 2 > table.m_slots.size())
         table.Grow();
     const std::uint32_t hash = Hash(phrase);
     Slot& slot = const_cast<Slot&>(table.SlotFor(phrase, hash));
     if (slot.phrase != 0)
         return;
-    table.myPhrases.push_back(Phrase{static_cast<std::uint32_t>(table.myText.size()),
+    table.m_phrases.push_back(Phrase{static_cast<std::uint32_t>(table.m_text.size()),
                                      static_cast<std::uint32_t>(phrase.size()), category, index, spoken});
-    table.myText += phrase;
-    slot = Slot{hash, static_cast<std::uint32_t>(table.myPhrases.size())};
-    table.myLongest = std::max(table.myLongest, phrase.size());
-    table.myContentHash = Mix(Mix(Mix(Mix(table.myContentHash, hash), static_cast<std::uint32_t>(category)),
+    table.m_text += phrase;
+    slot = Slot{hash, static_cast<std::uint32_t>(table.m_phrases.size())};
+    table.m_longest = std::max(table.m_longest, phrase.size());
+    table.m_contentHash = Mix(Mix(Mix(Mix(table.m_contentHash, hash), static_cast<std::uint32_t>(category)),
                                   static_cast<std::uint32_t>(index)),
                               spoken ? 1 : 0);
 }
 
 std::shared_ptr<const KnownWordIndex> KnownWordIndex::Builder::Share() {
-    std::unique_ptr<KnownWordIndex> made = std::move(myIndex);
+    std::unique_ptr<KnownWordIndex> made = std::move(m_index);
     auto& tables = TablesInUse();
     for (size_t i = 0; i < tables.size();) {
         std::shared_ptr<const KnownWordIndex> table = tables[i].lock();
@@ -98,17 +98,17 @@ std::shared_ptr<const KnownWordIndex> KnownWordIndex::Builder::Share() {
         }
         if (table->SameAs(*made)) {
             // The new table's room serves the next build.
-            made->myText.clear();
-            made->myPhrases.clear();
-            std::fill(made->mySlots.begin(), made->mySlots.end(), Slot{});
-            made->myContentHash = 0;
-            made->myLongest = 0;
-            myIndex = std::move(made);
+            made->m_text.clear();
+            made->m_phrases.clear();
+            std::fill(made->m_slots.begin(), made->m_slots.end(), Slot{});
+            made->m_contentHash = 0;
+            made->m_longest = 0;
+            m_index = std::move(made);
             return table;
         }
         ++i;
     }
-    myIndex = std::make_unique<KnownWordIndex>();
+    m_index = std::make_unique<KnownWordIndex>();
     std::shared_ptr<const KnownWordIndex> shared(std::move(made));
     tables.push_back(shared);
     return shared;

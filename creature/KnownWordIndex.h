@@ -28,14 +28,14 @@ public:
         std::shared_ptr<const KnownWordIndex> Share();
 
     private:
-        std::unique_ptr<KnownWordIndex> myIndex = std::make_unique<KnownWordIndex>();
+        std::unique_ptr<KnownWordIndex> m_index = std::make_unique<KnownWordIndex>();
     };
 
     KnownWordIndex() = default;
 
     bool Find(std::string_view phrase, Match& match) const;
     // The length of the longest phrase (0 when empty).
-    size_t Longest() const { return myLongest; }
+    size_t Longest() const { return m_longest; }
 
 private:
     struct Phrase {
@@ -48,21 +48,21 @@ private:
     };
     struct Slot {
         std::uint32_t hash = 0;
-        std::uint32_t phrase = 0;  // 1 + its position in myPhrases; 0 for an empty slot
+        std::uint32_t phrase = 0;  // 1 + its position in m_phrases; 0 for an empty slot
     };
 
     static std::uint32_t Hash(std::string_view phrase);
     std::string_view TextOf(const Phrase& phrase) const {
-        return std::string_view(myText).substr(phrase.offset, phrase.length);
+        return std::string_view(m_text).substr(phrase.offset, phrase.length);
     }
     // The slot holding the phrase, or the empty slot where it would go.
     const Slot& SlotFor(std::string_view phrase, std::uint32_t hash) const;
     void Grow();
     bool SameAs(const KnownWordIndex& other) const;
 
-    std::string myText;
-    std::vector<Phrase> myPhrases;
-    std::vector<Slot> mySlots;  // a power of two, at most half full
-    std::uint64_t myContentHash = 0;
-    size_t myLongest = 0;
+    std::string m_text;
+    std::vector<Phrase> m_phrases;
+    std::vector<Slot> m_slots;  // a power of two, at most half full
+    std::uint64_t m_contentHash = 0;
+    size_t m_longest = 0;
 };

@@ -9,16 +9,16 @@ const int registration = ClassRegistry::Register("DebugInfo", MakeDebugInfo);
 }  // namespace
 
 int DebugInfo::GetSourcePos(std::int32_t codeOffset) const {
-    auto it = myMap.upper_bound(codeOffset);
-    if (it == myMap.begin())
+    auto it = m_map.upper_bound(codeOffset);
+    if (it == m_map.begin())
         return 0;
     return std::prev(it)->second;
 }
 
 bool DebugInfo::Write(OmbrelianArchive& archive) const {
-    archive.WriteString(mySource);
-    archive.WriteInt32(static_cast<std::int32_t>(myMap.size()));
-    for (const auto& [code, source] : myMap) {
+    archive.WriteString(m_source);
+    archive.WriteInt32(static_cast<std::int32_t>(m_map.size()));
+    for (const auto& [code, source] : m_map) {
         archive.WriteInt32(code);
         archive.WriteInt32(source);
     }
@@ -28,19 +28,19 @@ bool DebugInfo::Write(OmbrelianArchive& archive) const {
 bool DebugInfo::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
-    archive.ReadString(mySource);
+    archive.ReadString(m_source);
     std::int32_t count;
     archive.ReadInt32(count);
     if (count < 0)
         throw OmbrelianArchive::Exception("OBQ0007: Archive holds a negative length");
     // Entries go in one by one as they are read: the count never sizes an
     // allocation, and a short archive ends with the archive's own error.
-    myMap.clear();
+    m_map.clear();
     for (std::int32_t i = 0; i < count; ++i) {
         std::int32_t code, source;
         archive.ReadInt32(code);
         archive.ReadInt32(source);
-        myMap[code] = source;
+        m_map[code] = source;
     }
     return true;
 }

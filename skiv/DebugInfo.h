@@ -11,22 +11,22 @@
 class DebugInfo : public PersistantObject {
 public:
     DebugInfo() = default;
-    explicit DebugInfo(std::string source) : mySource(std::move(source)) {}
+    explicit DebugInfo(std::string source) : m_source(std::move(source)) {}
 
     const char* GetClassName() const override { return "DebugInfo"; }
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
 
     // An existing code offset takes the new source offset.
-    void AddMapping(std::int32_t codeOffset, std::int32_t sourceOffset) { myMap[codeOffset] = sourceOffset; }
+    void AddMapping(std::int32_t codeOffset, std::int32_t sourceOffset) { m_map[codeOffset] = sourceOffset; }
     // The source offset of the greatest mapped code offset not above
     // codeOffset; 0 when there is none.
     int GetSourcePos(std::int32_t codeOffset) const;
-    void GetSourceCode(std::string& out) const { out = mySource; }
-    const std::string& GetSource() const { return mySource; }
-    const std::map<std::int32_t, std::int32_t>& GetMap() const { return myMap; }
+    void GetSourceCode(std::string& out) const { out = m_source; }
+    const std::string& GetSource() const { return m_source; }
+    const std::map<std::int32_t, std::int32_t>& GetMap() const { return m_map; }
 
 private:
-    std::string mySource;
-    std::map<std::int32_t, std::int32_t> myMap;
+    std::string m_source;
+    std::map<std::int32_t, std::int32_t> m_map;
 };

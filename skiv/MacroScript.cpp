@@ -18,7 +18,7 @@ const int registration = ClassRegistry::Register("MacroScript", MakeMacroScript)
 MacroScript::MacroScript() = default;
 
 MacroScript::MacroScript(const unsigned char* code, int length, std::unique_ptr<DebugInfo> debugInfo)
-    : myDebugInfo(std::move(debugInfo)) {
+    : m_debugInfo(std::move(debugInfo)) {
     ReplaceCode(code, length);
 }
 
@@ -27,21 +27,21 @@ MacroScript::~MacroScript() = default;
 void MacroScript::ReplaceCode(const unsigned char* code, int length) {
     if (length < 0)
         length = 0;
-    myCode.reset(new unsigned char[length > 0 ? length : 1]);
+    m_code.reset(new unsigned char[length > 0 ? length : 1]);
     if (length > 0)
-        std::memcpy(myCode.get(), code, static_cast<std::size_t>(length));
-    myCodeLength = length;
+        std::memcpy(m_code.get(), code, static_cast<std::size_t>(length));
+    m_codeLength = length;
 }
 
 void MacroScript::ThrowOverrun(const char* reader, int cursor) const {
     throw CodeOverrun(std::string("MacroScript::") + reader + ": read at offset " + std::to_string(cursor) +
-                      " beyond the end of the script's " + std::to_string(myCodeLength) + " bytes of code");
+                      " beyond the end of the script's " + std::to_string(m_codeLength) + " bytes of code");
 }
 
 std::int32_t MacroScript::ReadInteger(int& cursor) const {
     std::int32_t value;
     std::size_t at = static_cast<std::size_t>(cursor);
-    if (cursor < 0 || !ByteCode::Reader(myCode.get(), myCodeLength).ReadI32(at, value))
+    if (cursor < 0 || !ByteCode::Reader(m_code.get(), m_codeLength).ReadI32(at, value))
         ThrowOverrun("ReadInteger", cursor);
     cursor = static_cast<int>(at);
     return value;
@@ -50,7 +50,7 @@ std::int32_t MacroScript::ReadInteger(int& cursor) const {
 float MacroScript::ReadFloat(int& cursor) const {
     float value;
     std::size_t at = static_cast<std::size_t>(cursor);
-    if (cursor < 0 || !ByteCode::Reader(myCode.get(), myCodeLength).ReadFloat(at, value))
+    if (cursor < 0 || !ByteCode::Reader(m_code.get(), m_codeLength).ReadFloat(at, value))
         ThrowOverrun("ReadFloat", cursor);
     cursor = static_cast<int>(at);
     return value;
@@ -59,7 +59,7 @@ float MacroScript::ReadFloat(int& cursor) const {
 std::uint16_t MacroScript::ReadOp(int& cursor) const {
     std::uint16_t value;
     std::size_t at = static_cast<std::size_t>(cursor);
-    if (cursor < 0 || !ByteCode::Reader(myCode.get(), myCodeLength).ReadU16(at, value))
+    if (cursor < 0 || !ByteCode::Reader(m_code.get(), m_codeLength).ReadU16(at, value))
         ThrowOverrun("ReadOp", cursor);
     cursor = static_cast<int>(at);
     return value;
@@ -67,19 +67,19 @@ std::uint16_t MacroScript::ReadOp(int& cursor) const {
 
 void MacroScript::ReadString(int& cursor, std::string& out) const {
     std::size_t at = static_cast<std::size_t>(cursor);
-    if (cursor < 0 || !ByteCode::Reader(myCode.get(), myCodeLength).ReadString(at, out))
+    if (cursor < 0 || !ByteCode::Reader(m_code.get(), m_codeLength).ReadString(at, out))
         ThrowOverrun("ReadString", cursor);
     cursor = static_cast<int>(at);
 }
 
 bool MacroScript::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(std::int32_t{0});
-    myClassifier.Write(archive);
-    archive.WriteInt32(static_cast<std::int32_t>(myLockCount));
-    archive.WriteInt32(static_cast<std::int32_t>(myCodeLength));
-    if (myCodeLength > 0)
-        archive.WriteBytes(myCode.get(), static_cast<std::size_t>(myCodeLength));
-    archive.WriteObject(myDebugInfo.get());
+    m_classifier.Write(archive);
+    archive.WriteInt32(static_cast<std::int32_t>(m_lockCount));
+    archive.WriteInt32(static_cast<std::int32_t>(m_codeLength));
+    if (m_codeLength > 0)
+        archive.WriteBytes(m_code.get(), static_cast<std::size_t>(m_codeLength));
+    archive.WriteObject(m_debugInfo.get());
     return true;
 }
 
@@ -88,7 +88,7 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
         return false;
     std::int32_t ignored;
     archive.ReadInt32(ignored);
-    myClassifier.Read(archive);
+    m_classifier.Read(archive);
     std::int32_t lockCount;
     archive.ReadInt32(lockCount);
     std::int32_t length;
@@ -107,8 +107,8 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
     // a share in this script's DebugInfo.
     std::unique_ptr<DebugInfo> storedInfo(storedPointer);
 
-    myLockCount = lockCount;
-    myDebugInfo.reset();
+    m_lockCount = lockCount;
+    m_debugInfo.reset();
 
     std::string source;
     if (storedInfo)
@@ -118,21 +118,21 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
     if (fresh) {
         // The stored code is never run: the code of the dictionary that
         // reads the world replaces it.
-        myCode = std::move(fresh->myCode);
-        myCodeLength = fresh->myCodeLength;
-        myDebugInfo = std::move(fresh->myDebugInfo);
-        fresh->myCodeLength = 0;
+        m_code = std::move(fresh->m_code);
+        m_codeLength = fresh->m_codeLength;
+        m_debugInfo = std::move(fresh->m_debugInfo);
+        fresh->m_codeLength = 0;
     } else {
         // The source no longer compiles: keep what was stored (the machine
         // checks every read against the code length) and say why.
         ReplaceCode(storedCode.data(), length);
         std::string why = storedInfo ? orderiser.GetErrorText() : std::string("the script has no source");
-        myDebugInfo = storedInfo ? std::make_unique<DebugInfo>(*storedInfo) : std::make_unique<DebugInfo>();
+        m_debugInfo = storedInfo ? std::make_unique<DebugInfo>(*storedInfo) : std::make_unique<DebugInfo>();
         theFlightRecorder().Log(FlightRecorder::Errors,
                                 "MacroScript::Read: the script %u %u %u %u could not be compiled again and keeps "
                                 "its stored code: %s",
-                                myClassifier.Family(), myClassifier.Genus(), myClassifier.Species(),
-                                myClassifier.Event(), why);
+                                m_classifier.Family(), m_classifier.Genus(), m_classifier.Species(),
+                                m_classifier.Event(), why);
     }
     return true;
 }

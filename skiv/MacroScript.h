@@ -33,16 +33,16 @@ public:
     bool Write(OmbrelianArchive& archive) const override;
     bool Read(OmbrelianArchive& archive) override;
 
-    void Lock() { ++myLockCount; }
-    void Unlock() { --myLockCount; }
-    bool IsLocked() const { return myLockCount > 0; }
-    int GetLockCount() const { return myLockCount; }
+    void Lock() { ++m_lockCount; }
+    void Unlock() { --m_lockCount; }
+    bool IsLocked() const { return m_lockCount > 0; }
+    int GetLockCount() const { return m_lockCount; }
 
-    const Classifier& GetClassifier() const { return myClassifier; }
-    void SetClassifier(const Classifier& classifier) { myClassifier = classifier; }
-    const unsigned char* GetCode() const { return myCode.get(); }
-    int GetCodeLength() const { return myCodeLength; }
-    DebugInfo* GetDebugInfo() const { return myDebugInfo.get(); }
+    const Classifier& GetClassifier() const { return m_classifier; }
+    void SetClassifier(const Classifier& classifier) { m_classifier = classifier; }
+    const unsigned char* GetCode() const { return m_code.get(); }
+    int GetCodeLength() const { return m_codeLength; }
+    DebugInfo* GetDebugInfo() const { return m_debugInfo.get(); }
 
     // Code readers: each reads at the cursor and moves it past what it read.
     // Reading beyond the end of the code throws CodeOverrun and leaves the
@@ -58,9 +58,9 @@ private:
     void ReplaceCode(const unsigned char* code, int length);
     [[noreturn]] void ThrowOverrun(const char* reader, int cursor) const;
 
-    Classifier myClassifier;
-    std::unique_ptr<unsigned char[]> myCode;
-    int myCodeLength = 0;
-    std::unique_ptr<DebugInfo> myDebugInfo;
-    int myLockCount = 0;
+    Classifier m_classifier;
+    std::unique_ptr<unsigned char[]> m_code;
+    int m_codeLength = 0;
+    std::unique_ptr<DebugInfo> m_debugInfo;
+    int m_lockCount = 0;
 };

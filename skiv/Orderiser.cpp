@@ -93,37 +93,37 @@ Orderiser::~Orderiser() = default;
 std::unique_ptr<MacroScript> Orderiser::Compile(const char* source) {
     if (!source)
         source = "";
-    myLexer.SetSource(source);
-    myLabels.clear();
-    myBlocks.clear();
-    myReferences.clear();
-    myCode.Clear();
-    myBlockCounter = 0;
-    myNesting = 0;
+    m_lexer.SetSource(source);
+    m_labels.clear();
+    m_blocks.clear();
+    m_references.clear();
+    m_code.Clear();
+    m_blockCounter = 0;
+    m_nesting = 0;
     // A new compilation forgets what the dictionary answered before (the
     // tables may have been registered again in between).
-    if (myMemo.empty() || ++myCompilation == 0) {
-        myMemo.assign(kMemoSlots, LookupMemo{});
-        myCompilation = 1;
+    if (m_memo.empty() || ++m_compilation == 0) {
+        m_memo.assign(kMemoSlots, LookupMemo{});
+        m_compilation = 1;
     }
-    myDebugInfo.reset();
-    myDebugInfo = std::make_unique<DebugInfo>(source);
+    m_debugInfo.reset();
+    m_debugInfo = std::make_unique<DebugInfo>(source);
 
     try {
         CompileScript();
     } catch (const Failure&) {
-        myDebugInfo.reset();
+        m_debugInfo.reset();
         return nullptr;
     }
-    const auto& code = myCode.Code();
-    return std::make_unique<MacroScript>(code.data(), static_cast<int>(code.size()), std::move(myDebugInfo));
+    const auto& code = m_code.Code();
+    return std::make_unique<MacroScript>(code.data(), static_cast<int>(code.size()), std::move(m_debugInfo));
 }
 
 void Orderiser::CompileScript() {
     for (;;) {
-        int kind = myLexer.NextToken();
+        int kind = m_lexer.NextToken();
         if (kind == ScriptLexer::tokenEnd) {
-            myCode.AppendU16(kOpcodeSTOP);
+            m_code.AppendU16(kOpcodeSTOP);
             break;
         }
         if (kind == ScriptLexer::tokenMalformed)
@@ -131,37 +131,37 @@ void Orderiser::CompileScript() {
         const OpSpec* record = Find(SKIVDescription::tableCommands);
         if (!record)
             Fail(errorUnknownCommand);
-        myDebugInfo->AddMapping(static_cast<std::int32_t>(myCode.Length()), myLexer.GetTokenOffset());
+        m_debugInfo->AddMapping(static_cast<std::int32_t>(m_code.Length()), m_lexer.GetTokenOffset());
         CompileRecord(*record);
     }
 
-    if (!myBlocks.empty())
+    if (!m_blocks.empty())
         Fail(errorBlockOpenAtEnd);
-    for (const LabelReference& reference : myReferences) {
-        auto label = myLabels.find(reference.name);
-        if (label == myLabels.end())
+    for (const LabelReference& reference : m_references) {
+        auto label = m_labels.find(reference.name);
+        if (label == m_labels.end())
             Fail(errorLabelUndefined, reference.sourceOffset, &reference.name);
-        myCode.PatchU32(reference.codeOffset, static_cast<std::uint32_t>(label->second));
+        m_code.PatchU32(reference.codeOffset, static_cast<std::uint32_t>(label->second));
     }
 }
 
 void Orderiser::CompileRecord(const OpSpec& record) {
     const int flow = record.GetFlowKind();
     switch (flow) {
-    case flowDOIF: OpenBlock(blockDoif, "_block_" + std::to_string(myBlockCounter++)); break;
+    case flowDOIF: OpenBlock(blockDoif, "_block_" + std::to_string(m_blockCounter++)); break;
     case flowELIF:
     case flowELSE: {
         Block& block = InnermostBlock(0, 0);
         // The branch before this one ends with a jump to the block's end.
-        myCode.AppendU16(kOpcodeGOTO);
-        myReferences.push_back({block.label, myCode.Length(), myLexer.GetTokenOffset()});
-        myCode.AppendU32(0);
-        myCode.PatchU32(block.codeOffset + 2, static_cast<std::uint32_t>(myCode.Length()));
-        block.codeOffset = myCode.Length();
+        m_code.AppendU16(kOpcodeGOTO);
+        m_references.push_back({block.label, m_code.Length(), m_lexer.GetTokenOffset()});
+        m_code.AppendU32(0);
+        m_code.PatchU32(block.codeOffset + 2, static_cast<std::uint32_t>(m_code.Length()));
+        block.codeOffset = m_code.Length();
         break;
     }
     case flowENDI:
-        myCode.PatchU32(InnermostBlock(0, 0).codeOffset + 2, static_cast<std::uint32_t>(myCode.Length()));
+        m_code.PatchU32(InnermostBlock(0, 0).codeOffset + 2, static_cast<std::uint32_t>(m_code.Length()));
         break;
     case flowENUM:
     case flowESEE:
@@ -177,8 +177,8 @@ void Orderiser::CompileRecord(const OpSpec& record) {
     default: break;
     }
 
-    const std::size_t opcodeOffset = myCode.Length();
-    myCode.AppendU16(static_cast<std::uint16_t>(record.GetId()));
+    const std::size_t opcodeOffset = m_code.Length();
+    m_code.AppendU16(static_cast<std::uint16_t>(record.GetId()));
     for (char letter : record.GetParameters())
         CompileOperand(letter, record);
 
@@ -186,31 +186,31 @@ void Orderiser::CompileRecord(const OpSpec& record) {
     case flowENDI: CloseBlock(blockDoif); break;
     case flowNEXT:
         // The enumeration's jump slot gets the offset of this NEXT.
-        myCode.PatchU32(myBlocks.back().codeOffset + 2, static_cast<std::uint32_t>(opcodeOffset));
+        m_code.PatchU32(m_blocks.back().codeOffset + 2, static_cast<std::uint32_t>(opcodeOffset));
         CloseBlock(blockEnum);
         break;
     case flowREPE: CloseBlock(blockReps); break;
     case flowUNTL:
     case flowEVER: CloseBlock(blockLoop); break;
     case flowSUBR:
-        if (myLexer.NextToken() != ScriptLexer::tokenWord)
+        if (m_lexer.NextToken() != ScriptLexer::tokenWord)
             Fail(errorLabelExpected);
-        DefineLabel(myLexer.GetToken(), myCode.Length());
+        DefineLabel(m_lexer.GetToken(), m_code.Length());
         break;
     default: break;
     }
 }
 
 void Orderiser::CompileNested(const OpSpec& record) {
-    ++myNesting;
+    ++m_nesting;
     CompileRecord(record);
-    --myNesting;
+    --m_nesting;
 }
 
 const OpSpec* Orderiser::Find(int table) {
-    if (myNesting >= kMaxNesting)
+    if (m_nesting >= kMaxNesting)
         return nullptr;
-    const std::string& name = myLexer.GetToken();
+    const std::string& name = m_lexer.GetToken();
     if (name.size() != 4)
         return SKIVDescription::FindInTable(name, table);
     std::uint32_t key = 0;
@@ -218,9 +218,9 @@ const OpSpec* Orderiser::Find(int table) {
         key = key << 8 | static_cast<unsigned char>(LowerAscii(c));
     }
     static_assert(kMemoSlots == 256, "the slot is the top byte of the hash");
-    LookupMemo& memo = myMemo[(key * 2654435761u) >> 24];
-    if (memo.compilation != myCompilation || memo.key != key) {
-        memo.compilation = myCompilation;
+    LookupMemo& memo = m_memo[(key * 2654435761u) >> 24];
+    if (memo.compilation != m_compilation || memo.key != key) {
+        memo.compilation = m_compilation;
         memo.key = key;
         memo.known = 0;
     }
@@ -234,17 +234,17 @@ const OpSpec* Orderiser::Find(int table) {
 
 void Orderiser::CompileOperand(char letter, const OpSpec& record) {
     switch (letter) {
-    case '-': myCode.AppendU32(0); break;
+    case '-': m_code.AppendU32(0); break;
     case '#':
-        if (myLexer.NextToken() != ScriptLexer::tokenWord)
+        if (m_lexer.NextToken() != ScriptLexer::tokenWord)
             Fail(errorLabelExpected);
-        myReferences.push_back({myLexer.GetToken(), myCode.Length(), myLexer.GetTokenOffset()});
-        myCode.AppendU32(0);
+        m_references.push_back({m_lexer.GetToken(), m_code.Length(), m_lexer.GetTokenOffset()});
+        m_code.AppendU32(0);
         break;
     case '*': {
         const OpSpec* sub = nullptr;
-        if (myLexer.NextToken() == ScriptLexer::tokenWord && myNesting < kMaxNesting)
-            sub = SKIVDescription::FindSubCommand(myLexer.GetToken(), record);
+        if (m_lexer.NextToken() == ScriptLexer::tokenWord && m_nesting < kMaxNesting)
+            sub = SKIVDescription::FindSubCommand(m_lexer.GetToken(), record);
         if (!sub)
             Fail(errorSubCommandExpected);
         CompileNested(*sub);
@@ -258,7 +258,7 @@ void Orderiser::CompileOperand(char letter, const OpSpec& record) {
     case 'm': CompileValue(kAnythingRule); break;
     case 'v': {
         const OpSpec* variable = nullptr;
-        if (myLexer.NextToken() == ScriptLexer::tokenWord)
+        if (m_lexer.NextToken() == ScriptLexer::tokenWord)
             variable = Find(SKIVDescription::tableVariables);
         if (!variable)
             Fail(errorVariableExpected);
@@ -272,12 +272,12 @@ void Orderiser::CompileOperand(char letter, const OpSpec& record) {
 }
 
 int Orderiser::CompileValue(const ValueRule& rule) {
-    switch (myLexer.NextToken()) {
+    switch (m_lexer.NextToken()) {
     case ScriptLexer::tokenMalformed: Fail(rule.malformedError);
     case ScriptLexer::tokenWord:
         for (int i = 0; i < rule.searches; ++i) {
             if (const OpSpec* record = Find(rule.order[i].table)) {
-                myCode.AppendU16(rule.order[i].tag);
+                m_code.AppendU16(rule.order[i].tag);
                 CompileNested(*record);
                 return rule.order[i].tag;
             }
@@ -286,20 +286,20 @@ int Orderiser::CompileValue(const ValueRule& rule) {
     case ScriptLexer::tokenInteger:
         if (!rule.integers)
             break;
-        myCode.AppendU16(tagIntegerLiteral);
-        myCode.AppendI32(myLexer.GetIntegerValue());
+        m_code.AppendU16(tagIntegerLiteral);
+        m_code.AppendI32(m_lexer.GetIntegerValue());
         return tagIntegerLiteral;
     case ScriptLexer::tokenFloat:
         if (!rule.floats)
             break;
-        myCode.AppendU16(tagFloatLiteral);
-        myCode.AppendFloat(myLexer.GetFloatValue());
+        m_code.AppendU16(tagFloatLiteral);
+        m_code.AppendFloat(m_lexer.GetFloatValue());
         return tagFloatLiteral;
     case ScriptLexer::tokenString:
         if (!rule.strings)
             break;
-        myCode.AppendU16(tagStringLiteral);
-        myCode.AppendString(myLexer.GetToken());
+        m_code.AppendU16(tagStringLiteral);
+        m_code.AppendString(m_lexer.GetToken());
         return tagStringLiteral;
     default: break;
     }
@@ -309,9 +309,9 @@ int Orderiser::CompileValue(const ValueRule& rule) {
 void Orderiser::CompileCondition() {
     for (;;) {
         const int left = CompileValue(kFreeRule);
-        if (myLexer.NextToken() != ScriptLexer::tokenComparison)
+        if (m_lexer.NextToken() != ScriptLexer::tokenComparison)
             Fail(errorComparisonExpected);
-        myCode.AppendU16(static_cast<std::uint16_t>(myLexer.GetIntegerValue()));
+        m_code.AppendU16(static_cast<std::uint16_t>(m_lexer.GetIntegerValue()));
         switch (left) {
         case tagStringLiteral:
         case tagStringRV: CompileValue(kStringRule); break;
@@ -319,73 +319,73 @@ void Orderiser::CompileCondition() {
         case tagAgentRV: CompileValue(kAgentRule); break;
         default: CompileValue(kNumericRule); break;
         }
-        if (myLexer.NextToken() == ScriptLexer::tokenConnector) {
-            myCode.AppendU16(static_cast<std::uint16_t>(myLexer.GetIntegerValue()));
+        if (m_lexer.NextToken() == ScriptLexer::tokenConnector) {
+            m_code.AppendU16(static_cast<std::uint16_t>(m_lexer.GetIntegerValue()));
             continue;
         }
-        myLexer.PutBack();
-        myCode.AppendU16(connectEnd);
+        m_lexer.PutBack();
+        m_code.AppendU16(connectEnd);
         return;
     }
 }
 
 void Orderiser::CompileByteString() {
-    if (myLexer.NextToken() != ScriptLexer::tokenOpenBracket)
+    if (m_lexer.NextToken() != ScriptLexer::tokenOpenBracket)
         Fail(errorOpenBracketExpected);
-    const std::size_t countOffset = myCode.Length();
-    myCode.AppendU32(0);
+    const std::size_t countOffset = m_code.Length();
+    m_code.AppendU32(0);
     std::uint32_t count = 0;
     for (;;) {
-        int kind = myLexer.NextToken();
+        int kind = m_lexer.NextToken();
         if (kind == ScriptLexer::tokenCloseBracket)
             break;
         if (kind != ScriptLexer::tokenInteger)
             Fail(errorCloseBracketExpected);
-        std::int32_t value = myLexer.GetIntegerValue();
+        std::int32_t value = m_lexer.GetIntegerValue();
         if (value < 0 || value > 255)
             Fail(errorByteRange);
-        myCode.AppendByte(static_cast<unsigned char>(value));
-        myCode.PatchU32(countOffset, ++count);
+        m_code.AppendByte(static_cast<unsigned char>(value));
+        m_code.PatchU32(countOffset, ++count);
     }
     if (count & 1)
-        myCode.AppendByte(0);
+        m_code.AppendByte(0);
 }
 
 void Orderiser::OpenBlock(int kind, std::string label) {
-    myBlocks.push_back({kind, myCode.Length(), std::move(label)});
+    m_blocks.push_back({kind, m_code.Length(), std::move(label)});
 }
 
 Orderiser::Block& Orderiser::InnermostBlock(int kind, int error) {
-    if (myBlocks.empty())
+    if (m_blocks.empty())
         Fail(errorNoOpenBlock);
-    if (kind != 0 && myBlocks.back().kind != kind)
+    if (kind != 0 && m_blocks.back().kind != kind)
         Fail(error);
-    return myBlocks.back();
+    return m_blocks.back();
 }
 
 void Orderiser::CloseBlock(int kind) {
     std::string label = std::move(InnermostBlock(kind, errorEndiNotDoif).label);
-    myBlocks.pop_back();
+    m_blocks.pop_back();
     if (!label.empty())
-        DefineLabel(label, myCode.Length());
+        DefineLabel(label, m_code.Length());
 }
 
 void Orderiser::DefineLabel(const std::string& name, std::size_t offset) {
-    if (!myLabels.emplace(name, offset).second)
+    if (!m_labels.emplace(name, offset).second)
         Fail(errorLabelTwice);
 }
 
 void Orderiser::Fail(int message, int position, const std::string* argument) {
-    myErrorPosition = position;
+    m_errorPosition = position;
     try {
         const char* format = theCatalogue().Get(kErrorTag, message);
         std::string text =
             argument ? FormatTextLimited(kMessageLimit, format, *argument) : FormatTextLimited(kMessageLimit, format);
         const char* frame = theCatalogue().Get(kErrorTag, errorFrame);
-        myErrorText = FormatTextLimited(kErrorTextLimit, frame, text, myLexer.GetToken());
+        m_errorText = FormatTextLimited(kErrorTextLimit, frame, text, m_lexer.GetToken());
     } catch (const std::exception& e) {
         // A catalogue without the texts: its own error says what is missing.
-        myErrorText = e.what();
+        m_errorText = e.what();
     }
     throw Failure{};
 }

@@ -28,8 +28,8 @@ public:
     std::unique_ptr<MacroScript> Compile(const char* source);
 
     // The last failure; a later success does not clear them.
-    const std::string& GetErrorText() const { return myErrorText; }
-    int GetErrorPosition() const { return myErrorPosition; }
+    const std::string& GetErrorText() const { return m_errorText; }
+    int GetErrorPosition() const { return m_errorPosition; }
 
     // How deeply functions, variables and sub-commands may nest inside one
     // another before the operand is refused (keeps the compiler's own
@@ -77,16 +77,16 @@ private:
     // Formats message n of the "orderiser" texts, framed with the current
     // token, keeps it with the position and abandons the compilation.
     [[noreturn]] void Fail(int message, int position, const std::string* argument = nullptr);
-    [[noreturn]] void Fail(int message) { Fail(message, myLexer.GetTokenOffset()); }
+    [[noreturn]] void Fail(int message) { Fail(message, m_lexer.GetTokenOffset()); }
 
-    ByteCode::Writer myCode;
-    int myBlockCounter = 0;
-    int myNesting = 0;
-    ScriptLexer myLexer;
-    std::unique_ptr<DebugInfo> myDebugInfo;  // of the compilation under way
-    std::vector<Block> myBlocks;
-    std::map<std::string, std::size_t> myLabels;
-    std::vector<LabelReference> myReferences;
+    ByteCode::Writer m_code;
+    int m_blockCounter = 0;
+    int m_nesting = 0;
+    ScriptLexer m_lexer;
+    std::unique_ptr<DebugInfo> m_debugInfo;  // of the compilation under way
+    std::vector<Block> m_blocks;
+    std::map<std::string, std::size_t> m_labels;
+    std::vector<LabelReference> m_references;
 
     // Answers of the dictionary during one compilation. Every name in the
     // dictionary has four characters, so a four-character token, folded to
@@ -99,8 +99,8 @@ private:
         const OpSpec* found[6] = {};
     };
     static constexpr std::size_t kMemoSlots = 256;
-    std::vector<LookupMemo> myMemo;
-    std::uint32_t myCompilation = 0;
-    std::string myErrorText;
-    int myErrorPosition = -1;
+    std::vector<LookupMemo> m_memo;
+    std::uint32_t m_compilation = 0;
+    std::string m_errorText;
+    int m_errorPosition = -1;
 };

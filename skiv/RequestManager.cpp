@@ -12,21 +12,21 @@
 int RequestManager::ourRequestsBeingHandled = 0;
 
 RequestManager::ReplyStream::ReplyStream(char* data, std::size_t dataSize)
-    : std::ostream(nullptr), myBuffer(data, dataSize > 0 ? dataSize - 1 : 0) {
-    rdbuf(&myBuffer);
+    : std::ostream(nullptr), m_buffer(data, dataSize > 0 ? dataSize - 1 : 0) {
+    rdbuf(&m_buffer);
 }
 
 void RequestManager::ReplyStream::Rewind() {
-    myBuffer.Rewind();
+    m_buffer.Rewind();
     clear();
 }
 
-std::size_t RequestManager::ReplyStream::Written() const { return myBuffer.Written(); }
+std::size_t RequestManager::ReplyStream::Written() const { return m_buffer.Written(); }
 
 std::size_t RequestManager::ReplyStream::Terminate() {
     flush();
-    *myBuffer.End() = '\0';
-    return myBuffer.Written() + 1;
+    *m_buffer.End() = '\0';
+    return m_buffer.Written() + 1;
 }
 
 namespace {

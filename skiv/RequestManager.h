@@ -44,16 +44,16 @@ public:
     private:
         class Buffer : public std::streambuf {
         public:
-            Buffer(char* data, std::size_t capacity) : myData(data), myCapacity(capacity) { Rewind(); }
-            void Rewind() { setp(myData, myData + myCapacity); }
+            Buffer(char* data, std::size_t capacity) : m_data(data), m_capacity(capacity) { Rewind(); }
+            void Rewind() { setp(m_data, m_data + m_capacity); }
             std::size_t Written() const { return static_cast<std::size_t>(pptr() - pbase()); }
             char* End() const { return pptr(); }
 
         private:
-            char* myData;
-            std::size_t myCapacity;
+            char* m_data;
+            std::size_t m_capacity;
         };
-        Buffer myBuffer;
+        Buffer m_buffer;
     };
 
     // Compiles and runs the scripts of requests, writing what the tool is

@@ -32,7 +32,7 @@ SKIVDescription& SKIVDescription::Instance() {
 }
 
 void SKIVDescription::AddTable(int tableId, const OpSpec* records, int count) {
-    auto& tables = Instance().myTables;
+    auto& tables = Instance().m_tables;
     tables.emplace_back();
     if (tableId < 0 || tableId >= static_cast<int>(tables.size()) || records == nullptr)
         return;
@@ -44,7 +44,7 @@ void SKIVDescription::AddTable(int tableId, const OpSpec* records, int count) {
 }
 
 const OpSpec* SKIVDescription::FindInTable(std::string_view name, int tableId) {
-    const auto& tables = Instance().myTables;
+    const auto& tables = Instance().m_tables;
     if (tableId < 0 || tableId >= static_cast<int>(tables.size()))
         return nullptr;
     for (const OpSpec& record : tables[tableId]) {
@@ -59,7 +59,7 @@ const OpSpec* SKIVDescription::FindSubCommand(std::string_view name, const OpSpe
 }
 
 void SKIVDescription::CollectAllRecords(std::vector<OpSpec>& out) {
-    const auto& tables = Instance().myTables;
+    const auto& tables = Instance().m_tables;
     for (size_t tableId = 0; tableId < tables.size(); ++tableId) {
         for (const OpSpec& record : tables[tableId]) {
             out.push_back(record);
@@ -174,21 +174,21 @@ std::string SKIVDescription::Apropos(const std::string& text) {
     return result;
 }
 
-int SKIVDescription::GetTableCount() { return static_cast<int>(Instance().myTables.size()); }
+int SKIVDescription::GetTableCount() { return static_cast<int>(Instance().m_tables.size()); }
 
 const std::vector<OpSpec>& SKIVDescription::GetTable(int tableId) {
     static const std::vector<OpSpec> none;
-    const auto& tables = Instance().myTables;
+    const auto& tables = Instance().m_tables;
     if (tableId < 0 || tableId >= static_cast<int>(tables.size()))
         return none;
     return tables[tableId];
 }
 
-const std::string& SKIVDescription::GetVersion() { return Instance().myVersion; }
+const std::string& SKIVDescription::GetVersion() { return Instance().m_version; }
 
-const std::vector<std::string>& SKIVDescription::GetCategoryNames() { return Instance().myCategoryNames; }
+const std::vector<std::string>& SKIVDescription::GetCategoryNames() { return Instance().m_categoryNames; }
 
-const std::vector<std::string>& SKIVDescription::GetEventNames() { return Instance().myEventNames; }
+const std::vector<std::string>& SKIVDescription::GetEventNames() { return Instance().m_eventNames; }
 
 bool CompareOpSpecTables(const OpSpec& a, const OpSpec& b) { return OrderingTable(a) < OrderingTable(b); }
 

@@ -75,10 +75,10 @@ private:
     SKIVDescription() = default;
     static SKIVDescription& Instance();
 
-    std::vector<std::vector<OpSpec>> myTables;
-    std::string myVersion;
-    std::vector<std::string> myCategoryNames;
-    std::vector<std::string> myEventNames;
+    std::vector<std::vector<OpSpec>> m_tables;
+    std::string m_version;
+    std::vector<std::string> m_categoryNames;
+    std::vector<std::string> m_eventNames;
 };
 
 // Strict orderings of rows, for sorting copies made by CollectAllRecords.

@@ -13,15 +13,15 @@ bool SKIVDescription::SaveSyntax(const std::string& path) {
     try {
         OmbrelianArchive archive(file, OmbrelianArchive::Save);
         archive.WriteInt32(static_cast<int32_t>(SyntaxFileVersion));
-        archive.WriteString(description.myVersion);
-        archive.WriteInt32(static_cast<int32_t>(description.myCategoryNames.size()));
-        for (const std::string& name : description.myCategoryNames)
+        archive.WriteString(description.m_version);
+        archive.WriteInt32(static_cast<int32_t>(description.m_categoryNames.size()));
+        for (const std::string& name : description.m_categoryNames)
             archive.WriteString(name);
-        archive.WriteInt32(static_cast<int32_t>(description.myEventNames.size()));
-        for (const std::string& name : description.myEventNames)
+        archive.WriteInt32(static_cast<int32_t>(description.m_eventNames.size()));
+        for (const std::string& name : description.m_eventNames)
             archive.WriteString(name);
-        archive.WriteInt32(static_cast<int32_t>(description.myTables.size()));
-        for (const auto& table : description.myTables) {
+        archive.WriteInt32(static_cast<int32_t>(description.m_tables.size()));
+        for (const auto& table : description.m_tables) {
             archive.WriteInt32(static_cast<int32_t>(table.size()));
             for (const OpSpec& record : table)
                 record.Write(archive);

@@ -106,7 +106,7 @@ void ThrowInvalidAgentHandleWith(RunErrorNumber index, std::initializer_list<Run
 void RethrowAsRunError(const BasicException& error) { throw SKIVMachine::RunError(error.message()); }
 
 void SKIVMachine::ThrowCodeOutOfRange() const {
-    ThrowFixedRunError("Script code ends unexpectedly at offset " + std::to_string(myIP));
+    ThrowFixedRunError("Script code ends unexpectedly at offset " + std::to_string(m_iP));
 }
 
 void SKIVMachine::ThrowEmptyStack() {
@@ -120,23 +120,23 @@ SKIVMachine::SKIVMachine() = default;
 
 SKIVMachine::~SKIVMachine() {
     StopScriptExecuting();
-    if (myOutputOwned)
-        delete myOutputStream;
-    delete myInputStream;
+    if (m_outputOwned)
+        delete m_outputStream;
+    delete m_inputStream;
 }
 
 std::ostream* SKIVMachine::SetOutputStream(std::ostream* stream, bool owned) {
-    if (myOutputOwned && myOutputStream != stream)
-        delete myOutputStream;
-    myOutputStream = stream;
-    myOutputOwned = owned;
+    if (m_outputOwned && m_outputStream != stream)
+        delete m_outputStream;
+    m_outputStream = stream;
+    m_outputOwned = owned;
     return stream;
 }
 
 void SKIVMachine::SetInputStream(std::istream* stream) {
-    if (myInputStream != stream)
-        delete myInputStream;
-    myInputStream = stream;
+    if (m_inputStream != stream)
+        delete m_inputStream;
+    m_inputStream = stream;
 }
 
 // ---------------------------------------------------------------------------
@@ -215,28 +215,28 @@ namespace {
 SKIVVar* SKIVMachine::CallVariableHandler(uint16_t index) {
     if (index >= ourVariableHandlers.size() || !ourVariableHandlers[index])
         ThrowMissingValueHandler(ourValueNames[2], "variable", index);
-    myCurrentIndex = index;
+    m_currentIndex = index;
     return ourVariableHandlers[index](*this);
 }
 
 int SKIVMachine::CallIntegerHandler(uint16_t index) {
     if (index >= ourIntegerRVHandlers.size() || !ourIntegerRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[1], "integer function", index);
-    myCurrentIndex = index;
+    m_currentIndex = index;
     return ourIntegerRVHandlers[index](*this);
 }
 
 float SKIVMachine::CallFloatHandler(uint16_t index) {
     if (index >= ourFloatRVHandlers.size() || !ourFloatRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[3], "float function", index);
-    myCurrentIndex = index;
+    m_currentIndex = index;
     return ourFloatRVHandlers[index](*this);
 }
 
 void SKIVMachine::CallStringHandler(uint16_t index, std::string& out) {
     if (index >= ourStringRVHandlers.size() || !ourStringRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[4], "string function", index);
-    myCurrentIndex = index;
+    m_currentIndex = index;
     out.clear();
     ourStringRVHandlers[index](*this, out);
 }
@@ -244,7 +244,7 @@ void SKIVMachine::CallStringHandler(uint16_t index, std::string& out) {
 AgentHandle SKIVMachine::CallAgentHandler(uint16_t index) {
     if (index >= ourAgentRVHandlers.size() || !ourAgentRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[5], "agent function", index);
-    myCurrentIndex = index;
+    m_currentIndex = index;
     return ourAgentRVHandlers[index](*this);
 }
 
@@ -281,34 +281,34 @@ void DropHandle(AgentHandle& handle) {
 
 void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& owner, const AgentHandle& from,
                                        const SKIVVar& p1, const SKIVVar& p2) {
-    if (myRunState != stateStopped)
+    if (m_runState != stateStopped)
         StopScriptExecuting();
-    myScript = script;
+    m_script = script;
     script->Lock();
-    myCode = reinterpret_cast<const unsigned char*>(script->GetCode());
-    myCodeLength = script->GetCodeLength();
-    myRunState = stateRunning;
-    if (myParametersSet || !IsPlainZero(p1) || !IsPlainZero(p2)) {
-        AssignParameter(myP1, p1);
-        AssignParameter(myP2, p2);
-        myParametersSet = true;
+    m_code = reinterpret_cast<const unsigned char*>(script->GetCode());
+    m_codeLength = script->GetCodeLength();
+    m_runState = stateRunning;
+    if (m_parametersSet || !IsPlainZero(p1) || !IsPlainZero(p2)) {
+        AssignParameter(m_p1, p1);
+        AssignParameter(m_p2, p2);
+        m_parametersSet = true;
     }
-    if (myOwner.IsNull() && myTarg.IsNull() && myFrom.IsNull()) {
+    if (m_owner.IsNull() && m_targ.IsNull() && m_from.IsNull()) {
         // The registers of a stopped machine are empty: each agent is
         // counted once for all the registers it goes to (an agent's own
         // scripts come from itself, so then once for OWNR, TARG and FROM).
         if (from.GetHandledPointer() == owner.GetHandledPointer()) {
-            AgentHandle::AssignToNullsInPlace(owner, myOwner, myTarg, myFrom);
+            AgentHandle::AssignToNullsInPlace(owner, m_owner, m_targ, m_from);
         } else {
-            AgentHandle::AssignToNullsInPlace(owner, myOwner, myTarg);
-            AgentHandle::AssignToNullsInPlace(from, myFrom);
+            AgentHandle::AssignToNullsInPlace(owner, m_owner, m_targ);
+            AgentHandle::AssignToNullsInPlace(from, m_from);
         }
     } else {
-        myOwner.AssignInPlace(owner);
-        myTarg.AssignInPlace(owner);
+        m_owner.AssignInPlace(owner);
+        m_targ.AssignInPlace(owner);
         // Most scripts come from no agent: a null FROM stays as it is.
-        if (!from.IsNull() || !myFrom.IsNull())
-            myFrom.AssignInPlace(from);
+        if (!from.IsNull() || !m_from.IsNull())
+            m_from.AssignInPlace(from);
     }
     // A creature's scripts see, as _IT_, the agent its attention was on when
     // they began; the type test keeps every other owner off the slow path.
@@ -318,49 +318,49 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
 
 void SKIVMachine::TakeCreatureAttention(const AgentHandle& owner) {
     if (AttentionReader reader = GetAttentionReader())
-        reader(owner, myIt);
+        reader(owner, m_it);
 }
 
 void SKIVMachine::StopScriptExecuting() {
-    if (myRunState == stateStopped)
+    if (m_runState == stateStopped)
         return;
-    myRunState = stateStopped;
-    MacroScript* script = myScript;
-    myScript = nullptr;
-    myCode = nullptr;
-    myCodeLength = 0;
+    m_runState = stateStopped;
+    MacroScript* script = m_script;
+    m_script = nullptr;
+    m_code = nullptr;
+    m_codeLength = 0;
     if (script)
         script->Unlock();
-    myIntegerStack.clear();
-    myAgentStack.clear();
-    myInst = false;
-    myBudget = 0;
-    myLock = false;
+    m_integerStack.clear();
+    m_agentStack.clear();
+    m_inst = false;
+    m_budget = 0;
+    m_lock = false;
     // OWNR, TARG and often FROM hold one agent: one change of its count.
-    AgentHandle::ReleaseAllInPlace(myOwner, myTarg, myFrom, myIt);
-    if (myCameraChosen) {
-        DropHandle(myCameraAgent);
-        myCameraChosen = false;
+    AgentHandle::ReleaseAllInPlace(m_owner, m_targ, m_from, m_it);
+    if (m_cameraChosen) {
+        DropHandle(m_cameraAgent);
+        m_cameraChosen = false;
     }
     // P1 and P2 are plain values of their own class: no virtual Set.
-    if (myParametersSet) {
-        myP1.PlainSetInteger(0);
-        myP2.PlainSetInteger(0);
-        myParametersSet = false;
+    if (m_parametersSet) {
+        m_p1.PlainSetInteger(0);
+        m_p2.PlainSetInteger(0);
+        m_parametersSet = false;
     }
-    myPart = 0;
+    m_part = 0;
     // Each VA variable used since the last stop: marked stale, or, holding an
     // agent, set to integer 0 at once. The others are stale already, except
     // those reset from an agent, which stay marked to be made stale next time.
     uint64_t stillUsed[2] = {0, 0};
     for (int word = 0; word < 2; ++word) {
-        uint64_t bits = myUsedLocals[word];
+        uint64_t bits = m_usedLocals[word];
         while (bits) {
             int number = word * 64 + std::countr_zero(bits);
             bits &= bits - 1;
             if (number >= kLocalVariableCount)
                 break;
-            SKIVVar& variable = myLocalVariables[number];
+            SKIVVar& variable = m_localVariables[number];
             if (variable.IsStale() || variable.GetType() != SKIVVar::typeAgent) {
                 variable.SetStale(true);
             } else {
@@ -369,28 +369,28 @@ void SKIVMachine::StopScriptExecuting() {
             }
         }
     }
-    myUsedLocals[0] = stillUsed[0];
-    myUsedLocals[1] = stillUsed[1];
-    myIP = 0;
+    m_usedLocals[0] = stillUsed[0];
+    m_usedLocals[1] = stillUsed[1];
+    m_iP = 0;
 }
 
 void SKIVMachine::Block() {
-    if (myBudget == -1)
+    if (m_budget == -1)
         ThrowRunError(runErrorCannotWait);
-    myRunState = stateBlocked;
-    myInst = false;
+    m_runState = stateBlocked;
+    m_inst = false;
 }
 
 bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
-    if (myOwner.IsValidInPlace() && myOwner.GetHandledPointer()->toBeKilled)
+    if (m_owner.IsValidInPlace() && m_owner.GetHandledPointer()->toBeKilled)
         return true;
-    if (myRunState == stateStopped)
+    if (m_runState == stateStopped)
         return true;
 
     // The script and its owner stay alive for the whole call, even when a
     // request served from the single-step wait stops this machine; the
     // script is unlocked first, then the owner let go of.
-    MacroScript* script = myScript;
+    MacroScript* script = m_script;
     script->Lock();
     struct Hold {
         MacroScript* script;
@@ -400,7 +400,7 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
             owner.ReleaseInPlace();
         }
     } hold{script, AgentHandle()};
-    hold.owner.AssignInPlace(myOwner);
+    hold.owner.AssignInPlace(m_owner);
 
     try {
         RunLoop(budget, next);
@@ -411,7 +411,7 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     } catch (const BasicException& error) {
         throw RunError(error.message());
     }
-    return myRunState == stateStopped;
+    return m_runState == stateStopped;
 }
 
 int SKIVMachine::AskAboutFrozenScript() {
@@ -426,11 +426,11 @@ int SKIVMachine::AskAboutFrozenScript() {
 void SKIVMachine::CopyBasicState(SKIVMachine& other) {
     MarkAllLocalsUsed();
     other.MarkAllLocalsUsed();
-    other.myPart = myPart;
-    other.myTarg = myTarg;
+    other.m_part = m_part;
+    other.m_targ = m_targ;
     for (int i = 0; i < kLocalVariableCount; ++i) {
-        SKIVVar& from = myLocalVariables[i];
-        SKIVVar& to = other.myLocalVariables[i];
+        SKIVVar& from = m_localVariables[i];
+        SKIVVar& to = other.m_localVariables[i];
         from.ClearIfStale();
         switch (from.GetType()) {
         case SKIVVar::typeInteger: to.SetInteger(from.GetInteger()); break;
@@ -443,10 +443,10 @@ void SKIVMachine::CopyBasicState(SKIVMachine& other) {
 }
 
 AgentHandle SKIVMachine::PopAgent() {
-    if (myAgentStack.empty())
+    if (m_agentStack.empty())
         ThrowEmptyStack();
-    AgentHandle agent = std::move(myAgentStack.back());
-    myAgentStack.pop_back();
+    AgentHandle agent = std::move(m_agentStack.back());
+    m_agentStack.pop_back();
     return agent;
 }
 
@@ -480,35 +480,35 @@ void WriteSourceExcerpt(std::ostream& stream, int position, const std::string& s
 }
 
 void SKIVMachine::WriteCurrentSourceExcerpt(std::ostream& stream) const {
-    if (!myScript || !myScript->GetDebugInfo())
+    if (!m_script || !m_script->GetDebugInfo())
         return;
-    const DebugInfo& debug = *myScript->GetDebugInfo();
+    const DebugInfo& debug = *m_script->GetDebugInfo();
     std::string source;
     debug.GetSourceCode(source);
-    WriteSourceExcerpt(stream, debug.GetSourcePos(myCurrentInstruction), source);
+    WriteSourceExcerpt(stream, debug.GetSourcePos(m_currentInstruction), source);
 }
 
 void SKIVMachine::WriteScriptClassifier(std::ostream& stream) const {
-    if (myScript)
-        myScript->GetClassifier().Dump(stream, true);
+    if (m_script)
+        m_script->GetClassifier().Dump(stream, true);
 }
 
 // ---------------------------------------------------------------------------
 // The machine's own rows
 
-void SKIVMachine::Command_TARG(SKIVMachine& vm) { vm.myTarg = vm.FetchAgentRV(); }
-void SKIVMachine::Command_LOCK(SKIVMachine& vm) { vm.myLock = true; }
-void SKIVMachine::Command_UNLK(SKIVMachine& vm) { vm.myLock = false; }
+void SKIVMachine::Command_TARG(SKIVMachine& vm) { vm.m_targ = vm.FetchAgentRV(); }
+void SKIVMachine::Command_LOCK(SKIVMachine& vm) { vm.m_lock = true; }
+void SKIVMachine::Command_UNLK(SKIVMachine& vm) { vm.m_lock = false; }
 void SKIVMachine::Command_STOP(SKIVMachine& vm) { vm.StopScriptExecuting(); }
-AgentHandle SKIVMachine::AgentRV_TARG(SKIVMachine& vm) { return vm.myTarg; }
-AgentHandle SKIVMachine::AgentRV_OWNR(SKIVMachine& vm) { return vm.myOwner; }
-AgentHandle SKIVMachine::AgentRV_FROM(SKIVMachine& vm) { return vm.myFrom; }
-AgentHandle SKIVMachine::AgentRV__IT_(SKIVMachine& vm) { return vm.myIt; }
+AgentHandle SKIVMachine::AgentRV_TARG(SKIVMachine& vm) { return vm.m_targ; }
+AgentHandle SKIVMachine::AgentRV_OWNR(SKIVMachine& vm) { return vm.m_owner; }
+AgentHandle SKIVMachine::AgentRV_FROM(SKIVMachine& vm) { return vm.m_from; }
+AgentHandle SKIVMachine::AgentRV__IT_(SKIVMachine& vm) { return vm.m_it; }
 SKIVVar* SKIVMachine::Variable_VAxx(SKIVMachine& vm) {
-    if (vm.myCurrentIndex >= kLocalVariableCount)
-        ThrowFixedRunError("Unknown local variable number " + std::to_string(vm.myCurrentIndex));
-    vm.MarkLocalUsed(vm.myCurrentIndex);
-    return &vm.myLocalVariables[vm.myCurrentIndex];
+    if (vm.m_currentIndex >= kLocalVariableCount)
+        ThrowFixedRunError("Unknown local variable number " + std::to_string(vm.m_currentIndex));
+    vm.MarkLocalUsed(vm.m_currentIndex);
+    return &vm.m_localVariables[vm.m_currentIndex];
 }
 SKIVVar* SKIVMachine::Variable_P1_(SKIVMachine& vm) { return &vm.GetP1(); }
 SKIVVar* SKIVMachine::Variable_P2_(SKIVMachine& vm) { return &vm.GetP2(); }

@@ -92,101 +92,101 @@ public:
     // second call would have found the script running.
     class NextSlice {
     public:
-        explicit NextSlice(int budget) : myBudget(budget) {}
+        explicit NextSlice(int budget) : m_budget(budget) {}
         // Asked once, when the first slice has used its budget up and the
         // script is still running; true to go on with the next slice.
         virtual bool Proceed() = 0;
-        int GetBudget() const { return myBudget; }
+        int GetBudget() const { return m_budget; }
         // Whether Proceed answered true: the next slice then counts as run,
         // whatever it found to do, and an error thrown after is its error.
-        bool Taken() const { return myTaken; }
+        bool Taken() const { return m_taken; }
 
     protected:
         ~NextSlice() = default;
 
     private:
         friend class SKIVMachine;
-        int myBudget;
-        bool myTaken = false;
+        int m_budget;
+        bool m_taken = false;
     };
 
     // Runs up to budget instructions (-1 unlimited), then next's slice when
     // it is given and proceeds; true when no script is running afterwards.
     bool UpdateVM(int budget, NextSlice* next = nullptr);
     void Block();
-    void Unblock() { myRunState = stateRunning; }
+    void Unblock() { m_runState = stateRunning; }
     void CopyBasicState(SKIVMachine& other);
 
     std::ostream* SetOutputStream(std::ostream* stream, bool owned);
-    std::ostream* GetOutputStream() const { return myOutputStream; }
+    std::ostream* GetOutputStream() const { return m_outputStream; }
     void SetInputStream(std::istream* stream);
-    std::istream* GetInputStream() const { return myInputStream; }
+    std::istream* GetInputStream() const { return m_inputStream; }
 
-    int GetRunState() const { return myRunState; }
-    bool IsRunning() const { return myRunState != stateStopped; }
-    MacroScript* GetScript() const { return myScript; }
-    bool GetLock() const { return myLock; }
-    void SetLock(bool lock) { myLock = lock; }
-    bool GetInst() const { return myInst; }
-    void SetInst(bool inst) { myInst = inst; }
-    int GetBudget() const { return myBudget; }
-    int GetPart() const { return myPart; }
-    void SetPart(int part) { myPart = part; }
+    int GetRunState() const { return m_runState; }
+    bool IsRunning() const { return m_runState != stateStopped; }
+    MacroScript* GetScript() const { return m_script; }
+    bool GetLock() const { return m_lock; }
+    void SetLock(bool lock) { m_lock = lock; }
+    bool GetInst() const { return m_inst; }
+    void SetInst(bool inst) { m_inst = inst; }
+    int GetBudget() const { return m_budget; }
+    int GetPart() const { return m_part; }
+    void SetPart(int part) { m_part = part; }
     // The camera chosen with SCAM: an agent and its camera part, found again
     // at each use (the handlers' ChosenCamera), so a killed agent or a
     // destroyed part leaves the main camera rather than a freed camera.
-    const AgentHandle& GetCameraAgent() const { return myCameraAgent; }
-    int GetCameraPart() const { return myCameraPart; }
+    const AgentHandle& GetCameraAgent() const { return m_cameraAgent; }
+    int GetCameraPart() const { return m_cameraPart; }
     void SetCamera(const AgentHandle& agent, int part);
     void ClearCamera();
-    uint16_t GetOpcode() const { return myOpcode; }
+    uint16_t GetOpcode() const { return m_opcode; }
 
     // Registers.
-    AgentHandle GetTarg() const { return myTarg; }
-    AgentHandle GetOwner() const { return myOwner; }
-    AgentHandle GetFrom() const { return myFrom; }
-    AgentHandle GetIt() const { return myIt; }
-    void SetTarg(const AgentHandle& targ) { myTarg = targ; }
+    AgentHandle GetTarg() const { return m_targ; }
+    AgentHandle GetOwner() const { return m_owner; }
+    AgentHandle GetFrom() const { return m_from; }
+    AgentHandle GetIt() const { return m_it; }
+    void SetTarg(const AgentHandle& targ) { m_targ = targ; }
     // The handles themselves, for tests that must not copy (validity tests).
-    AgentHandle& TargSlot() { return myTarg; }
-    AgentHandle& OwnerSlot() { return myOwner; }
+    AgentHandle& TargSlot() { return m_targ; }
+    AgentHandle& OwnerSlot() { return m_owner; }
     // A VA variable to read or write (it counts as used by the script).
     SKIVVar& GetLocalVariable(int number) {
         MarkLocalUsed(number);
-        return myLocalVariables[number];
+        return m_localVariables[number];
     }
-    const SKIVVar& GetLocalVariable(int number) const { return myLocalVariables[number]; }
+    const SKIVVar& GetLocalVariable(int number) const { return m_localVariables[number]; }
     // Whoever holds P1 or P2 may change them: the stop resets them then.
     SKIVVar& GetP1() {
-        myParametersSet = true;
-        return myP1;
+        m_parametersSet = true;
+        return m_p1;
     }
     SKIVVar& GetP2() {
-        myParametersSet = true;
-        return myP2;
+        m_parametersSet = true;
+        return m_p2;
     }
-    uint16_t GetCurrentIndex() const { return myCurrentIndex; }
+    uint16_t GetCurrentIndex() const { return m_currentIndex; }
 
     // The two stacks; popping an empty stack is a run error.
-    void PushInteger(int32_t value) { myIntegerStack.push_back(value); }
+    void PushInteger(int32_t value) { m_integerStack.push_back(value); }
     int32_t PopInteger() {
-        if (myIntegerStack.empty())
+        if (m_integerStack.empty())
             ThrowEmptyStack();
-        int32_t value = myIntegerStack.back();
-        myIntegerStack.pop_back();
+        int32_t value = m_integerStack.back();
+        m_integerStack.pop_back();
         return value;
     }
-    const std::vector<int32_t>& GetIntegerStack() const { return myIntegerStack; }
-    void PushAgent(const AgentHandle& agent) { myAgentStack.push_back(agent); }
-    void PushAgent(AgentHandle&& agent) { myAgentStack.push_back(std::move(agent)); }
+    const std::vector<int32_t>& GetIntegerStack() const { return m_integerStack; }
+    void PushAgent(const AgentHandle& agent) { m_agentStack.push_back(agent); }
+    void PushAgent(AgentHandle&& agent) { m_agentStack.push_back(std::move(agent)); }
     AgentHandle PopAgent();
-    const std::vector<AgentHandle>& GetAgentStack() const { return myAgentStack; }
+    const std::vector<AgentHandle>& GetAgentStack() const { return m_agentStack; }
 
     // The code stream at the instruction pointer. Reads past the end of the
     // code are run errors.
-    int GetInstructionPointer() const { return myIP; }
-    void SetInstructionPointer(int ip) { myIP = ip; }
-    int GetCurrentInstruction() const { return myCurrentInstruction; }
+    int GetInstructionPointer() const { return m_iP; }
+    void SetInstructionPointer(int ip) { m_iP = ip; }
+    int GetCurrentInstruction() const { return m_currentInstruction; }
     uint16_t ReadOp() { return ReadCodeValue<uint16_t>(); }
     int32_t ReadInteger() { return ReadCodeValue<int32_t>(); }
     float ReadFloat() { return ReadCodeValue<float>(); }
@@ -206,11 +206,11 @@ public:
     // decoder without a call, anything else through the full fetch.
     ScriptNumber FetchNumber() {
         ScriptNumber number;
-        uint32_t at = static_cast<uint32_t>(myIP);
-        if (operand_decoder::DecodePlainNumber(myCode, static_cast<uint32_t>(myCodeLength), at,
-                                               ourDirectLocalVariables ? myLocalVariables : nullptr,
+        uint32_t at = static_cast<uint32_t>(m_iP);
+        if (operand_decoder::DecodePlainNumber(m_code, static_cast<uint32_t>(m_codeLength), at,
+                                               ourDirectLocalVariables ? m_localVariables : nullptr,
                                                kLocalVariableCount, number)) {
-            myIP = static_cast<int>(at);
+            m_iP = static_cast<int>(at);
             return number;
         }
         FetchNumberInFull(number);
@@ -231,23 +231,23 @@ public:
     // plain values (no bound variable class) that handlers may store into
     // without the virtual Set.
     bool IsOwnLocalVariable(const SKIVVar* variable) const {
-        return !std::less<const SKIVVar*>()(variable, myLocalVariables) &&
-               std::less<const SKIVVar*>()(variable, myLocalVariables + kLocalVariableCount);
+        return !std::less<const SKIVVar*>()(variable, m_localVariables) &&
+               std::less<const SKIVVar*>()(variable, m_localVariables + kLocalVariableCount);
     }
     // The last count entries of the integer stack, bottom first; a run error
     // when there are fewer.
     int32_t* PeekIntegers(size_t count) {
-        if (myIntegerStack.size() < count)
+        if (m_integerStack.size() < count)
             ThrowEmptyStack();
-        return myIntegerStack.data() + (myIntegerStack.size() - count);
+        return m_integerStack.data() + (m_integerStack.size() - count);
     }
-    void DropIntegers(size_t count) { myIntegerStack.resize(myIntegerStack.size() - count); }
+    void DropIntegers(size_t count) { m_integerStack.resize(m_integerStack.size() - count); }
 
     SKIVVar* FetchVariable() {
         uint16_t index = ReadOp();
         if (index < kLocalVariableCount && ourDirectLocalVariables) {
             MarkLocalUsed(index);
-            return &myLocalVariables[index];
+            return &m_localVariables[index];
         }
         return CallVariableHandler(index);
     }
@@ -283,12 +283,12 @@ private:
     // VA variables handed out since the last stop: only these can need the
     // stop's reset, so stopping touches only what a script used (event
     // scripts start and stop every tick on thousands of agents).
-    void MarkLocalUsed(int number) { myUsedLocals[number >> 6] |= uint64_t{1} << (number & 63); }
-    void MarkAllLocalsUsed() { myUsedLocals[0] = myUsedLocals[1] = ~uint64_t{0}; }
+    void MarkLocalUsed(int number) { m_usedLocals[number >> 6] |= uint64_t{1} << (number & 63); }
+    void MarkAllLocalsUsed() { m_usedLocals[0] = m_usedLocals[1] = ~uint64_t{0}; }
 
     void CheckRead(int bytes) const {
-        if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + static_cast<uint64_t>(bytes) >
-            static_cast<uint64_t>(myCodeLength))
+        if (static_cast<uint64_t>(static_cast<uint32_t>(m_iP)) + static_cast<uint64_t>(bytes) >
+            static_cast<uint64_t>(m_codeLength))
             ThrowCodeOutOfRange();
     }
     // The value at the instruction pointer, which then steps past it.
@@ -296,8 +296,8 @@ private:
     T ReadCodeValue() {
         CheckRead(static_cast<int>(sizeof(T)));
         T value;
-        std::memcpy(&value, myCode + myIP, sizeof(T));
-        myIP += static_cast<int>(sizeof(T));
+        std::memcpy(&value, m_code + m_iP, sizeof(T));
+        m_iP += static_cast<int>(sizeof(T));
         return value;
     }
     [[noreturn]] void ThrowCodeOutOfRange() const;
@@ -350,40 +350,40 @@ private:
     // What starting, running and stopping a script touch comes first and
     // together, in as few cache lines as may be: event scripts start and
     // stop on thousands of agents every tick, each agent far from the last.
-    MacroScript* myScript = nullptr;
-    const unsigned char* myCode = nullptr;
-    int myCodeLength = 0;
-    int myIP = 0;
-    int myCurrentInstruction = 0;
-    int myRunState = stateStopped;
-    int myBudget = 0;
-    int myPart = 0;
-    uint16_t myOpcode = 0;
-    uint16_t myCurrentIndex = 0;
-    bool myInst = false;
-    bool myLock = false;
-    // Whether myCameraAgent holds an agent: the stop looks no further when not.
-    bool myCameraChosen = false;
+    MacroScript* m_script = nullptr;
+    const unsigned char* m_code = nullptr;
+    int m_codeLength = 0;
+    int m_iP = 0;
+    int m_currentInstruction = 0;
+    int m_runState = stateStopped;
+    int m_budget = 0;
+    int m_part = 0;
+    uint16_t m_opcode = 0;
+    uint16_t m_currentIndex = 0;
+    bool m_inst = false;
+    bool m_lock = false;
+    // Whether m_cameraAgent holds an agent: the stop looks no further when not.
+    bool m_cameraChosen = false;
     // False while P1 and P2 hold the plain integer 0 that a stop leaves:
     // scripts started without parameters then leave them alone.
-    bool myParametersSet = false;
-    uint64_t myUsedLocals[2] = {~uint64_t{0}, ~uint64_t{0}};
-    AgentHandle myTarg;
-    AgentHandle myOwner;
-    AgentHandle myFrom;
-    AgentHandle myIt;
-    std::vector<int32_t> myIntegerStack;
-    std::vector<AgentHandle> myAgentStack;
-    SKIVVar myLocalVariables[kLocalVariableCount];
+    bool m_parametersSet = false;
+    uint64_t m_usedLocals[2] = {~uint64_t{0}, ~uint64_t{0}};
+    AgentHandle m_targ;
+    AgentHandle m_owner;
+    AgentHandle m_from;
+    AgentHandle m_it;
+    std::vector<int32_t> m_integerStack;
+    std::vector<AgentHandle> m_agentStack;
+    SKIVVar m_localVariables[kLocalVariableCount];
     // Behind the variables: only some commands and scripts given parameters
     // reach these.
-    SKIVVar myP1;
-    SKIVVar myP2;
-    AgentHandle myCameraAgent;
-    int myCameraPart = 0;
-    bool myOutputOwned = false;
-    std::ostream* myOutputStream = nullptr;
-    std::istream* myInputStream = nullptr;
+    SKIVVar m_p1;
+    SKIVVar m_p2;
+    AgentHandle m_cameraAgent;
+    int m_cameraPart = 0;
+    bool m_outputOwned = false;
+    std::ostream* m_outputStream = nullptr;
+    std::istream* m_inputStream = nullptr;
 
     static std::vector<CommandHandler> ourCommandHandlers;
     static std::vector<std::string> ourCommandNames;

@@ -9,31 +9,31 @@
 #include "skiv/MacroScript.h"
 
 bool SKIVMachine::Write(OmbrelianArchive& archive) const {
-    archive.WriteInt32(static_cast<int32_t>(myIP));
-    archive.WriteInt32(static_cast<int32_t>(myCurrentInstruction));
-    archive.WriteInt32(static_cast<int32_t>(myRunState));
-    archive.WriteInt32(static_cast<int32_t>(myLock ? 1 : 0));
-    WriteAgentHandle(archive, const_cast<AgentHandle&>(myTarg));
-    WriteAgentHandle(archive, const_cast<AgentHandle&>(myOwner));
-    WriteAgentHandle(archive, const_cast<AgentHandle&>(myFrom));
-    WriteAgentHandle(archive, const_cast<AgentHandle&>(myIt));
+    archive.WriteInt32(static_cast<int32_t>(m_iP));
+    archive.WriteInt32(static_cast<int32_t>(m_currentInstruction));
+    archive.WriteInt32(static_cast<int32_t>(m_runState));
+    archive.WriteInt32(static_cast<int32_t>(m_lock ? 1 : 0));
+    WriteAgentHandle(archive, const_cast<AgentHandle&>(m_targ));
+    WriteAgentHandle(archive, const_cast<AgentHandle&>(m_owner));
+    WriteAgentHandle(archive, const_cast<AgentHandle&>(m_from));
+    WriteAgentHandle(archive, const_cast<AgentHandle&>(m_it));
     // The chosen camera is not kept: a machine read back uses the main camera.
     archive.WriteObject(nullptr);
-    archive.WriteInt32(static_cast<int32_t>(myPart));
-    myP1.Write(archive);
-    myP2.Write(archive);
-    archive.WriteObject(myScript);
-    archive.WriteInt32(static_cast<int32_t>(myIntegerStack.size()));
-    for (int32_t value : myIntegerStack)
+    archive.WriteInt32(static_cast<int32_t>(m_part));
+    m_p1.Write(archive);
+    m_p2.Write(archive);
+    archive.WriteObject(m_script);
+    archive.WriteInt32(static_cast<int32_t>(m_integerStack.size()));
+    for (int32_t value : m_integerStack)
         archive.WriteInt32(value);
-    archive.WriteInt32(static_cast<int32_t>(myAgentStack.size()));
-    for (const AgentHandle& agent : myAgentStack)
+    archive.WriteInt32(static_cast<int32_t>(m_agentStack.size()));
+    for (const AgentHandle& agent : m_agentStack)
         WriteAgentHandle(archive, const_cast<AgentHandle&>(agent));
     archive.WriteInt32(static_cast<int32_t>(kLocalVariableCount));
-    for (const SKIVVar& variable : myLocalVariables)
+    for (const SKIVVar& variable : m_localVariables)
         variable.Write(archive);
-    if (myRunState == stateBlocked && myOpcode < ourCommandNames.size())
-        archive.WriteString(ourCommandNames[myOpcode]);
+    if (m_runState == stateBlocked && m_opcode < ourCommandNames.size())
+        archive.WriteString(ourCommandNames[m_opcode]);
     else
         archive.WriteString(ourCommandNames.empty() ? std::string() : ourCommandNames[0]);
     return true;
@@ -42,7 +42,7 @@ bool SKIVMachine::Write(OmbrelianArchive& archive) const {
 bool SKIVMachine::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
-    if (myRunState != stateStopped)
+    if (m_runState != stateStopped)
         StopScriptExecuting();
 
     int32_t ip = 0, current = 0, state = 0, lock = 0, part = 0;
@@ -52,17 +52,17 @@ bool SKIVMachine::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(lock);
     if (state < stateStopped || state > stateBlocked)
         return false;
-    ReadAgentHandle(archive, myTarg);
-    ReadAgentHandle(archive, myOwner);
-    ReadAgentHandle(archive, myFrom);
-    ReadAgentHandle(archive, myIt);
+    ReadAgentHandle(archive, m_targ);
+    ReadAgentHandle(archive, m_owner);
+    ReadAgentHandle(archive, m_from);
+    ReadAgentHandle(archive, m_it);
     // The chosen camera is not kept: a machine read back uses the main camera.
     PersistantObject* camera = nullptr;
     archive.ReadObject(camera);
     ClearCamera();
     archive.ReadInt32(part);
-    myParametersSet = true;
-    if (!myP1.Read(archive) || !myP2.Read(archive))
+    m_parametersSet = true;
+    if (!m_p1.Read(archive) || !m_p2.Read(archive))
         return false;
     MacroScript* script = nullptr;
     ReadObjectPointer(archive, script);
@@ -71,55 +71,55 @@ bool SKIVMachine::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(count);
     if (count < 0)
         return false;
-    myIntegerStack.clear();
+    m_integerStack.clear();
     // Entries arrive one by one, so a damaged count never sizes memory.
     for (int32_t i = 0; i < count; ++i) {
         int32_t value = 0;
         archive.ReadInt32(value);
-        myIntegerStack.push_back(value);
+        m_integerStack.push_back(value);
     }
     archive.ReadInt32(count);
     if (count < 0)
         return false;
-    myAgentStack.clear();
+    m_agentStack.clear();
     for (int32_t i = 0; i < count; ++i) {
         AgentHandle agent;
         ReadAgentHandle(archive, agent);
-        myAgentStack.push_back(agent);
+        m_agentStack.push_back(agent);
     }
     archive.ReadInt32(count);
     if (count < 0 || count > kLocalVariableCount)
         return false;
     MarkAllLocalsUsed();
     for (int32_t i = 0; i < count; ++i) {
-        if (!myLocalVariables[i].Read(archive))
+        if (!m_localVariables[i].Read(archive))
             return false;
     }
     std::string blockedName;
     archive.ReadString(blockedName);
     for (size_t i = 0; i < ourCommandNames.size(); ++i) {
         if (ourCommandNames[i] == blockedName) {
-            myOpcode = static_cast<uint16_t>(i);
+            m_opcode = static_cast<uint16_t>(i);
             break;
         }
     }
 
-    myIP = ip;
-    myCurrentInstruction = current;
-    myLock = lock != 0;
-    myPart = part;
+    m_iP = ip;
+    m_currentInstruction = current;
+    m_lock = lock != 0;
+    m_part = part;
     // The script's lock count travels with the script itself.
-    myScript = script;
+    m_script = script;
     if (script) {
-        myCode = reinterpret_cast<const unsigned char*>(script->GetCode());
-        myCodeLength = script->GetCodeLength();
-        myRunState = state;
+        m_code = reinterpret_cast<const unsigned char*>(script->GetCode());
+        m_codeLength = script->GetCodeLength();
+        m_runState = state;
     } else {
         // Nothing to run: a machine without its script is stopped.
-        myCode = nullptr;
-        myCodeLength = 0;
-        myRunState = stateStopped;
-        myIP = 0;
+        m_code = nullptr;
+        m_codeLength = 0;
+        m_runState = stateStopped;
+        m_iP = 0;
     }
     return true;
 }

@@ -3,14 +3,14 @@
 #include "skiv/SKIVMachine.h"
 
 void SKIVMachine::SetCamera(const AgentHandle& agent, int part) {
-    myCameraAgent = agent;
-    myCameraChosen = !myCameraAgent.IsNull();
-    myCameraPart = part;
+    m_cameraAgent = agent;
+    m_cameraChosen = !m_cameraAgent.IsNull();
+    m_cameraPart = part;
 }
 
 void SKIVMachine::ClearCamera() {
-    if (!myCameraAgent.IsNull())
-        myCameraAgent = AgentHandle();
-    myCameraChosen = false;
-    myCameraPart = 0;
+    if (!m_cameraAgent.IsNull())
+        m_cameraAgent = AgentHandle();
+    m_cameraChosen = false;
+    m_cameraPart = 0;
 }

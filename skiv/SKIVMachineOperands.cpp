@@ -12,14 +12,14 @@ using namespace skiv_machine;
 
 void SKIVMachine::ReadString(std::string& out) {
     CheckRead(1);
-    const unsigned char* start = myCode + myIP;
-    size_t remaining = static_cast<size_t>(myCodeLength - myIP);
+    const unsigned char* start = m_code + m_iP;
+    size_t remaining = static_cast<size_t>(m_codeLength - m_iP);
     const void* end = std::memchr(start, 0, remaining);
     if (!end)
         ThrowCodeOutOfRange();
     size_t length = static_cast<const unsigned char*>(end) - start;
     out.assign(reinterpret_cast<const char*>(start), length);
-    myIP += static_cast<int>((length + 2) & ~size_t(1));
+    m_iP += static_cast<int>((length + 2) & ~size_t(1));
 }
 
 // A numeric variable operand (after its tag): the machine's own VA
@@ -30,7 +30,7 @@ bool SKIVMachine::FetchNumericVariable(ScriptNumber& number) {
     uint16_t index = ReadOp();
     if (index < kLocalVariableCount && ourDirectLocalVariables) {
         MarkLocalUsed(index);
-        return operand_decoder::TakePlainNumber(myLocalVariables[index], number);
+        return operand_decoder::TakePlainNumber(m_localVariables[index], number);
     }
     return operand_decoder::TakeNumber(*CallVariableHandler(index), number);
 }
@@ -129,10 +129,10 @@ const unsigned char* SKIVMachine::FetchRawData(int count, int size) {
     uint64_t bytes = static_cast<uint64_t>(count) * static_cast<uint64_t>(size);
     if ((count & 1) && (size & 1))
         ++bytes;
-    if (static_cast<uint64_t>(static_cast<uint32_t>(myIP)) + bytes > static_cast<uint64_t>(myCodeLength))
+    if (static_cast<uint64_t>(static_cast<uint32_t>(m_iP)) + bytes > static_cast<uint64_t>(m_codeLength))
         ThrowCodeOutOfRange();
-    const unsigned char* data = myCode + myIP;
-    myIP += static_cast<int>(bytes);
+    const unsigned char* data = m_code + m_iP;
+    m_iP += static_cast<int>(bytes);
     return data;
 }
 
@@ -168,7 +168,7 @@ bool SKIVMachine::EvaluateCondition() {
         bool comparison;
         // The tag of the left operand, looked at without taking it.
         CheckRead(2);
-        const uint16_t tag = operand_decoder::Load<uint16_t>(myCode + myIP);
+        const uint16_t tag = operand_decoder::Load<uint16_t>(m_code + m_iP);
         if (tag == tagIntegerLiteral || tag == tagFloatLiteral || tag == tagVariable || tag == tagIntegerRV ||
             tag == tagFloatRV) {
             // A variable holding a string or an agent decides the kind of
@@ -176,13 +176,13 @@ bool SKIVMachine::EvaluateCondition() {
             SKIVVar* variable = nullptr;
             ScriptNumber left;
             if (tag == tagVariable) {
-                uint32_t at = static_cast<uint32_t>(myIP);
-                if (operand_decoder::DecodePlainNumber(myCode, static_cast<uint32_t>(myCodeLength), at,
-                                                       ourDirectLocalVariables ? myLocalVariables : nullptr,
+                uint32_t at = static_cast<uint32_t>(m_iP);
+                if (operand_decoder::DecodePlainNumber(m_code, static_cast<uint32_t>(m_codeLength), at,
+                                                       ourDirectLocalVariables ? m_localVariables : nullptr,
                                                        kLocalVariableCount, left)) {
-                    myIP = static_cast<int>(at);
+                    m_iP = static_cast<int>(at);
                 } else {
-                    myIP += 2;
+                    m_iP += 2;
                     variable = FetchVariable();
                     if (TakeNumber(*this, *variable, left))
                         variable = nullptr;

@@ -110,7 +110,7 @@ OMB_IN_PLACE bool SKIVMachine::InlineArithmetic(const unsigned char* code, uint6
     const uint16_t index = Load<uint16_t>(code + ip);
     if (index >= kLocalVariableCount)
         return false;
-    SKIVVar& variable = myLocalVariables[index];
+    SKIVVar& variable = m_localVariables[index];
     if (variable.IsStale()) {
         // Out of the loop's code, and given the instruction pointer by
         // value, so that the loop keeps its own in a register.
@@ -122,7 +122,7 @@ OMB_IN_PLACE bool SKIVMachine::InlineArithmetic(const unsigned char* code, uint6
     }
     uint32_t at = ip + 2;
     ScriptNumber operand;
-    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, operand))
+    if (!DecodePlainNumber(code, length, at, m_localVariables, kLocalVariableCount, operand))
         return false;
     const int type = variable.GetType();
     if (type == SKIVVar::typeInteger && operand.isInteger) {
@@ -163,7 +163,7 @@ template <int operation>
 OMB_OUT_OF_LOOP uint32_t SKIVMachine::InlineArithmeticOnStale(const unsigned char* code, uint64_t length, uint32_t ip) {
     using namespace skiv_arithmetic;
     const uint16_t index = Load<uint16_t>(code + ip);
-    SKIVVar& variable = myLocalVariables[index];
+    SKIVVar& variable = m_localVariables[index];
     if (variable.GetType() != SKIVVar::typeInteger && variable.GetType() != SKIVVar::typeFloat)
         return 0;
     uint32_t at = ip + 2;
@@ -172,7 +172,7 @@ OMB_OUT_OF_LOOP uint32_t SKIVMachine::InlineArithmeticOnStale(const unsigned cha
     if (uint64_t{at} + 2u > length || Load<uint16_t>(code + at) == ByteCode::tagVariable)
         return 0;
     ScriptNumber operand;
-    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, operand))
+    if (!DecodePlainNumber(code, length, at, m_localVariables, kLocalVariableCount, operand))
         return 0;
     const Number result = Compute<static_cast<Operation>(operation)>(Number{}, operand);
     if (result.isInteger)
@@ -197,7 +197,7 @@ OMB_IN_PLACE bool SKIVMachine::InlineSetInteger(const unsigned char* code, uint6
     const uint32_t index = word & 0xffffu;
     if (index >= kLocalVariableCount)
         return false;
-    SKIVVar& variable = myLocalVariables[index];
+    SKIVVar& variable = m_localVariables[index];
     if (variable.GetType() > SKIVVar::typeFloat)
         return false;
     int32_t value;
@@ -212,7 +212,7 @@ OMB_IN_PLACE bool SKIVMachine::InlineSetInteger(const unsigned char* code, uint6
         const uint32_t sourceIndex = Load<uint16_t>(code + ip + 4);
         if (sourceIndex >= kLocalVariableCount)
             return false;
-        SKIVVar& source = myLocalVariables[sourceIndex];
+        SKIVVar& source = m_localVariables[sourceIndex];
         if (source.IsStale()) {
             // Read as TakeStaleOperand reads it: integer 0 from now on.
             source.PlainSetInteger(0);
@@ -241,12 +241,12 @@ OMB_IN_PLACE bool SKIVMachine::InlineSetNumber(const unsigned char* code, uint64
     const uint16_t index = Load<uint16_t>(code + ip);
     if (index >= kLocalVariableCount)
         return false;
-    SKIVVar& variable = myLocalVariables[index];
+    SKIVVar& variable = m_localVariables[index];
     if (variable.GetType() > SKIVVar::typeFloat)
         return false;
     uint32_t at = ip + 2;
     ScriptNumber number;
-    if (!DecodePlainNumber(code, length, at, myLocalVariables, kLocalVariableCount, number) &&
+    if (!DecodePlainNumber(code, length, at, m_localVariables, kLocalVariableCount, number) &&
         !TakeStaleOperand(code, length, at, number))
         return false;
     if (variable.IsStale())
@@ -268,9 +268,9 @@ OMB_OUT_OF_LOOP bool SKIVMachine::TakeStaleOperand(const unsigned char* code, ui
     if (uint64_t{at} + 4u > length || Load<uint16_t>(code + at) != ByteCode::tagVariable)
         return false;
     const uint16_t index = Load<uint16_t>(code + at + 2);
-    if (index >= kLocalVariableCount || !myLocalVariables[index].IsStale())
+    if (index >= kLocalVariableCount || !m_localVariables[index].IsStale())
         return false;
-    myLocalVariables[index].PlainSetInteger(0);
+    m_localVariables[index].PlainSetInteger(0);
     MarkLocalUsed(index);
     number = ScriptNumber{};
     at += 4;
@@ -290,7 +290,7 @@ OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64
         const uint16_t connector = Load<uint16_t>(code + at + 12);
         if (((leftTag ^ ByteCode::tagVariable) | (rightTag ^ ByteCode::tagIntegerLiteral) | connector) == 0 &&
             index < kLocalVariableCount) {
-            const SKIVVar& variable = myLocalVariables[index];
+            const SKIVVar& variable = m_localVariables[index];
             if (!variable.IsStale() && variable.GetType() == SKIVVar::typeInteger) {
                 result =
                     CompareIntegers(Load<uint16_t>(code + at + 4), variable.GetInteger(), Load<int32_t>(code + at + 8));
@@ -301,13 +301,13 @@ OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64
     }
     uint32_t next = at;
     ScriptNumber left, right;
-    if (!DecodePlainNumber(code, length, next, myLocalVariables, kLocalVariableCount, left))
+    if (!DecodePlainNumber(code, length, next, m_localVariables, kLocalVariableCount, left))
         return false;
     if (uint64_t{next} + 2u > length)
         return false;
     const uint16_t comparison = Load<uint16_t>(code + next);
     next += 2;
-    if (!DecodePlainNumber(code, length, next, myLocalVariables, kLocalVariableCount, right))
+    if (!DecodePlainNumber(code, length, next, m_localVariables, kLocalVariableCount, right))
         return false;
     if (uint64_t{next} + 2u > length)
         return false;
@@ -323,17 +323,17 @@ OMB_IN_PLACE bool SKIVMachine::InlineCondition(const unsigned char* code, uint64
 // UNTL: the loop's body address stays on the stack while the condition is
 // false.
 OMB_IN_PLACE bool SKIVMachine::InlineLoopEnd(const unsigned char* code, uint64_t length, uint32_t& ip) {
-    if (myIntegerStack.empty())
+    if (m_integerStack.empty())
         return false;
     uint32_t at = ip;
     bool result;
     if (!InlineCondition(code, length, at, result))
         return false;
     if (result) {
-        myIntegerStack.pop_back();
+        m_integerStack.pop_back();
         ip = at;
     } else {
-        ip = static_cast<uint32_t>(myIntegerStack.back());
+        ip = static_cast<uint32_t>(m_integerStack.back());
     }
     return true;
 }
@@ -355,16 +355,16 @@ OMB_IN_PLACE bool SKIVMachine::InlineSubroutine(const unsigned char* code, uint6
     if (uint64_t{ip} + 4u > length)
         return false;
     const int32_t target = Load<int32_t>(code + ip);
-    myIntegerStack.push_back(static_cast<int32_t>(ip + 4));
+    m_integerStack.push_back(static_cast<int32_t>(ip + 4));
     ip = static_cast<uint32_t>(target);
     return true;
 }
 
 OMB_IN_PLACE bool SKIVMachine::InlineReturn(uint32_t& ip) {
-    if (myIntegerStack.empty())
+    if (m_integerStack.empty())
         return false;
-    ip = static_cast<uint32_t>(myIntegerStack.back());
-    myIntegerStack.pop_back();
+    ip = static_cast<uint32_t>(m_integerStack.back());
+    m_integerStack.pop_back();
     return true;
 }
 
@@ -378,13 +378,13 @@ OMB_IN_PLACE bool SKIVMachine::TakeNextSlice(LoopState& loop) {
     loop.next = nullptr;
     if (!next->Proceed())
         return false;
-    next->myTaken = true;
-    if (myOwner.IsValidInPlace() && myOwner.GetHandledPointer()->toBeKilled)
+    next->m_taken = true;
+    if (m_owner.IsValidInPlace() && m_owner.GetHandledPointer()->toBeKilled)
         return false;
-    myBudget = next->GetBudget();
-    loop.budget = myBudget < -1 ? 0 : myBudget;
+    m_budget = next->GetBudget();
+    loop.budget = m_budget < -1 ? 0 : m_budget;
     loop.counter = 0;
-    loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
+    loop.tracked = m_owner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
     return loop.budget != 0;
 }
 
@@ -392,7 +392,7 @@ OMB_IN_PLACE bool SKIVMachine::TakeNextSlice(LoopState& loop) {
 // or the next one while an agent is single-stepped.
 OMB_IN_PLACE int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) const {
     int next = std::numeric_limits<int>::max();
-    if (loop.budget > 0 && !myInst)
+    if (loop.budget > 0 && !m_inst)
         next = loop.budget;
     if (loop.counter >= 0 && kFrozenScriptInstructions - loop.counter < next)
         next = kFrozenScriptInstructions - loop.counter;
@@ -407,24 +407,24 @@ OMB_IN_PLACE int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) con
 // frozen-script count first. False when the loop ends. The machine's
 // instruction pointer and current instruction are up to date afterwards.
 bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler) {
-    myIP = static_cast<int>(ip);
+    m_iP = static_cast<int>(ip);
     // Before a handler, so that its error leaves the budget right.
-    SettleInPlaceRun(loop, fuel, myInst);
+    SettleInPlaceRun(loop, fuel, m_inst);
     if (callHandler) {
-        myOpcode = opcode;
+        m_opcode = opcode;
         if (opcode >= ourCommandHandlers.size())
             ThrowFixedRunError("Unknown command number " + std::to_string(opcode) + " in script code");
         ourCommandHandlers[opcode](*this);
     }
     HandledAgent* tracked = loop.tracked;
-    if (tracked && tracked == myOwner.GetHandledPointer() && myOwner.IsValid()) {
+    if (tracked && tracked == m_owner.GetHandledPointer() && m_owner.IsValid()) {
         ScriptHost& host = theScriptHost();
         host.WaitForDebugStep();
         loop.tracked = SingleSteppedAgent(host);
     }
-    if (loop.budget > 0 && !myInst)
+    if (loop.budget > 0 && !m_inst)
         --loop.budget;
-    if (myRunState != stateRunning)
+    if (m_runState != stateRunning)
         return false;
     // After Ignore the count stops: the question does not come again in
     // this call, and the counter cannot run past its range.
@@ -437,9 +437,9 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
 }
 
 void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
-    if (loop.budget > 0 && !myInst)
+    if (loop.budget > 0 && !m_inst)
         loop.budget -= loop.fuelAtSettling - fuel;
-    myIP = static_cast<int>(ip);
+    m_iP = static_cast<int>(ip);
     ThrowCodeOutOfRange();
 }
 
@@ -447,14 +447,14 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     // The budget is counted in the loop's state; the member keeps the budget
     // given, which is what Block asks (-1: no budget), and gets the rest at
     // the end.
-    myBudget = budget;
+    m_budget = budget;
     LoopState loop{budget < -1 ? 0 : budget, 0, 1, 1, nullptr, next};
     // The single-stepped agent, looked at again after every step granted.
-    loop.tracked = myOwner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
+    loop.tracked = m_owner.IsNull() ? nullptr : SingleSteppedAgent(theScriptHost());
     struct BudgetKeeper {
         SKIVMachine& machine;
         LoopState& loop;
-        ~BudgetKeeper() { machine.myBudget = loop.budget; }
+        ~BudgetKeeper() { machine.m_budget = loop.budget; }
     } keeper{*this, loop};
     if (loop.budget == 0)
         return loop.counter;
@@ -484,9 +484,9 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     // handlers, so it holds meanwhile.
     // The code's length is read from the machine where a bound is checked:
     // a register of its own would cost the instruction pointer its register.
-    const unsigned char* code = myCode;
-#define length (static_cast<uint64_t>(static_cast<uint32_t>(myCodeLength)))
-    uint32_t ip = static_cast<uint32_t>(myIP);
+    const unsigned char* code = m_code;
+#define length (static_cast<uint64_t>(static_cast<uint32_t>(m_codeLength)))
+    uint32_t ip = static_cast<uint32_t>(m_iP);
     loop.fuel = loop.fuelAtSettling = InstructionsToWholeStep(loop);
     int fuel = loop.fuel;
     bool callHandler = true;
@@ -501,7 +501,7 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
 #define OMB_RELEASE_REPS()                                                             \
     do {                                                                               \
         if (reps != 0) {                                                               \
-            myIntegerStack.back() = static_cast<int32_t>(static_cast<uint32_t>(reps)); \
+            m_integerStack.back() = static_cast<int32_t>(static_cast<uint32_t>(reps)); \
             reps = 0;                                                                  \
         }                                                                              \
     } while (0)
@@ -509,7 +509,7 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
 #if OMB_THREADED_DISPATCH
 #define OMB_NEXT_INSTRUCTION()                                   \
     do {                                                         \
-        myCurrentInstruction = static_cast<int>(ip);             \
+        m_currentInstruction = static_cast<int>(ip);             \
         if (uint64_t{ip} + 2u > length)                          \
             goto endOfCode;                                      \
         ip += 2;                                                 \
@@ -529,10 +529,10 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
         goto wholeStep;             \
     } while (0)
 
-    if (myRunState != stateRunning) {
+    if (m_runState != stateRunning) {
         // A blocked command is called again.
-        myCurrentInstruction = static_cast<int>(ip);
-        if (!WholeStep(loop, ip, myOpcode, fuel, true))
+        m_currentInstruction = static_cast<int>(ip);
+        if (!WholeStep(loop, ip, m_opcode, fuel, true))
             return loop.counter;
         goto resume;
     }
@@ -540,7 +540,7 @@ int SKIVMachine::RunLoop(int budget, NextSlice* next) {
 
 #if !OMB_THREADED_DISPATCH
 nextInstruction:
-    myCurrentInstruction = static_cast<int>(ip);
+    m_currentInstruction = static_cast<int>(ip);
     if (uint64_t{ip} + 2u > length)
         goto endOfCode;
     ip += 2;
@@ -569,15 +569,15 @@ nextInstruction:
     } while (0)
 
 formADDV:
-    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Add)>(myLocalVariables, code, length, ip))
+    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Add)>(m_localVariables, code, length, ip))
         OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Add)>(code, length, ip));
 formSUBV:
-    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Subtract)>(myLocalVariables, code, length, ip))
+    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Subtract)>(m_localVariables, code, length, ip))
         OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Subtract)>(code, length, ip));
 formMULV:
-    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Multiply)>(myLocalVariables, code, length, ip))
+    if (InlineLiteralArithmetic<int(skiv_arithmetic::Operation::Multiply)>(m_localVariables, code, length, ip))
         OMB_DONE_IN_PLACE();
     OMB_IN_PLACE_OR_HANDLER(InlineArithmetic<int(skiv_arithmetic::Operation::Multiply)>(code, length, ip));
 formSETV:
@@ -594,13 +594,13 @@ formREPE:
         OMB_DONE_IN_PLACE();
     }
     if (reps == 0) {
-        const size_t size = myIntegerStack.size();
+        const size_t size = m_integerStack.size();
         // A count of 0 (only a damaged archive holds one) runs through the
         // handler.
-        if (size < 2 || myIntegerStack[size - 1] == 0)
+        if (size < 2 || m_integerStack[size - 1] == 0)
             goto handlerStep;
-        reps = uint64_t{static_cast<uint32_t>(myIntegerStack[size - 2])} << 32 |
-               static_cast<uint32_t>(myIntegerStack[size - 1]);
+        reps = uint64_t{static_cast<uint32_t>(m_integerStack[size - 2])} << 32 |
+               static_cast<uint32_t>(m_integerStack[size - 1]);
         if (static_cast<uint32_t>(reps) != 1) {
             --reps;
             ip = static_cast<uint32_t>(reps >> 32);
@@ -608,8 +608,8 @@ formREPE:
         }
     }
     // The last pass.
-    myIntegerStack.pop_back();
-    myIntegerStack.pop_back();
+    m_integerStack.pop_back();
+    m_integerStack.pop_back();
     reps = 0;
     OMB_DONE_IN_PLACE();
 formUNTL:
@@ -630,11 +630,11 @@ formSTOP:
     // instruction counted as after any handler (INST is off by then). A
     // stopped script ends the loop before the count goes on.
     OMB_RELEASE_REPS();
-    myIP = static_cast<int>(ip);
-    SettleInPlaceRun(loop, fuel, myInst);
-    myOpcode = Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction));
+    m_iP = static_cast<int>(ip);
+    SettleInPlaceRun(loop, fuel, m_inst);
+    m_opcode = Load<uint16_t>(code + static_cast<uint32_t>(m_currentInstruction));
     StopScriptExecuting();
-    if (loop.budget > 0 && !myInst)
+    if (loop.budget > 0 && !m_inst)
         --loop.budget;
     return loop.counter;
 
@@ -644,11 +644,11 @@ wholeStep:
     OMB_RELEASE_REPS();
     // The opcode is read again from the start of the instruction, which the
     // dispatch keeps in the machine.
-    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(myCurrentInstruction)), fuel, callHandler))
+    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(m_currentInstruction)), fuel, callHandler))
         return loop.counter;
 resume:
-    ip = static_cast<uint32_t>(myIP);
-    code = myCode;
+    ip = static_cast<uint32_t>(m_iP);
+    code = m_code;
     fuel = loop.fuel;
     OMB_NEXT_INSTRUCTION();
 

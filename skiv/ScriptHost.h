@@ -53,7 +53,7 @@ public:
     // for the next step. The handle is read at every start of the run loop,
     // so without a call: a host that steps agents keeps that handle in one
     // place and names it with SetSingleSteppedSlot.
-    const AgentHandle& GetSingleSteppedAgent() const { return *mySingleStepped; }
+    const AgentHandle& GetSingleSteppedAgent() const { return *m_singleStepped; }
     virtual void WaitForDebugStep() {}
 
     // Asked when a script has run a very long time without stopping.
@@ -64,10 +64,10 @@ public:
     virtual RunErrorAnswer ShowRunErrorDialog(const std::string& report, bool offerAgent) { return {}; }
 
 protected:
-    void SetSingleSteppedSlot(const AgentHandle& slot) { mySingleStepped = &slot; }
+    void SetSingleSteppedSlot(const AgentHandle& slot) { m_singleStepped = &slot; }
 
 private:
-    const AgentHandle* mySingleStepped = &AgentHandle::NullHandle;
+    const AgentHandle* m_singleStepped = &AgentHandle::NullHandle;
 };
 
 namespace script_host_detail {

@@ -21,8 +21,8 @@ std::uint64_t Scriptorium::Key(std::uint32_t family, std::uint32_t genus, std::u
 }
 
 MacroScript* Scriptorium::Find(std::uint64_t key) const {
-    auto found = myIndex.find(key);
-    return found == myIndex.end() ? nullptr : myScripts[static_cast<std::size_t>(found->second)];
+    auto found = m_index.find(key);
+    return found == m_index.end() ? nullptr : m_scripts[static_cast<std::size_t>(found->second)];
 }
 
 bool Scriptorium::InstallScript(MacroScript* script) {
@@ -30,9 +30,9 @@ bool Scriptorium::InstallScript(MacroScript* script) {
         return false;
     ++ourChangeCount;
     const std::uint64_t key = Key(script->GetClassifier());
-    auto found = myIndex.find(key);
-    if (found != myIndex.end()) {
-        MacroScript*& entry = myScripts[static_cast<std::size_t>(found->second)];
+    auto found = m_index.find(key);
+    if (found != m_index.end()) {
+        MacroScript*& entry = m_scripts[static_cast<std::size_t>(found->second)];
         // The same script again (an archive naming one object twice): it is
         // already in place, and deleting the old one would delete it.
         if (entry == script)
@@ -43,22 +43,22 @@ bool Scriptorium::InstallScript(MacroScript* script) {
         entry = script;
         return true;
     }
-    myIndex.emplace(key, static_cast<std::int32_t>(myScripts.size()));
-    myScripts.push_back(script);
+    m_index.emplace(key, static_cast<std::int32_t>(m_scripts.size()));
+    m_scripts.push_back(script);
     return true;
 }
 
 bool Scriptorium::ZapScript(const Classifier& classifier) {
-    auto found = myIndex.find(Key(classifier));
-    if (found == myIndex.end())
+    auto found = m_index.find(Key(classifier));
+    if (found == m_index.end())
         return false;
-    MacroScript*& entry = myScripts[static_cast<std::size_t>(found->second)];
+    MacroScript*& entry = m_scripts[static_cast<std::size_t>(found->second)];
     if (entry->IsLocked())
         return false;
     ++ourChangeCount;
     delete entry;
     entry = nullptr;
-    myIndex.erase(found);
+    m_index.erase(found);
     return true;
 }
 
@@ -77,24 +77,24 @@ MacroScript* Scriptorium::FindScript(const Classifier& key) const {
 
 void Scriptorium::Clear() {
     ++ourChangeCount;
-    for (MacroScript* script : myScripts)
+    for (MacroScript* script : m_scripts)
         delete script;
-    for (MacroScript* script : myUnplaced)
+    for (MacroScript* script : m_unplaced)
         delete script;
-    myScripts.clear();
-    myUnplaced.clear();
-    myIndex.clear();
+    m_scripts.clear();
+    m_unplaced.clear();
+    m_index.clear();
 }
 
 void Scriptorium::CollectFamilies(std::set<int>& out) const {
-    for (const MacroScript* script : myScripts) {
+    for (const MacroScript* script : m_scripts) {
         if (script)
             out.insert(static_cast<int>(script->GetClassifier().Family()));
     }
 }
 
 void Scriptorium::CollectGenera(std::set<int>& out, int family) const {
-    for (const MacroScript* script : myScripts) {
+    for (const MacroScript* script : m_scripts) {
         if (!script)
             continue;
         const Classifier& c = script->GetClassifier();
@@ -104,7 +104,7 @@ void Scriptorium::CollectGenera(std::set<int>& out, int family) const {
 }
 
 void Scriptorium::CollectSpecies(std::set<int>& out, int family, int genus) const {
-    for (const MacroScript* script : myScripts) {
+    for (const MacroScript* script : m_scripts) {
         if (!script)
             continue;
         const Classifier& c = script->GetClassifier();
@@ -115,7 +115,7 @@ void Scriptorium::CollectSpecies(std::set<int>& out, int family, int genus) cons
 }
 
 void Scriptorium::CollectEvents(std::set<int>& out, int family, int genus, int species) const {
-    for (const MacroScript* script : myScripts) {
+    for (const MacroScript* script : m_scripts) {
         if (!script)
             continue;
         const Classifier& c = script->GetClassifier();
@@ -128,8 +128,8 @@ void Scriptorium::CollectEvents(std::set<int>& out, int family, int genus, int s
 
 bool Scriptorium::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(std::int32_t{0});
-    archive.WriteInt32(static_cast<std::int32_t>(myScripts.size()));
-    for (const MacroScript* script : myScripts)
+    archive.WriteInt32(static_cast<std::int32_t>(m_scripts.size()));
+    for (const MacroScript* script : m_scripts)
         archive.WriteObject(script);
     return true;
 }
@@ -156,7 +156,7 @@ bool Scriptorium::Read(OmbrelianArchive& archive) {
         // (a machine of the same archive may run it) and the other is kept
         // aside rather than freed under that machine.
         if (FindScriptExact(script->GetClassifier()) != script && FindScriptExact(script->GetClassifier())) {
-            myUnplaced.push_back(script);
+            m_unplaced.push_back(script);
             continue;
         }
         InstallScript(script);

@@ -44,9 +44,9 @@ public:
     void CollectEvents(std::set<int>& out, int family, int genus, int species) const;
 
     // Installed scripts (the null entries of removed ones not counted).
-    int GetScriptCount() const { return static_cast<int>(myIndex.size()); }
+    int GetScriptCount() const { return static_cast<int>(m_index.size()); }
     // Entries of the scripts vector, null ones included.
-    int GetEntryCount() const { return static_cast<int>(myScripts.size()); }
+    int GetEntryCount() const { return static_cast<int>(m_scripts.size()); }
 
     // Grows with every change to any scriptorium (made, installed into,
     // zapped, cleared, destroyed): a script found earlier in a scriptorium
@@ -59,12 +59,12 @@ private:
     static std::uint64_t Key(const Classifier& c) { return Key(c.Family(), c.Genus(), c.Species(), c.Event()); }
     MacroScript* Find(std::uint64_t key) const;
 
-    std::vector<MacroScript*> myScripts;
-    // Folded key to position in myScripts. A hash map rather than arrays
+    std::vector<MacroScript*> m_scripts;
+    // Folded key to position in m_scripts. A hash map rather than arrays
     // sized by the numbers, so large numbers cost no memory.
-    std::unordered_map<std::uint64_t, std::int32_t> myIndex;
+    std::unordered_map<std::uint64_t, std::int32_t> m_index;
     // Scripts of a damaged archive that shared a key with one already read:
     // owned, never found, freed with the rest.
-    std::vector<MacroScript*> myUnplaced;
+    std::vector<MacroScript*> m_unplaced;
     static std::uint64_t ourChangeCount;
 };

@@ -130,19 +130,19 @@ bool SkvInstaller::AddFile(const std::string& path, bool skipInstallScripts) {
     std::ifstream file(path, std::ios::in | std::ios::binary);
     if (!file.is_open())
         return false;
-    myFileName = path;
+    m_fileName = path;
     struct ClearName {
         std::string& name;
         ~ClearName() { name.clear(); }
-    } clearName{myFileName};
+    } clearName{m_fileName};
     return InstallFromStream(file, skipInstallScripts);
 }
 
 bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScripts) {
     // Each file starts afresh: nothing left over from a file that failed
     // is compiled or run with this one.
-    myText.clear();
-    myInstallScripts.clear();
+    m_text.clear();
+    m_installScripts.clear();
 
     std::string line;
     bool haveLine = ReadLine(stream, line);
@@ -157,10 +157,10 @@ bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScrip
                 RequestManager::LeadingNumber(numbers[2]), RequestManager::LeadingNumber(numbers[3]));
             while (ReadLine(stream, line) && !BeginsWith(line, "endm")) {
                 if (!BeginsWith(line, "*"))
-                    myText += line + " ";
+                    m_text += line + " ";
             }
             if (!AddScript(classifier)) {
-                myText.clear();
+                m_text.clear();
                 return false;
             }
             haveLine = ReadLine(stream, line);
@@ -171,7 +171,7 @@ bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScrip
         } else {
             // An install section.
             if (!BeginsWith(line, "endm"))
-                myText += line + " ";
+                m_text += line + " ";
             bool atEnd = false;
             while (!BeginsWith(line, "endm") && !BeginsWith(line, "scrp") && !BeginsWith(line, "rscr")) {
                 if (!ReadLine(stream, line)) {
@@ -180,11 +180,11 @@ bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScrip
                 }
                 if (!BeginsWith(line, "endm") && !BeginsWith(line, "scrp") && !BeginsWith(line, "*") &&
                     !BeginsWith(line, "rscr"))
-                    myText += line + " ";
+                    m_text += line + " ";
             }
             if (!skipInstallScripts)
-                myInstallScripts.push_back(myText);
-            myText.clear();
+                m_installScripts.push_back(m_text);
+            m_text.clear();
             if (atEnd)
                 haveLine = false;
             else if (!BeginsWith(line, "scrp") && !BeginsWith(line, "rscr"))
@@ -196,17 +196,17 @@ bool SkvInstaller::InstallFromStream(std::istream& stream, bool skipInstallScrip
 
 bool SkvInstaller::AddScript(const Classifier& classifier) {
     Orderiser orderiser;
-    std::unique_ptr<MacroScript> script(orderiser.Compile(myText.c_str()));
+    std::unique_ptr<MacroScript> script(orderiser.Compile(m_text.c_str()));
     if (script) {
         script->SetClassifier(classifier);
         if (WorldScriptorium().InstallScript(script.get()))
             script.release();
-        myText.clear();
+        m_text.clear();
         return true;
     }
     std::ostringstream message;
-    if (!myFileName.empty())
-        message << myFileName << "\n";
+    if (!m_fileName.empty())
+        message << m_fileName << "\n";
     classifier.Dump(message, true);
     // A classifier without a name in the catalogue still reports the
     // compiler's error.
@@ -217,7 +217,7 @@ bool SkvInstaller::AddScript(const Classifier& classifier) {
     } catch (const BasicException&) {
     }
     message << "\n" << orderiser.GetErrorText() << "\n";
-    WriteSourceExcerpt(message, orderiser.GetErrorPosition(), myText);
+    WriteSourceExcerpt(message, orderiser.GetErrorPosition(), m_text);
     ErrorMessageHandler::Show("script_error", scriptErrorNotCompiled, "SkvInstaller::AddScript", message.str());
     return false;
 }
@@ -225,13 +225,13 @@ bool SkvInstaller::AddScript(const Classifier& classifier) {
 bool SkvInstaller::ExecuteScripts() {
     SKIVMachine machine;
     bool succeeded = true;
-    for (const std::string& text : myInstallScripts) {
+    for (const std::string& text : m_installScripts) {
         Orderiser orderiser;
         std::unique_ptr<MacroScript> script(orderiser.Compile(text.c_str()));
         if (!script) {
             std::ostringstream message;
-            if (!myFileName.empty())
-                message << myFileName << "\n";
+            if (!m_fileName.empty())
+                message << m_fileName << "\n";
             message << orderiser.GetErrorText() << "\n";
             WriteSourceExcerpt(message, orderiser.GetErrorPosition(), text);
             ErrorMessageHandler::Show("script_error", scriptErrorNotCompiled, "SkvInstaller::ExecuteScripts",
@@ -247,8 +247,8 @@ bool SkvInstaller::ExecuteScripts() {
             machine.UpdateVM(-1);
         } catch (const BasicException& error) {
             std::ostringstream message;
-            if (!myFileName.empty())
-                message << myFileName << "\n";
+            if (!m_fileName.empty())
+                message << m_fileName << "\n";
             message << error.message();
             machine.WriteCurrentSourceExcerpt(message);
             message << "\n";
@@ -260,6 +260,6 @@ bool SkvInstaller::ExecuteScripts() {
     }
     // Emptied after every pass, also one cut short, so that no install
     // script runs twice.
-    myInstallScripts.clear();
+    m_installScripts.clear();
     return succeeded;
 }

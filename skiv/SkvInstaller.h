@@ -48,9 +48,9 @@ public:
 private:
     void SetUpProgress(const std::string& bootstrapPath, const std::vector<std::string>& folders);
 
-    std::string myText;
-    std::vector<std::string> myInstallScripts;
-    std::string myFileName;
+    std::string m_text;
+    std::vector<std::string> m_installScripts;
+    std::string m_fileName;
 };
 
 // Discards tabs, line feeds, carriage returns and blanks; the next

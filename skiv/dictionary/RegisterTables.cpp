@@ -63,10 +63,10 @@ std::vector<std::string> MakeEventNames() {
 
 void SKIVDescription::RegisterTables() {
     SKIVDescription& description = Instance();
-    description.myTables.clear();
+    description.m_tables.clear();
     for (int id = 0; id < TableCount; ++id)
         AddTable(id, theTables[id].rows, theTables[id].count);
-    description.myVersion = GetEngineVersionString();
-    description.myCategoryNames.assign(std::begin(CategoryNames), std::end(CategoryNames));
-    description.myEventNames = MakeEventNames();
+    description.m_version = GetEngineVersionString();
+    description.m_categoryNames.assign(std::begin(CategoryNames), std::end(CategoryNames));
+    description.m_eventNames = MakeEventNames();
 }

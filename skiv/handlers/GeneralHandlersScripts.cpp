@@ -84,12 +84,12 @@ std::vector<std::string> SplitPieces(const std::string& text) {
 // written, as a piece may have deleted it meanwhile.
 class ReportVariable {
 public:
-    explicit ReportVariable(SKIVVar* variable) : myVariable(variable) {
+    explicit ReportVariable(SKIVVar* variable) : m_variable(variable) {
         if (World* world = theAppHost().GetWorld()) {
             for (const auto& [name, value] : world->GetGameVariables()) {
                 if (&value == variable) {
-                    myGameName = name;
-                    myIsGameVariable = true;
+                    m_gameName = name;
+                    m_isGameVariable = true;
                     break;
                 }
             }
@@ -97,15 +97,15 @@ public:
     }
     SKIVVar& Get() {
         World* world = theAppHost().GetWorld();
-        if (myIsGameVariable && world)
-            return world->GetGameVariable(myGameName);
-        return *myVariable;
+        if (m_isGameVariable && world)
+            return world->GetGameVariable(m_gameName);
+        return *m_variable;
     }
 
 private:
-    SKIVVar* myVariable;
-    std::string myGameName;
-    bool myIsGameVariable = false;
+    SKIVVar* m_variable;
+    std::string m_gameName;
+    bool m_isGameVariable = false;
 };
 
 // A failure of the instant-script value: a run error of its number, or

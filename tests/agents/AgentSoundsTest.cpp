@@ -80,7 +80,7 @@ protected:
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         for (const char* name : {"loop", "once", "s10", "s17"})
             sounds.Write(std::string(name) + ".wav", ConstantWave(100, 5000));
-        std::swap(theSoundManager, myManager);
+        std::swap(theSoundManager, m_manager);
         Manager().SetMaxCacheSize(2048);
         agent = new ShownAgent;
         handle = agent_test::Register(agent);
@@ -88,7 +88,7 @@ protected:
     void TearDown() override {
         handle = AgentHandle();
         theAgentManager().KillAllAgents();
-        std::swap(theSoundManager, myManager);
+        std::swap(theSoundManager, m_manager);
         PlayAllSoundsAtMaximum(false);
         WorldTest::TearDown();
         theCatalogue().Clear();
@@ -103,7 +103,7 @@ protected:
     AgentHandle handle;
 
 private:
-    std::unique_ptr<SoundManager> myManager = std::make_unique<SoundManager>(output);
+    std::unique_ptr<SoundManager> m_manager = std::make_unique<SoundManager>(output);
 };
 
 TEST_F(AgentSounds, EffectsSoundOnlyWhileTheAgentIsShown) {

@@ -53,14 +53,14 @@ protected:
         for (const char* name : {"beep", "tw", "longer", "s10", "s17"})
             temp.Write(std::string("Sounds/") + name + ".wav", ConstantWave(100, 2000));
         agent = agent_test::Register(new ListeningAgent);
-        std::swap(theSoundManager, myManager);
+        std::swap(theSoundManager, m_manager);
         theSoundManager->SetMaxCacheSize(2048);
         // Full level wherever the agent stands: the tests have no view.
         SetMaximumLevel(1);
     }
     void TearDown() override {
         SetMaximumLevel(0);
-        std::swap(theSoundManager, myManager);
+        std::swap(theSoundManager, m_manager);
         theAgentManager().KillAllAgents();
         WorldTest::TearDown();
         theCatalogue().Clear();
@@ -84,7 +84,7 @@ protected:
     AgentHandle agent;
 
 private:
-    std::unique_ptr<SoundManager> myManager = std::make_unique<RecordingManager>(output);
+    std::unique_ptr<SoundManager> m_manager = std::make_unique<RecordingManager>(output);
 };
 
 TEST_F(SoundCommands, TheTargetIsCheckedBeforeTheOperands) {

@@ -10,13 +10,13 @@ namespace machine_test {
 
 class HostInPlace {
 public:
-    explicit HostInPlace(ScriptHost* host) : myPrevious(SetScriptHost(host)) {}
-    ~HostInPlace() { SetScriptHost(myPrevious); }
+    explicit HostInPlace(ScriptHost* host) : m_previous(SetScriptHost(host)) {}
+    ~HostInPlace() { SetScriptHost(m_previous); }
     HostInPlace(const HostInPlace&) = delete;
     HostInPlace& operator=(const HostInPlace&) = delete;
 
 private:
-    ScriptHost* myPrevious;
+    ScriptHost* m_previous;
 };
 
 }  // namespace machine_test
@@ -27,12 +27,12 @@ namespace machine_test {
 // test, in place for its life.
 class QuestionHost : public ScriptHost {
 public:
-    explicit QuestionHost(std::function<FrozenScriptAnswer()> answer) : myAnswer(std::move(answer)) {}
-    FrozenScriptAnswer AskAboutFrozenScript() override { return myAnswer(); }
+    explicit QuestionHost(std::function<FrozenScriptAnswer()> answer) : m_answer(std::move(answer)) {}
+    FrozenScriptAnswer AskAboutFrozenScript() override { return m_answer(); }
 
 private:
-    std::function<FrozenScriptAnswer()> myAnswer;
-    HostInPlace myPlace{this};
+    std::function<FrozenScriptAnswer()> m_answer;
+    HostInPlace m_place{this};
 };
 
 }  // namespace machine_test

@@ -35,13 +35,13 @@ constexpr uint32_t kFirstSeed = 1;
 // The in-place forms on or off for the guard's life.
 class InPlaceForms {
 public:
-    explicit InPlaceForms(bool on) : myPrevious(SKIVMachine::InPlaceFormsOn()) { SKIVMachine::SetInPlaceForms(on); }
-    ~InPlaceForms() { SKIVMachine::SetInPlaceForms(myPrevious); }
+    explicit InPlaceForms(bool on) : m_previous(SKIVMachine::InPlaceFormsOn()) { SKIVMachine::SetInPlaceForms(on); }
+    ~InPlaceForms() { SKIVMachine::SetInPlaceForms(m_previous); }
     InPlaceForms(const InPlaceForms&) = delete;
     InPlaceForms& operator=(const InPlaceForms&) = delete;
 
 private:
-    bool myPrevious;
+    bool m_previous;
 };
 
 // A variable as it would be seen: kind and exact value.
@@ -147,18 +147,18 @@ std::string Difference(const std::vector<std::string>& scripts, int budget) {
 // integer, float and string values; literals at the ends of the range.
 class ScriptGenerator {
 public:
-    explicit ScriptGenerator(uint32_t seed) : myRandom(seed) {}
+    explicit ScriptGenerator(uint32_t seed) : m_random(seed) {}
 
     std::string Script() {
-        mySubroutines = 0;
+        m_subroutines = 0;
         std::string script;
         Block(script, 0, 3 + Below(10));
         // Everything written at the end, so that every value is seen.
         for (const char* variable : kVariables)
             script += " outv " + std::string(variable) + " outs \" \"";
-        if (mySubroutines > 0) {
+        if (m_subroutines > 0) {
             script += " stop";
-            for (int i = 0; i < mySubroutines; ++i) {
+            for (int i = 0; i < m_subroutines; ++i) {
                 script += " subr s" + std::to_string(i);
                 Block(script, kDeepest, 1 + Below(4));
                 script += " retn";
@@ -167,7 +167,7 @@ public:
         return script;
     }
 
-    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(myRandom() % n); }
+    uint32_t Below(uint32_t n) { return static_cast<uint32_t>(m_random() % n); }
 
 private:
     static constexpr const char* kVariables[] = {"va00", "va01", "va02", "va99"};
@@ -230,9 +230,9 @@ private:
                 break;
             }
             {
-                const int subroutine = static_cast<int>(Below(std::min(mySubroutines + 1, kMostSubroutines)));
+                const int subroutine = static_cast<int>(Below(std::min(m_subroutines + 1, kMostSubroutines)));
                 script += " gsub s" + std::to_string(subroutine);
-                mySubroutines = std::max(mySubroutines, subroutine + 1);
+                m_subroutines = std::max(m_subroutines, subroutine + 1);
                 break;
             }
         case 9: script += " doif " + Condition() + " outs \"y\" endi"; break;
@@ -264,8 +264,8 @@ private:
         }
     }
 
-    std::mt19937 myRandom;
-    int mySubroutines = 0;
+    std::mt19937 m_random;
+    int m_subroutines = 0;
 };
 
 // Instructions per slice: one at a time, a few, and all at once (only for

@@ -57,20 +57,20 @@ class ScriptRun {
 public:
     explicit ScriptRun(const std::string& source) {
         Orderiser orderiser;
-        myScript = orderiser.Compile(source.c_str());
-        if (!myScript)
-            myCompileError = orderiser.GetErrorText();
+        m_script = orderiser.Compile(source.c_str());
+        if (!m_script)
+            m_compileError = orderiser.GetErrorText();
         machine.SetOutputStream(&output, false);
     }
     ~ScriptRun() { machine.StopScriptExecuting(); }
 
-    bool Compiled() const { return myScript != nullptr; }
-    const std::string& CompileError() const { return myCompileError; }
-    MacroScript* Script() { return myScript.get(); }
+    bool Compiled() const { return m_script != nullptr; }
+    const std::string& CompileError() const { return m_compileError; }
+    MacroScript* Script() { return m_script.get(); }
 
     void Start(const AgentHandle& owner = AgentHandle()) {
-        ASSERT_TRUE(myScript) << myCompileError;
-        machine.StartScriptExecuting(myScript.get(), owner, AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+        ASSERT_TRUE(m_script) << m_compileError;
+        machine.StartScriptExecuting(m_script.get(), owner, AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
     }
 
     // One UpdateVM call; run errors are caught into the result.
@@ -99,8 +99,8 @@ public:
     std::ostringstream output;
 
 private:
-    std::unique_ptr<MacroScript> myScript;
-    std::string myCompileError;
+    std::unique_ptr<MacroScript> m_script;
+    std::string m_compileError;
 };
 
 // Compiles and runs source to its end with no budget.

@@ -68,15 +68,15 @@ protected:
 // reading makes a real MacroScript from hand-made fields.
 class StoredScript : public PersistantObject {
 public:
-    explicit StoredScript(std::function<void(OmbrelianArchive&)> write) : myWrite(std::move(write)) {}
+    explicit StoredScript(std::function<void(OmbrelianArchive&)> write) : m_write(std::move(write)) {}
     const char* GetClassName() const override { return "MacroScript"; }
     bool Write(OmbrelianArchive& archive) const override {
-        myWrite(archive);
+        m_write(archive);
         return true;
     }
 
 private:
-    std::function<void(OmbrelianArchive&)> myWrite;
+    std::function<void(OmbrelianArchive&)> m_write;
 };
 
 TEST_F(MacroScriptTest, ReadersWalkTheCodeAndStopAtItsEnd) {

@@ -39,7 +39,7 @@ public:
     std::vector<std::string> progress;
 
 private:
-    machine_test::HostInPlace myPlace{this};
+    machine_test::HostInPlace m_place{this};
 };
 
 class ScriptHostTest : public machine_test::ScriptTest {};

@@ -24,38 +24,38 @@ public:
         std::random_device rd;
         std::mt19937_64 gen((static_cast<std::uint64_t>(rd()) << 32) ^ rd());
         for (;;) {
-            myPath = std::filesystem::temp_directory_path() / ("omb_scriptorium_" + std::to_string(gen()));
-            if (std::filesystem::create_directory(myPath))
+            m_path = std::filesystem::temp_directory_path() / ("omb_scriptorium_" + std::to_string(gen()));
+            if (std::filesystem::create_directory(m_path))
                 break;
         }
     }
     ~TempFolder() {
         std::error_code error;
-        std::filesystem::remove_all(myPath, error);
+        std::filesystem::remove_all(m_path, error);
     }
     TempFolder(const TempFolder&) = delete;
     TempFolder& operator=(const TempFolder&) = delete;
 
     // The folder as the engine holds directories: ending in "/".
     std::string Dir(const std::string& sub = std::string()) const {
-        return (sub.empty() ? myPath.string() : (myPath / sub).string()) + "/";
+        return (sub.empty() ? m_path.string() : (m_path / sub).string()) + "/";
     }
     void Write(const std::string& name, const std::string& content) const {
-        const std::filesystem::path path = myPath / name;
+        const std::filesystem::path path = m_path / name;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
     }
     std::string Read(const std::string& name) const {
-        std::ifstream in(myPath / name, std::ios::binary);
+        std::ifstream in(m_path / name, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
         return text.str();
     }
-    bool Exists(const std::string& name) const { return std::filesystem::exists(myPath / name); }
-    const std::filesystem::path& Path() const { return myPath; }
+    bool Exists(const std::string& name) const { return std::filesystem::exists(m_path / name); }
+    const std::filesystem::path& Path() const { return m_path; }
 
 private:
-    std::filesystem::path myPath;
+    std::filesystem::path m_path;
 };
 
 // A loaded world of its own, which reads its texts from the demo game's
@@ -69,7 +69,7 @@ protected:
     }
 
     void SetUp() override {
-        mySavedDirectories = theDirectoryTable();
+        m_savedDirectories = theDirectoryTable();
         theDirectoryTable().Clear();
         for (const char* folder : {"Journal", "Worlds/TestWorld", "Bootstrap"})
             std::filesystem::create_directories(temp.Path() / folder);
@@ -81,7 +81,7 @@ protected:
     }
     void TearDown() override {
         theApp().AdoptWorld(nullptr);
-        theDirectoryTable() = mySavedDirectories;
+        theDirectoryTable() = m_savedDirectories;
     }
 
     static Scriptorium& Scripts() { return theApp().GetWorldRef().GetScriptorium(); }
@@ -98,7 +98,7 @@ protected:
     TempFolder temp;
 
 private:
-    DirectoryTable mySavedDirectories;
+    DirectoryTable m_savedDirectories;
 };
 
 }  // namespace scriptorium_test

@@ -208,12 +208,12 @@ protected:
         SkvInstallerTest::SetUp();
         theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
         const char* old = std::getenv("OMB_REGISTRY_DIR");
-        myHadRegistry = old != nullptr;
-        mySavedRegistry = old ? old : "";
+        m_hadRegistry = old != nullptr;
+        m_savedRegistry = old ? old : "";
         setenv("OMB_REGISTRY_DIR", temp.Dir("registry").c_str(), 1);
     }
     void TearDown() override {
-        myHadRegistry ? setenv("OMB_REGISTRY_DIR", mySavedRegistry.c_str(), 1) : unsetenv("OMB_REGISTRY_DIR");
+        m_hadRegistry ? setenv("OMB_REGISTRY_DIR", m_savedRegistry.c_str(), 1) : unsetenv("OMB_REGISTRY_DIR");
         SkvInstallerTest::TearDown();
     }
     // A new world of that name, loaded as the application loads one.
@@ -224,8 +224,8 @@ protected:
     }
 
 private:
-    std::string mySavedRegistry;
-    bool myHadRegistry = false;
+    std::string m_savedRegistry;
+    bool m_hadRegistry = false;
 };
 
 TEST_F(NewWorlds, StartupRunsTheSwitcherAndOtherWorldsTheRest) {

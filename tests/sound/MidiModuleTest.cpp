@@ -49,7 +49,7 @@ private:
 class MidiPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        mySavedDirectories = theDirectoryTable();
+        m_savedDirectories = theDirectoryTable();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -63,7 +63,7 @@ protected:
     void TearDown() override {
         theErrorMessageHandler().SetDialog(nullptr);
         theCatalogue().Clear();
-        theDirectoryTable() = mySavedDirectories;
+        theDirectoryTable() = m_savedDirectories;
     }
 
     TempDir sounds;
@@ -71,7 +71,7 @@ protected:
     std::vector<std::string> dialogs;
 
 private:
-    DirectoryTable mySavedDirectories;
+    DirectoryTable m_savedDirectories;
 };
 
 }  // namespace

@@ -94,11 +94,11 @@ class MusicEngine : public ::testing::Test {
 protected:
     void SetUp() override {
         SeedRuntimeRandom(1);
-        std::swap(theMusicSoundManager, mySound);
+        std::swap(theMusicSoundManager, m_sound);
     }
     void TearDown() override {
         manager.reset();
-        std::swap(theMusicSoundManager, mySound);
+        std::swap(theMusicSoundManager, m_sound);
     }
 
     // Parses script into a fresh manager; the parse must succeed.
@@ -125,10 +125,10 @@ protected:
     OfflineAudioOutput output;
 
 private:
-    std::unique_ptr<SoundManager> mySound = std::make_unique<RecordingMusicSound>(output);
+    std::unique_ptr<SoundManager> m_sound = std::make_unique<RecordingMusicSound>(output);
 
 protected:
-    RecordingMusicSound& sound = static_cast<RecordingMusicSound&>(*mySound);
+    RecordingMusicSound& sound = static_cast<RecordingMusicSound&>(*m_sound);
     std::unique_ptr<MusicManager> manager;
 };
 

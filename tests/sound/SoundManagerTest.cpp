@@ -27,7 +27,7 @@ constexpr int kCacheKilobytes = 98;  // 100,352 bytes: room for two 40,000-byte 
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        mySavedDirectories = theDirectoryTable();
+        m_savedDirectories = theDirectoryTable();
         theDirectoryTable().Clear();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         manager.SetMaxCacheSize(kCacheKilobytes);
@@ -41,7 +41,7 @@ protected:
     void TearDown() override {
         theErrorMessageHandler().SetDialog(nullptr);
         theCatalogue().Clear();
-        theDirectoryTable() = mySavedDirectories;
+        theDirectoryTable() = m_savedDirectories;
     }
 
     static std::uint32_t Id(const char* name) { return SoundTokenFromName(name); }
@@ -65,7 +65,7 @@ protected:
     std::vector<std::string> dialogs;  // the titles of the dialogs shown
 
 private:
-    DirectoryTable mySavedDirectories;
+    DirectoryTable m_savedDirectories;
 };
 
 TEST_F(SoundManagerTest, ASoundIsLoadedOnceAndCountsOnlyItsSampleBytes) {

@@ -36,18 +36,18 @@ public:
         int ends[2];
         if (pipe(ends) != 0)
             return;
-        myOriginal = dup(STDERR_FILENO);
+        m_original = dup(STDERR_FILENO);
         const int copy = open(file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
         dup2(ends[1], STDERR_FILENO);
         close(ends[1]);
-        myReadEnd = ends[0];
-        myCopier = std::thread([this, copy] {
+        m_readEnd = ends[0];
+        m_copier = std::thread([this, copy] {
             char buffer[4096];
             for (;;) {
-                const ssize_t got = read(myReadEnd, buffer, sizeof buffer);
+                const ssize_t got = read(m_readEnd, buffer, sizeof buffer);
                 if (got <= 0)
                     break;
-                WriteAll(myOriginal, buffer, static_cast<std::size_t>(got));
+                WriteAll(m_original, buffer, static_cast<std::size_t>(got));
                 if (copy >= 0)
                     WriteAll(copy, buffer, static_cast<std::size_t>(got));
             }
@@ -56,14 +56,14 @@ public:
         });
     }
     ~StandardErrorCopy() {
-        if (myOriginal < 0)
+        if (m_original < 0)
             return;
         std::fflush(stderr);
         // The pipe's last writer goes: the copier reads to its end.
-        dup2(myOriginal, STDERR_FILENO);
-        myCopier.join();
-        close(myReadEnd);
-        close(myOriginal);
+        dup2(m_original, STDERR_FILENO);
+        m_copier.join();
+        close(m_readEnd);
+        close(m_original);
     }
     StandardErrorCopy(const StandardErrorCopy&) = delete;
     StandardErrorCopy& operator=(const StandardErrorCopy&) = delete;
@@ -79,9 +79,9 @@ private:
         }
     }
 
-    int myOriginal = -1;
-    int myReadEnd = -1;
-    std::thread myCopier;
+    int m_original = -1;
+    int m_readEnd = -1;
+    std::thread m_copier;
 };
 
 // Environment variables set for a while and put back after.
@@ -89,11 +89,11 @@ class SettingsForAWhile {
 public:
     void Set(const std::string& name, const std::optional<std::string>& value) {
         const char* before = std::getenv(name.c_str());
-        mySaved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+        m_saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
         Apply(name, value);
     }
     ~SettingsForAWhile() {
-        for (auto it = mySaved.rbegin(); it != mySaved.rend(); ++it)
+        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
             Apply(it->first, it->second);
     }
 
@@ -104,55 +104,55 @@ private:
         else
             unsetenv(name.c_str());
     }
-    std::vector<std::pair<std::string, std::optional<std::string>>> mySaved;
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 class InProcessGame : public EngineBackEnd {
 public:
     // Throws BasicException when the engine does not start.
     explicit InProcessGame(const DemoGame& demo)
-        : myErrors(demo.root / "engine.out"), myFolder(std::filesystem::current_path()) {
+        : m_errors(demo.root / "engine.out"), m_folder(std::filesystem::current_path()) {
         const std::string root = demo.root.string();
         // As the engine program is started: these and nothing of the test's
         // own dialog answers or display format, unless the game sets them.
-        mySettings.Set("OMB_REGISTRY_DIR", (demo.root / "reg").string());
-        mySettings.Set("XDG_RUNTIME_DIR", root);
-        mySettings.Set("HOME", root);
-        mySettings.Set("SDL_VIDEODRIVER", "dummy");
-        mySettings.Set("SDL_AUDIODRIVER", "dummy");
-        mySettings.Set("OMB_DIALOG_ANSWERS", std::nullopt);
-        mySettings.Set("OMB_DISPLAY_FORMAT", std::nullopt);
+        m_settings.Set("OMB_REGISTRY_DIR", (demo.root / "reg").string());
+        m_settings.Set("XDG_RUNTIME_DIR", root);
+        m_settings.Set("HOME", root);
+        m_settings.Set("SDL_VIDEODRIVER", "dummy");
+        m_settings.Set("SDL_AUDIODRIVER", "dummy");
+        m_settings.Set("OMB_DIALOG_ANSWERS", std::nullopt);
+        m_settings.Set("OMB_DISPLAY_FORMAT", std::nullopt);
         for (const std::string& setting : demo.environment) {
             const std::size_t equals = setting.find('=');
             if (equals != std::string::npos)
-                mySettings.Set(setting.substr(0, equals), setting.substr(equals + 1));
+                m_settings.Set(setting.substr(0, equals), setting.substr(equals + 1));
         }
         std::filesystem::current_path(demo.root / "demo");
         try {
-            myEngine = std::make_unique<InProcessEngine>(demo.game);
+            m_engine = std::make_unique<InProcessEngine>(demo.game);
         } catch (...) {
-            std::filesystem::current_path(myFolder);
+            std::filesystem::current_path(m_folder);
             throw;
         }
     }
     ~InProcessGame() override {
-        myEngine.reset();
+        m_engine.reset();
         std::error_code error;
-        std::filesystem::current_path(myFolder, error);
+        std::filesystem::current_path(m_folder, error);
     }
 
     ToolResult Request(const std::string& request) override {
         ToolResult result{0, std::string()};
-        result.exitCode = myEngine->Serve(request, result.out);
+        result.exitCode = m_engine->Serve(request, result.out);
         return result;
     }
-    void Tick() override { myEngine->Tick(); }
+    void Tick() override { m_engine->Tick(); }
 
 private:
-    StandardErrorCopy myErrors;
-    SettingsForAWhile mySettings;
-    std::filesystem::path myFolder;
-    std::unique_ptr<InProcessEngine> myEngine;
+    StandardErrorCopy m_errors;
+    SettingsForAWhile m_settings;
+    std::filesystem::path m_folder;
+    std::unique_ptr<InProcessEngine> m_engine;
 };
 
 // Starts the demo game's engine in this process; false when it did not

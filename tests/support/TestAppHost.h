@@ -10,11 +10,11 @@
 
 class TestAppHost : public PlainAppHost {
 public:
-    TestAppHost() : myPrevious(SetAppHost(this)) {}
+    TestAppHost() : m_previous(SetAppHost(this)) {}
     // The world goes while this host still answers for it.
     ~TestAppHost() override {
         world.reset();
-        SetAppHost(myPrevious);
+        SetAppHost(m_previous);
     }
 
     World* GetWorld() const override { return world.get(); }
@@ -22,5 +22,5 @@ public:
     std::unique_ptr<World> world;
 
 private:
-    AppHost* myPrevious;
+    AppHost* m_previous;
 };

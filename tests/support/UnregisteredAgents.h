@@ -13,17 +13,17 @@ public:
     // Keeps agent unless the handle is null; answers it.
     AgentHandle Keep(AgentHandle agent) {
         if (!agent.IsNull())
-            myAgents.push_back(agent);
+            m_agents.push_back(agent);
         return agent;
     }
     // Kills every kept agent still alive and forgets them all.
     void KillAll() {
-        for (AgentHandle& agent : myAgents)
+        for (AgentHandle& agent : m_agents)
             if (agent.IsValid())
                 agent.GetAgent().Kill();
-        myAgents.clear();
+        m_agents.clear();
     }
 
 private:
-    std::vector<AgentHandle> myAgents;
+    std::vector<AgentHandle> m_agents;
 };

@@ -82,14 +82,14 @@ protected:
         theDirectoryTable().SetWorldName("TestWorld");
         // The recording managers take the globals' places; the globals'
         // managers wait in their place until TearDown.
-        std::swap(theSoundManager, myEffects);
-        std::swap(theMusicSoundManager, myMusicSound);
-        std::swap(theMusicManager, myMusic);
+        std::swap(theSoundManager, m_effects);
+        std::swap(theMusicSoundManager, m_musicSound);
+        std::swap(theMusicManager, m_music);
     }
     void TearDown() override {
-        std::swap(theSoundManager, myEffects);
-        std::swap(theMusicSoundManager, myMusicSound);
-        std::swap(theMusicManager, myMusic);
+        std::swap(theSoundManager, m_effects);
+        std::swap(theMusicSoundManager, m_musicSound);
+        std::swap(theMusicManager, m_music);
         theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
@@ -97,15 +97,15 @@ protected:
     OfflineAudioOutput output;
 
 private:
-    std::unique_ptr<SoundManager> myEffects = std::make_unique<RecordingSoundManager>(output);
-    std::unique_ptr<SoundManager> myMusicSound = std::make_unique<RecordingSoundManager>(output);
-    std::unique_ptr<MusicManager> myMusic = std::make_unique<RecordingMusicManager>();
+    std::unique_ptr<SoundManager> m_effects = std::make_unique<RecordingSoundManager>(output);
+    std::unique_ptr<SoundManager> m_musicSound = std::make_unique<RecordingSoundManager>(output);
+    std::unique_ptr<MusicManager> m_music = std::make_unique<RecordingMusicManager>();
 
 protected:
     MusicWorld* world = nullptr;
-    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*myEffects);
-    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*myMusicSound);
-    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*myMusic);
+    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*m_effects);
+    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*m_musicSound);
+    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*m_music);
 };
 
 }  // namespace world_test

@@ -17,31 +17,31 @@ bool BeginsWith(const std::string& line, const char* word) {
 // line is passed over, and a CR before the line feed dropped.
 class LineReader {
 public:
-    explicit LineReader(const std::string& file) : myFile(file) {}
+    explicit LineReader(const std::string& file) : m_file(file) {}
 
     bool Next(std::string& line) {
-        while (myAt < myFile.size() &&
-               (myFile[myAt] == '\t' || myFile[myAt] == '\n' || myFile[myAt] == '\r' || myFile[myAt] == ' '))
-            ++myAt;
-        if (myAt >= myFile.size())
+        while (m_at < m_file.size() &&
+               (m_file[m_at] == '\t' || m_file[m_at] == '\n' || m_file[m_at] == '\r' || m_file[m_at] == ' '))
+            ++m_at;
+        if (m_at >= m_file.size())
             return false;
-        myLineStart = myAt;
-        std::size_t end = myFile.find('\n', myAt);
+        m_lineStart = m_at;
+        std::size_t end = m_file.find('\n', m_at);
         if (end == std::string::npos)
-            end = myFile.size();
-        line = myFile.substr(myAt, end - myAt);
-        myAt = end < myFile.size() ? end + 1 : end;
+            end = m_file.size();
+        line = m_file.substr(m_at, end - m_at);
+        m_at = end < m_file.size() ? end + 1 : end;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         return true;
     }
 
-    std::size_t LineStart() const { return myLineStart; }
+    std::size_t LineStart() const { return m_lineStart; }
 
 private:
-    const std::string& myFile;
-    std::size_t myAt = 0;
-    std::size_t myLineStart = 0;
+    const std::string& m_file;
+    std::size_t m_at = 0;
+    std::size_t m_lineStart = 0;
 };
 
 void Append(InstallPiece& piece, const std::string& line, std::size_t fileOffset) {

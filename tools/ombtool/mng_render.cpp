@@ -88,7 +88,7 @@ std::string FirstLine(const std::string& text) { return text.substr(0, text.find
 class MusicGlobals {
 public:
     explicit MusicGlobals(AudioOutput& output) {
-        std::swap(theMusicSoundManager, mySound);
+        std::swap(theMusicSoundManager, m_sound);
         theMusicSoundManager = std::make_unique<SoundManager>(output);
         theErrorMessageHandler().SetDialog([this](const std::string&, const std::string& text) {
             messages.push_back(FirstLine(text));
@@ -97,7 +97,7 @@ public:
     }
     ~MusicGlobals() {
         theErrorMessageHandler().SetDialog(nullptr);
-        theMusicSoundManager.swap(mySound);
+        theMusicSoundManager.swap(m_sound);
     }
 
     std::vector<std::string> messages;
@@ -106,7 +106,7 @@ public:
     MusicGlobals& operator=(const MusicGlobals&) = delete;
 
 private:
-    std::unique_ptr<SoundManager> mySound;
+    std::unique_ptr<SoundManager> m_sound;
 };
 
 }  // namespace
