@@ -11,6 +11,7 @@
 #include "display/ClonedEntityImage.h"
 #include "display/EntityImage.h"
 #include "display/Gallery.h"
+#include "display/MainCamera.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ int Rounded(float value) { return float_conversion::Round(value); }
 int Agent::ImageCountOf(EntityImage* image) { return image ? image->GetImageCount() : 0; }
 
 void Agent::DeleteImage() {
+    if (image)
+        theMainCamera().ForgetPointerImage(image);
     delete image;
     image = nullptr;
 }
@@ -115,6 +118,7 @@ void SimpleAgent::Tint(const uint16_t* table, int) {
     auto* tinted = new ClonedEntityImage(image->GetGallery()->GetPath(), image->GetPlane(), Rounded(position.x),
                                          Rounded(position.y), image->GetFirstImage(), 0, 0);
     tinted->SetPose(pose);
+    theMainCamera().ForgetPointerImage(image);
     delete image;
     image = tinted;
     image->GetGallery()->RemapColours(table);

@@ -142,6 +142,12 @@ public:
     void SetNoFlip(bool noFlip) { m_noFlip = noFlip; }
     bool GetNoFlip() const { return m_noFlip; }
     void SetPointerImage(EntityImage* image) { m_pointerImage = image; }
+    EntityImage* GetPointerImage() const { return m_pointerImage; }
+    // Called as an image goes, so the camera never follows a freed one.
+    void ForgetPointerImage(const EntityImage* image) {
+        if (m_pointerImage == image)
+            m_pointerImage = nullptr;
+    }
     bool ChangeDisplayMode(int width, int height);
     // Writes the camera's own surface as a one-image sprite file (by way of
     // a temporary file); false without a surface, when it cannot be locked,

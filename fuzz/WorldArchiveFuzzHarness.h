@@ -62,8 +62,8 @@ inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     const std::string bytes = archive_fuzz_support::StreamOf(data, size, data[0] & 1);
     World& world = FreshWorld();
     bool read = false;
-    std::string refusal = archive_fuzz_support::RefusalOf(
-        bytes, [&](OmbrelianArchive& archive) { read = world.Read(archive) && archive.AtEnd(); });
+    std::string refusal =
+        archive_fuzz_support::RefusalOf(bytes, [&](OmbrelianArchive& archive) { read = world.ReadWhole(archive); });
     if (refusal.empty() && !read)
         refusal = "refused";
     LetGo();

@@ -66,6 +66,10 @@ public:
     // refuses or a value no world could hold.
     virtual bool Write(OmbrelianArchive& archive);
     virtual bool Read(OmbrelianArchive& archive);
+    // Read up to the archive's end. A refusal abandons the archive, which
+    // lets go of every agent the read made (the world's own lists may not
+    // hold them yet).
+    bool ReadWhole(OmbrelianArchive& archive);
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 

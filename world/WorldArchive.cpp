@@ -193,3 +193,10 @@ bool World::Read(OmbrelianArchive& archive) {
     m_loading = false;
     return true;
 }
+
+bool World::ReadWhole(OmbrelianArchive& archive) {
+    if (Read(archive) && archive.AtEnd())
+        return true;
+    archive.Abandon();
+    return false;
+}

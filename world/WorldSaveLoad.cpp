@@ -61,10 +61,8 @@ bool ReadArchiveFile(World& world, const std::string& file) {
     // Inflated straight from the file, without a copy of it in memory.
     OmbrelianArchive archive(in, OmbrelianArchive::Load);
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
-    if (!world.Read(archive) || !archive.AtEnd()) {
-        archive.Abandon();
+    if (!world.ReadWhole(archive))
         return false;
-    }
     archive.Finish();
     return true;
 }

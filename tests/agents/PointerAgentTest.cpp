@@ -57,6 +57,15 @@ TEST_F(PointerPresses, TheCatalogueMakesThePointerOnTopOfEverything) {
     EXPECT_EQ(agent.image->GetX(), 295);
 }
 
+// The camera outlives the world's pointer (a world is replaced with its
+// agents): it must not keep the image of a pointer that is gone.
+TEST_F(PointerPresses, TheCameraLetsGoOfTheImageOfAKilledPointer) {
+    ASSERT_NE(pointer->image, nullptr);
+    EXPECT_EQ(theMainCamera().GetPointerImage(), pointer->image);
+    theAgentManager().KillAgent(pointerHandle);
+    EXPECT_EQ(theMainCamera().GetPointerImage(), nullptr);
+}
+
 TEST_F(PointerPresses, ThePointerDescriptionMustBeWholeAndItsGalleryMustExist) {
     const Catalogue saved = theCatalogue();
     struct Case {

@@ -17,6 +17,10 @@ TEST(WorldFuzzInputs, EveryKeptInputIsReadOrRefusedWithoutHarm) {
     // is compared by what it reads.
     EXPECT_EQ(world_archive_fuzz::ReadInput(reinterpret_cast<const unsigned char*>(seed.data()), seed.size()), "");
     EXPECT_FALSE(kept.empty());
-    ExpectKeptFuzzInputs("world_archive", {{"seed", ""}}, world_archive_fuzz::ReadInput);
+    // Refused after its message queue made an agent that no list of the
+    // world held yet: the sanitizers find that agent leaked unless the
+    // refusal lets go of it.
+    ExpectKeptFuzzInputs("world_archive", {{"seed", ""}, {"refused-after-its-message-queue", "refused"}},
+                         world_archive_fuzz::ReadInput);
     EXPECT_EQ(theAgentManager().GetListedCount(), 0u);
 }
