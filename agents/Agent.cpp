@@ -4,6 +4,7 @@
 
 #include "agents/AgentEmissionStep.h"
 #include "agents/AttributeFlags.h"
+#include "agents/MessageNumbers.h"
 #include "common/AppHost.h"
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
@@ -70,9 +71,9 @@ void Agent::InitialiseFields() {
     gravity = 0.3f;
     atRest = false;
     lastWallHit = -1;
-    clickAction = 0;
+    clickAction = messageActivate1;
     clickCycleIndex = -1;
-    clickMessages[0] = clickMessages[1] = clickMessages[2] = 0;
+    clickMessages[0] = clickMessages[1] = clickMessages[2] = messageActivate1;
     emissionIndex = -1;
     emissionAmount = 0.0f;
     emissionNavigable = false;

@@ -11,6 +11,7 @@
 #include "agents/AgentMessage.h"
 #include "agents/AttributeFlags.h"
 #include "agents/EventScriptNumbers.h"
+#include "agents/MessageNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/ErrorMessageHandler.h"
@@ -18,22 +19,6 @@
 #include "world/World.h"
 
 namespace {
-
-enum MessageNumber {
-    messageActivate1 = 0,
-    messageActivate2 = 1,
-    messageDeactivate = 2,
-    messageHit = 3,
-    messagePickup = 4,
-    messageDrop = 5,
-    messageEat = 12,
-    messageHoldHands = 13,
-    messageStopHoldHands = 14,
-    messageFirstUI = 90,
-    messageLastUI = 100,
-};
-
-enum EventNumber {};
 
 // The permission of a message that a creature may always send.
 constexpr int permitNone = 0;
@@ -55,7 +40,7 @@ constexpr MessageRow kMessageRows[] = {
     {messageDrop, permitNone, &Agent::HandleDrop},
     {messageEat, permissionEat, &Agent::HandleEat},
     {messageHoldHands, permitNone, &Agent::HandleStartHoldHands},
-    {messageStopHoldHands, permitNone, &Agent::HandleStopHoldHands},
+    {messageStopHoldingHands, permitNone, &Agent::HandleStopHoldHands},
 };
 
 const MessageRow* FindRow(int message) {

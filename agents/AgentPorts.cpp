@@ -8,6 +8,7 @@
 
 #include "agents/Agent.h"
 #include "agents/EventScriptNumbers.h"
+#include "agents/MessageNumbers.h"
 #include "common/AppHost.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
@@ -193,7 +194,7 @@ bool InFloatingVehicle(const Agent& agent) {
     const AgentHandle outputOwner = output.GetOwner();
     input.Disconnect();
     if (World* world = theAppHost().GetWorld())
-        world->WriteMessage(selfHandle, outputOwner, eventConnectionBreak, theZeroSKIVVar, theZeroSKIVVar, 0);
+        world->WriteMessage(selfHandle, outputOwner, messageConnectionBreak, theZeroSKIVVar, theZeroSKIVVar, 0);
 }
 
 bool Agent::IsPortConnectionValid(const InputPort& input, const OutputPort& output, bool& tooLong) {

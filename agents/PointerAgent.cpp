@@ -8,6 +8,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AttributeFlags.h"
 #include "agents/EventScriptNumbers.h"
+#include "agents/MessageNumbers.h"
 #include "agents/PointerCreature.h"
 #include "agents/Port.h"
 #include "common/AppHost.h"
@@ -29,13 +30,6 @@ constexpr int kInitialStipplePhase = 8;
 // What the pointer carries is drawn this far below it.
 constexpr int kCarriedPlaneDrop = 100;
 
-// Mouse messages and scripts.
-constexpr int kActivate1 = 0;
-constexpr int kDeactivate = 2;
-constexpr int kPickupMessage = 4;
-constexpr int kDropMessage = 5;
-constexpr int kStopHoldingHandsMessage = 14;
-constexpr int kUIMouseDownMessage = 92;
 // The pointer scripts of the click actions 0 to 5 (Hit, 3, has none).
 constexpr int kNoScript = -1;
 constexpr int kClickScripts[] = {eventPointerActivate1, eventPointerActivate2, eventPointerDeactivate, kNoScript,
@@ -289,9 +283,9 @@ void PointerAgent::ReportAction() {
     if (subject.IsCreature()) {
         const int action =
             subject.GetAgentPointer()->ClickAction(RoundFloatToInteger(position.x), RoundFloatToInteger(position.y));
-        if (action == kActivate1)
+        if (action == messageActivate1)
             value = kTickleAction;
-        else if (action == kDeactivate)
+        else if (action == messageDeactivate)
             value = kSlapAction;
     }
     if (value == m_lastAction)
@@ -339,7 +333,7 @@ void PointerAgent::HandleMouseInput() {
 bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
     if (m_holdingHands && m_handHolder.IsValid()) {
         const Vector2D& holder = m_handHolder.GetAgentPointer()->position;
-        SendMessage(selfHandle, m_handHolder, kStopHoldingHandsMessage, FloatVar(position.x - holder.x),
+        SendMessage(selfHandle, m_handHolder, messageStopHoldingHands, FloatVar(position.x - holder.x),
                     FloatVar(position.y - holder.y));
         return true;
     }
@@ -350,7 +344,7 @@ bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
     }
     AgentHandle held = carried;
     if (held.IsValid()) {
-        SendMessage(selfHandle, held, kDropMessage, theZeroSKIVVar, theZeroSKIVVar);
+        SendMessage(selfHandle, held, messageDrop, theZeroSKIVVar, theZeroSKIVVar);
         return true;
     }
     AgentHandle under = GetAgentUnderHotspot(hotspot);
@@ -367,7 +361,7 @@ bool PointerAgent::HandleSecondaryPress(const Vector2D& hotspot) {
     AgentHandle self = selfHandle;
     AgentHandle mouseable = theAgentManager().FindAgentAt(hotspot, self, attributeMouseable, attributeMouseable);
     if (mouseable.IsValid())
-        SendMessage(selfHandle, mouseable, kPickupMessage, theZeroSKIVVar, theZeroSKIVVar);
+        SendMessage(selfHandle, mouseable, messagePickup, theZeroSKIVVar, theZeroSKIVVar);
     return false;
 }
 
@@ -387,7 +381,7 @@ bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
             RunPointerScript(eventPointerPortError);
             return true;
         }
-        SendMessage(selfHandle, under, kUIMouseDownMessage, theZeroSKIVVar, theZeroSKIVVar);
+        SendMessage(selfHandle, under, messageUIMouseDown, theZeroSKIVVar, theZeroSKIVVar);
         sentMouseDown = true;
     } else if (m_editing) {
         RunPointerScript(eventPointerPortError);
@@ -411,7 +405,7 @@ bool PointerAgent::HandlePrimaryPress(const Vector2D& hotspot) {
             Classifier(kind.Family(), kind.Genus(), kind.Species(), static_cast<uint32_t>(kClickScripts[action])),
             clicked, theZeroSKIVVar, theZeroSKIVVar);
     }
-    const bool creatureActivation = clicked.IsCreature() && (action == kActivate1 || action == kDeactivate);
+    const bool creatureActivation = clicked.IsCreature() && (action == messageActivate1 || action == messageDeactivate);
     if (!creatureActivation && clicked.IsValid())
         SendMessage(selfHandle, clicked, action, FloatVar(position.x - agent.position.x),
                     FloatVar(position.y - agent.position.y));

@@ -4,6 +4,7 @@
 
 #include "agents/AgentMessage.h"
 #include "agents/CompoundAgent.h"
+#include "agents/MessageNumbers.h"
 #include "agents/PartArchive.h"
 #include "agents/PointerHotspot.h"
 #include "common/AppHost.h"
@@ -24,7 +25,6 @@ PersistantObject* MakeGraph() { return new UIGraph; }
 const int buttonRegistration = ClassRegistry::Register("UIButton", MakeButton);
 const int graphRegistration = ClassRegistry::Register("UIGraph", MakeGraph);
 
-constexpr int kUIMouseDown = 92;
 constexpr int kButtonKind = partKindPart | partKindUI | partKindButton;
 constexpr int kGraphKind = partKindPart | partKindUI | partKindGraph;
 // Bounds that only a damaged file passes.
@@ -159,7 +159,7 @@ void UIButton::Tick() {
 
 void UIButton::HandleUI(const AgentMessage& message) {
     AgentHandle sender = message.from;
-    if (!sender.IsValid() || message.message != kUIMouseDown || !IsIntegerZero(message.p1))
+    if (!sender.IsValid() || message.message != messageUIMouseDown || !IsIntegerZero(message.p1))
         return;
     Vector2D point;
     GetSenderPoint(sender, point);

@@ -5,6 +5,7 @@
 
 #include "agents/AgentMessage.h"
 #include "agents/CompoundAgent.h"
+#include "agents/MessageNumbers.h"
 #include "agents/PartArchive.h"
 #include "agents/PhraseResponder.h"
 #include "common/AppHost.h"
@@ -27,7 +28,6 @@ const int textRegistration = ClassRegistry::Register("UIText", MakeText);
 
 constexpr int kTextKind = partKindPart | partKindUI | partKindText;
 constexpr int kTextEntryKind = kTextKind | partKindTextEntry;
-constexpr int kUIMouseDown = 92;
 constexpr int32_t kMostTextBytes = 1 << 20;
 constexpr int32_t kMostLayoutEntries = 1 << 20;
 
@@ -298,7 +298,7 @@ void UIText::SetCameraShyness(bool shy) {
 
 void UIText::HandleUI(const AgentMessage& message) {
     AgentHandle sender = message.from;
-    if (message.message != kUIMouseDown || !IsIntegerZero(message.p1) || !sender.IsValid() || !image)
+    if (message.message != messageUIMouseDown || !IsIntegerZero(message.p1) || !sender.IsValid() || !image)
         return;
     Vector2D point;
     GetSenderPoint(sender, point);

@@ -3,6 +3,7 @@
 #include "agents/AgentManager.h"
 #include "agents/AttributeFlags.h"
 #include "agents/EventScriptNumbers.h"
+#include "agents/MessageNumbers.h"
 #include "agents/VehiclePassengers.h"
 #include "common/AppHost.h"
 #include "common/ClassRegistry.h"
@@ -19,8 +20,6 @@ PersistantObject* MakeVehicle() { return new Vehicle; }
 const int vehicleRegistration = ClassRegistry::Register("Vehicle", MakeVehicle);
 
 constexpr int kVehicleTypeWord = agentTypeAgent | agentTypeCompound | agentTypeVehicle;
-constexpr int kStopHoldingHands = 14;
-constexpr int kPickup = 4;
 // More passengers than a world holds agents: a damaged file.
 constexpr int32_t kMostPassengers = 1 << 20;
 
@@ -53,7 +52,7 @@ Vehicle::Vehicle(int family, int genus, int species, int uniqueIdentifier, const
             cabinCapacity = 0;
             cabinRoom = -1;
             attributes = attributeGreedyCabin;
-            clickAction = 0;
+            clickAction = messageActivate1;
             carried = AgentHandle();
             typeWord = kVehicleTypeWord;
         },
@@ -305,8 +304,8 @@ void Vehicle::PickUpPassenger(const AgentHandle& agent) {
     World* world = theAppHost().GetWorld();
     if (!world)
         return;
-    world->WriteMessage(selfHandle, target, kStopHoldingHands, IntegerZero(), IntegerZero(), 0);
-    world->WriteMessage(selfHandle, target, kPickup, IntegerZero(), IntegerZero(), 0);
+    world->WriteMessage(selfHandle, target, messageStopHoldingHands, IntegerZero(), IntegerZero(), 0);
+    world->WriteMessage(selfHandle, target, messagePickup, IntegerZero(), IntegerZero(), 0);
 }
 
 void Vehicle::DropPassengers(int family, int genus, int species) {

@@ -5,14 +5,9 @@
 
 #include <cstdio>
 
-namespace {
-
-constexpr int kMajorVersion = 1;
-constexpr int kMinorVersion = 158;
-
-}  // namespace
-
-std::string GetEngineVersionString() { return std::to_string(kMajorVersion) + "." + std::to_string(kMinorVersion); }
+std::string GetEngineVersionString() {
+    return std::to_string(kEngineMajorVersion) + "." + std::to_string(kEngineMinorVersion);
+}
 
 std::size_t FormatTimeOfLine(char* out, std::size_t size) {
     static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};

@@ -4,6 +4,11 @@
 #include <cstddef>
 #include <string>
 
+// The engine's version, answered to scripts (VMJR, VMNR) and written into
+// every log line and error text.
+constexpr int kEngineMajorVersion = 1;
+constexpr int kEngineMinorVersion = 158;
+
 // "1.158".
 std::string GetEngineVersionString();
 

@@ -7,6 +7,7 @@
 #include "agents/AttributeFlags.h"
 #include "agents/CurrentMap.h"
 #include "agents/EventScriptNumbers.h"
+#include "agents/MessageNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/CatalogueMessageNumbers.h"
@@ -41,11 +42,7 @@ constexpr const char* kUnknownConstructionError = "NLE0012: Unknown exception ca
 // vehicles in vehicles ends long before this.
 constexpr int kMaxCabinNesting = 64;
 
-// Click messages: activate 1, activate 2, and the hand-holding states.
-constexpr int kActivate1Message = 0;
-constexpr int kActivate2Message = 2;
-constexpr int kStartHoldHandsState = 13;
-constexpr int kStopHoldHandsState = 14;
+// The click on no part sends no message.
 constexpr int kNoMessage = INT_MAX;
 constexpr int kHeadPart = 0;
 constexpr int kBodyPart = 1;
@@ -343,17 +340,17 @@ bool Creature::SeesWithinRange(Agent& other, Map* map) {
 Vector2D Creature::GetFootPoint() { return downFootPosition; }
 
 int Creature::ClickAction(int x, int y) {
-    if (clickAction == kStartHoldHandsState || clickAction == kStopHoldHandsState)
+    if (clickAction == messageHoldHands || clickAction == messageStopHoldingHands)
         return clickAction;
     if (const BodyPart* head = GetPart(kHeadPart); head && y < head->GetPosition().y + head->GetHeight() / 2)
-        return kActivate1Message;
+        return messageActivate1;
     for (int number : {kBodyPart, kFirstLegPart}) {
         const BodyPart* part = GetPart(number);
         if (!part)
             continue;
         const IntPoint& corner = part->GetPosition();
         if (x >= corner.x && x <= corner.x + part->GetWidth() && y >= corner.y && y <= corner.y + part->GetHeight())
-            return kActivate2Message;
+            return messageDeactivate;
     }
     return kNoMessage;
 }
@@ -395,7 +392,7 @@ void Creature::StartHoldingHands(const AgentHandle& from, const SKIVVar& p1, con
     updateEveryTick = true;
     holdingHands = true;
     m_life->SetZombie(true);
-    SetClickAction(kStopHoldHandsState);
+    SetClickAction(messageStopHoldingHands);
     SetGaitText(GetGaitEntry(0));
     if (thePointer().IsPointerAgent())
         thePointer().GetPointerAgent().StartHoldingHands(selfHandle);

@@ -10,6 +10,7 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "agents/EventScriptNumbers.h"
+#include "agents/MessageNumbers.h"
 #include "agents/PointerAgent.h"
 #include "common/AppHost.h"
 #include "common/Catalogue.h"
@@ -23,10 +24,6 @@
 #include "sound/SoundManager.h"
 
 namespace {
-
-constexpr int kActivate1 = 0;
-constexpr int kActivate2 = 1;
-constexpr int kCountdownClockMessage = 208;
 
 // The eleven game variables of a new world; the last two are set after the
 // unique identifier.
@@ -239,7 +236,7 @@ void World::ApplyQuitTimeChemicals() {
 void World::ActivateBirthdayBanner() {
     if (!m_birthdayBannerAgent.IsValid() || m_birthdayBannerActivated)
         return;
-    SendPlainMessage(*this, m_birthdayBannerAgent, kActivate1);
+    SendPlainMessage(*this, m_birthdayBannerAgent, messageActivate1);
     m_birthdayBannerActivated = true;
 }
 
@@ -253,12 +250,12 @@ void World::SetCountdownClockPose(int pose) {
 
 void World::SendCountdownClockMessage() {
     if (m_countdownClockAgent.IsValid())
-        SendPlainMessage(*this, m_countdownClockAgent, kCountdownClockMessage);
+        SendPlainMessage(*this, m_countdownClockAgent, messageCountdownClock);
 }
 
 void World::ActivateCountdownClock(bool second, int pose) {
     if (!m_countdownClockAgent.IsValid())
         return;
     m_countdownClockAgent.GetAgent().SetPose(pose, 0);
-    SendPlainMessage(*this, m_countdownClockAgent, second ? kActivate2 : kActivate1);
+    SendPlainMessage(*this, m_countdownClockAgent, second ? messageActivate2 : messageActivate1);
 }

@@ -3,15 +3,13 @@
 // facts.
 #include <string>
 
+#include "common/Version.h"
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/handlers/GeneralHandlers.h"
 
 using handler_world::CurrentWorld;
 
 namespace {
-
-constexpr int kMajorVersion = 1;
-constexpr int kMinorVersion = 158;
 
 // A byte string of the code replaces the list unless it is empty.
 void ReplaceSteps(SKIVMachine& vm, std::vector<std::uint8_t>& steps) {
@@ -61,8 +59,8 @@ void GeneralHandlers::Command_RGAM(SKIVMachine&) { theAppHost().RefreshGameVaria
 
 void GeneralHandlers::Command_REAF(SKIVMachine&) { theAppHost().InitLocalisation(); }
 
-int GeneralHandlers::IntegerRV_VMJR(SKIVMachine&) { return kMajorVersion; }
+int GeneralHandlers::IntegerRV_VMJR(SKIVMachine&) { return kEngineMajorVersion; }
 
-int GeneralHandlers::IntegerRV_VMNR(SKIVMachine&) { return kMinorVersion; }
+int GeneralHandlers::IntegerRV_VMNR(SKIVMachine&) { return kEngineMinorVersion; }
 
 void GeneralHandlers::StringRV_BUTY(SKIVMachine&, std::string& result) { result = "Look, it just IS, okay!"; }
