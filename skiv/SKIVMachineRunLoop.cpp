@@ -40,12 +40,21 @@ inline void SettleInPlaceRun(Loop& loop, int fuel, bool inst) {
 }
 }  // namespace
 
+// The loop's speed depends on where its hot jumps fall in the processor's
+// 64-byte fetch blocks: a taken branch straddling a block boundary costs
+// about a tenth on the arithmetic loops. Started on a boundary of its own,
+// the loop keeps the layout its compiler gave it wherever the linker puts
+// it, rather than one that moves with the size of the code linked ahead.
+constexpr int kRunLoopAlignment = 64;
+
 #if defined(__GNUC__)
 #define OMB_IN_PLACE inline __attribute__((always_inline))
 #define OMB_OUT_OF_LOOP __attribute__((noinline))
+#define OMB_LOOP_ALIGNED __attribute__((aligned(kRunLoopAlignment)))
 #else
 #define OMB_IN_PLACE inline
 #define OMB_OUT_OF_LOOP
+#define OMB_LOOP_ALIGNED
 #endif
 
 // Threaded dispatch where the compiler takes the addresses of labels: every
@@ -443,7 +452,7 @@ void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
     ThrowCodeOutOfRange();
 }
 
-int SKIVMachine::RunLoop(int budget, NextSlice* next) {
+OMB_LOOP_ALIGNED int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     // The budget is counted in the loop's state; the member keeps the budget
     // given, which is what Block asks (-1: no budget), and gets the rest at
     // the end.
