@@ -15,7 +15,6 @@
 #include "support/TempDir.h"
 #include "support/VoiceCatalogue.h"
 #include "support/WaveWriter.h"
-#include "app/App.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "tests/agents/AgentTestSupport.h"
 #include "world/World.h"
@@ -64,19 +63,13 @@ TEST(AgentSoundPosition, FullInsideTheViewPannedByTheCentreFadingBeyondItsEdges)
     }
 }
 
-// Sounds play at full level wherever the agent stands: the tests have no
-// view to place it in.
-inline void PlayAllSoundsAtMaximum(bool on) {
-    theApp().GetWorldRef().GetGameVariable("engine_playAllSoundsAtMaximumLevel").SetInteger(on ? 1 : 0);
-    theApp().ReadGameVariableSettings();
-}
-
 class AgentSounds : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
-        PlayAllSoundsAtMaximum(true);
+        // Sounds play at full level wherever the agent stands: the tests
+        // have no view to place it in.
+        host.playAllSoundsAtMaximum = true;
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         for (const char* name : {"loop", "once", "s10", "s17"})
             sounds.Write(std::string(name) + ".wav", ConstantWave(100, 5000));
@@ -89,7 +82,6 @@ protected:
         handle = AgentHandle();
         theAgentManager().KillAllAgents();
         std::swap(theSoundManager, m_manager);
-        PlayAllSoundsAtMaximum(false);
         WorldTest::TearDown();
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");

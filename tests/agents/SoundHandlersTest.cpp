@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "AgentTestSupport.h"
-#include "app/App.h"
 #include "common/Catalogue.h"
 #include "world/World.h"
 #include "platform/OfflineAudioOutput.h"
@@ -48,7 +47,6 @@ class SoundCommands : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, temp.Dir("Sounds"));
         for (const char* name : {"beep", "tw", "longer", "s10", "s17"})
             temp.Write(std::string("Sounds/") + name + ".wav", ConstantWave(100, 2000));
@@ -56,12 +54,10 @@ protected:
         std::swap(theSoundManager, m_manager);
         theSoundManager->SetMaxCacheSize(2048);
         // Full level wherever the agent stands: the tests have no view.
-        SetMaximumLevel(1);
+        host.playAllSoundsAtMaximum = true;
     }
     void TearDown() override {
-        SetMaximumLevel(0);
         std::swap(theSoundManager, m_manager);
-        theAgentManager().KillAllAgents();
         WorldTest::TearDown();
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -73,10 +69,6 @@ protected:
             return RunResult();
         run.Start(agent);
         return run.Update(-1);
-    }
-    static void SetMaximumLevel(int on) {
-        theApp().GetWorldRef().GetGameVariable("engine_playAllSoundsAtMaximumLevel").SetInteger(on);
-        theApp().ReadGameVariableSettings();
     }
     RecordingManager& Manager() { return static_cast<RecordingManager&>(*theSoundManager); }
 

@@ -1,7 +1,8 @@
 #pragma once
-// A fresh, initialised world adopted by the application, with temporary
-// game directories, an empty agent manager, and sound and music managers
-// that record what the world asks of them. Everything is put back after.
+// A fresh, initialised world held by a host of the test's own, with
+// temporary game directories, an empty agent manager, and sound and music
+// managers that record what the world asks of them. Everything is put back
+// after.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -74,11 +75,10 @@ class WorldFixture : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         theAgentManager().UpdateAllAgents();  // runs out broadcasts queued before
         world = new MusicWorld;
         world->Init();
-        theApp().AdoptWorld(std::unique_ptr<World>(world));
+        AdoptWorld(std::unique_ptr<World>(world));
         theDirectoryTable().SetWorldName("TestWorld");
         // The recording managers take the globals' places; the globals'
         // managers wait in their place until TearDown.
@@ -90,7 +90,6 @@ protected:
         std::swap(theSoundManager, m_effects);
         std::swap(theMusicSoundManager, m_musicSound);
         std::swap(theMusicManager, m_music);
-        theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
 
