@@ -18,6 +18,7 @@
 #include "skiv/ScriptoriumTestSupport.h"
 #include "tests/agents/AgentTestSupport.h"
 #include "world/World.h"
+#include "support/InPlace.h"
 
 namespace {
 
@@ -73,15 +74,14 @@ protected:
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         for (const char* name : {"loop", "once", "s10", "s17"})
             sounds.Write(std::string(name) + ".wav", ConstantWave(100, 5000));
-        std::swap(theSoundManager, m_manager);
         Manager().SetMaxCacheSize(2048);
         agent = new ShownAgent;
         handle = agent_test::Register(agent);
     }
     void TearDown() override {
         handle = AgentHandle();
+        // The agents' sounds go before the manager they play on.
         theAgentManager().KillAllAgents();
-        std::swap(theSoundManager, m_manager);
         WorldTest::TearDown();
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -95,7 +95,7 @@ protected:
     AgentHandle handle;
 
 private:
-    std::unique_ptr<SoundManager> m_manager = std::make_unique<SoundManager>(output);
+    InPlace<std::unique_ptr<SoundManager>> m_manager{theSoundManager, std::make_unique<SoundManager>(output)};
 };
 
 TEST_F(AgentSounds, EffectsSoundOnlyWhileTheAgentIsShown) {

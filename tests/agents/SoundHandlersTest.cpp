@@ -16,6 +16,7 @@
 #include "sound/SoundToken.h"
 #include "support/VoiceCatalogue.h"
 #include "support/WaveWriter.h"
+#include "support/InPlace.h"
 
 using machine_test::RunResult;
 using machine_test::ScriptRun;
@@ -51,13 +52,11 @@ protected:
         for (const char* name : {"beep", "tw", "longer", "s10", "s17"})
             temp.Write(std::string("Sounds/") + name + ".wav", ConstantWave(100, 2000));
         agent = agent_test::Register(new ListeningAgent);
-        std::swap(theSoundManager, m_manager);
         theSoundManager->SetMaxCacheSize(2048);
         // Full level wherever the agent stands: the tests have no view.
         host.playAllSoundsAtMaximum = true;
     }
     void TearDown() override {
-        std::swap(theSoundManager, m_manager);
         WorldTest::TearDown();
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -76,7 +75,7 @@ protected:
     AgentHandle agent;
 
 private:
-    std::unique_ptr<SoundManager> m_manager = std::make_unique<RecordingManager>(output);
+    InPlace<std::unique_ptr<SoundManager>> m_manager{theSoundManager, std::make_unique<RecordingManager>(output)};
 };
 
 TEST_F(SoundCommands, TheTargetIsCheckedBeforeTheOperands) {

@@ -15,6 +15,7 @@
 #include "sound/MusicManager.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
+#include "support/InPlace.h"
 
 namespace world_test {
 
@@ -80,31 +81,23 @@ protected:
         world->Init();
         AdoptWorld(std::unique_ptr<World>(world));
         theDirectoryTable().SetWorldName("TestWorld");
-        // The recording managers take the globals' places; the globals'
-        // managers wait in their place until TearDown.
-        std::swap(theSoundManager, m_effects);
-        std::swap(theMusicSoundManager, m_musicSound);
-        std::swap(theMusicManager, m_music);
-    }
-    void TearDown() override {
-        std::swap(theSoundManager, m_effects);
-        std::swap(theMusicSoundManager, m_musicSound);
-        std::swap(theMusicManager, m_music);
-        WorldTest::TearDown();
     }
 
     OfflineAudioOutput output;
 
 private:
-    std::unique_ptr<SoundManager> m_effects = std::make_unique<RecordingSoundManager>(output);
-    std::unique_ptr<SoundManager> m_musicSound = std::make_unique<RecordingSoundManager>(output);
-    std::unique_ptr<MusicManager> m_music = std::make_unique<RecordingMusicManager>();
+    // The recording managers take the globals' places for the test; the
+    // globals' managers wait in the guards.
+    InPlace<std::unique_ptr<SoundManager>> m_effects{theSoundManager, std::make_unique<RecordingSoundManager>(output)};
+    InPlace<std::unique_ptr<SoundManager>> m_musicSound{theMusicSoundManager,
+                                                        std::make_unique<RecordingSoundManager>(output)};
+    InPlace<std::unique_ptr<MusicManager>> m_music{theMusicManager, std::make_unique<RecordingMusicManager>()};
 
 protected:
     MusicWorld* world = nullptr;
-    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*m_effects);
-    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*m_musicSound);
-    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*m_music);
+    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*theSoundManager);
+    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*theMusicSoundManager);
+    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*theMusicManager);
 };
 
 }  // namespace world_test
