@@ -6,7 +6,6 @@
 
 #include "AgentTestSupport.h"
 #include "agents/SimpleAgent.h"
-#include "app/App.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "world/Map.h"
 #include "world/World.h"
@@ -21,12 +20,7 @@ class AgentCommands : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         agent = RegisterKind(2, 5, 100);
-    }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        WorldTest::TearDown();
     }
 
     // Runs the source to its end with the agent as OWNR and TARG.

@@ -9,7 +9,6 @@
 
 #include "AgentTestSupport.h"
 #include "agents/AgentMessage.h"
-#include "app/App.h"
 #include "common/ErrorMessageHandler.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "world/World.h"
@@ -74,7 +73,6 @@ class Messages : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         theErrorMessageHandler().SetDialog([this](const std::string&, const std::string& text) {
             dialogs.push_back(text);
             return static_cast<int>(ErrorMessageHandler::Continue);
@@ -89,7 +87,6 @@ protected:
             agent.GetAgentPointer()->carried = AgentHandle();
         }
         made.clear();
-        theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
 

@@ -6,7 +6,6 @@
 #include <cstdlib>
 
 #include "AgentTestSupport.h"
-#include "app/App.h"
 #include "platform/MessageBox.h"
 #include "display/MainCamera.h"
 #include "skiv/ScriptoriumTestSupport.h"
@@ -22,11 +21,9 @@ class AgentScripts : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         agent = RegisterKind(kFamily, kGenus, kSpecies);
     }
     void TearDown() override {
-        theAgentManager().KillAllAgents();
         unsetenv("OMB_DIALOG_ANSWERS");
         platform::ResetDialogAnswers();
         WorldTest::TearDown();
@@ -207,9 +204,8 @@ TEST_F(AgentScripts, TickedRunErrorCentresTheMainCameraOnTheAgent) {
 TEST_F(AgentScripts, AutokillRemovesTheAgentAfterTheStep) {
     InstallEvent(9, "targ null outv fmly");
     Self().timerPeriod = 1;
-    theApp().SetWolfFlags(~8, 8);
+    host.autoKill = true;
     Step();
-    theApp().SetWolfFlags(~8, 0);
     EXPECT_FALSE(agent.IsValid());
 }
 
@@ -228,7 +224,7 @@ TEST_F(AgentScripts, LockedScriptGivesWayOnlyToTheExceptionScript) {
 }
 
 TEST_F(AgentScripts, InputEventsRaiseTheirScripts) {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = host.GetInputManager();
     struct Case {
         int mask;
         std::function<void()> add;
@@ -258,7 +254,6 @@ TEST_F(AgentScripts, InputEventsRaiseTheirScripts) {
         EXPECT_EQ(OV(1).GetInteger(), c.p1) << c.script;
         EXPECT_EQ(OV(2).GetInteger(), c.p2) << c.script;
     }
-    input.FlushEventBuffer();
 }
 
 TEST(AgentClicks, CycleAndFixedAction) {

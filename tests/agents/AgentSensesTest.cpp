@@ -12,7 +12,6 @@
 
 #include "AgentTestSupport.h"
 #include "agents/SimpleAgent.h"
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "common/RuntimeRandom.h"
@@ -30,8 +29,7 @@ class Senses : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
-        Map& map = theApp().GetWorldRef().GetMap();
+        Map& map = TheWorld().GetMap();
         ASSERT_TRUE(map.SetMapDimensions(4000, 2000));
         int id = -1;
         ASSERT_TRUE(map.AddMetaRoom(0, 0, 2000, 2000, "back", id));
@@ -41,11 +39,7 @@ protected:
         ASSERT_TRUE(map.AddRoom(1, 2000, 3000, 0, 0, 1000, 1000, far));
         ASSERT_TRUE(map.SetDoorPermiability(left, right, 100));
     }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        WorldTest::TearDown();
-    }
-    static Map& TheMap() { return theApp().GetWorldRef().GetMap(); }
+    static Map& TheMap() { return TheWorld().GetMap(); }
 
     // A registered 10 x 10 agent whose top-left corner is at (x, y).
     static AgentHandle Box(float x, float y, uint32_t species = 1) {

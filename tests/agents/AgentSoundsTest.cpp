@@ -15,10 +15,10 @@
 #include "support/TempDir.h"
 #include "support/VoiceCatalogue.h"
 #include "support/WaveWriter.h"
-#include "app/App.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "tests/agents/AgentTestSupport.h"
 #include "world/World.h"
+#include "support/InPlace.h"
 
 namespace {
 
@@ -64,32 +64,24 @@ TEST(AgentSoundPosition, FullInsideTheViewPannedByTheCentreFadingBeyondItsEdges)
     }
 }
 
-// Sounds play at full level wherever the agent stands: the tests have no
-// view to place it in.
-inline void PlayAllSoundsAtMaximum(bool on) {
-    theApp().GetWorldRef().GetGameVariable("engine_playAllSoundsAtMaximumLevel").SetInteger(on ? 1 : 0);
-    theApp().ReadGameVariableSettings();
-}
-
 class AgentSounds : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
-        PlayAllSoundsAtMaximum(true);
+        // Sounds play at full level wherever the agent stands: the tests
+        // have no view to place it in.
+        host.playAllSoundsAtMaximum = true;
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         for (const char* name : {"loop", "once", "s10", "s17"})
             sounds.Write(std::string(name) + ".wav", ConstantWave(100, 5000));
-        std::swap(theSoundManager, m_manager);
         Manager().SetMaxCacheSize(2048);
         agent = new ShownAgent;
         handle = agent_test::Register(agent);
     }
     void TearDown() override {
         handle = AgentHandle();
+        // The agents' sounds go before the manager they play on.
         theAgentManager().KillAllAgents();
-        std::swap(theSoundManager, m_manager);
-        PlayAllSoundsAtMaximum(false);
         WorldTest::TearDown();
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -103,7 +95,7 @@ protected:
     AgentHandle handle;
 
 private:
-    std::unique_ptr<SoundManager> m_manager = std::make_unique<SoundManager>(output);
+    InPlace<std::unique_ptr<SoundManager>> m_manager{theSoundManager, std::make_unique<SoundManager>(output)};
 };
 
 TEST_F(AgentSounds, EffectsSoundOnlyWhileTheAgentIsShown) {

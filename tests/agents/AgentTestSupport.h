@@ -1,8 +1,8 @@
 #pragma once
 // Agents for the agent and manager tests: a plain kind that records its
 // updates and can run a step of the test's own during them, a creature kind
-// (type word 97) with a settable plane, and a fixture that leaves the agent
-// manager empty before and after each test.
+// (type word 97) with a settable plane, and a fixture whose host of its own
+// leaves the agent manager empty before and after each test.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -10,6 +10,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
+#include "support/TestAppHost.h"
 
 namespace agent_test {
 
@@ -52,8 +53,8 @@ inline AgentHandle RegisterKind(uint32_t family, uint32_t genus, uint32_t specie
 
 class ManagerTest : public ::testing::Test {
 protected:
-    void SetUp() override { theAgentManager().KillAllAgents(); }
-    void TearDown() override { theAgentManager().KillAllAgents(); }
+    // The agent manager is empty when it comes and when it goes.
+    TestAppHost host;
 };
 
 // The species of each handle, in order.

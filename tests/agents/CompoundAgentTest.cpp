@@ -17,7 +17,6 @@
 #include "agents/CompoundPart.h"
 #include "agents/UIParts.h"
 #include "agents/UITextParts.h"
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "display/Bitmap.h"
@@ -38,21 +37,14 @@ class CompoundAgents : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         compound_sprites::WriteAll(temp.Path() / "Images");
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
-    }
-    void TearDown() override {
-        theApp().GetInputManager().SetKeyboardFocus(nullptr, false);
-        theAgentManager().KillAllAgents();
-        DrainMessages();
-        WorldTest::TearDown();
     }
 
     static std::vector<AgentMessage> DrainMessages() {
         std::vector<AgentMessage> messages;
         AgentMessage message;
-        while (theApp().GetWorldRef().GetNextMessage(message))
+        while (TheWorld().GetNextMessage(message))
             messages.push_back(message);
         return messages;
     }
@@ -448,7 +440,7 @@ TEST_F(TextParts, BottomJustificationDrawsOneLineAtThirtyTwo) {
 }
 
 TEST_F(TextParts, TypingStaysOnOnePageAndReturnPostsTheMessage) {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     input.SetKeyboardFocus(entry, true);
     ASSERT_NE(entry->GetCursor(), nullptr);
     EXPECT_FALSE(entry->TakeCharacter(8)) << "backspace on an empty text";
@@ -482,7 +474,7 @@ TEST_F(TextParts, TypingStaysOnOnePageAndReturnPostsTheMessage) {
 }
 
 TEST_F(TextParts, AClickInsideTheEntryGivesTheFocusButNotOnItsRightEdge) {
-    InputManager& input = theApp().GetInputManager();
+    InputManager& input = theAppHost().GetInputManager();
     AgentHandle clicker = RegisterKind(2, 9, 9);
     SKIVVar zero;
     zero.SetInteger(0);

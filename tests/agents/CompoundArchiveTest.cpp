@@ -13,7 +13,6 @@
 #include "agents/UIParts.h"
 #include "agents/UITextParts.h"
 #include "agents/Vehicle.h"
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "display/ClonedEntityImage.h"
@@ -94,13 +93,11 @@ class CompoundArchives : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         compound_sprites::WriteAll(temp.Path() / "Images");
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
     }
     void TearDown() override {
         loaded.KillAll();
-        theAgentManager().KillAllAgents();
         WorldTest::TearDown();
     }
 
@@ -158,7 +155,7 @@ TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
     auto* entry = new UIText(Images("panel50"), 0, 0, Vector2D(0, 50), 1, 0, "font");
     ASSERT_TRUE(cart.AddPart(8, entry));
     entry->SetText("typed");
-    theApp().GetInputManager().SetKeyboardFocus(entry, false);
+    theAppHost().GetInputManager().SetKeyboardFocus(entry, false);
     AgentHandle rider = theAgentManager().CreateSimpleAgent(2, 8, 1, Images("Cursor"), 1, 0, 500);
     rider.GetAgent().MoveTo(60.0f, 70.0f);
     ASSERT_TRUE(cart.CanStartCarrying(rider));

@@ -46,12 +46,6 @@ protected:
         ASSERT_TRUE(compound.AddPart(kButtonPart, button));
         entry = new UIText(Images("panel50"), 0, 1, Vector2D(0, 100), 1, 0, "font");
         ASSERT_TRUE(compound.AddPart(kEntryPart, entry));
-        Input().SetKeyboardFocus(nullptr, false);
-    }
-    void TearDown() override {
-        Input().SetKeyboardFocus(nullptr, false);
-        panel = AgentHandle();
-        PointerWorld::TearDown();
     }
 
     std::vector<AgentMessage> Drain() {

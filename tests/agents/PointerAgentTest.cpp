@@ -261,7 +261,7 @@ TEST_F(PointerPresses, TheRubberBandSnapsPastTheSnapDistanceAndFive) {
     Press(105, 105, kLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "110 ");
-    const float snap = theApp().GetPortLineSnapDistance();
+    const float snap = theAppHost().GetPortLineSnapDistance();
     // Within the snap distance plus 5 the edit stays (a red band past the
     // warning distance) ...
     MoveHotspotTo(105 + snap + 4, 105);
@@ -301,7 +301,7 @@ TEST_F(PointerPresses, TheRubberBandTurnsRedPastTheWarningDistance) {
     Tick();
     ASSERT_EQ(TakeLog(), "110 ");
 
-    const float warn = theApp().GetPortLineWarnDistance();
+    const float warn = theAppHost().GetPortLineWarnDistance();
     struct Case {
         float beyondWarning;
         std::uint16_t colour;

@@ -12,7 +12,6 @@
 #include "FakeCreature.h"
 #include "agents/AgentMessage.h"
 #include "agents/PointerAgent.h"
-#include "app/App.h"
 #include "common/InputManager.h"
 #include "common/DirectoryTable.h"
 #include "display/MainCamera.h"
@@ -60,9 +59,8 @@ class PointerWorld : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         theDirectoryTable().SetDirectory(IMAGES_DIR, OMB_SOURCE_DIR "/content/demo/Images/");
-        world = &theApp().GetWorldRef();
+        world = host.world.get();
         world->Init();
         ASSERT_TRUE(thePointer().IsPointerAgent());
         pointerHandle = thePointer();
@@ -70,17 +68,10 @@ protected:
         pointer->objectVariables[99].SetString("");
         for (int event : {101, 102, 103, 104, 105, 110, 111, 112, 113, 114, 116, 117})
             LogPointerEvent(event);
-        Input().FlushEventBuffer();
-    }
-    void TearDown() override {
-        Input().FlushEventBuffer();
-        pointerHandle = AgentHandle();
-        theAgentManager().KillAllAgents();
-        thePointer() = AgentHandle();
-        WorldTest::TearDown();
     }
 
-    static InputManager& Input() { return theApp().GetInputManager(); }
+    // The host's own: empty at the start of each test.
+    InputManager& Input() { return host.GetInputManager(); }
 
     // The pointer's script of the event for its own classifier, or for the
     // given one, appends the event's number to the pointer's OV99, in its

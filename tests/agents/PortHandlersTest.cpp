@@ -11,7 +11,6 @@
 
 #include "AgentTestSupport.h"
 #include "agents/AgentMessage.h"
-#include "app/App.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "world/World.h"
 
@@ -25,17 +24,9 @@ class PortCommands : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         a = RegisterKind(2, 5, 1);
         b = RegisterKind(2, 5, 2);
         c = RegisterKind(2, 5, 3);
-    }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        AgentMessage message;
-        while (theApp().GetWorldRef().GetNextMessage(message)) {
-        }
-        WorldTest::TearDown();
     }
 
     // Runs the source to its end with a as OWNR and TARG; "A", "B" and "C"
@@ -63,7 +54,7 @@ protected:
     static std::vector<AgentMessage> Messages() {
         std::vector<AgentMessage> out;
         AgentMessage message;
-        while (theApp().GetWorldRef().GetNextMessage(message))
+        while (TheWorld().GetNextMessage(message))
             out.push_back(message);
         return out;
     }

@@ -14,7 +14,6 @@
 #include "support/ArchiveBytes.h"
 #include "agents/PortBundle.h"
 #include "agents/AgentMessage.h"
-#include "app/App.h"
 #include "common/OmbrelianArchive.h"
 #include "fuzz/PortArchiveFuzzHarness.h"
 #include "skiv/ScriptoriumTestSupport.h"
@@ -136,8 +135,7 @@ class PortWorld : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
-        Map& map = theApp().GetWorldRef().GetMap();
+        Map& map = TheWorld().GetMap();
         ASSERT_TRUE(map.SetMapDimensions(4000, 2000));
         int id = -1;
         ASSERT_TRUE(map.AddMetaRoom(0, 0, 2000, 2000, "back", id));
@@ -149,16 +147,11 @@ protected:
         Place(b, 300, 10);
         Place(c, 600, 10);
     }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        DrainMessages();
-        WorldTest::TearDown();
-    }
     static void Place(AgentHandle& agent, float x, float y) { agent.GetAgent().position = Vector2D(x, y); }
     static std::vector<AgentMessage> DrainMessages() {
         std::vector<AgentMessage> out;
         AgentMessage message;
-        while (theApp().GetWorldRef().GetNextMessage(message))
+        while (TheWorld().GetNextMessage(message))
             out.push_back(message);
         return out;
     }
@@ -257,7 +250,7 @@ TEST_F(PortWorld, StillOwnersKeepOrBreakTheirLinkAsMovingOnesDo) {
     OutputPort* output = a.GetAgent().ports.GetOutputPort(0);
     b.GetAgent().ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
     InputPort* input = b.GetAgent().ports.GetInputPort(0);
-    Map& map = theApp().GetWorldRef().GetMap();
+    Map& map = TheWorld().GetMap();
     int rightMetaRoom = -1;
     ASSERT_TRUE(map.GetMetaRoomIDAt(Vector2D(2100, 10), rightMetaRoom));
     const auto linkHolds = [&] {
@@ -347,7 +340,7 @@ TEST_F(PortWorld, AKeptLinkIsTestedAfreshOnceAnOwnerMovesOrResizesOrTheMapChange
          false,
          {}},
     };
-    Map& map = theApp().GetWorldRef().GetMap();
+    Map& map = TheWorld().GetMap();
     for (const Case& c : cases) {
         ASSERT_TRUE(map.SetMapDimensions(4000, 2000)) << c.what;
         AgentHandle in = Register(new LineKeeper(Classifier(2, 5, 9, 0)));

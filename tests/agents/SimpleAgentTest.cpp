@@ -22,7 +22,6 @@ class SimpleAgents : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         std::filesystem::create_directories(temp.Path() / "Images");
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
         // Four images of the "box" file, 10x10 then 12x8 then 14x6 then 16x4;
@@ -33,10 +32,6 @@ protected:
         temp.Write("Images/box.s16", sprite_writer::MakeS16(1, images));
         temp.Write("Images/pair.s16",
                    sprite_writer::MakeS16(1, {sprite_writer::Filled(3, 3, 1), sprite_writer::Filled(5, 5, 2)}));
-    }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        WorldTest::TearDown();
     }
 
     // A registered simple agent showing images first .. first + count - 1 of box.

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "AgentTestSupport.h"
-#include "app/App.h"
 #include "common/Catalogue.h"
 #include "world/World.h"
 #include "platform/OfflineAudioOutput.h"
@@ -17,6 +16,7 @@
 #include "sound/SoundToken.h"
 #include "support/VoiceCatalogue.h"
 #include "support/WaveWriter.h"
+#include "support/InPlace.h"
 
 using machine_test::RunResult;
 using machine_test::ScriptRun;
@@ -48,20 +48,15 @@ class SoundCommands : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, temp.Dir("Sounds"));
         for (const char* name : {"beep", "tw", "longer", "s10", "s17"})
             temp.Write(std::string("Sounds/") + name + ".wav", ConstantWave(100, 2000));
         agent = agent_test::Register(new ListeningAgent);
-        std::swap(theSoundManager, m_manager);
         theSoundManager->SetMaxCacheSize(2048);
         // Full level wherever the agent stands: the tests have no view.
-        SetMaximumLevel(1);
+        host.playAllSoundsAtMaximum = true;
     }
     void TearDown() override {
-        SetMaximumLevel(0);
-        std::swap(theSoundManager, m_manager);
-        theAgentManager().KillAllAgents();
         WorldTest::TearDown();
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -74,17 +69,13 @@ protected:
         run.Start(agent);
         return run.Update(-1);
     }
-    static void SetMaximumLevel(int on) {
-        theApp().GetWorldRef().GetGameVariable("engine_playAllSoundsAtMaximumLevel").SetInteger(on);
-        theApp().ReadGameVariableSettings();
-    }
     RecordingManager& Manager() { return static_cast<RecordingManager&>(*theSoundManager); }
 
     OfflineAudioOutput output;
     AgentHandle agent;
 
 private:
-    std::unique_ptr<SoundManager> m_manager = std::make_unique<RecordingManager>(output);
+    InPlace<std::unique_ptr<SoundManager>> m_manager{theSoundManager, std::make_unique<RecordingManager>(output)};
 };
 
 TEST_F(SoundCommands, TheTargetIsCheckedBeforeTheOperands) {

@@ -12,7 +12,6 @@
 #include "agents/EventScriptNumbers.h"
 #include "agents/SimpleAgent.h"
 #include "agents/Vehicle.h"
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/FilePath.h"
 #include "skiv/ScriptoriumTestSupport.h"
@@ -30,7 +29,6 @@ class Vehicles : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         compound_sprites::WriteAll(temp.Path() / "Images");
         temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7bef),
                                                                 sprite_writer::Filled(59, 10, 0x7bef),
@@ -38,13 +36,6 @@ protected:
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
         vehicle = theAgentManager().CreateVehicle(2, 7, 1, Images("cart"), 1, 0, 3000);
         vehicle.GetAgent().MoveTo(100.0f, 100.0f);
-    }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        AgentMessage message;
-        while (theApp().GetWorldRef().GetNextMessage(message)) {
-        }
-        WorldTest::TearDown();
     }
 
     Vehicle& Cart() { return vehicle.GetVehicle(); }
@@ -217,14 +208,14 @@ TEST_F(Vehicles, SpasQueuesStopHoldingHandsThenPickup) {
     AgentMessage message;
     Output("spas targ agnt " + std::to_string(box.GetAgent().uniqueId));
     std::vector<int> numbers;
-    while (theApp().GetWorldRef().GetNextMessage(message)) {
+    while (TheWorld().GetNextMessage(message)) {
         EXPECT_TRUE(message.to == box);
         EXPECT_TRUE(message.from == vehicle);
         numbers.push_back(message.message);
     }
     EXPECT_EQ(numbers, (std::vector<int>{14, 4}));
     Output("spas targ null rpas targ null");
-    EXPECT_FALSE(theApp().GetWorldRef().GetNextMessage(message));
+    EXPECT_FALSE(TheWorld().GetNextMessage(message));
 }
 
 TEST_F(Vehicles, PassengersFallToTheCabinFloor) {

@@ -4,6 +4,7 @@
 
 #include "app/AppTestSupport.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -247,6 +248,45 @@ TEST(AppSettings, GameVariablesOfUnexpectedTypesAndWolfFlagsAndPace) {
     EXPECT_FALSE(app.IsRenderingOn());
     EXPECT_EQ(app.SetWolfFlags(15, 9), 11);
     EXPECT_TRUE(app.IsAutoKill());
+}
+
+// The switches the engine reads through the host, each from its game
+// variable, on a read and on a refresh.
+TEST(AppSettings, SwitchesFollowTheirGameVariables) {
+    App app;
+    auto* world = new World();
+    apptest::LoadDemoCatalogue();
+    world->Init();
+    app.AdoptWorld(std::unique_ptr<World>(world));
+    struct Case {
+        const char* variable;
+        std::function<int()> setting;
+    };
+    const Case cases[] = {
+        {"engine_playAllSoundsAtMaximumLevel", [&] { return app.GetPlayAllSoundsAtMaximum() ? 1 : 0; }},
+        {"engine_usemidimusicsystem", [&] { return app.GetUseMidiMusic() ? 1 : 0; }},
+        {"engine_creature_pickup_status", [&] { return app.GetCreaturePickupStatus(); }},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.setting(), 0) << c.variable;
+        world->GetGameVariable(c.variable).SetInteger(1);
+        app.ReadGameVariableSettings();
+        EXPECT_EQ(c.setting(), 1) << c.variable;
+        world->GetGameVariable(c.variable).SetInteger(0);
+        app.RefreshGameVariableSettings();
+        EXPECT_EQ(c.setting(), 0) << c.variable;
+    }
+    world->GetGameVariable("engine_creature_pickup_status").SetInteger(3);
+    app.RefreshGameVariableSettings();
+    EXPECT_EQ(app.GetCreaturePickupStatus(), 3);
+}
+
+TEST(AppSettings, AFullScreenToggleRequestIsTakenOnce) {
+    App app;
+    EXPECT_FALSE(app.TakeFullScreenToggleRequest());
+    app.RequestFullScreenToggle();
+    EXPECT_TRUE(app.TakeFullScreenToggleRequest());
+    EXPECT_FALSE(app.TakeFullScreenToggleRequest()) << "taken once";
 }
 
 }  // namespace

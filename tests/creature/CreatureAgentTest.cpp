@@ -75,7 +75,7 @@ TEST_F(CreatureAgent, AMadeCreatureIsWiredToItsFaculties) {
     EXPECT_EQ(creature.GetLocusAddress(1, 1, 4, 22), &creature.gaitValues[0]);
     EXPECT_EQ(creature.GetLocusAddress(0, 1, 4, 8), &creature.gaitValues[0]);
     EXPECT_EQ(creature.GetLocusAddress(1, 1, 0, 0), &creature.muscles);
-    const CreatureHistory& history = theApp().GetWorldRef().GetHistoryStore().GetCreatureHistory(creature.GetMoniker());
+    const CreatureHistory& history = TheWorld().GetHistoryStore().GetCreatureHistory(creature.GetMoniker());
     EXPECT_EQ(history.gender, 2);
     EXPECT_EQ(history.variant, 3);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "creature/Creature.h"
@@ -39,7 +38,6 @@ class BodyTest : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
             const std::string name = DirectoryTable::GetFolderName(directory);
             std::filesystem::create_directories(temp.Path() / name);
@@ -69,9 +67,7 @@ protected:
     void WriteGenome(const GeneWriter& genes, const std::string& name = "g") {
         genes.WriteTo(Folder(GENETICS_DIR) / (name + ".gen"));
     }
-    static void SetVariable(const std::string& name, int value) {
-        theApp().GetWorldRef().GetGameVariable(name).SetInteger(value);
-    }
+    static void SetVariable(const std::string& name, int value) { TheWorld().GetGameVariable(name).SetInteger(value); }
 
     // An agent holding the genome file in slot 1.
     AgentHandle GeneHolder(const std::string& name = "g") {

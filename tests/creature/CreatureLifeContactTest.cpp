@@ -40,24 +40,19 @@ protected:
         cbf::WriteFile(Folder(IMAGES_DIR) / "box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 1)}));
         std::filesystem::copy_file(std::filesystem::path(OMB_SOURCE_DIR) / "content/demo/Images/hand.s16",
                                    Folder(IMAGES_DIR) / "hand.s16");
-        BuildDefaultMap(theApp().GetWorldRef().GetMap(), "contact");
+        BuildDefaultMap(TheWorld().GetMap(), "contact");
         thePointer() = theAgentManager().CreatePointer();
         ASSERT_TRUE(thePointer().IsPointerAgent());
-        Input().FlushEventBuffer();
     }
     void TearDown() override {
-        Input().FlushEventBuffer();
-        SetPickupStatus(0);
         thePointer() = AgentHandle();
         BodyTest::TearDown();
     }
 
-    static InputManager& Input() { return theApp().GetInputManager(); }
+    InputManager& Input() { return host.GetInputManager(); }
     static PointerAgent& Pointer() { return thePointer().GetPointerAgent(); }
-    static void SetPickupStatus(int status) {
-        SetVariable("engine_creature_pickup_status", status);
-        theApp().RefreshGameVariableSettings();
-    }
+    // What the program takes from "engine_creature_pickup_status".
+    void SetPickupStatus(int status) { host.creaturePickupStatus = status; }
     // A box at the world point, 10 x 10, of the given attributes.
     static Agent& Box(float x, float y, int attributes = 0) {
         AgentHandle box = theAgentManager().CreateSimpleAgent(2, 8, 1, FilePath("box.s16", IMAGES_DIR), 1, 0, 500);
@@ -85,7 +80,7 @@ protected:
         creature.HandlePickup(message);
     }
     // The mouse at the world x on the creature's floor.
-    static void MouseAt(float worldX) {
+    void MouseAt(float worldX) {
         Vector2D point(worldX, kFloorY);
         theMainCamera().WorldToScreen(point);
         Input().AddMouseMove(static_cast<int>(point.x), static_cast<int>(point.y));

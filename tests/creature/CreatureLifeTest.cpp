@@ -40,11 +40,9 @@ protected:
         return types;
     }
     static CreatureHistory& History(const std::string& moniker) {
-        return theApp().GetWorldRef().GetHistoryStore().GetCreatureHistory(moniker);
+        return TheWorld().GetHistoryStore().GetCreatureHistory(moniker);
     }
-    static int Status(const std::string& moniker) {
-        return theApp().GetWorldRef().GetHistoryStore().GetMonikerStatus(moniker);
-    }
+    static int Status(const std::string& moniker) { return TheWorld().GetHistoryStore().GetMonikerStatus(moniker); }
 };
 
 using Setter = void (LifeFaculty::*)(bool);

@@ -1,12 +1,12 @@
 // The genome store's slots, its archive form, moniker paths and the file
 // bookkeeping it hands to the world. (Whole operations with their life
 // events are shown through ombtool genome store in the tools tests.)
-#include "app/App.h"
 #include "common/DirectoryTable.h"
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
 #include "creature/GenomeStore.h"
 #include "creature/GenomeTestSupport.h"
+#include "support/TestAppHost.h"
 #include "world/World.h"
 
 #include <gtest/gtest.h>
@@ -25,25 +25,21 @@ class GenomeStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         genometest::LoadDemoCatalogue();
-        m_saved = theDirectoryTable();
         theDirectoryTable().SetDirectory(GENETICS_DIR, m_dir / "Genetics");
         theDirectoryTable().SetDirectory(WORLDS_DIR, m_dir / "Worlds");
         std::filesystem::create_directories(m_dir.path() / "Genetics");
         std::filesystem::create_directories(m_dir.path() / "Worlds" / "w");
-        World* world = new World;
-        world->Init();
-        theApp().AdoptWorld(std::unique_ptr<World>(world));
+        host.world = std::make_unique<World>();
+        host.world->Init();
         theDirectoryTable().SetWorldName("w");
     }
-    void TearDown() override {
-        theApp().AdoptWorld(nullptr);
-        theDirectoryTable() = m_saved;
-    }
-    World& TheWorld() { return *theApp().GetWorld(); }
+    World& TheWorld() { return *host.world; }
     std::string WorldGenetics() { return m_dir / "Worlds/w/Genetics/"; }
 
     TempDir m_dir;
-    DirectoryTable m_saved;
+    // After the folder: the world goes, and the directory table comes back,
+    // before the folder does.
+    TestAppHost host;
 };
 
 TEST_F(GenomeStoreTest, SlotsGrowAndAnswerEmptyOutsideThem) {

@@ -45,9 +45,7 @@ protected:
     static void InstallCounting(int event) {
         Install(kFamily, kGenus, kSpecies, event, "addv game \"starts" + std::to_string(event) + "\" 1 wait 1000");
     }
-    static int Starts(int event) {
-        return theApp().GetWorldRef().GetGameVariable("starts" + std::to_string(event)).GetInteger();
-    }
+    static int Starts(int event) { return TheWorld().GetGameVariable("starts" + std::to_string(event)).GetInteger(); }
     // The event of the script running on the creature; -1 when none runs.
     static int RunningEvent(const Creature& creature) {
         const MacroScript* script = creature.machine.GetScript();
@@ -336,7 +334,7 @@ class MotorAttention : public MotorFacultyTest {
 protected:
     void SetUp() override {
         MotorFacultyTest::SetUp();
-        Map& map = theApp().GetWorldRef().GetMap();
+        Map& map = TheWorld().GetMap();
         ASSERT_TRUE(map.SetMapDimensions(4000, 2000));
         int metaRoom = -1, room = -1;
         ASSERT_TRUE(map.AddMetaRoom(0, 0, 4000, 2000, "back", metaRoom));
@@ -425,7 +423,7 @@ TEST_F(MotorAttention, ADecisionScriptBeginsWithItsItAsUnderscoreIt) {
     EXPECT_EQ(creature.machine.GetIt(), box);
 
     Install(2, kBoxCategory, 1, 9, "wait 1000");
-    MacroScript* script = theApp().GetWorldRef().GetScriptorium().FindScriptExact(Classifier(2, kBoxCategory, 1, 9));
+    MacroScript* script = TheWorld().GetScriptorium().FindScriptExact(Classifier(2, kBoxCategory, 1, 9));
     ASSERT_NE(script, nullptr);
     Agent& agent = box.GetAgent();
     agent.machine.StartScriptExecuting(script, box, creature.selfHandle, SKIVVar(), SKIVVar());

@@ -103,7 +103,7 @@ TEST_F(Music, TheSelectedSpeciesFollowsTheGameVariableAndTheGenus) {
         creature.classifier =
             Classifier(creature.classifier.Family(), static_cast<std::uint32_t>(g), creature.classifier.Species(), 0);
     };
-    World& world = theApp().GetWorldRef();
+    World& world = TheWorld();
     // Missing: made as the integer 0.
     ASSERT_FALSE(world.GetGameVariables().count("Wulbrask"));
     genus(1);

@@ -65,10 +65,8 @@ protected:
         male.noAttention = false;
         return {&male, &female};
     }
-    static HistoryStore& Histories() { return theApp().GetWorldRef().GetHistoryStore(); }
-    static void Setting(const std::string& name, float value) {
-        theApp().GetWorldRef().GetGameVariable(name).SetFloat(value);
-    }
+    static HistoryStore& Histories() { return TheWorld().GetHistoryStore(); }
+    static void Setting(const std::string& name, float value) { TheWorld().GetGameVariable(name).SetFloat(value); }
     // Runs the creature's updates until its faculties have run once.
     static void RunFaculties(Creature& creature) {
         do
@@ -230,7 +228,7 @@ TEST_F(Reproduction, ALitterFillsItsSlotsAndIdenticalTwinsShareTheFirstChildsGen
         {1, 1.0f, 1.0f, 1.0f, 1, true}, {3, 0.0f, 1.0f, 1.0f, 1, true},
     };
     for (const auto& c : cases) {
-        theApp().GetWorldRef().GetGameVariable("engine_multiple_birth_maximum").SetInteger(static_cast<int>(c.maximum));
+        TheWorld().GetGameVariable("engine_multiple_birth_maximum").SetInteger(static_cast<int>(c.maximum));
         Setting("engine_multiple_birth_first_chance", c.first);
         Setting("engine_multiple_birth_subsequent_chance", c.subsequent);
         Setting("engine_multiple_birth_identical_chance", c.identical);

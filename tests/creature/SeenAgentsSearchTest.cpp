@@ -110,7 +110,7 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
             seer->range = ranges[round];
             onTheEdge(*seer);
         }
-        ASSERT_TRUE(theApp().GetWorldRef().GetMap().SetDoorPermiability(room, otherRoom, round % 3 == 2 ? 0 : 100));
+        ASSERT_TRUE(TheWorld().GetMap().SetDoorPermiability(room, otherRoom, round % 3 == 2 ? 0 : 100));
         for (Creature* seer : seers) {
             for (const Classifier& pattern : patterns) {
                 std::vector<AgentHandle> found;

@@ -45,7 +45,7 @@ protected:
     void SetUp() override {
         BodyTest::SetUp();
         UseAlgorithms({});
-        Map& map = theApp().GetWorldRef().GetMap();
+        Map& map = TheWorld().GetMap();
         ASSERT_TRUE(map.SetMapDimensions(4000, 2000));
         int metaRoom = -1;
         ASSERT_TRUE(map.AddMetaRoom(0, 0, 4000, 2000, "back", metaRoom));

@@ -245,10 +245,10 @@ TEST_F(Senses, SynchronousLearningCreditsOnlyITRunningTheExpectedScriptAndThePoi
         EXPECT_FLOAT_EQ(Pending(creature, "resp", 0), taught) << c.script;
     }
     // A setting that is no integer counts as 0 and becomes 0.
-    theApp().GetWorldRef().GetGameVariable("engine_synchronous_learning").SetFloat(1.0f);
+    TheWorld().GetGameVariable("engine_synchronous_learning").SetFloat(1.0f);
     senses.AdjustDriveChemical(kDrive0Chemical, 0.125f, -1, stranger);
     EXPECT_FLOAT_EQ(Pending(creature, "resp", 0), taught + 0.125f);
-    EXPECT_EQ(theApp().GetWorldRef().GetGameVariable("engine_synchronous_learning").GetType(), SKIVVar::typeInteger);
+    EXPECT_EQ(TheWorld().GetGameVariable("engine_synchronous_learning").GetType(), SKIVVar::typeInteger);
 }
 
 // --- The update ---------------------------------------------------------------------
@@ -350,7 +350,7 @@ TEST_F(Senses, TheSituationAndDrivesReachTheirLobes) {
     Creature& creature = Standing(500.0f);
     Creature& mate = Standing(600.0f, 2);
     creature.GetLoci().drives[4] = 0.75f;
-    theApp().GetWorldRef().SetSelectedCreature(creature.selfHandle);
+    TheWorld().SetSelectedCreature(creature.selfHandle);
     RunSenses(creature);
     EXPECT_FLOAT_EQ(Pending(creature, "driv", 4), 0.75f);
     EXPECT_FLOAT_EQ(Pending(creature, "situ", 8), 1.0f);
@@ -428,7 +428,7 @@ TEST_F(Senses, MeetingAgentsRemembersCreaturesAndThePointerAndMarksGoodAndBadAct
     senses.RememberAgent(thePointer());
     const int pointer = senses.GetRememberedAgent(1).IsPointerAgent() ? 1 : -1;
     ASSERT_EQ(pointer, 1);
-    EXPECT_EQ(senses.GetRememberedMoniker(1), theApp().GetWorldRef().GetUniqueIdentifier());
+    EXPECT_EQ(senses.GetRememberedMoniker(1), TheWorld().GetUniqueIdentifier());
     EXPECT_FLOAT_EQ(brain.GetNeuronState("forf", 1, 4), -1.0f);
 
     senses.LearnAboutCreature(other.selfHandle);
@@ -586,7 +586,7 @@ TEST_F(Senses, ITDetailsTellDistanceSizeAndKinship) {
 
 TEST_F(Senses, SmellsSetTheirChemicalsAndFeedTheCategoryOfTheirChannel) {
     Creature& creature = Standing(500.0f);
-    Map& map = theApp().GetWorldRef().GetMap();
+    Map& map = TheWorld().GetMap();
     ASSERT_TRUE(map.SetRoomProperty(room, 3, 0.625f));
     ASSERT_TRUE(theAgentManager().SetCategoryForCA(3, Classifier(2, 11, 0, 0)));
     RunSenses(creature);

@@ -321,7 +321,7 @@ TEST_F(SkeletonPoses, ReachingChoosesAPoseByWhereItIs) {
 }
 
 TEST_F(SkeletonPoses, WalkingGaitsCarryTheBodyAlongTheFloor) {
-    BuildDefaultMap(theApp().GetWorldRef().GetMap(), "walk");
+    BuildDefaultMap(TheWorld().GetMap(), "walk");
     WriteGenome(cbf::WalkingGenome(1), "walker");
     Creature& made = Made(1, 1, "walker");
     // The test walks the body; a zombie's motor faculty leaves it alone.

@@ -274,7 +274,7 @@ TEST_F(SkeletonPositions, InACabinTheBodyFallsToItsFloorAndWalksBetweenItsSides)
 // A body falling on its higher foot lands on the foot that meets the floor
 // first, where it met it.
 TEST_F(SkeletonPositions, AFallLandsOnTheFootThatMeetsTheFloor) {
-    BuildDefaultMap(theApp().GetWorldRef().GetMap(), "fall");
+    BuildDefaultMap(TheWorld().GetMap(), "fall");
     Creature& made = Made();
     made.SetAttributes(192);
     // In the right lower room, whose floor lies at 500.
@@ -298,7 +298,7 @@ TEST_F(SkeletonPositions, AFallLandsOnTheFootThatMeetsTheFloor) {
 // after every tick, a whole placing from the planted foot changes nothing,
 // across slopes, a door and the planted foot changing at every stride.
 TEST_F(SkeletonPositions, WalkingStepsLeaveThePartsWhereAWholePlacingPutsThem) {
-    BuildDefaultMap(theApp().GetWorldRef().GetMap(), "walk");
+    BuildDefaultMap(TheWorld().GetMap(), "walk");
     WriteGenome(cbf::WalkingGenome(1), "walker");
     Creature& made = Made(1, 1, "walker");
     made.GetLifeFaculty().SetZombie(true);

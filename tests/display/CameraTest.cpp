@@ -39,19 +39,18 @@ class Cameras : public ::testing::Test {
 protected:
     void SetUp() override {
         theMainCamera().GetDrawList().SetLocked(false);
-        theAgentManager().KillAllAgents();
         cameratest::WriteBackground(fixture, "Wide", 8, 6);   // 1024 x 768
         cameratest::WriteBackground(fixture, "Small", 2, 1);  // 256 x 128
         ASSERT_TRUE(theDisplayEngine().Start(fixture.Window(), false));
         map.rooms = {{IntRect(0, 0, 1024, 768), "Wide", IntPoint(10, 20)},
                      {IntRect(2000, 0, 2256, 128), "Small", IntPoint(2000, 0)}};
     }
-    void TearDown() override { theAgentManager().KillAllAgents(); }
     std::unique_ptr<KeyedCamera> Make(int x = 0, int y = 0) {
         return std::make_unique<KeyedCamera>(x, y, 400, 300, "Wide");
     }
 
-    // Its input and scroll settings go with the test.
+    // Its input and scroll settings go with the test, and it leaves no
+    // agent behind.
     TestAppHost host;
     displaytest::DisplayFixture fixture;
     FakeMap map;

@@ -16,6 +16,7 @@
 #include "display/SharedDrawList.h"
 #include "tests/display/CameraTestSupport.h"
 #include "support/ArchiveBytes.h"
+#include "support/TestAppHost.h"
 
 namespace {
 
@@ -225,6 +226,8 @@ TEST_F(RemoteCameras, RemoteAndMainCamerasWrittenAndReadBack) {
 // A remote camera follows on its own: within the metaroom of its view it
 // moves, into another it changes background itself; the world is not asked.
 TEST_F(RemoteCameras, TrackingMovesTheRemoteViewAndFollowsIntoOtherMetaroomsAlone) {
+    // The tracked agent goes with the host.
+    const TestAppHost host;
     cameratest::WriteBackground(fixture, "Small", 2, 1);  // 256 x 128
     cameratest::FakeMap map;
     map.rooms = {{IntRect(0, 0, 1024, 768), "Wide", IntPoint(0, 0)},
@@ -246,7 +249,6 @@ TEST_F(RemoteCameras, TrackingMovesTheRemoteViewAndFollowsIntoOtherMetaroomsAlon
     EXPECT_EQ(camera->GetBackgroundName(background), "Small.blk");
     EXPECT_EQ(camera->GetTopLeft(), IntPoint(2055, 0));
     EXPECT_TRUE(map.calls.empty()) << "neither the world's metaroom nor the pointer";
-    theAgentManager().KillAllAgents();
 }
 
 }  // namespace

@@ -49,15 +49,11 @@ protected:
         manager->AddDir(exported.string() + "/");
         manager->GetExtensions() = {"creature"};
         manager->RescanFolders();
-        theApp().AdoptPrayManager(std::move(manager));
+        host.prayManager = std::move(manager);
         // 0: the histories came in with it; the file stays where it is.
         ASSERT_EQ(Out(std::string("outv pray impo \"") + kMoniker + "\" 1 1"), "0");
         imported = theAgentManager().FindAgentByMoniker(kMoniker);
         ASSERT_TRUE(imported.IsCreature());
-    }
-    void TearDown() override {
-        theApp().AdoptPrayManager(nullptr);
-        BodyTest::TearDown();
     }
 
     static std::string Out(const std::string& source) {
@@ -66,7 +62,7 @@ protected:
         return r.output;
     }
     Creature& Imported() { return imported.GetCreature(); }
-    static CreatureHistory& History() { return theApp().GetWorld()->GetHistoryStore().GetCreatureHistory(kMoniker); }
+    static CreatureHistory& History() { return TheWorld().GetHistoryStore().GetCreatureHistory(kMoniker); }
 
     AgentHandle imported;
 };

@@ -11,6 +11,7 @@
 #include "agents/Agent.h"
 #include "support/CompoundSprites.h"
 #include "support/SpriteWriter.h"
+#include "support/TestApp.h"
 #include "world/WorldTestSupport.h"
 
 namespace fs = std::filesystem;
@@ -29,7 +30,7 @@ protected:
         const fs::path folder = temp.Path() / "Worlds" / pinned::kWorldName;
         fs::create_directories(folder);
         fs::copy_file(pinned::World(), folder / World::kArchiveName);
-        theApp().SwitchWorld(pinned::kWorldName);
+        application.app.SwitchWorld(pinned::kWorldName);
         world = nullptr;
     }
 
@@ -44,10 +45,15 @@ protected:
         EXPECT_EQ(found.size(), 1u) << family << " " << genus << " " << species;
         return found.empty() ? AgentHandle() : found[0];
     }
+
+    // The application loads the pinned world as it loads any: its world is
+    // the test's.
+    void AdoptWorld(std::unique_ptr<World> world) override { application.app.AdoptWorld(std::move(world)); }
+    TestApp application;
 };
 
 TEST_F(PinnedWorld, TheWorldsOwnStateIsAsMade) {
-    World& loaded = *theApp().GetWorld();
+    World& loaded = TheWorld();
     EXPECT_EQ(loaded.GetWorldName(), "pinned");
     EXPECT_EQ(loaded.GetWorldTick(), 501u);
     EXPECT_EQ(Out("outv game \"pinned_number\" outs \" \" outs game \"pinned_text\""), "42 two");

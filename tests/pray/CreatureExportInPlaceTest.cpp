@@ -26,11 +26,7 @@ protected:
         auto manager = std::make_unique<PrayManager>("en");
         manager->AddDir(temp.Dir("Exported Rudedevav"));
         manager->GetExtensions() = {"creature"};
-        theApp().AdoptPrayManager(std::move(manager));
-    }
-    void TearDown() override {
-        theApp().AdoptPrayManager(nullptr);
-        BodyTest::TearDown();
+        host.prayManager = std::move(manager);
     }
 };
 
@@ -42,7 +38,7 @@ TEST_F(ExportInPlace, ACreatureWithoutAGenomeOfItsOwnIsRefusedAndStays) {
     // Its genome moves to the offspring's slot, leaving its own empty.
     made.genomeStore = GenomeStore();
     made.genomeStore.SetMoniker(1, moniker);
-    const int events = theApp().GetWorldRef().GetHistoryStore().GetCreatureHistory(moniker).GetEventCount();
+    const int events = TheWorld().GetHistoryStore().GetCreatureHistory(moniker).GetEventCount();
 
     machine_test::ScriptRun run("outv pray expo \"\"");
     run.Start(creature);
@@ -50,7 +46,7 @@ TEST_F(ExportInPlace, ACreatureWithoutAGenomeOfItsOwnIsRefusedAndStays) {
     EXPECT_TRUE(result.failed);
     EXPECT_NE(result.error.find("no genome of its own"), std::string::npos) << result.error;
     EXPECT_TRUE(std::filesystem::is_empty(temp.Path() / "Exported Rudedevav"));
-    EXPECT_EQ(theApp().GetWorldRef().GetHistoryStore().GetCreatureHistory(moniker).GetEventCount(), events);
+    EXPECT_EQ(TheWorld().GetHistoryStore().GetCreatureHistory(moniker).GetEventCount(), events);
     EXPECT_TRUE(creature.IsValid());
     EXPECT_FALSE(made.toBeKilled);
 }

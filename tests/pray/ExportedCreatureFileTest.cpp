@@ -163,14 +163,9 @@ class ExportedCreatureChunk : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         std::filesystem::create_directories(temp.Path() / "Images");
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
         temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x1111)}));
-    }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        WorldTest::TearDown();
     }
 };
 

@@ -64,13 +64,13 @@ TEST_F(WritePinnedWorld, Write) {
     theDirectoryTable().SetDirectory(CATALOGUE_DIR, OMB_SOURCE_DIR "/content/demo/Catalogue/");
     temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 6, 0x1234)}));
     compound_sprites::WriteAll(temp.Path() / "Images");
-    ASSERT_TRUE(theApp().GetWorld()->Load(pinned::kWorldName, false));
-    theApp().GetWorld()->SetWorldTick(500);
+    ASSERT_TRUE(TheWorld().Load(pinned::kWorldName, false));
+    TheWorld().SetWorldTick(500);
     const machine_test::RunResult made = machine_test::RunScript(kWorldScript);
     ASSERT_TRUE(made.finished && !made.failed) << made.error;
     // Passengers board when their messages are delivered, at the next tick.
-    theApp().GetWorld()->Update();
-    ASSERT_TRUE(theApp().GetWorld()->Save());
+    TheWorld().Update();
+    ASSERT_TRUE(TheWorld().Save());
     ASSERT_TRUE(Copy(temp.Path() / "Worlds" / pinned::kWorldName / World::kArchiveName,
                      OutputFolder() / pinned::World().filename()));
 }
@@ -94,7 +94,7 @@ TEST_F(WritePinnedCreature, Write) {
     auto manager = std::make_unique<PrayManager>("en");
     manager->AddDir(temp.Dir("Exported Rudedevav"));
     manager->GetExtensions() = {"creature"};
-    theApp().AdoptPrayManager(std::move(manager));
+    host.prayManager = std::move(manager);
     Creature& made = Made(kPinnedSex, kPinnedVariant);
     machine_test::ScriptRun grow("born ages 1");
     grow.Start(creature);
@@ -107,7 +107,7 @@ TEST_F(WritePinnedCreature, Write) {
     ASSERT_TRUE(run.Compiled()) << run.CompileError();
     run.Start(creature);
     const machine_test::RunResult exported = run.Update(-1);
-    theApp().AdoptPrayManager(nullptr);
+    host.prayManager.reset();
     ASSERT_TRUE(exported.finished && !exported.failed) << exported.error;
     ASSERT_EQ(exported.output, "0");
     for (const auto& entry : fs::directory_iterator(temp.Path() / "Exported Rudedevav"))

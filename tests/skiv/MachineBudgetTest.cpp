@@ -12,6 +12,7 @@
 #include "agents/AgentManager.h"
 #include "common/OmbrelianArchive.h"
 #include "support/ArchiveBytes.h"
+#include "support/TestAppHost.h"
 
 namespace {
 
@@ -279,7 +280,7 @@ TEST_F(MachineBudget, KilledOwnerRunsNothing) {
 }
 
 TEST_F(MachineBudget, EnumerationVisitsTheLastListedAgentFirst) {
-    theAgentManager().KillAllAgents();
+    const TestAppHost host;  // no agents before, and none left after
     Agent* agents[3];
     for (int i = 0; i < 3; ++i) {
         agents[i] = new Agent;
@@ -305,7 +306,6 @@ TEST_F(MachineBudget, EnumerationVisitsTheLastListedAgentFirst) {
     RunResult result = run.Update(-1);
     ASSERT_FALSE(result.failed) << result.error;
     EXPECT_EQ(result.output, "123owner");
-    theAgentManager().KillAllAgents();
     owner->Kill();
 }
 

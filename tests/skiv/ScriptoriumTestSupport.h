@@ -1,8 +1,9 @@
 #pragma once
 // A fresh world for the tests of installed scripts, journals and the
-// bootstrap installer: the application adopts a new world named "TestWorld"
-// whose game directories (Journal, Worlds, Bootstrap) lie in a temporary
-// folder of this process. The directory table and world are put back after.
+// bootstrap installer: a host of the test's own holds a new world named
+// "TestWorld" whose game directories (Journal, Worlds, Bootstrap) lie in a
+// temporary folder of this process. The host puts the directory table back
+// and ends the world and its agents after.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,8 +13,8 @@
 #include <string>
 
 #include "MachineTestSupport.h"
-#include "app/App.h"
 #include "common/DirectoryTable.h"
+#include "support/TestAppHost.h"
 #include "world/World.h"
 
 namespace scriptorium_test {
@@ -69,22 +70,28 @@ protected:
     }
 
     void SetUp() override {
-        m_savedDirectories = theDirectoryTable();
         theDirectoryTable().Clear();
         for (const char* folder : {"Journal", "Worlds/TestWorld", "Bootstrap"})
             std::filesystem::create_directories(temp.Path() / folder);
         theDirectoryTable().SetDirectory(JOURNAL_DIR, temp.Dir("Journal"));
         theDirectoryTable().SetDirectory(WORLDS_DIR, temp.Dir("Worlds"));
         theDirectoryTable().SetDirectory(BOOTSTRAP_DIR, temp.Dir("Bootstrap"));
-        theApp().AdoptWorld(std::make_unique<World>());
+        AdoptWorld(std::make_unique<World>());
         theDirectoryTable().SetWorldName("TestWorld");
     }
-    void TearDown() override {
-        theApp().AdoptWorld(nullptr);
-        theDirectoryTable() = m_savedDirectories;
-    }
 
-    static Scriptorium& Scripts() { return theApp().GetWorldRef().GetScriptorium(); }
+    // Gives the world to the host the test runs under, as the application
+    // takes one: the old world goes first, and the directory table takes
+    // the new one's name. A fixture that runs under an application of its
+    // own gives it to that.
+    virtual void AdoptWorld(std::unique_ptr<World> world) {
+        host.world.reset();
+        host.world = std::move(world);
+        theDirectoryTable().SetWorldName(host.world ? host.world->GetWorldName() : "");
+    }
+    // The world of the host in place.
+    static World& TheWorld() { return *theAppHost().GetWorld(); }
+    static Scriptorium& Scripts() { return TheWorld().GetScriptorium(); }
 
     // Compiles source and installs it under the classifier.
     static void Install(int f, int g, int s, int e, const std::string& source) {
@@ -96,9 +103,9 @@ protected:
     }
 
     TempFolder temp;
-
-private:
-    DirectoryTable m_savedDirectories;
+    // After the folder: the world goes, writing its journal, before the
+    // folder does.
+    TestAppHost host;
 };
 
 }  // namespace scriptorium_test

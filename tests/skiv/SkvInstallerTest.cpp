@@ -217,10 +217,10 @@ protected:
         SkvInstallerTest::TearDown();
     }
     // A new world of that name, loaded as the application loads one.
-    static void LoadNewWorld(const std::string& name) {
-        theApp().AdoptWorld(std::make_unique<World>());
-        theApp().GetWorldRef().Init();
-        ASSERT_TRUE(theApp().GetWorldRef().Load(name, false));
+    void LoadNewWorld(const std::string& name) {
+        AdoptWorld(std::make_unique<World>());
+        TheWorld().Init();
+        ASSERT_TRUE(TheWorld().Load(name, false));
     }
 
 private:

@@ -18,6 +18,7 @@
 #include "sound/SoundManager.h"
 #include "support/MidiFileWriter.h"
 #include "support/TempDir.h"
+#include "support/TestAppHost.h"
 
 namespace {
 
@@ -49,7 +50,6 @@ private:
 class MidiPlayer : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedDirectories = theDirectoryTable();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -63,15 +63,13 @@ protected:
     void TearDown() override {
         theErrorMessageHandler().SetDialog(nullptr);
         theCatalogue().Clear();
-        theDirectoryTable() = m_savedDirectories;
     }
 
+    // Puts the directory table back.
+    TestAppHost host;
     TempDir sounds;
     SynthLog log;
     std::vector<std::string> dialogs;
-
-private:
-    DirectoryTable m_savedDirectories;
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "sound/MusicManager.h"
 #include "sound/SoundLib.h"
 #include "sound/SoundManager.h"
+#include "support/InPlace.h"
 
 namespace music_test {
 
@@ -92,14 +93,9 @@ public:
 // test's script; both put back at the end.
 class MusicEngine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        SeedRuntimeRandom(1);
-        std::swap(theMusicSoundManager, m_sound);
-    }
-    void TearDown() override {
-        manager.reset();
-        std::swap(theMusicSoundManager, m_sound);
-    }
+    void SetUp() override { SeedRuntimeRandom(1); }
+    // The manager goes before the recorder it plays through.
+    void TearDown() override { manager.reset(); }
 
     // Parses script into a fresh manager; the parse must succeed.
     MusicManager& Load(const std::string& script) {
@@ -125,10 +121,10 @@ protected:
     OfflineAudioOutput output;
 
 private:
-    std::unique_ptr<SoundManager> m_sound = std::make_unique<RecordingMusicSound>(output);
+    InPlace<std::unique_ptr<SoundManager>> m_sound{theMusicSoundManager, std::make_unique<RecordingMusicSound>(output)};
 
 protected:
-    RecordingMusicSound& sound = static_cast<RecordingMusicSound&>(*m_sound);
+    RecordingMusicSound& sound = static_cast<RecordingMusicSound&>(*theMusicSoundManager);
     std::unique_ptr<MusicManager> manager;
 };
 

@@ -15,6 +15,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundToken.h"
 #include "support/TempDir.h"
+#include "support/TestAppHost.h"
 #include "support/WaveWriter.h"
 
 namespace {
@@ -37,7 +38,7 @@ void operator delete[](void* memory, std::size_t) noexcept { std::free(memory); 
 
 TEST(SoundAllocation, PlayingCachedSoundsTicksAndMixingAllocateNothing) {
     TempDir sounds;
-    const DirectoryTable saved = theDirectoryTable();
+    const TestAppHost host;  // puts the directory table back
     theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
     sounds.Write("aa.wav", ConstantWave(100, 500));
     sounds.Write("bb.wav", ConstantWave(200, 50000));
@@ -66,7 +67,6 @@ TEST(SoundAllocation, PlayingCachedSoundsTicksAndMixingAllocateNothing) {
     }
     ourCounting = false;
     EXPECT_EQ(ourAllocations, 0);
-    theDirectoryTable() = saved;
 }
 
 namespace {

@@ -18,6 +18,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundToken.h"
 #include "support/TempDir.h"
+#include "support/TestAppHost.h"
 #include "support/WaveWriter.h"
 
 namespace {
@@ -27,7 +28,6 @@ constexpr int kCacheKilobytes = 98;  // 100,352 bytes: room for two 40,000-byte 
 class SoundManagerTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        m_savedDirectories = theDirectoryTable();
         theDirectoryTable().Clear();
         theDirectoryTable().SetDirectory(SOUNDS_DIR, sounds.dir());
         manager.SetMaxCacheSize(kCacheKilobytes);
@@ -41,7 +41,6 @@ protected:
     void TearDown() override {
         theErrorMessageHandler().SetDialog(nullptr);
         theCatalogue().Clear();
-        theDirectoryTable() = m_savedDirectories;
     }
 
     static std::uint32_t Id(const char* name) { return SoundTokenFromName(name); }
@@ -59,13 +58,12 @@ protected:
         return channel;
     }
 
+    // Puts the directory table back.
+    TestAppHost host;
     TempDir sounds;
     OfflineAudioOutput output;
     SoundManager manager{output};
     std::vector<std::string> dialogs;  // the titles of the dialogs shown
-
-private:
-    DirectoryTable m_savedDirectories;
 };
 
 TEST_F(SoundManagerTest, ASoundIsLoadedOnceAndCountsOnlyItsSampleBytes) {

@@ -14,7 +14,6 @@
 #include "agents/AgentManager.h"
 #include "agents/CameraPart.h"
 #include "agents/SimpleAgent.h"
-#include "app/App.h"
 #include "display/ClonedEntityImage.h"
 #include "display/FastDrawingObject.h"
 #include "display/Gallery.h"
@@ -58,7 +57,6 @@ class DisplayCommands : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         display.emplace();
         cameratest::WriteBackground(*display, "Wide", 8, 6);   // 1024 x 768
         cameratest::WriteBackground(*display, "Small", 2, 1);  // 256 x 128
@@ -293,12 +291,12 @@ TEST_F(DisplayCommands, TintsReplaceTheImageWithATintedCopy) {
     // TNTW takes the world's table; indexes outside 0-255 make nothing.
     for (const char* index : {"-1", "256"})
         ExpectError(std::string("enum 2 3 4 tntw ") + index + " next", kValueOutOfRange);
-    EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 0u);
+    EXPECT_EQ(TheWorld().GetTintManagerCount(), 0u);
     Out("wtnt 1 128 128 128 0 0 enum 2 3 4 tntw 1 next");
-    EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 2u);
+    EXPECT_EQ(TheWorld().GetTintManagerCount(), 2u);
     // Without TARG the error comes after the table is made.
     ExpectError("targ null tntw 3", kInvalidAgent);
-    EXPECT_EQ(theApp().GetWorldRef().GetTintManagerCount(), 4u);
+    EXPECT_EQ(TheWorld().GetTintManagerCount(), 4u);
     ExpectError("targ null tint 128 128 128 128 128", kInvalidAgent);
 }
 
@@ -410,7 +408,7 @@ TEST_F(DisplayCommands, APortLineRedrawnEveryTickFollowsTheViewItsEndsAndTheDraw
     inputAgent.ports.CreateInputPort(0, "i", "", Vector2D(), 1000);
     InputPort* port = inputAgent.ports.GetInputPort(0);
     port->Connect(outputAgent.ports.GetOutputPort(0));
-    const int plane = theApp().GetPlaneForLines();
+    const int plane = theAppHost().GetPlaneForLines();
     // Between the ticks another agent's line may join the lines' plane: the
     // port line, drawn again, goes after it.
     Out("new: simp 2 3 6 \"box\" 2 0 5");
@@ -478,7 +476,7 @@ TEST_F(DisplayCommands, APortLineLeftOutOfViewIsPlacedAgainAfterItsImageOrItsLin
     port->Connect(outputAgent.ports.GetOutputPort(0));
     outputAgent.MoveTo(950, 720);
     Out("cmra 0 0 0");
-    const int plane = theApp().GetPlaneForLines();
+    const int plane = theAppHost().GetPlaneForLines();
     const struct {
         const char* between;
         std::function<void()> change;
@@ -527,8 +525,7 @@ TEST_F(DisplayCommands, DebugMapRefreshAndTheFullScreenSwitch) {
     // WDOW asks; the window's next message switches.
     EXPECT_EQ(Out("outv wdow"), "0");
     Out("wdow");
-    EXPECT_TRUE(theApp().TakeFullScreenToggleRequest());
-    EXPECT_FALSE(theApp().TakeFullScreenToggleRequest()) << "taken once";
+    EXPECT_EQ(host.fullScreenToggleRequests, 1);
     main.ToggleFullScreen();
     EXPECT_EQ(Out("outv wdow"), "1");
     main.ToggleFullScreen();
@@ -544,7 +541,7 @@ TEST_F(DisplayCommands, SnapWritesAPhotographIntoTheWorldsImages) {
     EXPECT_EQ(U16At(bytes, 12), 120);
     EXPECT_EQ(U16At(bytes, 14), cameratest::WorldPixel(420, 340));
     EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty()) << "the temporary camera is gone";
-    const auto& basement = theApp().GetWorldRef().GetFilesForBasement();
+    const auto& basement = TheWorld().GetFilesForBasement();
     ASSERT_EQ(basement.size(), 1u);
     EXPECT_EQ(basement[0].GetFullPath(), (WorldImages() / "shot.s16").string());
 
@@ -592,7 +589,7 @@ TEST_F(DisplayCommands, SnapOfABadNameOrSizeWritesNothing) {
             static_cast<std::size_t>(std::distance(fs::directory_iterator(WorldImages()), fs::directory_iterator()));
     EXPECT_EQ(files, 0u);
     EXPECT_FALSE(fs::exists("/tmp/omb_snap.s16"));
-    EXPECT_TRUE(theApp().GetWorldRef().GetFilesForBasement().empty());
+    EXPECT_TRUE(TheWorld().GetFilesForBasement().empty());
     EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
 }
 
@@ -611,7 +608,7 @@ TEST_F(DisplayCommands, SnaxFindsPhotographsAndLoftLetsUnusedFilesGo) {
 
     AgentHandle box = NewBox(100, 100);
     ASSERT_TRUE(box.IsValid());
-    const World& world = theApp().GetWorldRef();
+    const World& world = TheWorld();
     EXPECT_EQ(Out("outv loft \"box\""), "1") << "an agent shows it";
     EXPECT_TRUE(world.GetFilesForAttic().empty());
     EXPECT_EQ(Out("outv loft \"shot\""), "0");

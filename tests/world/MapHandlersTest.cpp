@@ -4,7 +4,6 @@
 
 #include "agents/AgentManager.h"
 #include "agents/SimpleAgent.h"
-#include "app/App.h"
 #include "skiv/ScriptoriumTestSupport.h"
 #include "world/DefaultMap.h"
 #include "world/World.h"
@@ -18,16 +17,11 @@ class MapCommands : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
-        BuildDefaultMap(theApp().GetWorldRef().GetMap(), "bg");
+        BuildDefaultMap(TheWorld().GetMap(), "bg");
         box = AgentHandle(new SimpleAgent);
         box.GetAgent().width = 10.0f;
         box.GetAgent().height = 10.0f;
         theAgentManager().RegisterAgent(box);
-    }
-    void TearDown() override {
-        theAgentManager().KillAllAgents();
-        WorldTest::TearDown();
     }
 
     RunResult Run(const std::string& source) {

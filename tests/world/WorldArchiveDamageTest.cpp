@@ -16,6 +16,7 @@
 #include "common/OmbrelianArchive.h"
 #include "platform/MessageBox.h"
 #include "support/SpriteWriter.h"
+#include "support/TestApp.h"
 #include "support/TempDir.h"
 
 using namespace world_test;
@@ -103,7 +104,7 @@ protected:
         testing::internal::CaptureStderr();
         World* fresh = new World;
         fresh->Init();
-        theApp().AdoptWorld(std::unique_ptr<World>(fresh));
+        AdoptWorld(std::unique_ptr<World>(fresh));
         world = nullptr;
         const bool loaded = fresh->Load("t1", false);
         testing::internal::GetCapturedStderr();
@@ -185,7 +186,7 @@ TEST_F(WorldArchiveDamage, AgentRecordsWithFieldsTheirKindCannotHoldAreRefused) 
         Agent& agent = agents[0].GetAgent();
         const int kept = agent.*c.field;
         agent.*c.field = c.value;
-        ASSERT_TRUE(theApp().GetWorld()->Save()) << c.what;
+        ASSERT_TRUE(TheWorld().Save()) << c.what;
         agent.*c.field = kept;
         EXPECT_FALSE(LoadFresh()) << c.what;
         EXPECT_EQ(theAgentManager().GetListedCount(), 0u) << c.what;
@@ -197,11 +198,15 @@ TEST_F(WorldArchiveDamage, TheApplicationFallsBackToTheBackup) {
     ASSERT_TRUE(LoadFresh());
     const RunResult r = RunScript("setv game \"g\" 2");
     ASSERT_TRUE(r.finished && !r.failed);
-    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(TheWorld().Save());
     Replace(Saved().substr(0, 100));
     platform::ResetDialogAnswers();
     testing::internal::CaptureStderr();
-    theApp().SwitchWorld("t1");
+    // The application's own switch, in place of the test's host; the world
+    // before goes first, as the switch does with its own.
+    host.world.reset();
+    TestApp application;
+    application.app.SwitchWorld("t1");
     testing::internal::GetCapturedStderr();
     world = nullptr;
     const RunResult g = RunScript("outv game \"g\" outv totl 2 3 4");
@@ -223,7 +228,7 @@ TEST_F(WorldArchiveDamage, PathsThatLeaveTheirDirectoryAreNeverMoved) {
     ASSERT_TRUE(world->Save());
     world->MarkFileForBasement(FilePath("../outside", GENETICS_DIR, false));
     ASSERT_TRUE(LoadFresh());
-    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(TheWorld().Save());
     ASSERT_TRUE(LoadFresh());
     EXPECT_TRUE(fs::exists(temp.Path() / "outside"));
     EXPECT_TRUE(fs::exists(temp.Path() / "Worlds" / "t1" / World::kAttic / "inside.gen"));

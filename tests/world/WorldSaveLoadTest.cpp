@@ -18,6 +18,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundToken.h"
 #include "support/SpriteWriter.h"
+#include "support/TestApp.h"
 #include "support/WaveWriter.h"
 #include "world/RunLength.h"
 
@@ -59,22 +60,26 @@ protected:
     // The application's own switch: a fresh world loads the name, and its
     // backup when that fails.
     World& Switch(const std::string& name) {
-        theApp().SwitchWorld(name);
+        application.app.SwitchWorld(name);
         world = nullptr;
-        return *theApp().GetWorld();
+        return TheWorld();
     }
     // A world "t1" with two agents, one holding the other in an OV.
     void MakeSavedWorld() {
-        ASSERT_TRUE(theApp().GetWorld()->Load("t1", false));
-        theApp().GetWorld()->SetWorldTick(500);
+        ASSERT_TRUE(TheWorld().Load("t1", false));
+        TheWorld().SetWorldTick(500);
         Install(2, 3, 0, eventWorldLoaded, "addv ov50 1");
         Install(2, 3, 4, 1000, "setv ov51 wtik");
         Out("new: simp 2 3 4 \"box\" 1 0 500 setv ov00 7 sets ov01 \"words\" tick 10 mvto 100 200 seta va00 targ "
             "new: simp 2 3 5 \"box\" 1 0 500 seta ov02 va00 setv ov00 8 "
             "mesg wrt+ va00 1000 0 0 5 setv game \"g1\" 42 sets game \"g2\" \"two\" door 0 1 40 "
             "hist evnt \"m-1\" 100 \"a\" \"b\"");
-        ASSERT_TRUE(theApp().GetWorld()->Save());
+        ASSERT_TRUE(TheWorld().Save());
     }
+
+    // The application switches worlds: its world is the test's.
+    void AdoptWorld(std::unique_ptr<World> world) override { application.app.AdoptWorld(std::move(world)); }
+    TestApp application;
 };
 
 TEST_F(WorldSaveLoad, AWorldComesBackAsItWasSaved) {
@@ -118,10 +123,10 @@ TEST_F(WorldSaveLoad, AControlledSoundPlayingAtTheSaveStartsAgainAfterTheLoad) {
         theAgentManager().FindAgentsByClassifier(found, Classifier(2, 3, 4, 0));
         return found.size() == 1 ? found[0] : AgentHandle();
     };
-    ASSERT_TRUE(theApp().GetWorld()->Load("t1", false));
+    ASSERT_TRUE(TheWorld().Load("t1", false));
     Out("new: simp 2 3 4 \"box\" 1 0 500 mvto 0 0 sndl \"loop\"");
     ASSERT_GE(soundingAgent().GetAgent().controlledSoundChannel, 0);
-    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(TheWorld().Save());
 
     Switch("t1");
     EXPECT_EQ(theSoundManager->GetActiveChannelCount(), 0) << "the old world's agent took its sound with it";
@@ -164,7 +169,7 @@ TEST_F(WorldSaveLoad, ADamagedMainFileLoadsTheBackup) {
     MakeSavedWorld();
     Switch("t1");
     Out("setv game \"g1\" 99");
-    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(TheWorld().Save());
     fs::resize_file(Archive("t1"), 100);
     platform::ResetDialogAnswers();
     testing::internal::CaptureStderr();
@@ -252,7 +257,7 @@ TEST_F(WorldSaveLoad, ANewWorldRunsEachBootstrapFolderOnceAndItsMagicFileOnce) {
     folder("015 Later", "addv game \"later\" 1");
     Switch("t1");
     EXPECT_EQ(Out("outv game \"first\" outv game \"later\""), "11");
-    ASSERT_TRUE(theApp().GetWorld()->Save());
+    ASSERT_TRUE(TheWorld().Save());
     Switch("t1");
     EXPECT_EQ(Out("outv game \"first\" outv game \"later\""), "11");
 }
@@ -271,7 +276,7 @@ TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
     world->MarkFileForAttic(old);
     world->MarkFileForBasement(made);
     ASSERT_TRUE(world->Save());
-    theApp().GetWorld()->MarkFileForBasement(unsaved);
+    TheWorld().MarkFileForBasement(unsaved);
     // Made after the save: the next load puts it in the Basement.
     World& first = Switch("t1");
     EXPECT_TRUE(fs::exists(Folder("t1") / World::kBasement / "unsaved.gen"));
@@ -284,7 +289,7 @@ TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
     EXPECT_TRUE(fs::exists(Folder("t1") / World::kAttic / "old.gen"));
     EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
     // A file marked for the attic and made again is taken off the marks.
-    World& again = *theApp().GetWorld();
+    World& again = TheWorld();
     again.MarkFileForAttic(made);
     EXPECT_FALSE(again.MarkFileForBasement(made));
     EXPECT_TRUE(again.GetFilesForAttic().empty());
@@ -382,7 +387,7 @@ TEST_F(WorldSaveLoad, RunLengthIsTheTimeFromStartToSaveOnOneClock) {
     }
 
     // A save stamps the length from the application's start.
-    SYSTEMTIME& programStart = const_cast<SYSTEMTIME&>(theApp().GetStartTime());
+    SYSTEMTIME& programStart = const_cast<SYSTEMTIME&>(application.app.GetStartTime());
     const SYSTEMTIME kept = programStart;
     programStart = time(2026, 12, 2, 21, 45);
     world->SetSaveTime(time(2026, 12, 3, 0, 15));

@@ -150,11 +150,9 @@ TEST_F(WorldState, SelectingACreatureQueuesScript120EveryTime) {
 
 TEST_F(WorldState, DestroyingTheWorldKillsEveryAgent) {
     AgentHandle agent = agent_test::RegisterKind(2, 2, 2);
-    theApp().AdoptWorld(nullptr);
+    host.world.reset();
+    world = nullptr;
     EXPECT_FALSE(agent.IsValid());
-    world = new MusicWorld;
-    world->Init();
-    theApp().AdoptWorld(std::unique_ptr<World>(world));
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 #pragma once
-// A fresh, initialised world adopted by the application, with temporary
-// game directories, an empty agent manager, and sound and music managers
-// that record what the world asks of them. Everything is put back after.
+// A fresh, initialised world held by a host of the test's own, with
+// temporary game directories, an empty agent manager, and sound and music
+// managers that record what the world asks of them. Everything is put back
+// after.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -14,6 +15,7 @@
 #include "sound/MusicManager.h"
 #include "sound/SoundManager.h"
 #include "world/World.h"
+#include "support/InPlace.h"
 
 namespace world_test {
 
@@ -74,38 +76,28 @@ class WorldFixture : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        theAgentManager().KillAllAgents();
         theAgentManager().UpdateAllAgents();  // runs out broadcasts queued before
         world = new MusicWorld;
         world->Init();
-        theApp().AdoptWorld(std::unique_ptr<World>(world));
+        AdoptWorld(std::unique_ptr<World>(world));
         theDirectoryTable().SetWorldName("TestWorld");
-        // The recording managers take the globals' places; the globals'
-        // managers wait in their place until TearDown.
-        std::swap(theSoundManager, m_effects);
-        std::swap(theMusicSoundManager, m_musicSound);
-        std::swap(theMusicManager, m_music);
-    }
-    void TearDown() override {
-        std::swap(theSoundManager, m_effects);
-        std::swap(theMusicSoundManager, m_musicSound);
-        std::swap(theMusicManager, m_music);
-        theAgentManager().KillAllAgents();
-        WorldTest::TearDown();
     }
 
     OfflineAudioOutput output;
 
 private:
-    std::unique_ptr<SoundManager> m_effects = std::make_unique<RecordingSoundManager>(output);
-    std::unique_ptr<SoundManager> m_musicSound = std::make_unique<RecordingSoundManager>(output);
-    std::unique_ptr<MusicManager> m_music = std::make_unique<RecordingMusicManager>();
+    // The recording managers take the globals' places for the test; the
+    // globals' managers wait in the guards.
+    InPlace<std::unique_ptr<SoundManager>> m_effects{theSoundManager, std::make_unique<RecordingSoundManager>(output)};
+    InPlace<std::unique_ptr<SoundManager>> m_musicSound{theMusicSoundManager,
+                                                        std::make_unique<RecordingSoundManager>(output)};
+    InPlace<std::unique_ptr<MusicManager>> m_music{theMusicManager, std::make_unique<RecordingMusicManager>()};
 
 protected:
     MusicWorld* world = nullptr;
-    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*m_effects);
-    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*m_musicSound);
-    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*m_music);
+    RecordingSoundManager& effects = static_cast<RecordingSoundManager&>(*theSoundManager);
+    RecordingSoundManager& musicSound = static_cast<RecordingSoundManager&>(*theMusicSoundManager);
+    RecordingMusicManager& music = static_cast<RecordingMusicManager&>(*theMusicManager);
 };
 
 }  // namespace world_test

@@ -8,7 +8,6 @@
 
 #include "WorldTestSupport.h"
 #include "agents/AgentTestSupport.h"
-#include "app/App.h"
 
 using namespace world_test;
 
@@ -240,16 +239,13 @@ TEST_F(WorldTick, ForcedTrackHoldsForItsLatencyUnlessAlreadyPlaying) {
 }
 
 TEST_F(WorldTick, MidiRouteOutsideEveryRoomPlaysNothingAndLeavesTheGeneratedMusicAlone) {
-    world->GetGameVariable("engine_usemidimusicsystem").SetInteger(1);
-    theApp().ReadGameVariableSettings();
+    host.useMidiMusic = true;
     world->lowestHealth = 1;
     world->GetGameVariable("engine_near_death_track_name").SetString("Dying");
     world->UpdateMusic(0);
     EXPECT_EQ(effects.GetLastMidiFile(), "");
     EXPECT_TRUE(music.requests.empty());
     EXPECT_EQ(music.moodCalls, 0);
-    world->GetGameVariable("engine_usemidimusicsystem").SetInteger(0);
-    theApp().ReadGameVariableSettings();
 }
 
 TEST_F(WorldTick, MetaroomSwitchingOfAnEmptyMapFails) {
