@@ -26,9 +26,9 @@ inline void Prepare() {
     static const bool ready = [] {
         SKIVDescription::RegisterTables();
         SKIVMachine::InitialiseHandlerTables();
-        fuzz_texts::ReadCompilerTexts(
-            "TAG \"script_error\"\n"
-            "\"s0\" \"s1\" \"s2\" \"s3\" \"Not compiled:\\n%s\" \"s5\" \"s6\"\n");
+        fuzz_texts::ReadCompilerTexts();
+        fuzz_texts::ReadTagIfAbsent("script_error",
+                                    "\"s0\" \"s1\" \"s2\" \"s3\" \"Not compiled:\\n%s\" \"s5\" \"s6\"\n");
         theErrorMessageHandler().SetDialog(
             [](const std::string&, const std::string&) { return int(ErrorMessageHandler::Continue); });
         theApp().AdoptWorld(std::make_unique<World>());

@@ -16,6 +16,7 @@
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "fuzz/ArchiveFuzzSupport.h"
+#include "fuzz/CompilerTexts.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "world/World.h"
@@ -32,12 +33,8 @@ inline void Prepare() {
     const char* const tags[][2] = {{"World Friendly Name", "\"fuzz\"\n"},
                                    {"Navigable CA Indices", "\"18\"\n\"19\"\n"},
                                    {"Pointer Information", "\"2 1 1\"\n\"5 2\"\n\"hand\"\n"}};
-    for (const auto& [tag, entries] : tags) {
-        if (theCatalogue().TagPresent(tag))
-            continue;
-        std::istringstream text(std::string("TAG \"") + tag + "\"\n" + entries);
-        theCatalogue().ReadStream(text, "world.catalogue");
-    }
+    for (const auto& [tag, entries] : tags)
+        fuzz_texts::ReadTagIfAbsent(tag, entries);
 }
 
 // A fresh world adopted by the application, named as the start-up world so

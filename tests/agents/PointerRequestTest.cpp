@@ -34,14 +34,17 @@ protected:
 };
 
 TEST_F(PointerRequests, EveryWorldHasItsPointerAndItsCommands) {
-    EXPECT_EQ(Output("targ pntr outv unid outs \" \" outv fmly outs \" \" outv gnus outs \" \" outv spcs outs \" \" "
-                     "outv plne outs \" \" outv movs"),
-              "2 2 1 1 2147483647 1");
+    // Identifiers count on over the engines a process starts.
+    const std::string id = Output("targ pntr outv unid");
+    EXPECT_GT(std::stoi(id), 0);
+    EXPECT_EQ(Output("targ pntr outv fmly outs \" \" outv gnus outs \" \" outv spcs outs \" \" outv plne outs \" \" "
+                     "outv movs"),
+              "2 1 1 2147483647 1");
     EXPECT_EQ(Output("outv type pntr"), "4");
     EXPECT_EQ(Output("outv pure outs \" \" pure 2 outv pure outs \" \" pure 1 outv pure"), "1 0 1");
     EXPECT_EQ(Output("outs hand"), "hand");
     EXPECT_EQ(Output("hand \"paw\" outs hand"), "paw");
-    EXPECT_EQ(Output("kill pntr outv type pntr outs \" \" targ pntr outv unid"), "4 2");
+    EXPECT_EQ(Output("kill pntr outv type pntr outs \" \" targ pntr outv unid"), "4 " + id);
     Output("mous 3 hand \"hand\"");
 }
 

@@ -250,6 +250,10 @@ TEST(DisplayFrames, AFrameIsPresentedWhileTheSqueezeMoves) {
     engine.FlipScreen();
     EXPECT_EQ(engine.GetCircularSqueeze(), 95);
     EXPECT_EQ(engine.GetDevice().GetPresentCount(), presented + 21);
+    // Let go of in full, so that the engine's next user starts unsqueezed.
+    for (int i = 0; i < 19; ++i)
+        engine.FlipScreen();
+    EXPECT_EQ(engine.GetCircularSqueeze(), 0);
 }
 
 TEST(DisplayFrames, AFrameIntoAnotherSurfaceLeavesTheEngineTargetAsItWas) {
