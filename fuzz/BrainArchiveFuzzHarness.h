@@ -24,6 +24,7 @@
 #include "creature/brain/Lobe.h"
 #include "creature/brain/Tract.h"
 #include "fuzz/ArchiveFuzzSupport.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace brain_archive_fuzz {
 
@@ -48,12 +49,8 @@ inline void Prepare() {
     (void)registered;
     // The catalogue entries that building brains and tracts reads, unless
     // the catalogue has its own.
-    if (!theCatalogue().TagPresent("Brain Parameters")) {
-        std::istringstream texts(
-            "TAG \"Brain Parameters\"\n\"3\"\n\"4\"\n"
-            "TAG \"Migration Parameters\"\n\"4\"\n\"0\"\n");
-        theCatalogue().ReadStream(texts, "brain-fuzz.catalogue");
-    }
+    fuzz_texts::ReadTagIfAbsent("Brain Parameters", "\"3\"\n\"4\"\n");
+    fuzz_texts::ReadTagIfAbsent("Migration Parameters", "\"4\"\n\"0\"\n");
 }
 
 inline void Exercise(Brain& brain) {

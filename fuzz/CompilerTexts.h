@@ -4,18 +4,9 @@
 #include <sstream>
 #include <string>
 
-#include "common/Catalogue.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace fuzz_texts {
-
-// Reads one tag into the catalogue unless it is there already (a test
-// program may have read the real catalogue, or another harness, first).
-inline void ReadTagIfAbsent(const char* tag, const std::string& entries) {
-    if (theCatalogue().TagPresent(tag))
-        return;
-    std::istringstream stream(std::string("TAG \"") + tag + "\"\n" + entries);
-    theCatalogue().ReadStream(stream, "fuzz.catalogue");
-}
 
 // The compiler's texts.
 inline void ReadCompilerTexts() {

@@ -29,6 +29,7 @@
 #include "fuzz/ArchiveFuzzSupport.h"
 #include "fuzz/MachineArchiveFuzzHarness.h"
 #include "fuzz/SkeletonArchiveFuzzHarness.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace exported_creature_fuzz {
 
@@ -97,20 +98,12 @@ inline void Prepare() {
     (void)demoRead;
     skeleton_archive_fuzz::Prepare();
     TrackParts();
-    std::string drives = "TAG \"drive_chemical_numbers\"\n";
+    std::string drives;
     for (int drive = 0; drive < kDrives; ++drive)
         drives += "\"" + std::to_string(kFirstDriveChemical + drive) + "\"\n";
-    const std::pair<const char*, std::string> entries[] = {
-        {"Brain Parameters", "TAG \"Brain Parameters\"\n\"3\"\n\"4\"\n"},
-        {"Migration Parameters", "TAG \"Migration Parameters\"\n\"4\"\n\"0\"\n"},
-        {"drive_chemical_numbers", drives},
-    };
-    for (const auto& [tag, text] : entries) {
-        if (theCatalogue().TagPresent(tag))
-            continue;
-        std::istringstream stream(text);
-        theCatalogue().ReadStream(stream, "exported-creature-fuzz.catalogue");
-    }
+    fuzz_texts::ReadTagIfAbsent("Brain Parameters", "\"3\"\n\"4\"\n");
+    fuzz_texts::ReadTagIfAbsent("Migration Parameters", "\"4\"\n\"0\"\n");
+    fuzz_texts::ReadTagIfAbsent("drive_chemical_numbers", drives);
 }
 
 inline std::string TextOf(const BasicException& error) {

@@ -17,15 +17,11 @@
 #include "fuzz/ArchiveFuzzSupport.h"
 #include "world/DefaultMap.h"
 #include "world/Map.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace map_fuzz {
 
-inline void Prepare() {
-    if (!theCatalogue().TagPresent("Navigable CA Indices")) {
-        std::istringstream text("TAG \"Navigable CA Indices\"\n\"18\"\n\"19\"\n");
-        theCatalogue().ReadStream(text, "navigable.catalogue");
-    }
-}
+inline void Prepare() { fuzz_texts::ReadTagIfAbsent("Navigable CA Indices", "\"18\"\n\"19\"\n"); }
 
 inline std::string ReadInput(const unsigned char* data, std::size_t size) {
     Prepare();

@@ -14,6 +14,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "platform/SharedMemory.h"
 #include "skiv/RequestManager.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace request_fuzz {
 
@@ -40,8 +41,7 @@ public:
 
 inline SharedMemoryInterface& Interface() {
     static SharedMemoryInterface* interface = [] {
-        std::istringstream texts("TAG \"script_error\" \"0\" \"1\" \"2\" \"3\" \"4\" \"five\" \"6\"\n");
-        theCatalogue().ReadStream(texts, "fuzz.catalogue");
+        fuzz_texts::ReadTagIfAbsent("script_error", "\"0\" \"1\" \"2\" \"3\" \"4\" \"five\" \"6\"\n");
         theErrorMessageHandler().SetDialog([](const std::string&, const std::string&) { return 0; });
         static SharedMemoryInterface made;
         const std::string game = "ombfuzz_request_" + std::to_string(platform::CurrentProcessId());

@@ -20,6 +20,7 @@
 #include "common/OmbrelianArchive.h"
 #include "creature/SensoryFaculty.h"
 #include "fuzz/ArchiveFuzzSupport.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace sensory_archive_fuzz {
 
@@ -38,16 +39,9 @@ inline void Prepare() {
     (void)registered;
     // The catalogue entries a sensory faculty reads, unless the catalogue
     // has its own.
-    if (!theCatalogue().TagPresent("drive_chemical_numbers")) {
-        std::istringstream texts("TAG \"drive_chemical_numbers\"\n\"148\"\n\"149\"\n\"300\"\n");
-        theCatalogue().ReadStream(texts, "senses-fuzz.catalogue");
-    }
-    if (!theCatalogue().TagPresent("Agent Categories")) {
-        std::istringstream texts(
-            "TAG \"Agent Categories\"\n\"a\"\n\"b\"\n\"c\"\n"
-            "TAG \"Agent Classifiers\"\n\"2 1 0\"\n\"2 2 0\"\n\"0 0 0\"\n");
-        theCatalogue().ReadStream(texts, "senses-fuzz-categories.catalogue");
-    }
+    fuzz_texts::ReadTagIfAbsent("drive_chemical_numbers", "\"148\"\n\"149\"\n\"300\"\n");
+    fuzz_texts::ReadTagIfAbsent("Agent Categories", "\"a\"\n\"b\"\n\"c\"\n");
+    fuzz_texts::ReadTagIfAbsent("Agent Classifiers", "\"2 1 0\"\n\"2 2 0\"\n\"0 0 0\"\n");
 }
 
 inline void Exercise(SensoryFaculty& senses) {

@@ -19,16 +19,14 @@
 #include "creature/body/Skeleton.h"
 #include "fuzz/ArchiveFuzzSupport.h"
 #include "fuzz/MachineArchiveFuzzHarness.h"
+#include "fuzz/CatalogueTexts.h"
 
 namespace skeleton_archive_fuzz {
 
 inline void Prepare() {
     machine_archive_fuzz::Prepare();
     // The reach numbers every skeleton reads, unless the catalogue has them.
-    if (!theCatalogue().TagPresent("Creature Reach")) {
-        std::istringstream reach("TAG \"Creature Reach\"\n\"80\"\n\"60\"\n");
-        theCatalogue().ReadStream(reach, "skeleton-fuzz.catalogue");
-    }
+    fuzz_texts::ReadTagIfAbsent("Creature Reach", "\"80\"\n\"60\"\n");
 }
 
 inline void Exercise(Skeleton& skeleton) {

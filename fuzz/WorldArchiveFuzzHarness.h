@@ -16,7 +16,7 @@
 #include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "fuzz/ArchiveFuzzSupport.h"
-#include "fuzz/CompilerTexts.h"
+#include "fuzz/CatalogueTexts.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
 #include "world/World.h"
