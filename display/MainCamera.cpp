@@ -131,9 +131,6 @@ void MainCamera::ShutDown() {
     m_shutDown = true;
     m_drawList.Lock();
     m_mapImage = nullptr;
-    // The pointer goes with the world after this; its image must not be
-    // written with a later world whose own pointer could not be made.
-    SetPointerImage(nullptr);
     // The gallery cache is emptied after the camera; nothing may hold on.
     for (Background* each : m_backgrounds)
         each->Unload();
