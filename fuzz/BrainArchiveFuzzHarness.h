@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "common/Catalogue.h"
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/brain/Brain.h"

@@ -1,7 +1,6 @@
 #pragma once
 // The compiler's error texts for the fuzz targets that compile scripts, with
 // conversions, so that the formatting runs as in the engine.
-#include <sstream>
 #include <string>
 
 #include "fuzz/CatalogueTexts.h"

@@ -11,7 +11,6 @@
 // go of again).
 #include <cstddef>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,9 +26,9 @@
 #include "creature/body/CreatureHead.h"
 #include "creature/body/Limb.h"
 #include "fuzz/ArchiveFuzzSupport.h"
+#include "fuzz/CatalogueTexts.h"
 #include "fuzz/MachineArchiveFuzzHarness.h"
 #include "fuzz/SkeletonArchiveFuzzHarness.h"
-#include "fuzz/CatalogueTexts.h"
 
 namespace exported_creature_fuzz {
 

@@ -12,12 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "fuzz/ArchiveFuzzSupport.h"
+#include "fuzz/CatalogueTexts.h"
 #include "world/DefaultMap.h"
 #include "world/Map.h"
-#include "fuzz/CatalogueTexts.h"
 
 namespace map_fuzz {
 

@@ -6,15 +6,13 @@
 // by the fuzz target and the test that reads every kept input.
 #include <cstddef>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "app/SharedMemoryInterface.h"
-#include "common/Catalogue.h"
 #include "common/ErrorMessageHandler.h"
+#include "fuzz/CatalogueTexts.h"
 #include "platform/SharedMemory.h"
 #include "skiv/RequestManager.h"
-#include "fuzz/CatalogueTexts.h"
 
 namespace request_fuzz {
 

@@ -14,12 +14,11 @@
 #include <string>
 
 #include "agentvalues/AgentHandle.h"
-#include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "creature/body/Skeleton.h"
 #include "fuzz/ArchiveFuzzSupport.h"
-#include "fuzz/MachineArchiveFuzzHarness.h"
 #include "fuzz/CatalogueTexts.h"
+#include "fuzz/MachineArchiveFuzzHarness.h"
 
 namespace skeleton_archive_fuzz {
 

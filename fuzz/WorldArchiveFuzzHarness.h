@@ -13,7 +13,6 @@
 #include "agents/Agent.h"
 #include "agents/AgentManager.h"
 #include "app/App.h"
-#include "common/Catalogue.h"
 #include "common/OmbrelianArchive.h"
 #include "fuzz/ArchiveFuzzSupport.h"
 #include "fuzz/CatalogueTexts.h"

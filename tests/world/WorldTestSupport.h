@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "agents/AgentManager.h"
-#include "skiv/ScriptoriumTestSupport.h"
 #include "platform/OfflineAudioOutput.h"
+#include "skiv/ScriptoriumTestSupport.h"
 #include "sound/MusicManager.h"
 #include "sound/SoundManager.h"
-#include "world/World.h"
 #include "support/InPlace.h"
+#include "world/World.h"
 
 namespace world_test {
 
