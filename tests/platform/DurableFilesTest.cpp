@@ -108,7 +108,8 @@ TEST(DurableFiles, FailuresLeaveTheTargetAsItWas) {
         const std::vector<std::string> before = Names(folder);
         const fs::file_type kind = fs::symlink_status(folder / c.target).type();
         EXPECT_FALSE(platform::WriteFileReplacing((folder / c.target).string(), "new"));
-        EXPECT_FALSE(platform::WriteFileReplacing((folder / c.target).string(), "new", (folder / "fixed.tmp").string()));
+        EXPECT_FALSE(
+            platform::WriteFileReplacing((folder / c.target).string(), "new", (folder / "fixed.tmp").string()));
         EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", (folder / c.target).string()));
         fs::permissions(folder, fs::perms::owner_all);
         EXPECT_EQ(Names(folder), before);

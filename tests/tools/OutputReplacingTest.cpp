@@ -47,7 +47,9 @@ TEST(OutputReplacing, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
     };
     const std::vector<Case> cases = {
         {"sprite png", {{"a.s16", kSprite565}}, "sprite png a.s16 0 out.png", "out.png"},
-        {"mng pack", {{"script.txt", "Voice { Wave(a) }"}, {"a.wav", Wav("aa")}}, "mng pack script.txt a.wav out.mng",
+        {"mng pack",
+         {{"script.txt", "Voice { Wave(a) }"}, {"a.wav", Wav("aa")}},
+         "mng pack script.txt a.wav out.mng",
          "out.mng"},
         {"sound render", {{"Sounds/.keep", ""}}, "sound render Sounds 1 out.wav </dev/null", "out.wav"},
     };
@@ -78,8 +80,9 @@ TEST(OutputReplacing, SpriteConvertLeavesWhatStandsAtItsOldTemporaryName) {
     dir.Write("a.s16", kSprite555);
     dir.Write("outside", "keep");
     fs::create_symlink(dir / "outside", dir / "a.s16.tmp.s16");
-    const ombtool_run::Result run = ombtool_run::Run(
-        "sprite convert '" + dir / "a.s16" + "' 565", ombtool_run::Options().With("OMB_REGISTRY_DIR='" + dir / "reg" + "'"));
+    const ombtool_run::Result run =
+        ombtool_run::Run("sprite convert '" + dir / "a.s16" + "' 565",
+                         ombtool_run::Options().With("OMB_REGISTRY_DIR='" + dir / "reg" + "'"));
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "a.s16")));
     EXPECT_EQ(dir.Read("a.s16"), kSprite565);
