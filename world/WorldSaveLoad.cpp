@@ -27,6 +27,7 @@ namespace {
 
 const char* const kLoadSource = "World::Load";
 const char* const kSaveSource = "World::Save";
+
 namespace fs = std::filesystem;
 
 bool Exists(const std::string& path) {
