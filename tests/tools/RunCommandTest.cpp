@@ -2,8 +2,12 @@
 // after another, the last result code as the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "common/AsciiCase.h"
+#include "skiv/SKIVDescription.h"
 #include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
@@ -23,6 +27,18 @@ protected:
 
     TempDir m_dir;
 };
+
+// A value of each parameter kind that compiles.
+std::string SampleArgument(char letter) {
+    switch (letter) {
+    case 'a': return "null";
+    case 'c': return "1 = 1";
+    case 's': return "\"x\"";
+    case 'v': return "va00";
+    case 'b': return "[0]";
+    default: return "1";
+    }
+}
 
 }  // namespace
 
@@ -72,4 +88,28 @@ TEST_F(RunCommand, StandardInputAndUsage) {
     EXPECT_EQ(result.status, 2);
     result = Run("missing.txt");
     EXPECT_EQ(result.status, 1);
+}
+
+// Every debug request the language's dictionary holds, each in a process of
+// its own, ends with a result code and never with a signal: the world has
+// no ticker, so a pause must not start one that nothing ever joins.
+TEST_F(RunCommand, EveryDebugRequestEndsWithAResultCode) {
+    SKIVDescription::RegisterTables();
+    std::vector<OpSpec> records;
+    SKIVDescription::CollectAllRecords(records);
+    int requests = 0;
+    for (const OpSpec& record : records) {
+        std::string command = record.GetFullName();
+        std::transform(command.begin(), command.end(), command.begin(), LowerAscii);
+        if (command.rfind("dbg: ", 0) != 0)
+            continue;
+        for (const char letter : record.GetParameters())
+            command += " " + SampleArgument(letter);
+        Write("debug.txt", "execute\n" + command);
+        const Result result = Run("debug.txt");
+        EXPECT_TRUE(result.status == 0 || result.status == 1) << command << ": status " << result.status << "\n"
+                                                              << result.err;
+        ++requests;
+    }
+    EXPECT_GT(requests, 0);
 }
