@@ -90,14 +90,14 @@ TEST_F(RunCommand, StandardInputAndUsage) {
     EXPECT_EQ(result.status, 1);
 }
 
-// Every debug request the language's dictionary holds, each in a process of
-// its own, ends with a result code and never with a signal: the world has
-// no ticker, so a pause must not start one that nothing ever joins.
+// Every debug request the language's dictionary holds, served one after
+// another by one run, ends with a result code and never with a signal: the
+// world has no ticker, so a pause must not start one that nothing joins.
 TEST_F(RunCommand, EveryDebugRequestEndsWithAResultCode) {
     SKIVDescription::RegisterTables();
     std::vector<OpSpec> records;
     SKIVDescription::CollectAllRecords(records);
-    int requests = 0;
+    std::string files, commands;
     for (const OpSpec& record : records) {
         std::string command = record.GetFullName();
         std::transform(command.begin(), command.end(), command.begin(), LowerAscii);
@@ -105,11 +105,13 @@ TEST_F(RunCommand, EveryDebugRequestEndsWithAResultCode) {
             continue;
         for (const char letter : record.GetParameters())
             command += " " + SampleArgument(letter);
-        Write("debug.txt", "execute\n" + command);
-        const Result result = Run("debug.txt");
-        EXPECT_TRUE(result.status == 0 || result.status == 1) << command << ": status " << result.status << "\n"
-                                                              << result.err;
-        ++requests;
+        const std::string file = "debug" + std::to_string(record.GetId()) + ".txt";
+        Write(file, "execute\n" + command);
+        files += " " + file;
+        commands += command + "\n";
     }
-    EXPECT_GT(requests, 0);
+    ASSERT_FALSE(files.empty());
+    const Result result = Run(files);
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << commands << "status " << result.status << "\n"
+                                                          << result.err;
 }
