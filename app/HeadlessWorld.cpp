@@ -4,6 +4,7 @@
 #include <random>
 
 #include "app/App.h"
+#include "app/OmbrelianMain.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
 #include "pray/PrayManager.h"
@@ -39,6 +40,15 @@ std::string MakeScratchDirectory() {
     throw BasicException("cannot make a temporary directory");
 }
 
+// The world has no ticker: it reads as paused, as the program reads after
+// "dbg: paws", so that the pause and play requests only flip that state and
+// never start a ticker thread of their own.
+void TakeTickerRole(bool take) {
+    ShellFlags& flags = theShellFlags();
+    flags.tickerRunning = take;
+    flags.tickerPaused = take;
+}
+
 void AdoptNewWorld() {
     World* world = new World;
     world->Init();
@@ -48,6 +58,7 @@ void AdoptNewWorld() {
 }  // namespace
 
 HeadlessWorld::HeadlessWorld(const Settings& settings) : m_scratch(MakeScratchDirectory()) {
+    TakeTickerRole(true);
     try {
         const fs::path game = settings.gameDirectory;
         DirectoryTable& directories = theDirectoryTable();
@@ -73,6 +84,7 @@ HeadlessWorld::HeadlessWorld(const Settings& settings) : m_scratch(MakeScratchDi
         if (!settings.bootstrapDirectory.empty())
             SkvInstaller installer;
     } catch (...) {
+        TakeTickerRole(false);
         theApp().AdoptPrayManager(nullptr);
         std::error_code error;
         fs::remove_all(m_scratch, error);
@@ -81,6 +93,7 @@ HeadlessWorld::HeadlessWorld(const Settings& settings) : m_scratch(MakeScratchDi
 }
 
 HeadlessWorld::~HeadlessWorld() {
+    TakeTickerRole(false);
     theApp().AdoptWorld(nullptr);
     theApp().AdoptPrayManager(nullptr);
     std::error_code error;

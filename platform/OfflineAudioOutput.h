@@ -12,6 +12,9 @@ public:
     void Render(int frames);
     // Interleaved left, right samples of every frame rendered so far.
     const std::vector<std::int16_t>& GetSamples() const { return m_samples; }
+    // Forgets the samples rendered so far, once a writer has taken them, so
+    // that a long rendering is never held whole.
+    void DropSamples() { m_samples.clear(); }
 
 private:
     std::vector<std::int16_t> m_samples;

@@ -3,6 +3,7 @@
 #include "pray/PrayFileHandle.h"
 #include "pray/PrayManager.h"
 
+#include <exception>
 #include <fstream>
 #include <limits>
 
@@ -240,6 +241,10 @@ bool Chunksmith::AppendChunk(const std::string& data, const char* failureLine) {
     try {
         m_manager->AddChunkToFile(m_chunkName, m_chunkType, m_outputPath, static_cast<std::int32_t>(data.size()),
                                   data.data(), true);
+    } catch (const std::exception& e) {
+        appendError = e.what();
+        m_log << failureLine << '\n';
+        return false;
     } catch (...) {
         // Whatever went wrong, the build stops with this one line.
         m_log << failureLine << '\n';

@@ -24,6 +24,9 @@ public:
 
     bool success = false;
     std::string logText;  // everything written to the log, once the build ended
+    // Why the output file refused a chunk, naming it ("" when it took them
+    // all): the log keeps only its fixed failure line.
+    std::string appendError;
 
     // Skips "(-" ... "-)" comments at the current token; false (with its
     // log line) when the source ends or breaks inside one.

@@ -1,8 +1,10 @@
 #include "sound/SoundLib.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
@@ -15,6 +17,7 @@ constexpr std::uint32_t kWaveSizeField = 4;
 constexpr std::int32_t kPlainFormatLength = 16;
 constexpr std::int32_t kFactContentSkip = 8;
 constexpr std::size_t kTagSize = 4;
+constexpr std::uint16_t kPcmFormatTag = 1;
 
 // A chunk tag; one that cannot be read keeps what it held before.
 struct Tag {
@@ -41,6 +44,21 @@ std::uint16_t ReadUint16(File& file) {
     std::uint8_t bytes[2] = {};
     file.Read(bytes, sizeof bytes);
     return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
+}
+
+// "RIFF", the RIFF length, "WAVE", "fmt ": where a ".wav" file differs from
+// a wave stored in a music file.
+bool ReadWaveFileTags(File& file) {
+    Tag tag;
+    ReadTag(file, tag);
+    if (!tag.Is("RIFF"))
+        return false;
+    ReadUint32(file);
+    ReadTag(file, tag);
+    if (!tag.Is("WAVE"))
+        return false;
+    ReadTag(file, tag);
+    return tag.Is("fmt ");
 }
 
 bool IsMusicWave(std::uint32_t id) { return id >= SoundLib::kFirstMusicWave; }
@@ -94,7 +112,6 @@ bool SoundLib::OpenSound(std::uint32_t id, const std::string& musicFile, OpenedW
         ErrorMessageHandler::ShowException(e, "SoundLib::OpenSound");
         return false;
     }
-    Tag tag;
     if (IsMusicWave(id)) {
         if (file->Seek(WaveEntryOffset(id), FILE_BEGIN) < 0)
             return false;
@@ -103,18 +120,36 @@ bool SoundLib::OpenSound(std::uint32_t id, const std::string& musicFile, OpenedW
         if (offset > static_cast<std::uint32_t>(file->GetSize()) ||
             file->Seek(static_cast<std::int32_t>(offset), FILE_BEGIN) < 0)
             return false;
-    } else {
-        ReadTag(*file, tag);
-        if (!tag.Is("RIFF"))
-            return false;
-        ReadUint32(*file);
-        ReadTag(*file, tag);
-        if (!tag.Is("WAVE"))
-            return false;
-        ReadTag(*file, tag);
-        if (!tag.Is("fmt "))
-            return false;
+    } else if (!ReadWaveFileTags(*file)) {
+        return false;
     }
+    return ReadFormatAndData(std::move(file), wave);
+}
+
+bool SoundLib::OpenWaveFile(const std::string& path, OpenedWave& wave) {
+    auto file = std::make_unique<File>(path, GENERIC_READ, FILE_SHARE_READ);
+    if (!ReadWaveFileTags(*file))
+        return false;
+    return ReadFormatAndData(std::move(file), wave);
+}
+
+int SoundLib::CheckPlayable(const OpenedWave& wave) {
+    const WaveFormat& format = wave.format;
+    const bool playable = format.formatTag == kPcmFormatTag && (format.channels == 1 || format.channels == 2) &&
+                          (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.samplesPerSecond != 0 &&
+                          format.blockAlignment == format.channels * format.bitsPerSample / 8;
+    if (!playable)
+        return soundErrorBadFormat;
+    // The data chunk's length is only a claim: no more is read than the
+    // file holds.
+    const std::uint32_t length = std::min(wave.dataLength, wave.bytesLeft);
+    if (length < format.blockAlignment || length > static_cast<std::uint32_t>(INT_MAX))
+        return soundErrorInvalidParameter;
+    return 0;
+}
+
+bool SoundLib::ReadFormatAndData(std::unique_ptr<File> file, OpenedWave& wave) {
+    Tag tag;
     const std::uint32_t formatLength = ReadUint32(*file);
     WaveFormat& format = wave.format;
     format.formatTag = ReadUint16(*file);

@@ -60,4 +60,20 @@ public:
     // error (shown under "SoundLib::OpenSound") or a tag that does not
     // match refuses it.
     static bool OpenSound(std::uint32_t id, const std::string& musicFile, OpenedWave& wave);
+
+    // Opens the ".wav" file at path as OpenSound opens a sound's own file
+    // and reads up to the sample data: for tools that check a wave before
+    // the engine meets it. False when a tag refuses it; throws
+    // File::FileException when it cannot be opened.
+    static bool OpenWaveFile(const std::string& path, OpenedWave& wave);
+
+    // Whether an opened wave is one the sound manager loads and the mixer
+    // plays: 0, or the number of the "sound_error" text that refuses it
+    // (its format, or no sample data).
+    static int CheckPlayable(const OpenedWave& wave);
+
+private:
+    // From the format chunk's length to the sample data, as both sources
+    // hold it; false when no data chunk follows the format.
+    static bool ReadFormatAndData(std::unique_ptr<File> file, OpenedWave& wave);
 };

@@ -18,7 +18,6 @@ namespace {
 // The result numbers of a refused buffer, as the error texts number them.
 constexpr std::uint16_t kDeviceFailedNumber = 124;
 constexpr int kBytesPerKilobyte = 1024;
-constexpr std::uint16_t kPcmFormatTag = 1;
 
 // The device every manager made without an output of its own shares, and
 // how many such managers there are.
@@ -48,13 +47,6 @@ public:
     bool PlayMidiFile(const std::string&) override { return false; }
 };
 
-// The format the mixer plays, or the number of the error that refuses it.
-int CheckFormat(const SoundLib::WaveFormat& format) {
-    const bool playable = format.formatTag == kPcmFormatTag && (format.channels == 1 || format.channels == 2) &&
-                          (format.bitsPerSample == 8 || format.bitsPerSample == 16) && format.samplesPerSecond != 0 &&
-                          format.blockAlignment == format.channels * format.bitsPerSample / 8;
-    return playable ? 0 : soundErrorBadFormat;
-}
 }  // namespace
 
 std::unique_ptr<SoundManager> theSoundManager = SoundManager::MakeAbsent();
@@ -433,18 +425,12 @@ std::unique_ptr<CachedSound> SoundManager::OpenSound(std::uint32_t id) {
     SoundLib::OpenedWave wave;
     if (!SoundLib::OpenSound(id, m_mngFile, wave))
         return nullptr;
-    const int formatError = CheckFormat(wave.format);
-    if (formatError != 0) {
-        ErrorMessageHandler::Show("sound_error", formatError, "SoundManager::OpenSound");
+    const int refusal = SoundLib::CheckPlayable(wave);
+    if (refusal != 0) {
+        ErrorMessageHandler::Show("sound_error", refusal, "SoundManager::OpenSound");
         return nullptr;
     }
-    // The data chunk's length is only a claim: no more is read than the
-    // file holds.
     const std::uint32_t length = std::min(wave.dataLength, wave.bytesLeft);
-    if (length < wave.format.blockAlignment || length > static_cast<std::uint32_t>(INT_MAX)) {
-        ErrorMessageHandler::Show("sound_error", soundErrorInvalidParameter, "SoundManager::OpenSound");
-        return nullptr;
-    }
     std::unique_ptr<CachedSound> sound;
     try {
         auto data = std::make_shared<PcmData>();

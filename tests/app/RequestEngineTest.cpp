@@ -138,14 +138,15 @@ TEST_F(RequestEngine, ToolRepliesAndExitCodes) {
         {"execute\n", 0, ""},
         {"execute", 0, ""},
         {"iscr\r\n", 0, ""},
-        {"EXECUTE\n", 0, ""},
-        {" execute\n", 0, ""},
-        {"", 0, ""},
+        // First words the engine ignores are refused by the tool.
+        {"EXECUTE\n", 1, ""},
+        {" execute\n", 1, ""},
+        {"", 1, ""},
         {"scrp 1 2 3\n", 1, DemoText("script_error", 5)},
         // The largest request that fits the data area with its final zero.
-        {"EXECUTE\n" + std::string(1048575 - 8, 'x'), 0, ""},
+        {"execute\n" + std::string(1048575 - 8, ' '), 0, ""},
         // One byte more is refused by the tool without asking the engine.
-        {std::string(1048576, 'x'), 1, ""},
+        {"execute\n" + std::string(1048576 - 8, ' '), 1, ""},
     };
     for (const auto& c : cases) {
         ToolResult result = RunRequestTool(*demo, c.request);

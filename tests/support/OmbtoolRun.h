@@ -25,6 +25,7 @@ struct Options {
     std::string environment;   // words before the tool, as "NAME=value" or "env -u NAME"
     std::string program;       // another copy of the tool (an installed one); the built one when empty
     bool mergeErrors = false;  // standard error into standard output, in the order written
+    std::string output;        // a file standard output goes to in place of the capture (/dev/full)
 
     Options& In(const std::string& where) {
         folder = where;
@@ -42,6 +43,10 @@ struct Options {
         mergeErrors = true;
         return *this;
     }
+    Options& WritingTo(const std::string& path) {
+        output = path;
+        return *this;
+    }
 };
 
 // Runs the tool with the arguments, which are shell words: a word holding a
@@ -54,7 +59,8 @@ inline Result Run(const std::string& arguments, const Options& options = {}) {
         command += "cd '" + options.folder + "' && ";
     if (!options.environment.empty())
         command += options.environment + " ";
-    command += "'" + (options.program.empty() ? ToolPath() : options.program) + "' " + arguments + " >'" + out + "' " +
+    command += "'" + (options.program.empty() ? ToolPath() : options.program) + "' " + arguments + " >'" +
+               (options.output.empty() ? out : options.output) + "' " +
                (options.mergeErrors ? std::string("2>&1") : "2>'" + err + "'");
     const int raw = std::system(command.c_str());
     Result result;

@@ -41,9 +41,10 @@ TEST_F(OmbtoolArchive, DumpPrintsTheInflatedStreamOrTheArchiveError) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "0c000000020000006162ff\n");
 
-    run = Ombtool("archive dump " + WriteFile("cut", good.substr(0, good.size() - 5)));
+    const std::string cut = WriteFile("cut", good.substr(0, good.size() - 5));
+    run = Ombtool("archive dump " + cut);
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.out.substr(0, 8), "OBQ0004:");
+    EXPECT_EQ(run.out.substr(0, cut.size() + 10), cut + ": OBQ0004:") << run.out;
 
     run = Ombtool("archive dump " + WriteFile("text", "hello"));
     EXPECT_EQ(run.status, 1);

@@ -7,6 +7,7 @@
 #include "sound/MusicScriptScrambling.h"
 #include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
+#include "support/WaveWriter.h"
 
 namespace {
 
@@ -17,11 +18,6 @@ std::string Uint32(std::uint32_t value) {
     for (int shift = 0; shift < 32; shift += 8)
         out += static_cast<char>((value >> shift) & 0xFF);
     return out;
-}
-
-// A WAV file's first 16 bytes, then the rest (from the fmt length on) as given.
-std::string Wav(const std::string& rest) {
-    return "RIFF" + Uint32(4 + static_cast<std::uint32_t>(rest.size())) + "WAVEfmt " + rest;
 }
 
 class MngCommand : public ::testing::Test {
@@ -119,26 +115,29 @@ TEST_F(MngCommand, EvalPrintsTheVariablesAfterEachTick) {
 TEST_F(MngCommand, PackWritesTheTableInNameOrderAndDumpGivesItBack) {
     const std::string script = "Voice { Wave(a) } Voice { Wave(B) Wave ( A ) }\r\n  Wave(c) Wave a";
     Write("script.txt", script);
-    Write("w/a.wav", Wav("aa"));
-    Write("b.WAV", Wav("bbbb"));
-    Write("c.wav", Wav(""));
+    // Each stored wave is its file less the first 16 bytes: 28 header bytes
+    // and its samples.
+    const std::string a = ConstantWave(1, 1), b = ConstantWave(2, 2), c = ConstantWave(3, 3);
+    Write("w/a.wav", a);
+    Write("b.WAV", b);
+    Write("c.wav", c);
     Result r = Run("pack script.txt c.wav w/a.wav b.WAV music.mng");
     ASSERT_EQ(r.status, 0) << r.err;
     const std::uint32_t scriptOffset = 12 + 3 * 8;
     const std::uint32_t waves = scriptOffset + static_cast<std::uint32_t>(script.size());
     const std::string packed = Read("music.mng");
     EXPECT_EQ(packed.substr(0, scriptOffset), Uint32(3) + Uint32(scriptOffset) + Uint32(script.size()) + Uint32(waves) +
-                                                  Uint32(2) + Uint32(waves + 2) + Uint32(4) + Uint32(waves + 6) +
-                                                  Uint32(0));
+                                                  Uint32(30) + Uint32(waves + 30) + Uint32(32) + Uint32(waves + 62) +
+                                                  Uint32(34));
     // The script is stored scrambled; the waves follow without their first 16 bytes.
     EXPECT_NE(packed.substr(scriptOffset, script.size()), script);
-    EXPECT_EQ(packed.substr(waves), "aabbbb");
+    EXPECT_EQ(packed.substr(waves), a.substr(16) + b.substr(16) + c.substr(16));
 
     r = Run("dump music.mng");
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "script 36 " + std::to_string(script.size()) + "\nwave 0 a " + std::to_string(waves) +
-                         " 2\nwave 1 B " + std::to_string(waves + 2) + " 4\nwave 2 c " + std::to_string(waves + 6) +
-                         " 0\ntext\n" + script);
+                         " 30\nwave 1 B " + std::to_string(waves + 30) + " 32\nwave 2 c " + std::to_string(waves + 62) +
+                         " 34\ntext\n" + script);
 
     // A file whose script block is empty.
     Write("empty.mng", Uint32(0) + Uint32(12) + Uint32(0));
@@ -147,10 +146,8 @@ TEST_F(MngCommand, PackWritesTheTableInNameOrderAndDumpGivesItBack) {
 
 TEST_F(MngCommand, PackRefusesWavesThatDoNotMatchTheNames) {
     Write("script.txt", "Wave(a) Wave(b)");
-    Write("a.wav", Wav(""));
-    Write("A.Wav", Wav(""));
-    Write("b.wav", Wav(""));
-    Write("c.wav", Wav(""));
+    for (const char* name : {"a.wav", "A.Wav", "b.wav", "c.wav"})
+        Write(name, ConstantWave(0, 1));
     Write("notwav.wav", "RIFF....WAVEdata");
     struct Case {
         std::string args, err;

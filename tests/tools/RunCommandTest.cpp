@@ -2,8 +2,12 @@
 // after another, the last result code as the exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "common/AsciiCase.h"
+#include "skiv/SKIVDescription.h"
 #include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
 
@@ -23,6 +27,18 @@ protected:
 
     TempDir m_dir;
 };
+
+// A value of each parameter kind that compiles.
+std::string SampleArgument(char letter) {
+    switch (letter) {
+    case 'a': return "null";
+    case 'c': return "1 = 1";
+    case 's': return "\"x\"";
+    case 'v': return "va00";
+    case 'b': return "[0]";
+    default: return "1";
+    }
+}
 
 }  // namespace
 
@@ -72,4 +88,30 @@ TEST_F(RunCommand, StandardInputAndUsage) {
     EXPECT_EQ(result.status, 2);
     result = Run("missing.txt");
     EXPECT_EQ(result.status, 1);
+}
+
+// Every debug request the language's dictionary holds, served one after
+// another by one run, ends with a result code and never with a signal: the
+// world has no ticker, so a pause must not start one that nothing joins.
+TEST_F(RunCommand, EveryDebugRequestEndsWithAResultCode) {
+    SKIVDescription::RegisterTables();
+    std::vector<OpSpec> records;
+    SKIVDescription::CollectAllRecords(records);
+    std::string files, commands;
+    for (const OpSpec& record : records) {
+        std::string command = record.GetFullName();
+        std::transform(command.begin(), command.end(), command.begin(), LowerAscii);
+        if (command.rfind("dbg: ", 0) != 0)
+            continue;
+        for (const char letter : record.GetParameters())
+            command += " " + SampleArgument(letter);
+        const std::string file = "debug" + std::to_string(record.GetId()) + ".txt";
+        Write(file, "execute\n" + command);
+        files += " " + file;
+        commands += command + "\n";
+    }
+    ASSERT_FALSE(files.empty());
+    const Result result = Run(files);
+    EXPECT_TRUE(result.status == 0 || result.status == 1) << commands << "status " << result.status << "\n"
+                                                          << result.err;
 }

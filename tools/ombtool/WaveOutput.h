@@ -15,10 +15,13 @@ inline void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// False when the file cannot be written; it then stays as it was.
-inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
+// The RIFF size counts the header less its first 8 bytes: data of at most
+// this many bytes fits a WAV file.
+inline constexpr std::uint64_t kMostWaveDataBytes = 0xFFFFFFFFu - 36;
+
+// The 44 bytes before dataBytes bytes of samples.
+inline std::string WaveHeader(std::uint32_t dataBytes) {
     constexpr std::uint32_t kWaveHeaderSize = 44;
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
     std::string header = "RIFF";
     PutLittleEndian(header, dataBytes + kWaveHeaderSize - 8, 4);
     header += "WAVEfmt ";
@@ -31,6 +34,13 @@ inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& 
     PutLittleEndian(header, 16, 2);
     header += "data";
     PutLittleEndian(header, dataBytes, 4);
+    return header;
+}
+
+// False when the file cannot be written; it then stays as it was.
+inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
+    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
+    const std::string header = WaveHeader(dataBytes);
     std::string body;
     body.reserve(dataBytes);
     for (std::int16_t sample : samples)

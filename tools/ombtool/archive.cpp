@@ -25,10 +25,17 @@ static int RunArchive(const std::vector<std::string>& args) {
     } else {
         return UsageError(kArchive);
     }
+    std::string bytes;
     try {
         if (!catalogueDir.empty())
             theCatalogue().ReadDirectory(catalogueDir, "en");
-        std::istringstream stream(ReadInputFile(file, FileKind::Archive));
+        bytes = ReadInputFile(file, FileKind::Archive);
+    } catch (const BasicException& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return kReportedError;
+    }
+    try {
+        std::istringstream stream(bytes);
         OmbrelianArchive archive(stream, OmbrelianArchive::Load);
         std::string hex;
         static const char kHex[] = "0123456789abcdef";
@@ -46,7 +53,8 @@ static int RunArchive(const std::vector<std::string>& args) {
         }
         std::printf("%s\n", hex.c_str());
     } catch (const BasicException& e) {
-        std::fprintf(stderr, "%s\n", e.what());
+        // The archive's own texts say what is wrong, not where.
+        std::fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
         return kReportedError;
     }
     return kOk;

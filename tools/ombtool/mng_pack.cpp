@@ -1,12 +1,15 @@
 // ombtool mng pack SCRIPT [WAV...] OUT: packs a music script and the waves it
 // names into a music file: the wave count, the table of wave entries, the
 // scrambled script, then each wave (its WAV file less the first 16 bytes) in
-// index order.
+// index order. Every input is checked, each wave as the engine would play
+// it, before the output is touched: a refused pack leaves OUT as it was.
 #include <cstdint>
 #include <filesystem>
 #include <limits>
 
 #include "common/AsciiCase.h"
+#include "common/CatalogueMessageNumbers.h"
+#include "common/File.h"
 #include "platform/DurableFiles.h"
 #include "sound/MngFile.h"
 #include "sound/MusicScriptScrambling.h"
@@ -32,6 +35,23 @@ std::string WaveNameOf(const std::string& path) {
         EqualNoCaseAscii(std::string_view(name).substr(name.size() - kExtension.size()), kExtension))
         name.resize(name.size() - kExtension.size());
     return name;
+}
+
+// Why the engine could not play the WAV file at path, "" when it can: its
+// own reader and check decide, so that a pack holds only waves it plays.
+std::string WhyNotPlayable(const std::string& path) {
+    SoundLib::OpenedWave opened;
+    try {
+        if (!SoundLib::OpenWaveFile(path, opened))
+            return "it is cut short: no data chunk follows its format chunk";
+    } catch (const File::FileException& e) {
+        return std::string("it cannot be read: ") + e.what();
+    }
+    switch (SoundLib::CheckPlayable(opened)) {
+    case 0: return "";
+    case soundErrorBadFormat: return "its format is not one the engine plays (PCM, 1 or 2 channels, 8 or 16 bits)";
+    default: return "it holds no sample data";
+    }
 }
 
 void AppendUint32(std::string& out, std::uint64_t value) {
@@ -62,6 +82,8 @@ static int Pack(const std::vector<std::string>& args) {
             return MngError(why);
         if (!SoundLib::HasWaveFileHeader(wave.bytes))
             return MngError(wave.path + ": not a WAV file (it must begin \"RIFF\", 4 bytes, \"WAVE\", \"fmt \")");
+        if (const std::string unplayable = WhyNotPlayable(wave.path); !unplayable.empty())
+            return MngError(wave.path + ": the engine cannot play this WAV file: " + unplayable);
         waves.push_back(std::move(wave));
     }
 

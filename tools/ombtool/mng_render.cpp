@@ -5,7 +5,8 @@
 // requests given for it with --at, the sound manager's update, the music
 // manager's update, then the tick's share of frames (1102.5 a tick). TRACK
 // and each REQUEST without a backslash, other than "Silence", name a track
-// of FILE. Writes OUT.wav, 22,050 Hz 16-bit stereo. What the engine would
+// of FILE. Writes OUT.wav, 22,050 Hz 16-bit stereo, as it renders (a
+// length a WAV file cannot hold is refused). What the engine would
 // show in its error dialog goes to standard error: the reason of a load that
 // fails as "error: ...", any other message as "warning: ...".
 #include <charconv>
@@ -26,6 +27,7 @@
 #include "tools/ombtool/MngScriptError.h"
 #include "tools/ombtool/MngSubcommand.h"
 #include "tools/ombtool/WaveOutput.h"
+#include "tools/ombtool/WaveStream.h"
 
 namespace ombtool {
 
@@ -33,6 +35,11 @@ namespace {
 
 constexpr int kMusicCacheKilobytes = 1024;
 constexpr int kTicksPerSecond = 20;
+// The rendering goes to the file about once a second of sound.
+constexpr std::size_t kSamplesPerPiece = std::size_t{AudioMixer::kOutputRate} * AudioMixer::kOutputChannels;
+constexpr std::uint64_t kBytesPerSecond = std::uint64_t{AudioMixer::kOutputRate} * AudioMixer::kOutputChannels * 2;
+// The longest rendering a WAV file's 32-bit sizes can hold.
+constexpr long long kMostSeconds = static_cast<long long>(kMostWaveDataBytes / kBytesPerSecond);
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -154,6 +161,9 @@ static int Render(const std::vector<std::string>& args) {
     long long seconds = 0;
     if (args.size() - i != 4 || !ParseNumber(args[i + 2], seconds) || seconds < 0)
         return UsageError(kRender);
+    if (seconds > kMostSeconds)
+        return MngError(args[i + 3] + ": " + args[i + 2] + " seconds cannot be rendered: a WAV file holds at most " +
+                        std::to_string(kMostSeconds) + " seconds");
     if (std::string bytes, why; !ReadFileBytes(args[i], FileKind::Music, bytes, why))
         return MngError(why);
     try {
@@ -201,6 +211,8 @@ static int Render(const std::vector<std::string>& args) {
             music.SetMoodAndThreat(mood, threat);
         music.RequestTrack(Qualified(track, fileName));
         const long long ticks = seconds * kTicksPerSecond;
+        const auto dataBytes = static_cast<std::uint32_t>(FramesBeforeTick(ticks) * AudioMixer::kOutputChannels * 2);
+        WaveStream wave(outPath, dataBytes);
         for (long long tick = 0; tick < ticks; ++tick) {
             for (const TimedRequest& request : requests) {
                 if (request.tick == tick)
@@ -209,12 +221,16 @@ static int Render(const std::vector<std::string>& args) {
             theMusicSoundManager->Update();
             music.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
+            if (output.GetSamples().size() >= kSamplesPerPiece || tick + 1 == ticks) {
+                wave.Append(output.GetSamples());
+                output.DropSamples();
+            }
         }
         for (const std::string& message : globals.messages)
             std::fprintf(stderr, "warning: %s\n", message.c_str());
+        if (!wave.Close())
+            return MngError("cannot write " + outPath);
     }
-    if (!WriteWave(outPath, output.GetSamples()))
-        return MngError("cannot write " + outPath);
     return kOk;
 }
 

@@ -3,6 +3,7 @@
 #include "tools/ombtool/Subcommand.h"
 
 #include "common/DataDirectory.h"
+#include "tools/ombtool/PrivateRegistry.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -41,10 +42,7 @@ static int Help(const std::vector<std::string>&) {
 
 static SubcommandRegistrar helpCommand({"help", "help", Help});
 
-}  // namespace ombtool
-
-int main(int argc, char** argv) {
-    using namespace ombtool;
+static int RunSubcommand(int argc, char** argv) {
     if (argc < 2) {
         Help({});
         return kUsage;
@@ -53,6 +51,7 @@ int main(int argc, char** argv) {
     for (const auto& command : AllSubcommands()) {
         if (std::strcmp(command.name, argv[1]) == 0) {
             try {
+                const PrivateRegistry registry;
                 return command.run(args);
             } catch (const std::exception& e) {
                 std::fprintf(stderr, "%s\n", e.what());
@@ -63,3 +62,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "ombtool: unknown subcommand '%s' (see 'ombtool help')\n", argv[1]);
     return kUsage;
 }
+
+// Standard output is written through its buffer: only closing it tells
+// whether everything reached its file (a full device among the reasons it
+// may not). Output that was lost fails a subcommand that had succeeded.
+static int CloseStandardOutput(int code) {
+    const bool failedBefore = std::ferror(stdout) != 0;
+    if (std::fclose(stdout) == 0 && !failedBefore)
+        return code;
+    std::fprintf(stderr, "ombtool: standard output could not be written\n");
+    return code == kOk ? kReportedError : code;
+}
+
+}  // namespace ombtool
+
+int main(int argc, char** argv) { return ombtool::CloseStandardOutput(ombtool::RunSubcommand(argc, argv)); }

@@ -51,6 +51,8 @@ int Build(const std::string& source, const std::string& output) {
     const std::string folder = std::filesystem::path(source).parent_path().string();
     const Chunksmith smith(source, output, folder.empty() ? "." : folder);
     std::fwrite(smith.logText.data(), 1, smith.logText.size(), stdout);
+    if (!smith.appendError.empty())
+        std::fprintf(stderr, "%s\n", smith.appendError.c_str());
     return smith.success ? kOk : kReportedError;
 }
 

@@ -1,13 +1,14 @@
 // ombtool request: sends a request text to the running engine of a game and
-// prints its reply; the exit status is the reply's result code.
+// prints its reply; the exit status is the reply's result code. A request
+// the engine would ignore is refused before it is sent.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
-#include <iterator>
 #include <sstream>
 
 #include "platform/RequestClient.h"
+#include "tools/ombtool/InputFile.h"
+#include "tools/ombtool/ServedRequest.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -40,18 +41,25 @@ int Request(const std::vector<std::string>& args) {
         return UsageError(kRequest);
     const std::string& game = args[i];
 
+    const std::string file = args.size() - i == 2 ? args[i + 1] : std::string();
     std::string request;
-    if (args.size() - i == 2) {
-        std::ifstream file(args[i + 1], std::ios::binary);
-        if (!file) {
-            std::fprintf(stderr, "ombtool request: cannot read %s\n", args[i + 1].c_str());
+    if (!file.empty()) {
+        try {
+            request = ReadInputFile(file, FileKind::Request);
+        } catch (const InputFileError& error) {
+            std::fprintf(stderr, "ombtool request: %s\n", error.what());
             return kReportedError;
         }
-        request.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
     } else {
         std::ostringstream text;
         text << std::cin.rdbuf();
         request = text.str();
+    }
+    // The engine would do nothing with it: refused like any other input
+    // that is not what the subcommand reads, before the engine is asked.
+    if (!IsServedRequest(request)) {
+        std::fprintf(stderr, "ombtool request: %s\n", NotServedReason(file).c_str());
+        return kReportedError;
     }
 
     using Status = platform::RequestOutcome::Status;

@@ -18,6 +18,7 @@
 #include "common/DataDirectory.h"
 #include "skiv/RequestManager.h"
 #include "tools/ombtool/InputFile.h"
+#include "tools/ombtool/ServedRequest.h"
 #include "tools/ombtool/Subcommand.h"
 
 namespace ombtool {
@@ -37,14 +38,6 @@ std::string ReadRequest(const std::string& file) {
     std::ostringstream text;
     text << std::cin.rdbuf();
     return text.str();
-}
-
-// The first words that the engine serves.
-bool IsServedRequest(const std::string& request) {
-    std::vector<std::string> words;
-    std::string source;
-    RequestManager::SplitRequest(request.substr(0, request.find('\0')), words, source);
-    return !words.empty() && (words[0] == "execute" || words[0] == "iscr" || words[0] == "scrp");
 }
 
 // One request as the engine serves it from its block; writes the reply
@@ -107,10 +100,7 @@ int Run(const std::vector<std::string>& args) {
         }
         code = Serve(request, *runner);
         if (!IsServedRequest(request)) {
-            std::fprintf(stderr,
-                         "ombtool run: %s is not a request file: its first line does not begin with execute, iscr "
-                         "or scrp, so nothing was done\n",
-                         file.empty() ? "standard input" : file.c_str());
+            std::fprintf(stderr, "ombtool run: %s\n", NotServedReason(file).c_str());
             code = kReportedError;
         }
     }
