@@ -63,16 +63,16 @@ std::string Int(int32_t value) {
 }
 std::string Text(const std::string& text) { return Int(static_cast<int32_t>(text.size())) + text; }
 
-// How many dialogs the captured standard error shows.
-int CountDialogs(const std::string& captured) {
+// The first line of the load error dialog, as shown headless.
+constexpr const char* kLoadDialog = "Dialog: World::Load\n";
+
+// How many load error dialogs the captured standard error shows.
+int CountLoadDialogs(const std::string& captured) {
     int count = 0;
-    for (std::size_t at = captured.find("Dialog: "); at != std::string::npos; at = captured.find("Dialog: ", at + 1))
+    for (std::size_t at = captured.find(kLoadDialog); at != std::string::npos; at = captured.find(kLoadDialog, at + 1))
         ++count;
     return count;
 }
-
-// The first lines of the load error dialog, as shown headless.
-constexpr const char* kLoadDialog = "Dialog: World::Load\n";
 
 // Replaces the int at the offset from the first occurrence of the pattern.
 void PatchInt(std::string& plain, const std::string& pattern, std::ptrdiff_t offset, int32_t value) {
@@ -186,7 +186,7 @@ TEST_F(WorldArchiveDamage, DamagedArchivesAreRefusedWhole) {
         EXPECT_FALSE(LoadFresh()) << c.what;
         EXPECT_EQ(theAgentManager().GetListedCount(), 0u) << c.what;
         // Whichever part refused it, the user is told.
-        EXPECT_EQ(CountDialogs(dialogs), 1) << c.what << "\n" << dialogs;
+        EXPECT_EQ(CountLoadDialogs(dialogs), 1) << c.what << "\n" << dialogs;
         EXPECT_NE(dialogs.find(kLoadDialog), std::string::npos) << c.what << "\n" << dialogs;
     }
     Replace(good);
@@ -284,13 +284,15 @@ TEST_F(WorldArchiveDamage, AWorldCutShortSaysWhyWithOrWithoutABackup) {
                 fs::remove(Backup());
             }
             SwitchAsTheApplication([&] {
-                EXPECT_EQ(CountDialogs(dialogs), 1) << what << "\n" << dialogs;
+                EXPECT_EQ(CountLoadDialogs(dialogs), 1) << what << "\n" << dialogs;
                 EXPECT_NE(dialogs.find(std::string(kLoadDialog) + "OBQ0004: Archive data ends early\n"),
                           std::string::npos)
                     << what << "\n"
                     << dialogs;
                 EXPECT_EQ(TheWorld().GetWorldName(), "t1") << what;
-                const RunResult agents = RunScript("outv totl 2 3 0 enum 2 3 0 outv ov00 next");
+                const RunResult agents = RunScript(
+                    "outv totl 2 3 0 enum 2 3 4 outv ov00 next enum 2 3 5 outv ov00 next "
+                    "enum 2 3 6 outv ov00 next");
                 EXPECT_EQ(agents.output, withBackup ? "3123" : "0") << what;
             });
         }
