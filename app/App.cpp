@@ -147,7 +147,7 @@ bool App::GetDirectories() {
 
 const char* App::GetDirectory(int index) const { return theDirectoryTable().GetDirectory(index).c_str(); }
 
-bool App::TakeSingleInstanceMutex() { return m_instanceLock.Take(m_gameName + "_unique"); }
+bool App::TakeSingleInstanceMutex() { return m_instanceLock.Take(platform::InstanceLock::NameForGame(m_gameName)); }
 
 bool App::CheckDriveSpace(const std::string& path, bool isSystem) {
     if (path.size() < 1)

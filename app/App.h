@@ -133,6 +133,7 @@ public:
     const SYSTEMTIME& GetBirthDate() const { return m_birthDate; }
     const SYSTEMTIME& GetEffectiveQuitTime() const { return m_effectiveQuitTime; }
     bool HoldsSingleInstanceLock() const { return m_instanceLock.IsHeld(); }
+    const platform::InstanceLock& GetSingleInstanceLock() const { return m_instanceLock; }
 
     // The ticker and the debugger of the main loop.
     bool SetTickerRunning(bool run) override;

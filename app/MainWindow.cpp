@@ -313,6 +313,9 @@ bool Window::DoStartUp(HWND window) {
         return true;
 
     const std::string gameName = theApp().GetGameName();
+    // App::Init took the game's single-instance lock: what a killed engine
+    // of the game left behind is cleared before the new objects are made.
+    SharedMemoryInterface::RemoveLeftovers(gameName, theApp().GetSingleInstanceLock());
     if (!theSharedMemoryInterface().Create(gameName.c_str(), RequestManager::kEngineDataSize)) {
         ErrorMessageHandler::Show("window_error", windowErrorSharedMemory, "Window::DoStartUp");
         return false;

@@ -38,22 +38,27 @@ bool SharedMemoryInterface::Fail(const std::string& text) {
     return false;
 }
 
-bool SharedMemoryInterface::RemoveLeftovers(const std::string& gameName) {
+bool SharedMemoryInterface::RemoveLeftovers(const std::string& gameName, const platform::InstanceLock& gameLock) {
+    if (!gameLock.Holds(platform::InstanceLock::NameForGame(gameName)))
+        return false;
     std::string names[4];
     if (!FormNames(gameName, names))
         return false;
     platform::SharedMemory old;
     if (old.Open(names[kMemory], false) != platform::NamedObjectResult::Ok)
         return false;
-    const char* block = static_cast<const char*>(old.Address());
-    if (old.Size() < sizeof(SharedBlockHeader) || std::memcmp(block, platform::kBlockSignature, 4) != 0 ||
-        !platform::ProcessHasEnded(platform::ReadBlockWord(block, platform::kProcessIdOffset)))
+    // Objects without an engine's block are someone else's (a client that
+    // made them first): start-up reports them rather than removing them.
+    if (old.Size() < sizeof(SharedBlockHeader) || std::memcmp(old.Address(), platform::kBlockSignature, 4) != 0)
         return false;
+    const int oldProcess = platform::ReadBlockWord(old.Address(), platform::kProcessIdOffset);
     old.Close();
     platform::NamedMutex::Unlink(names[kMutex]);
     platform::NamedSemaphore::Unlink(names[kRequest]);
     platform::NamedSemaphore::Unlink(names[kResult]);
     platform::SharedMemory::Unlink(names[kMemory]);
+    theFlightRecorder().Log(FlightRecorder::SystemTrace,
+                            "SharedMemoryInterface: removed the objects left by process %d\n", oldProcess);
     return true;
 }
 
@@ -65,7 +70,6 @@ bool SharedMemoryInterface::Create(const char* gameName, int dataSize) {
         return Fail("The game name \"" + game + "\" is empty, holds '/' or is too long to name shared memory.");
     if (dataSize <= 0)
         return Fail("The shared memory's data size must be above 0.");
-    RemoveLeftovers(game);
 
     using platform::NamedObjectResult;
     // The mutex is held until the block is ready, so no client uses a block
@@ -109,15 +113,16 @@ void SharedMemoryInterface::Close() {
     m_resultEvent.Close();
     m_mutex.Close();
     // Named objects outlive the processes that use them: the ones made here
-    // go with the interface.
-    if (m_made[kMemory])
-        platform::SharedMemory::Unlink(m_names[kMemory]);
+    // go with the interface. The block goes last, so a process killed on
+    // the way leaves a block that marks the rest as leftovers.
+    if (m_made[kMutex])
+        platform::NamedMutex::Unlink(m_names[kMutex]);
     if (m_made[kRequest])
         platform::NamedSemaphore::Unlink(m_names[kRequest]);
     if (m_made[kResult])
         platform::NamedSemaphore::Unlink(m_names[kResult]);
-    if (m_made[kMutex])
-        platform::NamedMutex::Unlink(m_names[kMutex]);
+    if (m_made[kMemory])
+        platform::SharedMemory::Unlink(m_names[kMemory]);
     for (bool& made : m_made)
         made = false;
     m_dataSize = 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/InstanceLock.h"
 #include "platform/NamedMutex.h"
 #include "platform/NamedSemaphore.h"
 #include "platform/SharedMemory.h"
@@ -29,8 +30,6 @@ public:
     SharedMemoryInterface& operator=(const SharedMemoryInterface&) = delete;
 
     // Makes the four objects, each new, owner-only, and the block's header.
-    // Objects left by an engine of this game whose process has ended are
-    // removed first (the caller holds the game's single-instance lock).
     // False, with nothing left open, when any of them exists or cannot be
     // made, or when the game name cannot form their names.
     bool Create(const char* gameName, int dataSize);
@@ -49,9 +48,13 @@ public:
     // Why the last Create failed.
     const std::string& GetErrorText() const { return m_errorText; }
 
-    // Removes the objects of the game when its block names a process that
-    // has ended; true when they were removed.
-    static bool RemoveLeftovers(const std::string& gameName);
+    // Removes the objects an engine of the game left behind: the four names,
+    // when an engine's block is there. Only the holder of the game's
+    // single-instance lock may: no other engine of the game runs, so the
+    // block is a dead engine's whatever process now has the id it names
+    // (ids are reused). Without that lock nothing is touched, as the
+    // objects may be a live engine's. True when they were removed.
+    static bool RemoveLeftovers(const std::string& gameName, const platform::InstanceLock& gameLock);
 
 private:
     bool Fail(const std::string& text);

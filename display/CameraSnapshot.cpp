@@ -1,11 +1,9 @@
 // A camera's own surface written as a sprite file of one image.
-#include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
 
 #include "display/Camera.h"
 #include "display/DisplayEngine.h"
+#include "platform/DurableFiles.h"
 #include "platform/Surface.h"
 
 namespace {
@@ -23,30 +21,6 @@ void Put16(std::string& out, std::uint16_t value) {
 void Put32(std::string& out, std::uint32_t value) {
     Put16(out, static_cast<std::uint16_t>(value & 0xffff));
     Put16(out, static_cast<std::uint16_t>(value >> 16));
-}
-
-// Writes bytes at path by way of a temporary file renamed over it, so that
-// a failed write leaves no half file behind.
-bool WriteReplacing(const std::string& path, const std::string& bytes) {
-    const std::string temporary = path + ".part";
-    {
-        std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-        if (!file)
-            return false;
-        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        file.close();
-        if (!file) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return false;
-        }
-    }
-    std::error_code error;
-    std::filesystem::rename(temporary, path, error);
-    if (!error)
-        return true;
-    std::filesystem::remove(temporary, error);
-    return false;
 }
 
 }  // namespace
@@ -74,5 +48,6 @@ bool Camera::SaveSnapshot(const std::string& path) {
             Put16(bytes, row[x]);
     }
     m_surface->Unlock();
-    return WriteReplacing(path, bytes);
+    // A failed write leaves no half file behind.
+    return platform::WriteFileReplacing(path, bytes);
 }

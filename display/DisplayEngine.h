@@ -165,10 +165,11 @@ public:
     bool CheckPixelFormat();
     // Converts every sprite file of the directory to the display's format.
     void ConvertDirectory(const std::string& directory);
-    // Converts one sprite file to format by way of tempFile, which replaces
-    // it when the conversion succeeded. The file is checked whole first; a
-    // file that cannot be read or is refused stays as it was (false).
-    bool ConvertSpriteFile(const std::string& file, const std::string& tempFile, int format);
+    // Converts one sprite file to format by way of a converted copy beside
+    // it under a unique name, which replaces it when the conversion
+    // succeeded. The file is checked whole first; a file that cannot be read
+    // or is refused stays as it was (false). No copy is left behind.
+    bool ConvertSpriteFile(const std::string& file, int format);
     // "Conversion Data": the file being converted, or "".
     bool SetConversionData(const std::string& value);
 

@@ -3,7 +3,6 @@
 #include "display/DisplayEngine.h"
 
 #include <algorithm>
-#include <filesystem>
 #include <limits>
 #include <vector>
 
@@ -19,28 +18,35 @@
 #include "display/SharedGallery.h"
 #include "display/SpriteFileFormat.h"
 #include "platform/DisplayFormat.h"
+#include "platform/DurableFiles.h"
 
 namespace {
 
 constexpr const char* kDisplayTypeValue = "Display Type";
 constexpr const char* kConversionDataValue = "Conversion Data";
 
-// The temporary name for a directory entry, "" when the entry is skipped:
-// only the spellings .S16/.s16, .C16/.c16 and .BLK/.blk/.Blk are converted.
-std::string TemporaryNameInDirectory(const std::string& directory, const std::string& name) {
-    if (name == "." || name == ".." || name == "tmp.blk" || name == "tmp.s16" || name == "tmp.c16")
-        return "";
+// Whether a directory entry is converted: only the spellings .S16/.s16,
+// .C16/.c16 and .BLK/.blk/.Blk are. The names "tmp.s16", "tmp.c16" and
+// "tmp.blk" are never converted, as older versions left such files behind.
+bool IsConvertedInDirectory(const std::string& name) {
+    if (name == "tmp.blk" || name == "tmp.s16" || name == "tmp.c16")
+        return false;
     const std::size_t dot = name.rfind('.');
     if (dot == std::string::npos)
-        return "";
+        return false;
     const std::string extension = name.substr(dot);
-    if (extension == ".S16" || extension == ".s16")
-        return directory + "tmp.s16";
-    if (extension == ".C16" || extension == ".c16")
-        return directory + "tmp.c16";
-    if (extension == ".BLK" || extension == ".blk" || extension == ".Blk")
-        return directory + "tmp.blk";
-    return "";
+    return extension == ".S16" || extension == ".s16" || extension == ".C16" || extension == ".c16" ||
+           extension == ".BLK" || extension == ".blk" || extension == ".Blk";
+}
+
+// The ending of the copy a file is converted through, which tells the
+// gallery's reader the file's kind as the file's own name does.
+std::string ConversionSuffix(SpriteFileKind kind) {
+    switch (kind) {
+    case SpriteFileKind::RunLength: return ".tmp.c16";
+    case SpriteFileKind::Tiles: return ".tmp.blk";
+    default: return ".tmp.s16";
+    }
 }
 
 // The file's first limit bytes (all of a shorter file), or false when it
@@ -106,13 +112,12 @@ void DisplayEngine::ConvertDirectory(const std::string& directory) {
         progress.Step();
         if (entry.isDirectory)
             continue;
-        const std::string temporary = TemporaryNameInDirectory(directory, entry.name);
-        if (!temporary.empty())
-            ConvertSpriteFile(directory + entry.name, temporary, format);
+        if (IsConvertedInDirectory(entry.name))
+            ConvertSpriteFile(directory + entry.name, format);
     }
 }
 
-bool DisplayEngine::ConvertSpriteFile(const std::string& file, const std::string& tempFile, int format) {
+bool DisplayEngine::ConvertSpriteFile(const std::string& file, int format) {
     // Only the flags are read of a file already in the format: every gallery
     // opened through the cache comes by here.
     std::vector<std::uint8_t> bytes;
@@ -122,34 +127,25 @@ bool DisplayEngine::ConvertSpriteFile(const std::string& file, const std::string
     if (PixelFormatOfFlags(flags) == format || (format != kPixelFormat555 && format != kPixelFormat565))
         return true;
     // Nothing is written for a file the readers would refuse.
-    if (!ReadFileStart(file, bytes, kWholeFile) ||
-        !CheckSpriteFile(SpriteFileKindOf(file), bytes.data(), bytes.size()).IsUsable())
+    const SpriteFileKind kind = SpriteFileKindOf(file);
+    if (!ReadFileStart(file, bytes, kWholeFile) || !CheckSpriteFile(kind, bytes.data(), bytes.size()).IsUsable())
         return false;
 
-    std::error_code error;
-    std::filesystem::copy_file(file, tempFile, std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        std::filesystem::remove(tempFile, error);
+    // The copy is converted in place under a name of its own and then
+    // replaces the file, so a gallery that still maps the old file keeps
+    // what it mapped; on any failure the file stays and the copy goes.
+    platform::ReplacementFile copy = platform::ReplacementFile::Beside(file, ConversionSuffix(kind));
+    if (!copy.IsMade() || !copy.Write(bytes.data(), bytes.size()) || !copy.Close())
         return false;
-    }
     SetConversionData(file);
     bool converted = false;
     try {
-        converted = theSharedGallery().ConvertGallery(FilePath(tempFile, -1), format);
+        converted = theSharedGallery().ConvertGallery(FilePath(copy.GetPath(), -1), format);
     } catch (const BasicException&) {
         converted = false;
     }
-    // The converted copy replaces the file by rename, so a gallery that still
-    // maps the old file keeps what it mapped; on failure the file stays.
-    if (!converted) {
-        std::filesystem::remove(tempFile, error);
+    if (!converted || !copy.Replace())
         return false;
-    }
-    std::filesystem::rename(tempFile, file, error);
-    if (error) {
-        std::filesystem::remove(tempFile, error);
-        return false;
-    }
     SetConversionData("");
     return true;
 }

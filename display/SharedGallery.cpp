@@ -24,16 +24,6 @@ namespace {
 constexpr int kSmallestSpriteSide = 3;
 constexpr const char* kCreatureGallerySuffix = ".creaturegallery";
 
-std::string TemporaryNameFor(const std::string& full, SpriteFileKind kind) {
-    switch (kind) {
-    case SpriteFileKind::Plain: return full + ".tmp.s16";
-    case SpriteFileKind::Tiles: return full + ".tmp.blk";
-    case SpriteFileKind::RunLength: return full + ".tmp.c16";
-    case SpriteFileKind::Unknown: break;
-    }
-    return "";
-}
-
 int DisplayFormat() {
     int format = kPixelFormat565;
     theDisplayEngine().GetPixelFormat(format);
@@ -143,10 +133,7 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
         const SpriteFileKind kind = SpriteFileKindOf(full);
         if (kind == SpriteFileKind::Unknown)
             return nullptr;
-        const std::string temporary = TemporaryNameFor(full, kind);
-        theDisplayEngine().ConvertSpriteFile(full, temporary, DisplayFormat());
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
+        theDisplayEngine().ConvertSpriteFile(full, DisplayFormat());
         Gallery* gallery = nullptr;
         switch (kind) {
         case SpriteFileKind::Plain: gallery = new NormalGallery(path); break;

@@ -1,13 +1,93 @@
 #include "platform/DurableFiles.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <utility>
+
+#include "platform/RandomBytes.h"
 
 namespace platform {
 
 namespace {
+
+// Tries at unique names before giving up: a clash is already unlikely once.
+constexpr int kNameAttempts = 100;
+constexpr std::size_t kMarkLength = 8;
+constexpr char kMarkLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr std::size_t kMarkLetterCount = sizeof(kMarkLetters) - 1;
+// Of the target's name only this much goes into a unique name, which keeps
+// the name within the file system's limit.
+constexpr std::size_t kLongestKeptName = 100;
+// Before the umask, as any new file.
+constexpr mode_t kNewFileMode = 0666;
+constexpr mode_t kPermissionBits = 0777;
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Letters that no other name made by this or another process is likely to
+// share; a counter stands in when the kernel gives no random bytes.
+std::string UniqueMark() {
+    unsigned char bytes[kMarkLength];
+    if (!GetRandomBytes(bytes, sizeof bytes)) {
+        static std::atomic<unsigned long> counter{0};
+        unsigned long value = counter++ ^ (static_cast<unsigned long>(::getpid()) << 20);
+        for (unsigned char& byte : bytes) {
+            byte = static_cast<unsigned char>(value);
+            value = value / kMarkLetterCount + 7;
+        }
+    }
+    std::string mark;
+    for (unsigned char byte : bytes)
+        mark += kMarkLetters[byte % kMarkLetterCount];
+    return mark;
+}
+
+std::string UniqueNameBeside(const std::string& target, const std::string& suffix) {
+    return FolderOf(target) + "." + NameOf(target).substr(0, kLongestKeptName) + "." + UniqueMark() + suffix;
+}
+
+// A new file at path, or -1 when anything (a link included) is there.
+int CreateExclusively(const std::string& path) {
+    for (;;) {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        if (fd >= 0 || errno != EINTR)
+            return fd;
+    }
+}
+
+// Whether the target may be renamed over: missing, a regular file or a
+// link. A folder, a device or a pipe is never replaced by a file. The
+// status of a regular file is left in status.
+bool MayReplace(const std::string& target, struct stat& status, bool& regular) {
+    regular = false;
+    if (::lstat(target.c_str(), &status) != 0)
+        return errno == ENOENT;
+    regular = S_ISREG(status.st_mode);
+    return regular || S_ISLNK(status.st_mode);
+}
+
+// Takes a link or an old file away from a fixed temporary name, without
+// following it; false when something else is there or it cannot go.
+bool ClearFixedName(const std::string& path) {
+    struct stat status;
+    if (::lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+        return false;
+    return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+}
 
 bool WriteAll(int fd, const char* data, std::size_t count) {
     while (count > 0) {
@@ -23,16 +103,141 @@ bool WriteAll(int fd, const char* data, std::size_t count) {
     return true;
 }
 
+std::string FolderToSync(const std::string& path) {
+    const std::string folder = FolderOf(path);
+    return folder.empty() ? std::string(".") : folder;
+}
+
 }  // namespace
 
-bool WriteFileDurably(const std::string& path, const std::string& bytes) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+ReplacementFile ReplacementFile::Beside(const std::string& target, const std::string& suffix) {
+    ReplacementFile file(target);
+    for (int attempt = 0; attempt < kNameAttempts && !file.m_made; ++attempt) {
+        file.Open(UniqueNameBeside(target, suffix));
+        if (!file.m_made && errno != EEXIST)
+            break;
+    }
+    return file;
+}
+
+ReplacementFile ReplacementFile::Named(const std::string& target, const std::string& temporaryPath) {
+    ReplacementFile file(target);
+    if (ClearFixedName(temporaryPath))
+        file.Open(temporaryPath);
+    return file;
+}
+
+void ReplacementFile::Open(const std::string& path) {
+    struct stat status;
+    bool regular = false;
+    if (!MayReplace(m_target, status, regular)) {
+        errno = EISDIR;
+        return;
+    }
+    const int fd = CreateExclusively(path);
     if (fd < 0)
+        return;
+    // The new file keeps the permissions the target was given.
+    if (regular)
+        ::fchmod(fd, status.st_mode & kPermissionBits);
+    m_descriptor = fd;
+    m_path = path;
+    m_made = true;
+}
+
+ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
+    : m_target(std::move(other.m_target)),
+      m_path(std::move(other.m_path)),
+      m_descriptor(std::exchange(other.m_descriptor, -1)),
+      m_made(std::exchange(other.m_made, false)),
+      m_failed(other.m_failed) {}
+
+ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
+    if (this != &other) {
+        Discard();
+        m_target = std::move(other.m_target);
+        m_path = std::move(other.m_path);
+        m_descriptor = std::exchange(other.m_descriptor, -1);
+        m_made = std::exchange(other.m_made, false);
+        m_failed = other.m_failed;
+    }
+    return *this;
+}
+
+ReplacementFile::~ReplacementFile() { Discard(); }
+
+bool ReplacementFile::Write(const void* bytes, std::size_t count) {
+    if (m_descriptor < 0 || m_failed)
         return false;
-    bool ok = WriteAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
-    if (::close(fd) != 0)
-        ok = false;
-    return ok;
+    if (!WriteAll(m_descriptor, static_cast<const char*>(bytes), count))
+        m_failed = true;
+    return !m_failed;
+}
+
+bool ReplacementFile::Close() {
+    if (m_descriptor >= 0) {
+        if (::fsync(m_descriptor) != 0)
+            m_failed = true;
+        if (::close(m_descriptor) != 0)
+            m_failed = true;
+        m_descriptor = -1;
+    }
+    return m_made && !m_failed;
+}
+
+bool ReplacementFile::Replace() {
+    struct stat status;
+    bool regular = false;
+    if (!Close() || !MayReplace(m_target, status, regular) || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+        Discard();
+        return false;
+    }
+    m_made = false;
+    SyncDirectory(FolderToSync(m_target));
+    return true;
+}
+
+void ReplacementFile::Discard() {
+    if (m_descriptor >= 0) {
+        ::close(m_descriptor);
+        m_descriptor = -1;
+    }
+    if (m_made)
+        ::unlink(m_path.c_str());
+    m_made = false;
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
+    ReplacementFile file = ReplacementFile::Beside(path);
+    return file.IsMade() && file.Write(bytes) && file.Replace();
+}
+
+bool WriteFileReplacing(const std::string& path, const std::string& bytes, const std::string& temporaryPath) {
+    ReplacementFile file = ReplacementFile::Named(path, temporaryPath);
+    return file.IsMade() && file.Write(bytes) && file.Replace();
+}
+
+bool LinkFileReplacing(const std::string& existing, const std::string& path) {
+    struct stat status;
+    bool regular = false;
+    if (!MayReplace(path, status, regular))
+        return false;
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        const std::string link = UniqueNameBeside(path, ".tmp");
+        if (::link(existing.c_str(), link.c_str()) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return false;
+        }
+        const bool renamed = MayReplace(path, status, regular) && ::rename(link.c_str(), path.c_str()) == 0;
+        // A rename between two names of one file leaves both: the unique
+        // one is this call's own, so it goes either way.
+        ::unlink(link.c_str());
+        if (renamed)
+            SyncDirectory(FolderToSync(path));
+        return renamed;
+    }
+    return false;
 }
 
 bool SyncDirectory(const std::string& path) {

@@ -33,7 +33,7 @@ std::string InstanceLock::PathFor(const std::string& name) {
 
 bool InstanceLock::Take(const std::string& name) {
     if (m_fd >= 0)
-        return true;
+        return m_name == name;
     const std::string path = PathFor(name);
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0)
@@ -43,6 +43,7 @@ bool InstanceLock::Take(const std::string& name) {
         return false;
     }
     m_fd = fd;
+    m_name = name;
     return true;
 }
 
@@ -52,6 +53,7 @@ void InstanceLock::Release() {
     ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
+    m_name.clear();
 }
 
 }  // namespace platform

@@ -15,17 +15,23 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock of that name without waiting; false when another
-    // process (or another lock object) holds it or the file cannot be opened.
+    // process (or another lock object) holds it, the file cannot be opened,
+    // or this object already holds a lock of another name.
     bool Take(const std::string& name);
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
+    // True while this object holds the lock of exactly that name.
+    bool Holds(const std::string& name) const { return IsHeld() && m_name == name; }
 
+    // The name of the lock that keeps a game to one engine: "GAME_unique".
+    static std::string NameForGame(const std::string& gameName) { return gameName + "_unique"; }
     // The lock file's path for a name ("/" in the name becomes "_", so the
     // file always lies in the lock directory).
     static std::string PathFor(const std::string& name);
 
 private:
     int m_fd = -1;
+    std::string m_name;  // of the lock held
 };
 
 }  // namespace platform

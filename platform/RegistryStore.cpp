@@ -1,5 +1,6 @@
 #include "platform/RegistryStore.h"
 
+#include "platform/DurableFiles.h"
 #include "platform/FileLock.h"
 #include "platform/PathStatus.h"
 
@@ -230,20 +231,6 @@ std::optional<Line> ReadValue(const std::string& path, const std::string& keyPat
     return *line;
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    std::size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 bool MakeDirectories(const std::string& dir) {
     if (dir.empty())
         return true;
@@ -426,20 +413,7 @@ bool RegistryStore::Write(const std::string& keyPath, const std::string& name, c
         content += '\n';
     }
 
-    std::string temp = m_path + ".XXXXXX";
-    int fd = ::mkstemp(temp.data());
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (::stat(m_path.c_str(), &st) == 0)
-        ::fchmod(fd, st.st_mode & 07777);
-    bool ok = WriteAll(fd, content) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    if (!ok || ::rename(temp.c_str(), m_path.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        return false;
-    }
-    return true;
+    return WriteFileReplacing(m_path, content);
 }
 
 }  // namespace platform

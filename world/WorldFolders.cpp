@@ -92,11 +92,7 @@ void World::WriteBasementJournal() {
     }
     const std::string journal = basement + kBasementJournal;
     const std::string temporary = journal + kTemporarySuffix;
-    if (!platform::WriteFileDurably(temporary, bytes.str()))
-        return;
-    std::error_code error;
-    fs::rename(temporary, journal, error);
-    if (!error)
+    if (platform::WriteFileReplacing(journal, bytes.str(), temporary))
         m_basementJournalBehind = false;
 }
 

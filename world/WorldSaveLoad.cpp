@@ -27,9 +27,6 @@ namespace {
 
 const char* const kLoadSource = "World::Load";
 const char* const kSaveSource = "World::Save";
-// The backup is made under this name and renamed into place, so that the
-// backup name always holds a complete archive.
-const char* const kBackupInProgressSuffix = ".bak.tmp";
 
 namespace fs = std::filesystem;
 
@@ -38,18 +35,17 @@ bool Exists(const std::string& path) {
     return fs::is_regular_file(path, error);
 }
 
-// A hard link when the file system allows one, else a copy flushed to disk.
-bool MakeCopyForBackup(const std::string& from, const std::string& to) {
-    std::error_code error;
-    fs::remove(to, error);
-    fs::create_hard_link(from, to, error);
-    if (!error)
+// A hard link when the file system allows one, else a copy flushed to disk;
+// either replaces the backup only once complete, so the backup name always
+// holds a whole archive.
+bool MakeBackup(const std::string& from, const std::string& to) {
+    if (platform::LinkFileReplacing(from, to))
         return true;
     std::ifstream in(from, std::ios::binary);
     if (!in)
         return false;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    return !in.bad() && platform::WriteFileDurably(to, bytes);
+    return !in.bad() && platform::WriteFileReplacing(to, bytes);
 }
 
 // Reads the whole archive into this world; false when the world refuses it
@@ -182,24 +178,22 @@ bool World::Save() {
     }
     std::error_code error;
     fs::create_directory(folder, error);
-    if (!platform::WriteFileDurably(temporary, bytes.str())) {
+    // The temporary name is the world's own; whatever stands there is
+    // taken away, never written through.
+    platform::ReplacementFile written = platform::ReplacementFile::Named(file, temporary);
+    if (!written.Write(bytes.str()) || !written.Close()) {
         ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
         return false;
     }
     // The loaded file becomes the backup; the main file stays in place
     // until the new one replaces it.
-    if (m_loadedFromMainFile && Exists(file)) {
-        const std::string pending = file + kBackupInProgressSuffix;
-        if (MakeCopyForBackup(file, pending))
-            fs::rename(pending, backup, error);
-    }
+    if (m_loadedFromMainFile && Exists(file))
+        MakeBackup(file, backup);
     m_loadedFromMainFile = false;
-    fs::rename(temporary, file, error);
-    if (error) {
+    if (!written.Replace()) {
         ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
         return false;
     }
-    platform::SyncDirectory(folder);
     return true;
 }
 

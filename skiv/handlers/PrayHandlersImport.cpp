@@ -4,7 +4,6 @@
 // clone under new monikers. Every name taken from the file that will name a
 // file here is checked, and every chunk the import will need is looked for,
 // before anything is written.
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,7 +34,6 @@ constexpr int kNoCreature = 2;
 constexpr int kNoGenome = 3;
 // Only exactly 1 imports, and only exactly 1 keeps the file in place.
 constexpr int kYes = 1;
-constexpr char kConversionSuffix[] = ".tmp.s16";
 
 // Writes a chunk's bytes as the whole file: one that was longer keeps no
 // tail of its old content. The bytes go over an existing file's in place and
@@ -79,10 +77,7 @@ void WritePhotograph(PrayManager& manager, World& world, const std::string& phot
     DisplayEngine& display = theDisplayEngine();
     int format = 0;
     display.GetPixelFormat(format);
-    const std::string temporary = path + kConversionSuffix;
-    display.ConvertSpriteFile(path, temporary, format);
-    std::error_code error;
-    std::filesystem::remove(temporary, error);
+    display.ConvertSpriteFile(path, format);
     world.MarkFileForBasement(FilePath(name, IMAGES_DIR, false, true));
 }
 

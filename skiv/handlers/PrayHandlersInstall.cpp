@@ -55,17 +55,17 @@ bool StaysInDirectory(const std::string& name) {
     }
 }
 
-// The temporary name a sprite file is converted through, or "" for a file
-// that is not a sprite file.
-std::string SpriteConversionName(const std::string& path) {
+// Whether the file's name ends like a sprite file's, which is brought to
+// the display's format once written.
+bool IsSpriteFileName(const std::string& path) {
     if (path.size() < 3)
-        return std::string();
+        return false;
     const std::string_view ending = std::string_view(path).substr(path.size() - 3);
     for (const char* kind : {"s16", "c16", "blk"}) {
         if (EqualNoCaseAscii(ending, kind))
-            return path + ".tmp." + kind;
+            return true;
     }
-    return std::string();
+    return false;
 }
 
 bool IsSpriteDirectory(int directory) {
@@ -86,15 +86,12 @@ bool WriteChunkFile(const std::string& path, const PrayChunkPtr& chunk) {
 }
 
 void BringSpriteToDisplayFormat(const std::string& path) {
-    const std::string temporary = SpriteConversionName(path);
-    if (temporary.empty())
+    if (!IsSpriteFileName(path))
         return;
     DisplayEngine& display = theDisplayEngine();
     int format = 0;
     display.GetPixelFormat(format);
-    display.ConvertSpriteFile(path, temporary, format);
-    std::error_code error;
-    std::filesystem::remove(temporary, error);
+    display.ConvertSpriteFile(path, format);
 }
 
 std::string Numbered(const char* prefix, std::int64_t number) { return prefix + std::to_string(number); }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -18,7 +19,10 @@
 #include <vector>
 
 #include "common/Catalogue.h"
+#include "platform/NamedMutex.h"
+#include "platform/NamedSemaphore.h"
 #include "platform/RequestClient.h"
+#include "platform/SharedMemory.h"
 #include "platform/SharedMemoryNames.h"
 #include "support/EngineGame.h"
 
@@ -40,6 +44,52 @@ std::string DemoText(const char* tag, int index) {
 }
 
 std::string UniqueGame(const char* what) { return std::string("OmbRequest") + what + std::to_string(getpid()); }
+
+// A process of the test's own that lives until it is let go: it stands for
+// whatever unrelated process the system has given a killed engine's id to.
+class LiveProcess {
+public:
+    LiveProcess() {
+        int fds[2];
+        // Close-on-exec: an engine started meanwhile must not keep it alive.
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return;
+        pid = fork();
+        if (pid == 0) {
+            close(fds[1]);
+            char c;
+            while (read(fds[0], &c, 1) < 0 && errno == EINTR) {
+            }
+            _exit(0);
+        }
+        close(fds[0]);
+        m_release = fds[1];
+    }
+    ~LiveProcess() {
+        if (m_release >= 0)
+            close(m_release);  // its read ends
+        if (pid > 0)
+            waitpid(pid, nullptr, 0);
+    }
+    LiveProcess(const LiveProcess&) = delete;
+    LiveProcess& operator=(const LiveProcess&) = delete;
+
+    pid_t pid = -1;
+
+private:
+    int m_release = -1;
+};
+
+// Removes whatever of the game's objects a failed test leaves.
+struct ObjectsRemoved {
+    ~ObjectsRemoved() {
+        platform::SharedMemory::Unlink("/" + game + "_mem");
+        platform::NamedMutex::Unlink("/" + game + "_mutex");
+        platform::NamedSemaphore::Unlink("/" + game + "_request");
+        platform::NamedSemaphore::Unlink("/" + game + "_result");
+    }
+    std::string game;
+};
 
 }  // namespace
 
@@ -171,4 +221,35 @@ TEST(RequestEngineRestart, AKilledEngineIsReplacedAndAStoppedOneLeavesNothing) {
     EXPECT_EQ(DemoGame::Stop(second), 1);
     EXPECT_EQ(demo.ObjectsLeft(), 0);
     EXPECT_EQ(RunRequestTool(demo, "execute\n").exitCode, 2);
+}
+
+// The system may give a killed engine's process id to any other process. The
+// next engine holds the game's single-instance lock, so the block it finds is
+// a leftover all the same: it is replaced, and requests get answers.
+TEST(RequestEngineRestart, AKilledEnginesBlockNamingAnotherLiveProcessIsReplaced) {
+    DemoGame demo(UniqueGame("Reused"));
+    ObjectsRemoved cleanUp{demo.game};
+    pid_t first = demo.Start();
+    ASSERT_NE(first, 0) << demo.EngineOutput();
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+
+    LiveProcess other;
+    ASSERT_GT(other.pid, 0);
+    {
+        platform::SharedMemory block;
+        ASSERT_EQ(block.Open("/" + demo.game + "_mem", true), platform::NamedObjectResult::Ok);
+        platform::WriteBlockWord(block.Address(), platform::kProcessIdOffset, other.pid);
+    }
+    ASSERT_EQ(demo.BlockProcessId(), other.pid);
+    ASSERT_FALSE(platform::ProcessHasEnded(other.pid));
+
+    pid_t second = demo.Start();
+    ASSERT_NE(second, 0) << demo.EngineOutput();
+    ToolResult result = RunRequestTool(demo, "execute\noutv 7", "--timeout 20");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "7");
+    EXPECT_EQ(DemoGame::Stop(second), 1);
+    EXPECT_EQ(demo.ObjectsLeft(), 0);
+    EXPECT_FALSE(platform::ProcessHasEnded(other.pid));  // left alone
 }

@@ -1,5 +1,5 @@
 // The engine's side of the request interface: the named objects and their
-// block, leftovers of ended engines, and the listener thread.
+// block, leftovers of killed engines, and the listener thread.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,10 +7,12 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 #include "app/RequestThread.h"
 #include "app/SharedMemoryInterface.h"
+#include "platform/InstanceLock.h"
 #include "platform/MessageQueue.h"
 #include "platform/NamedMutex.h"
 #include "platform/NamedSemaphore.h"
@@ -39,6 +41,19 @@ int CountObjects(const std::string& game) {
         n += fs::exists(file);
     return n;
 }
+
+// The games' objects and single-instance lock files go with the test, also
+// when it fails half-way.
+struct GamesRemoved {
+    ~GamesRemoved() {
+        for (const std::string& game : games) {
+            for (const auto& file : ObjectFiles(game))
+                fs::remove(file);
+            fs::remove(platform::InstanceLock::PathFor(platform::InstanceLock::NameForGame(game)));
+        }
+    }
+    std::vector<std::string> games;
+};
 
 }  // namespace
 
@@ -138,26 +153,62 @@ TEST(SharedMemoryInterface, AnyExistingObjectFailsCreateAndIsLeftAlone) {
     }
 }
 
-TEST(SharedMemoryInterface, LeftoversOfAnEndedEngineAreRemoved) {
+// A killed engine's objects stay until the next engine of the game, which
+// holds the game's single-instance lock, removes them. The id in the block
+// says nothing: the system may have given it to any process since.
+TEST(SharedMemoryInterface, OnlyTheGameLockHolderRemovesLeftoversWhateverProcessTheyName) {
     const std::string game = UniqueGame();
-    {
+    const std::string otherGame = UniqueGame();
+    GamesRemoved cleanUp{{game, otherGame}};
+    platform::InstanceLock noLock, otherLock, gameLock;
+    ASSERT_TRUE(otherLock.Take(platform::InstanceLock::NameForGame(otherGame)));
+    ASSERT_TRUE(gameLock.Take(platform::InstanceLock::NameForGame(game)));
+
+    struct Case {
+        const char* what;
+        int processId;
+    } cases[] = {
+        {"a live unrelated process", getppid()},
+        {"the process that clears them", getpid()},
+        {"an ended process", EndedProcessId()},
+    };
+    for (const auto& c : cases) {
         SharedMemoryInterface crashed;
         ASSERT_TRUE(crashed.Create(game.c_str(), 64));
-        // Keep the names as a killed engine would: forget them unremoved.
-        crashed.GetBlock()->processId = getppid();  // alive: not a leftover
+        crashed.GetBlock()->processId = c.processId;
+        // Without the game's lock they may be a live engine's.
+        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, noLock)) << c.what;
+        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, otherLock)) << c.what;
         SharedMemoryInterface next;
-        EXPECT_FALSE(next.Create(game.c_str(), 64));
-        EXPECT_EQ(CountObjects(game), 4);
+        EXPECT_FALSE(next.Create(game.c_str(), 64)) << c.what;
+        EXPECT_EQ(CountObjects(game), 4) << c.what;
 
-        crashed.GetBlock()->processId = EndedProcessId();
+        EXPECT_TRUE(SharedMemoryInterface::RemoveLeftovers(game, gameLock)) << c.what;
+        EXPECT_EQ(CountObjects(game), 0) << c.what;
+        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, gameLock)) << c.what;  // nothing left
         SharedMemoryInterface replacement;
-        EXPECT_TRUE(replacement.Create(game.c_str(), 64)) << replacement.GetErrorText();
-        EXPECT_EQ(replacement.GetBlock()->processId, getpid());
-        // "crashed" now holds mappings of removed objects; its Close removes
-        // the names again, which are the replacement's. Close that first.
+        ASSERT_TRUE(replacement.Create(game.c_str(), 64)) << c.what << ": " << replacement.GetErrorText();
+        EXPECT_EQ(replacement.GetBlock()->processId, getpid()) << c.what;
+        // "crashed" still maps the removed objects and would remove the
+        // replacement's names as it closes: the replacement goes first.
         replacement.Close();
     }
     EXPECT_EQ(CountObjects(game), 0);
+
+    // Objects without an engine's block are not an engine's leftovers, even
+    // for the lock holder: start-up reports them.
+    {
+        platform::SharedMemory memory;
+        ASSERT_EQ(memory.Create("/" + game + "_mem", 64), platform::NamedObjectResult::Ok);
+        platform::NamedMutex mutex;
+        ASSERT_EQ(mutex.Create("/" + game + "_mutex", false), platform::NamedObjectResult::Ok);
+        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, gameLock));
+        EXPECT_EQ(CountObjects(game), 2);
+        platform::SharedMemory::Unlink("/" + game + "_mem");
+        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, gameLock));
+        EXPECT_EQ(CountObjects(game), 1);
+        platform::NamedMutex::Unlink("/" + game + "_mutex");
+    }
 }
 
 TEST(SharedMemoryInterface, RefusesGameNamesThatCannotNameItsObjects) {

@@ -218,6 +218,32 @@ TEST(RegistryStore, FailuresLeaveTheStoreAlone) {
               (std::vector<std::string>{"blocker", "machine.reg", "machine.reg.lock", "user.reg", "user.reg.lock"}));
 }
 
+// Links that someone put in the store's folder, under names a rewrite might
+// have used, are never written through and stay as they were.
+TEST(RegistryStore, RewritesLeaveLinksInTheFolderAlone) {
+    TempDir tmp;
+    tmp.Write("outside", "keep");
+    const std::vector<std::string> planted = {"user.reg.tmp", ".user.reg.tmp", "user.reg.XXXXXX", "user.reg.new"};
+    for (const std::string& name : planted)
+        std::filesystem::create_symlink(tmp / "outside", tmp / name);
+    RegistryStore store(tmp / "user.reg");
+    for (std::uint32_t value = 0; value < 20; ++value)
+        ASSERT_TRUE(store.WriteDword(kKey, "A", value));
+    std::uint32_t back = 0;
+    EXPECT_TRUE(store.ReadDword(kKey, "A", back));
+    EXPECT_EQ(back, 19u);
+    EXPECT_EQ(tmp.Read("outside"), "keep");
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(tmp / "user.reg")));
+    for (const std::string& name : planted)
+        EXPECT_EQ(std::filesystem::read_symlink(tmp / name), tmp.path() / "outside") << name;
+    std::vector<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(tmp.path()))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".user.reg.tmp", "outside", "user.reg", "user.reg.XXXXXX",
+                                               "user.reg.lock", "user.reg.new", "user.reg.tmp"}));
+}
+
 TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
     TempDir tmp;
     const std::string path = tmp / "user.reg";

@@ -191,9 +191,9 @@ TEST_F(WorldSaveLoad, ATemporaryFileThatCannotBeWrittenLeavesTheMainFileAndBacku
     const std::string main = ReadBytes(Archive("t1"));
     const std::string backup = ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak");
     ASSERT_NE(main, backup);
-    // The temporary name leads into a folder that does not exist.
-    fs::create_symlink(temp.Path() / "missing" / "x",
-                       Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix));
+    // A folder stands at the temporary name.
+    const fs::path temporary = Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix);
+    fs::create_directory(temporary);
     Out("setv game \"g1\" 44");
     platform::ResetDialogAnswers();
     testing::internal::CaptureStderr();
@@ -203,6 +203,33 @@ TEST_F(WorldSaveLoad, ATemporaryFileThatCannotBeWrittenLeavesTheMainFileAndBacku
     EXPECT_NE(dialog.find("World::Save"), std::string::npos) << dialog;
     EXPECT_EQ(ReadBytes(Archive("t1")), main);
     EXPECT_EQ(ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak"), backup);
+    EXPECT_TRUE(fs::is_directory(temporary));
+}
+
+// A link at the temporary names of the archive and of the Basement journal
+// is taken away, never written through, and the save goes on.
+TEST_F(WorldSaveLoad, ALinkAtATemporaryNameIsNotWrittenThrough) {
+    MakeSavedWorld();
+    World& loaded = Switch("t1");
+    const fs::path outside = temp.Path() / "outside";
+    std::ofstream(outside, std::ios::binary) << "keep";
+    const fs::path archiveTemporary = Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix);
+    const fs::path journal = Folder("t1") / World::kBasement / World::kBasementJournal;
+    const fs::path journalTemporary = journal.string() + World::kTemporarySuffix;
+    fs::create_symlink(outside, archiveTemporary);
+    fs::create_symlink(outside, journalTemporary);
+    // A file made now is recorded in the journal, which is rewritten.
+    temp.Write("Genetics/made.gen", "g");
+    loaded.MarkFileForBasement(FilePath("made.gen", GENETICS_DIR, false));
+    Out("setv game \"g1\" 45");
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_EQ(ReadBytes(outside), "keep");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(Archive("t1"))));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(journal)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(archiveTemporary)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(journalTemporary)));
+    Switch("t1");
+    EXPECT_EQ(Out("outv game \"g1\""), "45");
 }
 
 TEST_F(WorldSaveLoad, WorldNamesThatAreNotPlainNeverReachTheDisk) {

@@ -2,11 +2,11 @@
 // Writes what the offline mixer rendered as a WAV file: 22,050 Hz, 16-bit
 // stereo PCM.
 #include <cstdint>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "platform/AudioMixer.h"
+#include "platform/DurableFiles.h"
 
 namespace ombtool {
 
@@ -15,7 +15,7 @@ inline void PutLittleEndian(std::string& out, std::uint32_t value, int bytes) {
         out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-// False when the file cannot be written.
+// False when the file cannot be written; it then stays as it was.
 inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
     constexpr std::uint32_t kWaveHeaderSize = 44;
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
@@ -35,9 +35,7 @@ inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& 
     body.reserve(dataBytes);
     for (std::int16_t sample : samples)
         PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
-    std::ofstream out(path, std::ios::binary);
-    out << header << body;
-    return static_cast<bool>(out.flush());
+    return platform::WriteFileReplacing(path, header + body);
 }
 
 // Frames up to tick t: floor(1102.5 t), the output rate over 20 ticks a second.

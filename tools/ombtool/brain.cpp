@@ -16,9 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +32,7 @@
 #include "creature/brain/Lobe.h"
 #include "creature/brain/Neuron.h"
 #include "creature/brain/Tract.h"
+#include "platform/DurableFiles.h"
 #include "tools/ombtool/DemoData.h"
 #include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
@@ -135,7 +136,7 @@ bool ParseAction(const std::vector<std::string>& args, size_t& i, Action& action
 
 class BrainRun {
 public:
-    BrainRun(Brain& brain, std::array<float, kChemicalCount>& chemicals, std::ofstream* dump)
+    BrainRun(Brain& brain, std::array<float, kChemicalCount>& chemicals, std::ostream* dump)
         : m_brain(brain), m_chemicals(chemicals), m_dump(dump) {}
 
     // Throws the genome's exception when it cannot be read again.
@@ -147,7 +148,7 @@ private:
 
     Brain& m_brain;
     std::array<float, kChemicalCount>& m_chemicals;
-    std::ofstream* m_dump;
+    std::ostream* m_dump;
     std::set<int> m_shownLobes;
     std::set<int> m_shownTracts;
     int m_updates = 0;
@@ -277,10 +278,12 @@ static int RunBrain(const std::vector<std::string>& args) {
     if (actions.empty() || (dumps && dumpFile.empty()))
         return UsageError(kBrain);
 
-    std::ofstream dump;
+    // The dump replaces the file only once the whole run has been made.
+    std::ostringstream dump(std::ios::binary);
+    std::optional<platform::ReplacementFile> dumpOut;
     if (!dumpFile.empty()) {
-        dump.open(dumpFile, std::ios::binary | std::ios::trunc);
-        if (!dump) {
+        dumpOut.emplace(platform::ReplacementFile::Beside(dumpFile));
+        if (!dumpOut->IsMade()) {
             std::fprintf(stderr, "ombtool brain: cannot write %s\n", dumpFile.c_str());
             return kReportedError;
         }
@@ -299,7 +302,7 @@ static int RunBrain(const std::vector<std::string>& args) {
         brain.SetChemicalArray(chemicals.data());
         brain.ReadFromGenome(*genome);
         genome.reset();
-        BrainRun run(brain, chemicals, dump.is_open() ? &dump : nullptr);
+        BrainRun run(brain, chemicals, dumpOut ? &dump : nullptr);
         for (const Action& action : actions)
             run.Perform(action, genomePath, sex, variant);
     } catch (const BasicException& e) {
@@ -307,6 +310,10 @@ static int RunBrain(const std::vector<std::string>& args) {
         return kReportedError;
     }
     std::fflush(stdout);
+    if (dumpOut && !(dumpOut->Write(dump.str()) && dumpOut->Replace())) {
+        std::fprintf(stderr, "ombtool brain: cannot write %s\n", dumpFile.c_str());
+        return kReportedError;
+    }
     return kOk;
 }
 

@@ -4,10 +4,10 @@
 // index order.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 #include "common/AsciiCase.h"
+#include "platform/DurableFiles.h"
 #include "sound/MngFile.h"
 #include "sound/MusicScriptScrambling.h"
 #include "sound/SoundLib.h"
@@ -108,10 +108,7 @@ static int Pack(const std::vector<std::string>& args) {
     for (const WaveFile* wave : ordered)
         out.append(wave->bytes, SoundLib::kWaveFileHeaderSize);
 
-    std::ofstream file(outPath, std::ios::binary | std::ios::trunc);
-    file.write(out.data(), static_cast<std::streamsize>(out.size()));
-    file.close();
-    if (!file)
+    if (!platform::WriteFileReplacing(outPath, out))
         return MngError(outPath + ": cannot be written");
     return kOk;
 }

@@ -2,14 +2,13 @@
 // the engine's checked readers (the kind from the letter after the last
 // "."), converting nothing.
 // ombtool sprite convert FILE 555|565: rewrites the file in that pixel
-// format in place, by way of a temporary file beside it.
+// format in place, by way of a converted copy beside it.
 // ombtool sprite png FILE INDEX OUT: writes image INDEX of a sprite file
 // (.s16 such as a photograph, .c16 such as a body part, or tile INDEX of a
 // .blk background) as the PNG file OUT, for viewers that do not read the
 // engine's formats.
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -22,6 +21,7 @@
 #include "display/DisplayEngine.h"
 #include "display/MemoryMappedFile.h"
 #include "display/SpriteFileFormat.h"
+#include "platform/DurableFiles.h"
 #include "tools/ombtool/DemoData.h"
 #include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/PngWriter.h"
@@ -206,12 +206,7 @@ int Convert(const std::string& path, const std::string& formatName) {
             return kReportedError;
         }
     }
-    const char* suffix = ".tmp.s16";
-    if (SpriteFileKindOf(path) == SpriteFileKind::RunLength)
-        suffix = ".tmp.c16";
-    else if (SpriteFileKindOf(path) == SpriteFileKind::Tiles)
-        suffix = ".tmp.blk";
-    if (!theDisplayEngine().ConvertSpriteFile(path, path + suffix, format)) {
+    if (!theDisplayEngine().ConvertSpriteFile(path, format)) {
         std::fprintf(stderr, "%s could not be converted\n", path.c_str());
         return kReportedError;
     }
@@ -264,10 +259,7 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i)
         AppendRgb(rgb, pixels[i], format);
     const std::string png = MakePng(width, height, rgb);
-    std::ofstream out(outPath, std::ios::binary);
-    out << png;
-    out.close();
-    if (png.empty() || !out) {
+    if (png.empty() || !platform::WriteFileReplacing(outPath, png)) {
         std::fprintf(stderr, "%s could not be written\n", outPath.c_str());
         return kReportedError;
     }

@@ -1,0 +1,199 @@
+// Replacing files whole: by way of a file of this process's own beside the
+// target, never through a link or over what others put in the folder.
+#include "platform/DurableFiles.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The names in a folder, sorted.
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool IsLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
+
+bool IsRegular(const fs::path& path) { return fs::is_regular_file(fs::symlink_status(path)); }
+
+// Whether this process is kept out of a folder without write permission:
+// not so for the superuser, which the failure case then cannot show.
+bool PermissionsAreEnforced(const TempDir& tmp) {
+    const fs::path probe = tmp.path() / "probe";
+    fs::create_directory(probe);
+    fs::permissions(probe, fs::perms::owner_read | fs::perms::owner_exec);
+    const bool enforced = !platform::WriteFileReplacing((probe / "x").string(), "x");
+    fs::permissions(probe, fs::perms::owner_all);
+    fs::remove_all(probe);
+    return enforced;
+}
+
+}  // namespace
+
+TEST(DurableFiles, ReplacingWritesTheWholeFileAndLeavesNothingElse) {
+    TempDir tmp;
+    const std::string target = tmp / "store.txt";
+    ASSERT_TRUE(platform::WriteFileReplacing(target, "first"));
+    EXPECT_EQ(tmp.Read("store.txt"), "first");
+
+    // The new file takes the old one's permissions.
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(platform::WriteFileReplacing(target, std::string(100000, 'x')));
+    EXPECT_EQ(tmp.Read("store.txt"), std::string(100000, 'x'));
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"store.txt"});
+
+    // A link at the target is replaced by the file; what it led to stays.
+    tmp.Write("elsewhere", "not mine");
+    fs::create_symlink(tmp / "elsewhere", tmp / "linked.txt");
+    ASSERT_TRUE(platform::WriteFileReplacing(tmp / "linked.txt", "new"));
+    EXPECT_TRUE(IsRegular(tmp.path() / "linked.txt"));
+    EXPECT_EQ(tmp.Read("linked.txt"), "new");
+    EXPECT_EQ(tmp.Read("elsewhere"), "not mine");
+    EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"elsewhere", "linked.txt", "store.txt"}));
+
+    // A path without a folder is in the current one.
+    const fs::path previous = fs::current_path();
+    fs::current_path(tmp.path());
+    EXPECT_TRUE(platform::WriteFileReplacing("here.txt", "here"));
+    fs::current_path(previous);
+    EXPECT_EQ(tmp.Read("here.txt"), "here");
+}
+
+TEST(DurableFiles, FailuresLeaveTheTargetAsItWas) {
+    TempDir tmp;
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& folder)> arrange;
+        const char* target;  // in the case's folder
+    };
+    const std::vector<Case> cases = {
+        {"folder missing", [](const fs::path&) {}, "missing/out"},
+        {"target is a folder", [](const fs::path& folder) { fs::create_directory(folder / "out"); }, "out"},
+        {"target is a pipe", [](const fs::path& folder) { ASSERT_EQ(::mkfifo((folder / "out").c_str(), 0600), 0); },
+         "out"},
+        {"folder unwritable",
+         [](const fs::path& folder) {
+             std::ofstream(folder / "out") << "old";
+             fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "out"},
+    };
+    const bool enforced = PermissionsAreEnforced(tmp);
+    tmp.Write("source", "linked");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (std::string(c.name) == "folder unwritable" && !enforced)
+            continue;
+        const fs::path folder = tmp.path() / c.name;
+        fs::create_directory(folder);
+        c.arrange(folder);
+        const std::vector<std::string> before = Names(folder);
+        const fs::file_type kind = fs::symlink_status(folder / c.target).type();
+        EXPECT_FALSE(platform::WriteFileReplacing((folder / c.target).string(), "new"));
+        EXPECT_FALSE(
+            platform::WriteFileReplacing((folder / c.target).string(), "new", (folder / "fixed.tmp").string()));
+        EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", (folder / c.target).string()));
+        fs::permissions(folder, fs::perms::owner_all);
+        EXPECT_EQ(Names(folder), before);
+        EXPECT_EQ(fs::symlink_status(folder / c.target).type(), kind);
+        if (kind == fs::file_type::regular)
+            EXPECT_EQ(tmp.Read(std::string(c.name) + "/" + c.target), "old");
+    }
+}
+
+TEST(DurableFiles, FixedTemporaryNameIsNeverWrittenThrough) {
+    TempDir tmp;
+    tmp.Write("outside", "keep");
+    tmp.Write("w/target", "old");
+    const std::string target = tmp / "w/target";
+    const std::string temporary = tmp / "w/target.tmp";
+
+    // A link there is taken away, not followed, and the write goes on.
+    fs::create_symlink(tmp / "outside", temporary);
+    ASSERT_TRUE(platform::WriteFileReplacing(target, "new", temporary));
+    EXPECT_EQ(tmp.Read("w/target"), "new");
+    EXPECT_EQ(tmp.Read("outside"), "keep");
+    EXPECT_EQ(Names(tmp.path() / "w"), std::vector<std::string>{"target"});
+
+    // So is a dangling link, and a file left from an earlier write, even
+    // one that is another name of a file elsewhere.
+    fs::create_symlink(tmp / "nowhere", temporary);
+    ASSERT_TRUE(platform::WriteFileReplacing(target, "newer", temporary));
+    fs::create_hard_link(tmp / "outside", temporary);
+    ASSERT_TRUE(platform::WriteFileReplacing(target, "newest", temporary));
+    EXPECT_EQ(tmp.Read("w/target"), "newest");
+    EXPECT_EQ(tmp.Read("outside"), "keep");
+    EXPECT_EQ(Names(tmp.path() / "w"), std::vector<std::string>{"target"});
+
+    // A folder there is left alone and nothing is written.
+    fs::create_directory(temporary);
+    tmp.Write("w/target.tmp/inside", "x");
+    EXPECT_FALSE(platform::WriteFileReplacing(target, "lost", temporary));
+    EXPECT_EQ(tmp.Read("w/target"), "newest");
+    EXPECT_EQ(tmp.Read("w/target.tmp/inside"), "x");
+}
+
+TEST(DurableFiles, ReplacementFileIsMadeUniqueAndGoesUnlessPutInPlace) {
+    TempDir tmp;
+    tmp.Write("a.s16", "old");
+    const std::string target = tmp / "a.s16";
+    {
+        platform::ReplacementFile first = platform::ReplacementFile::Beside(target, ".tmp.s16");
+        platform::ReplacementFile second = platform::ReplacementFile::Beside(target, ".tmp.s16");
+        ASSERT_TRUE(first.IsMade());
+        ASSERT_TRUE(second.IsMade());
+        EXPECT_NE(first.GetPath(), second.GetPath());
+        for (const std::string& path : {first.GetPath(), second.GetPath()}) {
+            EXPECT_EQ(fs::path(path).parent_path(), tmp.path()) << path;
+            EXPECT_TRUE(path.ends_with(".tmp.s16")) << path;
+        }
+        // Written, closed and opened again by name, as a converter does.
+        EXPECT_TRUE(first.Write("partly"));
+        EXPECT_TRUE(first.Close());
+        EXPECT_EQ(tmp.Read(fs::path(first.GetPath()).filename().string()), "partly");
+        EXPECT_FALSE(first.Write("after closing"));
+    }
+    EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"a.s16"});
+    EXPECT_EQ(tmp.Read("a.s16"), "old");
+
+    platform::ReplacementFile file = platform::ReplacementFile::Beside(target);
+    const std::string made = file.GetPath();
+    ASSERT_TRUE(file.Write("new"));
+    platform::ReplacementFile moved = std::move(file);
+    EXPECT_FALSE(file.IsMade());
+    ASSERT_TRUE(moved.Replace());
+    EXPECT_FALSE(moved.IsMade());
+    EXPECT_FALSE(fs::exists(made));
+    EXPECT_EQ(tmp.Read("a.s16"), "new");
+}
+
+TEST(DurableFiles, LinkReplacingGivesTheTargetTheFile) {
+    TempDir tmp;
+    tmp.Write("main", "archive");
+    tmp.Write("main.bak", "older");
+    ASSERT_TRUE(platform::LinkFileReplacing(tmp / "main", tmp / "main.bak"));
+    EXPECT_EQ(tmp.Read("main.bak"), "archive");
+    // Again, now that both names are of one file.
+    ASSERT_TRUE(platform::LinkFileReplacing(tmp / "main", tmp / "main.bak"));
+    EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"main", "main.bak"}));
+    EXPECT_FALSE(platform::LinkFileReplacing(tmp / "absent", tmp / "main.bak"));
+    EXPECT_EQ(tmp.Read("main.bak"), "archive");
+}

@@ -1,0 +1,95 @@
+// The files the tool writes replace what stood at their name whole: never
+// written through a link, and with nothing else left in the folder.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "support/OmbtoolRun.h"
+#include "support/SpriteWriter.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+namespace sw = sprite_writer;
+
+namespace {
+
+std::vector<std::string> Names(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A WAV file's first 16 bytes, then the rest as given.
+std::string Wav(const std::string& rest) {
+    std::string size;
+    for (int shift = 0; shift < 32; shift += 8)
+        size += static_cast<char>(((4 + rest.size()) >> shift) & 0xFF);
+    return "RIFF" + size + "WAVEfmt " + rest;
+}
+
+const std::string kSprite555 = sw::MakeS16(0, {sw::Image{3, 1, {0x4210, 0x7FFF, 0}}});
+const std::string kSprite565 = sw::MakeS16(1, {sw::Image{3, 1, {0x8430, 0xFFFF, 0}}});
+
+}  // namespace
+
+TEST(OutputReplacing, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> inputs;
+        std::string arguments;  // run in the case's folder
+        std::string output;
+    };
+    const std::vector<Case> cases = {
+        {"sprite png", {{"a.s16", kSprite565}}, "sprite png a.s16 0 out.png", "out.png"},
+        {"mng pack",
+         {{"script.txt", "Voice { Wave(a) }"}, {"a.wav", Wav("aa")}},
+         "mng pack script.txt a.wav out.mng",
+         "out.mng"},
+        {"sound render", {{"Sounds/.keep", ""}}, "sound render Sounds 1 out.wav </dev/null", "out.wav"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        for (const auto& [name, bytes] : c.inputs)
+            dir.Write(name, bytes);
+        dir.Write("outside", "keep");
+        fs::create_symlink(dir / "outside", dir / c.output);
+        std::vector<std::string> expected = Names(dir.path());
+
+        const ombtool_run::Result run = ombtool_run::Run(
+            c.arguments, ombtool_run::Options().In(dir.path()).With("OMB_REGISTRY_DIR='" + dir / "reg" + "'"));
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(dir.Read("outside"), "keep");
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / c.output)));
+        EXPECT_FALSE(dir.Read(c.output).empty());
+        if (dir.Exists("reg"))
+            expected.push_back("reg");
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(Names(dir.path()), expected);
+    }
+}
+
+TEST(OutputReplacing, SpriteConvertLeavesWhatStandsAtItsOldTemporaryName) {
+    TempDir dir;
+    dir.Write("a.s16", kSprite555);
+    dir.Write("outside", "keep");
+    fs::create_symlink(dir / "outside", dir / "a.s16.tmp.s16");
+    const ombtool_run::Result run =
+        ombtool_run::Run("sprite convert '" + dir / "a.s16" + "' 565",
+                         ombtool_run::Options().With("OMB_REGISTRY_DIR='" + dir / "reg" + "'"));
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir.path() / "a.s16")));
+    EXPECT_EQ(dir.Read("a.s16"), kSprite565);
+    EXPECT_EQ(fs::read_symlink(dir.path() / "a.s16.tmp.s16"), dir.path() / "outside");
+    EXPECT_EQ(dir.Read("outside"), "keep");
+    std::vector<std::string> expected{"a.s16", "a.s16.tmp.s16", "outside"};
+    if (dir.Exists("reg"))
+        expected.push_back("reg");
+    EXPECT_EQ(Names(dir.path()), expected);
+}
