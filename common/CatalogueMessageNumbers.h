@@ -14,6 +14,7 @@ enum AppErrorMessage : int {
 enum ArchiveErrorMessage : int {
     archiveErrorTargetWrittenTwice = 0,
     archiveErrorTargetNeverWritten = 1,
+    archiveErrorUnreadable = 2,
     archiveErrorSaveFailed = 3,
     archiveErrorLoadFailed = 4,
     archiveErrorNotATarget = 5,

@@ -43,8 +43,10 @@ public:
 
     const char* GetClassName() const override { return "Map"; }
     bool Write(OmbrelianArchive& archive) const override;
-    // Checks every id, count and index; a bad archive answers false and
-    // leaves the map empty.
+    // Checks every id, count and index. An archive that ends early or is
+    // damaged, or a count, id or size no map could hold, raises the
+    // archive's exception; parts that do not fit together answer false.
+    // Either way the map is left as it was.
     bool Read(OmbrelianArchive& archive) override;
 
     // Empties the map (the CA rates stay).

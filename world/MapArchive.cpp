@@ -5,7 +5,6 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "common/BasicException.h"
 #include "common/OmbrelianArchive.h"
 #include "world/Map.h"
 #include "world/MapReadPool.h"
@@ -247,13 +246,11 @@ bool Map::Write(OmbrelianArchive& archive) const {
 bool Map::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
+    // The pool frees whatever the read made unless the map takes it; the
+    // archive's errors go on to the reader of the world, which reports them.
     MapReadPool pool;
     ReadMap read;
-    try {
-        ReadParts(archive, read);
-    } catch (const BasicException&) {
-        return false;  // the pool frees whatever the read made
-    }
+    ReadParts(archive, read);
     if (!IsConsistent(read))
         return false;
 

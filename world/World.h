@@ -81,8 +81,9 @@ public:
     // initialised world, or makes it new when it has neither; then the
     // load-time upkeep of its folders, the engine settings and script 128
     // on every agent. False for a second load, a name that is not a plain
-    // folder name, and a damaged archive (the application then tries the
-    // backup with a fresh world).
+    // folder name, and a damaged archive, which the error dialog reports
+    // whichever part refused it (the application then tries the backup
+    // with a fresh world).
     bool Load(const std::string& name, bool fromBackup);
     // Writes the world into its folder's ".tmp" file, flushed to the disk,
     // then puts it in place by renaming; the first save after a load from

@@ -119,6 +119,10 @@ bool World::Load(const std::string& name, bool fromBackup) {
             ClimbOutOfBasement();
             MoveFilesToAttic();
             CleanPorch();
+        } else {
+            // A part the world refused without an archive error: the user
+            // hears of it as of any other damaged world.
+            ErrorMessageHandler::Show("archive_error", archiveErrorUnreadable, kLoadSource);
         }
     } catch (const BasicException& e) {
         ErrorMessageHandler::ShowException(e, kLoadSource);

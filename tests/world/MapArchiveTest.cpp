@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <functional>
-#include <sstream>
 
 #include "MapTestSupport.h"
 #include "common/OmbrelianArchive.h"
@@ -16,6 +15,25 @@ using map_test::MapTest;
 using archive_bytes::Saved;
 bool Load(const std::string& bytes, Map& into) {
     return archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& archive) { return into.Read(archive); });
+}
+// The text of the archive's exception the read raised; empty when it raised
+// none.
+std::string LoadError(const std::string& bytes, Map& into) {
+    try {
+        Load(bytes, into);
+    } catch (const OmbrelianArchive::Exception& error) {
+        return error.what();
+    }
+    return std::string();
+}
+// The map refused the bytes: it answered false or raised the archive's
+// exception.
+bool Refused(const std::string& bytes, Map& into) {
+    try {
+        return !Load(bytes, into);
+    } catch (const OmbrelianArchive::Exception&) {
+        return true;
+    }
 }
 
 TEST_F(MapTest, RoundTripKeepsTheMapAndSharesItsPieces) {
@@ -132,7 +150,7 @@ TEST_F(MapTest, InconsistentMapsAreRefused) {
         damage(map);
         const std::string bytes = Saved([this](OmbrelianArchive& a) { map.Write(a); });
         Map loaded;
-        EXPECT_FALSE(Load(bytes, loaded)) << what;
+        EXPECT_TRUE(Refused(bytes, loaded)) << what;
         EXPECT_EQ(loaded.GetRoomCount(), 0) << what;
         EXPECT_TRUE(loaded.GetDoorList().empty()) << what;
         // Undo what would leave the live map unsafe to free.
@@ -206,21 +224,15 @@ TEST_F(MapTest, DamagedArchivesAreRefused) {
         EmptyMapFields fields;
         damage(fields);
         Map target;
-        EXPECT_FALSE(Load(WriteEmptyMap(fields), target)) << what;
+        EXPECT_TRUE(Refused(WriteEmptyMap(fields), target)) << what;
     }
-    // Cut short anywhere, the archive is refused, not half taken.
+    // Cut short anywhere, the archive is refused, not half taken, and the
+    // archive's own error reaches the reader of the map.
     BuildDefault();
     const std::string whole = Saved([this](OmbrelianArchive& a) { map.Write(a); });
     for (size_t keep : {size_t{100}, whole.size() / 2, whole.size() - 8}) {
         Map target;
-        std::stringstream stream(whole.substr(0, keep));
-        bool refused = true;
-        try {
-            OmbrelianArchive archive(static_cast<std::istream&>(stream), OmbrelianArchive::Load);
-            refused = !target.Read(archive);
-        } catch (const BasicException&) {
-        }
-        EXPECT_TRUE(refused) << keep;
+        EXPECT_EQ(LoadError(whole.substr(0, keep), target), "OBQ0004: Archive data ends early") << keep;
         EXPECT_EQ(target.GetRoomCount(), 0);
     }
 }

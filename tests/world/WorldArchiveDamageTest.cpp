@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "WorldTestSupport.h"
@@ -62,6 +63,17 @@ std::string Int(int32_t value) {
 }
 std::string Text(const std::string& text) { return Int(static_cast<int32_t>(text.size())) + text; }
 
+// The first line of the load error dialog, as shown headless.
+constexpr const char* kLoadDialog = "Dialog: World::Load\n";
+
+// How many load error dialogs the captured standard error shows.
+int CountLoadDialogs(const std::string& captured) {
+    int count = 0;
+    for (std::size_t at = captured.find(kLoadDialog); at != std::string::npos; at = captured.find(kLoadDialog, at + 1))
+        ++count;
+    return count;
+}
+
 // Replaces the int at the offset from the first occurrence of the pattern.
 void PatchInt(std::string& plain, const std::string& pattern, std::ptrdiff_t offset, int32_t value) {
     const std::size_t at = plain.find(pattern);
@@ -81,12 +93,14 @@ protected:
         temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 6, 0x1234)}));
     }
     fs::path Archive() { return temp.Path() / "Worlds" / "t1" / World::kArchiveName; }
-    std::string Saved() {
-        std::ifstream in(Archive(), std::ios::binary);
+    fs::path Backup() { return Archive().string() + World::kBackupSuffix; }
+    static std::string Saved(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
         std::stringstream bytes;
         bytes << in.rdbuf();
         return bytes.str();
     }
+    std::string Saved() { return Saved(Archive()); }
     void Replace(const std::string& bytes) {
         std::ofstream out(Archive(), std::ios::binary | std::ios::trunc);
         out << bytes;
@@ -98,7 +112,8 @@ protected:
         ASSERT_TRUE(r.finished && !r.failed) << r.error;
         ASSERT_TRUE(world->Save());
     }
-    // Loads t1 into a fresh world: whether it was taken.
+    // Loads t1 into a fresh world: whether it was taken. The dialogs it
+    // showed are kept.
     bool LoadFresh() {
         platform::ResetDialogAnswers();
         testing::internal::CaptureStderr();
@@ -107,9 +122,24 @@ protected:
         AdoptWorld(std::unique_ptr<World>(fresh));
         world = nullptr;
         const bool loaded = fresh->Load("t1", false);
-        testing::internal::GetCapturedStderr();
+        dialogs = testing::internal::GetCapturedStderr();
         return loaded;
     }
+    // The application's own switch to t1, in place of the test's host (the
+    // world before goes first, as the switch does with its own); check runs
+    // while the application's world is in place. The dialogs it showed are
+    // kept.
+    void SwitchAsTheApplication(const std::function<void()>& check) {
+        platform::ResetDialogAnswers();
+        testing::internal::CaptureStderr();
+        host.world.reset();
+        world = nullptr;
+        TestApp application;
+        application.app.SwitchWorld("t1");
+        dialogs = testing::internal::GetCapturedStderr();
+        check();
+    }
+    std::string dialogs;
 };
 
 TEST_F(WorldArchiveDamage, DamagedArchivesAreRefusedWhole) {
@@ -155,6 +185,9 @@ TEST_F(WorldArchiveDamage, DamagedArchivesAreRefusedWhole) {
         Replace(c.bytes);
         EXPECT_FALSE(LoadFresh()) << c.what;
         EXPECT_EQ(theAgentManager().GetListedCount(), 0u) << c.what;
+        // Whichever part refused it, the user is told.
+        EXPECT_EQ(CountLoadDialogs(dialogs), 1) << c.what << "\n" << dialogs;
+        EXPECT_NE(dialogs.find(kLoadDialog), std::string::npos) << c.what << "\n" << dialogs;
     }
     Replace(good);
     EXPECT_TRUE(LoadFresh());
@@ -190,6 +223,7 @@ TEST_F(WorldArchiveDamage, AgentRecordsWithFieldsTheirKindCannotHoldAreRefused) 
         agent.*c.field = kept;
         EXPECT_FALSE(LoadFresh()) << c.what;
         EXPECT_EQ(theAgentManager().GetListedCount(), 0u) << c.what;
+        EXPECT_NE(dialogs.find(kLoadDialog), std::string::npos) << c.what << "\n" << dialogs;
     }
 }
 
@@ -200,17 +234,69 @@ TEST_F(WorldArchiveDamage, TheApplicationFallsBackToTheBackup) {
     ASSERT_TRUE(r.finished && !r.failed);
     ASSERT_TRUE(TheWorld().Save());
     Replace(Saved().substr(0, 100));
-    platform::ResetDialogAnswers();
-    testing::internal::CaptureStderr();
-    // The application's own switch, in place of the test's host; the world
-    // before goes first, as the switch does with its own.
-    host.world.reset();
-    TestApp application;
-    application.app.SwitchWorld("t1");
-    testing::internal::GetCapturedStderr();
-    world = nullptr;
-    const RunResult g = RunScript("outv game \"g\" outv totl 2 3 4");
-    EXPECT_EQ(g.output, "11");
+    SwitchAsTheApplication([] {
+        const RunResult g = RunScript("outv game \"g\" outv totl 2 3 4");
+        EXPECT_EQ(g.output, "11");
+    });
+}
+
+// A world cut short, in its map or later, is refused with the archive's own
+// error in the load dialog, with or without a backup beside it; the
+// backup's agents then come back, and without one the world is new.
+TEST_F(WorldArchiveDamage, AWorldCutShortSaysWhyWithOrWithoutABackup) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const RunResult made = RunScript(
+        "new: simp 2 3 4 \"box\" 1 0 500 setv ov00 1 new: simp 2 3 5 \"box\" 1 0 500 setv ov00 2 "
+        "new: simp 2 3 6 \"box\" 1 0 500 setv ov00 3");
+    ASSERT_TRUE(made.finished && !made.failed) << made.error;
+    ASSERT_TRUE(world->Save());
+    // Loaded from the main file, the next save keeps that file as the backup.
+    ASSERT_TRUE(LoadFresh());
+    ASSERT_TRUE(TheWorld().Save());
+    const std::string good = Saved();
+    const std::string backup = Saved(Backup());
+    ASSERT_FALSE(backup.empty());
+
+    // Where the map lies in the plain body: it starts with the default
+    // map's counts and highest ids and is followed by the calendar.
+    const std::string plain = Inflate(good);
+    const std::size_t mapStart = plain.find(Int(4) + Int(1) + Int(3) + Int(0) + Int(0));
+    const std::size_t mapEnd = plain.find(Int(4) + Int(3) + Int(20) + Int(12), mapStart);
+    ASSERT_NE(mapEnd, std::string::npos);
+
+    struct Case {
+        std::size_t cut;
+        bool inTheMap;
+    };
+    const Case cases[] = {{200, true}, {300, true}, {400, true}, {1000, false}};
+    for (const Case& c : cases) {
+        ASSERT_LT(c.cut, good.size());
+        const std::string cut = good.substr(0, c.cut);
+        // The cut ends where the case says it does.
+        const std::size_t readable = Inflate(cut).size();
+        EXPECT_EQ(readable > mapStart && readable < mapEnd, c.inTheMap) << c.cut << ": " << readable;
+        for (const bool withBackup : {false, true}) {
+            const std::string what = std::to_string(c.cut) + (withBackup ? " bytes, backup" : " bytes, no backup");
+            Replace(cut);
+            if (withBackup) {
+                std::ofstream(Backup(), std::ios::binary | std::ios::trunc) << backup;
+            } else {
+                fs::remove(Backup());
+            }
+            SwitchAsTheApplication([&] {
+                EXPECT_EQ(CountLoadDialogs(dialogs), 1) << what << "\n" << dialogs;
+                EXPECT_NE(dialogs.find(std::string(kLoadDialog) + "OBQ0004: Archive data ends early\n"),
+                          std::string::npos)
+                    << what << "\n"
+                    << dialogs;
+                EXPECT_EQ(TheWorld().GetWorldName(), "t1") << what;
+                const RunResult agents = RunScript(
+                    "outv totl 2 3 0 enum 2 3 4 outv ov00 next enum 2 3 5 outv ov00 next "
+                    "enum 2 3 6 outv ov00 next");
+                EXPECT_EQ(agents.output, withBackup ? "3123" : "0") << what;
+            });
+        }
+    }
 }
 
 TEST_F(WorldArchiveDamage, PathsThatLeaveTheirDirectoryAreNeverMoved) {
