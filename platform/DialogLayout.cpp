@@ -47,8 +47,7 @@ std::size_t CharacterLength(const std::string& text, std::size_t at) {
 
 // The longest start of text (whole characters, at least one) whose width
 // with suffix stays within width.
-std::size_t FittingPrefix(const std::string& text, const std::string& suffix, int width,
-                          const TextMeasure& measure) {
+std::size_t FittingPrefix(const std::string& text, const std::string& suffix, int width, const TextMeasure& measure) {
     std::size_t fits = 0;
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t next = at + CharacterLength(text, at);
@@ -99,6 +98,21 @@ int TallestOf(const std::vector<std::string>& texts, const TextMeasure& measure)
 }
 
 }  // namespace
+
+TextExtent DialogRoomOver(int left, int top, int width, int height) {
+    const int frameSide = kDialogFrameWidth / 2;
+    const int frameTop = kDialogFrameHeight - frameSide;
+    // Centred: as much room on either side of the owner's middle as the
+    // nearer screen edge leaves.
+    const int middle2 = 2 * left + width;  // twice the middle, in whole pixels
+    const int roomWidth = std::min(middle2 - 2 * frameSide, 2 * (kSmallestScreenWidth - frameSide) - middle2);
+    // Its top at top + (height - h) / 3, its bottom at that plus h.
+    const int fromAbove = height + 3 * (top - frameTop);
+    const int fromBelow = (3 * (kSmallestScreenHeight - frameSide - top) - height) / 2;
+    const int roomHeight = std::min(fromAbove, fromBelow);
+    return {std::clamp(roomWidth, kDialogLeastRoomWidth, kDialogMaxWidth),
+            std::clamp(roomHeight, kDialogLeastRoomHeight, kDialogMaxHeight)};
+}
 
 TextExtent MeasureDialog(const DialogContent& content, const TextMeasure& measure) {
     const std::vector<std::string> lines = SplitLines(content.text);

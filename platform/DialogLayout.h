@@ -30,6 +30,15 @@ struct DialogContent {
     std::vector<std::string> buttons;  // as shown, left to right
 };
 
+// A box is never made smaller than this to fit, however its owner stands.
+inline constexpr int kDialogLeastRoomWidth = 400;
+inline constexpr int kDialogLeastRoomHeight = 300;
+
+// The largest box that stays on the smallest screen, frame and all, when the
+// system places it over its owner's client area (left, top, width, height in
+// screen pixels): centred across it, a third of the way down.
+TextExtent DialogRoomOver(int left, int top, int width, int height);
+
 // The box's own size for this content, as the system lays it out.
 TextExtent MeasureDialog(const DialogContent& content, const TextMeasure& measure);
 

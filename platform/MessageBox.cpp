@@ -135,6 +135,17 @@ std::string CheckBoxFooter(const MessageBoxCheckBox& checkBox, bool checked) {
     return std::string("\n") + (checked ? "[x] " : "[ ] ") + WithoutAccessKeys(checkBox.text) + "\n";
 }
 
+// The room a box has on the smallest screen: the system centres a box over
+// its owner, or on the screen when it has none.
+TextExtent RoomFor(SDL_Window* owner) {
+    if (!owner)
+        return {kDialogMaxWidth, kDialogMaxHeight};
+    int left = 0, top = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(owner, &left, &top);
+    SDL_GetWindowSize(owner, &width, &height);
+    return DialogRoomOver(left, top, width, height);
+}
+
 // Shows the box until a button other than the check box's is pressed; the
 // check box's button flips its state and shows the box again.
 std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
@@ -145,11 +156,14 @@ std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
     const int toggleId = static_cast<int>(buttons.size());
     bool checked = request.checkBox && request.checkBox->checked;
     SDL_Window* owner = OwnerOf(request);
+    const TextExtent room = RoomFor(owner);
     for (;;) {
         DialogContent content = Content(request, buttons, hasToggle);
         const std::string footer = hasToggle ? CheckBoxFooter(*request.checkBox, checked) : std::string();
         if (auto font = MessageBoxFont::Open())
-            content = FitDialog(content, footer, [&font](const std::string& text) { return font->Measure(text); });
+            content = FitDialog(
+                content, footer, [&font](const std::string& text) { return font->Measure(text); }, room.width,
+                room.height);
         else
             content.text += footer;
         const std::vector<std::string>& texts = content.buttons;

@@ -9,28 +9,49 @@
 #include <SDL.h>
 
 #include <atomic>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 
-#include "app/MainWindow.h"
 #include "app/RuntimeErrorDialog.h"
 #include "common/Catalogue.h"
 #include "common/CatalogueMessageNumbers.h"
 #include "support/InProcessGame.h"
+#include "tools/demo_content/DemoMusic.h"
+#include "tools/demo_content/FontSprite.h"
 #include "support/XvfbDisplay.h"
 
 namespace {
+
+const std::string kGame = "OmbWindowed";
 
 class WindowedShell : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!x.Started())
             GTEST_SKIP() << "No X server for windowed tests: " << x.Failure();
-        demo.emplace("OmbWindowed");
+        demo.emplace(kGame);
         demo->environment = {"SDL_VIDEODRIVER=x11", "DISPLAY=" + x.Name()};
-        ASSERT_TRUE(engine_game::StartInProcess(*demo)) << demo->EngineOutput();
-        ASSERT_TRUE(XvfbDisplay::Eventually([this] { return (window = x.FindWindow(MakeWindowTitle())) != 0; },
+        // The font and the music, without which start-up shows error dialogs.
+        std::ofstream(demo->Folder("Images") / "Chars.s16", std::ios::binary) << demo_content::MakeFontSprite();
+        std::ofstream(demo->Folder("Sounds") / "music.mng", std::ios::binary) << demo_content::MakeMusicFile();
+        // A dialog during start-up would wait for a person: it is closed,
+        // and fails the test.
+        std::atomic<bool> started{false};
+        std::string unexpected;
+        std::thread closer([&] {
+            XID box = 0;
+            XvfbDisplay::Eventually([&] { return started || (box = x.FindShownWindowOtherThan(kGame, unexpected)); });
+            if (box)
+                x.AskToClose(box);
+        });
+        const bool ok = engine_game::StartInProcess(*demo);
+        started = true;
+        closer.join();
+        ASSERT_TRUE(ok) << demo->EngineOutput();
+        ASSERT_EQ(unexpected, "") << "a dialog came at start-up";
+        ASSERT_TRUE(XvfbDisplay::Eventually([this] { return (window = x.FindWindow(kGame + " - ", true)) != 0; },
                                             [this] { Tick(); }));
         const auto place = x.PlaceOf(window);
         ASSERT_TRUE(place);
@@ -42,7 +63,7 @@ protected:
 
     XvfbDisplay x;
     std::optional<engine_game::DemoGame> demo;
-    Window window = 0;
+    XID window = 0;
     XvfbDisplay::Place client;
 };
 
@@ -56,7 +77,8 @@ TEST_F(WindowedShell, TheSystemCursorIsHiddenOverTheClientAreaOnly) {
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 
     // Out of the window, to the screen's left or right.
-    const int outside = client.left > 8 ? client.left / 2 : (client.left + client.width + XvfbDisplay::kScreenWidth) / 2;
+    const int outside =
+        client.left > 8 ? client.left / 2 : (client.left + client.width + XvfbDisplay::kScreenWidth) / 2;
     ASSERT_TRUE(outside < client.left || outside >= client.left + client.width) << "the window fills the screen";
     x.MovePointer(outside, client.top + client.height / 2);
     EXPECT_TRUE(XvfbDisplay::Eventually([] { return SDL_ShowCursor(SDL_QUERY) == SDL_ENABLE; }, [this] { Tick(); }))
@@ -75,15 +97,12 @@ TEST_F(WindowedShell, TheScriptErrorDialogFitsTheScreen) {
     std::atomic<bool> ended{false};
     std::optional<XvfbDisplay::Place> shown;
     std::thread looker([&] {
-        Window box = 0;
+        XID box = 0;
         XvfbDisplay::Eventually([&] { return ended || (box = x.FindWindow(caption)) != 0; });
         if (!box)
             return;
-        // Laid out and placed before it is looked at: mapped.
-        XvfbDisplay::Eventually([&] {
-            XWindowAttributes attributes{};
-            return XGetWindowAttributes(x.Connection(), box, &attributes) && attributes.map_state == IsViewable;
-        });
+        // Laid out and placed before it is looked at: shown.
+        XvfbDisplay::Eventually([&] { return x.IsShown(box); });
         shown = x.PlaceOf(box);
         x.AskToClose(box);
     });
@@ -92,7 +111,7 @@ TEST_F(WindowedShell, TheScriptErrorDialogFitsTheScreen) {
     for (int i = 0; i < 4; ++i)
         report += report;
     dialog.SetText(report + "\nAgent: 2 3 1000\nScript: 2 3 1000 9\n");
-    const int answer = dialog.Show(theMainWindow());
+    const int answer = dialog.Show();  // owned by the main window
     ended = true;
     looker.join();
 

@@ -52,6 +52,34 @@ TEST(DialogLayout, MeasuresAsTheSystemBoxLaysItselfOut) {
     }
 }
 
+TEST(DialogLayout, ABoxOverItsOwnerHasTheRoomThatKeepsItOnTheScreen) {
+    struct Case {
+        const char* what;
+        int left, top, width, height;
+        int roomWidth, roomHeight;
+    };
+    const Case cases[] = {
+        // The default placement: the frame's top left at the screen's.
+        {"at the top left", 3, 22, 800, 600, 800, 600},
+        // Centred: the screen less the frame across; a third of the way down,
+        // the bottom edge is the nearer.
+        {"centred", 112, 84, 800, 600, 1018, (3 * (768 - 3 - 84) - 600) / 2},
+        // Nearer the right edge than the left.
+        {"to the right", 200, 84, 800, 600, 2 * (1024 - 3) - (2 * 200 + 800), (3 * (768 - 3 - 84) - 600) / 2},
+        // Low on the screen: the box's bottom, two thirds of its height
+        // below the owner's third, meets the screen's.
+        {"low", 112, 300, 800, 400, 1018, (3 * (768 - 3 - 300) - 400) / 2},
+        // Mostly off the screen: never less than the least room.
+        {"off the screen", -700, -500, 800, 600, 400, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::TextExtent room = platform::DialogRoomOver(c.left, c.top, c.width, c.height);
+        EXPECT_EQ(room.width, c.roomWidth);
+        EXPECT_EQ(room.height, c.roomHeight);
+    }
+}
+
 TEST(DialogLayout, WhatFitsIsLeftAsItIs) {
     const platform::DialogContent content{"Line one\n\nLine three\n", kRunErrorButtons};
     const platform::DialogContent fitted = platform::FitDialog(content, "", FixedFont);

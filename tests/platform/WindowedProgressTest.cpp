@@ -16,7 +16,7 @@
 
 namespace {
 
-Window XWindowOf(void* sdlWindow) {
+XID XWindowOf(void* sdlWindow) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
@@ -48,8 +48,8 @@ TEST(WindowedProgress, TheProgressWindowIsOwnedByTheMainWindow) {
         owner->Present(frame.data(), 320, 240, 320 * 2, true);
         progress->SetText("Pond.c16");
 
-        const Window ownerWindow = XWindowOf(owner->SystemHandle());
-        const Window progressWindow = XWindowOf(progress->SystemHandle());
+        const XID ownerWindow = XWindowOf(owner->SystemHandle());
+        const XID progressWindow = XWindowOf(progress->SystemHandle());
         ASSERT_NE(ownerWindow, 0u);
         ASSERT_NE(progressWindow, 0u);
         XSync(x.Connection(), False);

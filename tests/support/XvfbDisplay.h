@@ -7,6 +7,9 @@
 //   XvfbDisplay x;
 //   if (!x.Started()) GTEST_SKIP() << x.Failure();
 //   setenv("DISPLAY", x.Name().c_str(), 1);
+//
+// Xlib names a type Window at global scope, as the engine names its window
+// procedures' namespace: a test includes one or the other.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -44,8 +47,8 @@ public:
         }
         const std::string fd = std::to_string(ends[1]);
         const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        std::vector<std::string> words{program, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp",
-                                       "-noreset"};
+        std::vector<std::string> words{program, "-displayfd", fd,    "-screen", "0",
+                                       screen,  "-nolisten",  "tcp", "-noreset"};
         std::vector<char*> argv;
         for (auto& word : words)
             argv.push_back(word.data());
@@ -115,25 +118,63 @@ public:
     // The test's own connection.
     Display* Connection() const { return m_display; }
 
-    // The first top-level window named so, or 0.
-    Window FindWindow(const std::string& name) const {
-        Window root = 0, parent = 0;
-        Window* children = nullptr;
+    // A window's name as its owner set it (Latin-1 or UTF-8 bytes); empty
+    // when it has none.
+    std::string NameOf(XID window) const {
+        XTextProperty property{};
+        if (!XGetWMName(m_display, window, &property) || !property.value)
+            return std::string();
+        std::string name(reinterpret_cast<const char*>(property.value), property.nitems);
+        XFree(property.value);
+        return name;
+    }
+
+    // The first top-level window whose name is name, or begins with it when
+    // prefix is set; 0 when there is none.
+    XID FindWindow(const std::string& name, bool prefix = false) const {
+        XID root = 0, parent = 0;
+        XID* children = nullptr;
         unsigned count = 0;
-        Window found = 0;
+        XID found = 0;
         if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
             return 0;
         for (unsigned i = 0; i < count && !found; ++i) {
-            char* title = nullptr;
-            if (XFetchName(m_display, children[i], &title) && title) {
-                if (name == title)
-                    found = children[i];
-                XFree(title);
+            const std::string title = NameOf(children[i]);
+            if (prefix ? title.rfind(name, 0) == 0 : title == name)
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
+
+    // The first top-level window shown whose name does not begin with
+    // prefix, with its name; 0 when there is none.
+    XID FindShownWindowOtherThan(const std::string& prefix, std::string& name) const {
+        XID root = 0, parent = 0;
+        XID* children = nullptr;
+        unsigned count = 0;
+        XID found = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            if (!IsShown(children[i]))
+                continue;
+            const std::string title = NameOf(children[i]);
+            if (!title.empty() && title.rfind(prefix, 0) != 0) {
+                found = children[i];
+                name = title;
             }
         }
         if (children)
             XFree(children);
         return found;
+    }
+
+    // Whether a window is shown (mapped, with its parents).
+    bool IsShown(XID window) const {
+        XWindowAttributes attributes{};
+        return XGetWindowAttributes(m_display, window, &attributes) && attributes.map_state == IsViewable;
     }
 
     // A window's place on the screen and size.
@@ -143,27 +184,26 @@ public:
         int width = 0;
         int height = 0;
     };
-    std::optional<Place> PlaceOf(Window window) const {
+    std::optional<Place> PlaceOf(XID window) const {
         XWindowAttributes attributes{};
         if (!XGetWindowAttributes(m_display, window, &attributes))
             return std::nullopt;
         Place place{0, 0, attributes.width, attributes.height};
-        Window child = 0;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &place.left, &place.top,
-                              &child);
+        XID child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &place.left, &place.top, &child);
         return place;
     }
 
     // The window a window names as its owner (WM_TRANSIENT_FOR), or 0.
-    Window OwnerOf(Window window) const {
-        Window owner = 0;
+    XID OwnerOf(XID window) const {
+        XID owner = 0;
         if (!XGetTransientForHint(m_display, window, &owner))
             return 0;
         return owner;
     }
 
     // Asks a window to close, as a window manager's close box does.
-    void AskToClose(Window window) const {
+    void AskToClose(XID window) const {
         XEvent event{};
         event.xclient.type = ClientMessage;
         event.xclient.window = window;
