@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+#include <unistd.h>
+
 #include "app/RuntimeErrorDialog.h"
 #include "common/Catalogue.h"
 #include "common/CatalogueMessageNumbers.h"
@@ -24,7 +26,8 @@
 
 namespace {
 
-const std::string kGame = "OmbWindowed";
+// One game per test process: the tests may run side by side.
+const std::string kGame = "OmbWindowed" + std::to_string(getpid());
 
 class WindowedShell : public ::testing::Test {
 protected:
@@ -98,7 +101,14 @@ TEST_F(WindowedShell, TheScriptErrorDialogFitsTheScreen) {
     std::optional<XvfbDisplay::Place> shown;
     std::thread looker([&] {
         XID box = 0;
-        XvfbDisplay::Eventually([&] { return ended || (box = x.FindWindow(caption)) != 0; });
+        if (!XvfbDisplay::Eventually([&] { return ended || (box = x.FindWindow(caption)) != 0; })) {
+            // Whatever came instead is closed, so that the test ends.
+            std::string other;
+            while (!ended)
+                if (XID window = x.FindShownWindowOtherThan(kGame, other))
+                    x.AskToClose(window);
+            return;
+        }
         if (!box)
             return;
         // Laid out and placed before it is looked at: shown.

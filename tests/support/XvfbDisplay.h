@@ -101,11 +101,16 @@ public:
         if (!m_display) {
             m_failure = "Xvfb started but takes no client";
             Stop();
+            return;
         }
+        LookingConnection() = m_display;
+        PreviousErrorHandler() = XSetErrorHandler(IgnoreLookingErrors);
     }
     ~XvfbDisplay() {
-        if (m_display)
+        if (m_display) {
             XCloseDisplay(m_display);
+            LookingConnection() = nullptr;
+        }
         Stop();
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
@@ -257,6 +262,24 @@ private:
     // Between two looks at the server, so that the looking leaves the
     // processor to the server and the windows' owners.
     static constexpr std::chrono::milliseconds kLookInterval{5};
+
+    // The windows looked at come and go as their owners please: a window
+    // gone between listing it and asking about it is no error of the
+    // test's. Others' connections keep their own handling.
+    static Display*& LookingConnection() {
+        static Display* connection = nullptr;
+        return connection;
+    }
+    using ErrorHandler = int (*)(Display*, XErrorEvent*);
+    static ErrorHandler& PreviousErrorHandler() {
+        static ErrorHandler handler = nullptr;
+        return handler;
+    }
+    static int IgnoreLookingErrors(Display* display, XErrorEvent* error) {
+        if (display == LookingConnection() || !PreviousErrorHandler())
+            return 0;
+        return PreviousErrorHandler()(display, error);
+    }
 
     static std::string FindProgram(const std::string& name) {
         const char* path = std::getenv("PATH");
