@@ -24,6 +24,10 @@
 #include "tools/demo_content/FontSprite.h"
 #include "support/XvfbDisplay.h"
 
+// With a display, SDL's video starts the system's message bus library, which
+// keeps a buffer it never frees: that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 // One game per test process: the tests may run side by side.

@@ -14,6 +14,10 @@
 #include "platform/Window.h"
 #include "support/XvfbDisplay.h"
 
+// With a display, SDL's video starts the system's message bus library, which
+// keeps a buffer it never frees: that is no leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 namespace {
 
 XID XWindowOf(void* sdlWindow) {
@@ -61,7 +65,6 @@ TEST(WindowedProgress, TheProgressWindowIsOwnedByTheMainWindow) {
         progress.reset();
         platform::SystemWindow::Destroy(owner);
     }
-    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
 }  // namespace
