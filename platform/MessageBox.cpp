@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include "platform/DialogLayout.h"
+#include "platform/MessageBoxFont.h"
 #include "platform/Window.h"
 
 #include <cstdio>
@@ -113,6 +115,37 @@ SDL_Window* OwnerOf(const MessageBoxRequest& request) {
     return static_cast<SDL_Window*>(owner->SystemHandle());
 }
 
+// The box's text and button texts as shown. The check box is a line under
+// the text that shows its state, with a button that flips it: a button
+// showing the state itself would be the widest by far, and every button of
+// the row is made as wide as the widest.
+DialogContent Content(const MessageBoxRequest& request, const std::vector<MessageBoxButton>& buttons, bool hasToggle) {
+    DialogContent content;
+    content.text = request.text;
+    if (!content.text.empty() && content.text.back() != '\n')
+        content.text += '\n';
+    for (const auto& button : buttons)
+        content.buttons.push_back(WithoutAccessKeys(button.text));
+    if (hasToggle)
+        content.buttons.push_back(WithoutAccessKeys(request.checkBox->text));
+    return content;
+}
+
+std::string CheckBoxFooter(const MessageBoxCheckBox& checkBox, bool checked) {
+    return std::string("\n") + (checked ? "[x] " : "[ ] ") + WithoutAccessKeys(checkBox.text) + "\n";
+}
+
+// The room a box has on the smallest screen: the system centres a box over
+// its owner, or on the screen when it has none.
+TextExtent RoomFor(SDL_Window* owner) {
+    if (!owner)
+        return {kDialogMaxWidth, kDialogMaxHeight};
+    int left = 0, top = 0, width = 0, height = 0;
+    SDL_GetWindowPosition(owner, &left, &top);
+    SDL_GetWindowSize(owner, &width, &height);
+    return DialogRoomOver(left, top, width, height);
+}
+
 // Shows the box until a button other than the check box's is pressed; the
 // check box's button flips its state and shows the box again.
 std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
@@ -123,12 +156,17 @@ std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
     const int toggleId = static_cast<int>(buttons.size());
     bool checked = request.checkBox && request.checkBox->checked;
     SDL_Window* owner = OwnerOf(request);
+    const TextExtent room = RoomFor(owner);
     for (;;) {
-        std::vector<std::string> texts;
-        for (const auto& button : buttons)
-            texts.push_back(WithoutAccessKeys(button.text));
-        if (hasToggle)
-            texts.push_back(std::string(checked ? "[x] " : "[ ] ") + WithoutAccessKeys(request.checkBox->text));
+        DialogContent content = Content(request, buttons, hasToggle);
+        const std::string footer = hasToggle ? CheckBoxFooter(*request.checkBox, checked) : std::string();
+        if (auto font = MessageBoxFont::Open())
+            content = FitDialog(
+                content, footer, [&font](const std::string& text) { return font->Measure(text); }, room.width,
+                room.height);
+        else
+            content.text += footer;
+        const std::vector<std::string>& texts = content.buttons;
         std::vector<SDL_MessageBoxButtonData> data;
         for (std::size_t i = 0; i < texts.size(); ++i) {
             SDL_MessageBoxButtonData b{};
@@ -151,7 +189,7 @@ std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
 #endif
         box.window = owner;
         box.title = request.caption.c_str();
-        box.message = request.text.c_str();
+        box.message = content.text.c_str();
         box.numbuttons = static_cast<int>(data.size());
         box.buttons = data.data();
         int chosen = -1;

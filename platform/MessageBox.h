@@ -6,10 +6,12 @@
 // answer, else the choice that loses nothing (Continue, Cancel, No, ...).
 // Caption, text and answer are always written to standard error.
 //
-// A box may carry a check box. The system's boxes have none, so a person
-// ticks it with a button of its own that shows its state ("[x] ...") and
-// leaves the box open; headless, each "tick" before the button's word in
-// OMB_DIALOG_ANSWERS ticks it.
+// A box may carry a check box. The system's boxes have none, so its state
+// stands in a line under the text ("[x] ...") and a person flips it with a
+// button of its own that leaves the box open; headless, each "tick" before
+// the button's word in OMB_DIALOG_ANSWERS ticks it.
+//
+// A box shown is made to fit the smallest screen (DialogLayout.h).
 #include <optional>
 #include <string>
 #include <vector>

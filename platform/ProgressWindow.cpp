@@ -42,6 +42,10 @@ std::unique_ptr<ProgressWindow> ProgressWindow::Create(HWND owner, const std::st
     progress->m_impl = std::make_unique<Impl>();
     progress->m_impl->window = window;
     progress->m_impl->caption = caption;
+    // The first surface may make the system's window again (with the flags a
+    // renderer needs), and the new one has no owner: the owner is named
+    // after it.
+    SDL_GetWindowSurface(window);
     if (ownerWindow)
         SDL_SetWindowModalFor(window, ownerWindow);
     SDL_ShowWindow(window);

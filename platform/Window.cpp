@@ -83,6 +83,10 @@ HWND SystemWindow::Create(const std::string& title, int clientWidth, int clientH
     auto* window = new SystemWindow();
     window->m_impl = new Impl();
     window->m_impl->window = sdlWindow;
+    // Made now, not at the first frame: a renderer may have to make the
+    // system's window again, and the windows and boxes it owns by then
+    // would name one that is gone.
+    window->MakeRenderer();
     window->m_procedure = procedure;
     g_liveWindows.push_back(window);
     g_mainWindow = window;
@@ -238,6 +242,12 @@ void SystemWindow::SetMouseCapture(bool on) {
     SDL_CaptureMouse(on ? SDL_TRUE : SDL_FALSE);
 }
 
+unsigned SystemWindow::HitTest(int x, int y) const {
+    int width = 0, height = 0;
+    SDL_GetWindowSize(m_impl->window, &width, &height);
+    return x >= 0 && y >= 0 && x < width && y < height ? HTCLIENT : HTNOWHERE;
+}
+
 void SystemWindow::WarpMouse(int x, int y) { SDL_WarpMouseInWindow(m_impl->window, x, y); }
 
 void SystemWindow::SetCursorVisible(bool visible) { SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE); }
@@ -246,13 +256,8 @@ bool SystemWindow::Present(const std::uint16_t* pixels, int width, int height, i
     if (!pixels || width <= 0 || height <= 0 || pitchBytes < width * 2)
         return false;
     Impl& impl = *m_impl;
-    if (!impl.renderer) {
-        impl.renderer = SDL_CreateRenderer(impl.window, -1, 0);
-        if (!impl.renderer)
-            impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
-        if (!impl.renderer)
-            return false;
-    }
+    if (!MakeRenderer())
+        return false;
     if (!impl.texture || impl.textureWidth != width || impl.textureHeight != height || impl.textureRgb565 != rgb565) {
         if (impl.texture)
             SDL_DestroyTexture(impl.texture);
@@ -279,16 +284,21 @@ void SystemWindow::PaintBlack(int left, int top, int right, int bottom) {
     // A kept frame is shown again on black; before the first, only black.
     if (ShowKeptFrame())
         return;
-    if (!impl.renderer)
-        impl.renderer = SDL_CreateRenderer(impl.window, -1, 0);
-    if (!impl.renderer)
-        impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
-    if (!impl.renderer)
+    if (!MakeRenderer())
         return;
     SDL_SetRenderDrawColor(impl.renderer, 0, 0, 0, 255);
     const SDL_Rect band{left, top, right - left, bottom - top};
     SDL_RenderFillRect(impl.renderer, &band);
     SDL_RenderPresent(impl.renderer);
+}
+
+bool SystemWindow::MakeRenderer() {
+    Impl& impl = *m_impl;
+    if (!impl.renderer)
+        impl.renderer = SDL_CreateRenderer(impl.window, -1, 0);
+    if (!impl.renderer)
+        impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+    return impl.renderer != nullptr;
 }
 
 bool SystemWindow::ShowKeptFrame() {
@@ -401,6 +411,13 @@ std::vector<SDL_Scancode> ScancodesOf(int virtualKey) {
 
 void PostChar(unsigned character) { MainMessageQueue().Post(g_mainWindow, WM_CHAR, character, 1); }
 
+// The pointer's part of the window and the mouse message that moved it there,
+// for the window to choose the cursor by.
+void PostSetCursor(unsigned hitCode, unsigned mouseMessage) {
+    MainMessageQueue().Post(g_mainWindow, WM_SETCURSOR, reinterpret_cast<std::uintptr_t>(g_mainWindow),
+                            MakeLParam(static_cast<int>(hitCode), static_cast<int>(mouseMessage)));
+}
+
 // Decodes UTF-8 text input into characters 1-255 (others are dropped: the
 // engine's texts are single-byte).
 void PostText(const char* text) {
@@ -494,6 +511,8 @@ void SystemWindow::PumpEvents() {
         }
         case SDL_TEXTINPUT: PostText(event.text.text); break;
         case SDL_MOUSEMOTION:
+            // The window chooses the cursor before it sees the move.
+            PostSetCursor(HitTest(event.motion.x, event.motion.y), WM_MOUSEMOVE);
             queue.Post(g_mainWindow, WM_MOUSEMOVE, 0, MakeLParam(event.motion.x, event.motion.y));
             break;
         case SDL_MOUSEBUTTONDOWN:
@@ -523,6 +542,13 @@ void SystemWindow::PumpEvents() {
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 queue.Post(g_mainWindow, WM_SIZE, 0, MakeLParam(event.window.data1, event.window.data2));
                 break;
+            case SDL_WINDOWEVENT_ENTER: {
+                int x = 0, y = 0;
+                SDL_GetMouseState(&x, &y);
+                PostSetCursor(HitTest(x, y), WM_MOUSEMOVE);
+                break;
+            }
+            case SDL_WINDOWEVENT_LEAVE: PostSetCursor(HTNOWHERE, WM_MOUSEMOVE); break;
             case SDL_WINDOWEVENT_FOCUS_LOST: queue.Post(g_mainWindow, WM_KILLFOCUS, 0, 0); break;
             case SDL_WINDOWEVENT_CLOSE: queue.Post(g_mainWindow, WM_CLOSE, 0, 0); break;
             case SDL_WINDOWEVENT_EXPOSED:

@@ -63,6 +63,9 @@ public:
     // (headless).
     void SetMouseCapture(bool on);
     bool IsMouseCaptureAsked() const { return m_mouseCaptureAsked; }
+    // HTCLIENT for a client point inside the client area, else HTNOWHERE
+    // (the window's frame belongs to the system, which keeps its cursor).
+    unsigned HitTest(int x, int y) const;
     // Moves the system cursor to a client point.
     void WarpMouse(int x, int y);
     void SetCursorVisible(bool visible);
@@ -82,6 +85,8 @@ private:
     SystemWindow() = default;
     ~SystemWindow();
     void PumpEvents();
+    // The renderer that shows frames, made once; false when none can be.
+    bool MakeRenderer();
 
     struct Impl;
     Impl* m_impl = nullptr;

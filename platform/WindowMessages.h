@@ -54,7 +54,9 @@ inline constexpr unsigned WM_APP_ORDERLY_QUIT = WM_APP + 0x100;
 inline constexpr unsigned SC_SCREENSAVE = 0xF140;
 inline constexpr unsigned SC_MONITORPOWER = 0xF170;
 
-// Hit-test code of the client area (low word of WM_SETCURSOR's lParam).
+// Hit-test codes (low word of WM_SETCURSOR's lParam): nowhere in the window
+// (the pointer has left it), and the client area.
+inline constexpr unsigned HTNOWHERE = 0;
 inline constexpr unsigned HTCLIENT = 1;
 
 // Virtual-key codes.
