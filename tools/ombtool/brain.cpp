@@ -309,13 +309,6 @@ static int RunBrain(const std::vector<std::string>& args) {
         std::fprintf(stderr, "%s\n", e.what());
         return kReportedError;
     }
-    if (dump.is_open()) {
-        dump.close();
-        if (!dump) {
-            std::fprintf(stderr, "ombtool brain: %s could not be written\n", dumpFile.c_str());
-            return kReportedError;
-        }
-    }
     std::fflush(stdout);
     if (dumpOut && !(dumpOut->Write(dump.str()) && dumpOut->Replace())) {
         std::fprintf(stderr, "ombtool brain: cannot write %s\n", dumpFile.c_str());
