@@ -103,6 +103,14 @@ bool WriteAll(int fd, const char* data, std::size_t count) {
     return true;
 }
 
+// A target that is a device or a pipe (standard output, /dev/null, a named
+// pipe a reader waits on) takes the bytes as they come: there is no file to
+// put in its place, and the one who named it asked for exactly that.
+bool IsStreamTarget(const std::string& target) {
+    struct stat status;
+    return ::stat(target.c_str(), &status) == 0 && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode));
+}
+
 std::string FolderToSync(const std::string& path) {
     const std::string folder = FolderOf(path);
     return folder.empty() ? std::string(".") : folder;
@@ -112,6 +120,10 @@ std::string FolderToSync(const std::string& path) {
 
 ReplacementFile ReplacementFile::Beside(const std::string& target, const std::string& suffix) {
     ReplacementFile file(target);
+    if (IsStreamTarget(target)) {
+        file.OpenStream();
+        return file;
+    }
     for (int attempt = 0; attempt < kNameAttempts && !file.m_made; ++attempt) {
         file.Open(UniqueNameBeside(target, suffix));
         if (!file.m_made && errno != EEXIST)
@@ -145,12 +157,26 @@ void ReplacementFile::Open(const std::string& path) {
     m_made = true;
 }
 
+void ReplacementFile::OpenStream() {
+    int fd;
+    do
+        fd = ::open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return;
+    m_descriptor = fd;
+    m_path = m_target;
+    m_made = true;
+    m_stream = true;
+}
+
 ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
     : m_target(std::move(other.m_target)),
       m_path(std::move(other.m_path)),
       m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_made(std::exchange(other.m_made, false)),
-      m_failed(other.m_failed) {}
+      m_failed(other.m_failed),
+      m_stream(other.m_stream) {}
 
 ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     if (this != &other) {
@@ -160,6 +186,7 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
         m_descriptor = std::exchange(other.m_descriptor, -1);
         m_made = std::exchange(other.m_made, false);
         m_failed = other.m_failed;
+        m_stream = other.m_stream;
     }
     return *this;
 }
@@ -176,7 +203,7 @@ bool ReplacementFile::Write(const void* bytes, std::size_t count) {
 
 bool ReplacementFile::Close() {
     if (m_descriptor >= 0) {
-        if (::fsync(m_descriptor) != 0)
+        if (!m_stream && ::fsync(m_descriptor) != 0)
             m_failed = true;
         if (::close(m_descriptor) != 0)
             m_failed = true;
@@ -186,6 +213,11 @@ bool ReplacementFile::Close() {
 }
 
 bool ReplacementFile::Replace() {
+    if (m_stream) {
+        const bool written = Close();
+        m_made = false;
+        return written;
+    }
     struct stat status;
     bool regular = false;
     if (!Close() || !MayReplace(m_target, status, regular) || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
@@ -202,7 +234,7 @@ void ReplacementFile::Discard() {
         ::close(m_descriptor);
         m_descriptor = -1;
     }
-    if (m_made)
+    if (m_made && !m_stream)
         ::unlink(m_path.c_str());
     m_made = false;
 }

@@ -20,7 +20,8 @@ class ReplacementFile {
 public:
     // Under a unique name in the target's folder: "." and the target's name,
     // a unique mark, then suffix (which lets readers that go by the ending
-    // recognise the file).
+    // recognise the file). A target that is a device or a pipe is written
+    // directly instead, as it stands: Replace then only ends the writing.
     static ReplacementFile Beside(const std::string& target, const std::string& suffix = ".tmp");
     // Under the fixed name temporaryPath, in the target's folder, for file
     // formats that name their temporary file. A link or a file left at that
@@ -56,12 +57,14 @@ public:
 private:
     explicit ReplacementFile(const std::string& target) : m_target(target) {}
     void Open(const std::string& path);
+    void OpenStream();
 
     std::string m_target;
     std::string m_path;
     int m_descriptor = -1;
     bool m_made = false;
     bool m_failed = false;
+    bool m_stream = false;
 };
 
 // Replaces the file at path with bytes, by way of a ReplacementFile beside

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -87,8 +89,6 @@ TEST(DurableFiles, FailuresLeaveTheTargetAsItWas) {
     const std::vector<Case> cases = {
         {"folder missing", [](const fs::path&) {}, "missing/out"},
         {"target is a folder", [](const fs::path& folder) { fs::create_directory(folder / "out"); }, "out"},
-        {"target is a pipe", [](const fs::path& folder) { ASSERT_EQ(::mkfifo((folder / "out").c_str(), 0600), 0); },
-         "out"},
         {"folder unwritable",
          [](const fs::path& folder) {
              std::ofstream(folder / "out") << "old";
@@ -117,6 +117,33 @@ TEST(DurableFiles, FailuresLeaveTheTargetAsItWas) {
         if (kind == fs::file_type::regular)
             EXPECT_EQ(tmp.Read(std::string(c.name) + "/" + c.target), "old");
     }
+}
+
+// A device or a pipe named as the target takes the bytes as they come (a
+// tool's output sent to standard output or /dev/null); it is never replaced
+// by a file, and a device that refuses them is a failure.
+TEST(DurableFiles, DevicesAndPipesTakeTheBytesDirectly) {
+    EXPECT_TRUE(platform::WriteFileReplacing("/dev/null", "new"));
+    EXPECT_EQ(fs::status("/dev/null").type(), fs::file_type::character);
+    EXPECT_FALSE(platform::WriteFileReplacing("/dev/full", "new"));
+
+    TempDir tmp;
+    const std::string pipe = tmp / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_TRUE(platform::WriteFileReplacing(pipe, "new"));
+    char got[8] = {};
+    EXPECT_EQ(::read(reader, got, sizeof got), 3);
+    ::close(reader);
+    EXPECT_EQ(std::string(got), "new");
+    EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+    // Formats that name their temporary file, and links, replace files only.
+    EXPECT_FALSE(platform::WriteFileReplacing(pipe, "new", tmp / "fixed.tmp"));
+    tmp.Write("source", "linked");
+    EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", pipe));
+    EXPECT_EQ(fs::symlink_status(pipe).type(), fs::file_type::fifo);
+    EXPECT_FALSE(tmp.Exists("fixed.tmp"));
 }
 
 TEST(DurableFiles, FixedTemporaryNameIsNeverWrittenThrough) {

@@ -11,6 +11,7 @@
 #include "support/OmbtoolRun.h"
 #include "support/SpriteWriter.h"
 #include "support/TempDir.h"
+#include "support/WaveWriter.h"
 
 namespace fs = std::filesystem;
 namespace sw = sprite_writer;
@@ -23,14 +24,6 @@ std::vector<std::string> Names(const fs::path& folder) {
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
-}
-
-// A WAV file's first 16 bytes, then the rest as given.
-std::string Wav(const std::string& rest) {
-    std::string size;
-    for (int shift = 0; shift < 32; shift += 8)
-        size += static_cast<char>(((4 + rest.size()) >> shift) & 0xFF);
-    return "RIFF" + size + "WAVEfmt " + rest;
 }
 
 const std::string kSprite555 = sw::MakeS16(0, {sw::Image{3, 1, {0x4210, 0x7FFF, 0}}});
@@ -48,7 +41,7 @@ TEST(OutputReplacing, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
     const std::vector<Case> cases = {
         {"sprite png", {{"a.s16", kSprite565}}, "sprite png a.s16 0 out.png", "out.png"},
         {"mng pack",
-         {{"script.txt", "Voice { Wave(a) }"}, {"a.wav", Wav("aa")}},
+         {{"script.txt", "Voice { Wave(a) }"}, {"a.wav", MakeWave(WaveSpec{}, std::string(64, '\1'))}},
          "mng pack script.txt a.wav out.mng",
          "out.mng"},
         {"sound render", {{"Sounds/.keep", ""}}, "sound render Sounds 1 out.wav </dev/null", "out.wav"},

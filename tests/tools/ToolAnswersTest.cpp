@@ -79,7 +79,7 @@ TEST_F(ToolAnswers, FailuresExitOneAndNameTheFile) {
         {"archive dump cut.arc", "", "cut.arc: OBQ0004"},
         {"pray build source.txt foreign.agents", "", "File foreign.agents does not look like a prayfile"},
         {"mng dump music.mng", "/dev/full", "standard output could not be written"},
-        {"brain --dump-file /dev/full genome.gen --dump-sizes", "", "/dev/full could not be written"},
+        {"brain --dump-file /dev/full genome.gen --dump-sizes", "", "cannot write /dev/full"},
     };
     for (const Case& c : cases) {
         const Result result = Run(c.arguments, ombtool_run::Options().WritingTo(c.output));
