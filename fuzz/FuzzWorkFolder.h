@@ -4,12 +4,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 namespace fuzz_support {
 
 struct TemporaryFolder {
     explicit TemporaryFolder(const std::string& prefix) {
-        std::string name = "/tmp/" + prefix + "_XXXXXX";
+        // In the system's temporary folder (TMPDIR first), as everything else
+        // the harnesses and tests make.
+        std::error_code error;
+        std::filesystem::path base = std::filesystem::temp_directory_path(error);
+        if (error)
+            base = "/tmp";
+        std::string name = (base / (prefix + "_XXXXXX")).string();
         const char* made = mkdtemp(name.data());
         path = made ? made : "";
     }

@@ -3,27 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <random>
 
 #include "common/Catalogue.h"
+#include "support/ProcessFolder.h"
 
 namespace apptest {
 
-namespace {
-
-std::filesystem::path RunDir() {
-    static const std::filesystem::path dir = [] {
-        std::random_device device;
-        return std::filesystem::temp_directory_path() /
-               ("omb-app-" + std::to_string(device()) + std::to_string(device()));
-    }();
-    return dir;
-}
-
-}  // namespace
-
 std::filesystem::path MakeTempDir(const std::string& name) {
-    std::filesystem::path dir = RunDir() / name;
+    std::filesystem::path dir = test_support::ProcessFolder() / "app" / name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -38,19 +25,13 @@ void LoadDemoCatalogue() {
 
 namespace {
 
-// Every test of this program runs in a directory of its own, headless: the
-// log file and any dialog stay there.
+// Every test of this program runs headless: any dialog is written out and
+// answered, never shown.
 class AppTestEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
-        std::filesystem::current_path(MakeTempDir("cwd"));
-    }
-    void TearDown() override {
-        std::error_code error;
-        std::filesystem::current_path(std::filesystem::temp_directory_path(), error);
-        std::filesystem::remove_all(RunDir(), error);
     }
 };
 

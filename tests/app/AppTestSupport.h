@@ -6,8 +6,8 @@
 
 namespace apptest {
 
-// A fresh directory under the system's temporary directory, unique to this
-// process and name.
+// A fresh directory in the test process's own folder, unique to this process
+// and name; it goes with that folder at the process's end.
 std::filesystem::path MakeTempDir(const std::string& name);
 
 // The demo game's catalogue folder in the source tree.

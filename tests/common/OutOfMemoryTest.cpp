@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +9,7 @@
 #include <sstream>
 
 #include "common/OutOfMemory.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -24,10 +24,8 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 TEST(OutOfMemoryDeathTest, LogsAndEndsWithTheOutOfMemoryText) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
-    const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("omb-oom-" + std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
-    std::filesystem::create_directories(dir);
+    const TempDir temp;
+    const std::filesystem::path& dir = temp.path();
 
     // The default text, then the one that replaces it once the catalogue is read.
     EXPECT_STREQ(GetOutOfMemoryText(), "Out of memory launching Ombrelian 3");
@@ -57,5 +55,4 @@ TEST(OutOfMemoryDeathTest, LogsAndEndsWithTheOutOfMemoryText) {
             std::get_new_handler()();
         },
         ::testing::ExitedWithCode(1), "^leaving-full-screen\n[^@]*Still no memory");
-    std::filesystem::remove_all(dir);
 }

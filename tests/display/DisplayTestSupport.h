@@ -4,6 +4,7 @@
 // bitmaps made in memory.
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "display/SharedGallery.h"
 #include "platform/Surface.h"
 #include "platform/Window.h"
+#include "support/SettingsForAWhile.h"
 #include "support/SpriteWriter.h"
 #include "support/TempDir.h"
 
@@ -28,13 +30,15 @@ inline std::intptr_t QuietProcedure(HWND window, unsigned message, std::uintptr_
 
 // Game directories (Images, Backgrounds) in a fresh folder, the registry in
 // it too, and a hidden window of 800x600 client pixels. The engine is
-// started by the test, so that it can choose the mode.
+// started by the test, so that it can choose the mode. The registry folder
+// is put back as it was after: the engine writes its settings later on, and
+// would make the folder again once it is gone.
 class DisplayFixture {
 public:
     DisplayFixture() {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
-        setenv("OMB_REGISTRY_DIR", m_dir.dir().c_str(), 1);
-        unsetenv("OMB_DISPLAY_FORMAT");
+        m_settings.Set("OMB_REGISTRY_DIR", m_dir.dir());
+        m_settings.Set("OMB_DISPLAY_FORMAT", std::nullopt);
         theRegistry().SetGameName("DisplayTest");
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -72,6 +76,7 @@ public:
 
 private:
     TempDir m_dir;
+    SettingsForAWhile m_settings;
     HWND m_window = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,14 +15,15 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/Registry.h"
 #include "display/SharedGallery.h"
+#include "support/SettingsForAWhile.h"
 #include "support/SpriteWriter.h"
 #include "support/TempDir.h"
 
 class SpriteTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("OMB_REGISTRY_DIR", (m_dir / "reg").c_str(), 1);
-        unsetenv("OMB_DISPLAY_FORMAT");
+        m_settings.Set("OMB_REGISTRY_DIR", m_dir / "reg");
+        m_settings.Set("OMB_DISPLAY_FORMAT", std::nullopt);
         theRegistry().SetGameName("OmbDisplayTest");
         theCatalogue().Clear();
         theCatalogue().ReadDirectory(OMB_SOURCE_DIR "/content/demo/Catalogue", "en");
@@ -39,8 +41,6 @@ protected:
         theSharedGallery().CleanUp();
         theErrorMessageHandler().SetDialog(nullptr);
         theDirectoryTable().Clear();
-        unsetenv("OMB_DISPLAY_FORMAT");
-        unsetenv("OMB_REGISTRY_DIR");
     }
 
     // Writes a file into a game directory; its full path.
@@ -60,5 +60,9 @@ protected:
     }
 
     TempDir m_dir;
+    // The registry folder and display format as they were, put back after
+    // the test (the engine writes its settings later on, and would make a
+    // folder that is gone again).
+    SettingsForAWhile m_settings;
     std::vector<std::string> m_shown;  // source and text of each error dialog
 };

@@ -4,22 +4,22 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/InstanceLock.h"
+#include "support/SettingsForAWhile.h"
+#include "support/TempDir.h"
 
 namespace {
 
 TEST(InstanceLock, OneHolderPerNameUntilReleasedAndTheFileIsOwnerOnly) {
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = saved ? saved : "";
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("omb-lock-" + std::to_string(getpid()));
-    std::filesystem::create_directories(dir);
-    setenv("XDG_RUNTIME_DIR", dir.c_str(), 1);
+    const TempDir lockDir;
+    const std::filesystem::path& dir = lockDir.path();
+    SettingsForAWhile settings;
+    settings.Set("XDG_RUNTIME_DIR", dir.string());
 
     platform::InstanceLock first, second, other;
     ASSERT_TRUE(first.Take("Garden_unique"));
@@ -45,16 +45,9 @@ TEST(InstanceLock, OneHolderPerNameUntilReleasedAndTheFileIsOwnerOnly) {
     // A name cannot lead the file out of the lock directory.
     EXPECT_EQ(platform::InstanceLock::PathFor("../x/y_unique"), (dir / ".._x_y_unique").string());
     // Without a runtime directory the lock lies in the temporary directory.
-    setenv("XDG_RUNTIME_DIR", "", 1);
+    settings.Set("XDG_RUNTIME_DIR", "");
     EXPECT_EQ(platform::InstanceLock::PathFor("G_unique").rfind(std::filesystem::temp_directory_path().string(), 0),
               0u);
-    second.Release();
-    other.Release();
-    std::filesystem::remove_all(dir);
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    else
-        unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "app/InProcessEngine.h"
 #include "common/BasicException.h"
 #include "support/EngineGame.h"
+#include "support/SettingsForAWhile.h"
 
 namespace engine_game {
 
@@ -82,29 +83,6 @@ private:
     int m_original = -1;
     int m_readEnd = -1;
     std::thread m_copier;
-};
-
-// Environment variables set for a while and put back after.
-class SettingsForAWhile {
-public:
-    void Set(const std::string& name, const std::optional<std::string>& value) {
-        const char* before = std::getenv(name.c_str());
-        m_saved.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
-        Apply(name, value);
-    }
-    ~SettingsForAWhile() {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
-            Apply(it->first, it->second);
-    }
-
-private:
-    static void Apply(const std::string& name, const std::optional<std::string>& value) {
-        if (value)
-            setenv(name.c_str(), value->c_str(), 1);
-        else
-            unsetenv(name.c_str());
-    }
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 class InProcessGame : public EngineBackEnd {
