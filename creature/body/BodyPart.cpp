@@ -164,7 +164,7 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
     m_age = values[6];
     archive.ReadInt32(m_hideOwnImage);
     BodyPartOverlay* overlay = nullptr;
-    ReadObjectPointer(archive, overlay);
+    ReadOwnedObjectPointer(archive, overlay);
     // Only an overlay that names this part as its own is taken: one shared
     // with another part would be freed twice. One made by this read belongs
     // to no one else and goes.

@@ -254,14 +254,12 @@ bool CreatureHead::Read(OmbrelianArchive& archive) {
     if (!Limb::Read(archive))
         return false;
     for (Limb*& part : m_attached) {
-        PersistantObject* object = nullptr;
-        archive.ReadObject(object);
-        if (object && !dynamic_cast<Limb*>(object))
-            archive.ThrowWrongClass(*object, "Limb");
+        Limb* limb = nullptr;
+        ReadOwnedObjectPointer(archive, limb);
         // Written once each, as the chains' limbs are.
-        if (object && !archive.IsNewlyMade(object))
+        if (limb && !archive.IsNewlyMade(limb))
             return false;
-        part = static_cast<Limb*>(object);
+        part = limb;
     }
     unsigned char facing = 0;
     archive.ReadByte(facing);

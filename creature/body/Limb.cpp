@@ -80,15 +80,13 @@ bool Limb::Read(OmbrelianArchive& archive) {
         return false;
     archive.ReadBytes(m_points, sizeof m_points);
     NoteTablesChanged();
-    PersistantObject* next = nullptr;
-    archive.ReadObject(next);
-    if (next && !dynamic_cast<Limb*>(next))
-        archive.ThrowWrongClass(*next, "Limb");
     // Each limb is written once, by the limb before it: a reference back to
     // one read earlier would make two holders of it, or a chain that leads
     // back into itself.
+    Limb* next = nullptr;
+    ReadOwnedObjectPointer(archive, next);
     if (next && !archive.IsNewlyMade(next))
         return false;
-    m_next = static_cast<Limb*>(next);
+    m_next = next;
     return true;
 }
