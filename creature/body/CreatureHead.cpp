@@ -255,10 +255,12 @@ bool CreatureHead::Read(OmbrelianArchive& archive) {
         return false;
     for (Limb*& part : m_attached) {
         Limb* limb = nullptr;
-        ReadOwnedObjectPointer(archive, limb);
-        // Written once each, as the chains' limbs are.
+        ReadObjectPointer(archive, limb);
+        // Written once each, as the chains' limbs are; claimed once kept.
         if (limb && !archive.IsNewlyMade(limb))
             return false;
+        if (limb)
+            archive.ClaimOwned(*limb);
         part = limb;
     }
     unsigned char facing = 0;

@@ -83,10 +83,13 @@ bool Limb::Read(OmbrelianArchive& archive) {
     // Each limb is written once, by the limb before it: a reference back to
     // one read earlier would make two holders of it, or a chain that leads
     // back into itself.
+    // Claimed only once it is kept.
     Limb* next = nullptr;
-    ReadOwnedObjectPointer(archive, next);
+    ReadObjectPointer(archive, next);
     if (next && !archive.IsNewlyMade(next))
         return false;
+    if (next)
+        archive.ClaimOwned(*next);
     m_next = next;
     return true;
 }

@@ -222,7 +222,8 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
                          {{"seed-walking-body", ""},
                           {"limb_cut_after_its_chain", "OBQ"},
                           {"read_as_killed", "OBQ"},
-                          {"body-part-with-two-owners", "OBQ0017"}},
+                          {"body-part-with-two-owners", "OBQ0017"},
+                          {"limb-claimed-by-a-limb-that-refused-it", "OBQ"}},
                          skeleton_archive_fuzz::ReadInput);
 }
 
