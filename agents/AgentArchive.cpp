@@ -172,8 +172,9 @@ bool Agent::Read(OmbrelianArchive& archive) {
     timerCount = ReadInt(archive);
     timerPeriod = ReadInt(archive);
     clickAction = ReadInt(archive);
+    // The agent frees its image: one that another holder owns is refused.
     EntityImage* readImage = nullptr;
-    ReadObjectPointer(archive, readImage);
+    ReadOwnedObjectPointer(archive, readImage);
     if (readImage != image) {
         DeleteImage();
         image = readImage;

@@ -48,8 +48,7 @@ bool CompoundPart::Read(OmbrelianArchive& archive) {
     if (!ReadOwnedObject(archive, image))
         return false;
     // The owner: a reference back to the agent being read, not owned.
-    if (!ReadOwnedObject(archive, owner))
-        return false;
+    ReadObjectPointer(archive, owner);
     int32_t perfect = 0;
     archive.ReadInt32(perfect);
     pixelPerfect = perfect != 0;

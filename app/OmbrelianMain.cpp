@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <new>
 #include <string>
 #include <thread>
@@ -192,9 +193,29 @@ bool PostTickMessage() {
     return true;
 }
 
+namespace {
+
+// The ticker ends after its current sleep once its running flag is cleared;
+// this waits for it, so that it never outlives the objects it reads.
+void EndTickerThread() {
+    ShellFlags& flags = theShellFlags();
+    flags.tickerRunning = false;
+    WakeTicker(flags);
+    if (g_ticker.joinable())
+        g_ticker.join();
+}
+
+}  // namespace
+
 bool SetCunningTickerThread(bool run) {
     ShellFlags& flags = theShellFlags();
     if (!flags.tickerRunning) {
+        // A program that hosts the engine without its main (a tool, a test)
+        // and leaves while a script's ticker runs ends the ticker first.
+        // Registered after the application was made, so it runs before the
+        // application is destroyed.
+        static const bool endedAtExit = (std::atexit(EndTickerThread), true);
+        (void)endedAtExit;
         // A ticker started here runs. Its state is set before the thread
         // can start, so that a thread that starts late never undoes a pause
         // asked for just after start-up.
@@ -285,11 +306,6 @@ int OmbrelianMain(int argc, char** argv) {
     }
     theFlightRecorder().Log(FlightRecorder::SystemTrace, "Message Loop has terminated.");
 
-    // The ticker ends after its current sleep once its running flag is
-    // cleared; wait for it so that it never outlives the objects it reads.
-    flags.tickerRunning = false;
-    WakeTicker(flags);
-    if (g_ticker.joinable())
-        g_ticker.join();
+    EndTickerThread();
     return 1;
 }

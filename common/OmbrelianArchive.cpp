@@ -166,6 +166,7 @@ void OmbrelianArchive::FreeRefusedObjects(bool failed) noexcept {
     }
     m_refusedObjects.clear();
     m_ownedObjects.clear();
+    m_claimedObjects.clear();
     // Agents keep themselves alive by their own handle, so one read whole
     // but held only by refused objects would stay: every agent a failed read
     // made is let go of (the agent code kills those already registered).
@@ -226,6 +227,11 @@ void OmbrelianArchive::ObjectDestroyed(const PersistantObject* object) noexcept 
 }
 
 void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
+    // Its address may be reused by an object read later.
+    m_ownedObjects.erase(object);
+    m_claimedObjects.erase(object);
+    if (m_lastMade == object)
+        m_lastMade = nullptr;
     if (!m_objectsIndexed) {
         try {
             for (size_t i = 0; i < m_objects.size(); ++i) {
@@ -243,10 +249,6 @@ void OmbrelianArchive::ForgetObject(const PersistantObject* object) noexcept {
             return;
         }
     }
-    // Its address may be reused by an object read later.
-    m_ownedObjects.erase(object);
-    if (m_lastMade == object)
-        m_lastMade = nullptr;
     const size_t found = m_objectIndices.Find(object);
     if (found != ObjectIndex::npos) {
         DropObject(found);
@@ -679,6 +681,14 @@ void OmbrelianArchive::ReadObjectInFull(PersistantObject*& object) {
 void OmbrelianArchive::MarkOwned(const PersistantObject& object) {
     if (!m_saving)
         m_ownedObjects.insert(&object);
+}
+
+void OmbrelianArchive::ClaimOwned(const PersistantObject& object) {
+    if (m_saving)
+        return;
+    if (!m_claimedObjects.insert(&object).second)
+        Fail(std::string("OBQ0017: Archive gives one object of class ") + object.GetClassName() + " two owners");
+    MarkOwned(object);
 }
 
 void OmbrelianArchive::ThrowWrongClass(const PersistantObject& object, const char* expected) {

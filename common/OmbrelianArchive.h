@@ -268,6 +268,11 @@ public:
     // for one still being read (reached by a reference back to it): should
     // that object's read be refused, its owner frees it, not the archive.
     void MarkOwned(const PersistantObject& object);
+    // A reader that owns what it is handed (and frees it with itself) claims
+    // it: an object claimed by a second owner in the same archive is an
+    // archive error ("OBQ0017"), since each owner would free it. A claimed
+    // object is owned as MarkOwned says.
+    void ClaimOwned(const PersistantObject& object);
 
     // Floats that later references may point at, and references to them.
     void WriteFloatRefTarget(const float& value);
@@ -398,6 +403,8 @@ private:
     std::vector<float*> m_floats;
     std::vector<size_t> m_refusedObjects;  // indexes into m_objects
     std::unordered_set<const PersistantObject*> m_ownedObjects;
+    // Objects an owning read took; each may have one owner.
+    std::unordered_set<const PersistantObject*> m_claimedObjects;
     // The object the last ReadObject made and read whole, which a caller
     // refusing its class leaves to no one.
     const PersistantObject* m_lastMade = nullptr;
@@ -430,5 +437,19 @@ void ReadObjectPointer(OmbrelianArchive& archive, T*& pointer) {
     T* typed = dynamic_cast<T*>(object);
     if (!typed)
         archive.ThrowWrongClass(*object, typeid(T).name());
+    pointer = typed;
+}
+
+// Reads an object reference that the holder owns: null, or a T that no other
+// holder in this archive owns. Another class is "OBQ0008", an object owned
+// already "OBQ0017"; either way the pointer is left null, so that the holder
+// never frees what is not its own.
+template <class T>
+void ReadOwnedObjectPointer(OmbrelianArchive& archive, T*& pointer) {
+    pointer = nullptr;
+    T* typed = nullptr;
+    ReadObjectPointer(archive, typed);
+    if (typed)
+        archive.ClaimOwned(*typed);
     pointer = typed;
 }

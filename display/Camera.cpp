@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "agents/Agent.h"
 #include "common/ClassRegistry.h"
@@ -17,6 +18,18 @@ namespace {
 
 PersistantObject* MakeCamera() { return new Camera; }
 const int registration = ClassRegistry::Register("Camera", MakeCamera);
+
+// The widest and tallest view an archive may give a camera: far beyond any
+// display, and small enough that the view's edges and size never overflow
+// the arithmetic of scrolling and tracking.
+constexpr std::int64_t kMaxViewSize = 32767;
+
+// A view area read from an archive: edges in order and a size in range.
+bool IsReadableViewArea(const IntRect& area) {
+    const std::int64_t width = static_cast<std::int64_t>(area.right) - area.left;
+    const std::int64_t height = static_cast<std::int64_t>(area.bottom) - area.top;
+    return width >= 0 && height >= 0 && width <= kMaxViewSize && height <= kMaxViewSize;
+}
 
 }  // namespace
 
@@ -318,6 +331,8 @@ bool Camera::Read(OmbrelianArchive& archive) {
     readInt(m_requestedWidth);
     readInt(m_requestedHeight);
     archive.ReadIntRect(m_viewArea);
+    if (!IsReadableViewArea(m_viewArea))
+        throw OmbrelianArchive::Exception("Camera: the archive holds a view area out of range");
     readInt(m_position.x);
     readInt(m_position.y);
     ReadAgentHandle(archive, m_trackedAgent);

@@ -165,14 +165,15 @@ bool BodyPart::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(m_hideOwnImage);
     BodyPartOverlay* overlay = nullptr;
     ReadObjectPointer(archive, overlay);
-    // Only an overlay that names this part as its own is taken: one shared
-    // with another part would be freed twice. One made by this read belongs
-    // to no one else and goes.
+    // Only an overlay that names this part as its own is taken, and claimed
+    // as it is: one shared with another part would be freed twice. One made
+    // by this read belongs to no one else and goes.
     if (!overlay || overlay->GetPart() != this) {
         if (overlay && archive.IsNewlyMade(overlay))
             delete overlay;
         return false;
     }
+    archive.ClaimOwned(*overlay);
     m_overlay.reset(overlay);
     // Worn or not, the overlay says when it is given this part.
     m_clothingWorn = true;

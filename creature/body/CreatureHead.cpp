@@ -254,14 +254,14 @@ bool CreatureHead::Read(OmbrelianArchive& archive) {
     if (!Limb::Read(archive))
         return false;
     for (Limb*& part : m_attached) {
-        PersistantObject* object = nullptr;
-        archive.ReadObject(object);
-        if (object && !dynamic_cast<Limb*>(object))
-            archive.ThrowWrongClass(*object, "Limb");
-        // Written once each, as the chains' limbs are.
-        if (object && !archive.IsNewlyMade(object))
+        Limb* limb = nullptr;
+        ReadObjectPointer(archive, limb);
+        // Written once each, as the chains' limbs are; claimed once kept.
+        if (limb && !archive.IsNewlyMade(limb))
             return false;
-        part = static_cast<Limb*>(object);
+        if (limb)
+            archive.ClaimOwned(*limb);
+        part = limb;
     }
     unsigned char facing = 0;
     archive.ReadByte(facing);

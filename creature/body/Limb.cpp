@@ -80,15 +80,16 @@ bool Limb::Read(OmbrelianArchive& archive) {
         return false;
     archive.ReadBytes(m_points, sizeof m_points);
     NoteTablesChanged();
-    PersistantObject* next = nullptr;
-    archive.ReadObject(next);
-    if (next && !dynamic_cast<Limb*>(next))
-        archive.ThrowWrongClass(*next, "Limb");
     // Each limb is written once, by the limb before it: a reference back to
     // one read earlier would make two holders of it, or a chain that leads
     // back into itself.
+    // Claimed only once it is kept.
+    Limb* next = nullptr;
+    ReadObjectPointer(archive, next);
     if (next && !archive.IsNewlyMade(next))
         return false;
-    m_next = static_cast<Limb*>(next);
+    if (next)
+        archive.ClaimOwned(*next);
+    m_next = next;
     return true;
 }

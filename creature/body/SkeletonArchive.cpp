@@ -101,21 +101,18 @@ bool Skeleton::Read(OmbrelianArchive& archive) {
     }
     // Parts read are this skeleton's as soon as they are read, so that a
     // refusal or an archive error on the way frees them with it, each once.
+    // Each part is owned here alone: one an agent took as its image, or
+    // another skeleton as its part, would be freed by both.
     DeleteParts();
-    PersistantObject* object = nullptr;
-    archive.ReadObject(object);
-    if (object && !dynamic_cast<Body*>(object))
-        archive.ThrowWrongClass(*object, "Body");
-    m_body = static_cast<Body*>(object);
+    ReadOwnedObjectPointer(archive, m_body);
     for (int chain = 0; chain < kChainCount; ++chain) {
-        object = nullptr;
-        archive.ReadObject(object);
-        const char* expected = chain == kHeadChain ? "CreatureHead" : "Limb";
-        const bool fits = chain == kHeadChain ? dynamic_cast<CreatureHead*>(object) != nullptr
-                                              : dynamic_cast<Limb*>(object) != nullptr;
-        if (object && !fits)
-            archive.ThrowWrongClass(*object, expected);
-        m_chains[chain] = static_cast<Limb*>(object);
+        if (chain == kHeadChain) {
+            CreatureHead* head = nullptr;
+            ReadOwnedObjectPointer(archive, head);
+            m_chains[chain] = head;
+        } else {
+            ReadOwnedObjectPointer(archive, m_chains[chain]);
+        }
     }
     unsigned char viewByte = 0, footByte = 0;
     archive.ReadByte(viewByte);

@@ -20,6 +20,7 @@ TEST(ArchiveFuzzInputs, EveryKeptInputIsReadOrRefusedWithoutHarm) {
         {"clone2", ""},
         {"huge-string", "OBQ0004"},
         {"wrong-class", "OBQ0008"},
+        {"camera-view-overflow", "Camera: the archive holds a view area out of range"},
     };
     ExpectKeptFuzzInputs("archive", expected, archive_fuzz::ReadInput);
     EXPECT_TRUE(archive_fuzz::Live().empty());

@@ -6,6 +6,7 @@
 #include <bit>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 #include <sstream>
@@ -634,6 +635,61 @@ TEST_F(Archive, DamagedOrHostileInputIsRefusedWithItsText) {
         EXPECT_EQ(ReadError(c.bytes, c.read).substr(0, c.expected.size()), c.expected);
         DestroyAllTestObjects();
     }
+}
+
+// A holder that frees what it reads takes it through the owning read: a
+// second owner of the same object (a hostile archive's reference back) is
+// refused and given nothing, so that the object is freed once. References
+// that own nothing may share it freely.
+TEST_F(Archive, OwningReadsGiveEachObjectOneOwner) {
+    const std::string v = I32(12);
+    const std::string node = I32(0) + I32(0) + Str("TestNode") + Str("OBST") + I32(5) + Str("x") + I32(0) + Str("OBEN");
+    const auto owned = [](OmbrelianArchive& a) {
+        TestNode* n = nullptr;
+        ReadOwnedObjectPointer(a, n);
+        return n;
+    };
+    const auto shared = [](OmbrelianArchive& a) {
+        TestNode* n = nullptr;
+        ReadObjectPointer(a, n);
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::function<TestNode*(OmbrelianArchive&)> first, second;
+        std::string expected;  // the start of the message
+    };
+    const Case cases[] = {
+        {"owned, then shared", owned, shared, "no error"},
+        {"shared, then owned", shared, owned, "no error"},
+        {"owned twice", owned, owned, "OBQ0017: Archive gives one object of class TestNode two owners"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestNode* second = reinterpret_cast<TestNode*>(1);
+        EXPECT_EQ(ReadError(ArchiveOf(v + node + I32(0)),
+                            [&](OmbrelianArchive& a) {
+                                c.first(a);
+                                second = nullptr;
+                                second = c.second(a);
+                            })
+                      .substr(0, c.expected.size()),
+                  c.expected);
+        // The refused owner is left without the object.
+        EXPECT_EQ(second == nullptr, c.expected != "no error");
+        DestroyAllTestObjects();
+    }
+
+    // An owning read of another class refuses the object it made, and the
+    // archive frees it.
+    EXPECT_EQ(ReadError(ArchiveOf(v + node),
+                        [](OmbrelianArchive& a) {
+                            TestOther* other = nullptr;
+                            ReadOwnedObjectPointer(a, other);
+                        })
+                  .substr(0, 7),
+              "OBQ0008");
+    EXPECT_EQ(LiveTestObjects(), 0u);
 }
 
 // A reader may free an object it was given (to put one of its own in its

@@ -219,7 +219,11 @@ TEST_F(SkeletonArchive, TheFuzzHarnessReadsABodyAndRefusesACutOne) {
     if (std::getenv("OMB_WRITE_FUZZ_SEED"))
         std::ofstream(OMB_FIXTURES_DIR "/fuzz/skeleton_archive/seed-walking-body", std::ios::binary) << input;
     ExpectKeptFuzzInputs("skeleton_archive",
-                         {{"seed-walking-body", ""}, {"limb_cut_after_its_chain", "OBQ"}, {"read_as_killed", "OBQ"}},
+                         {{"seed-walking-body", ""},
+                          {"limb_cut_after_its_chain", "OBQ"},
+                          {"read_as_killed", "OBQ"},
+                          {"body-part-with-two-owners", "OBQ0017"},
+                          {"limb-claimed-by-a-limb-that-refused-it", "OBQ"}},
                          skeleton_archive_fuzz::ReadInput);
 }
 

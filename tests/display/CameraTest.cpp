@@ -3,9 +3,12 @@
 // metaroom changes, background changes, and the archive form.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "common/InputManager.h"
@@ -13,6 +16,7 @@
 #include "display/Camera.h"
 #include "display/EntityImage.h"
 #include "display/MainCamera.h"
+#include "fuzz/ArchiveFuzzSupport.h"
 #include "platform/Window.h"
 #include "tests/display/CameraTestSupport.h"
 #include "support/ArchiveBytes.h"
@@ -303,6 +307,56 @@ TEST_F(Cameras, ACameraWrittenAndReadBackKeepsItsState) {
     while (camera->ScrollStep())
         copy->ScrollStep();
     EXPECT_EQ(copy->GetTopLeft(), camera->GetTopLeft());
+}
+
+// The view's size is worked out from the area a file gives: an area whose
+// edges are out of order, or whose size would overflow the view's
+// arithmetic, is the archive's error.
+TEST_F(Cameras, AReadViewAreaOutOfRangeIsRefused) {
+    auto camera = Make(120, 80);
+    const auto ints = [](std::initializer_list<std::int32_t> values) {
+        std::string bytes;
+        for (std::int32_t value : values)
+            bytes.append(reinterpret_cast<const char*>(&value), 4);
+        return bytes;
+    };
+    const std::string plain = archive_bytes::PlainBody(archive_bytes::SavedObject(*camera));
+    const size_t area = plain.find(ints({120, 80, 520, 380}));
+    ASSERT_NE(area, std::string::npos);
+    constexpr std::int32_t kLowest = std::numeric_limits<std::int32_t>::min();
+    constexpr std::int32_t kHighest = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        const char* name;
+        std::string area;
+        bool read;
+    };
+    const Case cases[] = {
+        {"as written", ints({120, 80, 520, 380}), true},
+        {"an empty view", ints({5, 5, 5, 5}), true},
+        {"the widest view", ints({-32767, 0, 0, 10}), true},
+        {"left beyond right", ints({520, 80, 120, 380}), false},
+        {"top beyond bottom", ints({120, 380, 520, 80}), false},
+        {"a width that overflows", ints({kLowest, 0, 0, 10}), false},
+        {"a height that overflows", ints({0, kLowest, 10, kHighest}), false},
+        {"wider than any display", ints({0, 0, 40000, 10}), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string body = plain;
+        body.replace(area, 16, c.area);
+        std::string refusal;
+        try {
+            std::unique_ptr<Camera> copy = archive_bytes::LoadedObject<Camera>(
+                archive_fuzz_support::ArchiveAround(reinterpret_cast<const unsigned char*>(body.data()), body.size()));
+            ASSERT_NE(copy, nullptr);
+            IntRect read;
+            copy->GetViewArea(read);
+            EXPECT_EQ(ints({read.left, read.top, read.right, read.bottom}), c.area);
+        } catch (const OmbrelianArchive::Exception& e) {
+            refusal = e.what();
+        }
+        EXPECT_EQ(refusal, c.read ? "" : "Camera: the archive holds a view area out of range");
+    }
 }
 
 }  // namespace

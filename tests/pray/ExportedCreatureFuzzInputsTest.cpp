@@ -14,6 +14,7 @@ TEST(ExportedCreatureFuzzInputs, HistoryListsAndCreatureChunksAreReadOrRefusedSa
                              {"negative-count", "The creature's history list holds a negative count"},
                              {"outside-moniker", "The creature's history list names a moniker"},
                              {"null-creature", "The exported creature file's creature chunk holds no creature"},
+                             {"body-part-with-two-owners", "OBQ0017"},
                          },
                          exported_creature_fuzz::ReadInput);
 }

@@ -19,9 +19,19 @@ const char kDictionaryPath[] = OMB_FIXTURES_DIR "/fuzz/script.dict";
 
 TEST(ScriptFuzzInputs, EachFamilyRunsCleanAndKeptFailuresFailAsBefore) {
     const std::map<std::string, std::string> expected = {
-        {"variables.skv", ""}, {"flow.skv", ""},           {"strings.skv", ""},     {"streams.skv", ""},
-        {"timing.skv", ""},    {"wait.skv", "unfinished"}, {"game.skv", ""},        {"help.skv", ""},
-        {"debug.skv", ""},     {"scripts.skv", ""},        {"errors.skv", "run: "}, {"compile-error.skv", "compile: "},
+        {"variables.skv", ""},
+        {"flow.skv", ""},
+        {"strings.skv", ""},
+        {"streams.skv", ""},
+        {"timing.skv", ""},
+        {"wait.skv", "unfinished"},
+        {"game.skv", ""},
+        {"help.skv", ""},
+        {"debug.skv", ""},
+        {"scripts.skv", ""},
+        {"errors.skv", "run: "},
+        {"compile-error.skv", "compile: "},
+        {"ticker-left-running.skv", ""},
     };
     ExpectKeptFuzzInputs("script", expected, [](const unsigned char* data, std::size_t size) {
         const script_fuzz::Outcome outcome = script_fuzz::Run(data, size);
