@@ -256,6 +256,12 @@ bool IsPlainFileName(const std::string& name) {
     return !name.empty() && name != "." && name != ".." && name.find_first_of("/\\") == std::string::npos;
 }
 
+std::size_t FindExtensionDot(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    return dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : std::string::npos;
+}
+
 bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase) {
     return Match(name.c_str(), pattern.c_str(), ignoreCase);
 }

@@ -46,6 +46,11 @@ std::string ReplaceFileNameReservedCharacters(std::string name);
 // or "..", and without "/" or "\" (so no absolute path either).
 bool IsPlainFileName(const std::string& name);
 
+// Where the extension of path's file name begins: the position of the last
+// "." after the last "/", or npos when the file name has no ".". A "." in a
+// folder's name is never taken for the file's extension.
+std::size_t FindExtensionDot(const std::string& path);
+
 // "*" matches any run of bytes, "?" any one byte; a final ".*" also matches
 // a name without that extension ("*.*" matches every name).
 bool MatchesWildcard(const std::string& name, const std::string& pattern, bool ignoreCase);

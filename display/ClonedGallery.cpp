@@ -4,6 +4,7 @@
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
+#include "common/FileFunctions.h"
 #include "common/LittleEndian.h"
 #include "common/OmbrelianArchive.h"
 #include "display/DisplayEngine.h"
@@ -90,9 +91,9 @@ bool ClonedGallery::InitBitmaps() {
     std::uint32_t flags = 0;
     ReadU32(file, flags);
     file.SeekToStart();
-    const bool runLength = (flags & kSpriteFlagRunLength) || (fullPath.rfind('.') != std::string::npos &&
+    const bool runLength = (flags & kSpriteFlagRunLength) || (FindExtensionDot(fullPath) != std::string::npos &&
                                                               SpriteFileKindOf(fullPath) == SpriteFileKind::RunLength);
-    if (!runLength && fullPath.rfind('.') == std::string::npos)
+    if (!runLength && FindExtensionDot(fullPath) == std::string::npos)
         return false;
     if (!IsReadableAs(file, runLength))
         return false;

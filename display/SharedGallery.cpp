@@ -53,7 +53,7 @@ SharedGallery& theSharedGallery() {
 
 std::string SharedGallery::ChooseFile(FilePath& path, const std::string& source) {
     std::string full = path.GetFullPath();
-    const std::size_t dot = full.rfind('.');
+    const std::size_t dot = FindExtensionDot(full);
     if (dot == std::string::npos) {
         if (full.empty())
             ErrorMessageHandler::Show("display_engine", displayEngineNameMissing, source);
@@ -85,7 +85,7 @@ Gallery* SharedGallery::FindOpenGallery(const FilePath& path) const {
                                   : theDirectoryTable().GetDirectory(of.GetDirectory()) + of.GetFileName());
     };
     const std::string key = keyOf(path);
-    const std::size_t dot = key.rfind('.');
+    const std::size_t dot = FindExtensionDot(key);
     if (dot == std::string::npos)
         return nullptr;
     // The run-length file is taken in place of a plain one: its open gallery
@@ -261,7 +261,7 @@ void SharedGallery::ReleaseCreatureGallery(Gallery* gallery) {
 
 bool SharedGallery::ConvertGallery(const FilePath& path, int format) {
     const std::string full = path.GetFullPath();
-    if (full.rfind('.') == std::string::npos) {
+    if (FindExtensionDot(full) == std::string::npos) {
         ErrorMessageHandler::Show("display_engine", displayEngineCannotConvertName, "SharedGallery::ConvertGallery",
                                   full);
         return false;
@@ -281,7 +281,7 @@ bool SharedGallery::ConvertGallery(const FilePath& path, int format) {
 }
 
 bool SharedGallery::IsNameInUse(const std::string& name) const {
-    const std::size_t dot = name.rfind('.');
+    const std::size_t dot = FindExtensionDot(name);
     const std::string stem = LowerCaseAscii(dot == std::string::npos ? name : name.substr(0, dot));
     return m_shared.count(stem + ".c16") || m_shared.count(stem + ".s16");
 }

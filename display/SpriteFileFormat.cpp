@@ -1,9 +1,10 @@
 #include "display/SpriteFileFormat.h"
 
+#include "common/FileFunctions.h"
 #include "common/LittleEndian.h"
 
 SpriteFileKind SpriteFileKindOf(const std::string& path) {
-    const std::size_t dot = path.rfind('.');
+    const std::size_t dot = FindExtensionDot(path);
     if (dot == std::string::npos || dot + 1 >= path.size())
         return SpriteFileKind::Unknown;
     switch (path[dot + 1]) {

@@ -33,8 +33,9 @@ inline constexpr std::uint64_t kMaxRunLengthSpritePixels = 4096 * 4096;
 
 enum class SpriteFileKind { Unknown, Plain, RunLength, Tiles };
 
-// The kind named by the letter after the last "." of path ('s', 'c', 'b'
-// in either case); Unknown without a "." or for any other letter.
+// The kind named by the first letter of the extension of path's file name
+// ('s', 'c', 'b' in either case); Unknown when the file name has no "." or
+// for any other letter.
 SpriteFileKind SpriteFileKindOf(const std::string& path);
 
 // The pixel format a flags word says (1 = 555, 2 = 565).

@@ -48,9 +48,8 @@ protected:
 
     // The samples of at least this many frames more.
     static std::vector<std::int16_t> Next(std::size_t frames) {
-        const std::size_t from = engine_game::WrittenSamples(output).size();
-        const std::vector<std::int16_t> all = engine_game::WaitForFrames(output, frames);
-        return {all.begin() + static_cast<std::ptrdiff_t>(from), all.end()};
+        static engine_game::AudioFollower audio(output);
+        return audio.Next(frames);
     }
     static bool Silent(const std::vector<std::int16_t>& samples) {
         for (std::int16_t s : samples)

@@ -29,6 +29,14 @@ constexpr int kSoundSamples = 2000;
 // Samples that are all different and none silent.
 std::int16_t SampleAt(int i) { return static_cast<std::int16_t>(1000 + 7 * i); }
 
+// Where the first frame that is not silent starts; the size when none is.
+std::size_t FirstSoundAt(const std::vector<std::int16_t>& samples) {
+    std::size_t first = 0;
+    while (first + 1 < samples.size() && samples[first] == 0 && samples[first + 1] == 0)
+        first += 2;
+    return first + 1 < samples.size() ? first : samples.size();
+}
+
 }  // namespace
 
 class SoundEngine : public engine_game::EngineRequestSuite<SoundEngine> {
@@ -45,9 +53,6 @@ protected:
                 << sprite_writer::MakeS16(1, {sprite_writer::Filled(4, 4, 0x7FFF)});
         });
     }
-
-    static std::vector<std::int16_t> Written() { return engine_game::WrittenSamples(output); }
-    static void WaitForFrames(std::size_t frames) { engine_game::WaitForFrames(output, frames); }
 
     static inline std::filesystem::path output;
 };
@@ -66,18 +71,20 @@ TEST_F(SoundEngine, SoundCommandsCheckTheirTargetAndFile) {
 }
 
 TEST_F(SoundEngine, AnAgentAtTheViewsCentreIsHeardUnchangedAndOffScreenNothing) {
-    WaitForFrames(2205);
-    const std::size_t before = Written().size();
+    engine_game::AudioFollower audio(output);
+    audio.Next(2205);  // past any sound of an earlier test
+    audio.Skip();
     ToolResult result = Execute("new: simp 1 2 4 \"dot\" 1 0 500 mvto 100000 100000 snde \"beep\"");
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    WaitForFrames(4410);
+    audio.WaitUntil([](const std::vector<std::int16_t>& samples) { return samples.size() >= 2 * 4410; });
     result = Execute("new: simp 1 2 5 \"dot\" 1 0 500 setv va00 cmrx setv va01 cmry mvto va00 va01 snde \"beep\"");
     ASSERT_EQ(result.exitCode, 0) << result.out;
-    WaitForFrames(kSoundSamples + 4410);
-    const std::vector<std::int16_t> written = Written();
-    std::size_t first = before;
-    while (first + 1 < written.size() && written[first] == 0 && written[first + 1] == 0)
-        first += 2;
+    // The whole sound and a while after it.
+    const std::vector<std::int16_t> written = audio.WaitUntil([](const std::vector<std::int16_t>& samples) {
+        const std::size_t first = FirstSoundAt(samples);
+        return first < samples.size() && samples.size() - first >= 2 * (kSoundSamples + 4410);
+    });
+    const std::size_t first = FirstSoundAt(written);
     ASSERT_LT(first + 2 * kSoundSamples, written.size()) << "nothing was heard";
     for (int i = 0; i < kSoundSamples; ++i) {
         ASSERT_EQ(written[first + 2 * i], SampleAt(i)) << i;

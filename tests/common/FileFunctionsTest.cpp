@@ -140,6 +140,16 @@ TEST(FileFunctions, WildcardMatching) {
         EXPECT_EQ(MatchesWildcard(c.name, c.pattern, c.ignoreCase), c.match) << c.name << " ~ " << c.pattern;
 }
 
+TEST(FileFunctions, TheExtensionIsTakenFromTheFileNameOnly) {
+    constexpr std::size_t none = std::string::npos;
+    const std::pair<const char*, std::size_t> cases[] = {
+        {"a.s16", 1}, {"/x/a.b.c16", 6}, {"/x/a.", 4},      {"/x/.c16", 3}, {"a", none},
+        {"", none},   {"/x.d/a", none},  {"x.c16/a", none}, {"/x/", none},  {"/tmp/tmp.Ab1/Images/noext", none},
+    };
+    for (const auto& [path, dot] : cases)
+        EXPECT_EQ(FindExtensionDot(path), dot) << path;
+}
+
 TEST(FileFunctions, ListingsAreSortedByteWiseAndFilterAsAsked) {
     TempDir tmp;
     // Made in an order that is not the sorted one.

@@ -138,6 +138,33 @@ TEST_F(SharedGalleryTest, ProblemsAreReportedAndAnswerNull) {
     cache.ReleaseGallery(lines);
 }
 
+// Only the file's own name carries its extension: a file without one is
+// refused as such however its folders are named, even when a folder's name
+// reads like a sprite file's.
+TEST_F(SharedGalleryTest, AFileWithoutExtensionIsRefusedWhateverItsFolderIsCalled) {
+    const std::string bytes = sw::MakeS16(1, {sw::Filled(4, 4, 1)});
+    for (const std::string folder : {"plain", "dotted.d", "images.s16", "images.c16"}) {
+        SCOPED_TRACE(folder);
+        m_shown.clear();
+        const std::string relative = folder + "/sprite";
+        m_dir.Write(relative, bytes);
+        const FilePath path(m_dir / relative, -1);
+
+        EXPECT_EQ(SpriteFileKindOf(path.GetFullPath()), SpriteFileKind::Unknown);
+        EXPECT_EQ(cache.CreateGallery(path), nullptr);
+        EXPECT_EQ(cache.CreateClonedGallery(path, 0, 0), nullptr);
+        EXPECT_FALSE(cache.ConvertGallery(path, kPixelFormat555));
+        EXPECT_THROW(ClonedGallery(path, 0, 0), Gallery::GalleryException);
+        ASSERT_EQ(m_shown.size(), 3u);
+        EXPECT_NE(m_shown[0].find("has no extension."), std::string::npos) << m_shown[0];
+        EXPECT_NE(m_shown[1].find("has no extension."), std::string::npos) << m_shown[1];
+        EXPECT_NE(m_shown[2].find("has no extension, so it cannot be converted"), std::string::npos) << m_shown[2];
+        EXPECT_EQ(m_dir.Read(relative), bytes);
+        EXPECT_EQ(cache.GetSharedCount(), 0u);
+        EXPECT_EQ(cache.GetClonedCount(), 0u);
+    }
+}
+
 TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
     Put(IMAGES_DIR, "ten.s16", TenSprites555());
     Gallery* range = cache.CreateClonedGallery(Images("ten.s16"), 2, 3);

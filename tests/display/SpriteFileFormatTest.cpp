@@ -51,7 +51,7 @@ TEST(PixelConversion, EveryVisible555ValueSurvivesATripThrough565) {
     }
 }
 
-TEST(SpriteFileKind, IsTheLetterAfterTheLastDot) {
+TEST(SpriteFileKind, IsTheLetterAfterTheLastDotOfTheFileName) {
     EXPECT_EQ(SpriteFileKindOf("/a/b.s16"), SpriteFileKind::Plain);
     EXPECT_EQ(SpriteFileKindOf("/a/b.S16x"), SpriteFileKind::Plain);
     EXPECT_EQ(SpriteFileKindOf("/a/b.C16"), SpriteFileKind::RunLength);
@@ -59,6 +59,8 @@ TEST(SpriteFileKind, IsTheLetterAfterTheLastDot) {
     EXPECT_EQ(SpriteFileKindOf("x.y/b.BLK"), SpriteFileKind::Tiles);
     EXPECT_EQ(SpriteFileKindOf("b.txt"), SpriteFileKind::Unknown);
     EXPECT_EQ(SpriteFileKindOf("b."), SpriteFileKind::Unknown);
+    EXPECT_EQ(SpriteFileKindOf("/a.s16/b"), SpriteFileKind::Unknown);  // a folder's "." is not the file's
+    EXPECT_EQ(SpriteFileKindOf("a.c16/b"), SpriteFileKind::Unknown);
 }
 
 TEST(SpriteFileCheck, AcceptsWellFormedFilesOfEveryKind) {
