@@ -22,6 +22,10 @@ void DropQueuedMessages() {
 
 InProcessEngine::InProcessEngine(const std::string& game) {
     DropQueuedMessages();
+    // As in a program of its own, the window system starts with this
+    // engine's settings (driver, display), not those of whatever started it
+    // before in this process.
+    platform::StopWindowSystem();
     ShellFlags& flags = theShellFlags();
     flags.processingEnabled = true;
     flags.loopQuit = false;
@@ -46,6 +50,8 @@ InProcessEngine::~InProcessEngine() {
     HWND window = theMainWindow();
     if (platform::SystemWindow::IsWindow(window))
         platform::SystemWindow::Destroy(window);
+    // Ends with the engine: the display it used may go with it.
+    platform::StopWindowSystem();
     DropQueuedMessages();
     ShellFlags& flags = theShellFlags();
     flags.processingEnabled = false;

@@ -12,6 +12,8 @@ namespace platform {
 
 namespace {
 
+enum class WindowSystemState { NotStarted, Started, Failed };
+WindowSystemState g_windowSystem = WindowSystemState::NotStarted;
 HWND g_mainWindow = nullptr;
 std::vector<HWND> g_liveWindows;
 
@@ -34,16 +36,27 @@ struct SystemWindow::Impl {
 };
 
 bool StartWindowSystem() {
-    static int result = -1;
-    if (result < 0) {
+    if (g_windowSystem == WindowSystemState::NotStarted) {
         // The engine handles SIGINT and SIGTERM itself.
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         // A window under the mouse takes the first click as a click.
         SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
-        result = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? 1 : 0;
+        g_windowSystem = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? WindowSystemState::Started
+                                                                                  : WindowSystemState::Failed;
     }
-    return result == 1;
+    return g_windowSystem == WindowSystemState::Started;
+}
+
+bool StopWindowSystem() {
+    if (!g_liveWindows.empty())
+        return false;
+    // Video once started keeps its driver, its connection to the display and
+    // its cursor state until it is quit.
+    if (g_windowSystem == WindowSystemState::Started)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    g_windowSystem = WindowSystemState::NotStarted;
+    return true;
 }
 
 namespace {

@@ -14,8 +14,14 @@ namespace platform {
 using WindowProcedure = std::intptr_t (*)(HWND, unsigned, std::uintptr_t, std::intptr_t);
 
 // Starts the window system (video and events) once; false when it cannot
-// start. Later calls answer the first call's result.
+// start. Later calls answer the first call's result, until it is stopped.
 bool StartWindowSystem();
+
+// Ends the window system once none of our windows is left, so that the next
+// start begins anew with the driver and display the environment names then
+// (one process may run engines for different displays, one after another).
+// False, and nothing done, while a window lives.
+bool StopWindowSystem();
 
 // The main thread's sleep in the window system's own wait, which any thread
 // ends by pushing an event of ours (the pump drops it). Needs the window

@@ -12,6 +12,7 @@
 
 #include "platform/ProgressWindow.h"
 #include "platform/Window.h"
+#include "support/SettingsForAWhile.h"
 #include "support/XvfbDisplay.h"
 
 // With a display, SDL's video starts the system's message bus library, which
@@ -28,13 +29,31 @@ XID XWindowOf(void* sdlWindow) {
     return info.info.x11.window;
 }
 
+// The window system started anew on the given display, whatever earlier
+// tests of this process started, and stopped at the end with the settings
+// put back, so that later tests neither keep this display nor its driver.
+class WindowSystemOn {
+public:
+    explicit WindowSystemOn(const std::string& display) {
+        platform::StopWindowSystem();
+        m_settings.Set("DISPLAY", display);
+        m_settings.Set("SDL_VIDEODRIVER", "x11");
+    }
+    ~WindowSystemOn() { platform::StopWindowSystem(); }
+    WindowSystemOn(const WindowSystemOn&) = delete;
+    WindowSystemOn& operator=(const WindowSystemOn&) = delete;
+
+private:
+    SettingsForAWhile m_settings;
+};
+
 TEST(WindowedProgress, TheProgressWindowIsOwnedByTheMainWindow) {
     XvfbDisplay x;
     if (!x.Started())
         GTEST_SKIP() << "No X server for windowed tests: " << x.Failure();
-    setenv("DISPLAY", x.Name().c_str(), 1);
-    setenv("SDL_VIDEODRIVER", "x11", 1);
+    WindowSystemOn windowSystem(x.Name());
     ASSERT_TRUE(platform::StartWindowSystem()) << SDL_GetError();
+    ASSERT_STREQ(SDL_GetCurrentVideoDriver(), "x11");
 
     // The game draws its first frame before the progress window comes, or
     // only after: neither may leave it naming a window that is gone.
