@@ -107,7 +107,10 @@ inline std::string ReadInput(SpriteFileKind kind, const std::uint8_t* data, std:
             // A second file loaded into owned copies of its sprites.
             auto* runs = static_cast<CompressedGallery*>(gallery.get());
             const std::string copy = folder + "/copy.c16";
-            std::filesystem::copy_file(path, copy, std::filesystem::copy_options::overwrite_existing);
+            // Written from the input itself: a file copy can be cut short by
+            // the fuzzer's own timer signal.
+            std::ofstream(copy, std::ios::binary | std::ios::trunc)
+                .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
             if (runs->InitBitmaps(FilePath(copy, -1)))
                 Walk(*runs);
         }
