@@ -148,43 +148,19 @@ public:
     // The first top-level window whose name is name, or begins with it when
     // prefix is set; 0 when there is none.
     XID FindWindow(const std::string& name, bool prefix = false) const {
-        XID root = 0, parent = 0;
-        XID* children = nullptr;
-        unsigned count = 0;
-        XID found = 0;
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-            return 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            const std::string title = NameOf(children[i]);
-            if (prefix ? title.rfind(name, 0) == 0 : title == name)
-                found = children[i];
-        }
-        if (children)
-            XFree(children);
-        return found;
+        return FirstTopLevel(
+            [&](XID, const std::string& title) { return prefix ? title.rfind(name, 0) == 0 : title == name; });
     }
 
     // The first top-level window shown whose name does not begin with
     // prefix, with its name; 0 when there is none.
     XID FindShownWindowOtherThan(const std::string& prefix, std::string& name) const {
-        XID root = 0, parent = 0;
-        XID* children = nullptr;
-        unsigned count = 0;
-        XID found = 0;
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
-            return 0;
-        for (unsigned i = 0; i < count && !found; ++i) {
-            if (!IsShown(children[i]))
-                continue;
-            const std::string title = NameOf(children[i]);
-            if (!title.empty() && title.rfind(prefix, 0) != 0) {
-                found = children[i];
-                name = title;
-            }
-        }
-        if (children)
-            XFree(children);
-        return found;
+        return FirstTopLevel([&](XID window, const std::string& title) {
+            if (title.empty() || title.rfind(prefix, 0) == 0 || !IsShown(window))
+                return false;
+            name = title;
+            return true;
+        });
     }
 
     // Whether a window is shown (mapped, with its parents).
@@ -283,6 +259,24 @@ private:
 #endif
     };
     LeakCheckPause m_leakCheckPause;
+
+    // The first top-level window, in stacking order from the bottom, that
+    // matches(window, its name); 0 when there is none.
+    XID FirstTopLevel(const std::function<bool(XID, const std::string&)>& matches) const {
+        XID root = 0, parent = 0;
+        XID* children = nullptr;
+        unsigned count = 0;
+        XID found = 0;
+        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count))
+            return 0;
+        for (unsigned i = 0; i < count && !found; ++i) {
+            if (matches(children[i], NameOf(children[i])))
+                found = children[i];
+        }
+        if (children)
+            XFree(children);
+        return found;
+    }
     // Between two looks at the server, so that the looking leaves the
     // processor to the server and the windows' owners.
     static constexpr std::chrono::milliseconds kLookInterval{5};
