@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The names in a folder, sorted.
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 bool IsLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(path)); }
 
 bool IsRegular(const fs::path& path) { return fs::is_regular_file(fs::symlink_status(path)); }
@@ -60,7 +51,7 @@ TEST(DurableFiles, ReplacingWritesTheWholeFileAndLeavesNothingElse) {
     EXPECT_EQ(tmp.Read("store.txt"), std::string(100000, 'x'));
     EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
-    EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"store.txt"});
+    EXPECT_EQ(SortedNames(tmp.path()), std::vector<std::string>{"store.txt"});
 
     // A link at the target is replaced by the file; what it led to stays.
     tmp.Write("elsewhere", "not mine");
@@ -69,7 +60,7 @@ TEST(DurableFiles, ReplacingWritesTheWholeFileAndLeavesNothingElse) {
     EXPECT_TRUE(IsRegular(tmp.path() / "linked.txt"));
     EXPECT_EQ(tmp.Read("linked.txt"), "new");
     EXPECT_EQ(tmp.Read("elsewhere"), "not mine");
-    EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"elsewhere", "linked.txt", "store.txt"}));
+    EXPECT_EQ(SortedNames(tmp.path()), (std::vector<std::string>{"elsewhere", "linked.txt", "store.txt"}));
 
     // A path without a folder is in the current one.
     const fs::path previous = fs::current_path();
@@ -105,14 +96,14 @@ TEST(DurableFiles, FailuresLeaveTheTargetAsItWas) {
         const fs::path folder = tmp.path() / c.name;
         fs::create_directory(folder);
         c.arrange(folder);
-        const std::vector<std::string> before = Names(folder);
+        const std::vector<std::string> before = SortedNames(folder);
         const fs::file_type kind = fs::symlink_status(folder / c.target).type();
         EXPECT_FALSE(platform::WriteFileReplacing((folder / c.target).string(), "new"));
         EXPECT_FALSE(
             platform::WriteFileReplacing((folder / c.target).string(), "new", (folder / "fixed.tmp").string()));
         EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", (folder / c.target).string()));
         fs::permissions(folder, fs::perms::owner_all);
-        EXPECT_EQ(Names(folder), before);
+        EXPECT_EQ(SortedNames(folder), before);
         EXPECT_EQ(fs::symlink_status(folder / c.target).type(), kind);
         if (kind == fs::file_type::regular)
             EXPECT_EQ(tmp.Read(std::string(c.name) + "/" + c.target), "old");
@@ -158,7 +149,7 @@ TEST(DurableFiles, FixedTemporaryNameIsNeverWrittenThrough) {
     ASSERT_TRUE(platform::WriteFileReplacing(target, "new", temporary));
     EXPECT_EQ(tmp.Read("w/target"), "new");
     EXPECT_EQ(tmp.Read("outside"), "keep");
-    EXPECT_EQ(Names(tmp.path() / "w"), std::vector<std::string>{"target"});
+    EXPECT_EQ(SortedNames(tmp.path() / "w"), std::vector<std::string>{"target"});
 
     // So is a dangling link, and a file left from an earlier write, even
     // one that is another name of a file elsewhere.
@@ -168,7 +159,7 @@ TEST(DurableFiles, FixedTemporaryNameIsNeverWrittenThrough) {
     ASSERT_TRUE(platform::WriteFileReplacing(target, "newest", temporary));
     EXPECT_EQ(tmp.Read("w/target"), "newest");
     EXPECT_EQ(tmp.Read("outside"), "keep");
-    EXPECT_EQ(Names(tmp.path() / "w"), std::vector<std::string>{"target"});
+    EXPECT_EQ(SortedNames(tmp.path() / "w"), std::vector<std::string>{"target"});
 
     // A folder there is left alone and nothing is written.
     fs::create_directory(temporary);
@@ -198,7 +189,7 @@ TEST(DurableFiles, ReplacementFileIsMadeUniqueAndGoesUnlessPutInPlace) {
         EXPECT_EQ(tmp.Read(fs::path(first.GetPath()).filename().string()), "partly");
         EXPECT_FALSE(first.Write("after closing"));
     }
-    EXPECT_EQ(Names(tmp.path()), std::vector<std::string>{"a.s16"});
+    EXPECT_EQ(SortedNames(tmp.path()), std::vector<std::string>{"a.s16"});
     EXPECT_EQ(tmp.Read("a.s16"), "old");
 
     platform::ReplacementFile file = platform::ReplacementFile::Beside(target);
@@ -220,7 +211,7 @@ TEST(DurableFiles, LinkReplacingGivesTheTargetTheFile) {
     EXPECT_EQ(tmp.Read("main.bak"), "archive");
     // Again, now that both names are of one file.
     ASSERT_TRUE(platform::LinkFileReplacing(tmp / "main", tmp / "main.bak"));
-    EXPECT_EQ(Names(tmp.path()), (std::vector<std::string>{"main", "main.bak"}));
+    EXPECT_EQ(SortedNames(tmp.path()), (std::vector<std::string>{"main", "main.bak"}));
     EXPECT_FALSE(platform::LinkFileReplacing(tmp / "absent", tmp / "main.bak"));
     EXPECT_EQ(tmp.Read("main.bak"), "archive");
 }

@@ -2,12 +2,14 @@
 // A fresh folder per test, removed afterwards; unique across the test
 // processes that run in parallel. Optionally made the current directory for
 // the test's life (the log file, for one, is written there).
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 class TempDir {
 public:
@@ -53,3 +55,13 @@ private:
     std::filesystem::path m_path;
     std::filesystem::path m_previous;
 };
+
+// The names in a folder, sorted: what a test compares to see that nothing
+// was added or taken away.
+inline std::vector<std::string> SortedNames(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}

@@ -18,14 +18,6 @@ namespace sw = sprite_writer;
 
 namespace {
 
-std::vector<std::string> Names(const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 const std::string kSprite555 = sw::MakeS16(0, {sw::Image{3, 1, {0x4210, 0x7FFF, 0}}});
 const std::string kSprite565 = sw::MakeS16(1, {sw::Image{3, 1, {0x8430, 0xFFFF, 0}}});
 
@@ -53,7 +45,7 @@ TEST(OutputReplacing, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
             dir.Write(name, bytes);
         dir.Write("outside", "keep");
         fs::create_symlink(dir / "outside", dir / c.output);
-        std::vector<std::string> expected = Names(dir.path());
+        std::vector<std::string> expected = SortedNames(dir.path());
 
         const ombtool_run::Result run = ombtool_run::Run(
             c.arguments, ombtool_run::Options().In(dir.path()).With("OMB_REGISTRY_DIR='" + dir / "reg" + "'"));
@@ -64,7 +56,7 @@ TEST(OutputReplacing, AnOutputThatIsALinkIsReplacedNotWrittenThrough) {
         if (dir.Exists("reg"))
             expected.push_back("reg");
         std::sort(expected.begin(), expected.end());
-        EXPECT_EQ(Names(dir.path()), expected);
+        EXPECT_EQ(SortedNames(dir.path()), expected);
     }
 }
 
@@ -84,5 +76,5 @@ TEST(OutputReplacing, SpriteConvertLeavesWhatStandsAtItsOldTemporaryName) {
     std::vector<std::string> expected{"a.s16", "a.s16.tmp.s16", "outside"};
     if (dir.Exists("reg"))
         expected.push_back("reg");
-    EXPECT_EQ(Names(dir.path()), expected);
+    EXPECT_EQ(SortedNames(dir.path()), expected);
 }
