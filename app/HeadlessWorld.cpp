@@ -1,12 +1,12 @@
 #include "app/HeadlessWorld.h"
 
 #include <filesystem>
-#include <random>
 
 #include "app/App.h"
 #include "app/OmbrelianMain.h"
 #include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
 #include "pray/PrayManager.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachine.h"
@@ -17,7 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kScratchAttempts = 100;
 // The language of the catalogue and the resource files.
 constexpr const char* kLanguage = "en";
 
@@ -28,16 +27,10 @@ bool IsWrittenDirectory(int index) {
 
 // A fresh directory under the system's temporary directory.
 std::string MakeScratchDirectory() {
-    std::random_device random;
-    std::error_code error;
-    const fs::path base = fs::temp_directory_path(error);
-    for (int attempt = 0; !error && attempt < kScratchAttempts; ++attempt) {
-        const fs::path candidate =
-            base / ("ombrelian-headless-" + std::to_string(random()) + "-" + std::to_string(random()));
-        if (fs::create_directory(candidate, error) && !error)
-            return candidate.string();
-    }
-    throw BasicException("cannot make a temporary directory");
+    std::string folder = MakeUniqueTemporaryFolder("ombrelian-headless-");
+    if (folder.empty())
+        throw BasicException("cannot make a temporary directory");
+    return folder;
 }
 
 // The world has no ticker: it reads as paused, as the program reads after

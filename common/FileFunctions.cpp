@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <map>
 #include <memory>
+#include <random>
 #include <unordered_set>
 #include <system_error>
 
@@ -335,6 +336,20 @@ bool DeleteDirectoryTree(const std::string& path) {
     if (!ok)
         ErrorMessageHandler::Show("archive_error", archiveErrorDeleteFolder, "World::Delete");
     return ok;
+}
+
+std::string MakeUniqueTemporaryFolder(const std::string& prefix) {
+    constexpr int kAttempts = 100;
+    std::random_device random;
+    std::error_code error;
+    const fs::path base = fs::temp_directory_path(error);
+    for (int attempt = 0; !error && attempt < kAttempts; ++attempt) {
+        const fs::path candidate = base / (prefix + std::to_string(random()) + "-" + std::to_string(random()));
+        // False for a folder that was there already: not ours.
+        if (fs::create_directory(candidate, error) && !error)
+            return candidate.string();
+    }
+    return std::string();
 }
 
 bool IsValidTimeOfDay(const SYSTEMTIME& time) {

@@ -84,6 +84,10 @@ bool GetSubdirectoriesExcept(const std::string& directory, const std::vector<std
 // The root folder and an empty path are never deleted.
 bool DeleteDirectoryTree(const std::string& path);
 
+// Makes a new folder, no one else's, in the system's temporary directory,
+// named prefix and a random number; its path, or "" when none could be made.
+std::string MakeUniqueTemporaryFolder(const std::string& prefix);
+
 // Hour 1 to 24, minute and second at most 59, milliseconds at most 999.
 bool IsValidTimeOfDay(const SYSTEMTIME& time);
 // Day and month both non-zero.

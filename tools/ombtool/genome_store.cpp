@@ -10,13 +10,13 @@
 
 #include "app/App.h"
 #include "common/DirectoryTable.h"
+#include "common/FileFunctions.h"
 #include "common/Random.h"
 #include "creature/GenomeStore.h"
 #include "world/World.h"
 
 #include <cstdio>
 #include <filesystem>
-#include <random>
 
 namespace ombtool {
 
@@ -41,12 +41,7 @@ public:
         const fs::path worldDir = fs::absolute(world, error).lexically_normal();
         if (!fs::is_directory(worldDir, error))
             return false;
-        std::random_device random;
-        for (int attempt = 0; attempt < 100 && m_worlds.empty(); ++attempt) {
-            fs::path candidate = fs::temp_directory_path(error) / ("ombtool-genome-" + std::to_string(random()));
-            if (!error && fs::create_directory(candidate, error) && !error)
-                m_worlds = candidate;
-        }
+        m_worlds = MakeUniqueTemporaryFolder("ombtool-genome-");
         if (m_worlds.empty())
             return false;
         fs::create_directory(m_worlds / kWorldName, error);
