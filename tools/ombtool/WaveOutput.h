@@ -37,15 +37,19 @@ inline std::string WaveHeader(std::uint32_t dataBytes) {
     return header;
 }
 
+// The samples as a WAV file's data: 16-bit little-endian.
+inline std::string SampleBytes(const std::vector<std::int16_t>& samples) {
+    std::string bytes;
+    bytes.reserve(samples.size() * sizeof(std::int16_t));
+    for (std::int16_t sample : samples)
+        PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+    return bytes;
+}
+
 // False when the file cannot be written; it then stays as it was.
 inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
-    const auto dataBytes = static_cast<std::uint32_t>(samples.size() * sizeof(std::int16_t));
-    const std::string header = WaveHeader(dataBytes);
-    std::string body;
-    body.reserve(dataBytes);
-    for (std::int16_t sample : samples)
-        PutLittleEndian(body, static_cast<std::uint16_t>(sample), 2);
-    return platform::WriteFileReplacing(path, header + body);
+    const std::string body = SampleBytes(samples);
+    return platform::WriteFileReplacing(path, WaveHeader(static_cast<std::uint32_t>(body.size())) + body);
 }
 
 // Frames up to tick t: floor(1102.5 t), the output rate over 20 ticks a second.

@@ -10,10 +10,7 @@ WaveStream::WaveStream(const std::string& path, std::uint32_t dataBytes)
 }
 
 void WaveStream::Append(const std::vector<std::int16_t>& samples) {
-    std::string bytes;
-    bytes.reserve(samples.size() * sizeof(std::int16_t));
-    for (std::int16_t sample : samples)
-        PutLittleEndian(bytes, static_cast<std::uint16_t>(sample), 2);
+    const std::string bytes = SampleBytes(samples);
     m_out.Write(bytes);
     m_appended += bytes.size();
 }
