@@ -145,12 +145,12 @@ bool BodyPart::Write(OmbrelianArchive& archive) const {
 bool BodyPart::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
-    // A reader that rebuilds the body itself gives every part its gallery
-    // then: the one stored may not exist yet (a creature coming in from a
-    // file) or may belong to another creature (a copy of a living one).
-    const bool read =
-        archive.GetDeferBodyRebuild() ? EntityImage::ReadWithoutGallery(archive) : EntityImage::Read(archive);
-    if (!read)
+    // The stored gallery names the creature's composite, which is no file:
+    // it is built with the body, and the creature's read (or the reader
+    // that rebuilds the body itself) gives every part its gallery then. The
+    // composite of the stored name may not exist yet or may belong to
+    // another creature (a copy of a living one), so it is never looked for.
+    if (!EntityImage::ReadWithoutGallery(archive))
         return false;
     std::int32_t values[7] = {};
     for (std::int32_t& value : values)
