@@ -62,14 +62,35 @@ void Session::Open() {
         if (exists) {
             m_length = OpenExisting(m_file, m_path, m_givenPath);
         } else {
-            if (!m_file.OpenForWriting(m_path, "wb") || !m_file.Write(kSignature.data(), kSignatureSize))
+            const bool made = m_file.OpenForWriting(m_path, "wb");
+            if (made && !m_opened) {
+                m_opened = m_created = true;
+                m_foundLength = 0;
+            }
+            if (!made || !m_file.Write(kSignature.data(), kSignatureSize))
                 throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, m_givenPath);
             m_length = kSignatureSize;
+        }
+        if (!m_opened) {
+            m_opened = true;
+            m_foundLength = m_length;
         }
     } catch (...) {
         m_file.Close();
         throw;
     }
+}
+
+void Session::Discard() {
+    m_file.Close();
+    if (!m_opened)
+        return;
+    std::error_code ec;
+    if (m_created)
+        std::filesystem::remove(m_path, ec);
+    else
+        RestoreLength(m_path, m_foundLength);
+    m_opened = m_created = false;
 }
 
 void Session::Refuse() {

@@ -23,6 +23,10 @@ public:
     Session& operator=(const Session&) = delete;
 
     void Append(const std::string& name, const std::string& type, std::int32_t size, const void* data, bool compress);
+    // Takes back every chunk this session appended: a file it created is
+    // removed, one it found is cut back to the length it had. For a writer
+    // whose chunks only make sense all together.
+    void Discard();
 
 private:
     void Open();
@@ -32,6 +36,10 @@ private:
     std::string m_path;
     PrayFileHandle m_file;
     std::int64_t m_length = 0;  // of the file as the appends left it
+    // What the session found when it first opened the file.
+    bool m_opened = false;
+    bool m_created = false;
+    std::int64_t m_foundLength = 0;
 };
 
 }  // namespace PrayChunkAppender

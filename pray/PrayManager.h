@@ -65,6 +65,8 @@ public:
     public:
         FileAppend(const PrayManager& manager, const std::string& path) : m_manager(manager), m_session(path) {}
         void Add(const std::string& name, const std::string& type, std::int32_t size, const void* data, bool compress);
+        // Takes back every chunk added (Session::Discard).
+        void Discard() { m_session.Discard(); }
 
     private:
         const PrayManager& m_manager;

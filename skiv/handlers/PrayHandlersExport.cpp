@@ -3,7 +3,8 @@
 // changes: the moniker, the chunk names the file would add, the names and
 // the files of the genomes and photographs it carries. Then the histories
 // gain their Exported events, the chunks are appended one by one, and the
-// creature is killed (or, exporting itself, marked for killing).
+// creature is killed (or, exporting itself, marked for killing). A file
+// that cannot be written whole is taken back with the events.
 #include <sstream>
 #include <string>
 #include <vector>
@@ -124,8 +125,10 @@ int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
     }
 
     // The histories end with the creature leaving; their scripts are queued
-    // only once it has left.
-    std::vector<const CreatureHistory*> listed;
+    // only once it has left. The file carries these events, so they are
+    // added first; a file that is not written whole takes them back with it.
+    // (Every moniker listed is a real one: each history takes its event.)
+    std::vector<CreatureHistory*> listed;
     for (const std::string& m : monikers) {
         CreatureHistory& leaving = histories.GetCreatureHistory(m);
         leaving.AddEvent(kLifeEventExported, std::string(), std::string(), false);
@@ -135,19 +138,30 @@ int PrayHandlers::IntegerRV_EXPO(SKIVMachine& vm) {
         // The file is opened once for all the chunks and closed before the
         // rescan reads it.
         PrayManager::FileAppend file(manager, path);
-        Append(file, ec::HistoryListChunkName(moniker), ec::kHistoryListType, ec::WriteHistoryList(monikers, listed));
-        Append(file, ec::CreatureChunkName(moniker), ec::kCreatureType, ArchivedCreature(target));
-        for (std::size_t i = 0; i < carried.size(); ++i)
-            Append(file, carried[i].chunkName, i < genomeCount ? ec::kGenomeType : ec::kPhotoType, carried[i].bytes);
+        try {
+            Append(file, ec::HistoryListChunkName(moniker), ec::kHistoryListType,
+                   ec::WriteHistoryList(monikers, std::vector<const CreatureHistory*>(listed.begin(), listed.end())));
+            Append(file, ec::CreatureChunkName(moniker), ec::kCreatureType, ArchivedCreature(target));
+            for (std::size_t i = 0; i < carried.size(); ++i)
+                Append(file, carried[i].chunkName, i < genomeCount ? ec::kGenomeType : ec::kPhotoType,
+                       carried[i].bytes);
 
-        ec::TagFacts facts;
-        facts.exported = &history.events.back();
-        facts.history = &history;
-        creature.GetBodyPartFileName(Skeleton::kHeadChain, facts.headGallery);
-        facts.pregnant = creature.HasFaculties() && creature.GetReproductiveFaculty().IsPregnant();
-        std::ostringstream tags(std::ios::binary);
-        ec::MakeTagBlock(facts).SaveToStream(tags);
-        Append(file, moniker, tagType, std::move(tags).str());
+            ec::TagFacts facts;
+            facts.exported = &history.events.back();
+            facts.history = &history;
+            creature.GetBodyPartFileName(Skeleton::kHeadChain, facts.headGallery);
+            facts.pregnant = creature.HasFaculties() && creature.GetReproductiveFaculty().IsPregnant();
+            std::ostringstream tags(std::ios::binary);
+            ec::MakeTagBlock(facts).SaveToStream(tags);
+            Append(file, moniker, tagType, std::move(tags).str());
+        } catch (...) {
+            // The creature has not left: no part of its file stays, and its
+            // histories do not say it left.
+            file.Discard();
+            for (CreatureHistory* leaving : listed)
+                leaving->events.pop_back();
+            throw;
+        }
     }
 
     // A creature exporting itself goes at its turn in the agent pass, so

@@ -3,9 +3,17 @@
 // never knew its monikers or last saw them leave; otherwise it comes in as a
 // clone under new monikers. Every name taken from the file that will name a
 // file here is checked, and every chunk the import will need is looked for,
-// before anything is written.
+// before anything is written. The chunks and the creature are read before
+// anything changes too, and an import that fails before the creature enters
+// the world takes back the genome files and histories it wrote.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "agents/AgentManager.h"
@@ -39,14 +47,89 @@ constexpr int kYes = 1;
 // tail of its old content. The bytes go over an existing file's in place and
 // only a longer file is cut: emptying it first would hand its blocks back to
 // the disk (which may wait on the device) only to take them again.
-void WriteWholeFile(const std::string& path, const PrayChunkPtr& chunk) {
+void WriteWholeFile(const std::string& path, const void* data, std::int32_t size) {
     File file;
     file.Create(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
-    const std::int32_t size = chunk->GetSize();
-    if (file.Write(chunk->GetData(), size) != size || (file.GetSize() > size && !file.SetLength(size)))
+    if (file.Write(data, size) != size || (file.GetSize() > size && !file.SetLength(size)))
         throw ec::Exception("Could not write all of \"" + path + "\"");
     file.Close();
 }
+
+void WriteWholeFile(const std::string& path, const PrayChunkPtr& chunk) {
+    WriteWholeFile(path, chunk->GetData(), chunk->GetSize());
+}
+
+// What an import changed before it could fail, put back as it was when it
+// fails: the genome files it wrote (one that was there before gets its
+// bytes back, a new one goes) and the histories it brought in or made.
+class ImportUndo {
+public:
+    explicit ImportUndo(HistoryStore& histories) : m_histories(histories) {}
+    ImportUndo(const ImportUndo&) = delete;
+    ImportUndo& operator=(const ImportUndo&) = delete;
+
+    // Before path is written.
+    void KeepFile(const std::string& path) {
+        Kept kept{path, std::nullopt};
+        std::error_code error;
+        if (std::filesystem::is_regular_file(path, error)) {
+            std::ifstream in(path, std::ios::binary);
+            kept.bytes = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (!in.good() && !in.eof())
+                throw ec::Exception("Could not read \"" + path + "\" before writing it");
+        }
+        m_files.push_back(std::move(kept));
+    }
+    // Before the moniker's history changes.
+    void KeepHistory(const std::string& moniker) {
+        for (const auto& [kept, history] : m_stories)
+            if (kept == moniker)
+                return;
+        std::optional<CreatureHistory> history;
+        if (m_histories.HasCreatureHistory(moniker))
+            history = m_histories.GetCreatureHistory(moniker);
+        m_stories.emplace_back(moniker, std::move(history));
+    }
+    // A genome file and history the import made under a new moniker.
+    void Made(const std::string& moniker) { m_made.push_back(moniker); }
+
+    // Puts everything back; nothing here throws.
+    void Undo() noexcept {
+        std::error_code error;
+        for (const std::string& moniker : m_made) {
+            const std::string path = GetGenomeFilePath(moniker);
+            if (!path.empty())
+                std::filesystem::remove(path, error);
+            m_histories.WipeCreatureHistory(moniker);
+        }
+        for (auto at = m_files.rbegin(); at != m_files.rend(); ++at) {
+            try {
+                if (at->bytes)
+                    WriteWholeFile(at->path, at->bytes->data(), static_cast<std::int32_t>(at->bytes->size()));
+                else
+                    std::filesystem::remove(at->path, error);
+            } catch (const BasicException&) {
+                // Left as the failed write left it.
+            }
+        }
+        for (auto& [moniker, history] : m_stories) {
+            if (history)
+                m_histories.GetCreatureHistory(moniker) = std::move(*history);
+            else
+                m_histories.WipeCreatureHistory(moniker);
+        }
+    }
+
+private:
+    struct Kept {
+        std::string path;
+        std::optional<std::string> bytes;  // none: the file was not there
+    };
+    HistoryStore& m_histories;
+    std::vector<Kept> m_files;
+    std::vector<std::pair<std::string, std::optional<CreatureHistory>>> m_stories;
+    std::vector<std::string> m_made;
+};
 
 // The photographs the import will read: those that the requested moniker's
 // history names once the imported histories have been brought in. The
@@ -66,8 +149,7 @@ std::vector<std::string> PhotographsAfterImport(HistoryStore& histories, const s
                                                  : std::vector<std::string>();
 }
 
-void WritePhotograph(PrayManager& manager, World& world, const std::string& photo) {
-    const PrayChunkPtr chunk = manager.GetChunk(ec::PhotoChunkName(photo));
+void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string& photo) {
     const std::string name = photo + ec::kPhotoFileExtension;
     std::string folder;
     if (!theAppHost().GetWorldCopyOfDirectory(IMAGES_DIR, folder, true))
@@ -113,16 +195,16 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     if (!doIt)
         return reconciled ? kReconciled : kCloned;
 
-    // From here on each change stays, whatever fails later.
+    // Every chunk the import reads, and the creature, are taken before
+    // anything changes: a file whose chunks or creature do not read changes
+    // nothing here.
     const std::vector<CreatureHistory>& imported = list.GetHistories();
-    for (std::size_t i = 0; i < monikers.size(); ++i) {
-        const std::string& m = monikers[i];
-        WriteWholeFile(GetGenomeFilePath(m), manager.GetChunk(ec::GenomeChunkName(m)));
-        world.MarkFileForBasement(MakeWrittenGenomeFilePath(m));
-        if (reconciled)
-            histories.ReconcileImportedHistory(m, imported[i], true);
-    }
-
+    std::vector<PrayChunkPtr> genomeChunks;
+    for (const std::string& m : monikers)
+        genomeChunks.push_back(manager.GetChunk(ec::GenomeChunkName(m)));
+    std::map<std::string, PrayChunkPtr> photoChunks;
+    for (const std::string& photo : photos)
+        photoChunks.emplace(photo, manager.GetChunk(ec::PhotoChunkName(photo)));
     // Reading the creature and building its body look up the same few
     // folders again and again; none of them changes meanwhile.
     struct Lookups {
@@ -135,8 +217,39 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
         ec::ReadCreatureChunk(creatureChunk->GetData(), static_cast<std::size_t>(creatureChunk->GetSize()));
     ec::CheckCarriedGenomes(made, monikers, reconciled);
     GenomeStore& genomes = made.GetAgent().GetGenomeStore();
+
+    // Genome files and histories, and the clone's own: a failure on the way
+    // takes them all back with the creature, which never enters the world.
+    ImportUndo undo(histories);
+    try {
+        for (std::size_t i = 0; i < monikers.size(); ++i) {
+            const std::string& m = monikers[i];
+            const std::string path = GetGenomeFilePath(m);
+            undo.KeepFile(path);
+            undo.KeepHistory(m);
+            WriteWholeFile(path, genomeChunks[i]);
+            if (reconciled)
+                histories.ReconcileImportedHistory(m, imported[i], true);
+        }
+        if (!reconciled)
+            genomes.CloneAll();
+    } catch (...) {
+        // Monikers the clone took before it failed are new ones: their
+        // files and histories go too.
+        for (int slot = 0; slot < genomes.GetSlotCount(); ++slot)
+            if (genomes.HasMoniker(slot) &&
+                std::find(monikers.begin(), monikers.end(), genomes.MonikerAt(slot)) == monikers.end())
+                undo.Made(genomes.MonikerAt(slot));
+        genomes = GenomeStore();
+        made.GetAgent().DiscardUnread();
+        undo.Undo();
+        throw;
+    }
+
+    // From here on each change stays, whatever fails later.
+    for (const std::string& m : monikers)
+        world.MarkFileForBasement(MakeWrittenGenomeFilePath(m));
     if (!reconciled) {
-        genomes.CloneAll();
         std::size_t position = 0;
         for (int slot = 0; slot < genomes.GetSlotCount(); ++slot) {
             const std::string now = genomes.GetMoniker(slot);
@@ -159,8 +272,11 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
         for (const std::string& m : monikers)
             histories.GetCreatureHistory(m).AddEvent(kLifeEventImported, std::string(), std::string(), true);
 
-    for (const std::string& photo : ec::PhotographsOf(histories.GetCreatureHistory(moniker)))
-        WritePhotograph(manager, world, photo);
+    for (const std::string& photo : ec::PhotographsOf(histories.GetCreatureHistory(moniker))) {
+        const auto taken = photoChunks.find(photo);
+        WritePhotograph(taken != photoChunks.end() ? taken->second : manager.GetChunk(ec::PhotoChunkName(photo)),
+                        world, photo);
+    }
     if (moveToPorch)
         world.MoveExportedCreatureToPorch(manager.GetChunkParentFile(ec::CreatureChunkName(moniker)));
     manager.RescanFolders();

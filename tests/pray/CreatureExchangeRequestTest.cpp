@@ -572,3 +572,101 @@ TEST_F(CreatureExchange, ACreatureExportingItselfGoesAtItsTurnAndItsScriptGoesOn
     EXPECT_EQ(Output(creature + "doif targ eq null outs \"gone\" endi"), "gone");
     EXPECT_TRUE(fs::exists(FileOf("", moniker)));
 }
+
+// An export whose file cannot be made (the creature's name makes the file's
+// name too long) stops the script and leaves nothing of the try: no
+// Exported event in either history, however often it is tried, and no file.
+TEST_F(CreatureExchange, AnExportWhoseFileCannotBeWrittenLeavesNoEvent) {
+    const std::string creature = NewCreature();
+    Output(creature + "gene load targ 1 \"t_*\"");
+    const std::string mother = Moniker(creature), child = Moniker(creature, 1);
+    const std::string motherEvents = Events(mother), childEvents = Events(child);
+    const std::vector<std::string> exported = FilesIn(Exported());
+    Output("hist name \"" + mother + "\" \"" + std::string(300, 'n') + "\"");
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ExpectRunError(creature + "outv pray expo \"\"", "Exception in Pray System - eid = 11");
+        EXPECT_EQ(Events(mother), motherEvents);
+        EXPECT_EQ(Events(child), childEvents);
+        EXPECT_EQ(FilesIn(Exported()), exported);
+        EXPECT_EQ(Output(creature + "doif targ ne null outs \"here\" endi"), "here");
+    }
+    // Under a name that fits it leaves, each history taking one event.
+    Output("hist name \"" + mother + "\" \"Fits\"");
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    EXPECT_EQ(Events(mother), motherEvents + "5 ");
+    EXPECT_EQ(Events(child), childEvents + "5 ");
+}
+
+// A creature chunk that cannot be read (its size fields do not match its
+// data) fails the import before anything is written: neither moniker gets a
+// genome file or a history, and the file stays where it was.
+TEST_F(CreatureExchange, ACreatureChunkThatDoesNotReadLeavesNoGenomeOrHistory) {
+    const std::string packed = PrayFileWriter::Deflate(ecf::NullCreature());
+    const auto size = static_cast<std::int32_t>(ecf::NullCreature().size());
+    const std::int32_t sizes[] = {size + 100, size - 1};
+    const ecf::History mother = ecf::HistoryOf("9-torn-mother", {ecf::EventOf(2)});
+    const ecf::History child = ecf::HistoryOf("9-torn-child", {ecf::EventOf(0)});
+    for (std::int32_t declared : sizes) {
+        SCOPED_TRACE(declared);
+        PrayFileWriter file;
+        file.Chunk("GLST", "9-torn-mother.glist.creature",
+                   ecf::HistoryList({"9-torn-mother", "9-torn-child"}, {mother, child}), true)
+            .Raw("CREA", "9-torn-mother.creature", static_cast<std::int32_t>(packed.size()), declared,
+                 PrayFileWriter::kCompressed, packed)
+            .Chunk("GENE", "9-torn-mother.genetics", GenomeBytes(), true)
+            .Chunk("GENE", "9-torn-child.genetics", GenomeBytes(), true)
+            .Chunk("EXPC", "9-torn-mother", "", true);
+        Offer("torn.creature", file);
+        const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
+        const int creatures = Creatures();
+        ExpectRunError("outv pray impo \"9-torn-mother\" 1 0", "Exception in Pray System");
+        EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
+        for (const char* m : {"9-torn-mother", "9-torn-child"}) {
+            EXPECT_EQ(Status(m), 0) << m;
+            EXPECT_EQ(Number("outv hist coun \"" + std::string(m) + "\""), 0) << m;
+        }
+        EXPECT_EQ(Creatures(), creatures);
+        EXPECT_TRUE(fs::exists(Exported() / "torn.creature"));
+    }
+    fs::remove(Exported() / "torn.creature");
+    Output("pray refr");
+}
+
+// An import that fails once it has written (a clone whose genome does not
+// read) takes back what it wrote: the genome file it wrote over gets its
+// bytes back, and the histories and creatures are as they were.
+TEST_F(CreatureExchange, AFailedCloneImportPutsBackTheGenomeFileItWroteOver) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    int back = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 1, back), "0");
+    // The same creature again, from a file whose genome is no genome: the
+    // moniker lives here now, so it would come in as a clone.
+    const fs::path file = FileOf("", moniker);
+    const std::string list = ChunkData(moniker + ".glist.creature");
+    const std::string archived = ChunkData(moniker + ".creature");
+    fs::remove(file);
+    PrayFileWriter damaged;
+    damaged.Chunk("GLST", moniker + ".glist.creature", list, true)
+        .Chunk("CREA", moniker + ".creature", archived, true)
+        .Chunk("GENE", moniker + ".genetics", "no genome", true)
+        .Chunk("EXPC", moniker, "", true);
+    Offer("damaged.creature", damaged);
+    ASSERT_EQ(Import(moniker, 0, 0), "1");
+
+    const fs::path genome = WorldFolder() / "Genetics" / (moniker + ".gen");
+    const std::string bytes = ReadFile(genome);
+    const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
+    const std::string events = Events(moniker);
+    const int creatures = Creatures();
+    ExpectRunError("outv pray impo \"" + moniker + "\" 1 0", "");
+    EXPECT_EQ(ReadFile(genome), bytes);
+    EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
+    EXPECT_EQ(Events(moniker), events);
+    EXPECT_EQ(Creatures(), creatures);
+    EXPECT_TRUE(fs::exists(Exported() / "damaged.creature"));
+    fs::remove(Exported() / "damaged.creature");
+    Output("pray refr");
+}

@@ -193,3 +193,37 @@ TEST(PrayAppend, AFileKeptOpenGoesOnAfterARefusal) {
         EXPECT_EQ(std::string(reinterpret_cast<char*>(chunk->GetData()), chunk->GetSize()), std::string(name, 1));
     }
 }
+
+// A writer whose chunks only make sense together takes them all back: a file
+// the appends made goes, one they found gets back exactly its old bytes,
+// also after a refusal in between; a file never opened is not touched.
+TEST(PrayAppend, DiscardingTakesBackEveryChunkAdded) {
+    PrayFolders f;
+    f.Write("Exported Rudedevav/old.creature", PrayFileWriter().Chunk("CREA", "known", "k").bytes());
+    f.manager.RescanFolders();
+    const std::string found = PrayFileWriter().Chunk("OLDS", "old", std::string(500, 'o'), true).bytes();
+    for (const bool existing : {false, true}) {
+        SCOPED_TRACE(existing ? "existing file" : "new file");
+        const std::string name = existing ? "Resource Files/found.agents" : "Resource Files/made.agents";
+        if (existing)
+            f.Write(name, found);
+        const std::string target = f.dir / name;
+        PrayManager::FileAppend file(f.manager, target);
+        file.Add("one", "AGNT", 3, "one", true);
+        EXPECT_EQ(CaughtPrayException([&] { file.Add("known", "AGNT", 1, "x", false); }).eid, 7);
+        file.Add("two", "AGNT", 3, "two", false);
+        file.Discard();
+        if (existing)
+            EXPECT_EQ(f.dir.Read(name), found);
+        else
+            EXPECT_FALSE(fs::exists(target));
+    }
+    const std::string untouched = f.dir / "Resource Files/untouched.agents";
+    f.Write("Resource Files/untouched.agents", "not a resource file");
+    {
+        PrayManager::FileAppend file(f.manager, untouched);
+        EXPECT_EQ(CaughtPrayException([&] { file.Add("three", "AGNT", 1, "x", false); }).eid, 9);
+        file.Discard();
+    }
+    EXPECT_EQ(f.dir.Read("Resource Files/untouched.agents"), "not a resource file");
+}
