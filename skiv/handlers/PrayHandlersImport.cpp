@@ -274,8 +274,8 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
 
     for (const std::string& photo : ec::PhotographsOf(histories.GetCreatureHistory(moniker))) {
         const auto taken = photoChunks.find(photo);
-        WritePhotograph(taken != photoChunks.end() ? taken->second : manager.GetChunk(ec::PhotoChunkName(photo)),
-                        world, photo);
+        WritePhotograph(taken != photoChunks.end() ? taken->second : manager.GetChunk(ec::PhotoChunkName(photo)), world,
+                        photo);
     }
     if (moveToPorch)
         world.MoveExportedCreatureToPorch(manager.GetChunkParentFile(ec::CreatureChunkName(moniker)));
