@@ -29,6 +29,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+#ifdef OMB_TEST_SANITIZED
+// The sanitizers' allocator keeps freed memory and a shadow of what is used:
+// the peak is then theirs, not the tool's.
+constexpr bool kPeakIsTheTools = false;
+#else
+constexpr bool kPeakIsTheTools = true;
+#endif
+
 constexpr long kMostPeakKilobytes = 100 * 1024;
 // An hour at 22,050 frames a second of two 16-bit samples, and the header.
 constexpr std::uintmax_t kBytesOfAnHour = 44 + 22050ull * 3600 * 4;
@@ -88,9 +96,8 @@ protected:
 // An hour of sound is some 318 MB of WAV file; written as it is rendered it
 // never needs more than a little of it in memory.
 TEST_F(LongRender, AnHourIsWrittenAsItIsRenderedInLittleMemory) {
-#ifdef OMB_TEST_SANITIZED
-    GTEST_SKIP() << "the sanitizers' allocator keeps freed memory: the peak is theirs, not the tool's";
-#endif
+    if (!kPeakIsTheTools)
+        GTEST_SKIP() << "under the sanitizers the peak memory is their allocator's, not the tool's";
     for (const Renderer& renderer : kRenderers) {
         SCOPED_TRACE(renderer.name);
         const std::string out = m_dir / "hour.wav";
@@ -118,7 +125,8 @@ TEST_F(LongRender, ALengthBeyondAWaveFileIsRefusedAtOnceNamingTheOutput) {
             EXPECT_NE(ended.err.find("long.wav: " + length), std::string::npos) << ended.err;
             EXPECT_NE(ended.err.find("a WAV file holds at most"), std::string::npos) << ended.err;
             // Refused before anything was rendered or held.
-            EXPECT_LT(ended.peakKilobytes, kMostPeakKilobytes);
+            if (kPeakIsTheTools)
+                EXPECT_LT(ended.peakKilobytes, kMostPeakKilobytes);
             EXPECT_FALSE(m_dir.Exists("long.wav"));
             EXPECT_EQ(Leftovers(), std::vector<std::string>{});
         }
