@@ -60,6 +60,5 @@ bool BackgroundGallery::ConvertPixelFormat(int format) {
         return false;
     for (int i = 0; i < m_count; ++i)
         BitmapAt(i).ConvertPixelFormat(GetPixelFormat(), format);
-    FinishConversion(m_file);
-    return true;
+    return FinishConversion(m_file);
 }

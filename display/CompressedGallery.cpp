@@ -517,13 +517,11 @@ bool CompressedGallery::ConvertPixelFormat(int format) {
     LoadAllSpritesToChange();
     for (CompressedBitmap& sprite : m_sprites)
         sprite.ConvertPixelFormat(GetPixelFormat(), format);
-    if (m_file.IsOpen()) {
-        FinishConversion(m_file);
-    } else {
-        // Sprites loaded from another file own their pixels and no file is
-        // held any more: only the flags change.
-        m_flags ^= kSpriteFlag565;
-    }
+    if (m_file.IsOpen())
+        return FinishConversion(m_file);
+    // Sprites loaded from another file own their pixels and no file is held
+    // any more: only the flags change.
+    m_flags ^= kSpriteFlag565;
     return true;
 }
 

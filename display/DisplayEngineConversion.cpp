@@ -131,9 +131,11 @@ bool DisplayEngine::ConvertSpriteFile(const std::string& file, int format) {
     if (!ReadFileStart(file, bytes, kWholeFile) || !CheckSpriteFile(kind, bytes.data(), bytes.size()).IsUsable())
         return false;
 
-    // The copy is converted in place under a name of its own and then
-    // replaces the file, so a gallery that still maps the old file keeps
-    // what it mapped; on any failure the file stays and the copy goes.
+    // The copy is converted in place under a name of its own and, once the
+    // conversion has flushed what it wrote through its mapping, replaces the
+    // file, so a gallery that still maps the old file keeps what it mapped
+    // and a power cut never leaves half-converted pixels in its place; on
+    // any failure the file stays and the copy goes.
     platform::ReplacementFile copy = platform::ReplacementFile::Beside(file, ConversionSuffix(kind));
     if (!copy.IsMade() || !copy.Write(bytes.data(), bytes.size()) || !copy.Close())
         return false;

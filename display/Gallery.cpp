@@ -171,8 +171,9 @@ bool Gallery::IsConversionWanted(int format) const {
            (format == kPixelFormat565 && !(m_flags & kSpriteFlag565));
 }
 
-void Gallery::FinishConversion(MemoryMappedFile& file) {
+bool Gallery::FinishConversion(MemoryMappedFile& file) {
     m_flags ^= kSpriteFlag565;
     file.Seek(0, MemoryMappedFile::FromStart);
     file.WriteU32(m_flags);
+    return file.Flush();
 }

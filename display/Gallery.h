@@ -97,9 +97,10 @@ protected:
     // For ConvertPixelFormat of the file-backed kinds: whether format
     // differs from the file's; then, after the sprites are converted, the
     // flags' format bit toggled and written back at the start of the file
-    // (the headers and sprite data stay where they lie).
+    // (the headers and sprite data stay where they lie), and all that was
+    // changed flushed to the disk: false when the flush fails.
     bool IsConversionWanted(int format) const;
-    void FinishConversion(MemoryMappedFile& file);
+    bool FinishConversion(MemoryMappedFile& file);
     // Shows why a file was refused ("display_engine" 1 with the full path,
     // then the reason) under source.
     void ReportRefusedFile(const std::string& source, const std::string& reason) const;

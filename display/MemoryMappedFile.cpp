@@ -128,6 +128,11 @@ void MemoryMappedFile::MapOpenFile(const std::string& name, std::uint32_t desire
     m_cursor = 0;
 }
 
+bool MemoryMappedFile::Flush() {
+    int error = 0;
+    return platform::FlushView(m_viewBase, m_viewLength, error);
+}
+
 void MemoryMappedFile::AdviseRandomAccess() { platform::AdviseRandomAccess(m_viewBase, m_viewLength); }
 
 void MemoryMappedFile::Close() {

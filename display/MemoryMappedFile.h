@@ -60,6 +60,9 @@ public:
     // private view, the bytes may be changed in memory but the file never is.
     void ReadWhole(const std::string& name, std::vector<std::uint8_t>& buffer);
     void Close();
+    // Writes what was changed through a shared view to the disk and waits
+    // for it; false when that fails. Nothing to do for other views.
+    bool Flush();
     // Pages of the view are touched in no particular order (see
     // platform::AdviseRandomAccess).
     void AdviseRandomAccess();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
 #include <utility>
 
 #include "platform/RandomBytes.h"
@@ -36,9 +37,16 @@ std::string NameOf(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::function<std::string()>& MarkSource() {
+    static std::function<std::string()> source;
+    return source;
+}
+
 // Letters that no other name made by this or another process is likely to
 // share; a counter stands in when the kernel gives no random bytes.
 std::string UniqueMark() {
+    if (MarkSource())
+        return MarkSource()();
     unsigned char bytes[kMarkLength];
     if (!GetRandomBytes(bytes, sizeof bytes)) {
         static std::atomic<unsigned long> counter{0};
@@ -225,8 +233,9 @@ bool ReplacementFile::Replace() {
         return false;
     }
     m_made = false;
-    SyncDirectory(FolderToSync(m_target));
-    return true;
+    // The rename is done, but only a flushed folder keeps it after a power
+    // cut: a flush that fails is a failure to report.
+    return SyncDirectory(FolderToSync(m_target));
 }
 
 void ReplacementFile::Discard() {
@@ -265,12 +274,12 @@ bool LinkFileReplacing(const std::string& existing, const std::string& path) {
         // A rename between two names of one file leaves both: the unique
         // one is this call's own, so it goes either way.
         ::unlink(link.c_str());
-        if (renamed)
-            SyncDirectory(FolderToSync(path));
-        return renamed;
+        return renamed && SyncDirectory(FolderToSync(path));
     }
     return false;
 }
+
+void SetUniqueMarkSource(std::function<std::string()> source) { MarkSource() = std::move(source); }
 
 bool SyncDirectory(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

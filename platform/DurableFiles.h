@@ -9,6 +9,7 @@
 // folder that someone else put at a name in the folder is never written
 // through, overwritten or removed.
 #include <cstddef>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -49,7 +50,11 @@ public:
     // Closes the file and renames it over the target. The target may be
     // missing, a regular file (whose permissions the new file takes) or a
     // link (replaced, not followed); anything else is refused. On failure
-    // the target stays as it was and the file is removed.
+    // the target stays as it was and the file is removed, except when only
+    // the folder's flush after the rename failed: the new content is then in
+    // place but may not outlast a power cut, and the answer is still false.
+    // What was written by name after Close (through a mapping, say) is the
+    // writer's to flush before this.
     bool Replace();
     // Removes the file.
     void Discard();
@@ -75,10 +80,17 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, const
 
 // Gives the file at path the content of existing by a hard link, made under
 // a unique name beside path and renamed over it. False (path as it was)
-// when the file system cannot link them or any step fails.
+// when the file system cannot link them or any step fails; false too, with
+// the link in place, when the folder could not be flushed after it.
 bool LinkFileReplacing(const std::string& existing, const std::string& path);
 
 // Flushes a folder's entries (renames, new names) to the disk.
 bool SyncDirectory(const std::string& path);
+
+// For tests: the unique marks in the names made beside targets come from
+// source in place of random letters, so that a test can make them clash with
+// names already there. An empty function brings back the random marks. Set
+// only while no other thread makes such names.
+void SetUniqueMarkSource(std::function<std::string()> source);
 
 }  // namespace platform

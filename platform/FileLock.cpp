@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
@@ -18,8 +19,22 @@ FileLock::~FileLock() {
 bool FileLock::OpenFile() {
     if (m_fd >= 0)
         return true;
-    m_fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    return m_fd >= 0;
+    // Never through a link, dangling or not: a link at the name would have
+    // the lock file made, or an existing file opened, wherever it leads.
+    int fd;
+    do
+        fd = ::open(m_path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0600);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+        return false;
+    // A lock file is a plain file; a pipe or a device at the name is not one.
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    return true;
 }
 
 bool FileLock::Lock() { return Acquire(true); }

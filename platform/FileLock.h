@@ -14,7 +14,9 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Waits for the lock. False when the lock file cannot be opened.
+    // Waits for the lock. False when the lock file cannot be opened: among
+    // others when a link stands at its name (never followed) or something
+    // other than a plain file.
     bool Lock();
     // Takes the lock only when nobody holds it.
     bool TryLock();

@@ -78,6 +78,16 @@ void UnmapView(void* view, std::size_t length) {
         ::munmap(view, length);
 }
 
+bool FlushView(void* view, std::size_t length, int& error) {
+    if (!view || length == 0)
+        return true;
+    if (::msync(view, length, MS_SYNC) != 0) {
+        error = errno;
+        return false;
+    }
+    return true;
+}
+
 void AdviseRandomAccess(void* view, std::size_t length) {
     if (view && length)
         (void)::madvise(view, length, MADV_RANDOM);

@@ -47,6 +47,10 @@ MappingHandle CreateFileMapping(FileHandle file, std::uint64_t size, bool writab
 // view of a read-only mapping is refused except as a private one.
 void* MapView(const FileMapping& mapping, std::uint64_t offset, std::size_t length, ViewAccess access, int& error);
 void UnmapView(void* view, std::size_t length);
+// Writes what was changed through a shared view to the disk and waits for
+// it. False with error set when it cannot be; true for other views, whose
+// changes never reach the file.
+bool FlushView(void* view, std::size_t length, int& error);
 // Reads count bytes of the mapped file from offset through the mapping's own
 // handle, touching no view: what a shared view shows there, or a private one
 // where it was not written. The bytes read, fewer only at the end of the

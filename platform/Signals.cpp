@@ -38,4 +38,6 @@ bool InstallSignalHandling() {
     return true;
 }
 
+void IgnoreBrokenPipes() { ::signal(SIGPIPE, SIG_IGN); }
+
 }  // namespace platform

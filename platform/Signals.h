@@ -7,4 +7,9 @@ namespace platform {
 
 bool InstallSignalHandling();
 
+// A write to a pipe whose reader has gone fails (with EPIPE) as any other
+// failed write does, instead of ending the process, so that the writer can
+// report it and clean up after itself.
+void IgnoreBrokenPipes();
+
 }  // namespace platform

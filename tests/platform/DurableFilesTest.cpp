@@ -11,10 +11,13 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -25,8 +28,7 @@ bool IsLink(const fs::path& path) { return fs::is_symlink(fs::symlink_status(pat
 
 bool IsRegular(const fs::path& path) { return fs::is_regular_file(fs::symlink_status(path)); }
 
-// Whether this process is kept out of a folder without write permission:
-// not so for the superuser, which the failure case then cannot show.
+// Whether this thread is kept out of a folder without write permission.
 bool PermissionsAreEnforced(const TempDir& tmp) {
     const fs::path probe = tmp.path() / "probe";
     fs::create_directory(probe);
@@ -36,6 +38,40 @@ bool PermissionsAreEnforced(const TempDir& tmp) {
     fs::remove_all(probe);
     return enforced;
 }
+
+// Runs body on a thread of its own that folder permissions bind: the
+// superuser's thread first gives up its power to pass over them (the
+// capabilities are the thread's own, so the rest of the program keeps
+// them). False, with body not run, when permissions still do not bind.
+bool RunBoundByPermissions(const TempDir& tmp, const std::function<void()>& body) {
+    bool enforced = false;
+    std::thread([&] {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[2] = {};
+        if (::syscall(SYS_capget, &header, data) == 0) {
+            data[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
+            ::syscall(SYS_capset, &header, data);
+        }
+        enforced = PermissionsAreEnforced(tmp);
+        if (enforced)
+            body();
+    }).join();
+    return enforced;
+}
+
+// Names beside targets get the marks given, in turn, for the life of the
+// object; the last one repeats.
+class MarksInTurn {
+public:
+    explicit MarksInTurn(std::vector<std::string> marks) {
+        platform::SetUniqueMarkSource([marks = std::move(marks), next = std::size_t{0}]() mutable {
+            return marks[std::min(next++, marks.size() - 1)];
+        });
+    }
+    ~MarksInTurn() { platform::SetUniqueMarkSource(nullptr); }
+    MarksInTurn(const MarksInTurn&) = delete;
+    MarksInTurn& operator=(const MarksInTurn&) = delete;
+};
 
 }  // namespace
 
@@ -87,27 +123,49 @@ TEST(DurableFiles, FailuresLeaveTheTargetAsItWas) {
          },
          "out"},
     };
-    const bool enforced = PermissionsAreEnforced(tmp);
     tmp.Write("source", "linked");
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        if (std::string(c.name) == "folder unwritable" && !enforced)
-            continue;
-        const fs::path folder = tmp.path() / c.name;
-        fs::create_directory(folder);
-        c.arrange(folder);
-        const std::vector<std::string> before = SortedNames(folder);
-        const fs::file_type kind = fs::symlink_status(folder / c.target).type();
-        EXPECT_FALSE(platform::WriteFileReplacing((folder / c.target).string(), "new"));
-        EXPECT_FALSE(
-            platform::WriteFileReplacing((folder / c.target).string(), "new", (folder / "fixed.tmp").string()));
-        EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", (folder / c.target).string()));
+    const bool enforced = RunBoundByPermissions(tmp, [&] {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const fs::path folder = tmp.path() / c.name;
+            fs::create_directory(folder);
+            c.arrange(folder);
+            const std::vector<std::string> before = SortedNames(folder);
+            const fs::file_type kind = fs::symlink_status(folder / c.target).type();
+            EXPECT_FALSE(platform::WriteFileReplacing((folder / c.target).string(), "new"));
+            EXPECT_FALSE(
+                platform::WriteFileReplacing((folder / c.target).string(), "new", (folder / "fixed.tmp").string()));
+            EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", (folder / c.target).string()));
+            fs::permissions(folder, fs::perms::owner_all);
+            EXPECT_EQ(SortedNames(folder), before);
+            EXPECT_EQ(fs::symlink_status(folder / c.target).type(), kind);
+            if (kind == fs::file_type::regular)
+                EXPECT_EQ(tmp.Read(std::string(c.name) + "/" + c.target), "old");
+        }
+    });
+    if (!enforced)
+        GTEST_SKIP() << "folder permissions do not bind this process, even without its capabilities";
+}
+
+// The rename is only kept after a power cut once the folder is flushed: a
+// folder that cannot be opened to be flushed (written, never read) makes
+// the replacing fail, though the new content is in place.
+TEST(DurableFiles, AFolderThatCannotBeFlushedIsAFailure) {
+    TempDir tmp;
+    tmp.Write("w/target", "old");
+    tmp.Write("source", "linked");
+    const fs::path folder = tmp.path() / "w";
+    const bool enforced = RunBoundByPermissions(tmp, [&] {
+        fs::permissions(folder, fs::perms::owner_write | fs::perms::owner_exec);
+        EXPECT_FALSE(platform::WriteFileReplacing((folder / "target").string(), "new"));
+        EXPECT_FALSE(platform::LinkFileReplacing(tmp / "source", (folder / "linked").string()));
         fs::permissions(folder, fs::perms::owner_all);
-        EXPECT_EQ(SortedNames(folder), before);
-        EXPECT_EQ(fs::symlink_status(folder / c.target).type(), kind);
-        if (kind == fs::file_type::regular)
-            EXPECT_EQ(tmp.Read(std::string(c.name) + "/" + c.target), "old");
-    }
+    });
+    if (!enforced)
+        GTEST_SKIP() << "folder permissions do not bind this process, even without its capabilities";
+    EXPECT_EQ(tmp.Read("w/target"), "new");
+    EXPECT_EQ(tmp.Read("w/linked"), "linked");
+    EXPECT_EQ(SortedNames(folder), (std::vector<std::string>{"linked", "target"}));
 }
 
 // A device or a pipe named as the target takes the bytes as they come (a
@@ -201,6 +259,56 @@ TEST(DurableFiles, ReplacementFileIsMadeUniqueAndGoesUnlessPutInPlace) {
     EXPECT_FALSE(moved.IsMade());
     EXPECT_FALSE(fs::exists(made));
     EXPECT_EQ(tmp.Read("a.s16"), "new");
+}
+
+// A unique name that someone else took meanwhile (a link, dangling or not,
+// or a file of theirs) is never written through, truncated or renamed: the
+// next name is tried, and when every try clashes nothing is made.
+TEST(DurableFiles, AUniqueNameFoundTakenIsPassedOver) {
+    TempDir tmp;
+    tmp.Write("outside", "theirs");
+    tmp.Write("a.s16", "old");
+    const std::string target = tmp / "a.s16";
+    fs::create_symlink(tmp / "nowhere", tmp / ".a.s16.one.tmp.s16");
+    fs::create_symlink(tmp / "outside", tmp / ".a.s16.two.tmp.s16");
+    tmp.Write(".a.s16.three.tmp.s16", "left by another");
+    const std::vector<std::string> planted = SortedNames(tmp.path());
+    {
+        const MarksInTurn marks({"one", "two", "three", "four"});
+        platform::ReplacementFile file = platform::ReplacementFile::Beside(target, ".tmp.s16");
+        ASSERT_TRUE(file.IsMade());
+        EXPECT_EQ(file.GetPath(), tmp / ".a.s16.four.tmp.s16");
+        ASSERT_TRUE(file.Write("new"));
+        ASSERT_TRUE(file.Replace());
+    }
+    EXPECT_EQ(tmp.Read("a.s16"), "new");
+    EXPECT_EQ(SortedNames(tmp.path()), planted);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "nowhere")));
+    EXPECT_EQ(tmp.Read("outside"), "theirs");
+    EXPECT_EQ(tmp.Read(".a.s16.three.tmp.s16"), "left by another");
+
+    // Linking goes by the same names.
+    tmp.Write("b", "linked");
+    tmp.Write(".a.s16.one.tmp", "left by another");
+    {
+        const MarksInTurn marks({"one", "five"});
+        ASSERT_TRUE(platform::LinkFileReplacing(tmp / "b", target));
+    }
+    EXPECT_EQ(tmp.Read("a.s16"), "linked");
+    EXPECT_EQ(tmp.Read(".a.s16.one.tmp"), "left by another");
+
+    // Every name tried is taken.
+    const std::vector<std::string> before = SortedNames(tmp.path());
+    {
+        const MarksInTurn marks({"one"});
+        EXPECT_FALSE(platform::ReplacementFile::Beside(target, ".tmp.s16").IsMade());
+        EXPECT_FALSE(platform::WriteFileReplacing(target, "lost"));
+        EXPECT_FALSE(platform::LinkFileReplacing(tmp / "outside", target));
+    }
+    EXPECT_EQ(tmp.Read("a.s16"), "linked");
+    EXPECT_EQ(tmp.Read(".a.s16.one.tmp"), "left by another");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(tmp.path() / "nowhere")));
+    EXPECT_EQ(SortedNames(tmp.path()), before);
 }
 
 TEST(DurableFiles, LinkReplacingGivesTheTargetTheFile) {

@@ -244,6 +244,30 @@ TEST(RegistryStore, RewritesLeaveLinksInTheFolderAlone) {
                                                "user.reg.lock", "user.reg.new", "user.reg.tmp"}));
 }
 
+// A link at a store's lock file name, dangling or leading to a file, is
+// never followed: the write is refused and nothing is made or changed where
+// the link leads.
+TEST(RegistryStore, ALinkAtTheLockFileNameIsNeverFollowed) {
+    namespace fs = std::filesystem;
+    for (const std::string store : {"machine.reg", "user.reg"}) {
+        for (const bool dangling : {true, false}) {
+            SCOPED_TRACE(store + (dangling ? ", dangling link" : ", link to a file"));
+            TempDir tmp;
+            if (!dangling)
+                tmp.Write("target", "keep");
+            fs::create_symlink(tmp / "target", tmp / (store + ".lock"));
+            RegistryStore registry(tmp / store);
+            EXPECT_FALSE(registry.WriteDword(kKey, "A", 1));
+            EXPECT_EQ(fs::exists(tmp.path() / "target"), !dangling);
+            if (!dangling) {
+                EXPECT_EQ(tmp.Read("target"), "keep");
+            }
+            EXPECT_TRUE(fs::is_symlink(fs::symlink_status(tmp / (store + ".lock"))));
+            EXPECT_FALSE(fs::exists(tmp.path() / store));
+        }
+    }
+}
+
 TEST(RegistryStore, ProcessesWritingSideBySideLoseNothing) {
     TempDir tmp;
     const std::string path = tmp / "user.reg";

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "platform/AudioMixer.h"
-#include "platform/DurableFiles.h"
 
 namespace ombtool {
 
@@ -46,16 +45,20 @@ inline std::string SampleBytes(const std::vector<std::int16_t>& samples) {
     return bytes;
 }
 
-// False when the file cannot be written; it then stays as it was.
-inline bool WriteWave(const std::string& path, const std::vector<std::int16_t>& samples) {
-    const std::string body = SampleBytes(samples);
-    return platform::WriteFileReplacing(path, WaveHeader(static_cast<std::uint32_t>(body.size())) + body);
-}
-
 // Frames up to tick t: floor(1102.5 t), the output rate over 20 ticks a second.
 inline long long FramesBeforeTick(long long tick) {
     constexpr long long kFramesPerTwoTicks = 2205;
     return kFramesPerTwoTicks * tick / 2;
+}
+
+// The most ticks whose frames a WAV file holds (a little over 13.5 hours).
+inline constexpr long long kMostWaveTicks =
+    (2 * static_cast<long long>(kMostWaveDataBytes / (AudioMixer::kOutputChannels * 2)) + 1) / 2205;
+
+// The bytes of samples of the frames before tick ticks, which is at most
+// kMostWaveTicks.
+inline std::uint32_t WaveDataBytesOfTicks(long long ticks) {
+    return static_cast<std::uint32_t>(FramesBeforeTick(ticks) * AudioMixer::kOutputChannels * 2);
 }
 
 }  // namespace ombtool

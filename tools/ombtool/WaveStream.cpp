@@ -9,10 +9,23 @@ WaveStream::WaveStream(const std::string& path, std::uint32_t dataBytes)
     m_out.Write(WaveHeader(dataBytes));
 }
 
-void WaveStream::Append(const std::vector<std::int16_t>& samples) {
+namespace {
+// Samples of about a second of sound.
+constexpr std::size_t kSamplesPerPiece = std::size_t{AudioMixer::kOutputRate} * AudioMixer::kOutputChannels;
+}  // namespace
+
+bool WaveStream::Append(const std::vector<std::int16_t>& samples) {
     const std::string bytes = SampleBytes(samples);
-    m_out.Write(bytes);
     m_appended += bytes.size();
+    return m_out.Write(bytes);
+}
+
+bool WaveStream::TakeRendered(OfflineAudioOutput& output, bool last) {
+    if (output.GetSamples().size() < kSamplesPerPiece && !last)
+        return true;
+    const bool written = Append(output.GetSamples());
+    output.DropSamples();
+    return written;
 }
 
 bool WaveStream::Close() {

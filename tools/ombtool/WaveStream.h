@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/DurableFiles.h"
+#include "platform/OfflineAudioOutput.h"
 
 namespace ombtool {
 
@@ -15,8 +16,12 @@ class WaveStream {
 public:
     // Starts the file that is to replace path and writes the header for dataBytes bytes of samples.
     WaveStream(const std::string& path, std::uint32_t dataBytes);
-    // Appends interleaved samples, little-endian.
-    void Append(const std::vector<std::int16_t>& samples);
+    // Appends interleaved samples, little-endian; false once any write has
+    // failed (a full disk, an output closed by its reader).
+    bool Append(const std::vector<std::int16_t>& samples);
+    // Appends what output has rendered, and lets it go, once about a second
+    // of sound is there or when last; false as Append.
+    bool TakeRendered(OfflineAudioOutput& output, bool last);
     // Puts the file in place of path when all of it was written and exactly
     // the promised length was appended (true); else path stays as it was.
     bool Close();

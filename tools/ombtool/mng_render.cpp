@@ -35,11 +35,8 @@ namespace {
 
 constexpr int kMusicCacheKilobytes = 1024;
 constexpr int kTicksPerSecond = 20;
-// The rendering goes to the file about once a second of sound.
-constexpr std::size_t kSamplesPerPiece = std::size_t{AudioMixer::kOutputRate} * AudioMixer::kOutputChannels;
-constexpr std::uint64_t kBytesPerSecond = std::uint64_t{AudioMixer::kOutputRate} * AudioMixer::kOutputChannels * 2;
 // The longest rendering a WAV file's 32-bit sizes can hold.
-constexpr long long kMostSeconds = static_cast<long long>(kMostWaveDataBytes / kBytesPerSecond);
+constexpr long long kMostSeconds = kMostWaveTicks / kTicksPerSecond;
 
 template <typename T>
 bool ParseNumber(const std::string& text, T& value) {
@@ -211,8 +208,7 @@ static int Render(const std::vector<std::string>& args) {
             music.SetMoodAndThreat(mood, threat);
         music.RequestTrack(Qualified(track, fileName));
         const long long ticks = seconds * kTicksPerSecond;
-        const auto dataBytes = static_cast<std::uint32_t>(FramesBeforeTick(ticks) * AudioMixer::kOutputChannels * 2);
-        WaveStream wave(outPath, dataBytes);
+        WaveStream wave(outPath, WaveDataBytesOfTicks(ticks));
         for (long long tick = 0; tick < ticks; ++tick) {
             for (const TimedRequest& request : requests) {
                 if (request.tick == tick)
@@ -221,10 +217,9 @@ static int Render(const std::vector<std::string>& args) {
             theMusicSoundManager->Update();
             music.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
-            if (output.GetSamples().size() >= kSamplesPerPiece || tick + 1 == ticks) {
-                wave.Append(output.GetSamples());
-                output.DropSamples();
-            }
+            // An output that takes no more (its reader gone) ends the rendering.
+            if (!wave.TakeRendered(output, tick + 1 == ticks))
+                break;
         }
         for (const std::string& message : globals.messages)
             std::fprintf(stderr, "warning: %s\n", message.c_str());

@@ -3,6 +3,7 @@
 #include "tools/ombtool/Subcommand.h"
 
 #include "common/DataDirectory.h"
+#include "platform/Signals.h"
 #include "tools/ombtool/PrivateRegistry.h"
 
 #include <algorithm>
@@ -76,4 +77,9 @@ static int CloseStandardOutput(int code) {
 
 }  // namespace ombtool
 
-int main(int argc, char** argv) { return ombtool::CloseStandardOutput(ombtool::RunSubcommand(argc, argv)); }
+int main(int argc, char** argv) {
+    // An output whose reader has gone (ombtool ... | head) is a write error
+    // like any other: the subcommand fails with its folders removed.
+    platform::IgnoreBrokenPipes();
+    return ombtool::CloseStandardOutput(ombtool::RunSubcommand(argc, argv));
+}

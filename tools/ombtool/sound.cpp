@@ -8,8 +8,9 @@
 // For each tick: its events in file order, the manager's update, then the
 // tick's share of frames (1102.5 a tick). Prints "TICK OP CODE" per event
 // ("TICK controlled CODE CHANNEL") and writes OUT.wav, 22,050 Hz 16-bit
-// stereo. Exits 1, after writing OUT.wav, when an event's code reports a
-// failure; a missing SOUNDS or a refused EVENTS file writes nothing.
+// stereo, as it renders. Exits 1, after writing OUT.wav, when an event's
+// code reports a failure; a missing SOUNDS, a refused EVENTS file or more
+// TICKS than a WAV file holds writes nothing.
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
@@ -30,6 +31,7 @@
 #include "tools/ombtool/InputFile.h"
 #include "tools/ombtool/Subcommand.h"
 #include "tools/ombtool/WaveOutput.h"
+#include "tools/ombtool/WaveStream.h"
 
 namespace ombtool {
 
@@ -137,6 +139,11 @@ int Render(const std::vector<std::string>& args) {
         return UsageError(kSound);
     const std::string soundsDirectory = args[i];
     const std::string outPath = args[i + 2];
+    if (ticks > kMostWaveTicks) {
+        std::fprintf(stderr, "error: %s: %d ticks cannot be rendered: a WAV file holds at most %lld ticks\n",
+                     outPath.c_str(), ticks, kMostWaveTicks);
+        return kReportedError;
+    }
 
     std::error_code error;
     if (!std::filesystem::exists(soundsDirectory, error)) {
@@ -187,19 +194,24 @@ int Render(const std::vector<std::string>& args) {
 
     OfflineAudioOutput output;
     int failures = 0;
+    bool written = true;
     {
+        WaveStream wave(outPath, WaveDataBytesOfTicks(ticks));
         SoundManager manager(output);
         manager.SetMaxCacheSize(cacheKilobytes);
         std::size_t next = 0;
-        for (int tick = 0; tick < ticks; ++tick) {
+        for (int tick = 0; tick < ticks && written; ++tick) {
             for (; next < events.size() && events[next].tick == tick; ++next)
                 failures += RunEvent(manager, events[next]) != SoundManager::kDone;
             manager.Update();
             output.Render(static_cast<int>(FramesBeforeTick(tick + 1) - FramesBeforeTick(tick)));
+            // An output that takes no more (its reader gone) ends the rendering.
+            written = wave.TakeRendered(output, tick + 1 == ticks);
         }
+        std::fflush(stdout);
+        written = wave.Close() && written;
     }
-    std::fflush(stdout);
-    if (!WriteWave(outPath, output.GetSamples())) {
+    if (!written) {
         std::fprintf(stderr, "error: cannot write %s\n", outPath.c_str());
         return kReportedError;
     }
