@@ -16,4 +16,8 @@ inline std::string TestObjectPrefix() {
     return prefix;
 }
 
-inline std::string TestGameName(const std::string& base) { return TestObjectPrefix() + base; }
+// The name with the prefix in front; a name that has it already is kept.
+inline std::string TestGameName(const std::string& base) {
+    const std::string prefix = TestObjectPrefix();
+    return base.rfind(prefix, 0) == 0 ? base : prefix + base;
+}
