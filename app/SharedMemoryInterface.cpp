@@ -48,10 +48,9 @@ bool SharedMemoryInterface::RemoveLeftovers(const std::string& gameName, const p
     // No other engine of the game runs, so whatever bears these names was
     // left by one that was killed (perhaps before its block was made) or
     // made by a client: none of it serves anyone.
-    const bool removed[4] = {platform::NamedMutex::Unlink(names[kMutex]),
-                             platform::NamedSemaphore::Unlink(names[kRequest]),
-                             platform::NamedSemaphore::Unlink(names[kResult]),
-                             platform::SharedMemory::Unlink(names[kMemory])};
+    const bool removed[4] = {
+        platform::NamedMutex::Unlink(names[kMutex]), platform::NamedSemaphore::Unlink(names[kRequest]),
+        platform::NamedSemaphore::Unlink(names[kResult]), platform::SharedMemory::Unlink(names[kMemory])};
     bool any = false;
     for (int i = 0; i < 4; ++i) {
         if (!removed[i])

@@ -13,11 +13,11 @@
 
 // The first 24 bytes of the block; the data area follows.
 struct SharedBlockHeader {
-    char signature[4];         // "zq9@"
-    std::int32_t processId;    // the engine's
-    std::int32_t resultCode;   // of the last reply: 0 success, 1 error
-    std::int32_t replyLength;  // bytes from the data area's start, final zero included
-    std::int32_t dataSize;     // for the clients; the engine keeps its own copy
+    char signature[4];          // "zq9@"
+    std::int32_t processId;     // the engine's
+    std::int32_t resultCode;    // of the last reply: 0 success, 1 error
+    std::int32_t replyLength;   // bytes from the data area's start, final zero included
+    std::int32_t dataSize;      // for the clients; the engine keeps its own copy
     std::int32_t requestState;  // who has the data area (platform::RequestState)
 };
 static_assert(sizeof(SharedBlockHeader) == 24);

@@ -51,8 +51,8 @@ TEST(InstanceLock, OneHolderPerNameOnTheMachineWhateverTheFolders) {
     } places[] = {{"run2", "tmp2"}, {nullptr, "tmp3"}, {nullptr, nullptr}};
     for (const Place& place : places) {
         SettingsForAWhile moved;
-        moved.Set("XDG_RUNTIME_DIR", place.runtime ? std::optional((folders.path() / place.runtime).string())
-                                                   : std::nullopt);
+        moved.Set("XDG_RUNTIME_DIR",
+                  place.runtime ? std::optional((folders.path() / place.runtime).string()) : std::nullopt);
         moved.Set("TMPDIR",
                   place.temporary ? std::optional((folders.path() / place.temporary).string()) : std::nullopt);
         EXPECT_FALSE(second.Take(garden)) << (place.runtime ? place.runtime : "-");
