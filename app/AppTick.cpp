@@ -173,7 +173,11 @@ void App::UpdateApp() {
     m_tickDurations[static_cast<std::size_t>(m_tickDurationIndex)] = static_cast<int>(duration);
 }
 
-void App::HandleIncomingRequest(SharedMemoryInterface& interface) { RequestManager::HandleIncoming(interface); }
+void App::HandleIncomingRequest(SharedMemoryInterface& interface) {
+    // A wake with no request of its own to answer leaves the block alone.
+    if (interface.TakeRequest())
+        RequestManager::HandleIncoming(interface);
+}
 
 void App::OnWindowResized() {
     theMainCamera().OnWindowResized();

@@ -1,5 +1,6 @@
 #include "app/SharedMemoryInterface.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -44,22 +45,21 @@ bool SharedMemoryInterface::RemoveLeftovers(const std::string& gameName, const p
     std::string names[4];
     if (!FormNames(gameName, names))
         return false;
-    platform::SharedMemory old;
-    if (old.Open(names[kMemory], false) != platform::NamedObjectResult::Ok)
-        return false;
-    // Objects without an engine's block are someone else's (a client that
-    // made them first): start-up reports them rather than removing them.
-    if (old.Size() < sizeof(SharedBlockHeader) || std::memcmp(old.Address(), platform::kBlockSignature, 4) != 0)
-        return false;
-    const int oldProcess = platform::ReadBlockWord(old.Address(), platform::kProcessIdOffset);
-    old.Close();
-    platform::NamedMutex::Unlink(names[kMutex]);
-    platform::NamedSemaphore::Unlink(names[kRequest]);
-    platform::NamedSemaphore::Unlink(names[kResult]);
-    platform::SharedMemory::Unlink(names[kMemory]);
-    theFlightRecorder().Log(FlightRecorder::SystemTrace,
-                            "SharedMemoryInterface: removed the objects left by process %d\n", oldProcess);
-    return true;
+    // No other engine of the game runs, so whatever bears these names was
+    // left by one that was killed (perhaps before its block was made) or
+    // made by a client: none of it serves anyone.
+    const bool removed[4] = {
+        platform::NamedMutex::Unlink(names[kMutex]), platform::NamedSemaphore::Unlink(names[kRequest]),
+        platform::NamedSemaphore::Unlink(names[kResult]), platform::SharedMemory::Unlink(names[kMemory])};
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        if (!removed[i])
+            continue;
+        any = true;
+        theFlightRecorder().Log(FlightRecorder::SystemTrace, "SharedMemoryInterface: removed the leftover %s\n",
+                                names[i]);
+    }
+    return any;
 }
 
 bool SharedMemoryInterface::Create(const char* gameName, int dataSize) {
@@ -98,12 +98,59 @@ bool SharedMemoryInterface::Create(const char* gameName, int dataSize) {
     return true;
 }
 
+bool SharedMemoryInterface::TakeRequest() {
+    SharedBlockHeader* header = GetBlock();
+    if (!header)
+        return false;
+    // A client may change the state between the look and the change: the
+    // look is made again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const std::int32_t state = platform::LoadRequestState(header);
+        if (state == platform::kRequestWritten) {
+            if (!platform::ChangeRequestState(header, state, platform::kRequestAnswering))
+                continue;
+            m_answeringWritten = true;
+            return true;
+        }
+        if (state == platform::kRequestAnswering || state == platform::kRequestWriting)
+            return false;
+        // A client that keeps no state writes its request over the last
+        // reply; the same reply still there is a wake for a request already
+        // answered.
+        if (m_lastReplyKnown && header->replyLength == m_lastReplyLength &&
+            ReplyDigest(header->replyLength) == m_lastReplyDigest)
+            return false;
+        if (!platform::ChangeRequestState(header, state, platform::kRequestAnswering))
+            continue;
+        m_answeringWritten = false;
+        return true;
+    }
+    return false;
+}
+
+std::uint64_t SharedMemoryInterface::ReplyDigest(int length) const {
+    // FNV-1a over the reply as it lies in the data area.
+    const auto* data = reinterpret_cast<const unsigned char*>(GetData());
+    const int size = std::clamp(length, 0, m_dataSize);
+    std::uint64_t digest = 14695981039346656037ull;
+    for (int i = 0; i < size; ++i)
+        digest = (digest ^ data[i]) * 1099511628211ull;
+    return digest;
+}
+
 void SharedMemoryInterface::SendResult(int length, int resultCode) {
     SharedBlockHeader* header = GetBlock();
     if (!header)
         return;
     header->replyLength = length;
     header->resultCode = resultCode;
+    m_lastReplyKnown = m_answeringWritten;
+    if (m_lastReplyKnown) {
+        m_lastReplyLength = length;
+        m_lastReplyDigest = ReplyDigest(length);
+    }
+    m_answeringWritten = false;
+    platform::StoreRequestState(header, platform::kAreaFree);
     m_resultEvent.Set();
 }
 
@@ -126,4 +173,6 @@ void SharedMemoryInterface::Close() {
     for (bool& made : m_made)
         made = false;
     m_dataSize = 0;
+    m_answeringWritten = false;
+    m_lastReplyKnown = false;
 }

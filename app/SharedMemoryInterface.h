@@ -13,12 +13,12 @@
 
 // The first 24 bytes of the block; the data area follows.
 struct SharedBlockHeader {
-    char signature[4];         // "zq9@"
-    std::int32_t processId;    // the engine's
-    std::int32_t resultCode;   // of the last reply: 0 success, 1 error
-    std::int32_t replyLength;  // bytes from the data area's start, final zero included
-    std::int32_t dataSize;     // for the clients; the engine keeps its own copy
-    std::int32_t reserved;     // neither written nor read by the engine
+    char signature[4];          // "zq9@"
+    std::int32_t processId;     // the engine's
+    std::int32_t resultCode;    // of the last reply: 0 success, 1 error
+    std::int32_t replyLength;   // bytes from the data area's start, final zero included
+    std::int32_t dataSize;      // for the clients; the engine keeps its own copy
+    std::int32_t requestState;  // who has the data area (platform::RequestState)
 };
 static_assert(sizeof(SharedBlockHeader) == 24);
 
@@ -33,7 +33,16 @@ public:
     // False, with nothing left open, when any of them exists or cannot be
     // made, or when the game name cannot form their names.
     bool Create(const char* gameName, int dataSize);
-    // Stores the reply's length and result code and wakes the client.
+    // Called for each wake of the request event, before the request is
+    // answered: true when the block holds a request to answer, which is
+    // then marked as being answered. False for a wake whose request has
+    // been taken already, is still being written, or was answered (its
+    // sender signalled it again): the block is then left alone. A client
+    // that keeps no request state is answered at each wake, unless the
+    // block still holds exactly the reply last given to a client that does.
+    bool TakeRequest();
+    // Stores the reply's length and result code, marks the data area free
+    // and wakes the client.
     void SendResult(int length, int resultCode) override;
     // Unmaps and closes everything and removes the names this interface
     // made. Safe to call more than once.
@@ -48,16 +57,18 @@ public:
     // Why the last Create failed.
     const std::string& GetErrorText() const { return m_errorText; }
 
-    // Removes the objects an engine of the game left behind: the four names,
-    // when an engine's block is there. Only the holder of the game's
-    // single-instance lock may: no other engine of the game runs, so the
-    // block is a dead engine's whatever process now has the id it names
-    // (ids are reused). Without that lock nothing is touched, as the
-    // objects may be a live engine's. True when they were removed.
+    // Removes every object that bears the game's four names: those of a
+    // killed engine (all of them, or the ones it had made when it was
+    // killed) and any a client made. Only the holder of the game's
+    // single-instance lock may: no other engine of the game runs, so none of
+    // them is a live engine's, whatever process a block names (ids are
+    // reused). Without that lock nothing is touched. True when anything was
+    // removed.
     static bool RemoveLeftovers(const std::string& gameName, const platform::InstanceLock& gameLock);
 
 private:
     bool Fail(const std::string& text);
+    std::uint64_t ReplyDigest(int length) const;
 
     platform::NamedMutex m_mutex;
     platform::NamedSemaphore m_requestEvent;
@@ -67,4 +78,11 @@ private:
     bool m_made[4] = {};     // which names this interface made
     int m_dataSize = 0;
     std::string m_errorText;
+    // The request being answered came with a request state.
+    bool m_answeringWritten = false;
+    // The last reply given to such a request, to know it from a request of
+    // a client that keeps no state.
+    bool m_lastReplyKnown = false;
+    int m_lastReplyLength = 0;
+    std::uint64_t m_lastReplyDigest = 0;
 };

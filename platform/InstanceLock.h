@@ -1,8 +1,9 @@
 #pragma once
-// The single-instance lock of a game: an exclusive lock on the file NAME in
-// $XDG_RUNTIME_DIR (else the system's temporary directory), owner-only. The
-// system drops the lock when the process dies, so a crashed engine never
-// blocks the next start.
+// The single-instance lock of a game: an exclusive lock on the owner-only
+// shared-memory object "/NAME", in the same machine-wide namespace as the
+// game's request objects, so one engine of a game runs on the machine
+// whatever its runtime or temporary folder. The system drops the lock when
+// the process dies, so a crashed engine never blocks the next start.
 #include <string>
 
 namespace platform {
@@ -15,9 +16,10 @@ public:
     InstanceLock& operator=(const InstanceLock&) = delete;
 
     // Takes the lock of that name without waiting; false when another
-    // process (or another lock object) holds it, the file cannot be opened,
-    // or this object already holds a lock of another name.
+    // process (or another lock object) holds it, the object cannot be
+    // opened, or this object already holds a lock of another name.
     bool Take(const std::string& name);
+    // Removes the object's name, then lets the lock go.
     void Release();
     bool IsHeld() const { return m_fd >= 0; }
     // True while this object holds the lock of exactly that name.
@@ -25,9 +27,9 @@ public:
 
     // The name of the lock that keeps a game to one engine: "GAME_unique".
     static std::string NameForGame(const std::string& gameName) { return gameName + "_unique"; }
-    // The lock file's path for a name ("/" in the name becomes "_", so the
-    // file always lies in the lock directory).
-    static std::string PathFor(const std::string& name);
+    // The shared-memory object's name for a lock name: "/" and the name,
+    // each "/" or zero byte in it made "_".
+    static std::string ObjectNameFor(const std::string& name);
 
 private:
     int m_fd = -1;

@@ -74,10 +74,13 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
 
     const std::string timedOut = "no answer from the engine of game \"" + gameName + "\" in time";
     const std::string ended = "the engine of game \"" + gameName + "\" has ended";
+    bool abandoned = false;
     for (;;) {
         LockResult lock = mutex.Lock(RemainingMs(deadline));
-        if (lock == LockResult::Acquired || lock == LockResult::Abandoned)
+        if (lock == LockResult::Acquired || lock == LockResult::Abandoned) {
+            abandoned = lock == LockResult::Abandoned;
             break;
+        }
         if (lock == LockResult::Failed)
             return Fail(Status::Failed, mutex.ErrorText());
         if (ProcessHasEnded(engine))
@@ -86,19 +89,51 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
             return Fail(Status::NoAnswer, timedOut);
     }
 
+    // An earlier client that gave up or died may have left its request to
+    // the engine: the area is the engine's until that one is answered, and
+    // its reply is nobody's. A holder that died may have written its request
+    // without signalling it: it is signalled again (the engine takes a
+    // request once, however often it is woken).
+    if (abandoned && LoadRequestState(block) == kRequestWritten)
+        requestEvent.Set();
+    for (;;) {
+        const std::int32_t state = LoadRequestState(block);
+        if (state != kRequestWritten && state != kRequestAnswering) {
+            // Free, or a holder died while writing into it.
+            if (ChangeRequestState(block, state, kRequestWriting))
+                break;
+            continue;
+        }
+        const WaitResult wait = resultEvent.Wait(RemainingMs(deadline));
+        if (wait == WaitResult::Failed)
+            return Fail(Status::Failed, "cannot wait for " + resultName);
+        if (wait == WaitResult::Signalled)
+            continue;
+        if (ProcessHasEnded(engine))
+            return Fail(Status::NoAnswer, ended);
+        if (Clock::now() >= deadline)
+            return Fail(Status::NoAnswer, "the engine of game \"" + gameName +
+                                              "\" was still answering an earlier request; this one was not sent");
+    }
+
     // A reply to an earlier client that gave up must not be taken for ours.
     resultEvent.Reset();
     std::memcpy(block + kBlockHeaderSize, request.data(), request.size());
     block[kBlockHeaderSize + request.size()] = '\0';
-    if (!requestEvent.Set())
+    StoreRequestState(block, kRequestWritten);
+    if (!requestEvent.Set()) {
+        // Unsignalled, it would keep the area from the next client.
+        ChangeRequestState(block, kRequestWritten, kAreaFree);
         return Fail(Status::Failed, "cannot signal " + requestName);
+    }
 
-    for (;;) {
-        WaitResult wait = resultEvent.Wait(RemainingMs(deadline));
-        if (wait == WaitResult::Signalled)
-            break;
+    // Ours is answered once the engine has made the area free again.
+    while (LoadRequestState(block) != kAreaFree) {
+        const WaitResult wait = resultEvent.Wait(RemainingMs(deadline));
         if (wait == WaitResult::Failed)
             return Fail(Status::Failed, "cannot wait for " + resultName);
+        if (wait == WaitResult::Signalled || LoadRequestState(block) == kAreaFree)
+            continue;
         if (ProcessHasEnded(engine))
             return Fail(Status::NoAnswer, ended);
         if (Clock::now() >= deadline)

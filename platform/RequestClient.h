@@ -21,6 +21,9 @@ struct RequestOutcome {
 
 // Holds "GAME_mutex" for the whole request, so clients take turns. Waits at
 // most timeoutMs in all, and stops early when the engine process has ended.
+// A request left to the engine by a client that gave up is answered before
+// this one is written; when that takes longer than the time left, this one
+// is not sent at all (NoAnswer).
 RequestOutcome SendRequest(const std::string& gameName, const std::string& request, int timeoutMs);
 
 }  // namespace platform

@@ -1,5 +1,6 @@
 #include "platform/SharedMemoryNames.h"
 
+#include <bit>
 #include <cstring>
 
 namespace platform {
@@ -29,6 +30,22 @@ void WriteBlockWord(void* block, std::size_t offset, std::int32_t value) {
     p[1] = static_cast<unsigned char>(v >> 8);
     p[2] = static_cast<unsigned char>(v >> 16);
     p[3] = static_cast<unsigned char>(v >> 24);
+}
+
+// The word is little-endian in the block, as every word there; on such a
+// host its native atomic operations read and write it as it stands.
+static_assert(std::endian::native == std::endian::little, "the block's words are little-endian int32");
+
+static std::int32_t* StateWord(const void* block) {
+    return reinterpret_cast<std::int32_t*>(static_cast<char*>(const_cast<void*>(block)) + kRequestStateOffset);
+}
+
+std::int32_t LoadRequestState(const void* block) { return __atomic_load_n(StateWord(block), __ATOMIC_ACQUIRE); }
+
+void StoreRequestState(void* block, std::int32_t state) { __atomic_store_n(StateWord(block), state, __ATOMIC_RELEASE); }
+
+bool ChangeRequestState(void* block, std::int32_t expected, std::int32_t desired) {
+    return __atomic_compare_exchange_n(StateWord(block), &expected, desired, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }
 
 }  // namespace platform

@@ -27,10 +27,32 @@ inline constexpr std::size_t kProcessIdOffset = 4;
 inline constexpr std::size_t kResultCodeOffset = 8;
 inline constexpr std::size_t kReplyLengthOffset = 12;
 inline constexpr std::size_t kDataSizeOffset = 16;
-inline constexpr std::size_t kReservedOffset = 20;
+// The request state (below); the header's sixth word.
+inline constexpr std::size_t kRequestStateOffset = 20;
 inline constexpr char kBlockSignature[4] = {'z', 'q', '9', '@'};
 
 std::int32_t ReadBlockWord(const void* block, std::size_t offset);
 void WriteBlockWord(void* block, std::size_t offset, std::int32_t value);
+
+// The request state says who has the data area, so that a reply answers
+// only the request that asked it, even after a client has given up waiting.
+// A client holding the mutex marks the area as being written, writes its
+// request, marks it written, and signals; the engine takes a written
+// request, answers it, and marks the area free before it signals the
+// result. A client that finds a request written or being answered (its
+// sender gave up or died) waits until the area is free before it writes.
+// A fresh block reads free.
+enum RequestState : std::int32_t {
+    kAreaFree = 0,          // holds the last reply, or nothing yet
+    kRequestWritten = 1,    // holds a request the engine has not taken
+    kRequestAnswering = 2,  // the engine is answering the request in it
+    kRequestWriting = 3,    // a client is writing a request into it
+};
+// The state word is read and changed atomically: both sides use it at once.
+std::int32_t LoadRequestState(const void* block);
+void StoreRequestState(void* block, std::int32_t state);
+// Changes the state from `expected` to `desired`; false (and nothing
+// changed) when the state was not `expected`.
+bool ChangeRequestState(void* block, std::int32_t expected, std::int32_t desired);
 
 }  // namespace platform

@@ -24,7 +24,9 @@
 #include "platform/RequestClient.h"
 #include "platform/SharedMemory.h"
 #include "platform/SharedMemoryNames.h"
+#include "platform/InstanceLock.h"
 #include "support/EngineGame.h"
+#include "support/TestGameName.h"
 
 namespace fs = std::filesystem;
 using engine_game::DemoGame;
@@ -43,7 +45,9 @@ std::string DemoText(const char* tag, int index) {
     return catalogue.Get(tag, index);
 }
 
-std::string UniqueGame(const char* what) { return std::string("OmbRequest") + what + std::to_string(getpid()); }
+std::string UniqueGame(const char* what) {
+    return TestGameName(std::string("OmbRequest") + what + std::to_string(getpid()));
+}
 
 // A process of the test's own that lives until it is let go: it stands for
 // whatever unrelated process the system has given a killed engine's id to.
@@ -87,6 +91,8 @@ struct ObjectsRemoved {
         platform::NamedMutex::Unlink("/" + game + "_mutex");
         platform::NamedSemaphore::Unlink("/" + game + "_request");
         platform::NamedSemaphore::Unlink("/" + game + "_result");
+        platform::SharedMemory::Unlink(
+            platform::InstanceLock::ObjectNameFor(platform::InstanceLock::NameForGame(game)));
     }
     std::string game;
 };
@@ -253,4 +259,64 @@ TEST(RequestEngineRestart, AKilledEnginesBlockNamingAnotherLiveProcessIsReplaced
     EXPECT_EQ(DemoGame::Stop(second), 1);
     EXPECT_EQ(demo.ObjectsLeft(), 0);
     EXPECT_FALSE(platform::ProcessHasEnded(other.pid));  // left alone
+}
+
+// An engine killed after it made its mutex and events but before its block:
+// the next engine of the game holds the game's lock, so they are its own to
+// remove, and it starts.
+TEST(RequestEngineRestart, AnEngineStartsOverTheMutexAndEventsLeftWithoutABlock) {
+    DemoGame demo(UniqueGame("NoBlock"));
+    ObjectsRemoved cleanUp{demo.game};
+    pid_t first = demo.Start();
+    ASSERT_NE(first, 0) << demo.EngineOutput();
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
+    ASSERT_TRUE(platform::SharedMemory::Unlink("/" + demo.game + "_mem"));
+    ASSERT_EQ(demo.ObjectsLeft(), 3);
+
+    pid_t second = demo.Start();
+    ASSERT_NE(second, 0) << demo.EngineOutput();
+    ToolResult result = RunRequestTool(demo, "execute\noutv 7", "--timeout 60");
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, "7");
+    EXPECT_EQ(DemoGame::Stop(second), 1);
+    EXPECT_EQ(demo.ObjectsLeft(), 0);
+}
+
+// A client that gives up waiting leaves its request to the engine. The next
+// client is never answered with that reply: it is served once the engine is
+// done, and its script runs, or, with too little time for that, it is
+// refused (exit 2) and its script never runs.
+TEST(RequestEngineClients, AClientAfterOneThatGaveUpGetsItsOwnReplyOrIsRefused) {
+    DemoGame demo(UniqueGame("GaveUp"));
+    ObjectsRemoved cleanUp{demo.game};
+    const pid_t engine = demo.Start();
+    ASSERT_NE(engine, 0) << demo.EngineOutput();
+    // Busy for that long, copying a string of 8 MB over and over: few
+    // enough instructions that the frozen-script question never comes.
+    const auto slow = [&demo](int seconds) {
+        return RunRequestTool(demo,
+                              "execute\nsetv va00 msec addv va00 " + std::to_string(seconds * 1000) +
+                                  " sets va01 \"x\" reps 23 adds va01 va01 repe"
+                                  " loop sets va02 va01 untl msec >= va00 outs \"SLOW\"",
+                              "--timeout 1");
+    };
+
+    EXPECT_EQ(slow(3).exitCode, 2);
+    ToolResult served = RunRequestTool(demo, "execute\nsetv game \"m\" 42 outs \"set\"", "--timeout 120");
+    EXPECT_EQ(served.exitCode, 0);
+    EXPECT_EQ(served.out, "set");
+    EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "42");
+
+    EXPECT_EQ(slow(6).exitCode, 2);
+    ToolResult refused = RunRequestTool(demo, "execute\nsetv game \"m\" 7 outs \"set\"", "--timeout 1");
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_EQ(refused.out, "");
+    // Asked once the engine is done: the refused script never ran.
+    ToolResult after = RunRequestTool(demo, "execute\noutv game \"m\"", "--timeout 120");
+    EXPECT_EQ(after.exitCode, 0);
+    EXPECT_EQ(after.out, "42");
+
+    EXPECT_EQ(DemoGame::Stop(engine), 1);
+    EXPECT_EQ(demo.ObjectsLeft(), 0);
 }

@@ -19,6 +19,7 @@
 #include "platform/SharedMemory.h"
 #include "platform/SharedMemoryNames.h"
 #include "support/EndedProcess.h"
+#include "support/TestGameName.h"
 
 namespace fs = std::filesystem;
 
@@ -26,7 +27,7 @@ namespace {
 
 std::string UniqueGame() {
     static int counter = 0;
-    return "ombtest_" + std::to_string(getpid()) + "_ri_" + std::to_string(++counter);
+    return TestGameName("ombtest_" + std::to_string(getpid()) + "_ri_" + std::to_string(++counter));
 }
 
 // The files behind the game's four objects.
@@ -42,14 +43,15 @@ int CountObjects(const std::string& game) {
     return n;
 }
 
-// The games' objects and single-instance lock files go with the test, also
-// when it fails half-way.
+// The games' objects and single-instance locks go with the test, also when
+// it fails half-way.
 struct GamesRemoved {
     ~GamesRemoved() {
         for (const std::string& game : games) {
             for (const auto& file : ObjectFiles(game))
                 fs::remove(file);
-            fs::remove(platform::InstanceLock::PathFor(platform::InstanceLock::NameForGame(game)));
+            platform::SharedMemory::Unlink(
+                platform::InstanceLock::ObjectNameFor(platform::InstanceLock::NameForGame(game)));
         }
     }
     std::vector<std::string> games;
@@ -195,20 +197,88 @@ TEST(SharedMemoryInterface, OnlyTheGameLockHolderRemovesLeftoversWhateverProcess
     }
     EXPECT_EQ(CountObjects(game), 0);
 
-    // Objects without an engine's block are not an engine's leftovers, even
-    // for the lock holder: start-up reports them.
-    {
-        platform::SharedMemory memory;
-        ASSERT_EQ(memory.Create("/" + game + "_mem", 64), platform::NamedObjectResult::Ok);
+    // An engine killed before it made its block, or objects a client made:
+    // under the game's lock every object of the game is the engine's own,
+    // whoever made it, and goes.
+    struct Left {
+        const char* what;
+        bool mutex, request, result, memory;
+    } lefts[] = {
+        {"mutex and events without the block", true, true, true, false},
+        {"the mutex alone", true, false, false, false},
+        {"a block without an engine's header", false, false, false, true},
+    };
+    for (const Left& left : lefts) {
         platform::NamedMutex mutex;
-        ASSERT_EQ(mutex.Create("/" + game + "_mutex", false), platform::NamedObjectResult::Ok);
-        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, gameLock));
-        EXPECT_EQ(CountObjects(game), 2);
-        platform::SharedMemory::Unlink("/" + game + "_mem");
-        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, gameLock));
-        EXPECT_EQ(CountObjects(game), 1);
-        platform::NamedMutex::Unlink("/" + game + "_mutex");
+        platform::NamedSemaphore request, result;
+        platform::SharedMemory memory;
+        if (left.mutex)
+            ASSERT_EQ(mutex.Create("/" + game + "_mutex", true), platform::NamedObjectResult::Ok);
+        if (left.request)
+            ASSERT_EQ(request.Create("/" + game + "_request"), platform::NamedObjectResult::Ok);
+        if (left.result)
+            ASSERT_EQ(result.Create("/" + game + "_result"), platform::NamedObjectResult::Ok);
+        if (left.memory)
+            ASSERT_EQ(memory.Create("/" + game + "_mem", 64), platform::NamedObjectResult::Ok);
+        EXPECT_FALSE(SharedMemoryInterface::RemoveLeftovers(game, noLock)) << left.what;
+        EXPECT_TRUE(SharedMemoryInterface::RemoveLeftovers(game, gameLock)) << left.what;
+        EXPECT_EQ(CountObjects(game), 0) << left.what;
+        SharedMemoryInterface next;
+        EXPECT_TRUE(next.Create(game.c_str(), 64)) << left.what << ": " << next.GetErrorText();
+        next.Close();
     }
+}
+
+// Each wake of the request event is answered only when the block holds a
+// request that no answer has been given to.
+TEST(SharedMemoryInterface, TakesARequestOnceAndLeavesTheBlockAloneOtherwise) {
+    const std::string game = UniqueGame();
+    SharedMemoryInterface interface;
+    ASSERT_TRUE(interface.Create(game.c_str(), 64));
+    SharedBlockHeader* header = interface.GetBlock();
+    auto answer = [&](const char* reply) {
+        std::strcpy(interface.GetData(), reply);
+        interface.SendResult(static_cast<int>(std::strlen(reply)) + 1, 0);
+    };
+
+    struct Case {
+        const char* what;
+        std::int32_t state;
+        bool taken;
+    } cases[] = {
+        {"written", platform::kRequestWritten, true},
+        {"being answered", platform::kRequestAnswering, false},
+        {"being written", platform::kRequestWriting, false},
+    };
+    for (const Case& c : cases) {
+        platform::StoreRequestState(header, c.state);
+        EXPECT_EQ(interface.TakeRequest(), c.taken) << c.what;
+        EXPECT_EQ(header->requestState, c.taken ? platform::kRequestAnswering : c.state) << c.what;
+        if (c.taken) {
+            EXPECT_FALSE(interface.TakeRequest()) << c.what << ": taken twice";
+            answer("done");
+            EXPECT_EQ(header->requestState, platform::kAreaFree) << c.what;
+        }
+    }
+
+    // A wake after the answer to a written request, with that answer still in
+    // the block: a signal sent again, not a request.
+    platform::StoreRequestState(header, platform::kRequestWritten);
+    ASSERT_TRUE(interface.TakeRequest());
+    answer("execute\nouts \"again\"");
+    EXPECT_FALSE(interface.TakeRequest());
+    // A client that keeps no state writes its request over that answer, and
+    // is answered at each of its wakes.
+    std::strcpy(interface.GetData(), "execute\nouts \"plain\"");
+    EXPECT_TRUE(interface.TakeRequest());
+    answer("plain");
+    std::strcpy(interface.GetData(), "execute\n");
+    EXPECT_TRUE(interface.TakeRequest());
+    answer("");
+    EXPECT_TRUE(interface.TakeRequest());
+    answer("");
+    interface.Close();
+    EXPECT_FALSE(interface.TakeRequest());  // no block
 }
 
 TEST(SharedMemoryInterface, RefusesGameNamesThatCannotNameItsObjects) {

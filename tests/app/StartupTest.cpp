@@ -21,6 +21,7 @@
 #include "support/EngineGame.h"
 #include "support/OmbtoolRun.h"
 #include "tools/demo_content/FontSprite.h"
+#include "support/TestGameName.h"
 
 namespace fs = std::filesystem;
 
@@ -42,7 +43,7 @@ std::string ReadFile(const fs::path& path) {
 class Game {
 public:
     explicit Game(const std::string& label) {
-        name = "Omb" + label + std::to_string(getpid());
+        name = TestGameName("Omb" + label + std::to_string(getpid()));
         root = apptest::MakeTempDir("startup-" + label);
         fs::create_directories(root / "reg");
         fs::create_directories(root / "run");
@@ -72,8 +73,10 @@ public:
                                                             << line << "\n";
     }
 
-    // Starts the engine with these arguments; output goes to a file.
-    pid_t Start(const std::vector<std::string>& args, const std::string& answers = "") {
+    // Starts the engine with these arguments; output goes to a file. More
+    // NAME=value settings win over the defaults.
+    pid_t Start(const std::vector<std::string>& args, const std::string& answers = "",
+                const std::vector<std::string>& settings = {}) {
         const fs::path out = root / ("out" + std::to_string(++runs));
         outputs.push_back(out);
         std::vector<std::string> env = {"OMB_REGISTRY_DIR=" + (root / "reg").string(),
@@ -85,6 +88,7 @@ public:
         for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS", "PATH"})
             if (const char* value = std::getenv(keep))
                 env.push_back(std::string(keep) + "=" + value);
+        env.insert(env.begin(), settings.begin(), settings.end());
         const std::string program = std::string(OMB_BIN_DIR) + "/ombrelian";
         const std::string cwd = (root / "game/Main").string();
         pid_t child = fork();
@@ -125,8 +129,9 @@ public:
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    int Run(const std::vector<std::string>& args, const std::string& answers = "") {
-        return Wait(Start(args, answers));
+    int Run(const std::vector<std::string>& args, const std::string& answers = "",
+            const std::vector<std::string>& settings = {}) {
+        return Wait(Start(args, answers, settings));
     }
 
     // Waits until the engine has written its log, that is, it has started.
@@ -288,14 +293,30 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
     const fs::path gallery = game.root / "game/Creature Database/baby.creaturegallery";
     std::ofstream(gallery) << "pixels";
 
-    EXPECT_EQ(game.Run({game.name}), 0);
-    const std::string second = game.Output(1);
-    const std::vector<std::size_t> at =
-        Positions(second, {"This game is already running.", "Answer: cancel", "Dialog: InitInstance",
-                           "The main window could not be created."});
-    for (std::size_t position : at)
-        EXPECT_NE(position, std::string::npos) << second;
-    EXPECT_TRUE(fs::exists(gallery));
+    ASSERT_TRUE(game.WaitUntilServing(first)) << game.Output(0);
+
+    // One engine of a game on the machine: a second one with runtime and
+    // temporary folders of its own, or with none, does not start either.
+    fs::create_directories(game.root / "run2");
+    fs::create_directories(game.root / "tmp2");
+    const std::vector<std::string> places[] = {
+        {},
+        {"XDG_RUNTIME_DIR=" + (game.root / "run2").string(), "TMPDIR=" + (game.root / "tmp2").string()},
+        {"XDG_RUNTIME_DIR=", "TMPDIR=" + (game.root / "tmp2").string()},
+    };
+    for (std::size_t run = 1; run <= std::size(places); ++run) {
+        EXPECT_EQ(game.Run({game.name}, "", places[run - 1]), 0);
+        const std::string second = game.Output(static_cast<int>(run));
+        const std::vector<std::size_t> at =
+            Positions(second, {"This game is already running.", "Answer: cancel", "Dialog: InitInstance",
+                               "The main window could not be created."});
+        for (std::size_t position : at)
+            EXPECT_NE(position, std::string::npos) << second;
+        EXPECT_TRUE(fs::exists(gallery));
+        // The first still owns its request objects and answers.
+        EXPECT_EQ(engine_game::BlockProcessId(game.name), first);
+        EXPECT_TRUE(game.Answers()) << "run " << run;
+    }
     EXPECT_EQ(kill(first, 0), 0);  // still running
 
     // Another game starts beside it.

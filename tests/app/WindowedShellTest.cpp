@@ -23,6 +23,7 @@
 #include "tools/demo_content/DemoMusic.h"
 #include "tools/demo_content/FontSprite.h"
 #include "support/XvfbDisplay.h"
+#include "support/TestGameName.h"
 
 // With a display, SDL's video starts the system's message bus library, which
 // keeps a buffer it never frees: that is no leak of ours.
@@ -31,7 +32,7 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 namespace {
 
 // One game per test process: the tests may run side by side.
-const std::string kGame = "OmbWindowed" + std::to_string(getpid());
+const std::string kGame = TestGameName("OmbWindowed" + std::to_string(getpid()));
 
 class WindowedShell : public ::testing::Test {
 protected:

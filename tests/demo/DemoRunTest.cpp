@@ -28,6 +28,7 @@
 #include "support/TempDir.h"
 #include "tools/demo_content/BackgroundScene.h"
 #include "tools/demo_content/BallSprite.h"
+#include "support/TestGameName.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ using namespace std::chrono_literals;
 
 // The game's name of this test program alone: other runs of the demo on the
 // machine have their own request interfaces.
-const std::string kGame = "Demo-" + std::to_string(getpid());
+const std::string kGame = TestGameName("Demo-" + std::to_string(getpid()));
 constexpr auto kScriptDeadline = 240s;
 
 std::string ReadFile(const std::string& path) {

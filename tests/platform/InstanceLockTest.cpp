@@ -1,53 +1,94 @@
-// The single-instance lock of a game: one holder at a time, an owner-only
-// file inside the lock directory, free again once released.
+// The single-instance lock of a game: one holder at a time on the whole
+// machine, an owner-only object beside the game's request objects, free
+// again once released or once its holder has died.
 // The name of a game's lock is GAME_unique.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/InstanceLock.h"
 #include "support/SettingsForAWhile.h"
 #include "support/TempDir.h"
+#include "support/TestGameName.h"
 
 namespace {
 
-TEST(InstanceLock, OneHolderPerNameUntilReleasedAndTheFileIsOwnerOnly) {
-    const TempDir lockDir;
-    const std::filesystem::path& dir = lockDir.path();
+namespace fs = std::filesystem;
+
+fs::path ObjectFile(const std::string& lockName) {
+    return "/dev/shm" + platform::InstanceLock::ObjectNameFor(lockName);
+}
+
+TEST(InstanceLock, OneHolderPerNameOnTheMachineWhateverTheFolders) {
+    const std::string garden = TestGameName("Garden" + std::to_string(getpid())) + "_unique";
+    const std::string lake = TestGameName("Lake" + std::to_string(getpid())) + "_unique";
+    const std::string pond = TestGameName("Pond" + std::to_string(getpid())) + "_unique";
+    const TempDir folders;
     SettingsForAWhile settings;
-    settings.Set("XDG_RUNTIME_DIR", dir.string());
+    settings.Set("XDG_RUNTIME_DIR", (folders.path() / "run1").string());
 
     platform::InstanceLock first, second, other;
-    ASSERT_TRUE(first.Take("Garden_unique"));
-    EXPECT_TRUE(first.Holds("Garden_unique"));
-    EXPECT_TRUE(first.Take("Garden_unique"));  // already its own
+    ASSERT_TRUE(first.Take(garden));
+    EXPECT_TRUE(first.Holds(garden));
+    EXPECT_TRUE(first.Take(garden));  // already its own
     // One object holds one lock: taking another is refused, not reported as
     // held while the first one is.
-    EXPECT_FALSE(first.Take("Lake_unique"));
-    EXPECT_FALSE(first.Holds("Lake_unique"));
-    EXPECT_FALSE(second.Take("Garden_unique"));
-    EXPECT_FALSE(second.Holds("Garden_unique"));
-    EXPECT_TRUE(other.Take("Pond_unique"));
+    EXPECT_FALSE(first.Take(lake));
+    EXPECT_FALSE(first.Holds(lake));
     struct stat info {};
-    ASSERT_EQ(stat((dir / "Garden_unique").c_str(), &info), 0);
+    ASSERT_EQ(stat(ObjectFile(garden).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
 
+    // Other runtime and temporary folders, or none: still the same lock.
+    struct Place {
+        const char* runtime;
+        const char* temporary;
+    } places[] = {{"run2", "tmp2"}, {nullptr, "tmp3"}, {nullptr, nullptr}};
+    for (const Place& place : places) {
+        SettingsForAWhile moved;
+        moved.Set("XDG_RUNTIME_DIR",
+                  place.runtime ? std::optional((folders.path() / place.runtime).string()) : std::nullopt);
+        moved.Set("TMPDIR",
+                  place.temporary ? std::optional((folders.path() / place.temporary).string()) : std::nullopt);
+        EXPECT_FALSE(second.Take(garden)) << (place.runtime ? place.runtime : "-");
+        EXPECT_FALSE(second.Holds(garden));
+    }
+    EXPECT_TRUE(other.Take(pond));
+
+    // Released: the name is gone and the next taker makes it again.
     first.Release();
     EXPECT_FALSE(first.IsHeld());
-    EXPECT_FALSE(first.Holds("Garden_unique"));
-    EXPECT_TRUE(second.Take("Garden_unique"));
+    EXPECT_FALSE(first.Holds(garden));
+    EXPECT_FALSE(fs::exists(ObjectFile(garden)));
+    EXPECT_TRUE(second.Take(garden));
+    EXPECT_TRUE(fs::exists(ObjectFile(garden)));
+    EXPECT_FALSE(first.Take(garden));
+    second.Release();
+    other.Release();
+    EXPECT_FALSE(fs::exists(ObjectFile(pond)));
+
+    // A holder that dies lets go; the name it leaves is taken over.
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::InstanceLock held;
+        _exit(held.Take(garden) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(ObjectFile(garden)));
+    EXPECT_TRUE(first.Take(garden));
+    first.Release();
+    EXPECT_FALSE(fs::exists(ObjectFile(garden)));
 
     EXPECT_EQ(platform::InstanceLock::NameForGame("Garden"), "Garden_unique");
-    // A name cannot lead the file out of the lock directory.
-    EXPECT_EQ(platform::InstanceLock::PathFor("../x/y_unique"), (dir / ".._x_y_unique").string());
-    // Without a runtime directory the lock lies in the temporary directory.
-    settings.Set("XDG_RUNTIME_DIR", "");
-    EXPECT_EQ(platform::InstanceLock::PathFor("G_unique").rfind(std::filesystem::temp_directory_path().string(), 0),
-              0u);
+    // A name cannot lead the object out of the namespace's top.
+    EXPECT_EQ(platform::InstanceLock::ObjectNameFor("../x/y_unique"), "/.._x_y_unique");
 }
 
 }  // namespace

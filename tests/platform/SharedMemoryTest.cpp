@@ -20,6 +20,7 @@
 #include "platform/SharedMemory.h"
 #include "platform/SharedMemoryNames.h"
 #include "support/EndedProcess.h"
+#include "support/TestGameName.h"
 
 using namespace platform;
 using Clock = std::chrono::steady_clock;
@@ -29,7 +30,7 @@ namespace {
 // Object names unique to this process and test.
 std::string UniqueGame(const char* what) {
     static int counter = 0;
-    return "ombtest_" + std::to_string(getpid()) + "_" + what + "_" + std::to_string(++counter);
+    return TestGameName("ombtest_" + std::to_string(getpid()) + "_" + what + "_" + std::to_string(++counter));
 }
 
 std::string Name(const std::string& game, const char* suffix) {
@@ -244,7 +245,8 @@ TEST(NamedMutex, RefusesAnObjectThatIsNotAMutex) {
 namespace {
 
 // Plays the engine's part: the four objects and a thread that answers each
-// request with "echo:" and the request, result code 1 when it starts with "!".
+// request written into the block with "echo:" and the request, result code 1
+// when it starts with "!". A wake without a written request is not served.
 class StandInEngine {
 public:
     explicit StandInEngine(const std::string& game, int dataSize = 64) : m_dataSize(dataSize) {
@@ -279,6 +281,8 @@ public:
             while (!m_stop) {
                 if (m_request.Wait(20) != WaitResult::Signalled)
                     continue;
+                if (!ChangeRequestState(Block(), kRequestWritten, kRequestAnswering))
+                    continue;
                 if (m_busy.exchange(true))
                     m_overlapped = true;
                 std::string text(Block() + kBlockHeaderSize, strnlen(Block() + kBlockHeaderSize, m_dataSize));
@@ -290,6 +294,7 @@ public:
                 WriteBlockWord(Block(), kResultCodeOffset, !text.empty() && text[0] == '!');
                 m_served++;
                 m_busy = false;
+                StoreRequestState(Block(), kAreaFree);
                 m_result.Set();
             }
         });
@@ -390,6 +395,7 @@ TEST(RequestClient, DistrustsTheReplyLengthWord) {
             if (request.Wait(20) == WaitResult::Signalled) {
                 std::memset(engine.Block() + kBlockHeaderSize, 'r', 32);
                 WriteBlockWord(engine.Block(), kReplyLengthOffset, 0x7fffffff);
+                StoreRequestState(engine.Block(), kAreaFree);
                 result.Set();
             }
     });
@@ -463,4 +469,75 @@ TEST(RequestClient, ClientsTakeTurnsAndADeadHolderDoesNotBlock) {
     EXPECT_EQ(good, kClients * kEach);
     EXPECT_EQ(engine.Served(), kClients * kEach);
     EXPECT_FALSE(engine.Overlapped());
+}
+
+// A client that gives up leaves its request to the engine. The next client
+// never takes that reply for its own, and its own request is either answered
+// or never written.
+TEST(RequestClient, ARequestLeftByAClientThatGaveUpIsNotAnsweredToTheNext) {
+    const std::string game = UniqueGame("gaveup");
+    StandInEngine engine(game, 256);
+    engine.Serve(600);
+
+    RequestOutcome first = SendRequest(game, "slow", 100);
+    EXPECT_EQ(first.status, RequestOutcome::Status::NoAnswer);
+    // Too little time left to see the first answered: refused, not sent.
+    auto start = Clock::now();
+    RequestOutcome refused = SendRequest(game, "refused", 100);
+    EXPECT_EQ(refused.status, RequestOutcome::Status::NoAnswer);
+    EXPECT_NE(refused.error.find("earlier request"), std::string::npos) << refused.error;
+    EXPECT_LT(MsSince(start), 1000);
+    // Time enough: served after the first, with its own reply.
+    RequestOutcome second = SendRequest(game, "second", 10000);
+    ASSERT_EQ(second.status, RequestOutcome::Status::Answered) << second.error;
+    EXPECT_EQ(second.reply, "echo:second");
+    EXPECT_EQ(engine.Served(), 2);  // "slow" and "second"; "refused" never ran
+    EXPECT_FALSE(engine.Overlapped());
+    EXPECT_EQ(LoadRequestState(engine.Block()), kAreaFree);
+}
+
+// A client that dies holding the mutex may have written its request with or
+// without signalling it, or died while writing. None of these keeps the block
+// from the next client, and no wake is answered twice.
+TEST(RequestClient, AHolderThatDiedMidRequestDoesNotBlockOrConfuseTheNext) {
+    struct Case {
+        const char* what;
+        std::int32_t stateLeft;
+        bool signalled;
+        int served;  // requests answered in all, the next client's included
+    } cases[] = {
+        {"written, not signalled", kRequestWritten, false, 2},
+        {"written and signalled", kRequestWritten, true, 2},
+        {"died while writing", kRequestWriting, false, 1},
+    };
+    for (const Case& c : cases) {
+        const std::string game = UniqueGame("died");
+        StandInEngine engine(game, 256);
+        engine.Serve(200);
+        const pid_t child = fork();
+        if (child == 0) {
+            NamedMutex m;
+            NamedSemaphore request;
+            if (m.Open(Name(game, kMutexSuffix)) != NamedObjectResult::Ok || m.Lock(1000) != LockResult::Acquired ||
+                request.Open(Name(game, kRequestSuffix)) != NamedObjectResult::Ok)
+                _exit(1);
+            std::memcpy(engine.Block() + kBlockHeaderSize, "dead", 5);
+            StoreRequestState(engine.Block(), c.stateLeft);
+            if (c.signalled)
+                request.Set();
+            _exit(0);  // without unlocking
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_EQ(status, 0) << c.what;
+        RequestOutcome next = SendRequest(game, "next", 10000);
+        ASSERT_EQ(next.status, RequestOutcome::Status::Answered) << c.what << ": " << next.error;
+        EXPECT_EQ(next.reply, "echo:next") << c.what;
+        // Stale wakes (the dead holder's and the signal sent again) have come
+        // and gone by the next request, whose answer is its own.
+        RequestOutcome after = SendRequest(game, "after", 10000);
+        EXPECT_EQ(after.reply, "echo:after") << c.what;
+        EXPECT_EQ(engine.Served(), c.served + 1) << c.what;
+        EXPECT_FALSE(engine.Overlapped()) << c.what;
+    }
 }

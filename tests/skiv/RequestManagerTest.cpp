@@ -17,6 +17,7 @@
 #include "platform/RequestClient.h"
 #include "platform/SharedMemory.h"
 #include "skiv/RequestManager.h"
+#include "support/TestGameName.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void EnsureScriptErrorTexts() {
 
 std::string UniqueGame() {
     static int counter = 0;
-    return "ombtest_" + std::to_string(platform::CurrentProcessId()) + "_rm_" + std::to_string(++counter);
+    return TestGameName("ombtest_" + std::to_string(platform::CurrentProcessId()) + "_rm_" + std::to_string(++counter));
 }
 
 // Records what the framing asked of it and answers as told.

@@ -14,6 +14,7 @@
 #include "skiv/RequestManager.h"
 #include "skiv/Scriptorium.h"
 #include "support/OmbtoolRun.h"
+#include "support/TestGameName.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ protected:
     void SetUp() override {
         WorldTest::SetUp();
         static int counter = 0;
-        const std::string game =
-            "ombtest_" + std::to_string(platform::CurrentProcessId()) + "_scrp_" + std::to_string(++counter);
+        const std::string game = TestGameName("ombtest_" + std::to_string(platform::CurrentProcessId()) + "_scrp_" +
+                                              std::to_string(++counter));
         ASSERT_TRUE(interface.Create(game.c_str(), 4096)) << interface.GetErrorText();
     }
 

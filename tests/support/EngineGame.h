@@ -22,6 +22,7 @@
 
 #include "platform/SharedMemoryNames.h"
 #include "support/OmbtoolRun.h"
+#include "support/TestGameName.h"
 
 namespace engine_game {
 
@@ -56,20 +57,20 @@ inline int BlockProcessId(const std::string& game) {
 
 class DemoGame {
 public:
-    explicit DemoGame(const std::string& game) : game(game) {
+    explicit DemoGame(const std::string& game) : game(TestGameName(game)) {
         namespace fs = std::filesystem;
-        root = fs::temp_directory_path() / ("omb_request_" + game);
+        root = fs::temp_directory_path() / ("omb_request_" + this->game);
         fs::remove_all(root);
         fs::create_directories(root / "reg");
         fs::copy(fs::path(OMB_SOURCE_DIR) / "content/demo", root / "demo", fs::copy_options::recursive);
         std::ofstream reg(root / "reg/machine.reg");
-        reg << "[Software\\Quenlore Technology\\" << game << "]\n";
+        reg << "[Software\\Quenlore Technology\\" << this->game << "]\n";
         for (const char* folder : kFolders) {
             fs::create_directories(root / "demo" / folder);
             reg << '"' << folder << " Directory\"=sz:" << (root / "demo" / folder).string() << "/\n";
         }
         std::ofstream(root / "reg/user.reg")
-            << "[Software\\Quenlore Technology\\" << game << "]\n\"FullScreen\"=dword:00000000\n";
+            << "[Software\\Quenlore Technology\\" << this->game << "]\n\"FullScreen\"=dword:00000000\n";
     }
     ~DemoGame() {
         // The engine goes before its files.
