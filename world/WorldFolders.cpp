@@ -35,12 +35,14 @@ std::string LastComponent(const std::string& path) {
 // Moves a file into a folder under its own name, replacing a file there.
 // The rename alone replaces the target, so nothing is deleted unless the
 // file itself takes its place: a file already moved, or missing, leaves the
-// target alone. Failures leave the file where it was.
-void MoveInto(const std::string& from, const std::string& folder, const std::string& name) {
+// target alone. Failures leave the file where it was. True when moved.
+bool MoveInto(const std::string& from, const std::string& folder, const std::string& name) {
     std::error_code error;
     const fs::file_status status = fs::symlink_status(from, error);
-    if (!error && (fs::is_regular_file(status) || fs::is_symlink(status)))
-        fs::rename(from, folder + name, error);
+    if (error || !(fs::is_regular_file(status) || fs::is_symlink(status)))
+        return false;
+    fs::rename(from, folder + name, error);
+    return !error;
 }
 
 // Only paths that name a file of a game directory are moved: the lists come
@@ -63,9 +65,10 @@ void MoveAllInto(const std::vector<FilePath>& paths, const std::string& folder) 
         const std::string from = path.GetFullPath();
         if (from.empty() || moved.contains(from) || filled.contains(path.GetFileName()))
             continue;
-        moved.insert(from);
-        filled.insert(path.GetFileName());
-        MoveInto(from, folder, path.GetFileName());
+        if (MoveInto(from, folder, path.GetFileName())) {
+            moved.insert(from);
+            filled.insert(path.GetFileName());
+        }
     }
 }
 

@@ -507,6 +507,7 @@ TEST_F(WorldSaveLoad, AFileTheJournalListsTwiceIsMovedOnceAndNothingIsLost) {
         int directory;
         const char* folder;
         const char* name;
+        bool written = true;  // false: listed, then deleted before the load
     };
     struct Case {
         const char* world;
@@ -516,12 +517,13 @@ TEST_F(WorldSaveLoad, AFileTheJournalListsTwiceIsMovedOnceAndNothingIsLost) {
     };
     const Made one{IMAGES_DIR, "Images", "one.s16"}, two{IMAGES_DIR, "Images", "two.s16"},
         twoUpper{IMAGES_DIR, "Images", "TWO.S16"}, image{IMAGES_DIR, "Images", "x.s16"},
-        genome{GENETICS_DIR, "Genetics", "x.s16"};
+        genome{GENETICS_DIR, "Genetics", "x.s16"}, deletedGenome{GENETICS_DIR, "Genetics", "x.s16", false};
     const Case cases[] = {
         {"Second", {one, two, two}, {{"one.s16", "Images/one.s16"}, {"two.s16", "Images/two.s16"}}, {}},
         {"Case", {two, twoUpper}, {{"two.s16", "Images/two.s16"}}, {}},
         {"Thrice", {two, one, two, two}, {{"one.s16", "Images/one.s16"}, {"two.s16", "Images/two.s16"}}, {}},
         {"Clash", {image, genome, image}, {{"x.s16", "Images/x.s16"}}, {"Genetics/x.s16"}},
+        {"Deleted", {deletedGenome, image}, {{"x.s16", "Images/x.s16"}}, {}},
     };
     for (const Case& c : cases) {
         World& unsaved = Switch(c.world);
@@ -531,7 +533,7 @@ TEST_F(WorldSaveLoad, AFileTheJournalListsTwiceIsMovedOnceAndNothingIsLost) {
             const std::string path = std::string(m.folder) + "/" + m.name;
             std::string key = path;
             std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
-            if (written.insert(key).second)
+            if (m.written && written.insert(key).second)
                 temp.Write(path, path);
             unsaved.MarkFileForBasement(FilePath(m.name, m.directory, false));
         }
