@@ -75,25 +75,35 @@ int CreateExclusively(const std::string& path) {
     }
 }
 
+// The error that stands for something at a name that a file may not take
+// the place of.
+int NotAFileError(const struct stat& status) { return S_ISDIR(status.st_mode) ? EISDIR : EEXIST; }
+
 // Whether the target may be renamed over: missing, a regular file or a
 // link. A folder, a device or a pipe is never replaced by a file. The
-// status of a regular file is left in status.
+// status of a regular file is left in status. On false errno tells why.
 bool MayReplace(const std::string& target, struct stat& status, bool& regular) {
     regular = false;
     if (::lstat(target.c_str(), &status) != 0)
         return errno == ENOENT;
     regular = S_ISREG(status.st_mode);
-    return regular || S_ISLNK(status.st_mode);
+    if (regular || S_ISLNK(status.st_mode))
+        return true;
+    errno = NotAFileError(status);
+    return false;
 }
 
 // Takes a link or an old file away from a fixed temporary name, without
-// following it; false when something else is there or it cannot go.
+// following it; false when something else is there or it cannot go (errno
+// then tells why).
 bool ClearFixedName(const std::string& path) {
     struct stat status;
     if (::lstat(path.c_str(), &status) != 0)
         return errno == ENOENT;
-    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode))
+    if (!S_ISREG(status.st_mode) && !S_ISLNK(status.st_mode)) {
+        errno = NotAFileError(status);
         return false;
+    }
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
@@ -133,8 +143,11 @@ ReplacementFile ReplacementFile::Beside(const std::string& target, const std::st
         return file;
     }
     for (int attempt = 0; attempt < kNameAttempts && !file.m_made; ++attempt) {
-        file.Open(UniqueNameBeside(target, suffix));
-        if (!file.m_made && errno != EEXIST)
+        const std::string candidate = UniqueNameBeside(target, suffix);
+        file.m_error = 0;
+        file.Open(candidate);
+        // Only a clash at the unique name is worth another try.
+        if (!file.m_made && (file.m_error != EEXIST || file.m_errorPath != candidate))
             break;
     }
     return file;
@@ -144,6 +157,8 @@ ReplacementFile ReplacementFile::Named(const std::string& target, const std::str
     ReplacementFile file(target);
     if (ClearFixedName(temporaryPath))
         file.Open(temporaryPath);
+    else
+        file.Fail(errno, temporaryPath);
     return file;
 }
 
@@ -151,12 +166,14 @@ void ReplacementFile::Open(const std::string& path) {
     struct stat status;
     bool regular = false;
     if (!MayReplace(m_target, status, regular)) {
-        errno = EISDIR;
+        Fail(errno, m_target);
         return;
     }
     const int fd = CreateExclusively(path);
-    if (fd < 0)
+    if (fd < 0) {
+        Fail(errno, path);
         return;
+    }
     // The new file keeps the permissions the target was given.
     if (regular)
         ::fchmod(fd, status.st_mode & kPermissionBits);
@@ -170,8 +187,10 @@ void ReplacementFile::OpenStream() {
     do
         fd = ::open(m_target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     while (fd < 0 && errno == EINTR);
-    if (fd < 0)
+    if (fd < 0) {
+        Fail(errno, m_target);
         return;
+    }
     m_descriptor = fd;
     m_path = m_target;
     m_made = true;
@@ -184,7 +203,9 @@ ReplacementFile::ReplacementFile(ReplacementFile&& other) noexcept
       m_descriptor(std::exchange(other.m_descriptor, -1)),
       m_made(std::exchange(other.m_made, false)),
       m_failed(other.m_failed),
-      m_stream(other.m_stream) {}
+      m_stream(other.m_stream),
+      m_error(other.m_error),
+      m_errorPath(std::move(other.m_errorPath)) {}
 
 ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
     if (this != &other) {
@@ -195,26 +216,41 @@ ReplacementFile& ReplacementFile::operator=(ReplacementFile&& other) noexcept {
         m_made = std::exchange(other.m_made, false);
         m_failed = other.m_failed;
         m_stream = other.m_stream;
+        m_error = other.m_error;
+        m_errorPath = std::move(other.m_errorPath);
     }
     return *this;
 }
 
 ReplacementFile::~ReplacementFile() { Discard(); }
 
+void ReplacementFile::Fail(int error, const std::string& path) {
+    if (m_error == 0) {
+        m_error = error;
+        m_errorPath = path;
+    }
+}
+
 bool ReplacementFile::Write(const void* bytes, std::size_t count) {
     if (m_descriptor < 0 || m_failed)
         return false;
-    if (!WriteAll(m_descriptor, static_cast<const char*>(bytes), count))
+    if (!WriteAll(m_descriptor, static_cast<const char*>(bytes), count)) {
         m_failed = true;
+        Fail(errno, m_path);
+    }
     return !m_failed;
 }
 
 bool ReplacementFile::Close() {
     if (m_descriptor >= 0) {
-        if (!m_stream && ::fsync(m_descriptor) != 0)
+        if (!m_stream && ::fsync(m_descriptor) != 0) {
             m_failed = true;
-        if (::close(m_descriptor) != 0)
+            Fail(errno, m_path);
+        }
+        if (::close(m_descriptor) != 0) {
             m_failed = true;
+            Fail(errno, m_path);
+        }
         m_descriptor = -1;
     }
     return m_made && !m_failed;
@@ -228,7 +264,12 @@ bool ReplacementFile::Replace() {
     }
     struct stat status;
     bool regular = false;
-    if (!Close() || !MayReplace(m_target, status, regular) || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+    bool replaced = Close();
+    if (replaced && (!MayReplace(m_target, status, regular) || ::rename(m_path.c_str(), m_target.c_str()) != 0)) {
+        Fail(errno, m_target);
+        replaced = false;
+    }
+    if (!replaced) {
         Discard();
         return false;
     }

@@ -40,6 +40,11 @@ public:
     bool IsMade() const { return m_made; }
     // Its name; empty when none could be made.
     const std::string& GetPath() const { return m_path; }
+    // Why the first step that failed did: the system's error number (0 when
+    // nothing failed) and the file it concerned (the new file, or the target
+    // when that could not be replaced).
+    int GetError() const { return m_error; }
+    const std::string& GetErrorPath() const { return m_errorPath; }
 
     // Appends bytes; false once any write has failed.
     bool Write(const void* bytes, std::size_t count);
@@ -63,6 +68,7 @@ private:
     explicit ReplacementFile(const std::string& target) : m_target(target) {}
     void Open(const std::string& path);
     void OpenStream();
+    void Fail(int error, const std::string& path);
 
     std::string m_target;
     std::string m_path;
@@ -70,6 +76,8 @@ private:
     bool m_made = false;
     bool m_failed = false;
     bool m_stream = false;
+    int m_error = 0;
+    std::string m_errorPath;
 };
 
 // Replaces the file at path with bytes, by way of a ReplacementFile beside

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include <limits.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -15,6 +17,18 @@ bool PathExists(const std::string& path) {
 bool IsDirectory(const std::string& path) {
     struct stat status;
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+bool NameFitsFolder(const std::string& folder, const std::string& name, std::size_t longestInside) {
+    // The usual limit of a name, where the file system gives none.
+    constexpr long kUsualLongestName = 255;
+    long longestName = folder.empty() ? -1 : ::pathconf(folder.c_str(), _PC_NAME_MAX);
+    if (longestName <= 0)
+        longestName = kUsualLongestName;
+    if (name.size() > static_cast<std::size_t>(longestName))
+        return false;
+    // PATH_MAX counts the closing NUL; one byte more for the "/" after name.
+    return folder.size() + name.size() + 1 + longestInside < static_cast<std::size_t>(PATH_MAX);
 }
 
 bool GetModificationTime(const std::string& path, std::int64_t& nanoseconds) {

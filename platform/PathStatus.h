@@ -2,6 +2,7 @@
 // Questions about a path answered from one status call, without the
 // allocations of a parsed path object: engine code asks them for every file
 // it makes.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -12,6 +13,12 @@ bool PathExists(const std::string& path);
 
 // The path names a folder (links followed).
 bool IsDirectory(const std::string& path);
+
+// Whether the lengths allow a file or folder called name in folder, and
+// paths of up to longestInside more bytes under it: name within the longest
+// name the folder's file system takes (255 when it cannot tell), the whole
+// within the longest path the system takes.
+bool NameFitsFolder(const std::string& folder, const std::string& name, std::size_t longestInside);
 
 // The modification time of what path names, in nanoseconds since 1970;
 // false when its status cannot be read.

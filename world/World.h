@@ -164,6 +164,10 @@ public:
     // A world name is one plain path component: not empty, not "." or
     // "..", without "/", "\", ":" or NUL.
     static bool IsPlainWorldName(const std::string& name);
+    // A plain world name whose folder, and the files the world writes in
+    // it, the file system under the Worlds directory can hold: a name too
+    // long for it would give a world that can never be saved.
+    static bool IsUsableWorldName(const std::string& name);
 
     Scriptorium& GetScriptorium() { return m_scriptorium; }
     Map& GetMap() { return m_map; }

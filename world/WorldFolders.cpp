@@ -15,7 +15,9 @@
 
 #include <fstream>
 #include <iterator>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -30,13 +32,17 @@ std::string LastComponent(const std::string& path) {
     return cut == std::string::npos ? path : path.substr(cut + 1);
 }
 
-// Moves a file into a folder under its own name, replacing a file there;
-// failures leave the file where it was.
-void MoveInto(const std::string& from, const std::string& folder, const std::string& name) {
-    const std::string target = folder + name;
+// Moves a file into a folder under its own name, replacing a file there.
+// The rename alone replaces the target, so nothing is deleted unless the
+// file itself takes its place: a file already moved, or missing, leaves the
+// target alone. Failures leave the file where it was. True when moved.
+bool MoveInto(const std::string& from, const std::string& folder, const std::string& name) {
     std::error_code error;
-    fs::remove(target, error);
-    fs::rename(from, target, error);
+    const fs::file_status status = fs::symlink_status(from, error);
+    if (error || !(fs::is_regular_file(status) || fs::is_symlink(status)))
+        return false;
+    fs::rename(from, folder + name, error);
+    return !error;
 }
 
 // Only paths that name a file of a game directory are moved: the lists come
@@ -45,9 +51,25 @@ bool IsMovable(const FilePath& path) {
     return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestDirectory && IsPlainFileName(path.GetFileName());
 }
 
-void MoveInto(const FilePath& path, const std::string& folder) {
-    if (IsMovable(path))
-        MoveInto(path.GetFullPath(), folder, path.GetFileName());
+// Moves the files of a list into one folder. A list may name one file more
+// than once (a photograph taken twice under one name, a file marked twice):
+// each file is moved once, and a name this pass has filled in the folder is
+// not filled again, so one file never takes the place of another just moved
+// there; such a file stays where it was.
+void MoveAllInto(const std::vector<FilePath>& paths, const std::string& folder) {
+    std::unordered_set<std::string> moved;
+    std::unordered_set<std::string> filled;
+    for (const FilePath& path : paths) {
+        if (!IsMovable(path))
+            continue;
+        const std::string from = path.GetFullPath();
+        if (from.empty() || moved.contains(from) || filled.contains(path.GetFileName()))
+            continue;
+        if (MoveInto(from, folder, path.GetFileName())) {
+            moved.insert(from);
+            filled.insert(path.GetFileName());
+        }
+    }
 }
 
 }  // namespace
@@ -120,9 +142,8 @@ void World::ClimbOutOfBasement() {
     }
     FileMarks known;
     known.Assign(m_filesForBasement.Paths());
-    for (const FilePath& path : made)
-        if (!known.Contains(path))
-            MoveInto(path, basement);
+    std::erase_if(made, [&known](const FilePath& path) { return known.Contains(path); });
+    MoveAllInto(made, basement);
     std::error_code error;
     fs::remove(journal, error);
     m_filesForBasement.Clear();
@@ -133,8 +154,7 @@ void World::ClimbOutOfBasement() {
 void World::MoveFilesToAttic() {
     std::string attic;
     if (theAppHost().GetWorldSubdirectory(kAttic, attic, true))
-        for (const FilePath& path : m_carriedAtticMarks.Paths())
-            MoveInto(path, attic);
+        MoveAllInto(m_carriedAtticMarks.Paths(), attic);
     m_carriedAtticMarks = std::move(m_filesForAttic);
     m_filesForAttic.Clear();
 }

@@ -8,6 +8,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
+#include "platform/PathStatus.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
 #include "world/World.h"
@@ -17,6 +18,10 @@ namespace {
 const char* const kStartupWorld = "Startup";
 const char* const kWorldArchive = World::kArchiveName;
 const char* const kMagicScript = "magic.skv";
+// Room under a world folder for the longest path the world writes there
+// itself: the Basement journal's temporary file, the backup's link under a
+// unique name beside the archive.
+constexpr std::size_t kLongestOwnPath = 64;
 
 }  // namespace
 
@@ -24,6 +29,11 @@ bool World::IsPlainWorldName(const std::string& name) {
     if (name.empty() || name == "." || name == "..")
         return false;
     return name.find_first_of(std::string("/\\:\0", 4)) == std::string::npos;
+}
+
+bool World::IsUsableWorldName(const std::string& name) {
+    return IsPlainWorldName(name) &&
+           platform::NameFitsFolder(theScriptHost().GetDirectory(WORLDS_DIR), name, kLongestOwnPath);
 }
 
 int World::RefreshWorldNames() {

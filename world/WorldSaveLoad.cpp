@@ -18,6 +18,7 @@
 #include "display/MainCamera.h"
 #include "display/SharedDrawList.h"
 #include "platform/DurableFiles.h"
+#include "platform/FileSystem.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
 #include "world/RunLength.h"
@@ -46,6 +47,17 @@ bool MakeBackup(const std::string& from, const std::string& to) {
         return false;
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return !in.bad() && platform::WriteFileReplacing(to, bytes);
+}
+
+// A save that failed at a file: the file and the system's reason when the
+// step that failed gave them.
+void ShowSaveFailure(const platform::ReplacementFile& file) {
+    if (file.GetError() == 0) {
+        ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
+        return;
+    }
+    ErrorMessageHandler::Show("file_error", fileErrorNotCreated, kSaveSource, file.GetErrorPath(),
+                              platform::SystemErrorText(file.GetError()));
 }
 
 // Reads the whole archive into this world; false when the world refuses it
@@ -81,8 +93,8 @@ bool World::Load(const std::string& name, bool fromBackup) {
     m_loadedFromMainFile = false;
     m_name = name;
     bool result = false;
-    // Only a plain folder name reaches the file system.
-    if (!IsPlainWorldName(name) || theScriptHost().GetDirectory(WORLDS_DIR).empty()) {
+    // Only a plain folder name that the file system can hold reaches it.
+    if (!IsUsableWorldName(name) || theScriptHost().GetDirectory(WORLDS_DIR).empty()) {
         FinishLoad();
         return false;
     }
@@ -182,7 +194,7 @@ bool World::Save() {
     // taken away, never written through.
     platform::ReplacementFile written = platform::ReplacementFile::Named(file, temporary);
     if (!written.Write(bytes.str()) || !written.Close()) {
-        ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
+        ShowSaveFailure(written);
         return false;
     }
     // The loaded file becomes the backup; the main file stays in place
@@ -191,7 +203,7 @@ bool World::Save() {
         MakeBackup(file, backup);
     m_loadedFromMainFile = false;
     if (!written.Replace()) {
-        ErrorMessageHandler::Show("archive_error", archiveErrorSaveFailed, kSaveSource);
+        ShowSaveFailure(written);
         return false;
     }
     return true;

@@ -28,8 +28,9 @@ std::string FetchString(SKIVMachine& vm) {
 }
 
 // Only a plain folder name may reach the file system, so that a script
-// cannot make, delete or load anything outside the Worlds directory.
-bool IsAcceptedWorldName(const std::string& name) { return World::IsPlainWorldName(name); }
+// cannot make, delete or load anything outside the Worlds directory; a name
+// too long for the file system is refused before the current world goes.
+bool IsAcceptedWorldName(const std::string& name) { return World::IsUsableWorldName(name); }
 
 bool IsWorldFolder(const std::string& name) {
     std::error_code error;

@@ -1,7 +1,8 @@
 // Worlds saved and loaded by the real engine through outside requests: the
 // state survives an orderly stop and a new engine, saves interrupted by
 // SIGKILL at any moment leave a world that loads with all its agents, the
-// backup is the file last loaded, names that are not plain reach no disk,
+// backup is the file last loaded, names that are not plain or too long
+// for the file system reach no disk and keep the current world,
 // bootstrap folders and magic files run once, and histories and TWIN answer
 // scripts.
 #include <gtest/gtest.h>
@@ -237,9 +238,27 @@ TEST_F(PersistedWorld, TheBackupIsTheFileLastLoadedAndNamesThatAreNotPlainChange
     for (const auto& entry : fs::directory_iterator(folder))
         EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << entry.path();
 
+    // A save that fails says which file and why, and changes no file.
+    const fs::path temporary = folder / "TheWorldAndEverythingInIt.tmp";
+    fs::create_directory(temporary);
+    const std::string saved = ReadBytes(Archive());
+    Run("save");
+    const std::string cause = temporary.string() + " could not be created: Is a directory";
+    bool told = false;
+    for (int i = 0; i < 300 && !told; ++i) {
+        told = demo->EngineOutput().find(cause) != std::string::npos;
+        if (!told)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(told) << demo->EngineOutput();
+    EXPECT_EQ(ReadBytes(Archive()), saved);
+    fs::remove(temporary);
+
     const std::string before = Listing(demo->Folder("Worlds"));
     Run("load \"..\"");
     Run("load \"x/y\"");
+    // Too long for the file system: a world that could never be saved.
+    Run("load \"" + std::string(300, 'x') + "\"");
     // The engine acts on LOAD at its next tick: let a few pass.
     const int tick = std::stoi(Run("outv wtik"));
     ASSERT_TRUE(WaitFor("doif wtik gt " + std::to_string(tick + 5) + " outs \"on\" endi", "on"));

@@ -3,9 +3,19 @@
 // magic files run once, the Basement, Attic and Porch, and TWIN.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 #include "WorldTestSupport.h"
 #include "agents/Agent.h"
@@ -18,6 +28,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundToken.h"
 #include "support/SpriteWriter.h"
+#include "support/TempDir.h"
 #include "support/TestApp.h"
 #include "support/WaveWriter.h"
 #include "world/RunLength.h"
@@ -179,32 +190,133 @@ TEST_F(WorldSaveLoad, ADamagedMainFileLoadsTheBackup) {
     EXPECT_EQ(loaded.GetWorldName(), "t1");
 }
 
-// A temporary file that cannot be made stops the save before the main file
-// or its backup is touched.
-TEST_F(WorldSaveLoad, ATemporaryFileThatCannotBeWrittenLeavesTheMainFileAndBackup) {
+// A save that fails names the file and the system's reason, and leaves the
+// world as it was: the main file and its backup untouched, nothing of the
+// failed save left beside them, and the world itself still saved whole once
+// the cause is gone.
+enum class SaveFault { FolderAtTheTemporaryName, UnwritableWorldFolder, NameTooLong };
+
+struct FailedSave {
+    const char* what;
+    SaveFault fault;
+    const char* reason;  // the system's text of why
+};
+
+const FailedSave kFailedSaves[] = {
+    {"FolderAtTheTemporaryName", SaveFault::FolderAtTheTemporaryName, "Is a directory"},
+    {"UnwritableWorldFolder", SaveFault::UnwritableWorldFolder, "Permission denied"},
+    {"NameTooLong", SaveFault::NameTooLong, "File name too long"},
+};
+
+class WorldSaveFailure : public WorldSaveLoad, public testing::WithParamInterface<FailedSave> {
+protected:
+    static bool Writable(const fs::path& folder) {
+        const fs::path probe = folder / "probe";
+        const bool written = static_cast<bool>(std::ofstream(probe));
+        std::error_code error;
+        fs::remove(probe, error);
+        return written;
+    }
+    static bool SetImmutable(const fs::path& folder, bool on) {
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool set = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        set = set && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return set;
+    }
+
+    fs::path TemporaryName() { return Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix); }
+    // Makes the next save fail; false when this system cannot.
+    bool Cause(SaveFault fault) {
+        switch (fault) {
+        case SaveFault::FolderAtTheTemporaryName: return fs::create_directory(TemporaryName());
+        case SaveFault::UnwritableWorldFolder:
+            fs::permissions(Folder("t1"), fs::perms::owner_read | fs::perms::owner_exec);
+            // The permissions bind everyone but a privileged user; a folder
+            // marked unchangeable binds that user too, where the system lets
+            // the test mark it.
+            if (!Writable(Folder("t1")))
+                return true;
+            immutable = SetImmutable(Folder("t1"), true);
+            reason = "Operation not permitted";
+            return immutable && !Writable(Folder("t1"));
+        case SaveFault::NameTooLong:
+            // The Worlds directory moved, after the load, to a folder whose
+            // name is longer than the file system takes.
+            theDirectoryTable().SetDirectory(WORLDS_DIR, temp.Dir(std::string(300, 'w')));
+            return true;
+        }
+        return false;
+    }
+    void Cure(SaveFault fault) {
+        switch (fault) {
+        case SaveFault::FolderAtTheTemporaryName: fs::remove(TemporaryName()); break;
+        case SaveFault::UnwritableWorldFolder:
+            if (immutable)
+                SetImmutable(Folder("t1"), false);
+            fs::permissions(Folder("t1"), fs::perms::owner_all);
+            break;
+        case SaveFault::NameTooLong: theDirectoryTable().SetDirectory(WORLDS_DIR, temp.Dir("Worlds")); break;
+        }
+    }
+
+    bool immutable = false;
+    // The system's text of why, as this system gives it.
+    std::string reason = GetParam().reason;
+};
+
+TEST_P(WorldSaveFailure, NamesTheFileAndTheReasonAndKeepsTheWorld) {
+    const FailedSave& c = GetParam();
     MakeSavedWorld();
     World& first = Switch("t1");
     Out("setv game \"g1\" 43");
     ASSERT_TRUE(first.Save());
     // Loaded from the main file: a save would make that file the backup.
     World& loaded = Switch("t1");
+    const fs::path backupFile = Folder("t1") / "TheWorldAndEverythingInIt.bak";
     const std::string main = ReadBytes(Archive("t1"));
-    const std::string backup = ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak");
+    const std::string backup = ReadBytes(backupFile);
     ASSERT_NE(main, backup);
-    // A folder stands at the temporary name.
-    const fs::path temporary = Folder("t1") / (std::string(World::kArchiveName) + World::kTemporarySuffix);
-    fs::create_directory(temporary);
+    const std::vector<std::string> names = SortedNames(Folder("t1"));
+
+    if (!Cause(c.fault)) {
+        Cure(c.fault);
+        GTEST_SKIP() << c.what
+                     << ": this user writes into a folder without write permission, and the folder "
+                        "cannot be marked unchangeable";
+    }
+    const std::string file = World::GetWorldFolder("t1") + World::kArchiveName + World::kTemporarySuffix;
     Out("setv game \"g1\" 44");
     platform::ResetDialogAnswers();
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(loaded.Save());
+    const bool saved = loaded.Save();
     const std::string dialog = testing::internal::GetCapturedStderr();
-    EXPECT_NE(dialog.find(theCatalogue().Get("archive_error", 3)), std::string::npos) << dialog;
+    Cure(c.fault);
+    EXPECT_FALSE(saved);
     EXPECT_NE(dialog.find("World::Save"), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find(file), std::string::npos) << dialog;
+    EXPECT_NE(dialog.find(reason), std::string::npos) << dialog;
+    EXPECT_EQ(dialog.find(theCatalogue().Get("archive_error", 3)), std::string::npos) << dialog;
+
     EXPECT_EQ(ReadBytes(Archive("t1")), main);
-    EXPECT_EQ(ReadBytes(Folder("t1") / "TheWorldAndEverythingInIt.bak"), backup);
-    EXPECT_TRUE(fs::is_directory(temporary));
+    EXPECT_EQ(ReadBytes(backupFile), backup);
+    EXPECT_EQ(SortedNames(Folder("t1")), names);
+    EXPECT_EQ(loaded.GetWorldName(), "t1");
+    EXPECT_EQ(Out("outv game \"g1\" outv totl 2 3 0"), "442");
+    // With the cause gone the same world saves, and the first save after
+    // the load still keeps the loaded file as the backup.
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_EQ(ReadBytes(backupFile), main);
+    Switch("t1");
+    EXPECT_EQ(Out("outv game \"g1\" outv totl 2 3 0"), "442");
 }
+
+INSTANTIATE_TEST_SUITE_P(Causes, WorldSaveFailure, testing::ValuesIn(kFailedSaves),
+                         [](const testing::TestParamInfo<FailedSave>& info) { return info.param.what; });
 
 // A link at the temporary names of the archive and of the Basement journal
 // is taken away, never written through, and the save goes on.
@@ -232,19 +344,31 @@ TEST_F(WorldSaveLoad, ALinkAtATemporaryNameIsNotWrittenThrough) {
     EXPECT_EQ(Out("outv game \"g1\""), "45");
 }
 
+// Names that are not one plain folder name, or too long for the file
+// system to hold the world's folder, are refused: a world loaded under such
+// a name could never be saved.
 TEST_F(WorldSaveLoad, WorldNamesThatAreNotPlainNeverReachTheDisk) {
     MakeSavedWorld();
     const auto before = fs::last_write_time(Archive("t1"));
-    for (const char* bad : {"..", "x/y", "", "../t1"}) {
-        Out(std::string("load \"") + bad + "\"");
+    const std::vector<std::string> names = SortedNames(temp.Path() / "Worlds");
+    const std::string tooLong(300, 'x');
+    for (const std::string& bad :
+         {std::string(".."), std::string("x/y"), std::string(), std::string("../t1"), tooLong}) {
+        EXPECT_FALSE(World::IsUsableWorldName(bad)) << bad;
+        Out("load \"" + bad + "\"");
         World fresh;
         fresh.Init();
         EXPECT_FALSE(fresh.Load(bad, false)) << bad;
+        platform::ResetDialogAnswers();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(fresh.Save()) << bad;
+        testing::internal::GetCapturedStderr();
     }
     EXPECT_EQ(fs::last_write_time(Archive("t1")), before);
-    EXPECT_FALSE(fs::exists(temp.Path() / "Worlds" / "x"));
+    EXPECT_EQ(SortedNames(temp.Path() / "Worlds"), names);
     EXPECT_FALSE(fs::exists(temp.Path() / World::kArchiveName));
+    // The longest name the file system takes is a world.
+    EXPECT_TRUE(World::IsUsableWorldName(std::string(255, 'x')));
 }
 
 TEST_F(WorldSaveLoad, ASecondLoadOfOneWorldObjectIsRefused) {
@@ -372,6 +496,90 @@ TEST_F(WorldSaveLoad, ThePorchHandsBackCreaturesNotSavedAndKeepsOnesThatClash) {
     EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "import-b.creature"), "b");
     EXPECT_TRUE(fs::exists(porch / "clash.creature"));
     EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "clash.creature"), "exported");
+}
+
+// A journal may list one file more than once (a photograph taken twice
+// under one name): the file is moved once, and nothing listed is lost. Two
+// files of one name from two folders: the first listed takes the name in
+// the Basement and the other stays where it was.
+TEST_F(WorldSaveLoad, AFileTheJournalListsTwiceIsMovedOnceAndNothingIsLost) {
+    struct Made {
+        int directory;
+        const char* folder;
+        const char* name;
+        bool written = true;  // false: listed, then deleted before the load
+    };
+    struct Case {
+        const char* world;
+        std::vector<Made> listed;  // in the order made; a file is written at its first mark
+        std::vector<std::pair<std::string, std::string>> basement;  // name, content
+        std::vector<std::string> leftInPlace;                       // folder/name
+    };
+    const Made one{IMAGES_DIR, "Images", "one.s16"}, two{IMAGES_DIR, "Images", "two.s16"},
+        twoUpper{IMAGES_DIR, "Images", "TWO.S16"}, image{IMAGES_DIR, "Images", "x.s16"},
+        genome{GENETICS_DIR, "Genetics", "x.s16"}, deletedGenome{GENETICS_DIR, "Genetics", "x.s16", false};
+    const Case cases[] = {
+        {"Second", {one, two, two}, {{"one.s16", "Images/one.s16"}, {"two.s16", "Images/two.s16"}}, {}},
+        {"Case", {two, twoUpper}, {{"two.s16", "Images/two.s16"}}, {}},
+        {"Thrice", {two, one, two, two}, {{"one.s16", "Images/one.s16"}, {"two.s16", "Images/two.s16"}}, {}},
+        {"Clash", {image, genome, image}, {{"x.s16", "Images/x.s16"}}, {"Genetics/x.s16"}},
+        {"Deleted", {deletedGenome, image}, {{"x.s16", "Images/x.s16"}}, {}},
+    };
+    for (const Case& c : cases) {
+        World& unsaved = Switch(c.world);
+        std::set<std::string> written;
+        for (const Made& m : c.listed) {
+            // Names that differ in letter case only are the one file.
+            const std::string path = std::string(m.folder) + "/" + m.name;
+            std::string key = path;
+            std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            if (m.written && written.insert(key).second)
+                temp.Write(path, path);
+            unsaved.MarkFileForBasement(FilePath(m.name, m.directory, false));
+        }
+        Switch("Demo");
+        Switch(c.world);
+        const fs::path basement = Folder(c.world) / World::kBasement;
+        std::vector<std::string> expected;
+        for (const auto& [name, content] : c.basement) {
+            EXPECT_EQ(ReadBytes(basement / name), content) << c.world << ": " << name;
+            expected.push_back(name);
+        }
+        EXPECT_EQ(SortedNames(basement), expected) << c.world;
+        for (const std::string& path : c.leftInPlace) {
+            EXPECT_EQ(ReadBytes(temp.Path() / path), path) << c.world;
+            fs::remove(temp.Path() / path);
+        }
+    }
+}
+
+// The Attic and the Porch move files with the same rule: a file listed
+// twice is moved once and survives in its folder.
+TEST_F(WorldSaveLoad, AtticAndPorchMovesOfAFileListedTwiceLoseNothing) {
+    ASSERT_TRUE(world->Load("t1", false));
+    temp.Write("Genetics/old.gen", "old");
+    const FilePath old("old.gen", GENETICS_DIR, false);
+    world->MarkFileForAttic(old);
+    world->MarkFileForAttic(FilePath("OLD.GEN", GENETICS_DIR, false));
+    world->MarkFileForAttic(old);
+    // The same creature file taken into the Porch twice.
+    temp.Write("import-a.creature", "a");
+    world->MoveExportedCreatureToPorch((temp.Path() / "import-a.creature").string());
+    world->MoveExportedCreatureToPorch((temp.Path() / "import-a.creature").string());
+    EXPECT_EQ(ReadBytes(Folder("t1") / World::kPorch / "import-a.creature"), "a");
+    ASSERT_TRUE(world->Save());
+    // Not saved with the world since: the next load hands it back whole.
+    temp.Write("import-b.creature", "b");
+    TheWorld().MoveExportedCreatureToPorch((temp.Path() / "import-b.creature").string());
+    TheWorld().MoveExportedCreatureToPorch((temp.Path() / "import-b.creature").string());
+    World& carried = Switch("t1");
+    EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "import-b.creature"), "b");
+    EXPECT_EQ(carried.GetCarriedAtticMarks().size(), 3u);
+    ASSERT_TRUE(carried.Save());
+    Switch("t1");
+    EXPECT_EQ(ReadBytes(Folder("t1") / World::kAttic / "old.gen"), "old");
+    EXPECT_EQ(SortedNames(Folder("t1") / World::kAttic), std::vector<std::string>{"old.gen"});
+    EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
 }
 
 TEST_F(WorldSaveLoad, RunLengthIsTheTimeFromStartToSaveOnOneClock) {
