@@ -276,7 +276,12 @@ bool ReplacementFile::Replace() {
     m_made = false;
     // The rename is done, but only a flushed folder keeps it after a power
     // cut: a flush that fails is a failure to report.
-    return SyncDirectory(FolderToSync(m_target));
+    const std::string folder = FolderToSync(m_target);
+    if (!SyncDirectory(folder)) {
+        Fail(errno, folder);
+        return false;
+    }
+    return true;
 }
 
 void ReplacementFile::Discard() {
