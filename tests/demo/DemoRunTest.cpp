@@ -73,8 +73,7 @@ pid_t StartShell(const std::string& command) {
 // The shell's exit status once it ends; -1 (the whole group killed) when it
 // runs past the deadline.
 int WaitForShell(
-    pid_t shell, const std::function<void()>& meanwhile = [] {},
-    std::chrono::seconds within = kScriptDeadline) {
+    pid_t shell, const std::function<void()>& meanwhile = [] {}, std::chrono::seconds within = kScriptDeadline) {
     const auto deadline = std::chrono::steady_clock::now() + within;
     int status = 0;
     while (waitpid(shell, &status, WNOHANG) != shell) {
@@ -416,7 +415,8 @@ TEST(DemoScript, ClosingTheWindowEndsTheDemo) {
     }
 
     x.AskToClose(window);
-    const int status = WaitForShell(shell, [] {}, 60s);
+    const int status = WaitForShell(
+        shell, [] {}, 60s);
     const std::string output = ReadFile(dir / "script.out");
     ASSERT_EQ(status, 0) << output;
     EXPECT_NE(output.find(kGame + " stopped in order."), std::string::npos) << output;
