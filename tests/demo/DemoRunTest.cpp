@@ -2,7 +2,8 @@
 // tests: headless it runs the demo world, where two eggs hatch and the
 // creatures grow and walk about, photographs it, tells how each creature is
 // and stops in order; with a display (a virtual X server, when one is
-// installed) the window shows the world.
+// installed) the window shows the world, and closing the window ends the
+// demo in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
