@@ -16,6 +16,12 @@ enum class WindowSystemState { NotStarted, Started, Failed };
 WindowSystemState g_windowSystem = WindowSystemState::NotStarted;
 HWND g_mainWindow = nullptr;
 std::vector<HWND> g_liveWindows;
+LibrariesLoadedHook g_librariesLoaded = nullptr;
+
+void LibrariesLoaded() {
+    if (g_librariesLoaded)
+        g_librariesLoaded();
+}
 
 bool IsLive(HWND window) {
     for (HWND w : g_liveWindows)
@@ -44,9 +50,13 @@ bool StartWindowSystem() {
         SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
         g_windowSystem = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0 ? WindowSystemState::Started
                                                                                   : WindowSystemState::Failed;
+        if (g_windowSystem == WindowSystemState::Started)
+            LibrariesLoaded();
     }
     return g_windowSystem == WindowSystemState::Started;
 }
+
+void SetLibrariesLoadedHook(LibrariesLoadedHook hook) { g_librariesLoaded = hook; }
 
 bool StopWindowSystem() {
     if (!g_liveWindows.empty())
@@ -307,10 +317,12 @@ void SystemWindow::PaintBlack(int left, int top, int right, int bottom) {
 
 bool SystemWindow::MakeRenderer() {
     Impl& impl = *m_impl;
-    if (!impl.renderer)
-        impl.renderer = SDL_CreateRenderer(impl.window, -1, 0);
+    if (impl.renderer)
+        return true;
+    impl.renderer = SDL_CreateRenderer(impl.window, -1, 0);
     if (!impl.renderer)
         impl.renderer = SDL_CreateRenderer(impl.window, -1, SDL_RENDERER_SOFTWARE);
+    LibrariesLoaded();
     return impl.renderer != nullptr;
 }
 

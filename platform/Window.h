@@ -23,6 +23,15 @@ bool StartWindowSystem();
 // False, and nothing done, while a window lives.
 bool StopWindowSystem();
 
+// Called, when set, each time the window system may have loaded more of the
+// system's libraries (display, input and graphics drivers): once it has
+// started and after a window's renderer is made. It unloads them again when
+// it stops. Tests under the leak checker keep them loaded from here, so that
+// what those libraries hold stays theirs, while everything else made with a
+// window is still checked. Null (the default) does nothing.
+using LibrariesLoadedHook = void (*)();
+void SetLibrariesLoadedHook(LibrariesLoadedHook hook);
+
 // The main thread's sleep in the window system's own wait, which any thread
 // ends by pushing an event of ours (the pump drops it). Needs the window
 // system started.

@@ -2,7 +2,8 @@
 // tests: headless it runs the demo world, where two eggs hatch and the
 // creatures grow and walk about, photographs it, tells how each creature is
 // and stops in order; with a display (a virtual X server, when one is
-// installed) the window shows the world.
+// installed) the window shows the world, and closing the window ends the
+// demo in order.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -29,6 +30,9 @@
 #include "tools/demo_content/BackgroundScene.h"
 #include "tools/demo_content/BallSprite.h"
 #include "support/TestGameName.h"
+#ifdef OMB_TEST_HAVE_X11
+#include "support/XvfbDisplay.h"
+#endif
 
 namespace {
 
@@ -71,8 +75,8 @@ pid_t StartShell(const std::string& command) {
 // The shell's exit status once it ends; -1 (the whole group killed) when it
 // runs past the deadline.
 int WaitForShell(
-    pid_t shell, const std::function<void()>& meanwhile = [] {}) {
-    const auto deadline = std::chrono::steady_clock::now() + kScriptDeadline;
+    pid_t shell, const std::function<void()>& meanwhile = [] {}, std::chrono::seconds within = kScriptDeadline) {
+    const auto deadline = std::chrono::steady_clock::now() + within;
     int status = 0;
     while (waitpid(shell, &status, WNOHANG) != shell) {
         if (std::chrono::steady_clock::now() > deadline) {
@@ -372,10 +376,54 @@ TEST(DemoScript, WithADisplayTheWindowShowsTheWorld) {
     const int status = WaitForShell(shell);
     const std::string output = ReadFile(dir / "script.out");
     ASSERT_EQ(status, 0) << output;
-    EXPECT_NE(output.find("engine: 1"), std::string::npos) << output;
+    // The stop asked of the script reached the engine, which ended in order.
+    EXPECT_NE(output.find("engine: 0"), std::string::npos) << output;
+    EXPECT_NE(output.find(kGame + " stopped in order."), std::string::npos) << output;
     const int lit = LitPixels(ReadFile(dir / "screen.xwd"));
     // The 800 x 600 window's picture, most of it lit.
     EXPECT_GT(lit, 800 * 600 / 2) << output;
 }
+
+#ifdef OMB_TEST_HAVE_X11
+
+// Closing the demo's window, as a window manager's close box asks it to
+// close, ends the demo in order: the engine passes the close on as an Escape
+// press, which the demo world's scripts answer by quitting.
+TEST(DemoScript, ClosingTheWindowEndsTheDemo) {
+    XvfbDisplay x;
+    if (!x.Started())
+        GTEST_SKIP() << "No X server for windowed tests: " << x.Failure();
+    const TempDir dir;
+    const pid_t shell = StartShell(DemoCommand(dir, "DISPLAY=" + x.Name()));
+    ASSERT_GT(shell, 0);
+
+    // The demo world runs (the Startup world opens it at once) in a window
+    // that is shown.
+    const std::string request = dir / "world.txt";
+    std::ofstream(request) << "execute\nouts wnam";
+    const auto deadline = std::chrono::steady_clock::now() + kScriptDeadline;
+    XID window = 0;
+    for (;;) {
+        window = x.FindWindow(kGame + " - ", true);
+        if (window && x.IsShown(window) &&
+            ombtool_run::Run("request --timeout 2 " + kGame + " '" + request + "'").out == "Demo")
+            break;
+        if (waitpid(shell, nullptr, WNOHANG) == shell || std::chrono::steady_clock::now() > deadline) {
+            kill(-shell, SIGKILL);
+            waitpid(shell, nullptr, 0);
+            FAIL() << "the demo world did not run in a window\n" << ReadFile(dir / "script.out");
+        }
+        std::this_thread::sleep_for(250ms);
+    }
+
+    x.AskToClose(window);
+    const int status = WaitForShell(
+        shell, [] {}, 60s);
+    const std::string output = ReadFile(dir / "script.out");
+    ASSERT_EQ(status, 0) << output;
+    EXPECT_NE(output.find(kGame + " stopped in order."), std::string::npos) << output;
+}
+
+#endif
 
 }  // namespace

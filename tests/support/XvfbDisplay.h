@@ -10,11 +10,23 @@
 //
 // Xlib names a type Window at global scope, as the engine names its window
 // procedures' namespace: a test includes one or the other.
+//
+// Under the leak checker, the libraries that the window system loads (the
+// display's, the input's and the graphics driver's) are kept loaded while
+// such a display stands. The window system unloads them when it stops, and
+// what they held would then be left with no module to name it by: reported
+// as leaks that are none, which no suppression can match. Kept loaded, what
+// they hold stays reachable, and everything else made with a window, ours
+// and SDL's own, is still checked.
+#include "platform/Window.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
+#include <dlfcn.h>
 #include <fcntl.h>
+#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -36,9 +48,6 @@
 #define OMB_XVFB_LEAK_CHECKED 1
 #endif
 #endif
-#ifdef OMB_XVFB_LEAK_CHECKED
-#include <sanitizer/lsan_interface.h>
-#endif
 
 class XvfbDisplay {
 public:
@@ -46,6 +55,9 @@ public:
     static constexpr int kScreenHeight = 768;
 
     XvfbDisplay() {
+#ifdef OMB_XVFB_LEAK_CHECKED
+        platform::SetLibrariesLoadedHook(KeepLoadedLibraries);
+#endif
         const std::string program = FindProgram("Xvfb");
         if (program.empty()) {
             m_failure = "Xvfb is not installed (scripts/install-deps installs it)";
@@ -123,6 +135,7 @@ public:
             LookingConnection() = nullptr;
         }
         Stop();
+        platform::SetLibrariesLoadedHook(nullptr);
     }
     XvfbDisplay(const XvfbDisplay&) = delete;
     XvfbDisplay& operator=(const XvfbDisplay&) = delete;
@@ -246,19 +259,21 @@ public:
     }
 
 private:
-    // SDL loads its X11 libraries while a windowed test runs and unloads
-    // them when the window system stops; what they kept then has no module
-    // left to name it by, so the leak checker could neither suppress nor
-    // place it. Allocations made on this thread while a display stands are
-    // left out of the check: the same engine code runs headless, checked,
-    // in every other test.
-    struct LeakCheckPause {
-#ifdef OMB_XVFB_LEAK_CHECKED
-        LeakCheckPause() { __lsan_disable(); }
-        ~LeakCheckPause() { __lsan_enable(); }
-#endif
-    };
-    LeakCheckPause m_leakCheckPause;
+    // Every library now loaded stays loaded for the rest of the process.
+    static void KeepLoadedLibraries() {
+        std::vector<std::string> names;
+        dl_iterate_phdr(
+            [](dl_phdr_info* info, std::size_t, void* found) {
+                if (info->dlpi_name && info->dlpi_name[0])
+                    static_cast<std::vector<std::string>*>(found)->push_back(info->dlpi_name);
+                return 0;
+            },
+            &names);
+        // Outside the walk, which holds the loader's lock. The handles stay
+        // open.
+        for (const std::string& name : names)
+            dlopen(name.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    }
 
     // The first top-level window, in stacking order from the bottom, that
     // matches(window, its name); 0 when there is none.
