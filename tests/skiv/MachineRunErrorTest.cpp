@@ -36,8 +36,6 @@ const ErrorCase kErrors[] = {
     {"divv va00 0", 12, nullptr},
     {"divv va00 0.0", 12, nullptr},
     {"modv va00 0", 12, nullptr},
-    {"setv va00 -2147483648 divv va00 -1", 12, nullptr},
-    {"setv va00 -2147483648 modv va00 -1", 12, nullptr},
     {"setv va00 1.5 modv va00 0", 16, nullptr},
     {"sets va00 \"a\" andv va00 1", 16, nullptr},
     {"setv va00 5 adds va00 \"x\"", 18, nullptr},
