@@ -12,7 +12,7 @@
 namespace machine_test {
 
 // Entries of each tag: as many as the engine's indices reach.
-inline constexpr int kRunErrorTexts = 117;
+inline constexpr int kRunErrorTexts = 118;
 inline constexpr int kCompilerTexts = 22;
 inline constexpr int kRequestTexts = 7;
 
