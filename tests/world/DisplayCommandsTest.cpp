@@ -689,6 +689,12 @@ TEST_F(DisplayCommands, ExtremeIntegersEndInAnAnswerOrARunError) {
     EXPECT_TRUE(pastTheFile.failed);
     EXPECT_FALSE(pastTheFile.error.empty());
     EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
+
+    // A map whose grid would need more cells than a map holds is refused,
+    // and the map keeps its size.
+    EXPECT_EQ(Out("mapd 2147483647 2147483647 outv mapw outs \" \" outv maph"), "10000 10000");
+    EXPECT_EQ(Out("mapd 6553600 1000 outv mapw"), "6553600");
+    EXPECT_EQ(Out("mapd 6553700 1000 outv mapw"), "6553600");
 }
 
 TEST_F(DisplayCommands, HistorySearchesFromTheEndsOfTheEventsFindNothingPastThem) {
