@@ -39,8 +39,9 @@ namespace {
 using namespace std::chrono_literals;
 
 // The game's name of this test program alone: other runs of the demo on the
-// machine have their own request interfaces.
-const std::string kGame = TestGameName("Demo-" + std::to_string(getpid()));
+// machine have their own request interfaces. The demo's script takes only
+// names that begin "Demo-", so the run's mark follows that.
+const std::string kGame = "Demo-" + TestObjectPrefix() + std::to_string(getpid());
 constexpr auto kScriptDeadline = 240s;
 
 std::string ReadFile(const std::string& path) {
