@@ -14,24 +14,8 @@ using machine_test::ScriptRun;
 
 namespace {
 
-class BodyCommands : public BodyTest {
+class BodyCommands : public BodyCommandTest {
 protected:
-    void SetUp() override {
-        BodyTest::SetUp();
-        WriteBody();
-        WriteGenome(cbf::WalkingGenome());
-        holder = GeneHolder();
-    }
-    RunResult Run(const std::string& source, AgentHandle targ = AgentHandle()) {
-        ScriptRun run(source);
-        EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
-        if (!run.Compiled())
-            return RunResult();
-        run.Start(holder);
-        if (!targ.IsNull())
-            run.machine.SetTarg(targ);
-        return run.Update(-1);
-    }
     std::string Output(const std::string& source, AgentHandle targ = AgentHandle()) {
         RunResult result = Run(source, targ);
         EXPECT_FALSE(result.failed) << source << ": " << result.error;
@@ -41,7 +25,6 @@ protected:
     // A format's text up to its first conversion.
     static std::string TextBefore(const std::string& format) { return format.substr(0, format.find('%')); }
 
-    AgentHandle holder;
     AgentHandle last;
 };
 

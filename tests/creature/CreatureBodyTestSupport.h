@@ -112,4 +112,28 @@ protected:
     std::vector<std::string> shown;
 };
 
+// A body test whose scripts run from a gene holder with a walking creature's
+// genome in slot 1.
+class BodyCommandTest : public BodyTest {
+protected:
+    void SetUp() override {
+        BodyTest::SetUp();
+        WriteBody();
+        WriteGenome(cbf::WalkingGenome());
+        holder = GeneHolder();
+    }
+    machine_test::RunResult Run(const std::string& source, AgentHandle targ = AgentHandle()) {
+        machine_test::ScriptRun run(source);
+        EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
+        if (!run.Compiled())
+            return machine_test::RunResult();
+        run.Start(holder);
+        if (!targ.IsNull())
+            run.machine.SetTarg(targ);
+        return run.Update(-1);
+    }
+
+    AgentHandle holder;
+};
+
 }  // namespace creature_body_test

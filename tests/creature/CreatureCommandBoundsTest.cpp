@@ -24,32 +24,14 @@ const std::string kLowest = "setv va00 -2147483647 subv va00 1 ";
 
 constexpr int kGeneSlot = 91;
 
-class CreatureCommandBounds : public BodyTest {
+class CreatureCommandBounds : public BodyCommandTest {
 protected:
-    void SetUp() override {
-        BodyTest::SetUp();
-        WriteBody();
-        WriteGenome(cbf::WalkingGenome());
-        holder = GeneHolder();
-    }
-    RunResult Run(const std::string& source, AgentHandle targ = AgentHandle()) {
-        ScriptRun run(source);
-        EXPECT_TRUE(run.Compiled()) << source << ": " << run.CompileError();
-        if (!run.Compiled())
-            return RunResult();
-        run.Start(holder);
-        if (!targ.IsNull())
-            run.machine.SetTarg(targ);
-        return run.Update(-1);
-    }
     size_t GenomeFileCount() const {
         size_t count = 0;
         for (const auto& entry : std::filesystem::directory_iterator(Folder(GENETICS_DIR)))
             count += entry.path().extension() == ".gen";
         return count;
     }
-
-    AgentHandle holder;
 };
 
 TEST_F(CreatureCommandBounds, GenomeSlotsBeyondTheStoreAreRunErrorsThatMakeNothing) {
