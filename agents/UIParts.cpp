@@ -1,5 +1,6 @@
 #include "agents/UIParts.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "agents/AgentMessage.h"
@@ -236,7 +237,9 @@ UIGraph::UIGraph() { kind = kGraphKind; }
 UIGraph::UIGraph(const FilePath& gallery, int firstImage, int imageCount, const Vector2D& relativePosition,
                  int relativePlane, int valuesPerLine)
     : UIClonedPart(gallery, firstImage, imageCount, relativePosition, relativePlane),
-      valuesPerLine(valuesPerLine < 0 ? 0 : valuesPerLine) {
+      // Each line added keeps this many values: a script's count is held to
+      // the most a graph's file may hold.
+      valuesPerLine(std::clamp(valuesPerLine, 0, static_cast<int>(kMostGraphValues))) {
     kind = kGraphKind;
 }
 

@@ -138,7 +138,7 @@ const std::string& GenomeStore::MonikerAt(int slot) const {
 }
 
 bool GenomeStore::SetMoniker(int slot, const std::string& moniker) {
-    if (slot < 0)
+    if (!IsSlot(slot))
         return false;
     ClearSlot(slot);
     if (slot >= GetSlotCount())
@@ -281,6 +281,9 @@ void GenomeStore::RecordGenesisEvents(Genome& genome, const std::string& moniker
 }
 
 bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
+    // A slot the store cannot hold makes no genome file either.
+    if (!IsSlot(slot))
+        return false;
     // The world's folders are looked up once for the whole operation.
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
     // The pattern names files inside the genetics folders only.
@@ -313,6 +316,8 @@ bool GenomeStore::LoadEngineeredFile(int slot, const std::string& pattern) {
 }
 
 bool GenomeStore::CloneGenome(int slot, const std::string& source) {
+    if (!IsSlot(slot))
+        return false;
     // The world's folders are looked up once for the whole operation.
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
     if (source.empty() || !GenomeFileExists(source))
@@ -329,6 +334,8 @@ bool GenomeStore::CloneGenome(int slot, const std::string& source) {
 bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore, int dadSlot,
                             std::uint8_t mumChance, std::uint8_t mumDegree, std::uint8_t dadChance,
                             std::uint8_t dadDegree, bool conception) {
+    if (!IsSlot(childSlot))
+        return false;
     // The world's folders are looked up once for the whole operation.
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
     static CrossoverBuffers buffers;
@@ -356,6 +363,8 @@ bool GenomeStore::Crossover(int childSlot, GenomeStore& mumStore, int mumSlot, G
 
 bool GenomeStore::IdenticalTwin(int childSlot, GenomeStore& mumStore, int mumSlot, GenomeStore& dadStore, int dadSlot,
                                 const std::string& sibling) {
+    if (!IsSlot(childSlot))
+        return false;
     // The world's folders are looked up once for the whole operation.
     const DirectoryTable::FolderMemo folders(theDirectoryTable());
     const std::string mum = mumStore.GetMoniker(mumSlot);

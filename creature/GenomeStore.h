@@ -25,6 +25,13 @@ public:
         kCloneSource = 15,
     };
 
+    // Slots run from 0 to kSlotLimit - 1: a store grows to hold the slot
+    // written, so a slot from a script cannot claim memory without bound.
+    static constexpr int kSlotLimit = 1024;
+    static bool IsSlot(int slot) { return slot >= 0 && slot < kSlotLimit; }
+    // The slots beside slot 0, a creature's own genome.
+    static bool IsSpareSlot(int slot) { return slot >= 1 && slot < kSlotLimit; }
+
     // "" for an empty slot, a negative one or one past the end.
     std::string GetMoniker(int slot) const;
     // The same without the copy; valid until the store changes.
@@ -38,8 +45,8 @@ public:
     bool HasMoniker(int slot) const {
         return slot >= 0 && slot < GetSlotCount() && !m_monikers[static_cast<std::size_t>(slot)].empty();
     }
-    // False for a negative slot. The slot's old genome is released first;
-    // the store grows with empty slots as needed.
+    // False for a slot outside 0 to kSlotLimit - 1. The slot's old genome is
+    // released first; the store grows with empty slots as needed.
     bool SetMoniker(int slot, const std::string& moniker);
     // Empties the slot, marking its genome file for the attic.
     void ClearSlot(int slot);

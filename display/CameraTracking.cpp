@@ -1,5 +1,7 @@
 // The camera's tracking of one agent and its changes of background and
 // metaroom, with their transitions.
+#include <algorithm>
+
 #include "agents/Agent.h"
 #include "common/FloatConversion.h"
 #include "common/DirectoryTable.h"
@@ -14,18 +16,23 @@ constexpr int kPercent = 100;
 enum Transition { transitionNone = 0, transitionFlip = 1, transitionBurst = 2 };
 
 // One axis of the tracking rectangle: the correction that brings the
-// centre onto the rectangle's edge, 0 inside.
+// centre onto the rectangle's edge, 0 inside. The percentage comes from a
+// script and may be any integer: the sums are taken in 64 bits and the
+// correction held within the coordinate limit.
 int TrackCorrection(int centre, int viewStart, int viewSize, int percent) {
-    const int margin = (viewSize - viewSize * percent / kPercent) / 2;
-    const int low = viewStart + margin;
-    int high = viewStart + viewSize - margin;
+    const long long size = viewSize;
+    const long long margin = (size - size * percent / kPercent) / 2;
+    const long long low = viewStart + margin;
+    long long high = viewStart + size - margin;
     if (high < low)
         high = low + 1;
+    long long correction = 0;
     if (centre < low)
-        return low - centre;
-    if (centre > high)
-        return high - centre;
-    return 0;
+        correction = low - centre;
+    else if (centre > high)
+        correction = high - centre;
+    constexpr long long kLimit = float_conversion::kCoordinateLimit;
+    return static_cast<int>(std::clamp(correction, -kLimit, kLimit));
 }
 
 }  // namespace

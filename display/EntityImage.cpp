@@ -1,5 +1,6 @@
 #include "display/EntityImage.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "common/AppHost.h"
@@ -50,7 +51,11 @@ EntityImage::EntityImage(const FilePath& gallery, int imageCount, int plane, int
                                                                "EntityImage::EntityImage", gallery.GetFullPath()),
                                    kSiteConstructor);
     }
-    m_imageCount = imageCount != 0 ? imageCount : m_gallery->GetCount() - firstImage;
+    // Images past the file's end can never be shown: a larger count is held
+    // to the file's, so that what is sized by it (an agent's pickup tables)
+    // and the sums over it stay within what the file can use.
+    const int inFile = m_gallery->GetCount() - firstImage;
+    m_imageCount = imageCount != 0 ? std::min(imageCount, inFile) : inFile;
     m_position = IntPoint(x, y);
     m_animationLength = 0;
     m_firstImage = m_baseImage = m_currentImage = firstImage;

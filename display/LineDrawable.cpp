@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/FloatConversion.h"
 #include "display/DisplayEngine.h"
 #include "display/MainCamera.h"
 #include "display/SharedDrawList.h"
@@ -60,6 +61,11 @@ inline bool LineDrawable::Place(int x1, int y1, int x2, int y2, std::uint8_t red
 
 void LineDrawable::Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::uint8_t green, std::uint8_t blue,
                          std::uint8_t stippleOn, std::uint8_t stippleOff, unsigned stipplePhase, int plane) {
+    // Ends from scripts may be any integers: held within the coordinate
+    // limit, far beyond any world, their differences and clipping stay in
+    // range.
+    for (int* end : {&x1, &y1, &x2, &y2})
+        *end = std::clamp(*end, -float_conversion::kCoordinateLimit, float_conversion::kCoordinateLimit);
     m_remoteShy = true;
     m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);
     m_valid = Place(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);

@@ -110,4 +110,5 @@ enum RunErrorNumber : int {
     runErrorNoSafePlace = 114,
     runErrorPermissionScript = 115,
     runErrorMissingSoundFile = 116,
+    runErrorNestedTooDeeply = 117,  // scripts run inside one another beyond the limit
 };

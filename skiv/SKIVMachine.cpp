@@ -14,6 +14,7 @@
 #include "common/TextFormat.h"
 #include "skiv/CreatureAttention.h"
 #include "skiv/DebugInfo.h"
+#include "skiv/InstructionExtent.h"
 #include "skiv/MacroScript.h"
 #include "skiv/SKIVDescription.h"
 #include "skiv/SKIVMachineShared.h"
@@ -40,6 +41,9 @@ bool SKIVMachine::ourDirectLocalVariables = false;
 using namespace skiv_machine;
 
 namespace {
+
+// Machines running inside one another on this thread.
+thread_local int t_nesting = 0;
 
 PersistantObject* MakeMachine() { return new SKIVMachine; }
 const int machineRegistration = ClassRegistry::Register("SKIVMachine", MakeMachine);
@@ -288,6 +292,9 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
     m_code = reinterpret_cast<const unsigned char*>(script->GetCode());
     m_codeLength = script->GetCodeLength();
     m_runState = stateRunning;
+    // A script started by the instruction that runs now is not that
+    // instruction's: an error of the instruction leaves it where it is.
+    m_instructionUnderway = false;
     if (m_parametersSet || !IsPlainZero(p1) || !IsPlainZero(p2)) {
         AssignParameter(m_p1, p1);
         AssignParameter(m_p2, p2);
@@ -402,16 +409,51 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     } hold{script, AgentHandle()};
     hold.owner.AssignInPlace(m_owner);
 
+    // A script left at the end of its code has nothing more to run: so it
+    // is after going on from an error in its last instruction.
+    if (m_runState == stateRunning && static_cast<uint32_t>(m_iP) >= static_cast<uint32_t>(m_codeLength)) {
+        StopScriptExecuting();
+        return true;
+    }
+
+    // Machines run inside one another on the stack of the thread: the count
+    // ends the nesting with a run error long before the stack does.
+    if (t_nesting >= kDeepestNesting)
+        ThrowRunError(runErrorNestedTooDeeply, kDeepestNesting);
+    struct Nesting {
+        Nesting() { ++t_nesting; }
+        ~Nesting() { --t_nesting; }
+    } nesting;
+
     try {
         RunLoop(budget, next);
     } catch (const InvalidAgentHandle& error) {
+        LeaveFailedInstruction();
         throw InvalidAgentHandle(error.message());
     } catch (const RunError&) {
+        LeaveFailedInstruction();
         throw;
     } catch (const BasicException& error) {
+        LeaveFailedInstruction();
         throw RunError(error.message());
     }
     return m_runState == stateStopped;
+}
+
+void SKIVMachine::LeaveFailedInstruction() {
+    if (!m_instructionUnderway)
+        return;
+    m_instructionUnderway = false;
+    // A handler may have stopped the script before it failed.
+    if (m_runState == stateStopped || !m_code)
+        return;
+    std::size_t end = 0;
+    if (!FindInstructionEnd(m_code, static_cast<std::size_t>(m_codeLength),
+                            static_cast<std::size_t>(m_currentInstruction), end))
+        end = static_cast<std::size_t>(m_codeLength);
+    m_iP = static_cast<int>(end);
+    // A command that failed while it waited waits no longer.
+    m_runState = stateRunning;
 }
 
 int SKIVMachine::AskAboutFrozenScript() {

@@ -58,6 +58,10 @@ public:
 
     // Instructions run in one call before the frozen-script question.
     static constexpr int kFrozenScriptInstructions = 1000000;
+    // Machines that may run inside one another on a thread: a script that
+    // runs scripts at once (instant scripts, events started by a command)
+    // runs them inside its own instruction. One more is a run error.
+    static constexpr int kDeepestNesting = 64;
 
     SKIVMachine();
     ~SKIVMachine() override;
@@ -302,6 +306,11 @@ private:
     }
     [[noreturn]] void ThrowCodeOutOfRange() const;
     [[noreturn]] static void ThrowEmptyStack();
+    // After a run error inside an instruction: the script is left at the
+    // start of the next one, so that going on after the error runs no part
+    // of the failed one. Code that cannot be read that far leaves it at the
+    // end, where the script ends.
+    void LeaveFailedInstruction();
     int RunLoop(int budget, NextSlice* next);
     // The run loop's bookkeeping between the instructions performed in place.
     struct LoopState {
@@ -362,6 +371,9 @@ private:
     uint16_t m_currentIndex = 0;
     bool m_inst = false;
     bool m_lock = false;
+    // Set while a command's handler runs: an error then leaves the
+    // instruction part done.
+    bool m_instructionUnderway = false;
     // Whether m_cameraAgent holds an agent: the stop looks no further when not.
     bool m_cameraChosen = false;
     // False while P1 and P2 hold the plain integer 0 that a stop leaves:

@@ -421,9 +421,11 @@ bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int f
     SettleInPlaceRun(loop, fuel, m_inst);
     if (callHandler) {
         m_opcode = opcode;
+        m_instructionUnderway = true;
         if (opcode >= ourCommandHandlers.size())
             ThrowFixedRunError("Unknown command number " + std::to_string(opcode) + " in script code");
         ourCommandHandlers[opcode](*this);
+        m_instructionUnderway = false;
     }
     HandledAgent* tracked = loop.tracked;
     if (tracked && tracked == m_owner.GetHandledPointer() && m_owner.IsValid()) {

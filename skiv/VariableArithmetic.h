@@ -3,7 +3,6 @@
 // arithmetic handlers and the machine's run loop, which performs the
 // commonest forms in place.
 #include <cstdint>
-#include <limits>
 
 #include "skiv/OperandDecoder.h"
 #include "skiv/RunErrorNumbers.h"
@@ -42,12 +41,17 @@ inline int32_t WrapMul(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) * static_cast<uint32_t>(b));
 }
 inline int32_t WrapNeg(int32_t a) { return static_cast<int32_t>(0u - static_cast<uint32_t>(a)); }
+// Quotient truncated toward zero and remainder with the sign of a; b is not
+// 0. The one quotient that does not fit, the most negative integer by -1,
+// wraps to itself, and its remainder is 0.
+inline int32_t WrapDiv(int32_t a, int32_t b) { return b == -1 ? WrapNeg(a) : a / b; }
+inline int32_t WrapMod(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
 
 enum class Operation { Add, Subtract, Multiply, Divide };
 
 // The result of var (op) operand by the kind rules: two integers give a
-// wrapped integer, anything with a float a float. Division by zero and the
-// one integer quotient that does not fit are run errors.
+// wrapped integer, anything with a float a float. Division by zero is a run
+// error.
 template <Operation operation>
 OMB_HOT_INLINE Number Compute(const Number& left, int operandInteger, float operandFloat, bool operandIsInteger) {
     if constexpr (operation == Operation::Divide) {
@@ -62,11 +66,8 @@ OMB_HOT_INLINE Number Compute(const Number& left, int operandInteger, float oper
             result.integer = WrapSub(left.integer, operandInteger);
         else if constexpr (operation == Operation::Multiply)
             result.integer = WrapMul(left.integer, operandInteger);
-        else {
-            if (left.integer == std::numeric_limits<int32_t>::min() && operandInteger == -1)
-                ThrowRunError(runErrorDivisionByZero);
-            result.integer = left.integer / operandInteger;
-        }
+        else
+            result.integer = WrapDiv(left.integer, operandInteger);
         return result;
     }
     float a = left.isInteger ? static_cast<float>(left.integer) : left.floating;

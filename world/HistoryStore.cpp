@@ -109,6 +109,9 @@ LifeEvent* CreatureHistory::GetLifeEvent(int index) {
 }
 
 int CreatureHistory::FindLifeEvent(const int& type, int from) const {
+    // No event follows the last one: tested before from + 1 is formed.
+    if (from >= GetEventCount() - 1)
+        return -1;
     for (int i = from < 0 ? 0 : from + 1; i < GetEventCount(); ++i)
         if (events[static_cast<std::size_t>(i)].type == type)
             return i;

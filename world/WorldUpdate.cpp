@@ -1,6 +1,7 @@
 // The world's part of each tick: the agents, the message pump, the music
 // choice, the world clock with the CA step and the sound managers; and the
 // switching of the metaroom that the main camera shows.
+#include <algorithm>
 #include <cmath>
 
 #include "agents/Agent.h"
@@ -146,7 +147,9 @@ void World::GetCreatureMusicStatistics(unsigned& count, unsigned& lowest, float&
 void World::TriggerMusicTrack(const std::string& track, int latency) {
     if (!theMusicManager || track == CurrentTrackName())
         return;
-    m_musicHoldCount = latency;
+    // The hold counts down to 0: a negative latency holds nothing (counted
+    // down it would never end, and would pass the int's lower end).
+    m_musicHoldCount = std::max(latency, 0);
     theMusicManager->RequestTrack(track);
 }
 

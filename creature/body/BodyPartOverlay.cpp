@@ -1,5 +1,8 @@
 #include "creature/body/BodyPartOverlay.h"
 
+#include <algorithm>
+#include <climits>
+
 #include "common/ClassRegistry.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
@@ -14,6 +17,14 @@ constexpr int kOverlaySex = 1;
 constexpr int kOverlayVariant = 0;
 
 PersistantObject* MakeOverlay() { return new BodyPartOverlay; }
+
+// The overlay image of the set at the frame. A set number from a script may
+// be any integer: one whose images lie beyond int range names an image past
+// the file's end, as any set past its last does.
+int SetImage(int set, int frame) {
+    const long long image = static_cast<long long>(BodyPartOverlay::kImagesPerSet) * set + frame;
+    return static_cast<int>(std::clamp<long long>(image, INT_MIN, INT_MAX));
+}
 const int registration = ClassRegistry::Register("BodyPartOverlay", MakeOverlay);
 
 }  // namespace
@@ -74,7 +85,7 @@ bool BodyPartOverlay::ApplyLayer(int set, int frame, int layer) {
     TellPart();
     if (layer == 0)
         m_part->ForgetShownImage();
-    return m_part->SetOverlayImage(kImagesPerSet * set + frame, layer);
+    return m_part->SetOverlayImage(SetImage(set, frame), layer);
 }
 
 bool BodyPartOverlay::Refresh(int frame) {
@@ -86,7 +97,7 @@ bool BodyPartOverlay::Refresh(int frame) {
             continue;
         if (layer == 0)
             m_part->ForgetShownImage();
-        if (m_part->SetOverlayImage(kImagesPerSet * m_sets[layer] + frame, layer))
+        if (m_part->SetOverlayImage(SetImage(m_sets[layer], frame), layer))
             drawn = true;
     }
     return drawn;

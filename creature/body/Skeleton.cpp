@@ -660,9 +660,12 @@ void Skeleton::TidyHair(int amount) {
     CreatureHead* head = GetHead();
     if (!head)
         return;
-    for (int i = 0; i < amount && i < CreatureHead::kMessiestHair; ++i)
+    // More steps than the hair has states change nothing more; clamped
+    // first, so that any integer can be negated.
+    amount = std::clamp(amount, -CreatureHead::kMessiestHair, CreatureHead::kMessiestHair);
+    for (int i = 0; i < amount; ++i)
         head->TidierHair();
-    for (int i = 0; i < -amount && i < CreatureHead::kMessiestHair; ++i)
+    for (int i = 0; i < -amount; ++i)
         head->MessierHair();
 }
 

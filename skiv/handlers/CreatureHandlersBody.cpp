@@ -118,7 +118,7 @@ void CreatureHandlers::Command_LOAD(SKIVMachine& vm) {
     std::string pattern;
     vm.FetchStringRV(pattern);
     Agent& holder = Operand(agent);
-    if (slot < 1)
+    if (!GenomeStore::IsSpareSlot(slot))
         ThrowRunError(runErrorGeneSlot);
     if (!holder.genomeStore.LoadEngineeredFile(slot, pattern))
         ThrowRunError(runErrorGeneLoad);

@@ -1,6 +1,7 @@
 // The genome-slot commands that cross, move, clear and clone genomes in the
 // genome stores of any agents. Slot 0, a creature's own genome, is out of
-// their reach, except as the source of a clone.
+// their reach, except as the source of a clone; so is every slot past the
+// store's limit, which would claim memory for nothing.
 #include "agents/Agent.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
@@ -10,7 +11,6 @@ using namespace agent_handlers;
 
 namespace {
 
-constexpr int kFirstFreeSlot = 1;
 constexpr int kLargestMutationValue = 255;
 
 bool IsMutationValue(int value) { return value >= 0 && value <= kLargestMutationValue; }
@@ -28,7 +28,7 @@ void CreatureHandlers::Command_CROS(SKIVMachine& vm) {
     const int mumDegree = vm.FetchIntegerRV();
     const int dadChance = vm.FetchIntegerRV();
     const int dadDegree = vm.FetchIntegerRV();
-    if (childSlot < kFirstFreeSlot)
+    if (!GenomeStore::IsSpareSlot(childSlot))
         ThrowRunError(runErrorGeneSlot);
     for (int value : {mumChance, mumDegree, dadChance, dadDegree})
         if (!IsMutationValue(value))
@@ -48,7 +48,7 @@ void CreatureHandlers::Command_MOVE(SKIVMachine& vm) {
     const int destinationSlot = vm.FetchIntegerRV();
     AgentHandle source = vm.FetchAgentRV();
     const int sourceSlot = vm.FetchIntegerRV();
-    if (destinationSlot < kFirstFreeSlot || sourceSlot < kFirstFreeSlot)
+    if (!GenomeStore::IsSpareSlot(destinationSlot) || !GenomeStore::IsSpareSlot(sourceSlot))
         ThrowRunError(runErrorGeneSlot);
     Agent& to = Operand(destination);
     Agent& from = Operand(source);
@@ -59,7 +59,7 @@ void CreatureHandlers::Command_MOVE(SKIVMachine& vm) {
 void CreatureHandlers::Command_KILL(SKIVMachine& vm) {
     AgentHandle agent = vm.FetchAgentRV();
     const int slot = vm.FetchIntegerRV();
-    if (slot < kFirstFreeSlot)
+    if (!GenomeStore::IsSpareSlot(slot))
         ThrowRunError(runErrorGeneSlot);
     Operand(agent).genomeStore.ClearSlot(slot);
 }
@@ -69,7 +69,7 @@ void CreatureHandlers::Command_CLON(SKIVMachine& vm) {
     const int destinationSlot = vm.FetchIntegerRV();
     AgentHandle source = vm.FetchAgentRV();
     const int sourceSlot = vm.FetchIntegerRV();
-    if (destinationSlot < kFirstFreeSlot || sourceSlot < 0)
+    if (!GenomeStore::IsSpareSlot(destinationSlot) || !GenomeStore::IsSlot(sourceSlot))
         ThrowRunError(runErrorGeneSlot);
     Agent& to = Operand(destination);
     const std::string moniker = Operand(source).genomeStore.GetMoniker(sourceSlot);

@@ -2,6 +2,8 @@
 // unconscious, dreaming), ageing and birth, its stage, age and variant, the
 // selected creature, hand holding with the pointer and the look-ups of
 // creatures and agents by moniker.
+#include <algorithm>
+
 #include "agents/AgentManager.h"
 #include "agents/PointerAgent.h"
 #include "creature/Creature.h"
@@ -58,8 +60,11 @@ void CreatureHandlers::Command_DREA(SKIVMachine& vm) {
 int CreatureHandlers::IntegerRV_DREA(SKIVMachine& vm) { return Life(vm).GetState() == LifeFaculty::kDreaming; }
 
 // The target is checked before each ageing: none at all for a count of 0.
+// A creature dies of old age after at most kDeathStage ageings (each one
+// either moves it on a stage or queues that step); later ones change
+// nothing, so the count stops there.
 void CreatureHandlers::Command_AGES(SKIVMachine& vm) {
-    const int times = vm.FetchIntegerRV();
+    const int times = std::min(vm.FetchIntegerRV(), LifeFaculty::kDeathStage);
     for (int i = 0; i < times; ++i)
         Life(vm).Age();
 }

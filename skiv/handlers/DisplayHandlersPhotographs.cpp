@@ -2,11 +2,13 @@
 // finds one, LOFT lets a sprite file leave the world. File names from
 // scripts must be plain names, so that nothing is read or written outside
 // the Images directory.
+#include <algorithm>
 #include <memory>
 
 #include "common/AppHost.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
+#include "common/FloatConversion.h"
 #include "common/FilePath.h"
 #include "display/MainCamera.h"
 #include "display/RemoteCamera.h"
@@ -23,13 +25,19 @@ constexpr int kSnapshotPlane = 10000;
 
 FilePath ImageFile(const std::string& name, const char* extension) { return FilePath(name + extension, IMAGES_DIR); }
 
+int ClampedCoordinate(int value) {
+    return std::clamp(value, -float_conversion::kCoordinateLimit, float_conversion::kCoordinateLimit);
+}
+
 }  // namespace
 
 void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
-    const int xCentre = vm.FetchIntegerRV();
-    const int yCentre = vm.FetchIntegerRV();
+    // A centre beyond the coordinate limit sees what one at the limit sees:
+    // nothing. Held there, the view's edges stay in range, negated or not.
+    const int xCentre = ClampedCoordinate(vm.FetchIntegerRV());
+    const int yCentre = ClampedCoordinate(vm.FetchIntegerRV());
     const int width = vm.FetchIntegerRV();
     const int height = vm.FetchIntegerRV();
     vm.FetchIntegerRV();  // the zoom factor has no effect

@@ -1,6 +1,5 @@
 // Stores into variables, arithmetic in place, and the world's game variables.
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "skiv/SKIVMachine.h"
@@ -79,9 +78,7 @@ void GeneralHandlers::Command_MODV(SKIVMachine& vm) {
     int32_t value = VariableInteger(variable);
     if (divisor == 0)
         ThrowRunError(runErrorDivisionByZero);
-    if (value == std::numeric_limits<int32_t>::min() && divisor == -1)
-        ThrowRunError(runErrorDivisionByZero);
-    variable.SetInteger(value % divisor);
+    variable.SetInteger(WrapMod(value, divisor));
 }
 
 void GeneralHandlers::Command_ANDV(SKIVMachine& vm) {

@@ -12,6 +12,13 @@
 
 using namespace map_handlers;
 
+namespace {
+// DOCA runs the automaton this many whole cycles at most in one
+// instruction: far more than any map needs to settle, and few enough that
+// the engine is not held for long. More is run error 21.
+constexpr int kMostCACycles = 10000;
+}  // namespace
+
 void MapHandlers::Command_PROP(SKIVMachine& vm) {
     const int room = vm.FetchIntegerRV();
     const int channel = vm.FetchIntegerRV();
@@ -79,6 +86,8 @@ void MapHandlers::Command_CACL(SKIVMachine& vm) {
 
 void MapHandlers::Command_DOCA(SKIVMachine& vm) {
     const int times = vm.FetchIntegerRV();
+    if (times > kMostCACycles)
+        ThrowRunError(runErrorOutOfRange);
     Map& map = CurrentMap();
     // The emitting agents are sorted by channel once, so that each step walks
     // only the agents of the channel it processes.

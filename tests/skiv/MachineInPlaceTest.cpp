@@ -177,6 +177,48 @@ TEST_F(MachineInPlace, MixedKindsAndOwnOperands) {
     }
 }
 
+// Integer arithmetic wraps in 32-bit two's complement at the ends of the
+// range, in place and in the handlers alike, for the machine's own
+// variables and for others; the one quotient that does not fit (the most
+// negative integer by -1) wraps to itself and its remainder is 0.
+TEST_F(MachineInPlace, IntegerArithmeticWrapsAtTheEndsOfTheRange) {
+    const struct {
+        const char* source;
+        const char* expected;
+    } cases[] = {
+        {"setv va00 -2147483648 divv va00 -1 outv va00", "-2147483648"},
+        {"setv va00 -2147483648 modv va00 -1 outv va00", "0"},
+        {"setv va00 -2147483648 setv va01 -1 divv va00 va01 outv va00", "-2147483648"},
+        {"setv va00 -2147483648 mulv va00 -1 outv va00", "-2147483648"},
+        {"setv va00 -2147483648 mulv va00 2 outv va00", "0"},
+        {"setv va00 -2147483648 addv va00 -2147483648 outv va00", "0"},
+        {"setv va00 2147483647 addv va00 2147483647 outv va00", "-2"},
+        {"setv va00 -2147483648 subv va00 2147483647 outv va00", "1"},
+        {"setv va00 -2147483648 negv va00 outv va00", "-2147483648"},
+        {"setv va00 -2147483648 absv va00 outv va00", "-2147483648"},
+        {"setv va00 -2147483647 absv va00 outv va00", "2147483647"},
+        {"setv va00 7 divv va00 -1 outv va00 modv va00 -1 outs \" \" outv va00", "-7 0"},
+        {"setv va00 -2147483648 divv va00 2147483647 outv va00", "-1"},
+        {"setv va00 -2147483648 modv va00 2147483647 outv va00", "-1"},
+        {"setv va00 -2147483648 divv va00 -1.0 outv va00", "2147483648.000000"},
+        // A variable that is not the machine's own goes another way.
+        {"setv _p1_ -2147483648 divv _p1_ -1 outv _p1_", "-2147483648"},
+        {"setv _p1_ -2147483648 modv _p1_ -1 outv _p1_", "0"},
+        {"setv _p1_ -2147483648 mulv _p1_ -1 subv _p1_ 1 outv _p1_", "2147483647"},
+        // A function's operand read from a variable.
+        {"setv va00 -2147483648 setv va01 va00 divv va01 -1 outv va01", "-2147483648"},
+    };
+    for (bool inPlace : {true, false}) {
+        SKIVMachine::SetInPlaceForms(inPlace);
+        for (const auto& c : cases) {
+            RunResult result = machine_test::RunScript(c.source);
+            EXPECT_FALSE(result.failed) << c.source << ": " << result.error;
+            EXPECT_EQ(result.output, c.expected) << c.source << (inPlace ? "" : " (handlers)");
+        }
+    }
+    SKIVMachine::SetInPlaceForms(true);
+}
+
 // A variable against an integer literal is compared in place without a
 // branch on the comparison; a variable against a variable goes the general
 // way. Both must answer as the comparison itself, at the ends of the range.

@@ -36,8 +36,6 @@ const ErrorCase kErrors[] = {
     {"divv va00 0", 12, nullptr},
     {"divv va00 0.0", 12, nullptr},
     {"modv va00 0", 12, nullptr},
-    {"setv va00 -2147483648 divv va00 -1", 12, nullptr},
-    {"setv va00 -2147483648 modv va00 -1", 12, nullptr},
     {"setv va00 1.5 modv va00 0", 16, nullptr},
     {"sets va00 \"a\" andv va00 1", 16, nullptr},
     {"setv va00 5 adds va00 \"x\"", 18, nullptr},
@@ -152,6 +150,80 @@ TEST_F(MachineErrorDetail, DamagedCodeIsARunError) {
             else
                 EXPECT_EQ(error.message(), SkivText(28));
         }
+        machine.StopScriptExecuting();
+    }
+}
+
+// Going on after a run error (as the run-error dialog's first choice does)
+// starts at the instruction after the failed one, wherever inside it the
+// error came: while an operand was read, inside a value function's own
+// operands, or after all of them. No part of the failed instruction runs.
+TEST_F(MachineErrorDetail, GoingOnAfterAnErrorStartsAtTheNextInstruction) {
+    struct Case {
+        const char* source;
+        int message;
+        const char* outputAfter;
+    } cases[] = {
+        // The first of two operands is not an agent.
+        {"outs \"a\" mesg writ _p1_ 4 outv 7", 19, "a7"},
+        // A value function's first operand fails, two more follow it.
+        {"outs \"a\" outs subs va00 1 2 outv 7", 18, "a7"},
+        {"outs \"a\" setv va01 strl va00 outv 7", 18, "a7"},
+        // The condition of a DOIF: going on enters the block.
+        {"outs \"a\" doif strl va00 = 0 outv 5 endi outv 7", 18, "a57"},
+        // Every operand read, then the error.
+        {"outs \"a\" setv va00 1 char va00 1 65 outv 7", 18, "a7"},
+        {"outs \"a\" divv va00 0 outv 7", 12, "a7"},
+        // The last instruction: the script ends.
+        {"outs \"a\" outs va00", 18, "a"},
+    };
+    for (const Case& c : cases) {
+        machine_test::ScriptRun run(c.source);
+        run.Start();
+        machine_test::RunResult result = run.Update(-1);
+        ASSERT_TRUE(result.failed) << c.source;
+        EXPECT_EQ(result.error, SkivText(c.message)) << c.source;
+        result = run.Update(-1);
+        EXPECT_FALSE(result.failed) << c.source << ": " << result.error;
+        EXPECT_TRUE(result.finished) << c.source;
+        EXPECT_EQ(result.output, c.outputAfter) << c.source;
+    }
+
+    // With a budget: the failed instruction counts, the rest of the update's
+    // instructions follow in the next update.
+    machine_test::ScriptRun run("outs subs va00 1 2 outv 1 outv 2 outv 3");
+    run.Start();
+    ASSERT_TRUE(run.Update(2).failed);
+    machine_test::RunResult result = run.Update(2);
+    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_EQ(result.output, "12");
+}
+
+// Code that cannot be read to the end of the failed instruction leaves
+// nothing to go on with: the script ends, with no second error.
+TEST_F(MachineErrorDetail, GoingOnAfterDamagedCodeEndsTheScript) {
+    const OpSpec* outv = SKIVDescription::FindCommand("OUTV");
+    const OpSpec* outs = SKIVDescription::FindCommand("OUTS");
+    ASSERT_TRUE(outv && outs);
+    auto lo = [](int v) { return static_cast<unsigned char>(v & 0xFF); };
+    auto hi = [](int v) { return static_cast<unsigned char>((v >> 8) & 0xFF); };
+    const std::vector<std::vector<unsigned char>> codes = {
+        // An operand tag that does not exist, then an OUTV 1.
+        {lo(outv->GetId()), hi(outv->GetId()), 9, 0, lo(outv->GetId()), hi(outv->GetId()), 0, 0, 1, 0, 0, 0},
+        // A string variable's operand cut short by the end of the code.
+        {lo(outs->GetId()), hi(outs->GetId()), 3, 0, 0, 0},
+    };
+    for (const auto& code : codes) {
+        MacroScript script(code.data(), static_cast<int>(code.size()), std::make_unique<DebugInfo>(""));
+        SKIVMachine machine;
+        std::ostringstream output;
+        machine.SetOutputStream(&output, false);
+        machine.StartScriptExecuting(&script, AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+        EXPECT_THROW(machine.UpdateVM(-1), SKIVMachine::RunError);
+        bool finished = false;
+        EXPECT_NO_THROW(finished = machine.UpdateVM(-1));
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(output.str(), "");
         machine.StopScriptExecuting();
     }
 }

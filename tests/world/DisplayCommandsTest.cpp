@@ -619,4 +619,93 @@ TEST_F(DisplayCommands, SnaxFindsPhotographsAndLoftLetsUnusedFilesGo) {
     EXPECT_EQ(world.GetFilesForAttic().size(), 1u) << "bad names mark nothing";
 }
 
+// Scripts' integers at the ends of the range, where they size or place
+// something: each line ends in a plain answer or a run error with a
+// message, and nothing it computes overflows.
+TEST_F(DisplayCommands, ExtremeIntegersEndInAnAnswerOrARunError) {
+    const std::string lowest = "setv va00 -2147483647 subv va00 1 ";
+    const struct {
+        std::string source;
+        int error;  // -1 for a plain answer
+    } cases[] = {
+        // Image counts beyond the file's two images, for each kind of agent.
+        {"new: simp 3 99 77 \"box\" 2147483647 0 2000 pose 1", -1},
+        {"new: comp 3 99 78 \"box\" 2147483647 0 2000 pose 1", -1},
+        {"new: vhcl 3 99 79 \"box\" 2147483647 0 2000 pose 1", -1},
+        {"new: simp 3 99 76 \"box\" 2147483647 1 2000 pose 0", -1},
+        // A graph line of more values than a graph may keep.
+        {"new: comp 3 99 82 \"box\" 2 0 2000 pat: grph 1 \"box\" 0 0 0 1 2147483647 part 1 "
+         "grpl 255 0 0 0 1 grpv 0 5",
+         -1},
+        // Line ends and tracking rectangles far outside any world.
+        {"new: simp 3 99 80 \"box\" 2 0 2000 " + lowest + "line va00 1 1 1 1 1 1 1 1", -1},
+        {"new: simp 3 99 80 \"box\" 2 0 2000 line 1 1 2147483647 2147483647 1 1 1 1 1", -1},
+        {"new: simp 3 99 80 \"box\" 2 0 2000 " + lowest + "line va00 va00 2147483647 2147483647 1 1 1 0 0", -1},
+        {"new: simp 3 99 81 \"box\" 2 0 2000 " + lowest + "trck targ va00 1 1 1", -1},
+        {"new: simp 3 99 81 \"box\" 2 0 2000 " + lowest + "trck targ 1 va00 1 1", -1},
+        {"new: simp 3 99 81 \"box\" 2 0 2000 trck targ 2147483647 2147483647 1 1", -1},
+        // Photographs centred at the ends of the range.
+        {"snap \"far\" 2147483647 1 100 100 100", -1},
+        {lowest + "snap \"far\" va00 va00 100 100 100", -1},
+        {lowest + "snap \"far\" va00 2147483647 65535 65535 100", -1},
+        // The automaton ahead by more cycles than one instruction may take.
+        {"doca 2147483647", kValueOutOfRange},
+        {"doca 10001", kValueOutOfRange},
+        {"doca 3", -1},
+        // History searches from the last index, and beyond it.
+        {"outv hist find \"no-such-moniker\" 5 2147483647", -1},
+        {"outv hist finr \"no-such-moniker\" 5 2147483647", -1},
+        {lowest + "outv hist find \"no-such-moniker\" 5 va00", -1},
+        {lowest + "outv hist finr \"no-such-moniker\" 5 va00", -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.source);
+        const RunResult result = Run(c.source);
+        if (c.error < 0) {
+            EXPECT_FALSE(result.failed) << result.error;
+        } else {
+            EXPECT_TRUE(result.failed);
+            EXPECT_EQ(result.error, theCatalogue().Get("skiv", c.error));
+        }
+        // The tracked agent pulls the camera with its rectangle.
+        theMainCamera().Update();
+    }
+    Out("trck null 0 0 0 0");
+
+    // Image counts are held to the file's images past the first: the
+    // tables sized by them too.
+    std::vector<AgentHandle> made;
+    theAgentManager().FindAgentsByClassifier(made, Classifier(3, 99, 0, 0));
+    for (const AgentHandle& agent : made) {
+        const int species = static_cast<int>(agent.GetAgent().classifier.Species());
+        if (species < 76 || species > 79)
+            continue;
+        SCOPED_TRACE(species);
+        const std::size_t images = species == 76 ? 1u : 2u;
+        EXPECT_EQ(agent.GetAgent().pickupHandles.size(), images);
+        EXPECT_EQ(agent.GetAgent().pickupPoints.size(), images);
+    }
+    const RunResult pastTheFile = Run("enum 3 99 77 pose 2 next");
+    EXPECT_TRUE(pastTheFile.failed);
+    EXPECT_FALSE(pastTheFile.error.empty());
+    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
+}
+
+TEST_F(DisplayCommands, HistorySearchesFromTheEndsOfTheEventsFindNothingPastThem) {
+    Out("hist evnt \"m\" 3 \"\" \"\" hist evnt \"m\" 4 \"\" \"\" hist evnt \"m\" 3 \"\" \"\"");
+    const struct {
+        const char* from;
+        const char* find;
+        const char* finr;
+    } cases[] = {
+        {"-1", "0", "2"}, {"0", "2", "-1"}, {"1", "2", "0"},
+        {"2", "-1", "0"}, {"3", "-1", "2"}, {"2147483647", "-1", "2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        EXPECT_EQ(Out(std::string("outv hist find \"m\" 3 ") + c.from), c.find);
+        EXPECT_EQ(Out(std::string("outv hist finr \"m\" 3 ") + c.from), c.finr);
+    }
+}
+
 }  // namespace

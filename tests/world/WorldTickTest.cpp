@@ -3,6 +3,7 @@
 // music manager.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -236,6 +237,21 @@ TEST_F(WorldTick, ForcedTrackHoldsForItsLatencyUnlessAlreadyPlaying) {
     theMusicManager = nullptr;
     world->TriggerMusicTrack("Other", 3);
     EXPECT_EQ(world->GetMusicHoldCount(), 6);
+}
+
+// A latency below 0 holds nothing: the count would otherwise run down from
+// it past the int's lower end.
+TEST_F(WorldTick, ANegativeForcedLatencyHoldsNothing) {
+    const int lowest = std::numeric_limits<int>::min();
+    for (const int latency : {-1, lowest}) {
+        SCOPED_TRACE(latency);
+        world->TriggerMusicTrack(latency == -1 ? "Calm" : "Other", latency);
+        EXPECT_EQ(world->GetMusicHoldCount(), 0);
+        music.Update();
+        world->UpdateMusic(0);
+        EXPECT_GE(world->GetMusicHoldCount(), 0);
+    }
+    EXPECT_EQ(music.requests, (std::vector<std::string>{"Calm", "Other"}));
 }
 
 TEST_F(WorldTick, MidiRouteOutsideEveryRoomPlaysNothingAndLeavesTheGeneratedMusicAlone) {

@@ -1,0 +1,82 @@
+// Scripts that run scripts at once nest machines on the thread's stack: the
+// nesting ends in a run error with its text at a fixed depth, whichever
+// scripts make it, long before the stack ends.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "MachineTestSupport.h"
+#include "support/TestAppHost.h"
+#include "world/World.h"
+
+namespace {
+
+using machine_test::RunResult;
+using machine_test::RunScript;
+
+class MachineNesting : public machine_test::ScriptTest {
+protected:
+    void SetUp() override { host.world = std::make_unique<World>(); }
+
+    static std::string NestingText() { return "skiv 117 " + std::to_string(SKIVMachine::kDeepestNesting); }
+    int GameInteger(const std::string& name) { return host.world->GetGameVariable(name).GetInteger(); }
+
+    TestAppHost host;
+};
+
+// An instant script that runs itself: each level counts itself in a game
+// variable first. Uncaught, the error of the level past the limit ends every
+// level with its text; caught by the deepest instant script, the levels
+// above it end as usual. Either way the count shows where nesting stopped,
+// and the next script nests as deeply again.
+TEST_F(MachineNesting, AnInstantScriptRunningItselfStopsAtTheLimit) {
+    const int inner = SKIVMachine::kDeepestNesting - 1;
+    struct Case {
+        int catches;
+        bool failed;
+        const char* output;
+    } cases[] = {{0, true, ""}, {1, false, "###|"}, {0, true, ""}};
+    for (const Case& c : cases) {
+        const std::string catches = std::to_string(c.catches);
+        RunResult result = RunScript(
+            "setv game \"depth\" 0 sets game \"rq\" \"addv game \\\"depth\\\" 1 outs skiv 0 0 0 0 "
+            "game \\\"rq\\\" 0 " +
+            catches + " va01\" outs skiv 0 0 0 0 game \"rq\" 0 " + catches + " va01 outs \"|\"");
+        ASSERT_TRUE(result.compiled) << result.error;
+        EXPECT_EQ(result.failed, c.failed) << result.error;
+        if (c.failed)
+            EXPECT_EQ(result.error, NestingText());
+        EXPECT_EQ(result.output, c.output);
+        EXPECT_EQ(GameInteger("depth"), inner) << c.catches;
+    }
+
+    // The line as a user wrote it.
+    RunResult result = RunScript(
+        "sets game \"rq\" \"outs skiv 0 0 0 0 game \\\"rq\\\" 0 0 va01\" outs skiv 0 0 0 0 game \"rq\" 0 0 va01");
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.error, NestingText());
+}
+
+// A chain of distinct scripts, each running the next at once: a short chain
+// runs to its end, one longer than the limit ends in the run error.
+TEST_F(MachineNesting, AChainOfScriptsRunningTheNextStopsAtTheLimit) {
+    const auto chain = [](int length) {
+        std::string setup;
+        for (int link = 0; link < length; ++link) {
+            const std::string next = "\\\"s" + std::to_string(link + 1) + "\\\"";
+            setup += "sets game \"s" + std::to_string(link) + "\" \"outv " + std::to_string(link) +
+                     " outs skiv 0 0 0 0 game " + next + " 0 0 va00\" ";
+        }
+        setup += "sets game \"s" + std::to_string(length) + "\" \"outs \\\"end\\\"\" ";
+        return setup + "outs skiv 0 0 0 0 game \"s0\" 0 0 va00";
+    };
+    RunResult result = RunScript(chain(10));
+    EXPECT_FALSE(result.failed) << result.error;
+    EXPECT_EQ(result.output, "0123456789end");
+
+    result = RunScript(chain(SKIVMachine::kDeepestNesting + 10));
+    ASSERT_TRUE(result.failed);
+    EXPECT_EQ(result.error, NestingText());
+}
+
+}  // namespace
