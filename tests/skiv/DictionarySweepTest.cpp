@@ -4,7 +4,8 @@
 // end in a plain answer or in a run error that says what went wrong; the
 // sanitizer build stops at the first report. A line may take at most
 // kLineSeconds and raise the process's peak resident size by at most
-// kLineGrowth; a line that takes far longer, or memory far beyond that,
+// kLineGrowth, and a part of the sweep leave at most kPartGrowth more
+// resident; a line that takes far longer, or memory far beyond that,
 // stops the program with the line named (it cannot be interrupted).
 //
 // The lines are split by the first letter of their row's name into parts
@@ -50,6 +51,9 @@ namespace {
 // The bounds every line is held to.
 constexpr double kLineSeconds = 3.0;
 constexpr long kLineGrowth = 64L << 20;
+// What a whole part of the sweep may leave resident: the sanitizers keep
+// freed memory aside for a while, up to 256 MB.
+constexpr long kPartGrowth = 384L << 20;
 // Past these a line is taken as hung or as taking memory without end.
 constexpr double kHungSeconds = 60.0;
 constexpr long kRunawayGrowth = 2L << 30;
@@ -140,7 +144,7 @@ protected:
             return;
         watchdog = std::make_unique<Watchdog>();
         Output("setv game \"engine_creature_template_size_in_mb\" 0");
-        MakeAgents();
+        Tidy();
     }
 
     static void TearDownTestSuite() {
@@ -169,32 +173,27 @@ protected:
                 }
     }
 
-    // The creature and the simple agent that the lines use, made again
-    // when a line killed them or the creature died.
-    static void MakeAgents() {
-        const std::string check = Execute("seta va00 agnt " + std::to_string(creature) +
-                                          " doif va00 eq null outs \"c\" else targ va00 doif dead ne 0 outs \"c\" "
-                                          "endi endi doif agnt " +
-                                          std::to_string(simpleAgent) + " eq null outs \"s\" endi")
-                                      .out;
-        if (check.find('c') != std::string::npos)
+    // After each line (and at the start): what the line made is killed, all
+    // but the pointer and the two agents the lines share, and the world made
+    // to run on; the creature and the simple agent are made again when a
+    // line killed them or the creature died.
+    static void Tidy() {
+        const std::string creatureWord = "agnt " + std::to_string(creature);
+        const std::string simpleWord = "agnt " + std::to_string(simpleAgent);
+        const std::string lost =
+            Execute("wpau 0 enum 0 0 0 doif targ ne " + creatureWord + " and targ ne " + simpleWord +
+                    " kill targ endi next seta va00 " + creatureWord +
+                    " doif va00 eq null outs \"c\" else targ va00 doif dead ne 0 outs \"c\" endi endi doif " +
+                    simpleWord + " eq null outs \"s\" endi")
+                .out;
+        if (lost.find('c') != std::string::npos)
             creature = std::atoi(Output("new: simp 1 1 1 \"ball\" 12 0 500 seta va00 targ "
                                         "gene load va00 1 \"demo_amber\" new: crea 4 va00 1 1 1 kill va00 "
                                         "outv unid")
                                      .c_str());
-        if (check.find('s') != std::string::npos)
+        if (lost.find('s') != std::string::npos)
             simpleAgent = std::atoi(Output("new: simp 2 3 4 \"ball\" 12 0 500 mvto 200 200 outv unid").c_str());
         prefix = sweep::Prefix(creature, simpleAgent);
-    }
-
-    // After each line: what the line made is killed (all but the pointer
-    // and the two agents the lines share), the world runs on, and a lost
-    // agent is made again.
-    static void Tidy() {
-        Execute("wpau 0 enum 0 0 0 doif targ ne agnt " + std::to_string(creature) + " and targ ne agnt " +
-                std::to_string(simpleAgent) + " kill targ endi next");
-        Step(1);
-        MakeAgents();
     }
 
     // Runs one script, after the prefix, as an execute request followed by
@@ -266,9 +265,6 @@ TEST_P(DictionarySweepPart, EndsInAnAnswerOrARunErrorWithAMessage) {
     std::vector<sweep::Line> lines;
     for (const sweep::Row& row : sweep::Rows()) {
         const char first = row.name[0] == '_' ? row.name[1] : row.name[0];
-        const char* skip = std::getenv("SWEEP_SKIP");
-        if (skip && std::string(",").append(skip).append(",").find("," + row.name + ",") != std::string::npos)
-            continue;
         if (first >= GetParam().first && first <= GetParam().last)
             sweep::AddLines(row, lines);
     }
@@ -276,17 +272,20 @@ TEST_P(DictionarySweepPart, EndsInAnAnswerOrARunErrorWithAMessage) {
 
     const long residentBefore = ResidentBytes();
     std::vector<std::string> failures;
+    int runErrors = 0;
     for (const sweep::Line& line : lines) {
         const std::string script = "targ " + line.target + " " + line.statement;
         const std::string failure = Run(script);
+        runErrors += lastCode == 1;
         if (!failure.empty())
             failures.push_back(line.row + ": " + failure + ": " + Shown(script) + "\n  " + Shown(lastReply));
     }
     const long residentGrowth = ResidentBytes() - residentBefore;
-    std::printf("%zu lines, the slowest %.2f s; resident size grew by %ld MB\n", lines.size(), slowest,
-                residentGrowth >> 20);
+    std::printf("%zu lines, %d of them run errors, the slowest %.2f s; the resident size grew by %ld MB\n",
+                lines.size(), runErrors, slowest, residentGrowth >> 20);
     for (const std::string& failure : failures)
         ADD_FAILURE() << failure;
+    EXPECT_LE(residentGrowth, kPartGrowth);
 }
 
 std::string PartName(const ::testing::TestParamInfo<Part>& info) {
@@ -294,8 +293,9 @@ std::string PartName(const ::testing::TestParamInfo<Part>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, DictionarySweepPart,
-                         ::testing::Values(Part{'A', 'B'}, Part{'C', 'C'}, Part{'D', 'F'}, Part{'G', 'L'},
-                                           Part{'M', 'O'}, Part{'P', 'R'}, Part{'S', 'S'}, Part{'T', 'Z'}),
+                         ::testing::Values(Part{'A', 'C'}, Part{'D', 'F'}, Part{'G', 'H'}, Part{'I', 'L'},
+                                           Part{'M', 'O'}, Part{'P', 'P'}, Part{'Q', 'R'}, Part{'S', 'S'},
+                                           Part{'T', 'Z'}),
                          PartName);
 
 // A line that broke the engine before, with what must hold after it.
