@@ -345,8 +345,7 @@ bool Map::SetIndexBases(int metaRoomBase, int roomBase) {
 
 bool Map::SetMapDimensions(int width, int height) {
     if (width <= 1 || height <= 1 || static_cast<float>(width) <= m_metaRoomExtents.x ||
-        static_cast<float>(height) <= m_metaRoomExtents.y ||
-        !GridFits(static_cast<float>(width), static_cast<float>(height), m_gridCellSize))
+        static_cast<float>(height) <= m_metaRoomExtents.y)
         return false;
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
@@ -360,7 +359,7 @@ void Map::GetMapDimensions(int& width, int& height) const {
 }
 
 bool Map::SetGridCellSize(int size) {
-    if (size <= 1 || !GridFits(m_width, m_height, static_cast<float>(size)))
+    if (size <= 1)
         return false;
     m_gridCellSize = static_cast<float>(size);
     RebuildGrid();
@@ -368,25 +367,6 @@ bool Map::SetGridCellSize(int size) {
 }
 
 // The grid.
-
-namespace {
-
-// The most grid cells a map may have: a map of 100,000 by 100,000 at the
-// smallest cell size a world uses. A larger grid would take memory the
-// map's rooms could never use.
-constexpr double kMostGridCells = 1 << 20;
-
-// No fewer cells across an extent than RebuildGrid makes, worked out in
-// double so that no extent overflows it.
-double MostCellsAcross(float extent, float cellSize) {
-    return std::max(1.0, std::ceil((static_cast<double>(cellSize) - 1.0 + extent) / cellSize));
-}
-
-}  // namespace
-
-bool Map::GridFits(float width, float height, float cellSize) {
-    return MostCellsAcross(width, cellSize) * MostCellsAcross(height, cellSize) <= kMostGridCells;
-}
 
 void Map::RebuildGrid() {
     const auto cellsAcross = [this](float extent) {

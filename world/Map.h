@@ -95,9 +95,6 @@ public:
     bool SetMapDimensions(int width, int height);
     void GetMapDimensions(int& width, int& height) const;
     bool SetGridCellSize(int size);
-    // Whether the grid of a map of that size and cell size can be held;
-    // the two setters refuse a size whose grid cannot.
-    static bool GridFits(float width, float height, float cellSize);
     int GetGridColumns() const { return m_gridColumns; }
     int GetGridRows() const { return m_gridRows; }
     const std::vector<int>& GetGridCellRooms(int column, int row) const {
