@@ -103,10 +103,12 @@ void RemoteCamera::Zoom(int pixels, int x, int y) {
     else
         CentreOn(x, y, panJump);
     const IntRect& display = theDisplayEngine().GetDisplayRect();
-    const int width = m_requestedWidth + pixels, height = m_requestedHeight + pixels;
+    // In 64 bits: the step comes from a script and may be any integer.
+    const long long width = static_cast<long long>(m_requestedWidth) + pixels;
+    const long long height = static_cast<long long>(m_requestedHeight) + pixels;
     if (width > 0 && height > 0 && width < display.right - display.left && height < display.bottom - display.top) {
-        m_requestedWidth = width;
-        m_requestedHeight = height;
+        m_requestedWidth = static_cast<int>(width);
+        m_requestedHeight = static_cast<int>(height);
     }
     ComputeScales();
     // Without a surface the camera only scrolls and tracks until a later

@@ -27,6 +27,19 @@ int RoundToInt(float value) {
     return static_cast<int>(std::clamp(rounded, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
+// Grid cells across an extent: at least one, so that every point finds one.
+int CellsAcross(float extent, float cellSize) {
+    const float quotient = (cellSize - 1.0f + extent) / cellSize;
+    return quotient < 1.0f ? 1 : std::max(1, RoundToInt(quotient - 0.5f));
+}
+
+// The grid of a map of that size is one the map may hold: sizes from
+// scripts could otherwise ask for more cells than there is memory.
+bool FitsGrid(float width, float height, float cellSize) {
+    const long long columns = CellsAcross(width, cellSize), rows = CellsAcross(height, cellSize);
+    return columns <= Map::kMaxGridSide && rows <= Map::kMaxGridSide && columns * rows <= Map::kMaxGridCells;
+}
+
 // The lowest free slot at or above base (below the highest id in use), else
 // the slot after the highest; -1 when the table is full.
 template <class T, size_t N>
@@ -345,7 +358,8 @@ bool Map::SetIndexBases(int metaRoomBase, int roomBase) {
 
 bool Map::SetMapDimensions(int width, int height) {
     if (width <= 1 || height <= 1 || static_cast<float>(width) <= m_metaRoomExtents.x ||
-        static_cast<float>(height) <= m_metaRoomExtents.y)
+        static_cast<float>(height) <= m_metaRoomExtents.y ||
+        !FitsGrid(static_cast<float>(width), static_cast<float>(height), m_gridCellSize))
         return false;
     m_width = static_cast<float>(width);
     m_height = static_cast<float>(height);
@@ -359,7 +373,7 @@ void Map::GetMapDimensions(int& width, int& height) const {
 }
 
 bool Map::SetGridCellSize(int size) {
-    if (size <= 1)
+    if (size <= 1 || !FitsGrid(m_width, m_height, static_cast<float>(size)))
         return false;
     m_gridCellSize = static_cast<float>(size);
     RebuildGrid();
@@ -369,13 +383,8 @@ bool Map::SetGridCellSize(int size) {
 // The grid.
 
 void Map::RebuildGrid() {
-    const auto cellsAcross = [this](float extent) {
-        const float quotient = (m_gridCellSize - 1.0f + extent) / m_gridCellSize;
-        // A map always has at least one cell, so every point finds one.
-        return quotient < 1.0f ? 1 : std::max(1, RoundToInt(quotient - 0.5f));
-    };
-    m_gridColumns = cellsAcross(m_width);
-    m_gridRows = cellsAcross(m_height);
+    m_gridColumns = CellsAcross(m_width, m_gridCellSize);
+    m_gridRows = CellsAcross(m_height, m_gridCellSize);
     m_grid.assign(static_cast<size_t>(m_gridColumns) * static_cast<size_t>(m_gridRows), std::vector<int>());
     DropCellRooms();
     for (int id = 0; id <= m_highestRoomId; ++id)

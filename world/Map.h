@@ -35,6 +35,10 @@ public:
     static constexpr float kCrossingClearance = 0.1f;
     // Rooms that FindRoomsAtPoint hands out at most.
     static constexpr int kMaxCandidates = 16;
+    // The most grid cells along a side and in all that a map holds; sizes
+    // that need more are refused, from scripts and archives alike.
+    static constexpr int kMaxGridSide = 1 << 16;
+    static constexpr int kMaxGridCells = 1 << 22;
 
     Map();
     ~Map() override;

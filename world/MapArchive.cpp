@@ -11,8 +11,8 @@
 
 namespace {
 constexpr const char* kReader = "Map::Read";
-constexpr int32_t kMaxGridSide = 1 << 16;
-constexpr int32_t kMaxGridCells = 1 << 22;
+constexpr int32_t kMaxGridSide = Map::kMaxGridSide;
+constexpr int32_t kMaxGridCells = Map::kMaxGridCells;
 
 bool IsUsableSize(float value) { return std::isfinite(value) && value > 1.0f; }
 

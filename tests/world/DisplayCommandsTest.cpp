@@ -671,6 +671,26 @@ TEST_F(DisplayCommands, ExtremeIntegersEndInAnAnswerOrARunError) {
         theMainCamera().Update();
     }
     Out("trck null 0 0 0 0");
+    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty()) << "photographs leave no camera behind";
+
+    // A remote camera zoomed and centred at the ends of the range keeps a
+    // view it can show: steps past the display's size change nothing.
+    AgentHandle remote = MakeCameraAgent();
+    ASSERT_TRUE(remote.IsValid());
+    const struct {
+        std::string source;
+        const char* size;
+    } zooms[] = {
+        {"zoom 2147483647 -1 -1", "200 150"},
+        {lowest + "zoom va00 -1 -1", "200 150"},
+        {"zoom 10 2147483647 2147483647", "210 160"},
+        {lowest + "zoom -10 va00 va00", "200 150"},
+    };
+    for (const auto& zoom : zooms) {
+        SCOPED_TRACE(zoom.source);
+        Out(zoom.source, remote);
+        EXPECT_EQ(Out("outv wndw outs \" \" outv wndh", remote), zoom.size);
+    }
 
     // Image counts are held to the file's images past the first: the
     // tables sized by them too.
@@ -688,7 +708,12 @@ TEST_F(DisplayCommands, ExtremeIntegersEndInAnAnswerOrARunError) {
     const RunResult pastTheFile = Run("enum 3 99 77 pose 2 next");
     EXPECT_TRUE(pastTheFile.failed);
     EXPECT_FALSE(pastTheFile.error.empty());
-    EXPECT_TRUE(theMainCamera().GetRemoteCameras().empty());
+
+    // A map whose grid would need more cells than a map holds is refused,
+    // and the map keeps its size.
+    EXPECT_EQ(Out("mapd 2147483647 2147483647 outv mapw outs \" \" outv maph"), "10000 10000");
+    EXPECT_EQ(Out("mapd 6553600 1000 outv mapw"), "6553600");
+    EXPECT_EQ(Out("mapd 6553700 1000 outv mapw"), "6553600");
 }
 
 TEST_F(DisplayCommands, HistorySearchesFromTheEndsOfTheEventsFindNothingPastThem) {
