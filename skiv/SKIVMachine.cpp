@@ -42,8 +42,22 @@ using namespace skiv_machine;
 
 namespace {
 
-// Machines running inside one another on this thread.
+// Machines running inside one another on this thread, and where on its
+// stack the outermost of them began.
 thread_local int t_nesting = 0;
+thread_local std::uintptr_t t_outermostFrame = 0;
+
+// Where on the stack the caller's frame lies (0 where the compiler cannot tell).
+[[gnu::always_inline]] inline std::uintptr_t StackPosition() {
+#if defined(__GNUC__)
+    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+#else
+    return 0;
+#endif
+}
+
+// Bytes between two stack positions, whichever way the stack grows.
+std::uintptr_t StackDistance(std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; }
 
 PersistantObject* MakeMachine() { return new SKIVMachine; }
 const int machineRegistration = ClassRegistry::Register("SKIVMachine", MakeMachine);
@@ -417,9 +431,14 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     }
 
     // Machines run inside one another on the stack of the thread: the count
-    // ends the nesting with a run error long before the stack does.
-    if (t_nesting >= kDeepestNesting)
-        ThrowRunError(runErrorNestedTooDeeply, kDeepestNesting);
+    // ends the nesting with a run error long before the stack ends, and so
+    // does the stack used since the outermost machine began, for scripts
+    // whose every level also nests its operands deeply.
+    const std::uintptr_t frame = StackPosition();
+    if (t_nesting == 0)
+        t_outermostFrame = frame;
+    else if (t_nesting >= kDeepestNesting || StackDistance(t_outermostFrame, frame) > kDeepestNestingBytes)
+        ThrowRunError(runErrorNestedTooDeeply);
     struct Nesting {
         Nesting() { ++t_nesting; }
         ~Nesting() { --t_nesting; }

@@ -3,6 +3,7 @@
 // the instruction budget, blocking and run errors. Dispatch goes through
 // static tables built once from the command dictionary.
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -60,8 +61,15 @@ public:
     static constexpr int kFrozenScriptInstructions = 1000000;
     // Machines that may run inside one another on a thread: a script that
     // runs scripts at once (instant scripts, events started by a command)
-    // runs them inside its own instruction. One more is a run error.
+    // runs them inside its own instruction. One more is a run error, and so
+    // is one that would begin further than the bytes given from where the
+    // outermost began on the thread's stack. Scripts run on the main
+    // thread, whose stack is 8 MB: half of it leaves room for the deepest
+    // instruction of the last machine even with the sanitizers' larger
+    // frames, and 64 instant scripts running themselves take about 6 KB
+    // each (several times that with the sanitizers), so the count ends them.
     static constexpr int kDeepestNesting = 64;
+    static constexpr std::size_t kDeepestNestingBytes = std::size_t{4} << 20;
 
     SKIVMachine();
     ~SKIVMachine() override;

@@ -18,7 +18,7 @@ class MachineNesting : public machine_test::ScriptTest {
 protected:
     void SetUp() override { host.world = std::make_unique<World>(); }
 
-    static std::string NestingText() { return "skiv 117 " + std::to_string(SKIVMachine::kDeepestNesting); }
+    static std::string NestingText() { return SkivText(117); }
     int GameInteger(const std::string& name) { return host.world->GetGameVariable(name).GetInteger(); }
 
     TestAppHost host;
@@ -49,6 +49,22 @@ TEST_F(MachineNesting, AnInstantScriptRunningItselfStopsAtTheLimit) {
         EXPECT_EQ(result.output, c.output);
         EXPECT_EQ(GameInteger("depth"), inner) << c.catches;
     }
+
+    // Every level's instant script deep inside the operands of others: the
+    // stack each level takes ends the nesting sooner, and never the stack.
+    std::string nested = "outs ";
+    for (int i = 0; i < 200; ++i)
+        nested += "subs ";
+    nested += "skiv 0 0 0 0 game \\\"rq\\\" 0 0 va01";
+    for (int i = 0; i < 200; ++i)
+        nested += " 1 -1";
+    RunResult deep = RunScript("setv game \"depth\" 0 sets game \"rq\" \"addv game \\\"depth\\\" 1 " + nested +
+                               "\" outs skiv 0 0 0 0 game \"rq\" 0 0 va01");
+    ASSERT_TRUE(deep.compiled) << deep.error;
+    EXPECT_TRUE(deep.failed);
+    EXPECT_EQ(deep.error, NestingText());
+    EXPECT_GE(GameInteger("depth"), 1);
+    EXPECT_LE(GameInteger("depth"), inner);
 
     // The line as a user wrote it.
     RunResult result = RunScript(

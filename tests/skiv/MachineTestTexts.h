@@ -18,9 +18,9 @@ inline constexpr int kRequestTexts = 7;
 
 // The conversions of the texts that are formats, by index.
 inline const std::map<int, std::string> kRunErrorFormats = {
-    {13, "%d %d %d %d"}, {14, "%d %d %d %d"}, {20, "%d"},        {23, "%d"},     {24, "%f %f"}, {25, "%f %f"},
-    {104, "%s"},         {105, "%d %d"},      {106, "%d %d %d"}, {107, "%d %d"}, {108, "%d"},   {109, "%s %d %d"},
-    {114, "%f %f"},      {115, "%d"},         {116, "%s"},       {117, "%d"}};
+    {13, "%d %d %d %d"}, {14, "%d %d %d %d"}, {20, "%d"},     {23, "%d"},        {24, "%f %f"},
+    {25, "%f %f"},       {104, "%s"},         {105, "%d %d"}, {106, "%d %d %d"}, {107, "%d %d"},
+    {108, "%d"},         {109, "%s %d %d"},   {114, "%f %f"}, {115, "%d"},       {116, "%s"}};
 inline const std::map<int, std::string> kCompilerFormats = {{10, "%s (at \\\"%s\\\")"}, {11, "%s"}};
 inline const std::map<int, std::string> kRequestFormats = {{4, "%s"}};
 
