@@ -254,6 +254,8 @@ struct Part {
     char last;
 };
 
+void PrintTo(const Part& part, std::ostream* out) { *out << part.first << " to " << part.last; }
+
 class DictionarySweepPart : public DictionarySweep, public ::testing::WithParamInterface<Part> {};
 
 TEST_P(DictionarySweepPart, EndsInAnAnswerOrARunErrorWithAMessage) {
