@@ -272,6 +272,7 @@ TEST_P(DictionarySweepPart, EndsInAnAnswerOrARunErrorWithAMessage) {
     }
     ASSERT_FALSE(lines.empty());
 
+    slowest = 0;
     const long residentBefore = ResidentBytes();
     std::vector<std::string> failures;
     int runErrors = 0;
@@ -294,11 +295,25 @@ std::string PartName(const ::testing::TestParamInfo<Part>& info) {
     return std::string(1, info.param.first) + "to" + std::string(1, info.param.last);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, DictionarySweepPart,
-                         ::testing::Values(Part{'A', 'C'}, Part{'D', 'F'}, Part{'G', 'H'}, Part{'I', 'L'},
-                                           Part{'M', 'O'}, Part{'P', 'P'}, Part{'Q', 'R'}, Part{'S', 'S'},
-                                           Part{'T', 'Z'}),
-                         PartName);
+const Part kParts[] = {{'A', 'C'}, {'D', 'F'}, {'G', 'H'}, {'I', 'L'}, {'M', 'O'},
+                       {'P', 'P'}, {'Q', 'R'}, {'S', 'S'}, {'T', 'Z'}};
+
+INSTANTIATE_TEST_SUITE_P(Rows, DictionarySweepPart, ::testing::ValuesIn(kParts), PartName);
+
+// No row of the dictionary falls between the parts, and each part's lines
+// compile (the parts check that again line by line).
+TEST(DictionarySweepLines, EveryRowFallsInAPart) {
+    SKIVDescription::RegisterTables();
+    const std::vector<sweep::Row> rows = sweep::Rows();
+    ASSERT_GT(rows.size(), 500u);
+    for (const sweep::Row& row : rows) {
+        const char first = row.name[0] == '_' ? row.name[1] : row.name[0];
+        int parts = 0;
+        for (const Part& part : kParts)
+            parts += first >= part.first && first <= part.last;
+        EXPECT_EQ(parts, 1) << row.name;
+    }
+}
 
 // A line that broke the engine before, with what must hold after it.
 struct NamedCase {
