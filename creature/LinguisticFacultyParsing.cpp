@@ -188,14 +188,19 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     std::vector<OtherName>& others = m_otherNames;
     bool othersListed = false;
     size_t longestOther = 0;
+    // A phrase longer than every word and name is none of them: it is not
+    // looked up, so that a long text without blanks costs no more than its
+    // length.
+    if (m_knownWordsStale)
+        IndexKnownWords();
     const auto lookUp = [&](std::string_view phrase, bool& spoken, int& category, int& index) {
-        if (LookUpKnown(phrase, spoken, category, index))
+        if (phrase.size() <= m_longestKnownWord && LookUpKnown(phrase, spoken, category, index))
             return true;
         if (!othersListed) {
             longestOther = ListNamesOfOthers(others);
             othersListed = true;
         }
-        return LookUpOther(phrase, others, spoken, category, index);
+        return phrase.size() <= longestOther && LookUpOther(phrase, others, spoken, category, index);
     };
     size_t b = 0;
     while (length > 0) {
