@@ -59,6 +59,15 @@ thread_local std::uintptr_t t_outermostFrame = 0;
 // Bytes between two stack positions, whichever way the stack grows.
 std::uintptr_t StackDistance(std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; }
 
+// A value's function runs inside the instruction that reads it, and the
+// functions of its own operands inside it. The compiler bounds that nesting,
+// but code kept from a saved world whose source no longer compiles is not
+// the compiler's: its values end where the nesting of machines ends.
+inline void CheckValueNesting() {
+    if (t_nesting > 0 && StackDistance(t_outermostFrame, StackPosition()) > SKIVMachine::kDeepestNestingBytes)
+        ThrowRunError(runErrorNestedTooDeeply);
+}
+
 PersistantObject* MakeMachine() { return new SKIVMachine; }
 const int machineRegistration = ClassRegistry::Register("SKIVMachine", MakeMachine);
 
@@ -231,6 +240,7 @@ namespace {
 }  // namespace
 
 SKIVVar* SKIVMachine::CallVariableHandler(uint16_t index) {
+    CheckValueNesting();
     if (index >= ourVariableHandlers.size() || !ourVariableHandlers[index])
         ThrowMissingValueHandler(ourValueNames[2], "variable", index);
     m_currentIndex = index;
@@ -238,6 +248,7 @@ SKIVVar* SKIVMachine::CallVariableHandler(uint16_t index) {
 }
 
 int SKIVMachine::CallIntegerHandler(uint16_t index) {
+    CheckValueNesting();
     if (index >= ourIntegerRVHandlers.size() || !ourIntegerRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[1], "integer function", index);
     m_currentIndex = index;
@@ -245,6 +256,7 @@ int SKIVMachine::CallIntegerHandler(uint16_t index) {
 }
 
 float SKIVMachine::CallFloatHandler(uint16_t index) {
+    CheckValueNesting();
     if (index >= ourFloatRVHandlers.size() || !ourFloatRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[3], "float function", index);
     m_currentIndex = index;
@@ -252,6 +264,7 @@ float SKIVMachine::CallFloatHandler(uint16_t index) {
 }
 
 void SKIVMachine::CallStringHandler(uint16_t index, std::string& out) {
+    CheckValueNesting();
     if (index >= ourStringRVHandlers.size() || !ourStringRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[4], "string function", index);
     m_currentIndex = index;
@@ -260,6 +273,7 @@ void SKIVMachine::CallStringHandler(uint16_t index, std::string& out) {
 }
 
 AgentHandle SKIVMachine::CallAgentHandler(uint16_t index) {
+    CheckValueNesting();
     if (index >= ourAgentRVHandlers.size() || !ourAgentRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[5], "agent function", index);
     m_currentIndex = index;

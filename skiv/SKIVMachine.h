@@ -62,8 +62,8 @@ public:
     // Machines that may run inside one another on a thread: a script that
     // runs scripts at once (instant scripts, events started by a command)
     // runs them inside its own instruction. One more is a run error, and so
-    // is one that would begin further than the bytes given from where the
-    // outermost began on the thread's stack. Scripts run on the main
+    // is one (or a value's function) that would begin further than the
+    // bytes given from where the outermost began on the thread's stack. Scripts run on the main
     // thread, whose stack is 8 MB: half of it leaves room for the deepest
     // instruction of the last machine even with the sanitizers' larger
     // frames, and 64 instant scripts running themselves take about 6 KB

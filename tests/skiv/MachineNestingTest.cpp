@@ -3,9 +3,15 @@
 // scripts make it, long before the stack ends.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "MachineTestSupport.h"
+#include "skiv/ByteCode.h"
+#include "skiv/DebugInfo.h"
+#include "skiv/MacroScript.h"
+#include "skiv/SKIVDescription.h"
 #include "support/TestAppHost.h"
 #include "world/World.h"
 
@@ -96,3 +102,36 @@ TEST_F(MachineNesting, AChainOfScriptsRunningTheNextStopsAtTheLimit) {
 }
 
 }  // namespace
+
+// Code that no compiler wrote, as a saved world may keep it: OUTV of an
+// integer function whose operand is the same function, a million deep. The
+// values end in the nesting's run error, not at the end of the stack.
+TEST_F(MachineNesting, ValuesNestedBeyondWhatTheCompilerWritesStopAtTheLimit) {
+    const OpSpec* outv = SKIVDescription::FindCommand("OUTV");
+    const OpSpec* keyd = SKIVDescription::FindIntegerRV("KEYD");
+    ASSERT_TRUE(outv && keyd);
+    auto put16 = [](std::vector<unsigned char>& code, int value) {
+        code.push_back(static_cast<unsigned char>(value & 0xFF));
+        code.push_back(static_cast<unsigned char>((value >> 8) & 0xFF));
+    };
+    constexpr int kLevels = 1000000;
+    std::vector<unsigned char> code;
+    code.reserve(8 + 4 * kLevels);
+    put16(code, outv->GetId());
+    for (int level = 0; level < kLevels; ++level) {
+        put16(code, ByteCode::tagIntegerRV);
+        put16(code, keyd->GetId());
+    }
+    put16(code, ByteCode::tagIntegerLiteral);
+    code.insert(code.end(), 4, 0);
+    MacroScript script(code.data(), static_cast<int>(code.size()), std::make_unique<DebugInfo>(""));
+    SKIVMachine machine;
+    machine.StartScriptExecuting(&script, AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+    try {
+        machine.UpdateVM(-1);
+        ADD_FAILURE() << "the nesting ran to its end";
+    } catch (const SKIVMachine::RunError& error) {
+        EXPECT_EQ(error.message(), NestingText());
+    }
+    machine.StopScriptExecuting();
+}
