@@ -10,6 +10,12 @@ namespace float_conversion {
 // Far beyond any world or screen, yet room for sizes to be added to it.
 constexpr int kCoordinateLimit = 1 << 29;
 
+// An integer coordinate from a script, held within the limit: sums and
+// differences of such coordinates and sizes stay in range.
+inline int Clamp(int value) {
+    return value < -kCoordinateLimit ? -kCoordinateLimit : value > kCoordinateLimit ? kCoordinateLimit : value;
+}
+
 inline int Truncate(float value, int limit = kCoordinateLimit) {
     if (!(value > static_cast<float>(-limit)))
         return -limit;

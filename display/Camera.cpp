@@ -176,8 +176,8 @@ void Camera::MoveTo(int x, int y, int pan) {
 void Camera::CentreOn(int x, int y, int pan) {
     // A centre from a script may be any integer: one beyond the coordinate
     // limit is taken at it, so that the view's corner stays in range.
-    x = std::clamp(x, -float_conversion::kCoordinateLimit, float_conversion::kCoordinateLimit);
-    y = std::clamp(y, -float_conversion::kCoordinateLimit, float_conversion::kCoordinateLimit);
+    x = float_conversion::Clamp(x);
+    y = float_conversion::Clamp(y);
     if (pan == panSmoothWhenInView)
         pan = IsInView(x, y) ? panSmooth : panJump;
     MoveTo(x - m_screenRect.right / 2, y - m_screenRect.bottom / 2, pan);

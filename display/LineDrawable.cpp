@@ -65,7 +65,7 @@ void LineDrawable::Reuse(int x1, int y1, int x2, int y2, std::uint8_t red, std::
     // limit, far beyond any world, their differences and clipping stay in
     // range.
     for (int* end : {&x1, &y1, &x2, &y2})
-        *end = std::clamp(*end, -float_conversion::kCoordinateLimit, float_conversion::kCoordinateLimit);
+        *end = float_conversion::Clamp(*end);
     m_remoteShy = true;
     m_bounds = IntRect(0, 0, x2 - x1, y2 - y1);
     m_valid = Place(x1, y1, x2, y2, red, green, blue, stippleOn, stippleOff, stipplePhase, plane);

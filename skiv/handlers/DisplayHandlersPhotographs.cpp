@@ -2,7 +2,6 @@
 // finds one, LOFT lets a sprite file leave the world. File names from
 // scripts must be plain names, so that nothing is read or written outside
 // the Images directory.
-#include <algorithm>
 #include <memory>
 
 #include "common/AppHost.h"
@@ -25,10 +24,6 @@ constexpr int kSnapshotPlane = 10000;
 
 FilePath ImageFile(const std::string& name, const char* extension) { return FilePath(name + extension, IMAGES_DIR); }
 
-int ClampedCoordinate(int value) {
-    return std::clamp(value, -float_conversion::kCoordinateLimit, float_conversion::kCoordinateLimit);
-}
-
 }  // namespace
 
 void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
@@ -36,8 +31,8 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     vm.FetchStringRV(name);
     // A centre beyond the coordinate limit sees what one at the limit sees:
     // nothing. Held there, the view's edges stay in range, negated or not.
-    const int xCentre = ClampedCoordinate(vm.FetchIntegerRV());
-    const int yCentre = ClampedCoordinate(vm.FetchIntegerRV());
+    const int xCentre = float_conversion::Clamp(vm.FetchIntegerRV());
+    const int yCentre = float_conversion::Clamp(vm.FetchIntegerRV());
     const int width = vm.FetchIntegerRV();
     const int height = vm.FetchIntegerRV();
     vm.FetchIntegerRV();  // the zoom factor has no effect
