@@ -134,14 +134,17 @@ void MusicLayer::Update(float volume, float time, float, float) {
     m_playingWaves.erase(kept, m_playingWaves.end());
 
     const float due = time + kMusicTickSeconds;
+    if (m_pendingWaves.empty() || !(m_pendingWaves.front().startTime <= due))
+        return;
     m_dueWaves.clear();
-    while (!m_pendingWaves.empty() && m_pendingWaves.front().startTime <= due) {
+    do {
         std::pop_heap(m_pendingWaves.begin(), m_pendingWaves.end(), DueLater);
         m_dueWaves.push_back(m_pendingWaves.back());
         m_pendingWaves.pop_back();
-    }
-    std::sort(m_dueWaves.begin(), m_dueWaves.end(),
-              [](const PendingWave& a, const PendingWave& b) { return a.order < b.order; });
+    } while (!m_pendingWaves.empty() && m_pendingWaves.front().startTime <= due);
+    if (m_dueWaves.size() > 1)
+        std::sort(m_dueWaves.begin(), m_dueWaves.end(),
+                  [](const PendingWave& a, const PendingWave& b) { return a.order < b.order; });
     if (sound == nullptr)
         return;
     for (const PendingWave& pending : m_dueWaves) {
