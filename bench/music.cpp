@@ -1,8 +1,10 @@
 // The generated music's tick and its load. One music update of a track of 8
 // aleatoric layers of 16 voices with 4 conditions each, playing through the
 // music sound manager on memory output, next to the update of an idle sound
-// manager; and parsing a 1 MB script (both passes) next to two plain lexer
-// passes over it.
+// manager; one update of a track that plays, at every update, effects of
+// 40,000 stages (far apart, or a second apart, which keeps its layer at its
+// limit of waiting stages); and parsing a 1 MB script (both passes) next to
+// two plain lexer passes over it.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -97,11 +99,13 @@ std::string BusyTrack() {
     return script + "}\n";
 }
 
-void MusicUpdate(benchmark::State& state) {
+// Updates of track, loaded from a music file of script, through the music
+// sound manager on memory output.
+void UpdateTrack(benchmark::State& state, const std::string& script, const std::string& track) {
     const std::filesystem::path folder =
         std::filesystem::temp_directory_path() / ("omb_bench_music_" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
-    std::ofstream(folder / "music.mng", std::ios::binary) << MusicFile(BusyTrack());
+    std::ofstream(folder / "music.mng", std::ios::binary) << MusicFile(script);
     theDirectoryTable().SetDirectory(SOUNDS_DIR, folder.string());
     OfflineAudioOutput output;
     std::unique_ptr<SoundManager> saved = std::move(theMusicSoundManager);
@@ -114,7 +118,7 @@ void MusicUpdate(benchmark::State& state) {
         SeedRuntimeRandom(1);
         music.RequestPlay();
         music.SetMoodAndThreat(0.5f, 0.5f);
-        music.RequestTrack("Busy");
+        music.RequestTrack(track);
         int sinceRender = 0;
         for (auto _ : state) {
             music.Update();
@@ -130,7 +134,27 @@ void MusicUpdate(benchmark::State& state) {
     theMusicSoundManager = std::move(saved);
     std::filesystem::remove_all(folder);
 }
+
+void MusicUpdate(benchmark::State& state) { UpdateTrack(state, BusyTrack(), "Busy"); }
 BENCHMARK(MusicUpdate);
+
+// Two layers that play at every update through effects of 40,000 stages:
+// one a hundred million seconds apart, none of which wait, one a second
+// apart, which keep its layer at its limit.
+void ManyStagesUpdate(benchmark::State& state) {
+    constexpr int kStages = 40000;
+    std::string far, near;
+    for (int i = 0; i < kStages; ++i) {
+        far += "Stage { Delay(100000000) } ";
+        near += "Stage { Delay(1) } ";
+    }
+    const std::string script = "Effect(Far) { " + far + "}\nEffect(Near) { " + near +
+                               "}\nTrack(Many) { FadeIn(0) "
+                               "AleotoricLayer(F) { Effect(Far) Interval(0) Voice { Wave(w0) } } "
+                               "AleotoricLayer(N) { Effect(Near) Interval(0) Voice { Wave(w1) } } }";
+    UpdateTrack(state, script, "Many");
+}
+BENCHMARK(ManyStagesUpdate);
 
 void IdleSoundManagerUpdate(benchmark::State& state) {
     OfflineAudioOutput output;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <unordered_map>
 
@@ -132,23 +133,33 @@ void MusicLayer::Update(float volume, float time, float, float) {
     }
     m_playingWaves.erase(kept, m_playingWaves.end());
 
-    auto waiting = m_pendingWaves.begin();
-    const std::size_t pendingCount = m_pendingWaves.size();
-    for (std::size_t i = 0; i < pendingCount; ++i) {
-        const PendingWave pending = m_pendingWaves[i];
-        if (pending.startTime > time + kMusicTickSeconds) {
-            *waiting++ = pending;
-            continue;
-        }
-        if (sound != nullptr) {
-            int channel = -1;
-            if (sound->PlayControlledSound(WaveSound(pending.wave), channel,
-                                           ConvertVolume(pending.volume * m_volume * volume), ConvertPan(pending.pan),
-                                           false) == SoundManager::kDone)
-                AddPlayingWave(channel, pending.volume, pending.pan);
-        }
+    const float due = time + kMusicTickSeconds;
+    if (m_pendingWaves.empty() || !(m_pendingWaves.front().startTime <= due))
+        return;
+    m_dueWaves.clear();
+    do {
+        std::pop_heap(m_pendingWaves.begin(), m_pendingWaves.end(), DueLater);
+        m_dueWaves.push_back(m_pendingWaves.back());
+        m_pendingWaves.pop_back();
+    } while (!m_pendingWaves.empty() && m_pendingWaves.front().startTime <= due);
+    if (m_dueWaves.size() > 1)
+        std::sort(m_dueWaves.begin(), m_dueWaves.end(),
+                  [](const PendingWave& a, const PendingWave& b) { return a.order < b.order; });
+    if (sound == nullptr)
+        return;
+    for (const PendingWave& pending : m_dueWaves) {
+        int channel = -1;
+        if (sound->PlayControlledSound(WaveSound(pending.wave), channel,
+                                       ConvertVolume(pending.volume * m_volume * volume), ConvertPan(pending.pan),
+                                       false) == SoundManager::kDone)
+            AddPlayingWave(channel, pending.volume, pending.pan);
     }
-    m_pendingWaves.erase(waiting, m_pendingWaves.end());
+}
+
+bool MusicLayer::DueLater(const PendingWave& a, const PendingWave& b) {
+    if (a.startTime != b.startTime)
+        return a.startTime > b.startTime;
+    return a.order > b.order;
 }
 
 void MusicLayer::Begin(float, float time) {
@@ -225,14 +236,24 @@ void MusicLayer::PlayWave(float volume, float time, float beatLength, int wave, 
                                    ConvertPan(pan), false) == SoundManager::kDone)
         AddPlayingWave(channel, stageVolume, pan);
     float start = time + delay;
+    const float horizon = time + kPendingHorizonSeconds;
     while (chosen.NextStage(stageVolume, pan, delay)) {
-        ScheduleWave(wave, stageVolume, pan, start);
+        if (start > horizon || !ScheduleWave(wave, stageVolume, pan, start))
+            break;
         start += delay;
     }
 }
 
-void MusicLayer::ScheduleWave(int wave, float volume, float pan, float startTime) {
-    m_pendingWaves.push_back({wave, volume, pan, startTime});
+bool MusicLayer::ScheduleWave(int wave, float volume, float pan, float startTime) {
+    if (m_pendingWaves.size() >= kMaxPendingWaves)
+        return false;
+    // A stage whose time is not a number (delays of opposite infinities)
+    // starts at the next update, as a due one.
+    if (std::isnan(startTime))
+        startTime = -std::numeric_limits<float>::infinity();
+    m_pendingWaves.push_back({wave, volume, pan, startTime, m_nextOrder++});
+    std::push_heap(m_pendingWaves.begin(), m_pendingWaves.end(), DueLater);
+    return true;
 }
 
 void MusicLayer::AddPlayingWave(int channel, float volume, float pan) {

@@ -9,6 +9,8 @@
 //
 // Volumes are factors (1 full), pans -1 (left) to 1 (right), times seconds
 // of the music clock.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +24,17 @@ class SoundManager;
 
 class MusicLayer : public MusicScope {
 public:
+    // The effect stages one layer keeps waiting. A real effect waits a few
+    // stages per play; a music file made to hold more (many stages, played
+    // without a pause) would otherwise grow the engine's memory for as long
+    // as its track plays. A play whose stages would pass the limit drops the
+    // rest of them.
+    static constexpr std::size_t kMaxPendingWaves = 1024;
+    // A stage due further ahead than this is dropped, with the stages after
+    // it: no echo waits that long, and a stage of a far future would only
+    // hold its place in the limit.
+    static constexpr float kPendingHorizonSeconds = 600.0f;
+
     MusicLayer();
     ~MusicLayer() override;
 
@@ -52,7 +65,9 @@ public:
 
     // Plays wave now, alone (effect -1) or through the effect's stages.
     void PlayWave(float volume, float time, float beatLength, int wave, int effect);
-    void ScheduleWave(int wave, float volume, float pan, float startTime);
+    // Keeps a stage waiting; false, keeping nothing, when the layer holds
+    // kMaxPendingWaves already.
+    bool ScheduleWave(int wave, float volume, float pan, float startTime);
     // Keeps steering channel, unless it is -1.
     void AddPlayingWave(int channel, float volume, float pan);
     // The channel of wave looping; -1 when nothing plays.
@@ -84,7 +99,11 @@ private:
         float volume;
         float pan;
         float startTime;
+        // Stages due in the same update start in the order they were kept.
+        std::uint64_t order;
     };
+    // The order of the waiting stages' heap: the earliest due on top.
+    static bool DueLater(const PendingWave& a, const PendingWave& b);
     struct PlayingWave {
         int channel;
         float volume;
@@ -93,7 +112,11 @@ private:
     // Gives the channel back at once.
     static void ReleaseChannel(int channel);
 
+    // A heap by due time, so that an update looks only at the stages due.
     std::vector<PendingWave> m_pendingWaves;
+    std::uint64_t m_nextOrder = 0;
+    // The stages an update starts, kept to spare an allocation per update.
+    std::vector<PendingWave> m_dueWaves;
     std::vector<PlayingWave> m_playingWaves;
     float m_volume = 1.0f;
     float m_initialVolume = 1.0f;

@@ -343,3 +343,66 @@ TEST_F(MusicEngine, FinishedWavesAreGivenBackAndStoppingCutsTheRest) {
     EXPECT_EQ(sound.stopped, (std::vector<int>{0, 1}));
     EXPECT_TRUE(sound.faded.empty());
 }
+
+// An effect of many stages played without a pause: a layer keeps no stage
+// due beyond the horizon and never more than its limit, however long the
+// track plays, while the first stage of every play still sounds.
+TEST_F(MusicEngine, ALayerKeepsNoFarStageAndNoMoreStagesThanItsLimit) {
+    struct Case {
+        const char* name;
+        std::string stage;
+        std::size_t stages;
+        std::size_t keptAtMost;
+        std::size_t keptAtLeast;
+    };
+    const std::string nearHorizon = std::to_string(MusicLayer::kPendingHorizonSeconds - 1.0f);
+    const std::string pastHorizon = std::to_string(MusicLayer::kPendingHorizonSeconds + 1.0f);
+    const std::vector<Case> cases = {
+        {"far stages", "Stage { Delay(100000000) }", 5000, 0, 0},
+        {"one stage past the horizon", "Stage { Delay(" + pastHorizon + ") }", 2, 0, 0},
+        {"one stage within it", "Stage { Delay(" + nearHorizon + ") }", 2, 60, 59},
+        {"many near stages", "Stage { Delay(1) }", 5000, MusicLayer::kMaxPendingWaves, MusicLayer::kMaxPendingWaves},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string effect = "Effect(Many) { ";
+        for (std::size_t i = 0; i < c.stages; ++i)
+            effect += c.stage + " ";
+        Load(effect + "}\nTrack(T) { FadeIn(0) AleotoricLayer(L) { Effect(Many) Interval(0) Voice { Wave(w) } } }");
+        sound.started.clear();
+        Start("T");
+        const MusicLayer* layer = nullptr;
+        std::size_t most = 0;
+        for (int tick = 0; tick < 60; ++tick) {
+            Run(1);
+            layer = manager->GetCurrentTrack()->GetLayers().front().get();
+            most = std::max(most, layer->GetPendingWaveCount());
+        }
+        EXPECT_LE(most, c.keptAtMost);
+        EXPECT_GE(layer->GetPendingWaveCount(), c.keptAtLeast);
+        // Every update played, and the first stage of each play sounded.
+        EXPECT_GE(sound.started.size(), 60u);
+    }
+}
+
+// The waiting stages are kept by due time, so an update takes only the due
+// ones; those due in one update start in the order they were kept, as a
+// plain list would start them.
+TEST_F(MusicEngine, StagesStartByTheirTimesAndThoseDueTogetherInTheOrderKept) {
+    Load(
+        "Effect(Back) { Stage { Delay(1) } Stage { Volume(0.5) Delay(-0.5) } Stage { Volume(0.25) Delay(0) } "
+        "Stage { Volume(0) } }\n"
+        "Track(T) { FadeIn(0) AleotoricLayer(L) { Effect(Back) Interval(100) Voice { Wave(w) } } }");
+    Start("T");
+    Run(40);
+    ASSERT_EQ(sound.started.size(), 4u);
+    // Now; a second on; half a second on, twice, in the order played.
+    EXPECT_EQ(sound.started[0].tick, 0);
+    EXPECT_EQ(sound.started[0].volume, 0);
+    EXPECT_NEAR(sound.started[1].tick, 10, 1);
+    EXPECT_EQ(sound.started[1].volume, -2500);
+    EXPECT_EQ(sound.started[2].tick, sound.started[1].tick);
+    EXPECT_EQ(sound.started[2].volume, -5000);
+    EXPECT_NEAR(sound.started[3].tick, 20, 1);
+    EXPECT_EQ(sound.started[3].volume, -1464);
+}
