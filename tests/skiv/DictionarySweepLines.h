@@ -8,11 +8,15 @@
 // both read and written, and the flow commands inside the block they open
 // or close.
 //
-// The edge values: integers 0, -1, 2^31 - 1, -2^31 and 65536; floats
-// +-1e30, +-infinity and NaN; the empty string and one of 100,000
-// characters; NULL, a killed agent, the pointer, a creature and a simple
-// agent. What cannot be written as a literal is held in a variable that
-// the script's prefix sets (see kVariables).
+// The edge values: integers 0, -1, 2^31 - 1, -2^31 and 65536, and floats
+// (1e40, -1e30) where an integer is expected; floats +-1e30, +-infinity
+// and NaN, and the integers -2^31 and 2^31 - 1 where a float is expected;
+// the empty string, one of 100,000 characters, names with "/" and "../",
+// format directives, line breaks and control bytes, and names of 255 and
+// 256 bytes; NULL, a killed agent, the pointer, a creature, a creature
+// that does not collide and a simple agent. What cannot be written as a
+// literal is held in a variable that the script's prefix sets (see
+// Prefix).
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -21,19 +25,26 @@
 
 namespace dictionary_sweep {
 
+// The agents that live through the sweep, by id.
+struct SharedAgents {
+    int creature = 0;
+    int looseCreature = 0;  // a creature with collisions and physics off
+    int simpleAgent = 0;
+};
+
 // What the prefix of every line leaves in the variables the edge values
-// name; creature and simpleAgent are the ids of the agents that live
-// through the sweep.
-inline std::string Prefix(int creature, int simpleAgent) {
+// name.
+inline std::string Prefix(const SharedAgents& agents) {
     return "setv va90 -2147483648 setv va91 2147483647 setv va92 10000000000000000000000000000000000000000.0 "
            "setv va95 va92 subv va95 va92 sets va93 \"\" seta va96 agnt " +
-           std::to_string(creature) + " seta va98 agnt " + std::to_string(simpleAgent) +
+           std::to_string(agents.creature) + " seta va94 agnt " + std::to_string(agents.looseCreature) +
+           " seta va98 agnt " + std::to_string(agents.simpleAgent) +
            " new: simp 9 9 9 \"ball\" 12 0 500 seta va97 targ kill va97 ";
 }
 
 // The targets a line runs with, as the words after TARG.
 inline const std::vector<std::string>& AllTargets() {
-    static const std::vector<std::string> targets{"null", "va97", "pntr", "va96", "va98"};
+    static const std::vector<std::string> targets{"null", "va97", "pntr", "va96", "va94", "va98"};
     return targets;
 }
 // Those that the rows with one argument at its edge run with: the two that
@@ -48,6 +59,9 @@ inline const std::string& LongString() {
     return text;
 }
 
+// A name as long as a file name may be, and one byte longer.
+inline std::string NameOfLength(std::size_t length) { return "\"" + std::string(length, 'n') + "\""; }
+
 struct Values {
     std::string plain;
     std::vector<std::string> edges;
@@ -61,21 +75,28 @@ inline std::vector<std::string> Join(std::initializer_list<std::vector<std::stri
 }
 
 inline const std::vector<std::string>& IntegerEdges() {
-    static const std::vector<std::string> edges{"0", "-1", "2147483647", "-2147483648", "65536"};
+    static const std::vector<std::string> edges{
+        "0", "-1", "2147483647", "-2147483648", "65536", "va92", "-1000000000000000000000000000000.0"};
     return edges;
 }
 inline const std::vector<std::string>& FloatEdges() {
-    static const std::vector<std::string> edges{
-        "1000000000000000000000000000000.0", "-1000000000000000000000000000000.0",
-        "10000000000000000000000000000000000000000.0", "-10000000000000000000000000000000000000000.0", "va95"};
+    static const std::vector<std::string> edges{"1000000000000000000000000000000.0",
+                                                "-1000000000000000000000000000000.0",
+                                                "10000000000000000000000000000000000000000.0",
+                                                "-10000000000000000000000000000000000000000.0",
+                                                "va95",
+                                                "va90",
+                                                "va91"};
     return edges;
 }
 inline const std::vector<std::string>& StringEdges() {
-    static const std::vector<std::string> edges{"\"\"", LongString()};
+    static const std::vector<std::string> edges{
+        "\"\"",         LongString(),          "\"a/b\"",         "\"../x\"",
+        "\"%d%s%n%%\"", "\"a\\nb\\r\\t\\0z\"", NameOfLength(255), NameOfLength(256)};
     return edges;
 }
 inline const std::vector<std::string>& AgentEdges() {
-    static const std::vector<std::string> edges{"null", "va97", "pntr", "va96", "va98"};
+    static const std::vector<std::string> edges{"null", "va97", "pntr", "va96", "va94", "va98"};
     return edges;
 }
 
