@@ -81,8 +81,8 @@ private:
 bool WriteNewFile(const std::string& path, const void* bytes, std::size_t count) {
     struct stat status;
     int error = 0;
-    const int fd = OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode, status,
-                                  error);
+    const int fd =
+        OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode, status, error);
     if (fd < 0)
         return false;
     const bool written = WriteAll(fd, static_cast<const char*>(bytes), count);
