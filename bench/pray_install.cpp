@@ -104,8 +104,7 @@ std::vector<std::string> WriteAgentFile(int dependencies) {
     file.Chunk("AGNT", "agent " + std::to_string(dependencies), AgentNeeding(names));
     for (const std::string& name : names)
         file.Raw("FILE", name, static_cast<std::int32_t>(packed.size()), size, PrayFileWriter::kCompressed, packed);
-    std::ofstream(Folder() / "Resource Files" / ("agent " + std::to_string(dependencies) + ".agents"),
-                  std::ios::binary)
+    std::ofstream(Folder() / "Resource Files" / ("agent " + std::to_string(dependencies) + ".agents"), std::ios::binary)
         << file.bytes();
     return names;
 }
@@ -134,8 +133,8 @@ void Prepare() {
 void BM_InstallTheLargestAgentFile(benchmark::State& state) {
     Prepare();
     const int dependencies = static_cast<int>(state.range(0));
-    const std::unique_ptr<MacroScript> script = bench_support::CompileOrDie(
-        kProgram, "setv va00 pray deps \"agent " + std::to_string(dependencies) + "\" 1");
+    const std::unique_ptr<MacroScript> script =
+        bench_support::CompileOrDie(kProgram, "setv va00 pray deps \"agent " + std::to_string(dependencies) + "\" 1");
     std::size_t held = 0;
     for (auto _ : state) {
         const std::size_t before = theHeldBytes.load();
