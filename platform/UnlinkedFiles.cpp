@@ -95,22 +95,52 @@ bool WriteNewFile(const std::string& path, const void* bytes, std::size_t count)
     return false;
 }
 
-std::unique_ptr<std::ostream> OpenOutputFile(const std::string& path, bool append) {
+namespace {
+
+// The descriptor of the regular file at path for writing, made when
+// missing, emptied unless append; -1 when it cannot be opened.
+int OpenRegularForWriting(const std::string& path, bool append) {
     // Not blocking while opening: a pipe without a reader would wait for one.
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0);
     struct stat status;
     int error = 0;
     const int fd = OpenDescriptor(path, flags, kNewFileMode, status, error);
     if (fd < 0)
-        return nullptr;
+        return -1;
     // Emptied only once it is known to be a regular file.
     const bool usable = S_ISREG(status.st_mode) && (append || ::ftruncate(fd, 0) == 0) &&
                         ::fcntl(fd, F_SETFL, append ? O_APPEND : 0) == 0;
     if (!usable) {
         CloseDescriptor(fd);
-        return nullptr;
+        return -1;
     }
+    return fd;
+}
+
+}  // namespace
+
+std::unique_ptr<std::ostream> OpenOutputFile(const std::string& path, bool append) {
+    const int fd = OpenRegularForWriting(path, append);
+    if (fd < 0)
+        return nullptr;
     return std::make_unique<DescriptorStream>(fd);
+}
+
+std::FILE* OpenFileWithoutLinks(const std::string& path, bool append) {
+    int fd = -1;
+    if (append) {
+        fd = OpenRegularForWriting(path, true);
+    } else {
+        struct stat status;
+        int error = 0;
+        fd = OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode, status, error);
+    }
+    if (fd < 0)
+        return nullptr;
+    std::FILE* file = ::fdopen(fd, append ? "ab" : "wb");
+    if (!file)
+        CloseDescriptor(fd);
+    return file;
 }
 
 }  // namespace platform

@@ -3,6 +3,7 @@
 // ever writing through a link that stands at the name: the link could lead
 // anywhere, or nowhere yet and make a file where its target points.
 #include <cstddef>
+#include <cstdio>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -20,5 +21,11 @@ bool WriteNewFile(const std::string& path, const void* bytes, std::size_t count)
 // file (a folder, a device, a pipe) is refused without waiting on it. Null
 // when the file cannot be opened.
 std::unique_ptr<std::ostream> OpenOutputFile(const std::string& path, bool append);
+
+// The same two ways of opening as C library files, for writers that use
+// them: append false makes a new file where nothing stands (as
+// WriteNewFile); append true writes at the end of the regular file at path,
+// made when missing (as OpenOutputFile). Null when it cannot be opened.
+std::FILE* OpenFileWithoutLinks(const std::string& path, bool append);
 
 }  // namespace platform
