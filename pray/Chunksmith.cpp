@@ -35,10 +35,30 @@ std::int32_t NumberValue(const std::string& digits) {
     return static_cast<std::int32_t>(value);
 }
 
+// A relative name that stays inside the folder it is taken in: not empty,
+// not absolute, no drive prefix, no ".." component ("/" and "\" both
+// counting as separators), and no zero byte, which would cut it short.
+bool StaysInsideFolder(const std::string& name) {
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return false;
+    if (name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':'))
+        return false;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = name.find_first_of("/\\", start);
+        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
+}
+
 }  // namespace
 
-Chunksmith::Chunksmith(const std::string& sourcePath, const std::string& outputPath, const std::string& baseFolder)
-    : m_outputPath(outputPath), m_baseFolder(baseFolder) {
+Chunksmith::Chunksmith(const std::string& sourcePath, const std::string& outputPath, const std::string& baseFolder,
+                       DataFiles dataFiles)
+    : m_outputPath(outputPath), m_baseFolder(baseFolder), m_dataFiles(dataFiles) {
     m_log << kStartLine << '\n';
     success = Build(sourcePath);
     m_manager = nullptr;  // both lived only for the build
@@ -260,6 +280,10 @@ std::string Chunksmith::Locate(const std::string& path) const {
 }
 
 bool Chunksmith::ReadDataFile(const std::string& path, std::string& content) {
+    if (m_dataFiles == DataFiles::InsideBaseFolder && !StaysInsideFolder(path)) {
+        m_log << "Only files inside the source's folder may be read: " << path << '\n';
+        return false;
+    }
     // A chunk's size is a 32-bit count.
     return ReadWholeFile(Locate(path), content, std::numeric_limits<std::int32_t>::max());
 }

@@ -17,10 +17,18 @@ class PrayManager;
 
 class Chunksmith {
 public:
+    // Which data files the source may name.
+    enum class DataFiles {
+        Anywhere,          // an author building from their own files
+        InsideBaseFolder,  // a source the game was given: no absolute name, no ".." component
+    };
+
     // Data files named in the source by a relative path are looked for in
     // baseFolder (the current directory when it is empty); messages quote
-    // them as written.
-    Chunksmith(const std::string& sourcePath, const std::string& outputPath, const std::string& baseFolder = "");
+    // them as written. A name that dataFiles refuses is an error of the
+    // build, and nothing is read.
+    Chunksmith(const std::string& sourcePath, const std::string& outputPath, const std::string& baseFolder = "",
+               DataFiles dataFiles = DataFiles::Anywhere);
 
     bool success = false;
     std::string logText;  // everything written to the log, once the build ended
@@ -50,6 +58,7 @@ private:
     std::ostringstream m_log;
     std::string m_outputPath;
     std::string m_baseFolder;
+    DataFiles m_dataFiles;
     std::istream* m_source = nullptr;
     PrayManager* m_manager = nullptr;
     StringIntGroup m_group;

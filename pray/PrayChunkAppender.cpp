@@ -26,7 +26,7 @@ std::int64_t OpenExisting(PrayFileHandle& file, const std::string& path, const s
     if (std::string_view(signature, kSignatureSize) != kSignature)
         throw PrayErrors::AppendRefused(PrayErrors::kNotLikeAPrayFile, shownPath);
     const std::int64_t length = file.Length();
-    if (length < 0 || !file.OpenForWriting(path, "ab"))
+    if (length < 0 || !file.OpenForWriting(path, PrayFileHandle::Writing::Append))
         throw PrayErrors::AppendRefused(PrayErrors::kCannotOpenForAppend, shownPath);
     return length;
 }
@@ -62,7 +62,7 @@ void Session::Open() {
         if (exists) {
             m_length = OpenExisting(m_file, m_path, m_givenPath);
         } else {
-            const bool made = m_file.OpenForWriting(m_path, "wb");
+            const bool made = m_file.OpenForWriting(m_path, PrayFileHandle::Writing::New);
             if (made && !m_opened) {
                 m_opened = m_created = true;
                 m_foundLength = 0;

@@ -3,6 +3,7 @@
 #include "pray/PrayException.h"
 #include "pray/PrayFileFormat.h"
 #include "pray/PrayFileReader.h"
+#include "pray/PrayLimits.h"
 
 #include <zlib.h>
 
@@ -67,7 +68,9 @@ std::unique_ptr<PrayChunk> Load(const std::string& path, std::int32_t offset, co
         return loaded;
     }
 
-    if (size < 0 || size > MostInflatedSize(stored))
+    // The file may have changed since it was scanned: no one chunk inflates
+    // beyond what a whole file may.
+    if (size < 0 || size > MostInflatedSize(stored) || size > PrayLimits::kMostInflatedBytesPerFile)
         throw PrayErrors::LoadFailed(PrayErrors::kSizeMismatch, name, path);
     std::unique_ptr<unsigned char[]> packed(new unsigned char[stored > 0 ? stored : 1]);
     if (!chunk.file.ReadAt(packed.get(), static_cast<std::size_t>(stored), chunk.dataStart))

@@ -1,6 +1,7 @@
 #include "pray/PrayFileHandle.h"
 
 #include "common/FileFunctions.h"
+#include "platform/UnlinkedFiles.h"
 
 #include <filesystem>
 #include <system_error>
@@ -36,9 +37,10 @@ bool PrayFileHandle::OpenForReading(const std::string& path, Buffering buffering
     return m_file != nullptr;
 }
 
-bool PrayFileHandle::OpenForWriting(const std::string& path, const char* mode) {
+bool PrayFileHandle::OpenForWriting(const std::string& path, Writing writing) {
     Close();
-    m_file = std::fopen(path.c_str(), mode);
+    // Resource files are written into folders other programs share.
+    m_file = platform::OpenFileWithoutLinks(path, writing == Writing::Append);
     return m_file != nullptr;
 }
 

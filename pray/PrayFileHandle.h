@@ -27,8 +27,10 @@ public:
     // Mode "rb"; false unless path is a regular file that opened. Unbuffered
     // suits walking headers with seeks in between and reading whole blocks.
     bool OpenForReading(const std::string& path, Buffering buffering = Buffering::Unbuffered);
-    // Mode "ab" or "wb" (which creates or empties); false when it fails.
-    bool OpenForWriting(const std::string& path, const char* mode);
+    // Appending to the file (made when missing), or making a new one where
+    // nothing stands; never through a link at the name. False when it fails.
+    enum class Writing { Append, New };
+    bool OpenForWriting(const std::string& path, Writing writing);
     bool IsOpen() const { return m_file != nullptr; }
 
     // The bytes read, fewer only at the end of the file or on an error.

@@ -4,6 +4,7 @@
 #include "pray/PrayChunkAppender.h"
 #include "pray/PrayChunkLoader.h"
 #include "pray/PrayFileScanner.h"
+#include "pray/PrayLimits.h"
 
 #include <cstring>
 
@@ -32,6 +33,7 @@ PrayManager::~PrayManager() = default;
 void PrayManager::ForgetIndex() {
     m_index.clear();
     m_files.clear();
+    m_inflatedBytes.clear();
     m_namesByType.clear();
     m_namesByTypeReady = false;
 }
@@ -62,6 +64,12 @@ void PrayManager::ScanFile(const std::string& path) {
 
     const auto file = static_cast<std::int32_t>(m_files.size());
     m_files.push_back(path);
+    std::int64_t inflated = 0;
+    for (const ScannedHeader& scanned : walked) {
+        if (scanned.header.IsCompressed() && scanned.header.Size() > 0)
+            inflated += scanned.header.Size();
+    }
+    m_inflatedBytes.push_back(inflated);
     m_namesByTypeReady = false;
     for (const ScannedHeader& scanned : walked) {
         const std::string_view name = scanned.header.Name();
@@ -119,6 +127,8 @@ PrayChunkPtr PrayManager::GetChunk(const std::string& name) {
     const IndexEntry* entry = FindIndexed(name);
     if (!entry)
         throw PrayErrors::ChunkNotFound(name);
+    if ((entry->flags & kCompressedFlag) && m_inflatedBytes[entry->file] > PrayLimits::kMostInflatedBytesPerFile)
+        throw PrayErrors::LoadFailed(PrayErrors::kSizeMismatch, name, m_files[entry->file]);
     PrayChunkPtr chunk(PrayChunkLoader::Load(m_files[entry->file], entry->offset, name, this).release());
     m_cache.insert_or_assign(name, chunk);
     return chunk;

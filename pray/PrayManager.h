@@ -47,8 +47,13 @@ public:
     std::string GetChunkParentFile(const std::string& name) const;
     // The uncompressed size, from the cache or the chunk's header.
     std::int32_t GetChunkSize(const std::string& name) const;
-    // The chunk's data, loaded once and then shared from the cache.
+    // The chunk's data, loaded once and then shared from the cache. A
+    // compressed chunk of a file whose compressed chunks would inflate to
+    // more than PrayLimits::kMostInflatedBytesPerFile together is refused
+    // (eid 6) before anything is inflated.
     PrayChunkPtr GetChunk(const std::string& name);
+    // The cache forgets the chunk; handles that callers hold stay valid.
+    void DropFromCache(const std::string& name) { m_cache.erase(name); }
     // The names of the indexed chunks of exactly this type, in name order.
     void GetChunksOfType(const std::string& type, std::vector<std::string>& names) const;
     // The same names without copying them: valid until the index changes.
@@ -91,6 +96,9 @@ private:
     std::map<std::string, PrayChunkPtr, std::less<>> m_cache;
     Index m_index;
     std::vector<std::string> m_files;  // the paths the index refers to
+    // For each of m_files, what its compressed chunks' headers say they
+    // inflate to, all together.
+    std::vector<std::int64_t> m_inflatedBytes;
     std::vector<std::string> m_extensions;
 
     // The index's names by type, in name order; built on the first

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "common/DirectoryScanner.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
+#include "platform/UnlinkedFiles.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/handlers/GeneralHandlers.h"
@@ -112,13 +114,15 @@ void GeneralHandlers::Command_OOPE(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
     const int append = vm.FetchIntegerRV();
-    auto* file = new std::ofstream;
     const std::string path = JournalFilePath(directory, name);
-    if (path.empty())
+    // A link at the name is not written through: the journal folder may be
+    // shared with other programs.
+    std::unique_ptr<std::ostream> file = path.empty() ? nullptr : platform::OpenOutputFile(path, append == 1);
+    if (!file) {
+        file = std::make_unique<std::ofstream>();
         file->setstate(std::ios::failbit);
-    else
-        file->open(path, std::ios::out | std::ios::binary | (append == 1 ? std::ios::app : std::ios::trunc));
-    vm.SetOutputStream(file, true);
+    }
+    vm.SetOutputStream(file.release(), true);
 }
 
 void GeneralHandlers::Command_OCLO(SKIVMachine& vm) { vm.SetOutputStream(nullptr, false); }

@@ -48,9 +48,12 @@ public:
     static int CategoryToDirectory(int category);
     // Checks (install false) or writes (install true) the chunk called name
     // as a file of that name in the directory; a file already there is kept.
+    // The name is a plain file name: one naming a folder is refused.
     static bool InstallFile(const std::string& name, int directory, bool install);
     // Checks, then checks or installs, every dependency of an agent chunk;
-    // 0, or the code of the first failure.
+    // 0, or the code of the first failure. An install whose files would come
+    // to more than PrayLimits::kMostInstalledBytes is refused (eid 6) before
+    // anything is written.
     static int ScanDependencies(SKIVMachine& vm, const std::string& name, int install);
 
     // Entries 0-1 the commands, 2-11 the integer functions, 12-14 the string

@@ -1,7 +1,7 @@
 // Installing agents from resource chunks: the files an agent depends on are
 // written into the game's directories, its scripts injected into the world.
+#include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,7 +12,8 @@
 #include "common/FileFunctions.h"
 #include "display/DisplayEngine.h"
 #include "pray/ChunkStream.h"
-#include "pray/PrayFileHandle.h"
+#include "pray/PrayLimits.h"
+#include "platform/UnlinkedFiles.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
@@ -32,27 +33,11 @@ constexpr int kMissingTagOrScript = -1;
 constexpr int kMissingScriptCountOrFailedScript = -2;
 constexpr int kFailedDependencyScan = -3;
 
-// A name given to install stays inside its directory: not empty, not
-// absolute, no drive prefix, no ".." component, "/" and "\" both counting as
-// separators, and no zero byte (which would cut the path short).
-bool StaysInDirectory(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return false;
-    if (name.front() == '/' || name.front() == '\\')
-        return false;
-    if (name.size() >= 2 && name[1] == ':')
-        return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        const std::string_view component =
-            std::string_view(name).substr(start, end == std::string::npos ? std::string::npos : end - start);
-        if (component == "..")
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
+// A name given to install is a plain file name of its directory: not empty,
+// ".", or "..", no "/" or "\" (so no folder and no absolute path), and no
+// zero byte (which would cut the path short).
+bool IsInstallableName(const std::string& name) {
+    return IsPlainFileName(name) && name.find('\0') == std::string::npos;
 }
 
 // Whether the file's name ends like a sprite file's, which is brought to
@@ -72,17 +57,14 @@ bool IsSpriteDirectory(int directory) {
     return directory == IMAGES_DIR || directory == OVERLAY_DATA_DIR || directory == BACKGROUNDS_DIR;
 }
 
-// Writes the chunk's bytes as a new file; a file cut short is removed.
-bool WriteChunkFile(const std::string& path, const PrayChunkPtr& chunk) {
-    PrayFileHandle file;
-    if (!file.OpenForWriting(path, "wb"))
-        return false;
-    const bool written = file.Write(chunk->GetData(), static_cast<std::size_t>(chunk->GetSize()));
-    if (file.Close() && written)
-        return true;
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    return false;
+// Writes the chunk's bytes as a new file, never through a link that another
+// program left at the name; a file cut short is removed. The chunk leaves
+// the cache once written: an install reads each file's bytes once, and a
+// large one would otherwise stay in memory until a script collects it.
+bool WriteChunkFile(const std::string& path, const std::string& name) {
+    const PrayChunkPtr chunk = Manager().GetChunk(name);
+    Manager().DropFromCache(name);
+    return platform::WriteNewFile(path, chunk->GetData(), static_cast<std::size_t>(chunk->GetSize()));
 }
 
 void BringSpriteToDisplayFormat(const std::string& path) {
@@ -92,6 +74,36 @@ void BringSpriteToDisplayFormat(const std::string& path) {
     int format = 0;
     display.GetPixelFormat(format);
     display.ConvertSpriteFile(path, format);
+}
+
+// Where a file of that name goes in the directory, or "" when it may not.
+std::string InstallPath(const std::string& name, int directory) {
+    const std::string folder = theScriptHost().GetDirectory(directory);
+    if (folder.empty() || !IsInstallableName(name))
+        return std::string();
+    return ResolveFileNameCase(folder + name);
+}
+
+struct Dependency {
+    std::string name;
+    int directory;
+};
+
+// Refuses, before anything is written or inflated, an install whose new
+// files would come to more than PrayLimits::kMostInstalledBytes together,
+// naming the first file past the limit. The sizes come from the chunks'
+// headers, which loading holds the data to.
+void CheckInstalledBytes(const std::vector<Dependency>& dependencies) {
+    std::int64_t total = 0;
+    for (const Dependency& dependency : dependencies) {
+        const std::string path = InstallPath(dependency.name, dependency.directory);
+        if (path.empty() || FileExists(path) || Manager().GetChunkStatus(dependency.name) == PrayManager::kAbsent)
+            continue;
+        total += std::max(Manager().GetChunkSize(dependency.name), std::int32_t{0});
+        if (total > PrayLimits::kMostInstalledBytes)
+            throw PrayErrors::LoadFailed(PrayErrors::kSizeMismatch, dependency.name,
+                                         Manager().GetChunkParentFile(dependency.name));
+    }
 }
 
 std::string Numbered(const char* prefix, std::int64_t number) { return prefix + std::to_string(number); }
@@ -117,15 +129,9 @@ int PrayHandlers::CategoryToDirectory(int category) {
 }
 
 bool PrayHandlers::InstallFile(const std::string& name, int directory, bool install) {
-    const std::string folder = theScriptHost().GetDirectory(directory);
-    if (folder.empty() || !StaysInDirectory(name))
+    const std::string path = InstallPath(name, directory);
+    if (path.empty())
         return false;
-    std::string relative = name;
-    for (char& c : relative) {
-        if (c == '\\')
-            c = '/';
-    }
-    const std::string path = ResolveFileNameCase(folder + relative);
     const bool available = Manager().GetChunkStatus(name) != PrayManager::kAbsent;
     const bool present = FileExists(path);
     if (!install)
@@ -135,8 +141,7 @@ bool PrayHandlers::InstallFile(const std::string& name, int directory, bool inst
     if (!available)
         return false;
 
-    const PrayChunkPtr chunk = Manager().GetChunk(name);
-    if (!WriteChunkFile(path, chunk))
+    if (!WriteChunkFile(path, name))
         return false;
     if (directory == CATALOGUE_DIR)
         theAppHost().InitLocalisation();
@@ -155,10 +160,6 @@ int PrayHandlers::ScanDependencies(SKIVMachine&, const std::string& name, int in
         if (!block.GetInt("Dependency Count", count))
             return -2;
         const std::int64_t n = count;
-        struct Dependency {
-            std::string name;
-            int directory;
-        };
         std::vector<Dependency> dependencies;
         for (std::int64_t number = 1; number <= n; ++number) {
             Dependency dependency;
@@ -172,6 +173,8 @@ int PrayHandlers::ScanDependencies(SKIVMachine&, const std::string& name, int in
                 return Code(2 * n + number);
             dependencies.push_back(std::move(dependency));
         }
+        if (install != 0)
+            CheckInstalledBytes(dependencies);
         for (std::size_t i = 0; i < dependencies.size(); ++i) {
             if (!InstallFile(dependencies[i].name, dependencies[i].directory, install != 0))
                 return Code(static_cast<std::int64_t>(i) + 1);

@@ -37,8 +37,11 @@ int PrayHandlers::IntegerRV_MAKE(SKIVMachine& vm) {
     if (outputFolder.empty())
         ThrowRunError(runErrorFolderNotFound, "Specified Pray Folder not found");
 
+    // The source comes from the game's own folders, perhaps from a download:
+    // the files it names are read from the journal folder only.
     const Chunksmith builder(journalFolder + ReplaceFileNameReservedCharacters(journalName),
-                             outputFolder + ReplaceFileNameReservedCharacters(prayName), journalFolder);
+                             outputFolder + ReplaceFileNameReservedCharacters(prayName), journalFolder,
+                             Chunksmith::DataFiles::InsideBaseFolder);
     report->SetString(builder.logText);
     return builder.success ? 0 : 1;
 }

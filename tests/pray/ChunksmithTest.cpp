@@ -185,6 +185,51 @@ TEST_F(ChunksmithBuild, AFailedAppendKeepsTheChunksBeforeIt) {
     EXPECT_EQ(Data("n"), "d");
 }
 
+// A source the game was given names data files inside its folder only; an
+// author's own build may name any file.
+TEST(Chunksmith, DataFilesOutsideTheFolderAreRefusedWhenConfined) {
+    TempDir dir;
+    dir.Write("outside.bin", "outside");
+    dir.Write("base/sub/inside.bin", "inside");
+    const std::string base = dir / "base";
+    const std::string absolute = dir / "outside.bin";
+    struct Case {
+        std::string name;
+        bool inside;
+    };
+    const Case cases[] = {
+        {absolute, false},        {"../outside.bin", false}, {"sub/../../outside.bin", false},
+        {"C:outside.bin", false}, {"sub/inside.bin", true},  {"sub/./inside.bin", true},
+    };
+    for (const Case& c : cases) {
+        for (const char* form : {"inline DATA \"d\" \"%\"", "group GRUP \"g\" \"k\" @ \"%\""}) {
+            std::string source = std::string("\"en\" ") + form;
+            source.replace(source.find('%'), 1, c.name);
+            dir.Write("base/src.txt", source);
+            fs::remove(dir / "out.pray");
+            const Chunksmith confined(dir / "base/src.txt", dir / "out.pray", base,
+                                      Chunksmith::DataFiles::InsideBaseFolder);
+            EXPECT_EQ(confined.success, c.inside) << c.name << ": " << confined.logText;
+            if (!c.inside) {
+                EXPECT_NE(confined.logText.find("Only files inside the source's folder may be read: " + c.name +
+                                                "\nOh dear, couldn't open the file :(\n"),
+                          std::string::npos)
+                    << confined.logText;
+                EXPECT_FALSE(dir.Exists("out.pray")) << c.name;
+            }
+        }
+    }
+    // Unconfined, the absolute name and the climbing one are read.
+    dir.Write("base/src.txt", "\"en\" inline DATA \"a\" \"" + absolute + "\" inline DATA \"b\" \"../outside.bin\"");
+    fs::remove(dir / "out.pray");
+    const Chunksmith author(dir / "base/src.txt", dir / "out.pray", base);
+    ASSERT_TRUE(author.success) << author.logText;
+    PrayManager scanned("en");
+    scanned.ScanFile(dir / "out.pray");
+    EXPECT_EQ(scanned.GetChunkSize("a"), 7);
+    EXPECT_EQ(scanned.GetChunkSize("b"), 7);
+}
+
 TEST(Chunksmith, AMissingSourceGivesTheLexerError) {
     TempDir dir;
     for (const std::string& source : {dir / "missing", dir.dir()}) {

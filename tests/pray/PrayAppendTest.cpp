@@ -135,6 +135,16 @@ TEST(PrayAppend, OnlyRegularFilesAreAppendedTo) {
     EXPECT_EQ(CaughtPrayException([&] { manager.AddChunkToFile("n", "TEST", dir / "folder", 1, "x", false); }).eid, 11);
     EXPECT_EQ(CaughtPrayException([&] { manager.AddChunkToFile("n", "TEST", "/dev/null", 1, "x", false); }).eid, 11);
     EXPECT_TRUE(fs::is_empty(dir / "folder"));
+
+    // Nor through a link: one leading nowhere, or to a resource file.
+    dir.Write("elsewhere.agents", "PRAY");
+    fs::create_symlink(dir / "made.agents", dir / "dangling.agents");
+    fs::create_symlink(dir / "elsewhere.agents", dir / "linked.agents");
+    for (const char* link : {"dangling.agents", "linked.agents"})
+        EXPECT_EQ(CaughtPrayException([&] { manager.AddChunkToFile("n", "TEST", dir / link, 1, "x", false); }).eid, 11)
+            << link;
+    EXPECT_FALSE(dir.Exists("made.agents"));
+    EXPECT_EQ(dir.Read("elsewhere.agents"), "PRAY");
 }
 
 // One file kept open across several appends writes the bytes that separate

@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "LargestAllocation.h"
+#include "pray/PrayLimits.h"
 #include "pray/StringIntGroup.h"
 #include "support/EngineGame.h"
 #include "support/InProcessGame.h"
@@ -33,6 +36,20 @@ std::string TagBlock(const std::vector<std::pair<std::string, int>>& integers,
     std::ostringstream out;
     group.SaveToStream(out);
     return out.str();
+}
+
+// An agent chunk's tag block that depends on the named files, all of one
+// install category.
+std::string AgentNeeding(const std::vector<std::string>& dependencies, int category) {
+    std::vector<std::pair<std::string, int>> integers = {{"Agent Type", 0},
+                                                         {"Dependency Count", static_cast<int>(dependencies.size())}};
+    std::vector<std::pair<std::string, std::string>> texts;
+    for (std::size_t i = 0; i < dependencies.size(); ++i) {
+        const std::string number = std::to_string(i + 1);
+        integers.push_back({"Dependency Category " + number, category});
+        texts.push_back({"Dependency " + number, dependencies[i]});
+    }
+    return TagBlock(integers, texts);
 }
 
 std::string ReadFile(const fs::path& path) {
@@ -274,6 +291,154 @@ TEST_F(PrayScripts, FileChecksAndInstallsIntoItsCategorysDirectoryOnly) {
     EXPECT_EQ(cut.exitCode, 1);
     EXPECT_NE(cut.out.find("Exception in Pray System - eid = 4, "), std::string::npos) << cut.out;
     EXPECT_FALSE(fs::exists(Folder("Main") / "cut.txt"));
+}
+
+TEST_F(PrayScripts, MakeFromAScriptReadsNoDataFileOutsideTheJournalFolder) {
+    const fs::path secret = demo->root / "secret.txt";
+    WriteFile(secret, "secret bytes");
+    WriteFile(Folder("Journal") / "absolute.txt",
+              "\"en\" group AGNT \"stolen tag\" \"Agent Type\" 1 \"Leak\" @ \"" + secret.string() + "\"\n");
+    WriteFile(Folder("Journal") / "climbing.txt", "\"en\" inline FILE \"stolen.txt\" \"../../secret.txt\"\n");
+    WriteFile(Folder("Journal") / "sub" / "inside.bin", "inside bytes");
+    WriteFile(Folder("Journal") / "inside.txt", "\"en\" inline FILE \"inside chunk\" \"sub/inside.bin\"\n");
+
+    for (const char* source : {"absolute.txt", "climbing.txt"}) {
+        const std::string output = std::string("stolen ") + source + ".agents";
+        const std::string reply =
+            Output(std::string("outv pray make 1 \"") + source + "\" 0 \"" + output + "\" va00 outs \"|\" outs va00");
+        EXPECT_EQ(reply.substr(0, 2), "1|") << reply;
+        EXPECT_NE(reply.find("Oh dear, couldn't open the file :("), std::string::npos) << reply;
+        EXPECT_EQ(reply.find("secret bytes"), std::string::npos) << reply;
+        EXPECT_FALSE(fs::exists(Folder("Resource Files") / output)) << source;
+    }
+    EXPECT_EQ(Output("pray refr outv pray test \"stolen tag\" outv pray file \"stolen.txt\" 0 1"), "01");
+    EXPECT_FALSE(fs::exists(Folder("Main") / "stolen.txt"));
+    EXPECT_EQ(ReadFile(secret), "secret bytes");
+
+    // A folder inside the journal folder is still the journal folder.
+    EXPECT_EQ(Output("outv pray make 1 \"inside.txt\" 0 \"inside.agents\" va00 pray refr "
+                     "outv pray file \"inside chunk\" 0 1"),
+              "00");
+    EXPECT_EQ(ReadFile(Folder("Main") / "inside chunk"), "inside bytes");
+}
+
+// Compressed chunks of zeros, each asking for a third of what one file may
+// inflate to: four are past the limit, three within it.
+class PrayInflationLimit : public PrayScripts {
+protected:
+    static constexpr std::int32_t kBombSize = static_cast<std::int32_t>(PrayLimits::kMostInflatedBytesPerFile / 3);
+    // What the work may hold beyond what it held before: far below one bomb.
+    static constexpr std::size_t kRefusedWorkBytes = std::size_t{8} << 20;
+
+    static const std::string& PackedBomb() {
+        static const std::string packed = PrayFileWriter::Deflate(std::string(kBombSize, '\0'));
+        return packed;
+    }
+    static PrayFileWriter& AddBomb(PrayFileWriter& file, const std::string& name) {
+        return file.Raw("FILE", name, static_cast<std::int32_t>(PackedBomb().size()), kBombSize,
+                        PrayFileWriter::kCompressed, PackedBomb());
+    }
+    // Runs the script and answers it with the most bytes held while it ran
+    // beyond those held before.
+    static ToolResult Measured(const std::string& script, std::size_t& held) {
+        const std::size_t before = largest_allocation::HeldBytes();
+        largest_allocation::ResetHighest();
+        const ToolResult result = Execute(script);
+        held = largest_allocation::HighestHeldBytes() - before;
+        return result;
+    }
+};
+
+TEST_F(PrayInflationLimit, AFileOrAnInstallAskingForMoreIsRefusedBeforeInflating) {
+    PackedBomb();
+    // Four bombs in the agent's own file, and four more, one to a file.
+    PrayFileWriter bomb;
+    bomb.Chunk("AGNT", "bomb", AgentNeeding({"bomb 1", "bomb 2", "bomb 3", "bomb 4"}, 0));
+    for (const char* name : {"bomb 1", "bomb 2", "bomb 3", "bomb 4"})
+        AddBomb(bomb, name);
+    WriteFile(Folder("Resource Files") / "bomb.agents", bomb.bytes());
+    WriteFile(
+        Folder("Resource Files") / "spread.agents",
+        PrayFileWriter().Chunk("AGNT", "spread", AgentNeeding({"part 1", "part 2", "part 3", "part 4"}, 0)).bytes());
+    for (const char* name : {"part 1", "part 2", "part 3", "part 4"}) {
+        PrayFileWriter part;
+        WriteFile(Folder("Resource Files") / (std::string(name) + ".agents"), AddBomb(part, name).bytes());
+    }
+    Output("pray refr");
+
+    struct Case {
+        const char* script;
+        const char* refused;  // the chunk named in the error
+    };
+    const Case cases[] = {
+        {"outv pray deps \"bomb\" 1", "bomb 4"},         {"outv pray file \"bomb 3\" 0 1", "bomb 3"},
+        {"outv pray agti \"bomb 2\" \"x\" 0", "bomb 2"}, {"outv pray deps \"spread\" 1", "part 4"},
+        {"outv pray injt \"spread\" 1 va00", "part 4"},
+    };
+    for (const Case& c : cases) {
+        std::size_t held = 0;
+        const ToolResult result = Measured(c.script, held);
+        EXPECT_EQ(result.exitCode, 1) << c.script;
+        EXPECT_NE(result.out.find(std::string("Exception in Pray System - eid = 6, msg = Data size mismatch after "
+                                              "decompress in PrayManager::GetChunk (Checking uncompressed data) - ") +
+                                  c.refused + " @ "),
+                  std::string::npos)
+            << c.script << ": " << result.out;
+        EXPECT_LT(held, kRefusedWorkBytes) << c.script;
+    }
+    for (const char* name : {"bomb 1", "bomb 2", "bomb 3", "bomb 4", "part 1", "part 2", "part 3", "part 4"}) {
+        EXPECT_FALSE(fs::exists(Folder("Main") / name)) << name;
+        EXPECT_EQ(Output(std::string("outv pray test \"") + name + "\""), "3") << name;
+    }
+    // The parts one at a time are each within the limit.
+    EXPECT_EQ(Output("outv pray file \"part 2\" 0 1 outv pray test \"part 2\""), "03");
+    EXPECT_EQ(fs::file_size(Folder("Main") / "part 2"), static_cast<std::uintmax_t>(kBombSize));
+}
+
+TEST_F(PrayInflationLimit, AFileWithinTheLimitInstallsHoldingOneFileAtATime) {
+    PrayFileWriter fine;
+    fine.Chunk("AGNT", "fine", AgentNeeding({"fine 1.wav", "fine 2.wav", "fine 3.wav"}, 1));
+    for (const char* name : {"fine 1.wav", "fine 2.wav", "fine 3.wav"})
+        AddBomb(fine, name);
+    Resources("fine.agents", fine);
+
+    std::size_t held = 0;
+    const ToolResult result = Measured(
+        "outv pray deps \"fine\" 1 outv pray test \"fine 1.wav\" outv pray test \"fine 2.wav\" "
+        "outv pray test \"fine 3.wav\"",
+        held);
+    EXPECT_EQ(result.exitCode, 0) << result.out;
+    // Written, and none of them left in the cache.
+    EXPECT_EQ(result.out, "0333");
+    for (const char* name : {"fine 1.wav", "fine 2.wav", "fine 3.wav"})
+        EXPECT_EQ(fs::file_size(Folder("Sounds") / name), static_cast<std::uintmax_t>(kBombSize)) << name;
+    // One inflated file and its stored bytes at a time, never two.
+    EXPECT_GE(held, static_cast<std::size_t>(kBombSize));
+    EXPECT_LT(held, 2 * static_cast<std::size_t>(kBombSize));
+}
+
+TEST_F(PrayScripts, InstallsDoNotWriteThroughLinksInTheGamesFolders) {
+    const fs::path outside = demo->root / "outside";
+    fs::create_directories(outside / "folder");
+    WriteFile(outside / "kept.txt", "kept bytes");
+    fs::create_symlink(outside / "made.txt", Folder("Main") / "dangling.txt");
+    fs::create_symlink(outside / "kept.txt", Folder("Main") / "linked.txt");
+    fs::create_directory_symlink(outside / "folder", Folder("Sounds") / "linkdir");
+    Resources("links.agents", PrayFileWriter()
+                                  .Chunk("FILE", "dangling.txt", "new bytes")
+                                  .Chunk("FILE", "linked.txt", "new bytes")
+                                  .Chunk("FILE", "linkdir/sub.txt", "new bytes")
+                                  .Chunk("AGNT", "through folder", AgentNeeding({"linkdir/sub.txt"}, 1)));
+
+    // A link leading nowhere takes the name: the install fails. One leading
+    // to a file counts as the file being there, and nothing is written.
+    EXPECT_EQ(Output("outv pray file \"dangling.txt\" 0 1 outv pray file \"linked.txt\" 0 1"), "10");
+    // Names are plain file names: none reaches into a folder.
+    EXPECT_EQ(Output("outv pray file \"linkdir/sub.txt\" 1 1 outv pray deps \"through folder\" 1"), "11");
+    EXPECT_FALSE(fs::exists(outside / "made.txt"));
+    EXPECT_EQ(ReadFile(outside / "kept.txt"), "kept bytes");
+    EXPECT_TRUE(fs::is_empty(outside / "folder"));
+    EXPECT_TRUE(fs::is_symlink(Folder("Main") / "dangling.txt"));
 }
 
 TEST_F(PrayScripts, InstalledSpritesTakeTheDisplaysFormat) {

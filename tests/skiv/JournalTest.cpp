@@ -124,12 +124,14 @@ TEST_F(Journals, NamesNeverReachOutsideTheJournalDirectory) {
 }
 
 // Names that could only reach outside through the file system itself: a
-// link in the journal directory pointing out, a zero byte that would cut the
-// name short, a name too long for the file system. None opens, none deletes.
+// link in the journal directory pointing out (or nowhere yet), a zero byte
+// that would cut the name short, a name too long for the file system. None
+// opens, none deletes; no link is written through.
 TEST_F(Journals, LinksZeroBytesAndOverlongNamesStayInside) {
     temp.Write("outside.txt", "keep");
     temp.Write("Journal/inner.txt", "inner");
     std::filesystem::create_symlink(temp.Path() / "outside.txt", temp.Path() / "Journal" / "out.txt");
+    std::filesystem::create_symlink(temp.Path() / "made.txt", temp.Path() / "Journal" / "dangling.txt");
     std::filesystem::create_directory_symlink(temp.Path(), temp.Path() / "Journal" / "up");
     std::filesystem::create_symlink(temp.Path() / "Journal" / "inner.txt", temp.Path() / "Journal" / "in.txt");
 
@@ -149,7 +151,8 @@ TEST_F(Journals, LinksZeroBytesAndOverlongNamesStayInside) {
         {zeroAt(".x", 2), "va00", "0"},
         {zeroAt("inner.txtx", 10), "va00", "0"},  // a zero byte would open another name
         {"", "\"" + std::string(5000, 'n') + "\"", "0"},
-        {"", "\"in.txt\"", "1new"},  // a link that stays inside is an ordinary file
+        {"", "\"dangling.txt\"", "0"},
+        {"", "\"in.txt\"", "1inner"},  // a link that stays inside is read through, never written through
     };
     for (const Case& c : cases) {
         const std::string label = c.setup + c.operand.substr(0, 40);
@@ -161,12 +164,18 @@ TEST_F(Journals, LinksZeroBytesAndOverlongNamesStayInside) {
         ASSERT_TRUE(r.finished) << label << ": " << r.error;
         EXPECT_EQ(r.output, c.read) << label;
         EXPECT_EQ(temp.Read("outside.txt"), "keep") << label;
+        EXPECT_FALSE(temp.Exists("made.txt")) << label;
         EXPECT_TRUE(temp.Exists("Journal")) << label;
     }
     EXPECT_FALSE(temp.Exists("Journal/a_.._.._outside.txt"));
     // JDEL through the inside link removed the link, never its target.
     EXPECT_FALSE(std::filesystem::is_symlink(temp.Path() / "Journal" / "in.txt"));
-    EXPECT_EQ(temp.Read("Journal/inner.txt"), "new");
+    EXPECT_EQ(temp.Read("Journal/inner.txt"), "inner");
+    // Appending does not follow a link either.
+    std::filesystem::create_symlink(temp.Path() / "made.txt", temp.Path() / "Journal" / "dangling.txt");
+    const RunResult r = RunScript("file oope 1 \"dangling.txt\" 1 outs \"new\" file oclo");
+    ASSERT_TRUE(r.finished) << r.error;
+    EXPECT_FALSE(temp.Exists("made.txt"));
 }
 
 TEST_F(Journals, FvwmReplacesTheNineCharacters) {
