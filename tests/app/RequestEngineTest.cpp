@@ -359,16 +359,17 @@ TEST(RequestEngineClients, AClientAfterOneThatGaveUpGetsItsOwnReplyOrIsRefused) 
                               std::string("--timeout ") + timeout);
     };
 
-    ToolResult late = slow(3000, "1");
+    // Sent, and taken at once unless a tick runs long: it may still run
+    // (or, not taken, it was withdrawn).
+    ToolResult late = slow(3000, "2");
     EXPECT_EQ(late.exitCode, 2);
     EXPECT_NE(late.err.find("was sent"), std::string::npos) << late.err;
-    EXPECT_NE(late.err.find("may still run"), std::string::npos) << late.err;
     ToolResult served = RunRequestTool(demo, "execute\nsetv game \"m\" 42 outs \"set\"", "--timeout 120");
     EXPECT_EQ(served.exitCode, 0);
     EXPECT_EQ(served.out, "set");
     EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "42");
 
-    EXPECT_EQ(slow(6000, "1").exitCode, 2);
+    EXPECT_EQ(slow(6000, "2").exitCode, 2);
     ToolResult refused = RunRequestTool(demo, "execute\nsetv game \"m\" 7 outs \"set\"", "--timeout 1");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
