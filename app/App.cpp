@@ -57,14 +57,19 @@ std::uint32_t ReadUserDword(const char* name, std::uint32_t defaultValue) {
 // A warning of start-up: the first text of the catalogue tag under the
 // game's name, with a button to go on (the default) and one to stop (Escape);
 // true when the first is pressed.
-bool AskToGoOn(const std::string& gameName, const char* tag, const platform::MessageBoxButton& goOn,
-               const platform::MessageBoxButton& stop) {
+bool AskToGoOnBecause(const std::string& gameName, const std::string& text, const platform::MessageBoxButton& goOn,
+                      const platform::MessageBoxButton& stop) {
     platform::MessageBoxRequest box;
     box.caption = gameName;
-    box.text = theCatalogue().Get(tag, 0);
+    box.text = text;
     box.icon = platform::MessageBoxIcon::Warning;
     box.buttons = {goOn, stop};
     return ShowLoggedMessageBox(box) == goOn.answer;
+}
+
+bool AskToGoOn(const std::string& gameName, const char* tag, const platform::MessageBoxButton& goOn,
+               const platform::MessageBoxButton& stop) {
+    return AskToGoOnBecause(gameName, theCatalogue().Get(tag, 0), goOn, stop);
 }
 
 // The application is the engine's host from the program's start, before
@@ -175,8 +180,16 @@ bool App::Init(HWND window) {
     // The lock comes first: the files removed below may belong to a running
     // engine of the same game.
     while (!TakeSingleInstanceMutex()) {
-        if (!AskToGoOn(m_gameName, "app_error", {platform::DialogAnswer::Retry, "&Retry", true, false},
-                       {platform::DialogAnswer::Cancel, "Cancel", false, true}))
+        const platform::MessageBoxButton retry{platform::DialogAnswer::Retry, "&Retry", true, false};
+        const platform::MessageBoxButton cancel{platform::DialogAnswer::Cancel, "Cancel", false, true};
+        // Something else at the lock's name is no running engine: the box
+        // names it, so that the player can take it away.
+        const std::string& problem = m_instanceLock.GetProblem();
+        if (problem.empty() ? !AskToGoOn(m_gameName, "app_error", retry, cancel)
+                            : !AskToGoOnBecause(m_gameName,
+                                                "This game cannot start: " + problem +
+                                                    ".\n\nRemove it and press Retry, or press Cancel to give up.",
+                                                retry, cancel))
             return false;
     }
     theSharedGallery().DeleteCreatureGalleryFiles();

@@ -263,8 +263,12 @@ bool InitInstance(StartMode mode) {
     }
     HWND window = platform::SystemWindow::Create(MakeWindowTitle(), 800, 600, MainWindowProc);
     if (!window) {
+        // WM_CREATE came (it names the window) and the start-up failed: it
+        // has shown the box that says why, and nothing more is shown.
+        const bool startUpFailed = g_mainWindow.load() != nullptr;
         g_mainWindow = nullptr;
-        ErrorMessageHandler::Show("window_error", windowErrorCreateWindow, "InitInstance");
+        if (!startUpFailed)
+            ErrorMessageHandler::Show("window_error", windowErrorCreateWindow, "InitInstance");
         return false;
     }
     return true;

@@ -12,6 +12,10 @@ static_assert(std::endian::native == std::endian::little, "the block's words are
 namespace {
 
 enum { kMutex, kRequest, kResult, kMemory };
+
+// Looks at the request state made again when a client changed it between the
+// look and the change; a client changes it at most a few times per request.
+constexpr int kStateChangeAttempts = 3;
 const char* const kSuffixes[4] = {platform::kMutexSuffix, platform::kRequestSuffix, platform::kResultSuffix,
                                   platform::kMemorySuffix};
 
@@ -100,42 +104,61 @@ bool SharedMemoryInterface::Create(const char* gameName, int dataSize) {
 
 bool SharedMemoryInterface::TakeRequest() {
     SharedBlockHeader* header = GetBlock();
-    if (!header)
+    if (!header || m_answering)
         return false;
-    // A client may change the state between the look and the change: the
-    // look is made again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A client may change the state between the look and the change (a
+    // sender that gives up, or one that begins to write): the look is made
+    // again.
+    for (int attempt = 0; attempt < kStateChangeAttempts; ++attempt) {
         const std::int32_t state = platform::LoadRequestState(header);
-        if (state == platform::kRequestWritten) {
-            if (!platform::ChangeRequestState(header, state, platform::kRequestAnswering))
-                continue;
-            m_answeringWritten = true;
-            return true;
-        }
         if (state == platform::kRequestAnswering || state == platform::kRequestWriting)
             return false;
-        // A client that keeps no state writes its request over the last
-        // reply; the same reply still there is a wake for a request already
-        // answered.
-        if (m_lastReplyKnown && header->replyLength == m_lastReplyLength &&
-            ReplyDigest(header->replyLength) == m_lastReplyDigest)
+        if (state == platform::kSenderGone) {
+            // Withdrawn before it was taken: its wake frees the area.
+            if (!platform::ChangeRequestState(header, state, platform::kAreaFree))
+                continue;
+            return false;
+        }
+        // Written; or a free area that a client of the first layout, which
+        // keeps no state, has written its request into. A free area with an
+        // empty text holds nothing to answer: a wake left for a withdrawn
+        // request.
+        if (state != platform::kRequestWritten && GetData()[0] == '\0')
             return false;
         if (!platform::ChangeRequestState(header, state, platform::kRequestAnswering))
             continue;
-        m_answeringWritten = false;
+        m_answering = true;
         return true;
     }
     return false;
 }
 
-std::uint64_t SharedMemoryInterface::ReplyDigest(int length) const {
-    // FNV-1a over the reply as it lies in the data area.
-    const auto* data = reinterpret_cast<const unsigned char*>(GetData());
-    const int size = std::clamp(length, 0, m_dataSize);
-    std::uint64_t digest = 14695981039346656037ull;
-    for (int i = 0; i < size; ++i)
-        digest = (digest ^ data[i]) * 1099511628211ull;
-    return digest;
+bool SharedMemoryInterface::AreaHolds(std::string_view request) const {
+    const char* data = GetData();
+    const std::size_t size = static_cast<std::size_t>(m_dataSize);
+    if (!data || request.size() > size || std::memcmp(data, request.data(), request.size()) != 0)
+        return false;
+    // Ended where it ended, or filling the whole area.
+    return request.size() == size || data[request.size()] == '\0';
+}
+
+void SharedMemoryInterface::SendReply(std::string_view request, std::string_view replyBytes, int length,
+                                      int resultCode) {
+    SharedBlockHeader* header = GetBlock();
+    if (!header)
+        return;
+    m_answering = false;
+    // Another request written over this one is served at its own wake; the
+    // reply is nobody's.
+    const bool holds = AreaHolds(request);
+    if (holds) {
+        std::memcpy(GetData(), replyBytes.data(), std::min(replyBytes.size(), static_cast<std::size_t>(m_dataSize)));
+        header->replyLength = length;
+        header->resultCode = resultCode;
+    }
+    const std::int32_t left = platform::ExchangeRequestState(header, platform::kAreaFree);
+    if (holds && left != platform::kSenderGone)
+        m_resultEvent.Set();
 }
 
 void SharedMemoryInterface::SendResult(int length, int resultCode) {
@@ -144,12 +167,7 @@ void SharedMemoryInterface::SendResult(int length, int resultCode) {
         return;
     header->replyLength = length;
     header->resultCode = resultCode;
-    m_lastReplyKnown = m_answeringWritten;
-    if (m_lastReplyKnown) {
-        m_lastReplyLength = length;
-        m_lastReplyDigest = ReplyDigest(length);
-    }
-    m_answeringWritten = false;
+    m_answering = false;
     platform::StoreRequestState(header, platform::kAreaFree);
     m_resultEvent.Set();
 }
@@ -173,6 +191,5 @@ void SharedMemoryInterface::Close() {
     for (bool& made : m_made)
         made = false;
     m_dataSize = 0;
-    m_answeringWritten = false;
-    m_lastReplyKnown = false;
+    m_answering = false;
 }

@@ -4,6 +4,7 @@
 // ("GAME_mutex") and the two events ("GAME_request", "GAME_result").
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "platform/InstanceLock.h"
 #include "platform/NamedMutex.h"
@@ -36,14 +37,19 @@ public:
     // Called for each wake of the request event, before the request is
     // answered: true when the block holds a request to answer, which is
     // then marked as being answered. False for a wake whose request has
-    // been taken already, is still being written, or was answered (its
-    // sender signalled it again): the block is then left alone. A client
-    // that keeps no request state is answered at each wake, unless the
-    // block still holds exactly the reply last given to a client that does.
+    // been taken already, is still being written, or is being answered, and
+    // for one that finds nothing written (an empty text in a free area): the
+    // block is then left alone. A request its sender withdrew is never
+    // answered: its wake frees the area. A client that keeps no request
+    // state is answered at each wake that finds a text.
     bool TakeRequest();
+    // Puts the reply in place of the request it answers, while the area
+    // still holds that request, marks the area free, and wakes the client
+    // unless it stopped waiting (RequestArea).
+    void SendReply(std::string_view request, std::string_view replyBytes, int length, int resultCode) override;
     // Stores the reply's length and result code, marks the data area free
     // and wakes the client.
-    void SendResult(int length, int resultCode) override;
+    void SendResult(int length, int resultCode);
     // Unmaps and closes everything and removes the names this interface
     // made. Safe to call more than once.
     void Close();
@@ -68,7 +74,7 @@ public:
 
 private:
     bool Fail(const std::string& text);
-    std::uint64_t ReplyDigest(int length) const;
+    bool AreaHolds(std::string_view request) const;
 
     platform::NamedMutex m_mutex;
     platform::NamedSemaphore m_requestEvent;
@@ -78,11 +84,6 @@ private:
     bool m_made[4] = {};     // which names this interface made
     int m_dataSize = 0;
     std::string m_errorText;
-    // The request being answered came with a request state.
-    bool m_answeringWritten = false;
-    // The last reply given to such a request, to know it from a request of
-    // a client that keeps no state.
-    bool m_lastReplyKnown = false;
-    int m_lastReplyLength = 0;
-    std::uint64_t m_lastReplyDigest = 0;
+    // A request taken is being answered.
+    bool m_answering = false;
 };

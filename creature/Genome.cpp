@@ -8,6 +8,7 @@
 #include "creature/GenomeStore.h"
 #include "platform/FileSystem.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -122,14 +123,20 @@ void Genome::Write(const std::string& path) const {
     const platform::FileHandle file =
         path.empty() ? platform::kInvalidFileHandle
                      : platform::OpenFile(path, false, true, platform::FileOpenMode::CreateAlways, error);
-    bool written = file != platform::kInvalidFileHandle &&
-                   platform::WriteFile(file, kMagic, kMarkerSize) == static_cast<std::int64_t>(kMarkerSize) &&
-                   platform::WriteFile(file, m_bytes.data(), m_length) == static_cast<std::int64_t>(m_length);
+    // A write that stops short leaves the system's reason in errno.
+    const auto put = [&](const void* bytes, std::size_t size) {
+        if (platform::WriteFile(file, bytes, size) == static_cast<std::int64_t>(size))
+            return true;
+        error = errno;
+        return false;
+    };
+    const bool written =
+        file != platform::kInvalidFileHandle && put(kMagic, kMarkerSize) && put(m_bytes.data(), m_length);
     if (file != platform::kInvalidFileHandle)
         platform::CloseFile(file);
     if (!written)
         throw GenomeException(ErrorMessageHandler::Format("genome_error", genomeErrorNotWritten, "Genome::Write", path),
-                              kWriteFailedNumber);
+                              kWriteFailedNumber, error);
 }
 
 void Genome::Reset() {

@@ -61,12 +61,15 @@ public:
     // number naming the place that raised it.
     class GenomeException : public BasicException {
     public:
-        GenomeException(std::string message, std::uint16_t number)
-            : BasicException(std::move(message)), m_number(number) {}
+        GenomeException(std::string message, std::uint16_t number, int systemError = 0)
+            : BasicException(std::move(message)), m_number(number), m_systemError(systemError) {}
         std::uint16_t GetNumber() const { return m_number; }
+        // The system's error number when a file operation failed, else 0.
+        int GetSystemError() const { return m_systemError; }
 
     private:
         std::uint16_t m_number;
+        int m_systemError;
     };
 
     // Sizes of the format.

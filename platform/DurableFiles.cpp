@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/FileSystem.h"
 #include "platform/RandomBytes.h"
 
 namespace platform {
@@ -294,9 +295,26 @@ void ReplacementFile::Discard() {
     m_made = false;
 }
 
+std::string ReplacementFile::GetErrorReason() const {
+    if (m_error == 0)
+        return std::string();
+    std::string reason = SystemErrorText(m_error);
+    if (m_errorPath != m_target)
+        reason += " (" + m_errorPath + ")";
+    return reason;
+}
+
 bool WriteFileReplacing(const std::string& path, const std::string& bytes) {
     ReplacementFile file = ReplacementFile::Beside(path);
     return file.IsMade() && file.Write(bytes) && file.Replace();
+}
+
+bool WriteFileReplacingOrSay(const std::string& path, const std::string& bytes, std::string& whyNot) {
+    ReplacementFile file = ReplacementFile::Beside(path);
+    if (file.IsMade() && file.Write(bytes) && file.Replace())
+        return true;
+    whyNot = file.GetErrorReason();
+    return false;
 }
 
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, const std::string& temporaryPath) {

@@ -45,6 +45,10 @@ public:
     // when that could not be replaced).
     int GetError() const { return m_error; }
     const std::string& GetErrorPath() const { return m_errorPath; }
+    // The same for a message: the system's reason ("Is a directory", "No
+    // space left on device"), and the file it concerned in brackets when
+    // that is not the target. Empty when nothing failed.
+    std::string GetErrorReason() const;
 
     // Appends bytes; false once any write has failed.
     bool Write(const void* bytes, std::size_t count);
@@ -83,6 +87,8 @@ private:
 // Replaces the file at path with bytes, by way of a ReplacementFile beside
 // it. False when any step fails; path then holds what it held before.
 bool WriteFileReplacing(const std::string& path, const std::string& bytes);
+// The same; on failure whyNot tells why (ReplacementFile::GetErrorReason).
+bool WriteFileReplacingOrSay(const std::string& path, const std::string& bytes, std::string& whyNot);
 // The same through the fixed temporary name temporaryPath (see Named).
 bool WriteFileReplacing(const std::string& path, const std::string& bytes, const std::string& temporaryPath);
 

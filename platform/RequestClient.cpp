@@ -31,6 +31,23 @@ int RemainingMs(Clock::time_point deadline) {
     return left <= 0 ? 0 : static_cast<int>(std::min<long long>(left, kSliceMs));
 }
 
+// Marks the request in the area as its sender gone, and wipes the text of
+// one the engine has not taken, so that a wake left for it finds nothing to
+// answer. Answers the state it found: kRequestWritten (withdrawn),
+// kRequestAnswering (answered to nobody), or another (nothing to give up).
+std::int32_t GiveUpRequest(char* block) {
+    for (;;) {
+        const std::int32_t state = LoadRequestState(block);
+        if (state != kRequestWritten && state != kRequestAnswering)
+            return state;
+        if (!ChangeRequestState(block, state, kSenderGone))
+            continue;
+        if (state == kRequestWritten)
+            block[kBlockHeaderSize] = '\0';
+        return state;
+    }
+}
+
 }  // namespace
 
 RequestOutcome SendRequest(const std::string& gameName, const std::string& request, int timeoutMs) {
@@ -72,7 +89,6 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
     if (resultEvent.Open(resultName) != NamedObjectResult::Ok)
         return Fail(Status::NoAnswer, resultEvent.ErrorText());
 
-    const std::string timedOut = "no answer from the engine of game \"" + gameName + "\" in time";
     const std::string ended = "the engine of game \"" + gameName + "\" has ended";
     bool abandoned = false;
     for (;;) {
@@ -86,24 +102,27 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
         if (ProcessHasEnded(engine))
             return Fail(Status::NoAnswer, ended);
         if (Clock::now() >= deadline)
-            return Fail(Status::NoAnswer, timedOut);
+            return Fail(Status::NoAnswer,
+                        "the request was not sent: another client kept the request interface of game \"" + gameName +
+                            "\" until the time ran out");
     }
 
-    // An earlier client that gave up or died may have left its request to
-    // the engine: the area is the engine's until that one is answered, and
-    // its reply is nobody's. A holder that died may have written its request
-    // without signalling it: it is signalled again (the engine takes a
-    // request once, however often it is woken).
-    if (abandoned && LoadRequestState(block) == kRequestWritten)
+    // A holder that died left its request to nobody: one not yet taken is
+    // withdrawn, one being answered is answered to nobody. It may have died
+    // before it signalled: the engine is woken once more, and a wake that
+    // finds nothing to answer is left alone.
+    if (abandoned && GiveUpRequest(block) == kRequestWritten)
         requestEvent.Set();
     for (;;) {
         const std::int32_t state = LoadRequestState(block);
-        if (state != kRequestWritten && state != kRequestAnswering) {
+        if (state != kRequestWritten && state != kRequestAnswering && state != kSenderGone) {
             // Free, or a holder died while writing into it.
             if (ChangeRequestState(block, state, kRequestWriting))
                 break;
             continue;
         }
+        // Written, being answered, or left by a client that gave up: the
+        // engine frees it, signalling only a reply someone waits for.
         const WaitResult wait = resultEvent.Wait(RemainingMs(deadline));
         if (wait == WaitResult::Failed)
             return Fail(Status::Failed, "cannot wait for " + resultName);
@@ -112,8 +131,8 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
         if (ProcessHasEnded(engine))
             return Fail(Status::NoAnswer, ended);
         if (Clock::now() >= deadline)
-            return Fail(Status::NoAnswer, "the engine of game \"" + gameName +
-                                              "\" was still answering an earlier request; this one was not sent");
+            return Fail(Status::NoAnswer, "the request was not sent: the engine of game \"" + gameName +
+                                              "\" was still answering an earlier request");
     }
 
     // A reply to an earlier client that gave up must not be taken for ours.
@@ -123,25 +142,44 @@ RequestOutcome SendRequest(const std::string& gameName, const std::string& reque
     StoreRequestState(block, kRequestWritten);
     if (!requestEvent.Set()) {
         // Unsignalled, it would keep the area from the next client.
-        ChangeRequestState(block, kRequestWritten, kAreaFree);
+        GiveUpRequest(block);
         return Fail(Status::Failed, "cannot signal " + requestName);
     }
 
-    // Ours is answered once the engine has made the area free again.
-    while (LoadRequestState(block) != kAreaFree) {
+    // Ours is answered once the engine has made the area free and signalled.
+    // A signal that finds the area still ours is an earlier reply's.
+    for (;;) {
         const WaitResult wait = resultEvent.Wait(RemainingMs(deadline));
         if (wait == WaitResult::Failed)
             return Fail(Status::Failed, "cannot wait for " + resultName);
-        if (wait == WaitResult::Signalled || LoadRequestState(block) == kAreaFree)
+        if (wait == WaitResult::Signalled && LoadRequestState(block) == kAreaFree)
+            break;
+        if (wait == WaitResult::Signalled)
             continue;
-        if (ProcessHasEnded(engine))
-            return Fail(Status::NoAnswer, ended);
-        if (Clock::now() >= deadline)
-            return Fail(Status::NoAnswer, timedOut);
+        if (ProcessHasEnded(engine)) {
+            RequestOutcome outcome = Fail(Status::NoAnswer, ended);
+            outcome.sent = true;
+            return outcome;
+        }
+        if (Clock::now() < deadline)
+            continue;
+        const std::int32_t left = GiveUpRequest(block);
+        // Freed just now: its signal follows at once.
+        if (left == kAreaFree && resultEvent.Wait(kSliceMs) == WaitResult::Signalled)
+            break;
+        RequestOutcome outcome =
+            Fail(Status::NoAnswer, left == kRequestWritten
+                                       ? "the request was sent, but the engine of game \"" + gameName +
+                                             "\" did not take it in time; it was withdrawn and will not run"
+                                       : "the request was sent, but the engine of game \"" + gameName +
+                                             "\" did not answer in time; it may still run");
+        outcome.sent = true;
+        return outcome;
     }
 
     RequestOutcome outcome;
     outcome.status = Status::Answered;
+    outcome.sent = true;
     outcome.resultCode = ReadBlockWord(block, kResultCodeOffset);
     // The length is the engine's word; it is kept within the data area.
     std::int32_t length = std::clamp<std::int32_t>(ReadBlockWord(block, kReplyLengthOffset), 0, dataSize);

@@ -14,6 +14,9 @@ struct RequestOutcome {
         Failed,    // a system call failed
     };
     Status status = Status::Failed;
+    // The request was written to the engine (answered or not): when it was
+    // not, its script never runs.
+    bool sent = false;
     int resultCode = 0;
     std::string reply;  // without its final zero byte
     std::string error;  // what went wrong, when not answered
@@ -21,9 +24,11 @@ struct RequestOutcome {
 
 // Holds "GAME_mutex" for the whole request, so clients take turns. Waits at
 // most timeoutMs in all, and stops early when the engine process has ended.
-// A request left to the engine by a client that gave up is answered before
-// this one is written; when that takes longer than the time left, this one
-// is not sent at all (NoAnswer).
+// A request the engine is still answering for a client that gave up is
+// finished before this one is written; when that takes longer than the time
+// left, this one is not sent at all (NoAnswer). Out of time after it was
+// sent, a request the engine has not taken yet is withdrawn and never runs;
+// one it is answering may still run (NoAnswer, sent; the error says which).
 RequestOutcome SendRequest(const std::string& gameName, const std::string& request, int timeoutMs);
 
 }  // namespace platform

@@ -44,6 +44,10 @@ std::int32_t LoadRequestState(const void* block) { return __atomic_load_n(StateW
 
 void StoreRequestState(void* block, std::int32_t state) { __atomic_store_n(StateWord(block), state, __ATOMIC_RELEASE); }
 
+std::int32_t ExchangeRequestState(void* block, std::int32_t state) {
+    return __atomic_exchange_n(StateWord(block), state, __ATOMIC_ACQ_REL);
+}
+
 bool ChangeRequestState(void* block, std::int32_t expected, std::int32_t desired) {
     return __atomic_compare_exchange_n(StateWord(block), &expected, desired, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE);
 }

@@ -39,18 +39,24 @@ void WriteBlockWord(void* block, std::size_t offset, std::int32_t value);
 // A client holding the mutex marks the area as being written, writes its
 // request, marks it written, and signals; the engine takes a written
 // request, answers it, and marks the area free before it signals the
-// result. A client that finds a request written or being answered (its
-// sender gave up or died) waits until the area is free before it writes.
-// A fresh block reads free.
+// result. A client that finds a request written or being answered waits
+// until the area is free before it writes. A client that stops waiting
+// marks its request as its sender gone: one the engine has not taken yet is
+// withdrawn (its text is wiped, and it is never answered), and one being
+// answered is answered to nobody (no result is signalled). A fresh block
+// reads free.
 enum RequestState : std::int32_t {
     kAreaFree = 0,          // holds the last reply, or nothing yet
     kRequestWritten = 1,    // holds a request the engine has not taken
     kRequestAnswering = 2,  // the engine is answering the request in it
     kRequestWriting = 3,    // a client is writing a request into it
+    kSenderGone = 4,        // its request's sender stopped waiting for the reply
 };
 // The state word is read and changed atomically: both sides use it at once.
 std::int32_t LoadRequestState(const void* block);
 void StoreRequestState(void* block, std::int32_t state);
+// Sets the state and answers the one it replaced.
+std::int32_t ExchangeRequestState(void* block, std::int32_t state);
 // Changes the state from `expected` to `desired`; false (and nothing
 // changed) when the state was not `expected`.
 bool ChangeRequestState(void* block, std::int32_t expected, std::int32_t desired);

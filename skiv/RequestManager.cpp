@@ -110,22 +110,23 @@ void RequestManager::HandleIncoming(RequestArea& area, ScriptRunner& runner) {
     if (!data || dataSize == 0)
         return;
     ++ourRequestsBeingHandled;
+    // The request ends at its first zero byte or at the end of the area.
+    const std::string request(data, strnlen(data, dataSize));
     try {
-        // The request ends at its first zero byte or at the end of the area.
-        const std::string request(data, strnlen(data, dataSize));
-        ReplyStream reply(data, dataSize);
+        // The reply is made aside: the area holds the request until the
+        // reply is put in its place.
+        std::unique_ptr<char[]> replyArea(new char[dataSize]);
+        ReplyStream reply(replyArea.get(), dataSize);
         const bool error = Answer(request, reply, runner);
         const std::size_t length = reply.Terminate();
-        area.SendResult(static_cast<int>(length), error ? 1 : 0);
+        area.SendReply(request, std::string_view(replyArea.get(), length), static_cast<int>(length), error ? 1 : 0);
     } catch (const BasicException& e) {
-        data[0] = '\0';
-        area.SendResult(0, 1);
+        area.SendReply(request, std::string_view("", 1), 0, 1);
         --ourRequestsBeingHandled;
         ErrorMessageHandler::ShowException(e, kSource);
         return;
     } catch (...) {
-        data[0] = '\0';
-        area.SendResult(0, 1);
+        area.SendReply(request, std::string_view("", 1), 0, 1);
         --ourRequestsBeingHandled;
         ErrorMessageHandler::ShowText("NLE0005: Unknown exception caught in request manager", kSource);
         return;

@@ -7,17 +7,22 @@
 #include <ostream>
 #include <streambuf>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where a request arrives: the data area of the shared block, the size of the
-// area as the engine made it, and the sending of the reply written over the
-// request.
+// area as the engine made it, and the sending of the reply.
 class RequestArea {
 public:
     virtual char* GetData() const = 0;
     virtual int GetDataSize() const = 0;
-    // Stores the reply's length and result code and wakes the client.
-    virtual void SendResult(int length, int resultCode) = 0;
+    // Writes the reply (its bytes as they are to stand in the area) over the
+    // request it answers, stores its length and result code and wakes the
+    // client; but only while the area still holds that request. A client of
+    // the first layout may have written another one over it meanwhile (its
+    // sender having given up): nothing is then written or signalled, and the
+    // request there is served at its own wake.
+    virtual void SendReply(std::string_view request, std::string_view replyBytes, int length, int resultCode) = 0;
 
 protected:
     ~RequestArea() = default;

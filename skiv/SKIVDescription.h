@@ -47,8 +47,8 @@ public:
     static std::string GetParameterTypeName(char letter);
 
     // Writes "skiv.syntax" for outside tools; false when the file cannot be
-    // opened for writing.
-    static bool SaveSyntax(const std::string& path);
+    // written, with the system's reason in whyNot when one is given.
+    static bool SaveSyntax(const std::string& path, std::string* whyNot = nullptr);
 
     // Plain-text help: the full name, return type and parameters on one line,
     // then the help text with its markup reduced to text.

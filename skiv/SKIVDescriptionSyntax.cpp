@@ -1,14 +1,14 @@
 // The syntax file "skiv.syntax": the whole dictionary for outside tools
 // (script editors), written at every start.
-#include <fstream>
+#include <sstream>
 
 #include "common/OmbrelianArchive.h"
+#include "platform/DurableFiles.h"
 #include "skiv/SKIVDescription.h"
 
-bool SKIVDescription::SaveSyntax(const std::string& path) {
-    std::ofstream file(path, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file)
-        return false;
+bool SKIVDescription::SaveSyntax(const std::string& path, std::string* whyNot) {
+    // Made whole in memory, then put in place of the old file at once.
+    std::ostringstream file(std::ios::out | std::ios::binary);
     const SKIVDescription& description = Instance();
     try {
         OmbrelianArchive archive(file, OmbrelianArchive::Save);
@@ -26,11 +26,16 @@ bool SKIVDescription::SaveSyntax(const std::string& path) {
             for (const OpSpec& record : table)
                 record.Write(archive);
         }
-        // A file that could not be completed (disk full) is a failure too.
         archive.Finish();
-    } catch (const OmbrelianArchive::Exception&) {
+    } catch (const OmbrelianArchive::Exception& error) {
+        if (whyNot)
+            *whyNot = error.what();
         return false;
     }
-    file.close();
-    return !file.fail();
+    std::string reason;
+    if (platform::WriteFileReplacingOrSay(path, file.str(), reason))
+        return true;
+    if (whyNot)
+        *whyNot = reason;
+    return false;
 }

@@ -4,25 +4,22 @@
 #include <utility>
 
 #include "common/AsciiCase.h"
+#include "common/Fnv1a.h"
 
 std::size_t FileMarks::Hash(const FilePath& path) {
-    // FNV-1a. Names compare equal up to a NUL when their sizes match, so the
-    // hash stops there too and takes the size instead.
-    std::uint64_t hash = 14695981039346656037ull;
-    auto mix = [&hash](std::uint64_t value) {
-        hash ^= value;
-        hash *= 1099511628211ull;
-    };
+    // Names compare equal up to a NUL when their sizes match, so the hash
+    // stops there too and takes the size instead.
+    Fnv1a hash;
     const std::string& name = path.GetFileName();
     for (char c : name) {
         if (c == '\0')
             break;
-        mix(static_cast<unsigned char>(LowerAscii(c)));
+        hash.Mix(static_cast<unsigned char>(LowerAscii(c)));
     }
-    mix(name.size());
-    mix(static_cast<std::uint32_t>(path.GetDirectory()));
-    mix(path.IsInWorld() ? 1 : 0);
-    return static_cast<std::size_t>(hash);
+    hash.Mix(name.size());
+    hash.Mix(static_cast<std::uint32_t>(path.GetDirectory()));
+    hash.Mix(path.IsInWorld() ? 1 : 0);
+    return static_cast<std::size_t>(hash.Value());
 }
 
 void FileMarks::Add(const FilePath& path) {

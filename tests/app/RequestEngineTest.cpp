@@ -283,10 +283,67 @@ TEST(RequestEngineRestart, AnEngineStartsOverTheMutexAndEventsLeftWithoutABlock)
     EXPECT_EQ(demo.ObjectsLeft(), 0);
 }
 
-// A client that gives up waiting leaves its request to the engine. The next
-// client is never answered with that reply: it is served once the engine is
-// done, and its script runs, or, with too little time for that, it is
-// refused (exit 2) and its script never runs.
+namespace {
+
+// A client that follows the block's first layout: it takes the mutex, writes
+// its request at offset 24, signals and waits for the result, and never
+// reads or writes the word at offset 20.
+struct FirstLayoutReply {
+    bool answered = false;
+    int resultCode = -1;
+    int length = -1;
+    std::string text;
+};
+
+FirstLayoutReply FirstLayoutRequest(const std::string& game, const std::string& request, int timeoutMs = 120000) {
+    FirstLayoutReply reply;
+    platform::SharedMemory memory;
+    platform::NamedMutex mutex;
+    platform::NamedSemaphore requestEvent, resultEvent;
+    if (memory.Open("/" + game + "_mem", true) != platform::NamedObjectResult::Ok ||
+        mutex.Open("/" + game + "_mutex") != platform::NamedObjectResult::Ok ||
+        requestEvent.Open("/" + game + "_request") != platform::NamedObjectResult::Ok ||
+        resultEvent.Open("/" + game + "_result") != platform::NamedObjectResult::Ok)
+        return reply;
+    const platform::LockResult lock = mutex.Lock(timeoutMs);
+    if (lock != platform::LockResult::Acquired && lock != platform::LockResult::Abandoned)
+        return reply;
+    char* block = static_cast<char*>(memory.Address());
+    std::memcpy(block + 24, request.c_str(), request.size() + 1);
+    requestEvent.Set();
+    if (resultEvent.Wait(timeoutMs) == platform::WaitResult::Signalled) {
+        reply.answered = true;
+        reply.resultCode = platform::ReadBlockWord(block, 8);
+        reply.length = platform::ReadBlockWord(block, 12);
+        reply.text = block + 24;
+    }
+    mutex.Unlock();
+    return reply;
+}
+
+// The request state word, read as a client of the first layout never does:
+// to see the engine done with a request whose sender gave up.
+bool WaitUntilTheAreaIsFree(const std::string& game) {
+    platform::SharedMemory memory;
+    if (memory.Open("/" + game + "_mem", false) != platform::NamedObjectResult::Ok)
+        return false;
+    for (int i = 0; i < 6000; ++i) {
+        if (platform::LoadRequestState(memory.Address()) == platform::kAreaFree)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+}  // namespace
+
+// A client that gives up waiting leaves its request to the engine, which
+// answers nobody. The next client is never answered with that reply: one
+// that keeps the request state is served once the engine is done, and its
+// script runs, or, with too little time for that, it is refused (exit 2)
+// and its script never runs; one of the first layout, which writes over the
+// request being answered, gets its own reply. Either kind of tool says
+// whether a request it gave up on was sent.
 TEST(RequestEngineClients, AClientAfterOneThatGaveUpGetsItsOwnReplyOrIsRefused) {
     DemoGame demo(UniqueGame("GaveUp"));
     ObjectsRemoved cleanUp{demo.game};
@@ -294,28 +351,72 @@ TEST(RequestEngineClients, AClientAfterOneThatGaveUpGetsItsOwnReplyOrIsRefused) 
     ASSERT_NE(engine, 0) << demo.EngineOutput();
     // Busy for that long, copying a string of 8 MB over and over: few
     // enough instructions that the frozen-script question never comes.
-    const auto slow = [&demo](int seconds) {
+    const auto slow = [&demo](int milliseconds, const char* timeout) {
         return RunRequestTool(demo,
-                              "execute\nsetv va00 msec addv va00 " + std::to_string(seconds * 1000) +
+                              "execute\nsetv va00 msec addv va00 " + std::to_string(milliseconds) +
                                   " sets va01 \"x\" reps 23 adds va01 va01 repe"
                                   " loop sets va02 va01 untl msec >= va00 outs \"SLOW\"",
-                              "--timeout 1");
+                              std::string("--timeout ") + timeout);
     };
 
-    EXPECT_EQ(slow(3).exitCode, 2);
+    // Sent, and taken at once unless a tick runs long: it may still run
+    // (or, not taken, it was withdrawn).
+    ToolResult late = slow(3000, "2");
+    EXPECT_EQ(late.exitCode, 2);
+    EXPECT_NE(late.err.find("was sent"), std::string::npos) << late.err;
     ToolResult served = RunRequestTool(demo, "execute\nsetv game \"m\" 42 outs \"set\"", "--timeout 120");
     EXPECT_EQ(served.exitCode, 0);
     EXPECT_EQ(served.out, "set");
     EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "42");
 
-    EXPECT_EQ(slow(6).exitCode, 2);
+    EXPECT_EQ(slow(6000, "2").exitCode, 2);
     ToolResult refused = RunRequestTool(demo, "execute\nsetv game \"m\" 7 outs \"set\"", "--timeout 1");
     EXPECT_EQ(refused.exitCode, 2);
     EXPECT_EQ(refused.out, "");
+    EXPECT_NE(refused.err.find("not sent"), std::string::npos) << refused.err;
     // Asked once the engine is done: the refused script never ran.
     ToolResult after = RunRequestTool(demo, "execute\noutv game \"m\"", "--timeout 120");
     EXPECT_EQ(after.exitCode, 0);
     EXPECT_EQ(after.out, "42");
+
+    // A client of the first layout writes over the request being answered.
+    EXPECT_EQ(slow(1500, "0.3").exitCode, 2);
+    FirstLayoutReply own = FirstLayoutRequest(demo.game, "execute\nsetv game \"m\" 43 outs \"own\"");
+    ASSERT_TRUE(own.answered);
+    EXPECT_EQ(own.text, "own");
+    EXPECT_EQ(own.resultCode, 0);
+    EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "43");
+    // ... or comes once the late reply has been made.
+    EXPECT_EQ(slow(1500, "0.3").exitCode, 2);
+    ASSERT_TRUE(WaitUntilTheAreaIsFree(demo.game));
+    own = FirstLayoutRequest(demo.game, "execute\nsetv game \"m\" 44 outs \"own\"");
+    ASSERT_TRUE(own.answered);
+    EXPECT_EQ(own.text, "own");
+    EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "44");
+
+    // A request equal to the last reply is a request, and so is one after
+    // an empty reply.
+    ASSERT_EQ(RunRequestTool(demo, "execute\nouts \"execute\"").out, "execute");
+    FirstLayoutReply same = FirstLayoutRequest(demo.game, "execute");
+    ASSERT_TRUE(same.answered);
+    EXPECT_EQ(same.length, 1);
+    EXPECT_EQ(same.text, "");
+    ASSERT_EQ(RunRequestTool(demo, "execute\n").exitCode, 0);
+    FirstLayoutReply afterEmpty = FirstLayoutRequest(demo.game, "execute\nsetv game \"m\" 45 outv 45");
+    ASSERT_TRUE(afterEmpty.answered);
+    EXPECT_EQ(afterEmpty.text, "45");
+
+    // A tool that cannot take the block sends nothing.
+    {
+        platform::NamedMutex held;
+        ASSERT_EQ(held.Open("/" + demo.game + "_mutex"), platform::NamedObjectResult::Ok);
+        ASSERT_EQ(held.Lock(10000), platform::LockResult::Acquired);
+        ToolResult blocked = RunRequestTool(demo, "execute\nsetv game \"m\" 8", "--timeout 0.3");
+        EXPECT_EQ(blocked.exitCode, 2);
+        EXPECT_NE(blocked.err.find("not sent"), std::string::npos) << blocked.err;
+        held.Unlock();
+    }
+    EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "45");
 
     EXPECT_EQ(DemoGame::Stop(engine), 1);
     EXPECT_EQ(demo.ObjectsLeft(), 0);

@@ -230,55 +230,137 @@ TEST(SharedMemoryInterface, OnlyTheGameLockHolderRemovesLeftoversWhateverProcess
 }
 
 // Each wake of the request event is answered only when the block holds a
-// request that no answer has been given to.
+// request that no answer has been given to: one a client marked written, or
+// a text a client that keeps no state (the first layout) wrote into a free
+// area, whatever the last reply was.
 TEST(SharedMemoryInterface, TakesARequestOnceAndLeavesTheBlockAloneOtherwise) {
     const std::string game = UniqueGame();
     SharedMemoryInterface interface;
     ASSERT_TRUE(interface.Create(game.c_str(), 64));
     SharedBlockHeader* header = interface.GetBlock();
-    auto answer = [&](const char* reply) {
-        std::strcpy(interface.GetData(), reply);
-        interface.SendResult(static_cast<int>(std::strlen(reply)) + 1, 0);
+    platform::NamedSemaphore result;
+    ASSERT_EQ(result.Open("/" + game + "_result"), platform::NamedObjectResult::Ok);
+    const auto write = [&](const std::string& text) {
+        std::memcpy(interface.GetData(), text.c_str(), text.size() + 1);
+    };
+    const auto answer = [&](const std::string& request, const std::string& reply) {
+        interface.SendReply(request, std::string_view(reply.c_str(), reply.size() + 1),
+                            static_cast<int>(reply.size()) + 1, 0);
     };
 
     struct Case {
         const char* what;
         std::int32_t state;
+        const char* text;
         bool taken;
+        std::int32_t stateAfter;
     } cases[] = {
-        {"written", platform::kRequestWritten, true},
-        {"being answered", platform::kRequestAnswering, false},
-        {"being written", platform::kRequestWriting, false},
+        {"written", platform::kRequestWritten, "execute\n", true, platform::kRequestAnswering},
+        {"written, empty", platform::kRequestWritten, "", true, platform::kRequestAnswering},
+        {"being answered", platform::kRequestAnswering, "execute\n", false, platform::kRequestAnswering},
+        {"being written", platform::kRequestWriting, "execute\n", false, platform::kRequestWriting},
+        // Its wake frees the area and answers nothing.
+        {"withdrawn", platform::kSenderGone, "", false, platform::kAreaFree},
+        {"first layout", platform::kAreaFree, "execute\n", true, platform::kRequestAnswering},
+        // A wake left for a withdrawn request.
+        {"free and empty", platform::kAreaFree, "", false, platform::kAreaFree},
     };
     for (const Case& c : cases) {
+        write(c.text);
         platform::StoreRequestState(header, c.state);
         EXPECT_EQ(interface.TakeRequest(), c.taken) << c.what;
-        EXPECT_EQ(header->requestState, c.taken ? platform::kRequestAnswering : c.state) << c.what;
+        EXPECT_EQ(header->requestState, c.stateAfter) << c.what;
         if (c.taken) {
             EXPECT_FALSE(interface.TakeRequest()) << c.what << ": taken twice";
-            answer("done");
+            answer(c.text, "done");
             EXPECT_EQ(header->requestState, platform::kAreaFree) << c.what;
+            EXPECT_EQ(result.Wait(1000), platform::WaitResult::Signalled) << c.what;
         }
     }
 
-    // A wake after the answer to a written request, with that answer still in
-    // the block: a signal sent again, not a request.
+    // A request of the first layout equal to the last reply given to a
+    // written request is a request all the same.
+    const std::string quine = "execute\nouts \"x\"";
+    write(quine);
     platform::StoreRequestState(header, platform::kRequestWritten);
     ASSERT_TRUE(interface.TakeRequest());
-    answer("execute\nouts \"again\"");
-    EXPECT_FALSE(interface.TakeRequest());
-    // A client that keeps no state writes its request over that answer, and
-    // is answered at each of its wakes.
-    std::strcpy(interface.GetData(), "execute\nouts \"plain\"");
+    answer(quine, quine);
+    ASSERT_EQ(result.Wait(1000), platform::WaitResult::Signalled);
+    write(quine);
     EXPECT_TRUE(interface.TakeRequest());
-    answer("plain");
-    std::strcpy(interface.GetData(), "execute\n");
+    answer(quine, "x");
+    EXPECT_EQ(result.Wait(1000), platform::WaitResult::Signalled);
+
+    // After an empty reply (an exception's: length 0, a zero byte) to a
+    // written request, the next request of the first layout is taken.
+    write("execute\nboom");
+    platform::StoreRequestState(header, platform::kRequestWritten);
+    ASSERT_TRUE(interface.TakeRequest());
+    interface.SendReply("execute\nboom", std::string_view("", 1), 0, 1);
+    ASSERT_EQ(result.Wait(1000), platform::WaitResult::Signalled);
+    EXPECT_EQ(header->replyLength, 0);
+    write("execute\nouts \"after\"");
     EXPECT_TRUE(interface.TakeRequest());
-    answer("");
-    EXPECT_TRUE(interface.TakeRequest());
-    answer("");
+    answer("execute\nouts \"after\"", "after");
+    EXPECT_EQ(result.Wait(1000), platform::WaitResult::Signalled);
+    EXPECT_STREQ(interface.GetData(), "after");
+
     interface.Close();
     EXPECT_FALSE(interface.TakeRequest());  // no block
+}
+
+// The reply goes into the block only while the block holds the request it
+// answers: a client of the first layout may have written its own over it
+// after the sender gave up, and is served at its own wake. A reply to a
+// sender that gave up is not signalled.
+TEST(SharedMemoryInterface, AReplyReplacesOnlyTheRequestItAnswers) {
+    const std::string game = UniqueGame();
+    SharedMemoryInterface interface;
+    ASSERT_TRUE(interface.Create(game.c_str(), 64));
+    SharedBlockHeader* header = interface.GetBlock();
+    platform::NamedSemaphore result;
+    ASSERT_EQ(result.Open("/" + game + "_result"), platform::NamedObjectResult::Ok);
+
+    std::strcpy(interface.GetData(), "execute\nslow");
+    platform::StoreRequestState(header, platform::kRequestWritten);
+    ASSERT_TRUE(interface.TakeRequest());
+    platform::ChangeRequestState(header, platform::kRequestAnswering, platform::kSenderGone);
+    std::strcpy(interface.GetData(), "execute\nown");  // no state word
+    interface.SendReply("execute\nslow", std::string_view("SLOW", 5), 5, 0);
+    EXPECT_STREQ(interface.GetData(), "execute\nown");
+    EXPECT_EQ(header->replyLength, 0);
+    EXPECT_EQ(header->requestState, platform::kAreaFree);
+    EXPECT_EQ(result.Wait(0), platform::WaitResult::TimedOut);
+    // Its wake comes next: it is answered with its own reply.
+    ASSERT_TRUE(interface.TakeRequest());
+    interface.SendReply("execute\nown", std::string_view("own", 4), 4, 0);
+    EXPECT_STREQ(interface.GetData(), "own");
+    EXPECT_EQ(result.Wait(1000), platform::WaitResult::Signalled);
+
+    // A text of the same beginning, or one cut short, is another request.
+    struct Case {
+        const char* what;
+        std::string written;
+    } others[] = {{"longer", "execute\nslow2"}, {"shorter", "execute\nslo"}};
+    for (const Case& c : others) {
+        std::strcpy(interface.GetData(), "execute\nslow");
+        platform::StoreRequestState(header, platform::kRequestWritten);
+        ASSERT_TRUE(interface.TakeRequest()) << c.what;
+        std::strcpy(interface.GetData(), c.written.c_str());
+        interface.SendReply("execute\nslow", std::string_view("SLOW", 5), 5, 0);
+        EXPECT_EQ(interface.GetData(), c.written) << c.what;
+        EXPECT_EQ(result.Wait(0), platform::WaitResult::TimedOut) << c.what;
+    }
+
+    // Still in place, but its sender gone: written, not signalled.
+    std::strcpy(interface.GetData(), "execute\nslow");
+    platform::StoreRequestState(header, platform::kRequestWritten);
+    ASSERT_TRUE(interface.TakeRequest());
+    platform::ChangeRequestState(header, platform::kRequestAnswering, platform::kSenderGone);
+    interface.SendReply("execute\nslow", std::string_view("SLOW", 5), 5, 0);
+    EXPECT_STREQ(interface.GetData(), "SLOW");
+    EXPECT_EQ(header->requestState, platform::kAreaFree);
+    EXPECT_EQ(result.Wait(0), platform::WaitResult::TimedOut);
 }
 
 TEST(SharedMemoryInterface, RefusesGameNamesThatCannotNameItsObjects) {

@@ -8,9 +8,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -304,19 +307,26 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
         {"XDG_RUNTIME_DIR=" + (game.root / "run2").string(), "TMPDIR=" + (game.root / "tmp2").string()},
         {"XDG_RUNTIME_DIR=", "TMPDIR=" + (game.root / "tmp2").string()},
     };
-    for (std::size_t run = 1; run <= std::size(places); ++run) {
-        EXPECT_EQ(game.Run({game.name}, "", places[run - 1]), 0);
+    // The game's name in other letter case is the same game to the
+    // registry, with the same folders: the same lock too.
+    std::string otherCase = game.name;
+    for (char& c : otherCase)
+        c = static_cast<char>(std::isupper(static_cast<unsigned char>(c)) ? std::tolower(c) : std::toupper(c));
+    const std::string names[] = {game.name, game.name, game.name, otherCase};
+    for (std::size_t run = 1; run <= std::size(names); ++run) {
+        EXPECT_EQ(game.Run({names[run - 1]}, "", places[std::min(run, std::size(places)) - 1]), 0);
         const std::string second = game.Output(static_cast<int>(run));
-        const std::vector<std::size_t> at =
-            Positions(second, {"This game is already running.", "Answer: cancel", "Dialog: InitInstance",
-                               "The main window could not be created."});
+        const std::vector<std::size_t> at = Positions(second, {"This game is already running.", "Answer: cancel"});
         for (std::size_t position : at)
             EXPECT_NE(position, std::string::npos) << second;
+        // Only the box that says why.
+        EXPECT_EQ(second.find("The main window could not be created."), std::string::npos) << second;
         EXPECT_TRUE(fs::exists(gallery));
         // The first still owns its request objects and answers.
         EXPECT_EQ(engine_game::BlockProcessId(game.name), first);
         EXPECT_TRUE(game.Answers()) << "run " << run;
     }
+    EXPECT_FALSE(fs::exists("/dev/shm/" + otherCase + "_mem"));
     EXPECT_EQ(kill(first, 0), 0);  // still running
 
     // Another game starts beside it.
@@ -331,6 +341,43 @@ TEST(EngineStartUp, SecondEngineOfAGameGivesUpAndLeavesTheFirstRunningWithItsFil
     // The first engine cleans its own files up at its end.
     EXPECT_FALSE(fs::exists(gallery));
     EXPECT_NE(game.Log().find("Message Loop has terminated."), std::string::npos);
+}
+
+// Something other than a lock at the lock's name, with no engine running,
+// is named with what it is; no engine is said to run.
+TEST(EngineStartUp, AFolderOrALinkAtTheLocksNameIsNamed) {
+    Game game("Squat");
+    game.WriteMachineStore();
+    std::string lockName = game.name;
+    for (char& c : lockName)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const fs::path squat = "/dev/shm/" + lockName + "_unique";
+    struct Removed {
+        ~Removed() { fs::remove(path); }
+        fs::path path;
+    } removed{squat};
+
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+        const char* says;
+    } cases[] = {
+        {"folder", [&] { fs::create_directory(squat); }, " is a folder"},
+        {"link", [&] { fs::create_symlink(game.root / "nowhere", squat); }, " is a link"},
+    };
+    for (std::size_t run = 0; run < std::size(cases); ++run) {
+        const Case& c = cases[run];
+        c.make();
+        EXPECT_EQ(game.Run({game.name}, "retry"), 0) << c.what;
+        const std::string output = game.Output(static_cast<int>(run));
+        EXPECT_NE(output.find(squat.string() + c.says), std::string::npos) << output;
+        // Retry found it still there and asked again; the answers ran out.
+        EXPECT_NE(output.find("Answer: retry"), std::string::npos) << output;
+        EXPECT_NE(output.find("Answer: cancel"), std::string::npos) << output;
+        EXPECT_EQ(output.find("This game is already running."), std::string::npos) << output;
+        EXPECT_EQ(output.find("The main window could not be created."), std::string::npos) << output;
+        fs::remove(squat);
+    }
 }
 
 TEST(EngineStartUp, CtrlBreakAnsweredOkQuitsAndCancelPlaysOn) {

@@ -86,9 +86,36 @@ TEST(InstanceLock, OneHolderPerNameOnTheMachineWhateverTheFolders) {
     first.Release();
     EXPECT_FALSE(fs::exists(ObjectFile(garden)));
 
-    EXPECT_EQ(platform::InstanceLock::NameForGame("Garden"), "Garden_unique");
+    // Names the registry takes for one game share its lock.
+    EXPECT_EQ(platform::InstanceLock::NameForGame("Garden"), "garden_unique");
+    EXPECT_EQ(platform::InstanceLock::NameForGame("GARDEN"), "garden_unique");
+    EXPECT_EQ(platform::InstanceLock::NameForGame("R\xc4vB 2"), "r\xc4vb 2_unique");
     // A name cannot lead the object out of the namespace's top.
     EXPECT_EQ(platform::InstanceLock::ObjectNameFor("../x/y_unique"), "/.._x_y_unique");
+}
+
+// What else is at the lock's name cannot hold the lock: the refusal says
+// what is there, and a lock held elsewhere says nothing.
+TEST(InstanceLock, SomethingElseAtTheNameIsNamed) {
+    const std::string name = TestGameName("Squat" + std::to_string(getpid())) + "_unique";
+    const fs::path file = ObjectFile(name);
+    platform::InstanceLock lock;
+    fs::create_directory(file);
+    EXPECT_FALSE(lock.Take(name));
+    EXPECT_EQ(lock.GetProblem(), file.string() + " is a folder, not the game's lock");
+    fs::remove(file);
+    fs::create_symlink("/nonexistent", file);
+    EXPECT_FALSE(lock.Take(name));
+    EXPECT_NE(lock.GetProblem().find(file.string() + " is a link"), std::string::npos) << lock.GetProblem();
+    fs::remove(file);
+
+    platform::InstanceLock holder;
+    ASSERT_TRUE(holder.Take(name));
+    EXPECT_FALSE(lock.Take(name));
+    EXPECT_EQ(lock.GetProblem(), "");
+    holder.Release();
+    EXPECT_TRUE(lock.Take(name));
+    lock.Release();
 }
 
 }  // namespace

@@ -246,7 +246,9 @@ namespace {
 
 // Plays the engine's part: the four objects and a thread that answers each
 // request written into the block with "echo:" and the request, result code 1
-// when it starts with "!". A wake without a written request is not served.
+// when it starts with "!". A wake without a written request is not served; a
+// withdrawn one frees the area; a reply whose sender stopped waiting is not
+// signalled.
 class StandInEngine {
 public:
     explicit StandInEngine(const std::string& game, int dataSize = 64) : m_dataSize(dataSize) {
@@ -281,6 +283,10 @@ public:
             while (!m_stop) {
                 if (m_request.Wait(20) != WaitResult::Signalled)
                     continue;
+                if (ChangeRequestState(Block(), kSenderGone, kAreaFree)) {
+                    m_withdrawn++;
+                    continue;
+                }
                 if (!ChangeRequestState(Block(), kRequestWritten, kRequestAnswering))
                     continue;
                 if (m_busy.exchange(true))
@@ -294,8 +300,8 @@ public:
                 WriteBlockWord(Block(), kResultCodeOffset, !text.empty() && text[0] == '!');
                 m_served++;
                 m_busy = false;
-                StoreRequestState(Block(), kAreaFree);
-                m_result.Set();
+                if (ExchangeRequestState(Block(), kAreaFree) != kSenderGone)
+                    m_result.Set();
             }
         });
     }
@@ -306,6 +312,7 @@ public:
     }
     NamedSemaphore& ResultEvent() { return m_result; }
     int Served() const { return m_served; }
+    int Withdrawn() const { return m_withdrawn; }
     bool Overlapped() const { return m_overlapped; }
 
 private:
@@ -316,7 +323,7 @@ private:
     SharedMemory m_memory;
     std::thread m_thread;
     std::atomic<bool> m_stop{false}, m_busy{false}, m_overlapped{false};
-    std::atomic<int> m_served{0};
+    std::atomic<int> m_served{0}, m_withdrawn{0};
 };
 
 }  // namespace
@@ -471,9 +478,10 @@ TEST(RequestClient, ClientsTakeTurnsAndADeadHolderDoesNotBlock) {
     EXPECT_FALSE(engine.Overlapped());
 }
 
-// A client that gives up leaves its request to the engine. The next client
-// never takes that reply for its own, and its own request is either answered
-// or never written.
+// A client that gives up while its request is answered leaves it to the
+// engine, which answers nobody. The next client never takes that reply for
+// its own, and its own request is either answered or never written; each
+// says which.
 TEST(RequestClient, ARequestLeftByAClientThatGaveUpIsNotAnsweredToTheNext) {
     const std::string game = UniqueGame("gaveup");
     StandInEngine engine(game, 256);
@@ -481,39 +489,75 @@ TEST(RequestClient, ARequestLeftByAClientThatGaveUpIsNotAnsweredToTheNext) {
 
     RequestOutcome first = SendRequest(game, "slow", 100);
     EXPECT_EQ(first.status, RequestOutcome::Status::NoAnswer);
+    EXPECT_TRUE(first.sent);
+    EXPECT_NE(first.error.find("was sent"), std::string::npos) << first.error;
+    EXPECT_NE(first.error.find("may still run"), std::string::npos) << first.error;
     // Too little time left to see the first answered: refused, not sent.
     auto start = Clock::now();
     RequestOutcome refused = SendRequest(game, "refused", 100);
     EXPECT_EQ(refused.status, RequestOutcome::Status::NoAnswer);
+    EXPECT_FALSE(refused.sent);
+    EXPECT_NE(refused.error.find("not sent"), std::string::npos) << refused.error;
     EXPECT_NE(refused.error.find("earlier request"), std::string::npos) << refused.error;
     EXPECT_LT(MsSince(start), 1000);
     // Time enough: served after the first, with its own reply.
     RequestOutcome second = SendRequest(game, "second", 10000);
     ASSERT_EQ(second.status, RequestOutcome::Status::Answered) << second.error;
+    EXPECT_TRUE(second.sent);
     EXPECT_EQ(second.reply, "echo:second");
     EXPECT_EQ(engine.Served(), 2);  // "slow" and "second"; "refused" never ran
     EXPECT_FALSE(engine.Overlapped());
     EXPECT_EQ(LoadRequestState(engine.Block()), kAreaFree);
 }
 
+// Out of time before the engine took the request: it is withdrawn, its text
+// wiped, and its wake frees the area without an answer. Out of time before
+// the mutex came: nothing was sent.
+TEST(RequestClient, ARequestNotTakenInTimeIsWithdrawnAndOneNeverWrittenSaysSo) {
+    const std::string game = UniqueGame("withdrawn");
+    StandInEngine engine(game, 256);  // not serving yet
+    RequestOutcome late = SendRequest(game, "late", 300);
+    EXPECT_EQ(late.status, RequestOutcome::Status::NoAnswer);
+    EXPECT_TRUE(late.sent);
+    EXPECT_NE(late.error.find("withdrawn and will not run"), std::string::npos) << late.error;
+    EXPECT_EQ(LoadRequestState(engine.Block()), kSenderGone);
+    EXPECT_EQ(engine.Block()[kBlockHeaderSize], '\0');
+
+    NamedMutex held;
+    ASSERT_EQ(held.Open(Name(game, kMutexSuffix)), NamedObjectResult::Ok);
+    ASSERT_EQ(held.Lock(1000), LockResult::Acquired);
+    RequestOutcome blocked = SendRequest(game, "blocked", 300);
+    EXPECT_EQ(blocked.status, RequestOutcome::Status::NoAnswer);
+    EXPECT_FALSE(blocked.sent);
+    EXPECT_NE(blocked.error.find("not sent"), std::string::npos) << blocked.error;
+    held.Unlock();
+
+    engine.Serve();
+    RequestOutcome next = SendRequest(game, "next", 10000);
+    ASSERT_EQ(next.status, RequestOutcome::Status::Answered) << next.error;
+    EXPECT_EQ(next.reply, "echo:next");
+    EXPECT_EQ(engine.Served(), 1);  // "late" never ran
+    EXPECT_EQ(engine.Withdrawn(), 1);
+}
+
 // A client that dies holding the mutex may have written its request with or
 // without signalling it, or died while writing. None of these keeps the block
-// from the next client, and no wake is answered twice.
+// from the next client, no wake is answered twice, and the dead client's
+// request, which nobody waits for, is withdrawn.
 TEST(RequestClient, AHolderThatDiedMidRequestDoesNotBlockOrConfuseTheNext) {
     struct Case {
         const char* what;
         std::int32_t stateLeft;
         bool signalled;
-        int served;  // requests answered in all, the next client's included
+        int withdrawn;  // the dead holder's request, freed unanswered
     } cases[] = {
-        {"written, not signalled", kRequestWritten, false, 2},
-        {"written and signalled", kRequestWritten, true, 2},
-        {"died while writing", kRequestWriting, false, 1},
+        {"written, not signalled", kRequestWritten, false, 1},
+        {"written and signalled", kRequestWritten, true, 1},
+        {"died while writing", kRequestWriting, false, 0},
     };
     for (const Case& c : cases) {
         const std::string game = UniqueGame("died");
         StandInEngine engine(game, 256);
-        engine.Serve(200);
         const pid_t child = fork();
         if (child == 0) {
             NamedMutex m;
@@ -530,14 +574,27 @@ TEST(RequestClient, AHolderThatDiedMidRequestDoesNotBlockOrConfuseTheNext) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_EQ(status, 0) << c.what;
-        RequestOutcome next = SendRequest(game, "next", 10000);
+        // The engine comes once the next client has dealt with what was left.
+        RequestOutcome next;
+        std::thread client([&] { next = SendRequest(game, "next", 10000); });
+        const auto dealtWith = [&] {
+            const std::int32_t state = LoadRequestState(engine.Block());
+            return state == kSenderGone ||
+                   (state == kRequestWritten && std::strcmp(engine.Block() + kBlockHeaderSize, "next") == 0);
+        };
+        for (int i = 0; i < 500 && !dealtWith(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(dealtWith()) << c.what;
+        engine.Serve(200);
+        client.join();
         ASSERT_EQ(next.status, RequestOutcome::Status::Answered) << c.what << ": " << next.error;
         EXPECT_EQ(next.reply, "echo:next") << c.what;
         // Stale wakes (the dead holder's and the signal sent again) have come
         // and gone by the next request, whose answer is its own.
         RequestOutcome after = SendRequest(game, "after", 10000);
         EXPECT_EQ(after.reply, "echo:after") << c.what;
-        EXPECT_EQ(engine.Served(), c.served + 1) << c.what;
+        EXPECT_EQ(engine.Served(), 2) << c.what;  // "dead" never ran
+        EXPECT_EQ(engine.Withdrawn(), c.withdrawn) << c.what;
         EXPECT_FALSE(engine.Overlapped()) << c.what;
     }
 }

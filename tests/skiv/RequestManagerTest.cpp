@@ -224,8 +224,15 @@ TEST_F(RequestBlock, ARequestInsideARequestIsRefused) {
     EXPECT_TRUE(inner.calls.empty());
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_NE(dialogs.shown[0].find(theCatalogue().Get("script_error", 6)), std::string::npos);
-    EXPECT_EQ(Reply(), "outer");
-    EXPECT_EQ(Code(), 0);
+    // The block no longer holds the first request: its reply is nobody's,
+    // and the request written over it stays to be served at its own wake.
+    EXPECT_EQ(Reply(), "execute\nnested");
+    EXPECT_EQ(Length(), 0);
+
+    RecordingRunner next;
+    Serve("execute\nnext", next);
+    EXPECT_EQ(Reply(), "");
+    EXPECT_EQ(Length(), 1);
 }
 
 // The block's size word and a request without a final zero come from the

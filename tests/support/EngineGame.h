@@ -33,6 +33,7 @@ inline const char* const kFolders[] = {
 struct ToolResult {
     int exitCode;
     std::string out;
+    std::string err;  // the tool's standard error (empty in-process)
 };
 
 // An engine serving a demo game inside the test's process.
@@ -175,7 +176,7 @@ inline ToolResult RunRequestTool(const DemoGame& demo, const std::string& reques
     std::ofstream(file, std::ios::binary) << request;
     const ombtool_run::Result run =
         ombtool_run::Run("request " + options + " " + demo.game + " '" + file.string() + "'");
-    return {run.status, run.out};
+    return {run.status, run.out, run.err};
 }
 
 // Runs ticks of an engine paused with "dbg: paws" one at a time, each seen

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/GeneWriter.h"
 #include "support/OmbtoolRun.h"
 #include "support/SpriteWriter.h"
 #include "support/TempDir.h"
@@ -77,4 +78,51 @@ TEST(OutputReplacing, SpriteConvertLeavesWhatStandsAtItsOldTemporaryName) {
     if (dir.Exists("reg"))
         expected.push_back("reg");
     EXPECT_EQ(SortedNames(dir.path()), expected);
+}
+
+// An output that cannot be written is named with the system's reason, as a
+// failed save is: a folder where the file should go, a full device.
+TEST(OutputReplacing, AnOutputThatCannotBeWrittenSaysWhy) {
+    TempDir dir;
+    dir.Write("a.s16", kSprite565);
+    dir.Write("script.txt", "Voice { Wave(a) }");
+    dir.Write("a.wav", MakeWave(WaveSpec{}, std::string(64, '\1')));
+    dir.Write("track.txt", "Track(Calm) { FadeIn(0) LoopLayer(L) { Wave(a) Rate(0) } }");
+    dir.Write("Sounds/.keep", "");
+    GeneWriter parent;
+    parent.Genus(0);
+    parent.Gene({.type = 1, .subtype = 4, .id = 1}, {1, 2});
+    dir.Write("a.gen", parent.File(true));
+    const ombtool_run::Options here =
+        ombtool_run::Options().In(dir.path()).With("OMB_REGISTRY_DIR='" + dir / "reg" + "'");
+    ASSERT_EQ(ombtool_run::Run("mng pack track.txt a.wav t.mng", here).status, 0);
+    fs::create_directory(dir.path() / "folder");
+
+    struct Case {
+        const char* name;
+        std::string arguments;  // OUT stands for the output
+    } cases[] = {
+        {"syntax", "syntax OUT"},
+        {"sprite png", "sprite png a.s16 0 OUT"},
+        {"mng pack", "mng pack script.txt a.wav OUT"},
+        {"mng render", "mng render t.mng Calm 1 OUT"},
+        {"sound render", "sound render Sounds 1 OUT </dev/null"},
+        {"genome cross", "genome cross --seed 1 a.gen a.gen OUT"},
+    };
+    struct Output {
+        std::string path;
+        const char* reason;
+    } outputs[] = {{"folder", "Is a directory"}, {"/dev/full", "No space left on device"}};
+    for (const Case& c : cases) {
+        for (const Output& output : outputs) {
+            SCOPED_TRACE(std::string(c.name) + " into " + output.path);
+            std::string arguments = c.arguments;
+            arguments.replace(arguments.find("OUT"), 3, output.path);
+            const ombtool_run::Result run = ombtool_run::Run(arguments, here);
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_NE(run.err.find(output.path), std::string::npos) << run.err;
+            EXPECT_NE(run.err.find(output.reason), std::string::npos) << run.err;
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path() / "folder"));
 }

@@ -28,6 +28,11 @@ bool WaveStream::TakeRendered(OfflineAudioOutput& output, bool last) {
     return written;
 }
 
+std::string WaveStream::GetErrorReason() const {
+    const std::string reason = m_out.GetErrorReason();
+    return reason.empty() ? "not all of the sound was rendered" : reason;
+}
+
 bool WaveStream::Close() {
     if (m_appended != m_promised) {
         m_out.Discard();

@@ -25,6 +25,8 @@ public:
     // Puts the file in place of path when all of it was written and exactly
     // the promised length was appended (true); else path stays as it was.
     bool Close();
+    // Why the file could not be written, after a write or Close failed.
+    std::string GetErrorReason() const;
 
 private:
     platform::ReplacementFile m_out;

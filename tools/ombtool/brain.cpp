@@ -284,7 +284,8 @@ static int RunBrain(const std::vector<std::string>& args) {
     if (!dumpFile.empty()) {
         dumpOut.emplace(platform::ReplacementFile::Beside(dumpFile));
         if (!dumpOut->IsMade()) {
-            std::fprintf(stderr, "ombtool brain: cannot write %s\n", dumpFile.c_str());
+            std::fprintf(stderr, "ombtool brain: cannot write %s: %s\n", dumpFile.c_str(),
+                         dumpOut->GetErrorReason().c_str());
             return kReportedError;
         }
     }
@@ -311,7 +312,8 @@ static int RunBrain(const std::vector<std::string>& args) {
     }
     std::fflush(stdout);
     if (dumpOut && !(dumpOut->Write(dump.str()) && dumpOut->Replace())) {
-        std::fprintf(stderr, "ombtool brain: cannot write %s\n", dumpFile.c_str());
+        std::fprintf(stderr, "ombtool brain: cannot write %s: %s\n", dumpFile.c_str(),
+                     dumpOut->GetErrorReason().c_str());
         return kReportedError;
     }
     return kOk;

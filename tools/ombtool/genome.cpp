@@ -13,6 +13,7 @@
 #include "common/Catalogue.h"
 #include "common/Random.h"
 #include "creature/Genome.h"
+#include "platform/FileSystem.h"
 
 #include <charconv>
 #include <cstdio>
@@ -113,7 +114,18 @@ int Cross(const GenomeArgs& a) {
     Genome child;
     child.CreateByCrossover("", mum, dad, static_cast<std::uint8_t>(chances[0]), static_cast<std::uint8_t>(chances[1]),
                             static_cast<std::uint8_t>(chances[2]), static_cast<std::uint8_t>(chances[3]));
-    child.Write(a.positional[2]);
+    try {
+        child.Write(a.positional[2]);
+    } catch (const Genome::GenomeException& e) {
+        if (e.GetSystemError() == 0)
+            throw;
+        // The catalogue's sentence, with the system's reason before its stop.
+        std::string text = e.what();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+        std::fprintf(stderr, "%s: %s.\n", text.c_str(), platform::SystemErrorText(e.GetSystemError()).c_str());
+        return kReportedError;
+    }
     std::printf("crossovers %d mutations %d\n", child.GetCrossoverCount(), child.GetPointMutationCount());
     return kOk;
 }

@@ -130,8 +130,9 @@ static int Pack(const std::vector<std::string>& args) {
     for (const WaveFile* wave : ordered)
         out.append(wave->bytes, SoundLib::kWaveFileHeaderSize);
 
-    if (!platform::WriteFileReplacing(outPath, out))
-        return MngError(outPath + ": cannot be written");
+    std::string whyNot;
+    if (!platform::WriteFileReplacingOrSay(outPath, out, whyNot))
+        return MngError(outPath + ": cannot be written: " + whyNot);
     return kOk;
 }
 

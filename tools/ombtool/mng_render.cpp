@@ -224,7 +224,7 @@ static int Render(const std::vector<std::string>& args) {
         for (const std::string& message : globals.messages)
             std::fprintf(stderr, "warning: %s\n", message.c_str());
         if (!wave.Close())
-            return MngError("cannot write " + outPath);
+            return MngError("cannot write " + outPath + ": " + wave.GetErrorReason());
     }
     return kOk;
 }

@@ -195,6 +195,7 @@ int Render(const std::vector<std::string>& args) {
     OfflineAudioOutput output;
     int failures = 0;
     bool written = true;
+    std::string whyNot;
     {
         WaveStream wave(outPath, WaveDataBytesOfTicks(ticks));
         SoundManager manager(output);
@@ -210,9 +211,11 @@ int Render(const std::vector<std::string>& args) {
         }
         std::fflush(stdout);
         written = wave.Close() && written;
+        if (!written)
+            whyNot = wave.GetErrorReason();
     }
     if (!written) {
-        std::fprintf(stderr, "error: cannot write %s\n", outPath.c_str());
+        std::fprintf(stderr, "error: cannot write %s: %s\n", outPath.c_str(), whyNot.c_str());
         return kReportedError;
     }
     if (failures != 0) {

@@ -259,8 +259,9 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i)
         AppendRgb(rgb, pixels[i], format);
     const std::string png = MakePng(width, height, rgb);
-    if (png.empty() || !platform::WriteFileReplacing(outPath, png)) {
-        std::fprintf(stderr, "%s could not be written\n", outPath.c_str());
+    std::string whyNot = "the image could not be compressed";
+    if (png.empty() || !platform::WriteFileReplacingOrSay(outPath, png, whyNot)) {
+        std::fprintf(stderr, "%s could not be written: %s\n", outPath.c_str(), whyNot.c_str());
         return kReportedError;
     }
     return kOk;

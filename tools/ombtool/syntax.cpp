@@ -15,8 +15,9 @@ static int Syntax(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return UsageError(theSyntaxCommand);
     SKIVDescription::RegisterTables();
-    if (!SKIVDescription::SaveSyntax(args[0])) {
-        std::fprintf(stderr, "ombtool syntax: cannot write %s\n", args[0].c_str());
+    std::string whyNot;
+    if (!SKIVDescription::SaveSyntax(args[0], &whyNot)) {
+        std::fprintf(stderr, "ombtool syntax: cannot write %s: %s\n", args[0].c_str(), whyNot.c_str());
         return kReportedError;
     }
     return kOk;
