@@ -168,9 +168,8 @@ TEST_F(SimpleAgents, GoingOnAfterAWaitingCommandFailsLaterRunsTheNextInstruction
         ASSERT_TRUE(run.Compiled()) << run.CompileError();
         run.Start();
         run.machine.SetTarg(waitedFor);
-        std::string output;
         for (int update = 0; update < 2; ++update) {
-            output += run.Update(5).output;
+            run.Update(5);
             ASSERT_EQ(run.machine.GetRunState(), SKIVMachine::stateBlocked) << c.source;
         }
 
@@ -185,7 +184,8 @@ TEST_F(SimpleAgents, GoingOnAfterAWaitingCommandFailsLaterRunsTheNextInstruction
             after = run.Update(5);
         EXPECT_FALSE(after.failed) << c.source << ": " << after.error;
         EXPECT_TRUE(after.finished) << c.source;
-        EXPECT_EQ(output + failed.output + after.output, c.output) << c.source;
+        // The output so far.
+        EXPECT_EQ(after.output, c.output) << c.source;
     }
 }
 

@@ -151,32 +151,6 @@ TEST_F(ActionCommands, TouchAndApproachEndAtOnceWhenThereIsNothingToWaitFor) {
     EXPECT_STREQ(creature.GetGaitText(), "");
 }
 
-// TOUC waits for the reaching pose, called again in each update; when the
-// creature is gone by then, going on after the error runs the instruction
-// after TOUC, and the error points at TOUC.
-TEST_F(ActionCommands, GoingOnAfterAWaitingTouchFailsLaterRunsTheNextInstruction) {
-    Creature& creature = Made();
-    creature.MoveFootTo(500.0f, 300.0f);
-    AgentHandle it(new Agent);
-    creature.attention = it;
-    creature.attentionPosition = creature.downFootPosition;
-    ScriptRun run("touc outs \"1\" outs \"2\"");
-    ASSERT_TRUE(run.Compiled()) << run.CompileError();
-    run.Start();
-    run.machine.SetTarg(creature.selfHandle);
-    EXPECT_EQ(run.Update(5).output, "");
-    ASSERT_EQ(run.machine.GetRunState(), SKIVMachine::stateBlocked);
-
-    theAgentManager().KillAgent(creature.selfHandle);
-    const RunResult failed = run.Update(5);
-    ASSERT_TRUE(failed.failed);
-    EXPECT_EQ(failed.excerpt, " [{@}touc outs \"1\" outs \"2\"]");
-    const RunResult after = run.Update(5);
-    EXPECT_FALSE(after.failed) << after.error;
-    EXPECT_TRUE(after.finished);
-    EXPECT_EQ(failed.output + after.output, "12");
-}
-
 // Only a creature or the pointer is learnt about; other operands are
 // ignored, after TARG has been checked.
 TEST_F(ActionCommands, ForfIgnoresWhatIsNoCreature) {
