@@ -11,6 +11,7 @@
 #include "common/Version.h"
 #include "display/MainCamera.h"
 #include "skiv/MacroScript.h"
+#include "skiv/NestedScriptRun.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/Scriptorium.h"
 #include "skiv/handlers/DisplayHandlers.h"
@@ -32,6 +33,9 @@ int StartFoundScript(Agent& agent, MacroScript* script, const AgentHandle& from,
         return scriptMissing;
     agent.machine.StartScriptExecuting(script, agent.selfHandle, from, p1, p2);
     try {
+        // The event may come from a command of another script, inside whose
+        // instruction it then runs.
+        const NestedScriptRun nested;
         agent.machine.UpdateVM(1);
     } catch (const SKIVMachine::InvalidAgentHandle& error) {
         agent.HandleInvalidAgentHandle(error);

@@ -116,6 +116,15 @@ void BM_Subroutine_Lua(benchmark::State& state) {
            kIterations);
 }
 
+// Value functions inside one another, each read through its handler.
+void BM_ValueFunctions_Skiv(benchmark::State& state) {
+    RunSkiv(state, "setv va01 2.0 reps " + N + " setv va00 ftoi sqrt va01 repe", kIterations);
+}
+void BM_ValueFunctions_Lua(benchmark::State& state) {
+    RunLua(state, "local n = ... local x, v = 2.0, 0 for i = 1, n do v = math.floor(math.sqrt(x) + 0.5) end return v",
+           kIterations);
+}
+
 // 10,000 agents, each starting a five-instruction event script and running
 // it with the per-tick budget of 5. One iteration of the loop is one agent.
 constexpr int kAgents = 10000;
@@ -159,6 +168,8 @@ BENCHMARK(BM_FloatMaths_Skiv);
 BENCHMARK(BM_FloatMaths_Lua);
 BENCHMARK(BM_Subroutine_Skiv);
 BENCHMARK(BM_Subroutine_Lua);
+BENCHMARK(BM_ValueFunctions_Skiv);
+BENCHMARK(BM_ValueFunctions_Lua);
 BENCHMARK(BM_AgentTick_Skiv);
 BENCHMARK(BM_AgentTick_Lua);
 

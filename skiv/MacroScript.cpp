@@ -8,6 +8,7 @@
 #include "common/OmbrelianArchive.h"
 #include "skiv/ByteCode.h"
 #include "skiv/DebugInfo.h"
+#include "skiv/InstructionExtent.h"
 #include "skiv/Orderiser.h"
 
 namespace {
@@ -134,5 +135,14 @@ bool MacroScript::Read(OmbrelianArchive& archive) {
                                 m_classifier.Family(), m_classifier.Genus(), m_classifier.Species(),
                                 m_classifier.Event(), why);
     }
+    // The archive also gives the machines' places in the code, and the
+    // addresses on their stacks: any offset may be read.
+    m_nestsTooDeeply = !ValuesNestWithinLimit(m_code.get(), static_cast<std::size_t>(m_codeLength));
+    if (m_nestsTooDeeply)
+        theFlightRecorder().Log(FlightRecorder::Errors,
+                                "MacroScript::Read: the script %u %u %u %u nests its values deeper than scripts may "
+                                "and will not run",
+                                m_classifier.Family(), m_classifier.Genus(), m_classifier.Species(),
+                                m_classifier.Event());
     return true;
 }

@@ -43,6 +43,11 @@ public:
     const unsigned char* GetCode() const { return m_code.get(); }
     int GetCodeLength() const { return m_codeLength; }
     DebugInfo* GetDebugInfo() const { return m_debugInfo.get(); }
+    // Whether code read from an archive nests its values deeper than the
+    // compiler writes them anywhere a jump may lead: a machine then refuses
+    // to run it, once, with the nesting's run error, instead of checking
+    // the nesting at every value.
+    bool NestsTooDeeply() const { return m_nestsTooDeeply; }
 
     // Code readers: each reads at the cursor and moves it past what it read.
     // Reading beyond the end of the code throws CodeOverrun and leaves the
@@ -63,4 +68,5 @@ private:
     int m_codeLength = 0;
     std::unique_ptr<DebugInfo> m_debugInfo;
     int m_lockCount = 0;
+    bool m_nestsTooDeeply = false;
 };

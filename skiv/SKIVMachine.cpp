@@ -42,32 +42,6 @@ using namespace skiv_machine;
 
 namespace {
 
-// Machines running inside one another on this thread, and where on its
-// stack the outermost of them began.
-thread_local int t_nesting = 0;
-thread_local std::uintptr_t t_outermostFrame = 0;
-
-// Where on the stack the caller's frame lies (0 where the compiler cannot tell).
-[[gnu::always_inline]] inline std::uintptr_t StackPosition() {
-#if defined(__GNUC__)
-    return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
-#else
-    return 0;
-#endif
-}
-
-// Bytes between two stack positions, whichever way the stack grows.
-std::uintptr_t StackDistance(std::uintptr_t a, std::uintptr_t b) { return a > b ? a - b : b - a; }
-
-// A value's function runs inside the instruction that reads it, and the
-// functions of its own operands inside it. The compiler bounds that nesting,
-// but code kept from a saved world whose source no longer compiles is not
-// the compiler's: its values end where the nesting of machines ends.
-inline void CheckValueNesting() {
-    if (t_nesting > 0 && StackDistance(t_outermostFrame, StackPosition()) > SKIVMachine::kDeepestNestingBytes)
-        ThrowRunError(runErrorNestedTooDeeply);
-}
-
 PersistantObject* MakeMachine() { return new SKIVMachine; }
 const int machineRegistration = ClassRegistry::Register("SKIVMachine", MakeMachine);
 
@@ -240,7 +214,6 @@ namespace {
 }  // namespace
 
 SKIVVar* SKIVMachine::CallVariableHandler(uint16_t index) {
-    CheckValueNesting();
     if (index >= ourVariableHandlers.size() || !ourVariableHandlers[index])
         ThrowMissingValueHandler(ourValueNames[2], "variable", index);
     m_currentIndex = index;
@@ -248,7 +221,6 @@ SKIVVar* SKIVMachine::CallVariableHandler(uint16_t index) {
 }
 
 int SKIVMachine::CallIntegerHandler(uint16_t index) {
-    CheckValueNesting();
     if (index >= ourIntegerRVHandlers.size() || !ourIntegerRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[1], "integer function", index);
     m_currentIndex = index;
@@ -256,7 +228,6 @@ int SKIVMachine::CallIntegerHandler(uint16_t index) {
 }
 
 float SKIVMachine::CallFloatHandler(uint16_t index) {
-    CheckValueNesting();
     if (index >= ourFloatRVHandlers.size() || !ourFloatRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[3], "float function", index);
     m_currentIndex = index;
@@ -264,7 +235,6 @@ float SKIVMachine::CallFloatHandler(uint16_t index) {
 }
 
 void SKIVMachine::CallStringHandler(uint16_t index, std::string& out) {
-    CheckValueNesting();
     if (index >= ourStringRVHandlers.size() || !ourStringRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[4], "string function", index);
     m_currentIndex = index;
@@ -273,7 +243,6 @@ void SKIVMachine::CallStringHandler(uint16_t index, std::string& out) {
 }
 
 AgentHandle SKIVMachine::CallAgentHandler(uint16_t index) {
-    CheckValueNesting();
     if (index >= ourAgentRVHandlers.size() || !ourAgentRVHandlers[index])
         ThrowMissingValueHandler(ourValueNames[5], "agent function", index);
     m_currentIndex = index;
@@ -322,7 +291,7 @@ void SKIVMachine::StartScriptExecuting(MacroScript* script, const AgentHandle& o
     m_runState = stateRunning;
     // A script started by the instruction that runs now is not that
     // instruction's: an error of the instruction leaves it where it is.
-    m_instructionUnderway = false;
+    m_instructionUnderway = underwayNone;
     if (m_parametersSet || !IsPlainZero(p1) || !IsPlainZero(p2)) {
         AssignParameter(m_p1, p1);
         AssignParameter(m_p2, p2);
@@ -436,27 +405,8 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
         }
     } hold{script, AgentHandle()};
     hold.owner.AssignInPlace(m_owner);
-
-    // A script left at the end of its code has nothing more to run: so it
-    // is after going on from an error in its last instruction.
-    if (m_runState == stateRunning && static_cast<uint32_t>(m_iP) >= static_cast<uint32_t>(m_codeLength)) {
-        StopScriptExecuting();
-        return true;
-    }
-
-    // Machines run inside one another on the stack of the thread: the count
-    // ends the nesting with a run error long before the stack ends, and so
-    // does the stack used since the outermost machine began, for scripts
-    // whose every level also nests its operands deeply.
-    const std::uintptr_t frame = StackPosition();
-    if (t_nesting == 0)
-        t_outermostFrame = frame;
-    else if (t_nesting >= kDeepestNesting || StackDistance(t_outermostFrame, frame) > kDeepestNestingBytes)
-        ThrowRunError(runErrorNestedTooDeeply);
-    struct Nesting {
-        Nesting() { ++t_nesting; }
-        ~Nesting() { --t_nesting; }
-    } nesting;
+    if (script->NestsTooDeeply()) [[unlikely]]
+        return RefuseDeepScript();
 
     try {
         RunLoop(budget, next);
@@ -473,17 +423,38 @@ bool SKIVMachine::UpdateVM(int budget, NextSlice* next) {
     return m_runState == stateStopped;
 }
 
+bool SKIVMachine::RefuseDeepScript() {
+    // Once: going on after the error ends the script.
+    if (m_instructionUnderway == underwayLeftAtEnd) {
+        m_instructionUnderway = underwayNone;
+        StopScriptExecuting();
+        return true;
+    }
+    m_instructionUnderway = underwayLeftAtEnd;
+    m_iP = m_codeLength;
+    m_runState = stateRunning;
+    ThrowRunError(runErrorNestedTooDeeply);
+}
+
 void SKIVMachine::LeaveFailedInstruction() {
-    if (!m_instructionUnderway)
+    const Underway underway = m_instructionUnderway;
+    if (underway != underwayFromStart && underway != underwayCalledAgain)
         return;
-    m_instructionUnderway = false;
+    m_instructionUnderway = underwayNone;
     // A handler may have stopped the script before it failed.
     if (m_runState == stateStopped || !m_code)
         return;
-    std::size_t end = 0;
-    if (!FindInstructionEnd(m_code, static_cast<std::size_t>(m_codeLength),
-                            static_cast<std::size_t>(m_currentInstruction), end))
+    // A blocked command called again reads nothing: the script stands at
+    // the next instruction already.
+    std::size_t end = static_cast<std::size_t>(static_cast<uint32_t>(m_iP));
+    if (underway == underwayFromStart && !FindInstructionEnd(m_code, static_cast<std::size_t>(m_codeLength),
+                                                             static_cast<std::size_t>(m_currentInstruction), end))
         end = static_cast<std::size_t>(m_codeLength);
+    if (end >= static_cast<std::size_t>(m_codeLength)) {
+        // Nothing follows: going on ends the script.
+        end = static_cast<std::size_t>(m_codeLength);
+        m_instructionUnderway = underwayLeftAtEnd;
+    }
     m_iP = static_cast<int>(end);
     // A command that failed while it waited waits no longer.
     m_runState = stateRunning;

@@ -61,15 +61,13 @@ public:
     static constexpr int kFrozenScriptInstructions = 1000000;
     // Machines that may run inside one another on a thread: a script that
     // runs scripts at once (instant scripts, events started by a command)
-    // runs them inside its own instruction. One more is a run error, and so
-    // is one (or a value's function) that would begin further than the
-    // bytes given from where the outermost began on the thread's stack. Scripts run on the main
-    // thread, whose stack is 8 MB: half of it leaves room for the deepest
-    // instruction of the last machine even with the sanitizers' larger
-    // frames, and 64 instant scripts running themselves take about 6 KB
-    // each (several times that with the sanitizers), so the count ends them.
+    // runs them inside its own instruction (NestedScriptRun). One more is a
+    // run error, and so is one that would start with less than half of the
+    // thread's stack left, which then holds the deepest instruction of the
+    // last machine even with the sanitizers' larger frames. 64 instant
+    // scripts running themselves take about 6 KB each (several times that
+    // with the sanitizers), so on a stack of a few MB the count ends them.
     static constexpr int kDeepestNesting = 64;
-    static constexpr std::size_t kDeepestNestingBytes = std::size_t{4} << 20;
 
     SKIVMachine();
     ~SKIVMachine() override;
@@ -319,6 +317,9 @@ private:
     // of the failed one. Code that cannot be read that far leaves it at the
     // end, where the script ends.
     void LeaveFailedInstruction();
+    // For a script whose code nests too deeply to be run: the nesting's run
+    // error, after which going on stops the script. True: it has stopped.
+    [[gnu::cold, gnu::noinline]] bool RefuseDeepScript();
     int RunLoop(int budget, NextSlice* next);
     // The run loop's bookkeeping between the instructions performed in place.
     struct LoopState {
@@ -332,10 +333,20 @@ private:
     // At the end of a slice's budget: whether the next one begins, set up
     // as a new call of UpdateVM would set it up.
     bool TakeNextSlice(LoopState& loop);
-    bool WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler);
+    // How the handler of the instruction underway was called: an error then
+    // leaves the instruction part done, and the script goes on after it.
+    enum Underway : uint8_t {
+        underwayNone,
+        underwayFromStart,    // its operands are read from the start of the instruction
+        underwayCalledAgain,  // a blocked command, whose first call read its operands
+        underwayLeftAtEnd,    // none: an error left the script at the end of its code
+    };
+    bool WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, Underway call);
     // How many instructions on the next one needs the whole step.
     int InstructionsToWholeStep(const LoopState& loop) const;
-    [[noreturn]] void EndOfCode(LoopState& loop, uint32_t ip, int fuel);
+    // The code ends where an instruction should begin: a run error, unless
+    // the script was left there after an error, when it stops.
+    void EndOfCode(LoopState& loop, uint32_t ip, int fuel);
     // The commonest commands in their commonest forms (own VA variables and
     // literals), performed by the run loop in place with the instruction
     // pointer held in a register. Each returns false, having changed
@@ -379,9 +390,8 @@ private:
     uint16_t m_currentIndex = 0;
     bool m_inst = false;
     bool m_lock = false;
-    // Set while a command's handler runs: an error then leaves the
-    // instruction part done.
-    bool m_instructionUnderway = false;
+    // Set while a command's handler runs.
+    Underway m_instructionUnderway = underwayNone;
     // Whether m_cameraAgent holds an agent: the stop looks no further when not.
     bool m_cameraChosen = false;
     // False while P1 and P2 hold the plain integer 0 that a stop leaves:

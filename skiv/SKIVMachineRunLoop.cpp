@@ -411,21 +411,22 @@ OMB_IN_PLACE int SKIVMachine::InstructionsToWholeStep(const LoopState& loop) con
 }
 
 // One whole step of the run loop, for a command whose handler is called
-// (callHandler) or one performed in place that needs it: the instructions
-// performed in place since the last settling go into the budget and the
-// frozen-script count first. False when the loop ends. The machine's
-// instruction pointer and current instruction are up to date afterwards.
-bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, bool callHandler) {
+// (call: how, see Underway) or one performed in place that needs it
+// (underwayNone): the instructions performed in place since the last
+// settling go into the budget and the frozen-script count first. False when
+// the loop ends. The machine's instruction pointer and current instruction
+// are up to date afterwards.
+bool SKIVMachine::WholeStep(LoopState& loop, uint32_t ip, uint16_t opcode, int fuel, Underway call) {
     m_iP = static_cast<int>(ip);
     // Before a handler, so that its error leaves the budget right.
     SettleInPlaceRun(loop, fuel, m_inst);
-    if (callHandler) {
+    if (call != underwayNone) {
         m_opcode = opcode;
-        m_instructionUnderway = true;
+        m_instructionUnderway = call;
         if (opcode >= ourCommandHandlers.size())
             ThrowFixedRunError("Unknown command number " + std::to_string(opcode) + " in script code");
         ourCommandHandlers[opcode](*this);
-        m_instructionUnderway = false;
+        m_instructionUnderway = underwayNone;
     }
     HandledAgent* tracked = loop.tracked;
     if (tracked && tracked == m_owner.GetHandledPointer() && m_owner.IsValid()) {
@@ -451,6 +452,13 @@ void SKIVMachine::EndOfCode(LoopState& loop, uint32_t ip, int fuel) {
     if (loop.budget > 0 && !m_inst)
         loop.budget -= loop.fuelAtSettling - fuel;
     m_iP = static_cast<int>(ip);
+    // Going on after an error in the last instruction: the script has
+    // nothing more to run.
+    if (m_instructionUnderway == underwayLeftAtEnd && ip >= static_cast<uint32_t>(m_codeLength)) {
+        m_instructionUnderway = underwayNone;
+        StopScriptExecuting();
+        return;
+    }
     ThrowCodeOutOfRange();
 }
 
@@ -500,7 +508,7 @@ OMB_LOOP_ALIGNED int SKIVMachine::RunLoop(int budget, NextSlice* next) {
     uint32_t ip = static_cast<uint32_t>(m_iP);
     loop.fuel = loop.fuelAtSettling = InstructionsToWholeStep(loop);
     int fuel = loop.fuel;
-    bool callHandler = true;
+    Underway call = underwayFromStart;
     // The count of the innermost REPS block, held here while REPE runs in
     // place (0: none held) and written back to the top of the integer stack
     // before anything else uses the stack (a handler, GSUB, RETN, UNTL, the
@@ -536,14 +544,15 @@ OMB_LOOP_ALIGNED int SKIVMachine::RunLoop(int budget, NextSlice* next) {
         if (--fuel != 0)            \
             OMB_NEXT_INSTRUCTION(); \
         ++fuel;                     \
-        callHandler = false;        \
+        call = underwayNone;        \
         goto wholeStep;             \
     } while (0)
 
     if (m_runState != stateRunning) {
-        // A blocked command is called again.
-        m_currentInstruction = static_cast<int>(ip);
-        if (!WholeStep(loop, ip, m_opcode, fuel, true))
+        // A blocked command is called again. It is still the instruction
+        // underway, from where it began; the script stands after its
+        // operands, which its first call read.
+        if (!WholeStep(loop, ip, m_opcode, fuel, underwayCalledAgain))
             return loop.counter;
         goto resume;
     }
@@ -650,12 +659,12 @@ formSTOP:
     return loop.counter;
 
 handlerStep:
-    callHandler = true;
+    call = underwayFromStart;
 wholeStep:
     OMB_RELEASE_REPS();
     // The opcode is read again from the start of the instruction, which the
     // dispatch keeps in the machine.
-    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(m_currentInstruction)), fuel, callHandler))
+    if (!WholeStep(loop, ip, Load<uint16_t>(code + static_cast<uint32_t>(m_currentInstruction)), fuel, call))
         return loop.counter;
 resume:
     ip = static_cast<uint32_t>(m_iP);
@@ -666,6 +675,7 @@ resume:
 endOfCode:
     OMB_RELEASE_REPS();
     EndOfCode(loop, ip, fuel);
+    return loop.counter;
 #undef length
 #undef OMB_RELEASE_REPS
 #undef OMB_NEXT_INSTRUCTION

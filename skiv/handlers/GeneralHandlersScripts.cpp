@@ -11,6 +11,7 @@
 #include "common/AppHost.h"
 #include "skiv/DebugInfo.h"
 #include "skiv/MacroScript.h"
+#include "skiv/NestedScriptRun.h"
 #include "skiv/Orderiser.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/Scriptorium.h"
@@ -258,6 +259,7 @@ void GeneralHandlers::StringRV_SKIV(SKIVMachine& vm, std::string& result) {
                 if (inlineState)
                     vm.CopyBasicState(machine);
                 machine.SetOutputStream(&capture, false);
+                const NestedScriptRun nested;
                 machine.UpdateVM(-1);
                 if (inlineState) {
                     // The piece has ended, and its end marked the variables

@@ -147,6 +147,48 @@ TEST_F(SimpleAgents, AnimationPlaneAndMirror) {
     EXPECT_EQ(Run("outv plne outv mira mira 0 outv mira", agent).output, "4210");
 }
 
+// A command that waits is called again in each later update; when it fails
+// then, going on after the error starts at the instruction after it, and
+// the error points at the waiting command.
+TEST_F(SimpleAgents, GoingOnAfterAWaitingCommandFailsLaterRunsTheNextInstruction) {
+    struct Case {
+        const char* source;
+        const char* output;
+        const char* excerpt;
+    } cases[] = {
+        {"over outs \"1\" outs \"2\"", "12", " [{@}over outs \"1\" outs \"2\"]"},
+        {"outs \"0\" over setv va00 1 outv va00 outs \"2\"", "012",
+         " [outs \"0\" {@}over setv va00 1 outv va00 outs \"2\"]"},
+        {"over over outs \"2\"", "2", " [{@}over over outs \"2\"]"},
+    };
+    for (const Case& c : cases) {
+        AgentHandle waitedFor = Make(4, 0);
+        ASSERT_FALSE(Run("anim [0 1 2 255]", waitedFor).failed);
+        machine_test::ScriptRun run(c.source);
+        ASSERT_TRUE(run.Compiled()) << run.CompileError();
+        run.Start();
+        run.machine.SetTarg(waitedFor);
+        for (int update = 0; update < 2; ++update) {
+            run.Update(5);
+            ASSERT_EQ(run.machine.GetRunState(), SKIVMachine::stateBlocked) << c.source;
+        }
+
+        theAgentManager().KillAgent(waitedFor);
+        machine_test::RunResult failed = run.Update(5);
+        ASSERT_TRUE(failed.failed) << c.source;
+        EXPECT_TRUE(failed.invalidAgent) << c.source << ": " << failed.error;
+        EXPECT_EQ(failed.excerpt, c.excerpt);
+        // The second OVER of two fails at once, as the first did.
+        machine_test::RunResult after = run.Update(5);
+        if (after.failed)
+            after = run.Update(5);
+        EXPECT_FALSE(after.failed) << c.source << ": " << after.error;
+        EXPECT_TRUE(after.finished) << c.source;
+        // The output so far.
+        EXPECT_EQ(after.output, c.output) << c.source;
+    }
+}
+
 TEST_F(SimpleAgents, ChangeOfSpriteFileKeepsThePose) {
     AgentHandle agent = Make(2, 0);
     Agent& simple = agent.GetAgent();
