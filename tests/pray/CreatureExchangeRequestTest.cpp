@@ -838,3 +838,25 @@ TEST_F(CreatureExchange, DeletingTheRunningWorldIsRefused) {
     Output("delw \"Gone\"");
     EXPECT_FALSE(fs::exists(demo->Folder("Worlds") / "Gone"));
 }
+
+// A creature that left in the middle of its own script comes back with its
+// machine stopped: the rest of that script is the other world's code, and
+// nothing here owns it. (Under the leak checker, the script read with the
+// creature is freed.)
+TEST_F(CreatureExchange, ACreatureThatLeftMidScriptComesInWithItsScriptStopped) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    Install("4 0 0 9", "tick 0 setv va00 pray expo \"\" addv game \"after\" 1");
+    Output("setv game \"after\" 0");
+    Output(creature + "tick 1");
+    Step(1);
+    Output("scrx 4 0 0 9");
+    ASSERT_EQ(Output("outv game \"after\""), "1");
+    ASSERT_EQ(Status(moniker), 4);
+
+    int back = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 0, back), "0");
+    Step(2);
+    EXPECT_EQ(Output("outv game \"after\""), "1");
+    EXPECT_EQ(Output(Targeting(back) + "outs gtos 0"), moniker);
+}
