@@ -183,7 +183,9 @@ std::vector<std::string> PhotographsAfterImport(HistoryStore& histories, const s
                                                  : std::vector<std::string>();
 }
 
-void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string& photo) {
+// A clone's photographs are those its old moniker's history here names:
+// this world's own. Only one missing is written then (writeOver false).
+void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string& photo, bool writeOver) {
     const std::string name = photo + ec::kPhotoFileExtension;
     std::string folder;
     if (!theAppHost().GetWorldCopyOfDirectory(IMAGES_DIR, folder, true))
@@ -192,6 +194,8 @@ void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string&
     FileBefore before;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
+        if (!writeOver)
+            return;
         std::ifstream in(path, std::ios::binary);
         before.existed = true;
         before.earlier = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -329,7 +333,7 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     for (const std::string& photo : ec::PhotographsOf(histories.GetCreatureHistory(moniker))) {
         const auto taken = photoChunks.find(photo);
         WritePhotograph(taken != photoChunks.end() ? taken->second : manager.GetChunk(ec::PhotoChunkName(photo)), world,
-                        photo);
+                        photo, reconciled);
     }
     if (moveToPorch)
         world.MoveExportedCreatureToPorch(manager.GetChunkParentFile(ec::CreatureChunkName(moniker)));

@@ -675,7 +675,8 @@ TEST_F(CreatureExchange, AFailedCloneImportPutsBackTheGenomeFileItWroteOver) {
 // in a slot of another agent) comes in as a clone: it writes only the
 // monikers it makes. The holder's genome file keeps its bytes and its place,
 // also across the next load of the state saved before the import, whether
-// the file's genome is a genome or junk.
+// the file's genome is a genome or junk; the photograph its history names
+// keeps its bytes too.
 TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileAlone) {
     // A genome file's bytes after its first gene, which names the parents.
     constexpr std::size_t kPastParents = 4 + 13 + 2 * 32;
@@ -688,6 +689,10 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
     fs::remove(FileOf("", strangerMoniker));
 
     const std::string living = Moniker(NewCreature());
+    const fs::path photo = WorldFolder() / "Images" / "ph_living.s16";
+    const std::string photoBytes = sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x3333)});
+    cbf::WriteFile(photo, photoBytes);
+    Output("hist foto \"" + living + "\" 0 \"ph_living\"");
     const int egg = Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 3 \"t_*\"");
     const std::string slotted = Moniker(Targeting(egg), 3);
     ASSERT_NE(slotted, "");
@@ -714,6 +719,7 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
         file.Chunk("GLST", c.moniker + ".glist.creature", ecf::HistoryList({c.moniker}, {forged}), true)
             .Chunk("CREA", c.moniker + ".creature", archived, true)
             .Chunk("GENE", c.moniker + ".genetics", c.genome, true)
+            .Chunk("PHOT", "ph_living.photo", sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x4444)}), true)
             .Chunk("EXPC", c.moniker, "", true);
         Offer("holder.creature", file);
         const auto result = Execute("outv pray impo \"" + c.moniker + "\" 1 1 outs \" \" outs gtos 0");
@@ -729,6 +735,7 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
             EXPECT_EQ(cloned.substr(kPastParents), c.genome.substr(kPastParents));
         }
         EXPECT_EQ(ReadFile(genome), bytes);
+        EXPECT_EQ(ReadFile(photo), photoBytes);
         fs::remove(Exported() / "holder.creature");
         Output("pray refr");
         // The state saved before the import, loaded again: the Basement
