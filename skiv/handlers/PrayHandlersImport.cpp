@@ -308,9 +308,10 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
 
     // From here on each change stays, whatever fails later. A file the
     // import made is new in the world; one it wrote over stays where it is.
-    for (std::size_t i = 0; i < before.size() && reconciled; ++i)
-        Record(world, MakeWrittenGenomeFilePath(monikers[i]), before[i]);
-    if (!reconciled) {
+    if (reconciled) {
+        for (std::size_t i = 0; i < before.size(); ++i)
+            Record(world, MakeWrittenGenomeFilePath(monikers[i]), before[i]);
+    } else {
         std::size_t position = 0;
         for (int slot = 0; slot < genomes.GetSlotCount(); ++slot) {
             const std::string now = genomes.GetMoniker(slot);
