@@ -90,6 +90,8 @@ public:
     // agents. Set right after construction, before any object goes through.
     void SetCloneMode(int mode);
     int GetCloneMode() const { return m_cloneMode; }
+    // In clone mode, the agents gone through so far, the clone root first.
+    int GetCloneAgentCount() const { return m_agentCount; }
 
     // Set by a reader that rebuilds creature bodies itself; false at first.
     void SetDeferBodyRebuild(bool defer) { m_deferBodyRebuild = defer; }

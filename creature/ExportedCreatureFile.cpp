@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "creature/GenomeStore.h"
+#include "skiv/MacroScript.h"
 
 namespace exported_creature {
 
@@ -104,11 +105,37 @@ void HistoryListReader::ReadAll() {
 AgentHandle ReadCreatureChunk(const void* data, std::size_t size) {
     ByteViewStream stream(data, size);
     AgentHandle made;
-    OmbrelianArchive archive(stream, OmbrelianArchive::Load);
-    archive.SetCloneMode(kOthersAsNull);
-    archive.SetDeferBodyRebuild(true);
-    ReadAgentHandle(archive, made);
-    archive.Finish();
+    // The script the creature was running comes with it as an object of
+    // the chunk's own, which no scriptorium of this world holds: once the
+    // read is over it would belong to no one. It is the other world's code
+    // besides, so the creature stops it and it goes.
+    MacroScript* carried = nullptr;
+    try {
+        OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+        archive.SetCloneMode(kOthersAsNull);
+        archive.SetDeferBodyRebuild(true);
+        ReadAgentHandle(archive, made);
+        if (made.IsValid())
+            carried = made.GetAgent().machine.GetScript();
+        // Other agents are written as null: one more in the chunk could
+        // share the script, and would be no one's either. A failed read
+        // lets go of every agent it made.
+        if (archive.GetCloneAgentCount() > 1)
+            throw Exception("The exported creature file's creature chunk holds agents besides its creature");
+        archive.Finish();
+    } catch (...) {
+        // The failed read let go of its agents, which stopped their
+        // machines; the creature's is stopped here in any case.
+        if (made.IsValid())
+            made.GetAgent().machine.StopScriptExecuting();
+        made = AgentHandle();
+        delete carried;
+        throw;
+    }
+    if (carried) {
+        made.GetAgent().machine.StopScriptExecuting();
+        delete carried;
+    }
     return made;
 }
 

@@ -118,6 +118,18 @@ void Genome::Load(const std::string& path) {
     Reset();
 }
 
+void Genome::LoadFileBytes(const std::uint8_t* bytes, std::size_t size, const std::string& name) {
+    BytesChanged();
+    m_length = 0;
+    m_bytes.clear();
+    if (size < kMarkerSize || std::memcmp(bytes, kMagic, kMarkerSize) != 0)
+        throw GenomeException(ErrorMessageHandler::Format("genome_old_dna", 0, "Genome::Genome", name),
+                              kOldFormatNumber);
+    m_bytes.assign(bytes + kMarkerSize, bytes + size);
+    m_length = m_bytes.size();
+    Reset();
+}
+
 void Genome::Write(const std::string& path) const {
     int error = 0;
     const platform::FileHandle file =

@@ -106,6 +106,10 @@ public:
     // genome's room: for genomes read again and again (a conception's
     // parents). Throws GenomeException.
     void Reload(const std::string& path, int sex, std::uint8_t lifeStage, int variant, const std::string& moniker);
+    // Takes the bytes of a genome file ("dna3", then the genes) as the
+    // path constructor takes the file's; name stands for the file in the
+    // messages. Throws GenomeException.
+    void LoadFileBytes(const std::uint8_t* bytes, std::size_t size, const std::string& name);
     Genome(const Genome&) = delete;
     Genome& operator=(const Genome&) = delete;
 

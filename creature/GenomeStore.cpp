@@ -395,6 +395,28 @@ void GenomeStore::CloneAll() {
     }
 }
 
+void GenomeStore::CloneAllFromFiles(const std::vector<std::string_view>& files) {
+    const auto filled = std::count_if(m_monikers.begin(), m_monikers.end(),
+                                      [](const std::string& moniker) { return !moniker.empty(); });
+    if (static_cast<std::size_t>(filled) != files.size())
+        throw Genome::GenomeException("GenomeStore::CloneAllFromFiles: " + std::to_string(files.size()) +
+                                          " genomes for " + std::to_string(filled) + " filled slots",
+                                      0);
+    const DirectoryTable::FolderMemo folders(theDirectoryTable());
+    std::size_t position = 0;
+    for (int slot = 0; slot < GetSlotCount(); ++slot) {
+        const std::string old = GetMoniker(slot);
+        if (old.empty())
+            continue;
+        const std::string_view file = files[position++];
+        Genome genome;
+        genome.LoadFileBytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), old + kGenomeExtension);
+        genome.ClearParentMonikers();
+        m_monikers[static_cast<std::size_t>(slot)] = WriteUnderNewMoniker(genome, old, std::string());
+        RecordGenesisEvents(genome, old, std::string(), kCloned);
+    }
+}
+
 void GenomeStore::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(static_cast<std::int32_t>(m_monikers.size()));
     for (const std::string& moniker : m_monikers)

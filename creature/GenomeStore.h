@@ -6,6 +6,7 @@
 // world's bookkeeping and records how it was made in the creature histories.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class FilePath;
@@ -69,6 +70,14 @@ public:
                        const std::string& sibling);
     // Every slot's genome cloned under a new moniker.
     void CloneAll();
+    // The same for a creature that comes from a file: each filled slot, in
+    // order, takes a clone of the genome whose file's bytes files gives at
+    // the same position. The old monikers are the file's word: this world
+    // may hold them (a creature, a slot, a history), so their genome files
+    // are neither read, written nor marked, and their slots let go of them
+    // without bookkeeping. Throws Genome::GenomeException for bytes that are
+    // no genome file, and when files does not give one per filled slot.
+    void CloneAllFromFiles(const std::vector<std::string_view>& files);
 
     // Archive form: slot count, then each moniker. Read refuses (archive
     // exception) a moniker holding a path separator or "..".

@@ -21,6 +21,7 @@
 #include "display/TintManager.h"
 #include "skiv/SKIVVar.h"
 #include "skiv/Scriptorium.h"
+#include "world/EarlierBytes.h"
 #include "world/FileJournal.h"
 #include "world/FileMarks.h"
 #include "world/HistoryStore.h"
@@ -184,6 +185,11 @@ public:
     bool MarkFileForBasement(const FilePath& file);
     // Writes the journal now when files were marked since it was written.
     void WriteBasementJournal();
+    // A file this world had and needs again, written over (by an import)
+    // rather than made: it is taken off the attic marks and stays where it
+    // is at the next load. earlier, when given, is what it held before the
+    // write: a load of the state saved before the write puts it back.
+    void MarkFileRewritten(const FilePath& file, const std::string* earlier);
     const std::vector<FilePath>& GetFilesForAttic() const { return m_filesForAttic.Paths(); }
     const std::vector<FilePath>& GetCarriedAtticMarks() const { return m_carriedAtticMarks.Paths(); }
     std::vector<FilePath> GetFilesForBasement() const { return m_filesForBasement.Paths(); }
@@ -277,6 +283,11 @@ private:
     // being replaced there is no current world to ask).
     bool m_basementJournalBehind = false;
     std::string m_basementJournalFolder;
+    // What files written over held, for a load of the state saved before.
+    EarlierBytes m_earlierBytes;
+    // The save time of the state on disk: the archive loaded or last saved
+    // (none for a world never saved).
+    SYSTEMTIME m_savedStateTime{};
     std::vector<std::string> m_bootstrapFoldersRun;
     std::vector<std::string> m_porchNames;
     HistoryStore m_historyStore;

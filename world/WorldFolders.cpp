@@ -84,6 +84,14 @@ bool World::MarkFileForBasement(const FilePath& file) {
     return true;
 }
 
+void World::MarkFileRewritten(const FilePath& file, const std::string* earlier) {
+    m_filesForAttic.EraseAll(file);
+    m_carriedAtticMarks.EraseAll(file);
+    std::string basement;
+    if (earlier && GetBasementDirectory(basement))
+        m_earlierBytes.Keep(basement, file, *earlier, m_savedStateTime);
+}
+
 bool World::MayJournalFile(const FilePath& file) {
     const bool marked = m_filesForAttic.EraseAll(file);
     const bool carried = m_carriedAtticMarks.EraseAll(file);
@@ -144,6 +152,9 @@ void World::ClimbOutOfBasement() {
     known.Assign(m_filesForBasement.Paths());
     std::erase_if(made, [&known](const FilePath& path) { return known.Contains(path); });
     MoveAllInto(made, basement);
+    // Files written over since the state now loaded was saved: what they
+    // held then comes back.
+    m_earlierBytes.PutBack(basement, m_saveTime);
     std::error_code error;
     fs::remove(journal, error);
     m_filesForBasement.Clear();

@@ -127,6 +127,7 @@ bool World::Load(const std::string& name, bool fromBackup) {
     try {
         if (ReadArchiveFile(*this, file)) {
             m_loadedFromMainFile = !fromBackup;
+            m_savedStateTime = m_saveTime;
             result = true;
             ClimbOutOfBasement();
             MoveFilesToAttic();
@@ -206,6 +207,7 @@ bool World::Save() {
         ShowSaveFailure(written);
         return false;
     }
+    m_savedStateTime = m_saveTime;
     return true;
 }
 

@@ -37,6 +37,17 @@ bool IsWorldFolder(const std::string& name) {
     return std::filesystem::is_directory(theScriptHost().GetDirectory(WORLDS_DIR) + name, error);
 }
 
+// Whether the name leads to the running world's folder, whatever letter case
+// or link leads there: its archive and its creatures' genomes live there.
+bool IsRunningWorldFolder(const std::string& name) {
+    const std::string running = CurrentWorld().GetWorldName();
+    if (running.empty())
+        return false;
+    const std::string worlds = theScriptHost().GetDirectory(WORLDS_DIR);
+    std::error_code error;
+    return name == running || std::filesystem::equivalent(worlds + name, worlds + running, error);
+}
+
 }  // namespace
 
 int GeneralHandlers::IntegerRV_NWLD(SKIVMachine&) { return CurrentWorld().RefreshWorldNames(); }
@@ -83,6 +94,8 @@ void GeneralHandlers::Command_DELW(SKIVMachine& vm) {
     // missing one.
     if (!IsWorldFolder(name))
         return;
+    if (IsRunningWorldFolder(name))
+        throw SKIVMachine::RunError("DELW: \"" + name + "\" is the world running now and cannot be deleted");
     CurrentWorld().DeleteWorldDirectory(name);
 }
 

@@ -13,6 +13,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -68,8 +69,8 @@ public:
     ImportUndo(const ImportUndo&) = delete;
     ImportUndo& operator=(const ImportUndo&) = delete;
 
-    // Before path is written.
-    void KeepFile(const std::string& path) {
+    // Before path is written: what it holds now (none when it is not there).
+    const std::optional<std::string>& KeepFile(const std::string& path) {
         Kept kept{path, std::nullopt};
         std::error_code error;
         if (std::filesystem::is_regular_file(path, error)) {
@@ -79,6 +80,7 @@ public:
                 throw ec::Exception("Could not read \"" + path + "\" before writing it");
         }
         m_files.push_back(std::move(kept));
+        return m_files.back().bytes;
     }
     // Before the moniker's history changes.
     void KeepHistory(const std::string& moniker) {
@@ -131,6 +133,38 @@ private:
     std::vector<std::string> m_made;
 };
 
+// A file the import writes, as it was before.
+struct FileBefore {
+    bool existed = false;
+    std::optional<std::string> earlier;  // its bytes when they differ from the new ones
+};
+
+// Writes the chunk as the whole file at path, keeping what was there for the
+// undo; bytes already there are not written again.
+FileBefore WriteKeeping(ImportUndo& undo, const std::string& path, const PrayChunkPtr& chunk) {
+    const std::optional<std::string>& kept = undo.KeepFile(path);
+    FileBefore before;
+    before.existed = kept.has_value();
+    const std::string_view bytes(reinterpret_cast<const char*>(chunk->GetData()),
+                                 static_cast<std::size_t>(chunk->GetSize()));
+    if (kept && *kept == bytes)
+        return before;
+    if (kept)
+        before.earlier = *kept;
+    WriteWholeFile(path, chunk);
+    return before;
+}
+
+// Tells the world of a file the import wrote: one it made goes to the
+// Basement at a load of a state saved before; one that was there stays, and
+// gets back the bytes it had.
+void Record(World& world, const FilePath& file, const FileBefore& before) {
+    if (!before.existed)
+        world.MarkFileForBasement(file);
+    else
+        world.MarkFileRewritten(file, before.earlier ? &*before.earlier : nullptr);
+}
+
 // The photographs the import will read: those that the requested moniker's
 // history names once the imported histories have been brought in. The
 // bringing in is rehearsed on copies, so nothing here changes.
@@ -149,18 +183,36 @@ std::vector<std::string> PhotographsAfterImport(HistoryStore& histories, const s
                                                  : std::vector<std::string>();
 }
 
-void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string& photo) {
+// A clone's photographs are those its old moniker's history here names:
+// this world's own. Only one missing is written then (writeOver false).
+void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string& photo, bool writeOver) {
     const std::string name = photo + ec::kPhotoFileExtension;
     std::string folder;
     if (!theAppHost().GetWorldCopyOfDirectory(IMAGES_DIR, folder, true))
         throw ec::Exception("PRAY IMPO: the world has no copy of the Images directory");
     const std::string path = folder + name;
+    FileBefore before;
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error)) {
+        if (!writeOver)
+            return;
+        std::ifstream in(path, std::ios::binary);
+        before.existed = true;
+        before.earlier = std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
     WriteWholeFile(path, chunk);
     DisplayEngine& display = theDisplayEngine();
     int format = 0;
     display.GetPixelFormat(format);
     display.ConvertSpriteFile(path, format);
-    world.MarkFileForBasement(FilePath(name, IMAGES_DIR, false, true));
+    if (before.earlier) {
+        // The same picture again (a creature back in its own world) has
+        // nothing to give back.
+        std::ifstream in(path, std::ios::binary);
+        if (std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()) == *before.earlier)
+            before.earlier.reset();
+    }
+    Record(world, FilePath(name, IMAGES_DIR, false, true), before);
 }
 
 int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPorch) {
@@ -220,19 +272,27 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
 
     // Genome files and histories, and the clone's own: a failure on the way
     // takes them all back with the creature, which never enters the world.
+    // Only monikers this import brings in get their files written: a clone
+    // is made from the file's genomes, under new monikers, and the old ones
+    // may be this world's own (a creature, a slot, a history here).
     ImportUndo undo(histories);
+    std::vector<FileBefore> before(monikers.size());
     try {
-        for (std::size_t i = 0; i < monikers.size(); ++i) {
-            const std::string& m = monikers[i];
-            const std::string path = GetGenomeFilePath(m);
-            undo.KeepFile(path);
-            undo.KeepHistory(m);
-            WriteWholeFile(path, genomeChunks[i]);
-            if (reconciled)
+        if (reconciled) {
+            for (std::size_t i = 0; i < monikers.size(); ++i) {
+                const std::string& m = monikers[i];
+                const std::string path = GetGenomeFilePath(m);
+                undo.KeepHistory(m);
+                before[i] = WriteKeeping(undo, path, genomeChunks[i]);
                 histories.ReconcileImportedHistory(m, imported[i], true);
+            }
+        } else {
+            std::vector<std::string_view> files;
+            for (const PrayChunkPtr& chunk : genomeChunks)
+                files.emplace_back(reinterpret_cast<const char*>(chunk->GetData()),
+                                   static_cast<std::size_t>(chunk->GetSize()));
+            genomes.CloneAllFromFiles(files);
         }
-        if (!reconciled)
-            genomes.CloneAll();
     } catch (...) {
         // Monikers the clone took before it failed are new ones: their
         // files and histories go too.
@@ -246,18 +306,17 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
         throw;
     }
 
-    // From here on each change stays, whatever fails later.
-    for (const std::string& m : monikers)
-        world.MarkFileForBasement(MakeWrittenGenomeFilePath(m));
-    if (!reconciled) {
+    // From here on each change stays, whatever fails later. A file the
+    // import made is new in the world; one it wrote over stays where it is.
+    if (reconciled) {
+        for (std::size_t i = 0; i < before.size(); ++i)
+            Record(world, MakeWrittenGenomeFilePath(monikers[i]), before[i]);
+    } else {
         std::size_t position = 0;
         for (int slot = 0; slot < genomes.GetSlotCount(); ++slot) {
             const std::string now = genomes.GetMoniker(slot);
             if (now.empty())
                 continue;
-            const std::string& old = monikers[position];
-            if (theAgentManager().FindAgentByMoniker(old).IsNull())
-                world.MarkFileForAttic(MakeGenomeFilePath(old));
             CreatureHistory& history = histories.GetCreatureHistory(now);
             history.gender = imported[position].gender;
             history.variant = imported[position].variant;
@@ -275,7 +334,7 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     for (const std::string& photo : ec::PhotographsOf(histories.GetCreatureHistory(moniker))) {
         const auto taken = photoChunks.find(photo);
         WritePhotograph(taken != photoChunks.end() ? taken->second : manager.GetChunk(ec::PhotoChunkName(photo)), world,
-                        photo);
+                        photo, reconciled);
     }
     if (moveToPorch)
         world.MoveExportedCreatureToPorch(manager.GetChunkParentFile(ec::CreatureChunkName(moniker)));

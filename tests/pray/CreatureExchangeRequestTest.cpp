@@ -670,3 +670,200 @@ TEST_F(CreatureExchange, AFailedCloneImportPutsBackTheGenomeFileItWroteOver) {
     fs::remove(Exported() / "damaged.creature");
     Output("pray refr");
 }
+
+// A file that names a moniker this world holds (a living creature's, or one
+// in a slot of another agent) comes in as a clone: it writes only the
+// monikers it makes. The holder's genome file keeps its bytes and its place,
+// also across the next load of the state saved before the import, whether
+// the file's genome is a genome or junk; the photograph its history names
+// keeps its bytes too.
+TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileAlone) {
+    // A genome file's bytes after its first gene, which names the parents.
+    constexpr std::size_t kPastParents = 4 + 13 + 2 * 32;
+    SwitchTo("A");
+    // The archived creature the forged files carry: any creature's will do.
+    const std::string stranger = NewCreature();
+    const std::string strangerMoniker = Moniker(stranger);
+    EXPECT_EQ(Output(stranger + "outv pray expo \"\""), "0");
+    const std::string archived = ChunkData(strangerMoniker + ".creature");
+    fs::remove(FileOf("", strangerMoniker));
+
+    const std::string living = Moniker(NewCreature());
+    const fs::path photo = WorldFolder() / "Images" / "ph_living.s16";
+    const std::string photoBytes = sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x3333)});
+    cbf::WriteFile(photo, photoBytes);
+    Output("hist foto \"" + living + "\" 0 \"ph_living\"");
+    const int egg = Make("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 3 \"t_*\"");
+    const std::string slotted = Moniker(Targeting(egg), 3);
+    ASSERT_NE(slotted, "");
+    std::string otherGenome = GenomeBytes();
+    otherGenome.back() ^= 1;
+    const struct {
+        const char* what;
+        std::string moniker;
+        std::string genome;
+    } cases[] = {
+        {"a living creature's, another genome", living, otherGenome},
+        {"a living creature's, junk", living, "dna3" + std::string(40, '\x7f')},
+        {"a slot's, another genome", slotted, otherGenome},
+    };
+    Output("save");
+    Step(2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path genome = WorldFolder() / "Genetics" / (c.moniker + ".gen");
+        const std::string bytes = ReadFile(genome);
+        ASSERT_EQ(bytes.substr(0, 4), "dna3");
+        const ecf::History forged = ecf::HistoryOf(c.moniker, {ecf::EventOf(2)});
+        PrayFileWriter file;
+        file.Chunk("GLST", c.moniker + ".glist.creature", ecf::HistoryList({c.moniker}, {forged}), true)
+            .Chunk("CREA", c.moniker + ".creature", archived, true)
+            .Chunk("GENE", c.moniker + ".genetics", c.genome, true)
+            .Chunk("PHOT", "ph_living.photo", sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x4444)}), true)
+            .Chunk("EXPC", c.moniker, "", true);
+        Offer("holder.creature", file);
+        const auto result = Execute("outv pray impo \"" + c.moniker + "\" 1 1 outs \" \" outs gtos 0");
+        if (result.exitCode == 0) {
+            std::istringstream words(result.out);
+            std::string answer, clone;
+            words >> answer >> clone;
+            EXPECT_EQ(answer, "1");
+            EXPECT_NE(clone, c.moniker);
+            // The file's genes under the clone's moniker, its parents cleared.
+            const std::string cloned = ReadFile(WorldFolder() / "Genetics" / (clone + ".gen"));
+            ASSERT_EQ(cloned.size(), c.genome.size());
+            EXPECT_EQ(cloned.substr(kPastParents), c.genome.substr(kPastParents));
+        }
+        EXPECT_EQ(ReadFile(genome), bytes);
+        EXPECT_EQ(ReadFile(photo), photoBytes);
+        fs::remove(Exported() / "holder.creature");
+        Output("pray refr");
+        // The state saved before the import, loaded again: the Basement
+        // takes what the import made and nothing of the holder's.
+        SwitchTo("A");
+        EXPECT_EQ(ReadFile(genome), bytes);
+        EXPECT_FALSE(fs::exists(WorldFolder() / "Basement" / genome.filename()));
+    }
+    made.clear();
+}
+
+// A creature exported and imported straight back into the world it left,
+// which is then loaded again unsaved: its photograph and genome file stay
+// where the saved world names them, with their bytes.
+TEST_F(CreatureExchange, ACreatureImportedBackKeepsItsPhotographAndGenomeInPlace) {
+    SwitchTo("A");
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    Output("snap \"ph_1\" 448 340 200 150 100");
+    Output("hist foto \"" + moniker + "\" 0 \"ph_1\"");
+    const fs::path photo = WorldFolder() / "Images" / "ph_1.s16";
+    const fs::path genome = WorldFolder() / "Genetics" / (moniker + ".gen");
+    ASSERT_TRUE(fs::exists(photo));
+    Output("save");
+    Step(2);
+    SwitchTo("A");
+    Output("save");
+    Step(2);
+    const std::string photoBytes = ReadFile(photo), genomeBytes = ReadFile(genome);
+    const std::string found = "enum 4 0 0 doif gtos 0 eq \"" + moniker + "\" outs \"here\" endi next";
+    ASSERT_EQ(Output(found), "here");
+    ASSERT_EQ(Output("enum 4 0 0 doif gtos 0 eq \"" + moniker + "\" outv pray expo \"\" endi next"), "0");
+    Output("pray refr");
+    ASSERT_EQ(Import(moniker, 1, 1), "0");
+
+    SwitchTo("A");
+    EXPECT_EQ(Output(found), "here");
+    EXPECT_EQ(ReadFile(photo), photoBytes);
+    EXPECT_EQ(ReadFile(genome), genomeBytes);
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Basement" / "ph_1.s16"));
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Basement" / genome.filename()));
+    fs::remove(FileOf("", moniker));
+    Output("pray refr");
+    Output("enum 4 0 0 doif gtos 0 eq \"" + moniker + "\" kill targ endi next");
+}
+
+// A photograph the import writes over with other bytes gets its bytes back
+// at a load of the state saved before the import; after a save it keeps the
+// new ones. Either way the kept copy goes.
+TEST_F(CreatureExchange, APhotographWrittenOverGetsItsBytesBackWhenTheWorldRollsBack) {
+    SwitchTo("A");
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    const fs::path photo = WorldFolder() / "Images" / "ph_2.s16";
+    const std::string first = sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x1111)});
+    const std::string second = sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x2222)});
+    cbf::WriteFile(photo, first);
+    Output("hist foto \"" + moniker + "\" 0 \"ph_2\"");
+    EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    const fs::path file = FileOf("", moniker);
+    PrayFileWriter other;
+    other.Chunk("GLST", moniker + ".glist.creature", ChunkData(moniker + ".glist.creature"), true)
+        .Chunk("CREA", moniker + ".creature", ChunkData(moniker + ".creature"), true)
+        .Chunk("GENE", moniker + ".genetics", ChunkData(moniker + ".genetics"), true)
+        .Chunk("PHOT", "ph_2.photo", second, true)
+        .Chunk("EXPC", moniker, "", true);
+    fs::remove(file);
+    Offer("other.creature", other);
+    Output("save");
+    Step(2);
+
+    for (bool saved : {false, true}) {
+        SCOPED_TRACE(saved);
+        int id = 0;
+        ASSERT_EQ(ImportKeeping(moniker, 1, id), "0");
+        EXPECT_EQ(ReadFile(photo), second);
+        if (saved) {
+            Output(Targeting(id) + "kill targ save");
+            Step(2);
+        }
+        SwitchTo("A");
+        EXPECT_EQ(ReadFile(photo), saved ? second : first);
+        EXPECT_FALSE(fs::exists(WorldFolder() / "Basement" / "ph_2.s16"));
+        for (const auto& entry : fs::directory_iterator(WorldFolder() / "Basement"))
+            EXPECT_EQ(entry.path().filename().string().find(".earlier"), std::string::npos) << entry.path();
+        made.clear();
+    }
+    fs::remove(Exported() / "other.creature");
+    Output("pray refr");
+}
+
+// DELW of the world running now is refused and its folder stays whole;
+// another world is deleted as before.
+TEST_F(CreatureExchange, DeletingTheRunningWorldIsRefused) {
+    SwitchTo("A");
+    const std::string moniker = Moniker(NewCreature());
+    Output("save");
+    Step(2);
+    const std::vector<std::string> files = FilesIn(WorldFolder());
+    const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
+    ASSERT_NE(std::find(genetics.begin(), genetics.end(), moniker + ".gen"), genetics.end());
+    ExpectRunError("delw wnam", "cannot be deleted");
+    ExpectRunError("delw \"A\"", "cannot be deleted");
+    EXPECT_EQ(FilesIn(WorldFolder()), files);
+    EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
+    fs::create_directories(demo->Folder("Worlds") / "Gone");
+    Output("delw \"Gone\"");
+    EXPECT_FALSE(fs::exists(demo->Folder("Worlds") / "Gone"));
+}
+
+// A creature that left in the middle of its own script comes back with its
+// machine stopped: the rest of that script is the other world's code, and
+// nothing here owns it. (Under the leak checker, the script read with the
+// creature is freed.)
+TEST_F(CreatureExchange, ACreatureThatLeftMidScriptComesInWithItsScriptStopped) {
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    Install("4 0 0 9", "tick 0 setv va00 pray expo \"\" addv game \"after\" 1");
+    Output("setv game \"after\" 0");
+    Output(creature + "tick 1");
+    Step(1);
+    Output("scrx 4 0 0 9");
+    ASSERT_EQ(Output("outv game \"after\""), "1");
+    ASSERT_EQ(Status(moniker), 4);
+
+    int back = 0;
+    EXPECT_EQ(ImportKeeping(moniker, 0, back), "0");
+    Step(2);
+    EXPECT_EQ(Output("outv game \"after\""), "1");
+    EXPECT_EQ(Output(Targeting(back) + "outs gtos 0"), moniker);
+}

@@ -650,3 +650,36 @@ TEST_F(WorldSaveLoad, TwinCopiesAnAgentWithOtherAgentsNulledOrKept) {
 }
 
 }  // namespace
+
+// A file written over rather than made stays in place and, at a load, goes
+// back to what it held when the loaded state was saved: its first bytes when
+// written over twice unsaved, the bytes it had at the save when a save came
+// between. The copies kept for that go at the load.
+TEST_F(WorldSaveLoad, AFileWrittenOverGetsTheBytesOfTheSavedStateBack) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const FilePath file("kept.gen", GENETICS_DIR, false);
+    const fs::path path = temp.Path() / "Genetics" / "kept.gen";
+    const auto bytes = [&path] { return ReadBytes(path); };
+    const auto writeOver = [&](World& at, const std::string& with) {
+        const std::string earlier = bytes();
+        at.MarkFileRewritten(file, &earlier);
+        temp.Write("Genetics/kept.gen", with);
+    };
+    temp.Write("Genetics/kept.gen", "first");
+    world->MarkFileForAttic(file);
+    ASSERT_TRUE(world->Save());
+    writeOver(*world, "second");
+    EXPECT_TRUE(world->GetFilesForAttic().empty()) << "needed again";
+    writeOver(*world, "third");
+    World& loaded = Switch("t1");
+    EXPECT_EQ(bytes(), "first");
+    EXPECT_FALSE(fs::exists(Folder("t1") / World::kBasement / "kept.gen"));
+
+    writeOver(loaded, "second");
+    ASSERT_TRUE(loaded.Save());
+    writeOver(loaded, "third");
+    Switch("t1");
+    EXPECT_EQ(bytes(), "second");
+    for (const auto& entry : fs::directory_iterator(Folder("t1") / World::kBasement))
+        EXPECT_EQ(entry.path().filename().string().find(EarlierBytes::kJournal), std::string::npos) << entry.path();
+}
