@@ -84,6 +84,12 @@ protected:
         WriteBytes(demo->Folder("Images") / "good.s16", sprite_writer::MakeS16(kDisplayFormat, {image, image}));
         WriteBytes(demo->Folder("Sounds") / "Bell.WAV", ConstantWave(100, 2000));
         engine = engine_game::StartInProcess(*demo);
+        // A metaroom of one room for the map and music commands.
+        if (engine)
+            metaRoom = Execute(
+                           "setv va00 addm 6000 6000 400 400 \"plain\" "
+                           "setv va01 addr va00 6000 6399 6000 6000 6399 6399 outv va00")
+                           .out;
     }
     static void TearDownTestSuite() { delete demo; }
     void SetUp() override { ASSERT_TRUE(engine) << demo->EngineOutput(); }
@@ -92,9 +98,11 @@ protected:
 
     static DemoGame* demo;
     static bool engine;
+    static std::string metaRoom;
 };
 DemoGame* ContentNames::demo = nullptr;
 bool ContentNames::engine = false;
+std::string ContentNames::metaRoom;
 
 }  // namespace
 
@@ -127,18 +135,18 @@ TEST_F(ContentNames, ANameLeavingItsFolderIsARunErrorAndNothingThereIsTouched) {
         comp + "pat: fixd 1 \"good\" 0 0 0 0 \"@\"",
         comp + "pat: cmra 1 \"@\" 0 0 0 0 50 50 50 50",
         comp + "pat: grph 1 \"@\" 0 0 0 0 10",
-        "setv va00 addm 20000 20000 200 200 \"@\"",
-        "addb 0 \"@\"",
-        "bkgd 0 \"@\" 0",
+        "setv va00 addm 7000 7000 100 100 \"@\"",
+        "addb " + metaRoom + " \"@\"",
+        "bkgd " + metaRoom + " \"@\" 0",
         simp + "snde \"@\"",
         simp + "sndq \"@\" 2",
         simp + "sndc \"@\"",
         simp + "sndl \"@\"",
         "midi \"@\"",
-        "mmsc 448 320 \"@\\\\Track\"",
-        "rmsc 448 320 \"@\\\\Track\"",
+        "mmsc 6200 6200 \"@\\\\Track\"",
+        "rmsc 6200 6200 \"@\\\\Track\"",
         "strk 1 \"@\\\\Track\"",
-        "snap \"@\" 448 320 20 20 100",
+        "snap \"@\" 6200 6200 20 20 100",
         "outv snax \"@\"",
         "outv loft \"@\"",
         "hist evnt \"content-names\" 3 \"\" \"\" hist foto \"content-names\" 0 \"@\"",
@@ -170,7 +178,8 @@ TEST_F(ContentNames, ANameLeavingItsFolderIsARunErrorAndNothingThereIsTouched) {
             const ToolResult result = Execute(line);
             cleanUp();
             EXPECT_EQ(result.exitCode, 1) << line << "\n" << result.out;
-            EXPECT_NE(result.out.find(name), std::string::npos) << line << "\n" << result.out;
+            EXPECT_NE(result.out.find("The file " + name + " could not be opened."), std::string::npos) << line << "\n"
+                                                                                                        << result.out;
             EXPECT_EQ(result.exitCode, without[line].exitCode) << line;
             EXPECT_EQ(result.out, without[line].out) << line;
         }
