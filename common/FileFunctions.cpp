@@ -5,6 +5,7 @@
 #include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
+#include "common/FilePath.h"
 #include "platform/PathStatus.h"
 
 #include <algorithm>
@@ -380,6 +381,9 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
     name += extension.substr(0, 3);
     if (directory == -1)
         return name;
+    // A token's bytes come from scripts and catalogues too.
+    if (!StaysInFolder(name))
+        return std::string();
     const DirectoryTable& table = theDirectoryTable();
     std::string folder;
     std::string resolved;

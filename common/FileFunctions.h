@@ -99,7 +99,8 @@ bool IsTimeOfDaySet(const SYSTEMTIME& time);
 // zero byte) with the first three characters of extension, after "over_"
 // when overPrefix is set. For directory -1 the bare name; otherwise in the
 // current world's copy of the directory when the file is there, else in the
-// game directory whether or not it exists there.
+// game directory whether or not it exists there; "" for a name that does
+// not stay in the directory (StaysInFolder).
 std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory, bool overPrefix);
 // The same, with the stamp of the file found as ResolveFileNameCase gives it.
 std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension, int directory, bool overPrefix,

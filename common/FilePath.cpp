@@ -2,7 +2,10 @@
 
 #include "common/AsciiCase.h"
 
+#include "common/CatalogueMessageNumbers.h"
 #include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
+#include "common/File.h"
 #include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
 
@@ -19,7 +22,41 @@ std::string TokenName(std::uint32_t token, const std::string& extension) {
     return name + "." + extension.substr(0, 3);
 }
 
+// The number CheckContentName's exception carries.
+constexpr std::uint16_t kOutsideFolderNumber = 150;
+
+bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+
 }  // namespace
+
+bool StaysInFolder(const std::string& name) {
+    if (!name.empty() && IsSeparator(name.front()))
+        return false;
+    std::size_t start = 0;
+    while (start <= name.size()) {
+        std::size_t end = start;
+        while (end < name.size() && !IsSeparator(name[end]))
+            ++end;
+        if (name.compare(start, end - start, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+void CheckContentName(const std::string& name) {
+    if (StaysInFolder(name))
+        return;
+    static const char* const source = "CheckContentName";
+    std::string message;
+    try {
+        message = ErrorMessageHandler::Format("file_error", fileErrorNotOpened, source, name);
+    } catch (const BasicException& e) {
+        // Refused all the same when the catalogue lacks the text.
+        message = std::string(source) + "\n\n" + e.what();
+    }
+    throw File::FileException(message, kOutsideFolderNumber);
+}
 
 FilePath::FilePath(const std::string& name, int directory, bool checkWorld, bool forceWorld)
     : m_directory(directory), m_name(name) {
@@ -37,6 +74,8 @@ FilePath::FilePath(std::uint32_t token, const std::string& extension, int direct
 std::string FilePath::GetFullPath() const {
     if (m_directory == -1)
         return ResolveFileNameCase(m_name);
+    if (!StaysInFolder(m_name))
+        return std::string();
     if (m_inWorld) {
         std::string path;
         FindInWorldDirectory(path, false);
@@ -49,7 +88,7 @@ std::string FilePath::GetFullPath(platform::FileStamp& stamp, bool& stamped) con
     stamped = false;
     if (m_directory == -1)
         return ResolveFileNameCase(m_name, stamp, stamped);
-    if (m_inWorld)
+    if (m_inWorld || !StaysInFolder(m_name))
         return GetFullPath();
     return ResolveFileNameCase(theDirectoryTable().GetDirectory(m_directory) + m_name, stamp, stamped);
 }
@@ -68,6 +107,10 @@ void FilePath::SetExtension(const std::string& extension) {
 }
 
 bool FilePath::FindInWorldDirectory(std::string& path, bool create) const {
+    if (m_directory != -1 && !StaysInFolder(m_name)) {
+        path.clear();
+        return false;
+    }
     std::string folder;
     if (!theDirectoryTable().GetWorldCopyOfDirectory(m_directory, folder, create))
         return false;

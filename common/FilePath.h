@@ -25,7 +25,8 @@ public:
     // The complete path: the name itself for directory -1; for a path in the
     // world, the file in the world's copy ("" when the world has none);
     // otherwise the game directory followed by the name. An existing file
-    // that differs in letter case only is given under its own name.
+    // that differs in letter case only is given under its own name. A name
+    // that does not stay in its folder (StaysInFolder) gives "".
     std::string GetFullPath() const;
     // The same, also giving the stamp of the file found when the status call
     // that found it gave one (stamped).
@@ -41,7 +42,8 @@ public:
 
     // With a world copy of the directory: path = that folder + name, true
     // when the file exists there; in Images a missing file is also tried
-    // with the extension "C16". Without a world copy path is unchanged.
+    // with the extension "C16". Without a world copy path is unchanged; for
+    // a name that does not stay in its folder path is "" and the result false.
     bool FindInWorldDirectory(std::string& path, bool create) const;
 
     // A path of the same directory whose name is path's name + text,
@@ -65,6 +67,17 @@ OmbrelianArchive& operator>>(OmbrelianArchive& archive, FilePath& path);
 // Same directory, names equal ignoring letter case, same in-world mark.
 bool FilePathsEqual(const FilePath& a, const FilePath& b);
 bool FilePathsDiffer(const FilePath& a, const FilePath& b);
+
+// Whether a name given for a file of a game directory stays inside it: not
+// absolute and without a ".." component ("/" and the backslash both
+// separate). Names come from scripts and downloaded files; every lookup of a
+// content name passes this check before the name is joined to its folder.
+bool StaysInFolder(const std::string& name);
+
+// Throws File::FileException ("file_error" 0 with the name) for a name that
+// StaysInFolder refuses: a script's content name is refused with it before
+// anything of it is looked up.
+void CheckContentName(const std::string& name);
 
 // -1, 0 or 1 comparing the lower-case forms; a null text sorts before any
 // text, and a prefix before the longer text.

@@ -50,10 +50,12 @@ std::string ConversionSuffix(SpriteFileKind kind) {
 }
 
 // The file's first limit bytes (all of a shorter file), or false when it
-// cannot be opened or read.
+// cannot be opened or read. Opened for reading only: a file in the right
+// format is left as it is, and one that is converted is replaced through a
+// copy beside it.
 bool ReadFileStart(const std::string& path, std::vector<std::uint8_t>& bytes, std::uint32_t limit) {
     try {
-        File file(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+        File file(path, GENERIC_READ, FILE_SHARE_READ);
         const auto length = static_cast<std::int32_t>(std::min<std::int64_t>(file.GetSize(), limit));
         if (length < 0)
             return false;

@@ -6,6 +6,7 @@
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FileFunctions.h"
+#include "common/FilePath.h"
 #include "platform/MidiSynth.h"
 
 namespace {
@@ -26,7 +27,7 @@ bool MidiModule::PlayMidiFile(const std::string& name) {
         return false;
     if (name == m_currentFile)
         return false;
-    const std::string path = theDirectoryTable().GetDirectory(SOUNDS_DIR) + name + ".mid";
+    const std::string path = FilePath(name + ".mid", SOUNDS_DIR, false).GetFullPath();
     if (!FileExists(path)) {
         ErrorMessageHandler::Show("sound_error", soundErrorMidiFileMissing, "MidiModule::PlayMidiFile", path);
         return false;

@@ -7,6 +7,7 @@
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
+#include "common/FilePath.h"
 #include "common/OmbrelianArchive.h"
 #include "sound/MngFile.h"
 #include "sound/MngLexer.h"
@@ -80,7 +81,8 @@ float* MusicManager::GetVariable(std::string_view name, bool forWriting) {
 }
 
 bool MusicManager::LoadScrambled() {
-    const std::string path = theDirectoryTable().GetDirectory(SOUNDS_DIR) + m_mngFileName;
+    // The game's directory only; a file part that leaves it gives no path.
+    const std::string path = FilePath(m_mngFileName, SOUNDS_DIR, false).GetFullPath();
     std::string script;
     try {
         // The reader checks the script block against the file's size before

@@ -9,6 +9,7 @@
 #include "common/ErrorMessageHandler.h"
 #include "common/File.h"
 #include "common/FileFunctions.h"
+#include "common/FilePath.h"
 
 namespace {
 constexpr std::uint32_t kWaveTableOffset = 12;
@@ -84,7 +85,7 @@ bool SoundLib::HasWaveFileHeader(std::string_view bytes) {
 
 std::string SoundLib::GetSourcePath(std::uint32_t id, const std::string& musicFile) {
     if (IsMusicWave(id))
-        return theDirectoryTable().GetDirectory(SOUNDS_DIR) + musicFile;
+        return FilePath(musicFile, SOUNDS_DIR, false).GetFullPath();
     return BuildTokenFilePath(id, "wav", SOUNDS_DIR, false);
 }
 

@@ -103,6 +103,7 @@ void AgentHandlers::Command_GALL(SKIVMachine& vm) {
     std::string sprite;
     vm.FetchStringRV(sprite);
     const int firstImage = vm.FetchIntegerRV();
+    CheckContentName(sprite);
     const FilePath compressed(sprite + ".c16", IMAGES_DIR);
     const FilePath plain(sprite + ".s16", IMAGES_DIR);
     if (!FileExists(compressed.GetFullPath()) && !FileExists(plain.GetFullPath())) {

@@ -39,6 +39,7 @@ void AgentHandlers::Command_SIMP(SKIVMachine& vm) {
     const int imageCount = vm.FetchIntegerRV();
     const int firstImage = vm.FetchIntegerRV();
     const int plane = vm.FetchIntegerRV();
+    CheckContentName(sprite);
     const FilePath gallery(sprite + ".s16", IMAGES_DIR);
     vm.SetTarg(theAgentManager().CreateSimpleAgent(family, genus, species, gallery, imageCount, firstImage, plane));
 }

@@ -38,6 +38,7 @@ void NewCompound(SKIVMachine& vm, Create create) {
     const int imageCount = vm.FetchIntegerRV();
     const int firstImage = vm.FetchIntegerRV();
     const int plane = vm.FetchIntegerRV();
+    CheckContentName(sprite);
     const FilePath gallery(sprite + ".s16", IMAGES_DIR);
     vm.SetTarg((theAgentManager().*create)(family, genus, species, gallery, imageCount, firstImage, plane));
     vm.SetPart(0);

@@ -30,7 +30,10 @@ struct PartPlacement {
     int relativePlane = 0;
 };
 
-FilePath ImagesFile(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR, true); }
+FilePath ImagesFile(const std::string& name) {
+    CheckContentName(name);
+    return FilePath(name + ".s16", IMAGES_DIR, true);
+}
 
 int FetchPartNumber(SKIVMachine& vm) {
     const int number = vm.FetchIntegerRV();
@@ -102,6 +105,7 @@ void CompoundHandlers::Command_TEXT(SKIVMachine& vm) {
     const int messageId = vm.FetchIntegerRV();
     std::string font;
     vm.FetchStringRV(font);
+    CheckContentName(font);
     Attach(agent, at.number,
            std::make_unique<UIText>(at.gallery, at.firstImage, 0, at.relative, at.relativePlane, messageId, font));
 }
@@ -111,6 +115,7 @@ void CompoundHandlers::Command_FIXD(SKIVMachine& vm) {
     const PartPlacement at = FetchPlacement(vm);
     std::string font;
     vm.FetchStringRV(font);
+    CheckContentName(font);
     Attach(agent, at.number,
            std::make_unique<UIFixedText>(at.gallery, at.firstImage, 0, at.relative, at.relativePlane, font));
 }

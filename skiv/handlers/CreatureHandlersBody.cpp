@@ -2,6 +2,7 @@
 // feet and mouth, clothing, the face and hair, plus the genome-slot commands
 // that let scripts make creatures (GENE LOAD, GTOS).
 #include "agents/Agent.h"
+#include "common/FilePath.h"
 #include "creature/Creature.h"
 #include "creature/body/Skeleton.h"
 #include "skiv/SKIVMachine.h"
@@ -118,6 +119,7 @@ void CreatureHandlers::Command_LOAD(SKIVMachine& vm) {
     std::string pattern;
     vm.FetchStringRV(pattern);
     Agent& holder = Operand(agent);
+    CheckContentName(pattern);
     if (!GenomeStore::IsSpareSlot(slot))
         ThrowRunError(runErrorGeneSlot);
     if (!holder.genomeStore.LoadEngineeredFile(slot, pattern))

@@ -36,6 +36,7 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
     const int width = vm.FetchIntegerRV();
     const int height = vm.FetchIntegerRV();
     vm.FetchIntegerRV();  // the zoom factor has no effect
+    CheckContentName(name);
     if (!IsPlainFileName(name))
         return;
 
@@ -69,6 +70,7 @@ void DisplayHandlers::Command_SNAP(SKIVMachine& vm) {
 int DisplayHandlers::IntegerRV_SNAX(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
+    CheckContentName(name);
     if (!IsPlainFileName(name))
         return 0;
     return FileExists(ImageFile(name, ".c16").GetFullPath()) || FileExists(ImageFile(name, ".s16").GetFullPath()) ? 1
@@ -78,6 +80,7 @@ int DisplayHandlers::IntegerRV_SNAX(SKIVMachine& vm) {
 int DisplayHandlers::IntegerRV_LOFT(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
+    CheckContentName(name);
     if (!IsPlainFileName(name))
         return 0;
     const FilePath file = ImageFile(name, ".s16");

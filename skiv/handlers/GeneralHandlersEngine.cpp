@@ -6,6 +6,7 @@
 #include "common/Version.h"
 #include "skiv/handlers/CurrentWorld.h"
 #include "skiv/handlers/GeneralHandlers.h"
+#include "skiv/handlers/SoundHandlers.h"
 
 using handler_world::CurrentWorld;
 
@@ -52,6 +53,7 @@ void GeneralHandlers::Command_STRK(SKIVMachine& vm) {
     const int latency = vm.FetchIntegerRV();
     std::string track;
     vm.FetchStringRV(track);
+    SoundHandlers::CheckTrackRequest(track);
     CurrentWorld().TriggerMusicTrack(track, latency);
 }
 

@@ -107,6 +107,7 @@ void HistoryHandlers::Command_WIPE(SKIVMachine& vm) {
 void HistoryHandlers::Command_FOTO(SKIVMachine& vm) {
     LifeEvent& event = FetchEvent(vm);
     const std::string photo = FetchString(vm);
+    CheckContentName(photo);
     ReleasePhoto(event);
     event.photo = photo;
 }

@@ -2,6 +2,7 @@
 // room types, size, id bases, backgrounds and the id and location texts.
 #include <sstream>
 
+#include "common/FilePath.h"
 #include "display/MainCamera.h"
 #include "skiv/handlers/ChosenCamera.h"
 #include "skiv/handlers/MapHandlers.h"
@@ -62,6 +63,7 @@ int MapHandlers::IntegerRV_ADDM(SKIVMachine& vm) {
     const int height = vm.FetchIntegerRV();
     std::string background;
     vm.FetchStringRV(background);
+    CheckContentName(background);
     int id = -1;
     const bool added = CurrentMap().AddMetaRoom(x, y, width, height, background, id);
     RefreshMainCamera();
@@ -85,6 +87,7 @@ void MapHandlers::Command_ADDB(SKIVMachine& vm) {
     const int metaRoom = vm.FetchIntegerRV();
     std::string background;
     vm.FetchStringRV(background);
+    CheckContentName(background);
     Check(CurrentMap().AddBackground(metaRoom, background), runErrorAddBackground);
 }
 
@@ -193,6 +196,7 @@ void MapHandlers::Command_BKGD(SKIVMachine& vm) {
     std::string background;
     vm.FetchStringRV(background);
     const int transition = vm.FetchIntegerRV();
+    CheckContentName(background);
     Map& map = CurrentMap();
     if (Camera* camera = ChosenCamera(vm)) {
         std::set<std::string> names;

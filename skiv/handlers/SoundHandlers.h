@@ -29,4 +29,9 @@ public:
     // String functions
     static void StringRV_RMSC(SKIVMachine& vm, std::string& result);
     static void StringRV_MMSC(SKIVMachine& vm, std::string& result);
+
+    // A track request (a file name, a backslash and a track name, or a track
+    // name alone) whose file part would leave the Sounds directory is a run
+    // error (CheckContentName).
+    static void CheckTrackRequest(const std::string& track);
 };

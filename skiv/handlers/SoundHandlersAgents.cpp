@@ -15,8 +15,10 @@ using agent_handlers::Targ;
 
 namespace {
 // The token of a sound whose ".wav" file exists in the Sounds directory
-// (the world's copy first), or run error 116 naming the file.
+// (the world's copy first), or run error 116 naming the file. A name that
+// would leave the directory is refused whether or not a file is there.
 int SoundToken(const std::string& name) {
+    CheckContentName(name);
     const std::string fileName = name + ".wav";
     if (!FileExists(FilePath(fileName, SOUNDS_DIR).GetFullPath()))
         ThrowRunError(runErrorMissingSoundFile, fileName);

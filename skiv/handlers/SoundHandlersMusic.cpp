@@ -42,10 +42,19 @@ int FetchMetaRoom(SKIVMachine& vm) {
 
 }  // namespace
 
+void SoundHandlers::CheckTrackRequest(const std::string& track) {
+    // The file part is what comes before the first backslash; without one
+    // the whole text names a track of the default file.
+    const std::size_t backslash = track.find('\\');
+    if (backslash != std::string::npos)
+        CheckContentName(track.substr(0, backslash));
+}
+
 void SoundHandlers::Command_RMSC(SKIVMachine& vm) {
     const int room = FetchRoom(vm);
     std::string track;
     vm.FetchStringRV(track);
+    CheckTrackRequest(track);
     CurrentMap().SetRoomMusic(room, track);
 }
 
@@ -60,6 +69,7 @@ void SoundHandlers::Command_MMSC(SKIVMachine& vm) {
     const int metaRoom = FetchMetaRoom(vm);
     std::string track;
     vm.FetchStringRV(track);
+    CheckTrackRequest(track);
     CurrentMap().SetMetaRoomMusic(metaRoom, track);
 }
 
@@ -73,6 +83,7 @@ void SoundHandlers::Command_MCLR(SKIVMachine& vm) { CurrentMap().SetMetaRoomMusi
 void SoundHandlers::Command_MIDI(SKIVMachine& vm) {
     std::string name;
     vm.FetchStringRV(name);
+    CheckContentName(name);
     if (!theSoundManager)
         return;
     if (name.empty()) {

@@ -1,8 +1,11 @@
 #include "common/FilePath.h"
 
 #include "common/DirectoryTable.h"
+#include "common/File.h"
+#include "common/FileFunctions.h"
 #include "common/OmbrelianArchive.h"
 
+#include "FilesTestCatalogue.h"
 #include "support/ArchiveBytes.h"
 #include "support/TempDir.h"
 
@@ -89,6 +92,51 @@ TEST_F(FilePathTest, FindInWorldDirectoryAndAppendToName) {
     EXPECT_EQ(sprite.GetDirectory(), IMAGES_DIR);
     EXPECT_TRUE(sprite.IsInWorld());
     EXPECT_FALSE(FilePath::AppendToName(font, ".c16").IsInWorld());
+}
+
+TEST_F(FilePathTest, ANameThatLeavesItsFolderIsNeverJoinedToIt) {
+    LoadFilesTestCatalogue();
+    // Files where the names below point, as a name of Images sees them.
+    tmp.Write("game/up.s16", "up");
+    tmp.Write("Worlds/Home/up.s16", "up");
+    const std::string absolute = tmp.dir() + "game/up.s16";
+    for (const std::string& name :
+         {std::string("../up.s16"), std::string("../../game/up.s16"), absolute, std::string(".."),
+          std::string("sub/../../up.s16"), std::string("..\\up.s16"), std::string("\\up.s16"), std::string("a/..")}) {
+        EXPECT_FALSE(StaysInFolder(name)) << name;
+        try {
+            CheckContentName(name);
+            ADD_FAILURE() << name;
+        } catch (const File::FileException& e) {
+            EXPECT_EQ(std::string(e.what()), "CheckContentName\n\nopen " + name);
+        }
+        for (bool check : {true, false}) {
+            const FilePath path(name, IMAGES_DIR, check, !check);
+            EXPECT_EQ(path.GetFullPath(), "") << name;
+            std::string found = "unchanged";
+            EXPECT_FALSE(path.FindInWorldDirectory(found, false)) << name;
+            EXPECT_EQ(found, "") << name;
+        }
+    }
+    // Dots that are not a component of their own, folders inside, and an
+    // empty name (the directory itself) stay.
+    for (const char* name : {"a..b.s16", "...s16", "..x", "sub/x.s16", "./x.s16", ""}) {
+        EXPECT_TRUE(StaysInFolder(name)) << name;
+        EXPECT_NO_THROW(CheckContentName(name)) << name;
+    }
+    EXPECT_EQ(FilePath("./game.s16", IMAGES_DIR, false).GetFullPath(), game + "./game.s16");
+    // A complete path is the engine's own and used as it is.
+    EXPECT_EQ(FilePath(absolute, -1).GetFullPath(), absolute);
+    // Four-character names come from scripts and catalogues too.
+    const auto token = [](const char* name) {
+        std::uint32_t t = 0;
+        for (int i = 0; i < 4 && name[i]; ++i)
+            t |= static_cast<std::uint32_t>(static_cast<unsigned char>(name[i])) << (8 * i);
+        return t;
+    };
+    EXPECT_EQ(BuildTokenFilePath(token("../u"), "s16", IMAGES_DIR, false), "");
+    EXPECT_EQ(BuildTokenFilePath(token("/up"), "s16", IMAGES_DIR, false), "");
+    EXPECT_EQ(BuildTokenFilePath(token("game"), "s16", IMAGES_DIR, false), game + "game.s16");
 }
 
 TEST(FilePath, NamesExtensionsAndComparisons) {

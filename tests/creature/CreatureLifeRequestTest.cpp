@@ -180,8 +180,10 @@ TEST_F(LifeRequests, GenomeSlotsAreLoadedCrossedClonedAndCleared) {
     // A pattern is a file name of the genetics folders, never a path.
     std::filesystem::create_directories(demo->Folder("Main") / "x");
     cbf::WalkingGenome().WriteTo(demo->Folder("Main") / "x.gen");
-    ExpectFailure(blob + "gene load targ 9 \"../x\"", kNotLoaded);
-    ExpectFailure(blob + "gene load targ 9 \"../Main/x\"", kNotLoaded);
+    // One that would leave them is refused as every content name is.
+    ExpectFailure(blob + "gene load targ 9 \"../x\"", "The file ../x could not be opened.");
+    ExpectFailure(blob + "gene load targ 9 \"../Main/x\"", "The file ../Main/x could not be opened.");
+    ExpectFailure(blob + "gene load targ 9 \"Main/x\"", kNotLoaded);
 }
 
 TEST_F(LifeRequests, LifeStatesChangeOnlyFromTheirStates) {

@@ -538,15 +538,16 @@ TEST_F(CreatureExchange, ExportChecksComeFirstAndChangeNothing) {
     EXPECT_FALSE(fs::exists(FileOf("", moniker)));
     EXPECT_EQ(Output(creature + "doif targ ne null outs \"here\" endi"), "here");
 
-    // A photograph file that does not open, and one named outside Images.
+    // A photograph file that does not open; one named outside Images is
+    // not even taken.
     const std::string second = NewCreature();
     const std::string other = Moniker(second);
-    for (const char* photo : {"nowhere", "../Genetics/t_one"}) {
-        Output("hist foto \"" + other + "\" 0 \"" + photo + "\"");
-        ExpectRunError(second + "outv pray expo \"\"", "");
-        EXPECT_EQ(Events(other), "2 ") << photo;
-        EXPECT_FALSE(fs::exists(FileOf("", other))) << photo;
-    }
+    ExpectRunError("hist foto \"" + other + "\" 0 \"../Genetics/t_one\"", "../Genetics/t_one");
+    EXPECT_EQ(Output("outs hist foto \"" + other + "\" 0"), "");
+    Output("hist foto \"" + other + "\" 0 \"nowhere\"");
+    ExpectRunError(second + "outv pray expo \"\"", "");
+    EXPECT_EQ(Events(other), "2 ");
+    EXPECT_FALSE(fs::exists(FileOf("", other)));
 
     // A chunk name already offered by another file: the tag chunk's.
     Output("hist foto \"" + other + "\" 0 \"\"");

@@ -577,9 +577,12 @@ TEST_F(DisplayCommands, TheMapOverlayStaysOutOfPhotographs) {
 }
 
 TEST_F(DisplayCommands, SnapOfABadNameOrSizeWritesNothing) {
-    const char* const names[] = {"", ".", "..", "a/b", "a\\\\b", "/tmp/omb_snap", "../shot"};
-    for (const char* name : names)
+    // Names with a folder are refused quietly; names that would leave the
+    // Images directory are run errors.
+    for (const char* name : {"", ".", "a/b", "a\\\\b"})
         Out(std::string("snap \"") + name + "\" 500 400 160 120 0");
+    for (const char* name : {"..", "/tmp/omb_snap", "../shot"})
+        EXPECT_TRUE(Run(std::string("snap \"") + name + "\" 500 400 160 120 0").failed) << name;
     const char* const sizes[] = {"0 120", "160 0", "-5 120", "160 -1", "70000 120", "160 65536"};
     for (const char* size : sizes)
         Out(std::string("snap \"sized\" 500 400 ") + size + " 0");
@@ -601,10 +604,11 @@ TEST_F(DisplayCommands, SnaxFindsPhotographsAndLoftLetsUnusedFilesGo) {
         const char* output;
     } cases[] = {
         {"outv snax \"shot\"", "1"},    {"outv snax \"drawn\"", "1"},  // a .c16 counts
-        {"outv snax \"missing\"", "0"}, {"outv snax \"../Images/shot\"", "0"}, {"outv snax \"\"", "0"},
+        {"outv snax \"missing\"", "0"}, {"outv snax \"Images/shot\"", "0"}, {"outv snax \"\"", "0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Out(c.source), c.output) << c.source;
+    EXPECT_TRUE(Run("outv snax \"../Images/shot\"").failed);
 
     AgentHandle box = NewBox(100, 100);
     ASSERT_TRUE(box.IsValid());
@@ -614,8 +618,10 @@ TEST_F(DisplayCommands, SnaxFindsPhotographsAndLoftLetsUnusedFilesGo) {
     EXPECT_EQ(Out("outv loft \"shot\""), "0");
     ASSERT_EQ(world.GetFilesForAttic().size(), 1u);
     EXPECT_EQ(world.GetFilesForAttic()[0].GetFileName(), "shot.s16");
-    for (const char* name : {"", "..", "a/b", "/etc/passwd"})
+    for (const char* name : {"", "a/b"})
         EXPECT_EQ(Out(std::string("outv loft \"") + name + "\""), "0") << name;
+    for (const char* name : {"..", "/etc/passwd"})
+        EXPECT_TRUE(Run(std::string("outv loft \"") + name + "\"").failed) << name;
     EXPECT_EQ(world.GetFilesForAttic().size(), 1u) << "bad names mark nothing";
 }
 
