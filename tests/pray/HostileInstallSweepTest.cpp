@@ -334,9 +334,9 @@ TEST_F(HostileInstalls, NothingOutsideTheGameChanges) {
     Sweep(cases);
 }
 
-// Install scripts whose guards are being built elsewhere: content names,
-// sounds and music out of their folders, and catalogues that do not parse.
-TEST_F(HostileInstalls, DISABLED_StillOpen) {
+// Install scripts that name sprites, backgrounds, sounds and music out of
+// their folders, and a catalogue that does not parse.
+TEST_F(HostileInstalls, ContentNamesAndCatalogues) {
     const fs::path sibling = demo->root / kSibling;
     std::vector<HostileCase> cases;
     const auto scripted = [&](const std::string& what, const std::string& script) {
@@ -361,13 +361,13 @@ TEST_F(HostileInstalls, DISABLED_StillOpen) {
     Sweep(cases);
 }
 
-// An agent file whose dependencies inflate to 1.2 GB (its guard is being
-// built elsewhere too).
-TEST_F(HostileInstalls, DISABLED_InflatingBeyondTheBound) {
-    // Four chunks of 300 MB of zeros each, packed once.
+// An agent file whose dependencies together inflate beyond what one file
+// may.
+TEST_F(HostileInstalls, InflatingBeyondTheBound) {
+    // Four chunks of 40 MB of zeros each, packed once.
     std::string bomb;
     {
-        const std::string zeros(std::size_t{300} << 20, '\0');
+        const std::string zeros(std::size_t{40} << 20, '\0');
         const std::string packed = PrayFileWriter::Deflate(zeros);
         PrayFileWriter file;
         std::vector<std::pair<std::string, int>> integers = {{"Agent Type", 0}, {"Dependency Count", 4}};

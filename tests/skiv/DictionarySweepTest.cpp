@@ -258,7 +258,7 @@ public:
         constexpr int kTimeoutMs = 60000;
         const platform::RequestOutcome outcome = platform::SendRequest(m_game, request, kTimeoutMs);
         if (outcome.status != platform::RequestOutcome::Status::Answered)
-            return {2, outcome.error};
+            return {2, outcome.error, std::string()};
         return {outcome.resultCode, outcome.reply};
     }
     void Tick() override {
@@ -410,7 +410,7 @@ protected:
         const std::uintmax_t outputBefore = OutputSize(*demo);
         watchdog->Begin(script);
         const auto start = std::chrono::steady_clock::now();
-        engine_game::ToolResult result{-1, std::string()};
+        engine_game::ToolResult result{-1, std::string(), std::string()};
         std::string thrown;
         try {
             if (way == Way::Owned) {
@@ -469,7 +469,7 @@ protected:
         Step(kTicks);
         const std::string output = OutputSince(*demo, outputBefore);
         const std::vector<std::string> errors = ReportedRunErrors(output, OwnedSource(source));
-        return {errors.empty() ? 0 : 1, errors.empty() ? std::string() : output};
+        return {errors.empty() ? 0 : 1, errors.empty() ? std::string() : output, std::string()};
     }
 
     static inline sweep::SharedAgents agents;
