@@ -260,14 +260,14 @@ ScrollingDialogLayout LayOutScrollingDialog(const DialogContent& content, const 
     int footerWidest = 0;
     for (const auto& line : layout.footerLines)
         footerWidest = std::max(footerWidest, measure(line).width);
-    const int textWidth = scrolls ? fullWidth - barSpace : widest;
+    const int textWidth = widest;
     int width = std::max(kBoxMinWidth, 2 * margin + textWidth + (scrolls ? barSpace : 0));
     width = std::max(width, 2 * margin + footerWidest);
     for (int rowWidth : rowWidths)
         width = std::max(width, rowWidth + 2 * gap);
     layout.width = std::min(width, maxWidth);
 
-    layout.textArea = {margin, margin, scrolls ? textWidth : layout.width - 2 * margin,
+    layout.textArea = {margin, margin, layout.width - 2 * margin - (scrolls ? barSpace : 0),
                        layout.visibleLines * lineHeight};
     if (scrolls)
         layout.scrollBar = {layout.width - margin - kScrollBarWidth, margin, kScrollBarWidth, layout.textArea.height};
