@@ -88,8 +88,7 @@ TEST(WindowedDialog, ALongReportScrollsToItsEndAndBack) {
         bool scrolledAway = false, scrolledBack = false;
         std::thread looker([&] {
             XID box = 0;
-            if (!XvfbDisplay::Eventually([&] { return ended || (box = x.FindWindow(request.caption)) != 0; }) ||
-                !box)
+            if (!XvfbDisplay::Eventually([&] { return ended || (box = x.FindWindow(request.caption)) != 0; }) || !box)
                 return;
             XvfbDisplay::Eventually([&] { return x.IsShown(box); });
             place = x.PlaceOf(box);
