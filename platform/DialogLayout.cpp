@@ -15,6 +15,10 @@ constexpr int kBoxTextHeightExtra = 2;
 
 const std::string kCut = "...";
 
+// The scrolling box: the scroll bar's width and its thumb's least height.
+constexpr int kScrollBarWidth = 16;
+constexpr int kLeastThumbHeight = 16;
+
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
     std::size_t start = 0;
@@ -183,6 +187,105 @@ DialogContent FitDialog(const DialogContent& content, const std::string& footer,
         }
     }
     return fitted;
+}
+
+DialogRect ScrollingDialogLayout::Thumb(int top) const {
+    if (scrollBar.height <= 0 || lines.empty())
+        return {};
+    const int count = static_cast<int>(lines.size());
+    const int height = std::min(std::max(scrollBar.height * visibleLines / count, kLeastThumbHeight), scrollBar.height);
+    const int last = LastTopLine();
+    const int offset = last > 0 ? (scrollBar.height - height) * ClampTopLine(top) / last : 0;
+    return {scrollBar.left, scrollBar.top + offset, scrollBar.width, height};
+}
+
+ScrollingDialogLayout LayOutScrollingDialog(const DialogContent& content, const std::string& footer,
+                                            const TextMeasure& measure, int maxWidth, int maxHeight) {
+    ScrollingDialogLayout layout;
+    const std::vector<std::string> bodyLines = SplitLines(content.text);
+    const std::vector<std::string> footerLines = SplitLines(footer);
+    std::vector<std::string> allLines = bodyLines;
+    allLines.insert(allLines.end(), footerLines.begin(), footerLines.end());
+    const int lineHeight = std::max(TallestOf(allLines, measure), 1) + kBoxTextHeightExtra;
+    const int buttonTextHeight = std::max(TallestOf(content.buttons, measure), 1);
+    const int margin = lineHeight;
+    const int gap = buttonTextHeight;
+    layout.lineHeight = lineHeight;
+    layout.buttonTextHeight = buttonTextHeight;
+
+    // The buttons, each its text's width with half a text height either
+    // side, in rows that fit between the side gaps.
+    const int rowRoom = std::max(maxWidth - 2 * gap, 1);
+    const int buttonHeight = 2 * buttonTextHeight;
+    std::vector<std::vector<int>> rows;
+    std::vector<int> rowWidths;
+    std::vector<int> widths;
+    for (std::size_t i = 0; i < content.buttons.size(); ++i) {
+        const int width =
+            std::min(std::max(measure(content.buttons[i]).width + 2 * buttonTextHeight, kBoxMinButtonWidth), rowRoom);
+        widths.push_back(width);
+        if (rows.empty() || rowWidths.back() + gap + width > rowRoom) {
+            rows.push_back({static_cast<int>(i)});
+            rowWidths.push_back(width);
+        } else {
+            rows.back().push_back(static_cast<int>(i));
+            rowWidths.back() += gap + width;
+        }
+    }
+    const int rowCount = static_cast<int>(rows.size());
+    const int buttonsHeight = rowCount > 0 ? rowCount * buttonHeight + (rowCount - 1) * gap + 2 * gap : 0;
+
+    // The lines, wrapped first to the whole width; when they do not all
+    // fit, again beside the scroll bar.
+    const int fullWidth = std::max(maxWidth - 2 * margin, 1);
+    for (const auto& line : footerLines)
+        WrapLine(line, fullWidth, measure, layout.footerLines);
+    const int footerHeight = static_cast<int>(layout.footerLines.size()) * lineHeight;
+    const int fixedHeight = margin + footerHeight + lineHeight / 2 + buttonsHeight;
+    const int room = std::max((maxHeight - fixedHeight) / lineHeight, 1);
+    for (const auto& line : bodyLines)
+        WrapLine(line, fullWidth, measure, layout.lines);
+    const bool scrolls = static_cast<int>(layout.lines.size()) > room;
+    const int barSpace = kScrollBarWidth + lineHeight / 2;
+    if (scrolls) {
+        layout.lines.clear();
+        for (const auto& line : bodyLines)
+            WrapLine(line, std::max(fullWidth - barSpace, 1), measure, layout.lines);
+    }
+    layout.visibleLines = std::min(static_cast<int>(layout.lines.size()), room);
+
+    int widest = 0;
+    for (const auto& line : layout.lines)
+        widest = std::max(widest, measure(line).width);
+    int footerWidest = 0;
+    for (const auto& line : layout.footerLines)
+        footerWidest = std::max(footerWidest, measure(line).width);
+    const int textWidth = widest;
+    int width = std::max(kBoxMinWidth, 2 * margin + textWidth + (scrolls ? barSpace : 0));
+    width = std::max(width, 2 * margin + footerWidest);
+    for (int rowWidth : rowWidths)
+        width = std::max(width, rowWidth + 2 * gap);
+    layout.width = std::min(width, maxWidth);
+
+    layout.textArea = {margin, margin, layout.width - 2 * margin - (scrolls ? barSpace : 0),
+                       layout.visibleLines * lineHeight};
+    if (scrolls)
+        layout.scrollBar = {layout.width - margin - kScrollBarWidth, margin, kScrollBarWidth, layout.textArea.height};
+    layout.footerTop = layout.textArea.top + layout.textArea.height;
+    int rowTop = layout.footerTop + footerHeight + lineHeight / 2 + gap;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        // Each row centred across the box.
+        int left = (layout.width - rowWidths[r]) / 2;
+        for (int index : rows[r]) {
+            layout.buttons.resize(std::max(layout.buttons.size(), static_cast<std::size_t>(index) + 1));
+            layout.buttons[static_cast<std::size_t>(index)] = {left, rowTop, widths[static_cast<std::size_t>(index)],
+                                                               buttonHeight};
+            left += widths[static_cast<std::size_t>(index)] + gap;
+        }
+        rowTop += buttonHeight + gap;
+    }
+    layout.height = std::min(std::max(kBoxMinHeight, fixedHeight + layout.textArea.height), maxHeight);
+    return layout;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 // each as wide as the widest, with nothing to stop it at the screen's edge:
 // this wraps the long lines, cuts a text too tall to show, and shortens
 // button texts that still do not fit, by the same measures the box uses.
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -48,5 +49,47 @@ TextExtent MeasureDialog(const DialogContent& content, const TextMeasure& measur
 // wide. The lines of footer are always kept whole, after the text.
 DialogContent FitDialog(const DialogContent& content, const std::string& footer, const TextMeasure& measure,
                         int maxWidth = kDialogMaxWidth, int maxHeight = kDialogMaxHeight);
+
+// A box of our own for what the system's box cannot show whole: the text
+// scrolls within the room, every button is as wide as its own text needs,
+// and the buttons take more rows when one is not wide enough.
+struct DialogRect {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    bool Contains(int x, int y) const { return x >= left && x < left + width && y >= top && y < top + height; }
+};
+
+struct ScrollingDialogLayout {
+    int width = 0;
+    int height = 0;
+    int lineHeight = 0;
+    // The text's lines, wrapped to the text area; visibleLines of them show
+    // at a time, from the top line the box is scrolled to.
+    std::vector<std::string> lines;
+    DialogRect textArea;
+    int visibleLines = 0;
+    // Beside the text area; empty when every line shows.
+    DialogRect scrollBar;
+    // The footer's lines, below the text area, always shown.
+    std::vector<std::string> footerLines;
+    int footerTop = 0;
+    // One a button, in the order given, left to right and row by row.
+    std::vector<DialogRect> buttons;
+    int buttonTextHeight = 0;
+
+    // The greatest top line: the last lines fill the text area.
+    int LastTopLine() const { return std::max(static_cast<int>(lines.size()) - visibleLines, 0); }
+    // A top line brought within 0 and LastTopLine().
+    int ClampTopLine(int top) const { return std::clamp(top, 0, LastTopLine()); }
+    // The scroll bar's thumb for a top line (empty without a scroll bar).
+    DialogRect Thumb(int top) const;
+};
+
+// The scrolling box for this content within maxWidth x maxHeight.
+ScrollingDialogLayout LayOutScrollingDialog(const DialogContent& content, const std::string& footer,
+                                            const TextMeasure& measure, int maxWidth = kDialogMaxWidth,
+                                            int maxHeight = kDialogMaxHeight);
 
 }  // namespace platform

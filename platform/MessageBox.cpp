@@ -1,14 +1,20 @@
 #include "platform/MessageBox.h"
 
 #include <SDL.h>
+#ifdef OMB_HAVE_X11
+#include <SDL_syswm.h>
+#endif
 
 #include "platform/DialogLayout.h"
 #include "platform/MessageBoxFont.h"
+#include "platform/MessageQueue.h"
+#include "platform/ScrollingMessageBox.h"
 #include "platform/Window.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -146,8 +152,73 @@ TextExtent RoomFor(SDL_Window* owner) {
     return DialogRoomOver(left, top, width, height);
 }
 
+// The system's own box with this content; false when no window could be
+// shown. chosen is the button's index, -1 when closed without one.
+bool ShowSystemBox(const MessageBoxRequest& request, const std::vector<MessageBoxButton>& buttons,
+                   const DialogContent& content, SDL_Window* owner, int& chosen) {
+    const std::vector<std::string>& texts = content.buttons;
+    std::vector<SDL_MessageBoxButtonData> data;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        SDL_MessageBoxButtonData b{};
+        if (i < buttons.size() && buttons[i].isDefault)
+            b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i < buttons.size() && buttons[i].isEscape)
+            b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        b.buttonid = static_cast<int>(i);
+        b.text = texts[i].c_str();
+        data.push_back(b);
+    }
+    SDL_MessageBoxData box{};
+    switch (request.icon) {
+    case MessageBoxIcon::Information: box.flags = SDL_MESSAGEBOX_INFORMATION; break;
+    case MessageBoxIcon::Warning: box.flags = SDL_MESSAGEBOX_WARNING; break;
+    case MessageBoxIcon::Error: box.flags = SDL_MESSAGEBOX_ERROR; break;
+    }
+#if SDL_VERSION_ATLEAST(2, 0, 12)
+    box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
+#endif
+    box.window = owner;
+    box.title = request.caption.c_str();
+    box.message = content.text.c_str();
+    box.numbuttons = static_cast<int>(data.size());
+    box.buttons = data.data();
+    chosen = -1;
+    return SDL_ShowMessageBox(&box, &chosen) == 0;
+}
+
+// A box's answer before any box was shown (buttons count from 0, and -1 is
+// a box closed without one).
+constexpr int kNotShownYet = -2;
+
+// The owner's window as the system knows it (0 when there is none).
+unsigned long SystemWindowOf(SDL_Window* owner) {
+#ifdef OMB_HAVE_X11
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (owner && SDL_GetWindowWMInfo(owner, &info) && info.subsystem == SDL_SYSWM_X11)
+        return info.info.x11.window;
+#endif
+    (void)owner;
+    return 0;
+}
+
+// What our own box shows of a request.
+ScrollingBoxContent ScrollingContent(const MessageBoxRequest& request, const std::vector<MessageBoxButton>& buttons,
+                                     const DialogContent& content, const std::string& footer) {
+    ScrollingBoxContent box{request.caption, content.text, footer, content.buttons, -1, -1};
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (buttons[i].isDefault)
+            box.defaultButton = static_cast<int>(i);
+        if (buttons[i].isEscape)
+            box.escapeButton = static_cast<int>(i);
+    }
+    return box;
+}
+
 // Shows the box until a button other than the check box's is pressed; the
-// check box's button flips its state and shows the box again.
+// check box's button flips its state and shows the box again. What the
+// system's box would show whole it shows; a text it would cut, or a button
+// text, goes to our own box, which scrolls.
 std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
     std::vector<MessageBoxButton> buttons = request.buttons;
     if (buttons.empty())
@@ -157,44 +228,30 @@ std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
     bool checked = request.checkBox && request.checkBox->checked;
     SDL_Window* owner = OwnerOf(request);
     const TextExtent room = RoomFor(owner);
+    int topLine = 0;
     for (;;) {
         DialogContent content = Content(request, buttons, hasToggle);
         const std::string footer = hasToggle ? CheckBoxFooter(*request.checkBox, checked) : std::string();
-        if (auto font = MessageBoxFont::Open())
-            content = FitDialog(
+        int chosen = kNotShownYet;
+        std::unique_ptr<MessageBoxFont> font = MessageBoxFont::Open();
+        if (font) {
+            const DialogContent fitted = FitDialog(
                 content, footer, [&font](const std::string& text) { return font->Measure(text); }, room.width,
                 room.height);
-        else
+            if (fitted.text != content.text + footer || fitted.buttons != content.buttons) {
+                // When ours cannot be shown, the system's shows what fits.
+                if (const std::optional<int> answer =
+                        ShowScrollingBox(ScrollingContent(request, buttons, content, footer), *font,
+                                         SystemWindowOf(owner), room, topLine))
+                    chosen = *answer;
+            }
+            content = fitted;
+            font.reset();
+        } else {
             content.text += footer;
-        const std::vector<std::string>& texts = content.buttons;
-        std::vector<SDL_MessageBoxButtonData> data;
-        for (std::size_t i = 0; i < texts.size(); ++i) {
-            SDL_MessageBoxButtonData b{};
-            if (i < buttons.size() && buttons[i].isDefault)
-                b.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            if (i < buttons.size() && buttons[i].isEscape)
-                b.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
-            b.buttonid = static_cast<int>(i);
-            b.text = texts[i].c_str();
-            data.push_back(b);
         }
-        SDL_MessageBoxData box{};
-        switch (request.icon) {
-        case MessageBoxIcon::Information: box.flags = SDL_MESSAGEBOX_INFORMATION; break;
-        case MessageBoxIcon::Warning: box.flags = SDL_MESSAGEBOX_WARNING; break;
-        case MessageBoxIcon::Error: box.flags = SDL_MESSAGEBOX_ERROR; break;
-        }
-#if SDL_VERSION_ATLEAST(2, 0, 12)
-        box.flags |= SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
-#endif
-        box.window = owner;
-        box.title = request.caption.c_str();
-        box.message = content.text.c_str();
-        box.numbuttons = static_cast<int>(data.size());
-        box.buttons = data.data();
-        int chosen = -1;
-        if (SDL_ShowMessageBox(&box, &chosen) != 0)
-            return std::nullopt;  // no window could be shown
+        if (chosen == kNotShownYet && !ShowSystemBox(request, buttons, content, owner, chosen))
+            return std::nullopt;
         if (hasToggle && chosen == toggleId) {
             checked = !checked;
             continue;
@@ -203,6 +260,17 @@ std::optional<MessageBoxResult> ShowWithSdl(const MessageBoxRequest& request) {
             return MessageBoxResult{LosesNothing(request), checked};  // closed without a button
         return MessageBoxResult{buttons[static_cast<std::size_t>(chosen)].answer, checked};
     }
+}
+
+// A modal box takes what is pressed while it is open, as the system's modal
+// loop hands the main window's keys to a window procedure that ignores
+// Ctrl+Break inside it: a Ctrl+Break (or the interrupt signal that stands
+// for it) that came while the box was open must not open the quit box
+// again once this one is gone.
+void DropControlBreakPresses() {
+    MainMessageQueue().RemoveIf([](const MSG& message) {
+        return message.message == WM_KEYDOWN && message.wParam == static_cast<std::uintptr_t>(VK_CANCEL);
+    });
 }
 
 }  // namespace
@@ -241,6 +309,7 @@ MessageBoxResult ShowMessageBoxWithCheckBox(const MessageBoxRequest& request) {
         result = ShowWithSdl(request);
     if (!result)
         result = HeadlessAnswer(request, request.checkBox && request.checkBox->checked);
+    DropControlBreakPresses();
     std::string checkLine;
     if (request.checkBox)
         checkLine = std::string(result->checked ? "[x] " : "[ ] ") + WithoutAccessKeys(request.checkBox->text) + "\n";

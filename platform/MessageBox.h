@@ -5,6 +5,8 @@
 // used in order across the run), or with none left the caller's headless
 // answer, else the choice that loses nothing (Continue, Cancel, No, ...).
 // Caption, text and answer are always written to standard error.
+// Ctrl+Break presses queued for the main window when a box ends came while
+// it was open (the box is modal on the main thread) and are dropped.
 //
 // A box may carry a check box. The system's boxes have none, so its state
 // stands in a line under the text ("[x] ...") and a person flips it with a

@@ -66,6 +66,10 @@ TextExtent MessageBoxFont::Measure(const std::string& text) const {
     return {logical.width, logical.height};
 }
 
+void* MessageBoxFont::Connection() const { return m_impl->display; }
+
+void* MessageBoxFont::FontSet() const { return m_impl->fontSet; }
+
 #else
 
 // Without X there is no box font to measure by.
@@ -76,6 +80,10 @@ std::unique_ptr<MessageBoxFont> MessageBoxFont::Open() { return nullptr; }
 MessageBoxFont::~MessageBoxFont() = default;
 
 TextExtent MessageBoxFont::Measure(const std::string&) const { return {}; }
+
+void* MessageBoxFont::Connection() const { return nullptr; }
+
+void* MessageBoxFont::FontSet() const { return nullptr; }
 
 #endif
 

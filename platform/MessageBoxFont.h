@@ -17,6 +17,10 @@ public:
     MessageBoxFont& operator=(const MessageBoxFont&) = delete;
 
     TextExtent Measure(const std::string& text) const;
+    // The connection and the font set behind it, for the platform's own
+    // boxes that draw with it (an Xlib Display* and XFontSet).
+    void* Connection() const;
+    void* FontSet() const;
 
 private:
     MessageBoxFont() = default;

@@ -118,6 +118,12 @@ void MessageQueue::Clear() {
     m_messages.clear();
 }
 
+std::size_t MessageQueue::RemoveIf(const std::function<bool(const MSG&)>& drop) {
+    RunPump();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return std::erase_if(m_messages, drop);
+}
+
 void MessageQueue::SetEventPump(std::function<void()> pump, bool polled) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pump = std::move(pump);

@@ -56,6 +56,9 @@ public:
     // The queued messages whose number lies in [first, last] (both 0: any).
     std::size_t Count(unsigned first, unsigned last) const;
     void Clear();
+    // Takes out every queued message for which drop answers true, the
+    // system's events brought in first; how many went.
+    std::size_t RemoveIf(const std::function<bool(const MSG&)>& drop);
 
     // The pump brings the system's events into the queue. It is called only
     // on the thread that installs it, whenever that thread looks at the

@@ -42,6 +42,11 @@ public:
     // remainder by this period.
     static constexpr int kMusicPeriod = 20;
     static constexpr int kMusicPhase = 19;
+    // The most messages one tick's pump delivers. Scripts that answer each
+    // message at once with another would otherwise keep the pump, and with
+    // it the tick, going for ever; what is left is delivered in order from
+    // the next tick on, ahead of what that tick posts.
+    static constexpr int kMostMessagesPerTick = 20000;
 
     // A tint-table index outside 0 to 255.
     class TintIndexError : public BasicException {
@@ -105,6 +110,7 @@ public:
     // The tick: agents, the message pump, the music choice, the world clock
     // with the CA step and the sound managers.
     void Update();
+    // Delivers the deliverable messages, at most kMostMessagesPerTick.
     void DispatchMessages();
     void WriteMessage(const AgentHandle& from, const AgentHandle& to, int message, const SKIVVar& p1, const SKIVVar& p2,
                       int delay);

@@ -59,7 +59,7 @@ void World::Update() {
 
 void World::DispatchMessages() {
     AgentMessage message;
-    while (GetNextMessage(message)) {
+    for (int delivered = 0; delivered < kMostMessagesPerTick && GetNextMessage(message); ++delivered) {
         AgentHandle to = message.GetTo();
         if (!to.IsValid())
             continue;

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -178,6 +180,91 @@ TEST(DialogLayout, CutsKeepUtf8CharactersWhole) {
         }
     }
     EXPECT_LE(platform::MeasureDialog(fitted, FixedFont).width, platform::kDialogMaxWidth);
+}
+
+// The box of our own for what the system's box would cut: every button shows
+// its whole text, and every line of a long report can be scrolled to.
+TEST(ScrollingDialogLayout, ButtonsShowTheirWholeTextAndEveryLineCanBeScrolledTo) {
+    std::string report;
+    for (int i = 0; i < 120; ++i)
+        report += "line " + std::to_string(i) + "\n";
+    std::string words;
+    for (int i = 0; i < 200; ++i)
+        words += " w" + std::to_string(i);
+    report += words.substr(1) + "\nThe time line at the end\n";
+    const std::string footer = "\n[ ] Show me the agent\n";
+    struct Case {
+        const char* what;
+        int width, height;
+    };
+    // The room over a window at the screen's top left, and the whole screen.
+    const Case cases[] = {{"beside its owner", 794, 560}, {"the whole screen", 1018, 743}, {"the least", 400, 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const platform::ScrollingDialogLayout layout =
+            platform::LayOutScrollingDialog({report, kRunErrorButtons}, footer, FixedFont, c.width, c.height);
+        EXPECT_LE(layout.width, c.width);
+        EXPECT_LE(layout.height, c.height);
+
+        ASSERT_EQ(layout.buttons.size(), kRunErrorButtons.size());
+        for (std::size_t i = 0; i < layout.buttons.size(); ++i) {
+            const platform::DialogRect& b = layout.buttons[i];
+            EXPECT_GE(b.width, FixedFont(kRunErrorButtons[i]).width + kCharHeight) << kRunErrorButtons[i];
+            EXPECT_GE(b.left, 0);
+            EXPECT_LE(b.left + b.width, layout.width);
+            EXPECT_GE(b.top, layout.footerTop + static_cast<int>(layout.footerLines.size()) * layout.lineHeight);
+            EXPECT_LE(b.top + b.height, layout.height);
+            for (std::size_t j = 0; j < i; ++j) {
+                const platform::DialogRect& o = layout.buttons[j];
+                const bool apart = b.left >= o.left + o.width || o.left >= b.left + b.width ||
+                                   b.top >= o.top + o.height || o.top >= b.top + b.height;
+                EXPECT_TRUE(apart) << kRunErrorButtons[i] << " over " << kRunErrorButtons[j];
+            }
+        }
+
+        // Nothing is cut: the wrapped lines hold the whole report (less the
+        // blanks where long lines were broken), each within the text area.
+        const auto withoutBlanks = [](std::string text) {
+            std::erase_if(text, [](char ch) { return ch == ' ' || ch == '\n'; });
+            return text;
+        };
+        std::string rejoined;
+        for (const std::string& line : layout.lines) {
+            EXPECT_LE(FixedFont(line).width, layout.textArea.width) << line;
+            rejoined += line;
+        }
+        EXPECT_EQ(withoutBlanks(rejoined), withoutBlanks(report));
+        EXPECT_EQ(layout.lines.back(), "The time line at the end");
+        EXPECT_EQ(layout.footerLines, (std::vector<std::string>{"", "[ ] Show me the agent"}));
+
+        // Scrolled from the top to the last top line, every line shows.
+        ASSERT_GT(layout.scrollBar.height, 0);
+        ASSERT_GT(layout.visibleLines, 0);
+        EXPECT_LT(layout.visibleLines, static_cast<int>(layout.lines.size()));
+        EXPECT_LE(layout.textArea.top + layout.visibleLines * layout.lineHeight, layout.footerTop);
+        std::vector<bool> shown(layout.lines.size(), false);
+        for (int top = 0; top <= layout.LastTopLine(); ++top)
+            for (int i = top; i < top + layout.visibleLines; ++i)
+                shown[static_cast<std::size_t>(i)] = true;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), false), 0);
+        EXPECT_EQ(layout.ClampTopLine(1 << 20), layout.LastTopLine());
+        EXPECT_EQ(layout.ClampTopLine(-5), 0);
+        // The thumb runs the length of the bar.
+        EXPECT_EQ(layout.Thumb(0).top, layout.scrollBar.top);
+        const platform::DialogRect last = layout.Thumb(layout.LastTopLine());
+        EXPECT_EQ(last.top + last.height, layout.scrollBar.top + layout.scrollBar.height);
+    }
+}
+
+TEST(ScrollingDialogLayout, WhatFitsShowsWholeWithoutAScrollBarAndTheButtonsInOneRow) {
+    const platform::ScrollingDialogLayout layout =
+        platform::LayOutScrollingDialog({"One\nTwo\n", kRunErrorButtons}, "", FixedFont);
+    EXPECT_EQ(layout.lines, (std::vector<std::string>{"One", "Two"}));
+    EXPECT_EQ(layout.visibleLines, 2);
+    EXPECT_EQ(layout.scrollBar.height, 0);
+    EXPECT_EQ(layout.LastTopLine(), 0);
+    for (const platform::DialogRect& b : layout.buttons)
+        EXPECT_EQ(b.top, layout.buttons[0].top);
 }
 
 }  // namespace

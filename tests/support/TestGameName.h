@@ -17,7 +17,12 @@ inline std::string TestObjectPrefix() {
 }
 
 // The name with the prefix in front; a name that has it already is kept.
+// The demo's own games are named "Demo-" and a name of their own: the
+// prefix follows "Demo-".
 inline std::string TestGameName(const std::string& base) {
     const std::string prefix = TestObjectPrefix();
+    const std::string demo = "Demo-";
+    if (base.rfind(demo, 0) == 0)
+        return demo + TestGameName(base.substr(demo.size()));
     return base.rfind(prefix, 0) == 0 ? base : prefix + base;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "WorldTestSupport.h"
+#include "agents/AgentMessage.h"
 #include "agents/AgentTestSupport.h"
 
 using namespace world_test;
@@ -166,6 +167,50 @@ TEST_F(WorldTick, AMessagePostedByADeliveredScriptArrivesInTheSamePump) {
     Send(agent, 10, 0);
     world->DispatchMessages();
     EXPECT_EQ(OV(agent, 1), 1);
+}
+
+// Two agents that answer each message at once with one to the other: each
+// tick delivers its share and ends, and the exchange goes on in the next.
+TEST_F(WorldTick, AgentsMessagingEachOtherAtOnceLeaveEachTickEnding) {
+    InstallEvent(10, "inst addv ov00 1 mesg writ ov01 10");
+    agent.GetAgent().objectVariables[1].SetAgent(other);
+    other.GetAgent().objectVariables[1].SetAgent(agent);
+    Send(agent, 10, 0);
+    const std::uint32_t start = world->GetWorldTick();
+    for (int tick = 1; tick <= 3; ++tick) {
+        world->Update();
+        EXPECT_EQ(world->GetWorldTick(), start + static_cast<std::uint32_t>(tick));
+        EXPECT_EQ(OV(agent, 0) + OV(other, 0), tick * World::kMostMessagesPerTick);
+        // The answer to the last one delivered waits for the next tick.
+        EXPECT_EQ(world->GetMessageQueue().GetImmediateCount(), 1u);
+    }
+}
+
+// What one tick leaves is delivered first in the next, in the order posted,
+// ahead of what that tick posts; due delayed messages come after.
+TEST_F(WorldTick, MessagesBeyondATicksShareAreCarriedInOrder) {
+    InstallEvent(10, "inst setv ov00 _p1_ addv ov01 1");
+    InstallEvent(11, "inst setv ov02 ov00 setv ov03 ov01");
+    const int posted = World::kMostMessagesPerTick + 3;
+    for (int i = 0; i < posted; ++i) {
+        SKIVVar p1;
+        p1.SetInteger(i);
+        world->WriteMessage(AgentHandle(), agent, 10, p1, SKIVVar(), 0);
+    }
+    Send(agent, 11, 1);
+    world->Update();
+    EXPECT_EQ(OV(agent, 0), World::kMostMessagesPerTick - 1);
+    std::vector<int> left;
+    for (const AgentMessage* m : world->GetMessageQueue().GetImmediateMessages())
+        left.push_back(m->GetP1().GetInteger());
+    EXPECT_EQ(left, (std::vector<int>{posted - 3, posted - 2, posted - 1}));
+    Send(agent, 10, 0);  // posted in the next tick, after the carried ones
+    world->Update();
+    EXPECT_EQ(OV(agent, 0), 0);
+    EXPECT_EQ(OV(agent, 1), posted + 1);
+    // The delayed message fell due and came after every immediate one.
+    EXPECT_EQ(OV(agent, 2), 0);
+    EXPECT_EQ(OV(agent, 3), posted + 1);
 }
 
 TEST_F(WorldTick, GeneratedMusicHoldsTwoChoicesAfterAChangeAndFourteenWhenNearDeathIsPlaying) {
