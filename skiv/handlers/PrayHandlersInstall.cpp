@@ -16,6 +16,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
+#include "skiv/handlers/PrayCatalogueFile.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
 
@@ -136,8 +137,14 @@ bool PrayHandlers::InstallFile(const std::string& name, int directory, bool inst
         return false;
 
     const PrayChunkPtr chunk = Manager().GetChunk(name);
+    const bool catalogue = directory == CATALOGUE_DIR && pray_handlers::IsCatalogueFileName(name);
+    if (catalogue &&
+        !pray_handlers::ParsesAsCatalogue(path, chunk->GetData(), static_cast<std::size_t>(chunk->GetSize())))
+        return false;
     if (!WriteChunkFile(path, chunk))
         return false;
+    if (catalogue)
+        return pray_handlers::ReloadCatalogueWith(path);
     if (directory == CATALOGUE_DIR)
         theAppHost().InitLocalisation();
     else if (IsSpriteDirectory(directory))
