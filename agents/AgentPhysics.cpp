@@ -9,6 +9,7 @@
 #include "agents/EventScriptNumbers.h"
 #include "agentvalues/AgentHandle.h"
 #include "agents/Vehicle.h"
+#include "common/FloatConversion.h"
 #include "world/Map.h"
 #include "world/MapGeometry.h"
 
@@ -102,7 +103,8 @@ void Agent::HandleMovementWhenAutonomous() {
     map->MoveRectangle(width, height, (attributes & attributeSufferPhysics) != 0,
                        (attributes & attributeSufferCollisions) ? permeability : 0, elasticityFactor, aeroFactor,
                        frictionFactor, gravity, place, velocity, collided, wall, stopped, at);
-    MoveTo(place.x, place.y);
+    // Without collisions nothing stops a fast agent: it stops at the limit.
+    MoveTo(float_conversion::Clamp(place.x), float_conversion::Clamp(place.y));
     if (stopped)
         atRest = true;
     if (collided) {
@@ -121,6 +123,7 @@ void Agent::HandleMovementWhenFloating() {
     // The map's motion of a rectangle that meets no walls, without physics:
     // one step by the velocity.
     floatOffset = map_geometry::Add(floatOffset, velocity);
+    floatOffset = Vector2D(float_conversion::Clamp(floatOffset.x), float_conversion::Clamp(floatOffset.y));
     // UpdateFloatingPosition written in for a live anchor, read in place;
     // the pointer, whose own step follows the mouse, is not written in.
     const Agent* anchor = floatAnchor.GetAgentPointer();

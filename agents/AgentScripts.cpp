@@ -7,6 +7,7 @@
 #include "common/AppHost.h"
 #include "common/Catalogue.h"
 #include "common/CatalogueMessageNumbers.h"
+#include "common/FloatConversion.h"
 #include "common/FlightRecorder.h"
 #include "common/Version.h"
 #include "display/MainCamera.h"
@@ -229,8 +230,8 @@ namespace {
 
 // The main camera centres on a point as CMRP does.
 void CentreMainCameraOn(const Vector2D& position, float width, float height) {
-    const int x = static_cast<int>(position.x + width / 2);
-    const int y = static_cast<int>(position.y + height / 2);
+    const int x = float_conversion::Truncate(position.x + width / 2);
+    const int y = float_conversion::Truncate(position.y + height / 2);
     try {
         DisplayHandlers::MoveCamera(x, y, 0, true, &theMainCamera());
     } catch (const SKIVMachine::RunError&) {

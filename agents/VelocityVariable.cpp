@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "common/FloatConversion.h"
 #include "skiv/SKIVMachine.h"
 
 void VelocityVariable::Get(int type, void* out) const {
@@ -16,14 +17,17 @@ void VelocityVariable::Get(int type, void* out) const {
 }
 
 void VelocityVariable::Set(int type, const void* value) {
+    float component = 0.0f;
     if (type == typeInteger) {
         int integer;
         std::memcpy(&integer, value, sizeof integer);
-        *m_component = static_cast<float>(integer);
+        component = static_cast<float>(integer);
     } else if (type == typeFloat) {
-        std::memcpy(m_component, value, sizeof(float));
+        std::memcpy(&component, value, sizeof(float));
     } else {
         throw TypeErr("VelocityVariable::Set");
     }
+    // Held within the coordinate limit, as VELO holds it.
+    *m_component = float_conversion::Clamp(component);
     *m_atRest = false;
 }

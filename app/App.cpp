@@ -269,15 +269,19 @@ void App::SetUpSound() {
 }
 
 bool App::InitLocalisation() {
-    Catalogue& catalogue = theCatalogue();
-    catalogue.Clear();
+    // The game's catalogue is read aside: one that cannot be read leaves
+    // the texts that were there.
+    Catalogue catalogue = theCatalogue().Successor();
     const std::string language = ReadUserString("Language", "en");
     try {
         catalogue.ReadDirectory(GetDirectory(CATALOGUE_DIR), language);
     } catch (const Catalogue::Err& e) {
+        m_catalogueUnreadable = true;
         ErrorMessageHandler::ShowException(e, "App::InitLocalisation");
         return false;
     }
+    m_catalogueUnreadable = false;
+    theCatalogue() = std::move(catalogue);
     if (!SensoryFaculty::SetupStaticVariablesFromCatalogue())
         return false;
     try {

@@ -43,6 +43,8 @@ public:
     bool CreateWorldDirectory(const std::string& worldName) override;
     void SwitchWorld(std::string worldName);
     bool InitLocalisation() override;
+    // The last reading of the game's catalogue failed: the game has no texts.
+    bool IsCatalogueUnreadable() const { return m_catalogueUnreadable; }
     bool ReadWorldCatalogue();
     // A new resource manager in the language over the Resource Files and
     // Exported Rudedevav directories, in place of the old one.
@@ -156,6 +158,7 @@ private:
     void ShortenGameLengthByTodaysPlay();
 
     bool m_saveRequested = false;
+    bool m_catalogueUnreadable = false;
     std::string m_worldToLoad;
     bool m_quitRequested = false;
     bool m_fullScreenToggleRequested = false;

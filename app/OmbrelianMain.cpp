@@ -28,6 +28,10 @@ std::thread g_ticker;
 // The longest a paused ticker with nothing to redraw waits before it looks
 // again.
 constexpr std::chrono::milliseconds kLongestStandingWait{1000};
+// The exit status of an engine that could not start because the game's
+// catalogue cannot be read: every start ends so until the file is mended,
+// and a caller must tell it from an engine that ran and ended (1).
+constexpr int kCatalogueUnreadableStatus = 2;
 
 AgentHandle& DebugTrackedAgent() {
     static AgentHandle agent;
@@ -296,7 +300,7 @@ int OmbrelianMain(int argc, char** argv) {
             return 0;
         }
         if (!InitInstance())
-            return 0;
+            return theApp().IsCatalogueUnreadable() ? kCatalogueUnreadableStatus : 0;
         flags.loopQuit = false;
         MessagePump(platform::MainMessageQueue(), flags, MainLoopHooks()).Run();
     } catch (const BasicException& e) {

@@ -50,6 +50,12 @@ void Catalogue::Clear() {
     m_tags.clear();
 }
 
+Catalogue Catalogue::Successor() const {
+    Catalogue next;
+    next.m_nextId = m_nextId;
+    return next;
+}
+
 void Catalogue::ReadDirectory(const std::string& directory, const std::string& language) {
     std::vector<std::string> names;
     if (!LocalisedFileSearch::FindFiles(directory, language, names, "*.catalogue"))
@@ -120,6 +126,11 @@ void Catalogue::ReadStream(std::istream& stream, const std::string& path) {
         }
     }
     closeTag("CLE0010: Number of strings doesn't match array count (tag %s in \"%s\", line %d)");
+}
+
+void Catalogue::Check(std::istream& stream, const std::string& path) {
+    Catalogue scratch;
+    scratch.ReadStream(stream, path);
 }
 
 const char* Catalogue::Get(const std::string& tag, int index) const {

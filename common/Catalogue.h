@@ -24,6 +24,9 @@ public:
 
     // Empties both maps; ids keep growing across loadings.
     void Clear();
+    // An empty catalogue whose ids go on from this one's: a loading read
+    // into it replaces this one only once it has been read whole.
+    Catalogue Successor() const;
 
     // Reads the language variant of every "*.catalogue" file of directory.
     void ReadDirectory(const std::string& directory, const std::string& language);
@@ -33,6 +36,10 @@ public:
 
     // Parses catalogue text from stream; path is only quoted in messages.
     void ReadStream(std::istream& stream, const std::string& path);
+
+    // Parses catalogue text as a file of its own would be read, into no
+    // catalogue: throws the Err that reading it would.
+    static void Check(std::istream& stream, const std::string& path);
 
     // Lookups. The text returned stays valid until the next Clear and ends at
     // the first zero character of the string.

@@ -16,6 +16,15 @@ inline int Clamp(int value) {
     return value < -kCoordinateLimit ? -kCoordinateLimit : value > kCoordinateLimit ? kCoordinateLimit : value;
 }
 
+// A position or velocity that motion computes, held within the limit (NaN
+// at the lower one): a sum of two such values is still exact in an int.
+inline float Clamp(float value) {
+    constexpr float kLimit = static_cast<float>(kCoordinateLimit);
+    if (!(value > -kLimit))
+        return -kLimit;
+    return value < kLimit ? value : kLimit;
+}
+
 inline int Truncate(float value, int limit = kCoordinateLimit) {
     if (!(value > static_cast<float>(-limit)))
         return -limit;

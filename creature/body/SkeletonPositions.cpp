@@ -39,6 +39,14 @@ constexpr int kFacingKeys[4][3] = {{1, 1, 2}, {-5, -5, -4}, {-3, 3, 2}, {3, -3, 
 
 Vector2D Moved(const Vector2D& point, float dx, float dy) { return Vector2D(point.x + dx, point.y + dy); }
 
+// The planted foot, from which every part is placed in whole pixels, held
+// within the coordinate limit: a body flung beyond it stops there, and the
+// parts' places, the foot's plus a few hundred pixels, stay far inside an
+// int.
+Vector2D Held(const Vector2D& point) {
+    return Vector2D(float_conversion::Clamp(point.x), float_conversion::Clamp(point.y));
+}
+
 // std::lround's result as an int, without the library call for every
 // coordinate a world holds (Round gives the same there).
 [[gnu::always_inline]] inline int RoundedCoordinate(float value) {
@@ -119,6 +127,7 @@ void Skeleton::UpdatePositions() {
         (measureChain(std::integral_constant<int, chains>{}), ...);
     }
     (std::make_integer_sequence<int, kChainCount>{});
+    downFootPosition = Held(downFootPosition);
     const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
     // The planted foot hangs from the planted chain's joint by its reach.
     const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);
@@ -160,6 +169,7 @@ void Skeleton::UpdatePositions() {
 }
 
 void Skeleton::ShiftPositions() {
+    downFootPosition = Held(downFootPosition);
     const int d = downFoot == 0 ? kFirstLeg : kSecondLeg;
     // The planted chain's reach at the frames it was placed at.
     const float baseX = downFootPosition.x - static_cast<float>(m_placedReaches[d][0]);

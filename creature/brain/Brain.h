@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "creature/Faculty.h"
+#include "creature/brain/BrainBudget.h"
 
 class BrainComponent;
 class Instinct;
@@ -38,7 +39,12 @@ public:
     bool Read(OmbrelianArchive& archive) override;
 
     void Update() override;
+    // Builds what the genes of this stage add. A brain that would pass the
+    // budget of brain_budget is refused before anything is built: throws
+    // Genome::GenomeException ("genome_brain_too_big").
     void ReadFromGenome(Genome& genome) override;
+    // What the brain would hold once the genes of this stage were added.
+    brain_budget::Size MeasureGenes(Genome& genome) const;
     float* GetLocusAddress(int type, int organ, int tissue, int id) override;
 
     // By token: a token that names no lobe addresses an empty lobe.
@@ -88,6 +94,7 @@ private:
     const Lobe& FindLobe(std::string_view token) const;
     Lobe& FindLobe(std::string_view token);
     void AddComponent(std::unique_ptr<BrainComponent> component);
+    void CheckBudget(Genome& genome) const;
     void ReadLobes(Genome& genome);
     void ReadTracts(Genome& genome);
     void ReadInstincts(Genome& genome);

@@ -24,6 +24,7 @@ bool FindNext(Genome& genome, int type, int subtype, int subtypeCount) {
 }  // namespace
 
 void Brain::ReadFromGenome(Genome& genome) {
+    CheckBudget(genome);
     ReadLobes(genome);
     ReadTracts(genome);
     std::stable_sort(m_components.begin(), m_components.end(),

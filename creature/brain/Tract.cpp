@@ -1,6 +1,7 @@
 #include "creature/brain/Tract.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 
 #include "common/CatalogueMessageNumbers.h"
@@ -43,6 +44,24 @@ void Tract::End::Rebuild() {
     const int last = lobe->GetNeuronCount() - 1;
     for (int i = lower; i <= upper && i <= last; ++i)
         neurons.push_back(&lobe->GetNeuron(i));
+}
+
+int Tract::FixedDendriteCount(int sources, int destinations, int sourceCount, int destinationCount) {
+    // The cursors of WireFixed, without the dendrites.
+    int s = 0, d = 0, made = 0;
+    do {
+        ++made;
+        if (made % sourceCount == 0)
+            d = (d + 1) % destinations;
+        if (made % destinationCount == 0)
+            s = (s + 1) % sources;
+    } while (made < kMaxDendrites && !(s == 0 && d == 0));
+    return made;
+}
+
+int Tract::MigratingDendriteCount(int counted, int count, int partners) {
+    const std::int64_t each = std::min(count, partners);
+    return static_cast<int>(std::min<std::int64_t>(kMaxDendrites, each * counted));
 }
 
 void Tract::WireFixed() {

@@ -35,12 +35,21 @@ public:
 
     bool SetDendriteWeight(int dendrite, int weight, float value);
     int GetDendriteCount() const { return static_cast<int>(m_dendrites.size()); }
+    // The neurons of both ranges, which the tract keeps a list of.
+    int GetRangeNeuronCount() const { return static_cast<int>(m_source.neurons.size() + m_destination.neurons.size()); }
     const Dendrite& GetDendrite(int index) const { return m_dendrites[static_cast<size_t>(index)]; }
     const std::string& GetName() const { return m_name; }
     Lobe* GetSourceLobe() const { return m_source.lobe; }
     Lobe* GetDestinationLobe() const { return m_destination.lobe; }
     const TractPlasticity& GetPlasticity() const { return m_plasticity; }
     int GetWeakListSize() const { return static_cast<int>(m_weak.size()); }
+
+    // The dendrites that wiring makes, worked out from the sizes alone: fixed
+    // wiring over ranges of these many neurons with these counts; migrating
+    // wiring (at most, when counts are drawn) from counted neurons of count
+    // dendrites each to partners neurons.
+    static int FixedDendriteCount(int sources, int destinations, int sourceCount, int destinationCount);
+    static int MigratingDendriteCount(int counted, int count, int partners);
 
     // The tract image of a brain dump (no trailer), and one dendrite's image.
     void Dump(std::ostream& out) const;

@@ -2,6 +2,7 @@
 // uses, their geometry, floating beside the screen or another agent, and
 // the points by which they carry and are carried.
 #include "agents/AttributeFlags.h"
+#include "common/FloatConversion.h"
 #include "creature/Creature.h"
 #include "skiv/handlers/AgentHandlers.h"
 #include "skiv/handlers/AgentHandlersSupport.h"
@@ -115,7 +116,9 @@ void AgentHandlers::Command_VELO(SKIVMachine& vm) {
     Agent& targ = Targ(vm);
     const float x = vm.FetchFloatRV();
     const float y = vm.FetchFloatRV();
-    targ.velocity = Vector2D(x, y);
+    // Held within the coordinate limit: a position and a velocity added up
+    // stay far inside an int.
+    targ.velocity = Vector2D(float_conversion::Clamp(x), float_conversion::Clamp(y));
     targ.atRest = false;
 }
 

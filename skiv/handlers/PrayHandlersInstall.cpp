@@ -17,6 +17,7 @@
 #include "skiv/SKIVMachine.h"
 #include "skiv/ScriptHost.h"
 #include "skiv/SkvInstaller.h"
+#include "skiv/handlers/PrayCatalogueFile.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
 
@@ -61,9 +62,7 @@ bool IsSpriteDirectory(int directory) {
 // program left at the name; a file cut short is removed. The chunk leaves
 // the cache once written: an install reads each file's bytes once, and a
 // large one would otherwise stay in memory until a script collects it.
-bool WriteChunkFile(const std::string& path, const std::string& name) {
-    const PrayChunkPtr chunk = Manager().GetChunk(name);
-    Manager().DropFromCache(name);
+bool WriteChunkFile(const std::string& path, const PrayChunkPtr& chunk) {
     return platform::WriteNewFile(path, chunk->GetData(), static_cast<std::size_t>(chunk->GetSize()));
 }
 
@@ -141,8 +140,17 @@ bool PrayHandlers::InstallFile(const std::string& name, int directory, bool inst
     if (!available)
         return false;
 
-    if (!WriteChunkFile(path, name))
+    // Held here while it is checked and written: the cache need not keep it.
+    const PrayChunkPtr chunk = Manager().GetChunk(name);
+    Manager().DropFromCache(name);
+    const bool catalogue = directory == CATALOGUE_DIR && pray_handlers::IsCatalogueFileName(name);
+    if (catalogue &&
+        !pray_handlers::ParsesAsCatalogue(path, chunk->GetData(), static_cast<std::size_t>(chunk->GetSize())))
         return false;
+    if (!WriteChunkFile(path, chunk))
+        return false;
+    if (catalogue)
+        return pray_handlers::ReloadCatalogueWith(path);
     if (directory == CATALOGUE_DIR)
         theAppHost().InitLocalisation();
     else if (IsSpriteDirectory(directory))

@@ -176,3 +176,41 @@ TEST_F(AgentMotionRequests, FlungToInfinityTheEngineGoesOn) {
     Step(2);
     EXPECT_NEAR(Value("posl"), 97.0f, 0.01f);
 }
+
+// Without collisions nothing stops a box: thrown at 2^31 pixels a tick or
+// at infinity, or falling under a gravity of 1e36, it stops at the coordinate limit, where
+// every sum of its place and size is still an int; velocities from scripts
+// are held at the limit. Taking collisions back on there is refused with
+// the place it stands at.
+TEST_F(AgentMotionRequests, WithoutCollisionsABoxStopsAtTheCoordinateLimit) {
+    // va00 is 1e36, va01 infinity.
+    const std::string huge = "setv va00 1000000000000000000.0 mulv va00 va00 setv va01 va00 mulv va01 va00 ";
+    struct Case {
+        std::string script;
+        const char* place;     // posl, post
+        const char* velocity;  // velx, vely; none where physics drives it
+    };
+    const Case cases[] = {
+        {"attr 0 velo -2147483648.0 0.0", "-536870912.000000 400.000000", "-536870912 0"},
+        {"attr 0 " + huge + "velo va01 -2147483648.0", "536870912.000000 -536870912.000000", "536870912 -536870912"},
+        {"attr 0 setv velx -2147483648 setv vely 2147483647", "-536870912.000000 536870912.000000",
+         "-536870912 536870912"},
+        {"attr 128 " + huge + "accg va00 velo 0.0 0.0", "95.000000 536870912.000000", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        NewBox();
+        Output(Targ() + "mvto 95 400 " + c.script);
+        for (int round = 0; round < 5; ++round) {
+            Step(10);
+            EXPECT_EQ(Output(Targ() + "outv posl outs \" \" outv post"), c.place);
+        }
+        if (c.velocity)
+            EXPECT_EQ(Output(Targ() + "outv velx outs \" \" outv vely"), c.velocity);
+        const ToolResult refused = Execute(Targ() + "attr 64");
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_NE(refused.out.find(std::string("cannot be at ") + c.place), std::string::npos) << refused.out;
+        Execute(Targ() + "kill targ");
+        box = 0;
+    }
+}

@@ -23,6 +23,7 @@
 #include "AppTestSupport.h"
 #include "support/EngineGame.h"
 #include "support/OmbtoolRun.h"
+#include "support/PrayFileWriter.h"
 #include "tools/demo_content/FontSprite.h"
 #include "support/TestGameName.h"
 
@@ -262,6 +263,41 @@ TEST(EngineStartUp, SigtermShutsDownInOrderAndWritesTheSettingsBack) {
              "\"FullScreen\"=dword:", "\"WindowLeft\"=dword:", "\"Default Game\"=sz:" + game.name})
         EXPECT_NE(store.find(value), std::string::npos) << value << "\n" << store;
     EXPECT_TRUE(fs::exists(game.root / "game/Main/skiv.syntax"));
+}
+
+// A catalogue downloaded in an agent file that does not parse is refused
+// while the engine runs, so the engine starts again; one put into the
+// folder by hand ends every start, naming its file and line, with a status
+// of its own until it is mended.
+TEST(EngineStartUp, ACatalogueThatDoesNotParseIsRefusedOrEndsTheStartNamingItsLine) {
+    Game game("Catalogue");
+    game.WriteMachineStore();
+    const std::string broken = "TAG \"Broken\n\"unterminated\n\xFF\n";
+    std::ofstream(game.root / "game/Resource Files/broken.agents", std::ios::binary)
+        << PrayFileWriter().Chunk("FILE", "Broken-en.catalogue", broken).bytes();
+    const pid_t engine = game.Start({game.name});
+    ASSERT_TRUE(game.WaitUntilServing(engine)) << game.Output(0);
+    const fs::path request = game.root / "install.txt";
+    std::ofstream(request) << "execute\npray refr outv pray file \"Broken-en.catalogue\" 7 1 outs read \"skiv\" 12";
+    const ombtool_run::Result installed =
+        ombtool_run::Run("request --timeout 60 '" + game.name + "' '" + request.string() + "'");
+    EXPECT_EQ(installed.out, "1Division by zero.");
+    ASSERT_EQ(kill(engine, SIGTERM), 0);
+    EXPECT_EQ(Game::Wait(engine), 1) << game.Output(0);
+    EXPECT_FALSE(fs::exists(game.root / "game/Catalogue/Broken-en.catalogue"));
+
+    const pid_t again = game.Start({game.name});
+    ASSERT_TRUE(game.WaitUntilServing(again)) << game.Output(1);
+    EXPECT_TRUE(game.Answers());
+    ASSERT_EQ(kill(again, SIGTERM), 0);
+    EXPECT_EQ(Game::Wait(again), 1) << game.Output(1);
+
+    std::ofstream(game.root / "game/Catalogue/Broken-en.catalogue", std::ios::binary) << broken;
+    EXPECT_EQ(game.Run({game.name}), 2);
+    const std::string output = game.Output(2);
+    EXPECT_NE(output.find("Catalogue Error: CLE"), std::string::npos) << output;
+    EXPECT_NE(output.find((game.root / "game/Catalogue/Broken-en.catalogue").string() + "\", line "), std::string::npos)
+        << output;
 }
 
 TEST(EngineStartUp, AWindowKeepsItsStoredPlacementAcrossARun) {

@@ -3,12 +3,15 @@
 // files from journal sources, and installing files and agents from chunks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LargestAllocation.h"
@@ -463,6 +466,66 @@ TEST_F(PrayScripts, AnInstalledCatalogueIsReadAtOnceAndTheIndexRebuilt) {
     EXPECT_EQ(Output("outv pray coun \"LATE\" outv pray file \"Extra-en.catalogue\" 7 1 "
                      "outs read \"pray scripts test\" 0 outv pray coun \"LATE\""),
               "00hello1");
+}
+
+// A catalogue file that does not parse, or that cannot be read with the
+// game's own (a tag the game has), is not installed: FILE answers 1 and DEPS
+// the dependency's number, the Catalogue folder keeps the files it had, and
+// every text reads as before, in scripts and in run errors.
+TEST_F(PrayScripts, ACatalogueThatCannotBeReadIsNotInstalledAndTheTextsStay) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* named;  // the file the catalogue's error names
+    };
+    const std::vector<Case> cases = {
+        {"Broken-en.catalogue", "TAG \"Broken\n\"unterminated\n\xFF\xFE\n", "Broken-en.catalogue"},
+        {"Short-en.catalogue", "ARRAY \"pray short\" 3\n\"one\"\n", "Short-en.catalogue"},
+        // Read on its own it parses; read with the game's files, the tag of
+        // the game's file is the clash.
+        {"Clash-en.catalogue", "TAG \"skiv\"\n\"mine\"\n", "Script-en.catalogue"},
+    };
+    PrayFileWriter file;
+    for (const Case& c : cases)
+        file.Chunk("FILE", c.name, c.bytes);
+    file.Chunk("AGNT", "catalogue agent",
+               TagBlock({{"Agent Type", 0}, {"Dependency Count", 1}, {"Dependency Category 1", 7}},
+                        {{"Dependency 1", "Broken-en.catalogue"}}));
+    Resources("broken catalogues.agents", file);
+    const auto files = [] {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(Folder("Catalogue")))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> before = files();
+    const std::string texts = Output("outs read \"skiv\" 7 outs read \"Agent Categories\" 0");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::size_t shown = demo->EngineOutput().size();
+        EXPECT_EQ(Output(std::string("outv pray file \"") + c.name + "\" 7 1"), "1");
+        EXPECT_EQ(files(), before);
+        // The catalogue's error, naming the file and its line, is shown.
+        const std::string named = std::string(c.named) + "\", line ";
+        std::string reason;
+        for (int wait = 0; wait < 500 && reason.find(named) == std::string::npos; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            reason = demo->EngineOutput().substr(shown);
+        }
+        EXPECT_NE(reason.find("Catalogue Error: CLE"), std::string::npos) << reason;
+        EXPECT_NE(reason.find(named), std::string::npos) << reason;
+        EXPECT_EQ(Output("outs read \"skiv\" 7 outs read \"Agent Categories\" 0"), texts);
+        EXPECT_NE(Execute("setv va00 1 divv va00 0").out.find("Division by zero."), std::string::npos);
+    }
+    EXPECT_EQ(Output("outv pray deps \"catalogue agent\" 1"), "1");
+    EXPECT_EQ(files(), before);
+    // A good one still goes in at once.
+    Resources("good catalogue.agents",
+              PrayFileWriter().Chunk("FILE", "Good-en.catalogue", "TAG \"pray good\"\n\"yes\"\n"));
+    EXPECT_EQ(Output("outv pray file \"Good-en.catalogue\" 7 1 outs read \"pray good\" 0"), "0yes");
+    fs::remove(Folder("Catalogue") / "Good-en.catalogue");
+    Output("reaf");
 }
 
 TEST_F(PrayScripts, InjectingChecksScriptsAndDependenciesBeforeInstalling) {

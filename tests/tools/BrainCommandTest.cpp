@@ -235,4 +235,22 @@ TEST_F(BrainCommand, ReportsUsageAndGenomeErrors) {
     EXPECT_NE(missing.err.find("missing.gen"), std::string::npos) << missing.err;
 }
 
+// Genes asking for a brain beyond the budget are refused before anything is
+// built, at the first stage and at a later one.
+TEST_F(BrainCommand, ABrainBeyondTheBudgetIsRefused) {
+    Genes().Genus(0);
+    for (const char* token : {"lob1", "lob2", "lob3", "lob4"})
+        Lobe({.token = token, .updateTime = 0, .width = 255, .height = 255});
+    m_genes.Gene({.type = kBrainType, .subtype = kLobeSubtype, .switchOn = 1},
+                 LobeBody({.token = "lob5", .updateTime = 0, .width = 255, .height = 255}));
+    const Result later = Run("test.gen --updates 1 --express 1 --updates 1");
+    EXPECT_EQ(later.status, 1);
+    EXPECT_NE(later.err.find("The genes ask for a brain of 325125 neurons"), std::string::npos) << later.err;
+    Lobe({.token = "lob6", .updateTime = 0, .width = 255, .height = 255});
+    const Result first = Run("test.gen --updates 1");
+    EXPECT_EQ(first.status, 1);
+    EXPECT_EQ(first.out, "");
+    EXPECT_NE(first.err.find("The genes ask for a brain of 325125 neurons"), std::string::npos) << first.err;
+}
+
 }  // namespace
