@@ -4,18 +4,15 @@
 // of the whole limit (the most any one file can make the engine hold) and as
 // four of a quarter each (written and dropped one at a time). The counter
 // held_MiB is the most memory the install held through operator new beyond
-// what was held before it; the written files are removed between rounds.
+// what was held before it (counted by the pray tests' own operator new); the written files are removed between rounds.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <malloc.h>
 #include <memory>
-#include <new>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -27,40 +24,10 @@
 #include "pray/PrayLimits.h"
 #include "pray/PrayManager.h"
 #include "pray/StringIntGroup.h"
+#include "tests/pray/LargestAllocation.h"
 #include "tests/support/PrayFileWriter.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::atomic<std::size_t> theHeldBytes{0};
-std::atomic<std::size_t> theHighestHeldBytes{0};
-
-void* Allocate(std::size_t size) {
-    void* block = std::malloc(size ? size : 1);
-    if (!block)
-        throw std::bad_alloc();
-    const std::size_t held = theHeldBytes.fetch_add(malloc_usable_size(block)) + malloc_usable_size(block);
-    std::size_t seen = theHighestHeldBytes.load();
-    while (held > seen && !theHighestHeldBytes.compare_exchange_weak(seen, held)) {
-    }
-    return block;
-}
-
-void Free(void* block) {
-    if (block)
-        theHeldBytes.fetch_sub(malloc_usable_size(block));
-    std::free(block);
-}
-
-}  // namespace
-
-void* operator new(std::size_t size) { return Allocate(size); }
-void* operator new[](std::size_t size) { return Allocate(size); }
-void operator delete(void* block) noexcept { Free(block); }
-void operator delete[](void* block) noexcept { Free(block); }
-void operator delete(void* block, std::size_t) noexcept { Free(block); }
-void operator delete[](void* block, std::size_t) noexcept { Free(block); }
 
 namespace {
 
@@ -137,8 +104,8 @@ void BM_InstallTheLargestAgentFile(benchmark::State& state) {
         bench_support::CompileOrDie(kProgram, "setv va00 pray deps \"agent " + std::to_string(dependencies) + "\" 1");
     std::size_t held = 0;
     for (auto _ : state) {
-        const std::size_t before = theHeldBytes.load();
-        theHighestHeldBytes = before;
+        const std::size_t before = largest_allocation::HeldBytes();
+        largest_allocation::ResetHighest();
         SKIVMachine machine;
         machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
         machine.UpdateVM(-1);
@@ -146,7 +113,7 @@ void BM_InstallTheLargestAgentFile(benchmark::State& state) {
             std::fprintf(stderr, "%s: the install failed\n", kProgram);
             std::exit(1);
         }
-        held = std::max(held, theHighestHeldBytes.load() - before);
+        held = std::max(held, largest_allocation::HighestHeldBytes() - before);
         state.PauseTiming();
         for (const auto& entry : fs::directory_iterator(Folder() / "Main"))
             fs::remove(entry.path());

@@ -9,6 +9,7 @@
 #include <functional>
 #include <utility>
 
+#include "platform/FileDescriptor.h"
 #include "platform/FileSystem.h"
 #include "platform/RandomBytes.h"
 
@@ -106,20 +107,6 @@ bool ClearFixedName(const std::string& path) {
         return false;
     }
     return ::unlink(path.c_str()) == 0 || errno == ENOENT;
-}
-
-bool WriteAll(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        const ssize_t written = ::write(fd, data, count);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += written;
-        count -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 // A target that is a device or a pipe (standard output, /dev/null, a named

@@ -23,4 +23,18 @@ int OpenDescriptor(const std::string& path, int flags, mode_t mode, struct stat&
     return fd;
 }
 
+bool WriteAll(int fd, const char* data, std::size_t count) {
+    while (count > 0) {
+        const ssize_t written = ::write(fd, data, count);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        count -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
 }  // namespace platform

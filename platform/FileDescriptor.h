@@ -17,6 +17,10 @@ namespace platform {
 // status fails (nothing is left open then).
 int OpenDescriptor(const std::string& path, int flags, mode_t mode, struct stat& status, int& error);
 
+// Writes count bytes from data to fd whole, making the calls a signal
+// interrupts again; false with errno set when a write fails.
+bool WriteAll(int fd, const char* data, std::size_t count);
+
 // Reads count bytes into buffer through readSome(to, bytes, done), which
 // reads at most bytes more of them after the done already read (read or
 // pread). The bytes read, fewer only at the end of the file; -1 when the

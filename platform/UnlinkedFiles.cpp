@@ -14,20 +14,6 @@ namespace {
 constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
 constexpr std::size_t kStreamBufferSize = 4096;
 
-bool WriteAll(int fd, const char* data, std::size_t count) {
-    while (count > 0) {
-        const ssize_t n = ::write(fd, data, count);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 void CloseDescriptor(int fd) {
     // Closing is not retried after a signal: the descriptor is gone either way.
     ::close(fd);

@@ -18,20 +18,12 @@
 #include "support/EngineGame.h"
 #include "support/OmbtoolRun.h"
 #include "support/PrayFileWriter.h"
+#include "support/PrayTagBlock.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string TagBlock(const std::vector<std::pair<std::string, int>>& integers) {
-    StringIntGroup group;
-    for (const auto& [key, value] : integers)
-        group.SetInt(key, value);
-    std::ostringstream out;
-    group.SaveToStream(out);
-    return out.str();
-}
 
 void WriteFile(const fs::path& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -28,6 +28,7 @@
 #include "support/EngineRequestSuite.h"
 #include "support/ExportedCreatureFiles.h"
 #include "support/PrayFileWriter.h"
+#include "support/PrayTagBlock.h"
 #include "support/SpriteWriter.h"
 
 namespace fs = std::filesystem;
@@ -56,18 +57,6 @@ std::string Quoted(const std::string& text) {
         quoted += c;
     }
     return quoted + "\"";
-}
-
-std::string TagBlock(const std::vector<std::pair<std::string, int>>& integers,
-                     const std::vector<std::pair<std::string, std::string>>& texts) {
-    StringIntGroup group;
-    for (const auto& [key, value] : integers)
-        group.SetInt(key, value);
-    for (const auto& [key, value] : texts)
-        group.SetString(key, value);
-    std::ostringstream out;
-    group.SaveToStream(out);
-    return out.str();
 }
 
 // One download: a file dropped into a game folder and the scripts that

@@ -20,6 +20,7 @@
 #include "support/EngineGame.h"
 #include "support/InProcessGame.h"
 #include "support/PrayFileWriter.h"
+#include "support/PrayTagBlock.h"
 #include "support/SpriteWriter.h"
 
 namespace fs = std::filesystem;
@@ -28,18 +29,6 @@ using engine_game::RunRequestTool;
 using engine_game::ToolResult;
 
 namespace {
-
-std::string TagBlock(const std::vector<std::pair<std::string, int>>& integers,
-                     const std::vector<std::pair<std::string, std::string>>& texts) {
-    StringIntGroup group;
-    for (const auto& [key, value] : integers)
-        group.SetInt(key, value);
-    for (const auto& [key, value] : texts)
-        group.SetString(key, value);
-    std::ostringstream out;
-    group.SaveToStream(out);
-    return out.str();
-}
 
 // An agent chunk's tag block that depends on the named files, all of one
 // install category.
