@@ -120,7 +120,7 @@ public:
     }
 
     ToolResult Request(const std::string& request) override {
-        ToolResult result{0, std::string()};
+        ToolResult result{0, std::string(), std::string()};
         result.exitCode = m_engine->Serve(request, result.out);
         return result;
     }
