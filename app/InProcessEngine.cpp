@@ -5,6 +5,7 @@
 #include "app/OmbrelianMain.h"
 #include "common/BasicException.h"
 #include "common/ErrorMessageHandler.h"
+#include "common/FlightRecorder.h"
 #include "platform/MessageQueue.h"
 #include "platform/Window.h"
 
@@ -57,6 +58,8 @@ InProcessEngine::~InProcessEngine() {
     flags.processingEnabled = false;
     flags.tickerRunning = false;
     flags.tickerPaused = false;
+    // Its log was opened in the game's folder, which the caller may remove.
+    theFlightRecorder().Close();
 }
 
 int InProcessEngine::Serve(const std::string& request, std::string& reply) {

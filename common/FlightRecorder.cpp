@@ -9,7 +9,9 @@ FlightRecorder& theFlightRecorder() {
 
 FlightRecorder::FlightRecorder() : m_fileName("ombrelian_engine_logfile.txt") {}
 
-FlightRecorder::~FlightRecorder() {
+FlightRecorder::~FlightRecorder() { Close(); }
+
+void FlightRecorder::Close() {
     if (!m_file)
         return;
     WritePlain("");

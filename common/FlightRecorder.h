@@ -27,6 +27,11 @@ public:
         WriteLine(FormatTextLimited(kLineLimit, format, args...));
     }
 
+    // Writes the end lines and closes the file, when it was opened; the
+    // next line opens it again in the directory current then. An engine
+    // started inside another program ends its log this way.
+    void Close();
+
     void SetCategories(std::int32_t mask) { m_mask = mask; }
     std::int32_t GetCategories() const { return m_mask; }
 

@@ -315,6 +315,7 @@ protected:
     // through its block; false when it did not start.
     static bool StartBlockEngine() {
         servedDemo = demo;
+        servedAgents = agents;
         blockDemo = new DemoGame("OmbSweepBlock" + std::to_string(getpid()));
         WriteContent(*blockDemo);
         auto block = std::make_unique<BlockEngine>(*blockDemo);
@@ -330,6 +331,8 @@ protected:
         if (!blockDemo)
             return;
         demo = servedDemo;
+        agents = servedAgents;
+        prefix = sweep::Prefix(agents);
         delete blockDemo;
         blockDemo = nullptr;
         engineProcess = 0;
@@ -477,6 +480,7 @@ protected:
     static inline std::unique_ptr<Watchdog> watchdog;
     static inline double slowest = 0;
     static inline DemoGame* servedDemo = nullptr;
+    static inline sweep::SharedAgents servedAgents;
     static inline DemoGame* blockDemo = nullptr;
     static inline pid_t engineProcess = 0;
     std::string lastReply;
