@@ -23,14 +23,6 @@
 
 namespace {
 
-XID XWindowOf(void* sdlWindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
-
 // The window's pixels as the server holds them.
 std::vector<char> Pixels(Display* display, XID window, const XvfbDisplay::Place& place) {
     XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(place.width),

@@ -21,14 +21,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so
 
 namespace {
 
-XID XWindowOf(void* sdlWindow) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
-        return 0;
-    return info.info.x11.window;
-}
-
 // The window system started anew on the given display, whatever earlier
 // tests of this process started, and stopped at the end with the settings
 // put back, so that later tests neither keep this display nor its driver.

@@ -20,6 +20,9 @@
 // and SDL's own, is still checked.
 #include "platform/Window.h"
 
+#include <SDL.h>
+#include <SDL_syswm.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -344,3 +347,12 @@ private:
     std::string m_failure;
     Display* m_display = nullptr;
 };
+
+// The X window behind an SDL window; 0 when it is not one of X.
+inline XID XWindowOf(void* sdlWindow) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(static_cast<SDL_Window*>(sdlWindow), &info) || info.subsystem != SDL_SYSWM_X11)
+        return 0;
+    return info.info.x11.window;
+}
