@@ -126,7 +126,7 @@ TEST_F(FilePathTest, ANameThatLeavesItsFolderIsNeverJoinedToIt) {
     }
     // Dots that are not a component of their own, folders inside, and an
     // empty name (the directory itself) stay.
-    for (const char* name : {"a..b.s16", "...s16", "..x", "sub/x.s16", "./x.s16", "", "a:b.s16"}) {
+    for (const char* name : {"a..b.s16", "...s16", "..x", "sub/x.s16", "./x.s16", "", "ab:c.s16"}) {
         EXPECT_TRUE(StaysInFolder(name)) << name;
         EXPECT_NO_THROW(CheckContentName(name)) << name;
     }
