@@ -124,9 +124,7 @@ TEST(Bitmap, ArchiveFormKeepsEverythingAndRefusesBadSizes) {
 // A sprite past the end of its file has no pixels and no buffer; one given a
 // size but no buffer saves its pixels as 0. Both read back as they were.
 TEST(Bitmap, ArchiveFormOfABitmapWithoutABuffer) {
-    const struct {
-        int width, height;
-    } sizes[] = {{0, 0}, {0, 9}, {300, 20}};
+    const struct { int width, height; } sizes[] = {{0, 0}, {0, 9}, {300, 20}};
     for (const auto& size : sizes) {
         SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
         Bitmap bitmap;
