@@ -65,6 +65,9 @@ inline constexpr std::size_t kLongestUserText = 16384;
 // Monikers, photograph names, world names and identifiers.
 inline constexpr std::size_t kLongestOtherText = 512;
 inline constexpr std::size_t kMostPhotographs = 256;
+// A photograph's name, short enough that its file (with a fresh number and
+// the extension) fits the file systems' 255 bytes.
+inline constexpr std::size_t kLongestPhotoName = 240;
 inline constexpr std::size_t kLargestGenome = std::size_t{8} << 20;
 inline constexpr std::size_t kLargestPhotograph = std::size_t{16} << 20;
 

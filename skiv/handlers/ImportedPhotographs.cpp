@@ -36,7 +36,7 @@ private:
 };
 
 bool IsFree(const std::string& name, const Taken& taken) {
-    return ec::NamesPlainFile(name) && name.size() <= ec::kLongestOtherText && !taken.Holds(name) &&
+    return ec::NamesPlainFile(name) && name.size() <= ec::kLongestPhotoName && !taken.Holds(name) &&
            Find(name) == Found::Nowhere;
 }
 
@@ -80,6 +80,9 @@ std::vector<Photograph> Plan(const std::vector<std::string>& photos, const std::
         if (!ec::NamesPlainFile(photo))
             throw ec::Exception("PRAY IMPO: the history names a photograph that is no plain file name: \"" + photo +
                                 "\"");
+        if (photo.size() > ec::kLongestPhotoName)
+            throw ec::Exception("PRAY IMPO: the history names a photograph whose name is longer than " +
+                                std::to_string(ec::kLongestPhotoName) + " bytes");
         const bool carried = manager.GetChunkStatus(ec::PhotoChunkName(photo)) != PrayManager::kAbsent;
         if (!isOwn(photo)) {
             // A name this world never gave the creature: a new file, under a

@@ -1095,6 +1095,8 @@ TEST_F(CreatureExchange, AFileCarryingMoreThanItsBoundsImportsNothing) {
         pictured.events.push_back(ecf::EventOf(13, album.back().first));
     }
     const ecf::History plain = ecf::HistoryOf(m, {ecf::EventOf(2), ecf::EventOf(13, "big_photo")});
+    const std::string longName(241, 'p');
+    const ecf::History longNamed = ecf::HistoryOf(m, {ecf::EventOf(13, longName)});
     const struct {
         const char* what;
         PrayFileWriter file;
@@ -1106,6 +1108,7 @@ TEST_F(CreatureExchange, AFileCarryingMoreThanItsBoundsImportsNothing) {
         {"a photograph beyond its bound",
          file(plain, GenomeBytes(), {{"big_photo", sprite + std::string(17 << 20, '\0')}}), "larger than"},
         {"257 photographs", file(pictured, GenomeBytes(), album), "more than 256 photographs"},
+        {"a photograph's name of 241 bytes", file(longNamed, GenomeBytes(), {{longName, sprite}}), "longer than 240"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -592,6 +592,25 @@ TEST_F(WorldSaveLoad, AtticAndPorchMovesOfAFileListedTwiceLoseNothing) {
     EXPECT_FALSE(fs::exists(Folder("t1") / "Genetics" / "old.gen"));
 }
 
+// Two imports of creature files of one name, the world saved between them
+// (a creature taken back into the world it left): the Porch keeps both
+// files, and a load of the state saved between lets the first go and hands
+// the second back under the name it came with.
+TEST_F(WorldSaveLoad, ThePorchKeepsEachImportsFileApart) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const fs::path porch = Folder("t1") / World::kPorch;
+    temp.Write("Exported/m.creature", "first");
+    world->MoveExportedCreatureToPorch((temp.Path() / "Exported" / "m.creature").string());
+    ASSERT_TRUE(world->Save());
+    temp.Write("Exported/m.creature", "second");
+    TheWorld().MoveExportedCreatureToPorch((temp.Path() / "Exported" / "m.creature").string());
+    EXPECT_EQ(SortedNames(porch), (std::vector<std::string>{"m.creature", "m~1.creature"}));
+    EXPECT_EQ(ReadBytes(porch / "m.creature"), "first");
+    Switch("t1");
+    EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "m.creature"), "second");
+    EXPECT_EQ(SortedNames(porch), std::vector<std::string>());
+}
+
 // LOFT and HIST FOTO of a sprite of the game's own Images (the world has
 // no copy of it) let the world's mark go, but the file is every world's:
 // across save, load, save, load it stays where it is. A picture of the
