@@ -766,8 +766,15 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
     };
     Output("save");
     Step(2);
+    // The creature the forged files carry left this world: its genome file
+    // stays, and a failed import leaves its history as it was (a clone
+    // records that it was the source).
+    const fs::path strangerGenome = WorldFolder() / "Genetics" / (strangerMoniker + ".gen");
+    const std::string strangerBytes = ReadFile(strangerGenome);
+    ASSERT_FALSE(strangerBytes.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string strangerEvents = Events(strangerMoniker);
         const fs::path genome = WorldFolder() / "Genetics" / (c.moniker + ".gen");
         const std::string bytes = ReadFile(genome);
         ASSERT_EQ(bytes.substr(0, 4), "dna3");
@@ -794,6 +801,9 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
         }
         EXPECT_EQ(ReadFile(genome), bytes);
         EXPECT_EQ(ReadFile(photo), photoBytes);
+        EXPECT_EQ(ReadFile(strangerGenome), strangerBytes);
+        if (!c.clones)
+            EXPECT_EQ(Events(strangerMoniker), strangerEvents);
         fs::remove(Exported() / "holder.creature");
         Output("pray refr");
         // The state saved before the import, loaded again: the Basement
