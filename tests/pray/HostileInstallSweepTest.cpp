@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pray/PrayManager.h"
@@ -71,6 +72,8 @@ struct HostileCase {
     bool mustRun = false;
     // What else must hold once the scripts ran, before the file goes.
     std::function<void()> check;
+    // Files inside the game's folders that must keep their bytes too.
+    std::vector<fs::path> kept{};
 };
 
 // The game variable an install script of a case sets first.
@@ -176,6 +179,9 @@ protected:
             SCOPED_TRACE(c.what);
             PlaceVictims();
             const std::map<std::string, std::string> before = Outside();
+            std::map<fs::path, std::string> inside;
+            for (const fs::path& path : c.kept)
+                inside[path] = ReadFile(path);
             const fs::path file = demo->Folder(c.folder) / c.fileName;
             cbf::WriteFile(file, c.bytes);
             Output("pray refr setv game \"hostile_ran\" 0");
@@ -192,6 +198,8 @@ protected:
             EXPECT_EQ(Output("outs wnam"), "Home");
             EXPECT_TRUE(fs::exists(world / "TheWorldAndEverythingInIt"));
             EXPECT_EQ(Changes(before, Outside()), std::vector<std::string>());
+            for (const auto& [path, bytes] : inside)
+                EXPECT_EQ(ReadFile(path), bytes) << path;
             fs::remove(file);
             Output("pray refr");
             KillMade();
@@ -300,27 +308,40 @@ protected:
             return file.bytes();
         };
         int n = 0;
-        const auto add = [&](const std::string& what, const std::string& moniker, const std::string& bytes) {
-            cases.push_back(
-                {what,
-                 "Exported Rudedevav",
-                 "hostile" + std::to_string(n++) + ".creature",
-                 bytes,
-                 {"outv pray impo " + Quoted(moniker) + " 0 1", "outv pray impo " + Quoted(moniker) + " 1 1",
-                  "outv pray impo " + Quoted(moniker) + " 1 0"}});
+        const auto add = [&](const std::string& what, const std::string& moniker, const std::string& bytes,
+                             std::vector<fs::path> kept = {}) {
+            HostileCase c{what,
+                          "Exported Rudedevav",
+                          "hostile" + std::to_string(n++) + ".creature",
+                          bytes,
+                          {"outv pray impo " + Quoted(moniker) + " 0 1", "outv pray impo " + Quoted(moniker) + " 1 1",
+                           "outv pray impo " + Quoted(moniker) + " 1 0"}};
+            c.kept = std::move(kept);
+            cases.push_back(std::move(c));
         };
+        // Valid monikers of their own for the cases about other things.
+        const auto fresh = [&n](const char* word) { return ecf::Moniker(word, static_cast<unsigned>(n)); };
         for (const std::string& name : HostileNames(kVictim, sibling)) {
             add("moniker " + name.substr(0, 40), name, creatureFile(name, "", genome, std::nullopt));
-            add("photograph " + name.substr(0, 40), "9-phot-" + std::to_string(n),
-                creatureFile("9-phot-" + std::to_string(n), name, genome, std::nullopt));
+            const std::string pictured = fresh("phot");
+            add("photograph " + name.substr(0, 40), pictured, creatureFile(pictured, name, genome, std::nullopt));
         }
+        // The genome files of the monikers this world holds (the creature
+        // chunk carries the one that left), in the world's copy of the
+        // genetics folder, keep their bytes whatever the file carries.
+        const fs::path genetics = demo->Folder("Worlds") / "Home" / "Genetics";
+        const std::vector<fs::path> held = {genetics / (living + ".gen"), genetics / (leaving + ".gen")};
+        for (const fs::path& path : held)
+            EXPECT_TRUE(fs::exists(path)) << path;
         for (const std::string& moniker : {living, leaving}) {
-            add("a moniker this world holds", moniker, creatureFile(moniker, "", genome, std::nullopt));
+            add("a moniker this world holds", moniker, creatureFile(moniker, "", genome + "x", std::nullopt), held);
             add("a moniker this world holds, junk genome", moniker,
-                creatureFile(moniker, "", "dna3" + std::string(64, '\xff'), std::nullopt));
+                creatureFile(moniker, "", "dna3" + std::string(64, '\xff'), std::nullopt), held);
         }
-        add("a genome that is no genome", "9-junk", creatureFile("9-junk", "", "not a genome", std::nullopt));
-        add("a history list that lies", "9-lies", creatureFile("9-lies", "", genome, kMostDeclared));
+        const std::string junk = fresh("junk");
+        add("a genome that is no genome", junk, creatureFile(junk, "", "not a genome", std::nullopt));
+        const std::string lies = fresh("lies");
+        add("a history list that lies", lies, creatureFile(lies, "", genome, kMostDeclared));
         return cases;
     }
 };
