@@ -70,15 +70,8 @@ std::vector<AgentHandle> EveryAgentTested(Agent& seer, const Classifier& pattern
 TEST_F(SightInPass, FindsWhatTestingEveryAgentFinds) {
     const Classifier patterns[] = {Classifier(0, 0, 0, 0), Classifier(2, 0, 0, 0), Classifier(2, 3, 0, 0),
                                    Classifier(3, 2, 1, 0), Classifier(0, 0, 2, 0)};
-    const float ranges[] = {500.0f,
-                            0.0f,
-                            150.5f,
-                            1200.0f,
-                            -300.0f,
-                            5000.0f,
-                            1.0e9f,
-                            std::numeric_limits<float>::infinity(),
-                            kNaN};
+    const float ranges[] = {
+        500.0f, 0.0f, 150.5f, 1200.0f, -300.0f, 5000.0f, 1.0e9f, std::numeric_limits<float>::infinity(), kNaN};
     std::size_t searches = 0, seen = 0;
     std::vector<std::string> faults;
     for (const std::uint32_t seed : {3u, 11u, 42u}) {
@@ -137,8 +130,7 @@ TEST_F(SightInPass, FindsWhatTestingEveryAgentFinds) {
                     std::ostringstream fault;
                     pattern.Dump(fault);
                     fault << ": agent " << seer.uniqueId << " at " << seer.position.x << ", " << seer.position.y
-                          << " with range " << seer.range << " found " << found.size() << ", not "
-                          << expected.size();
+                          << " with range " << seer.range << " found " << found.size() << ", not " << expected.size();
                     faults.push_back(fault.str());
                 }
             }
