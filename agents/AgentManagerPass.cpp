@@ -311,8 +311,12 @@ void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle
     const auto first = static_cast<std::size_t>(matches.data() - all.data());
     if (m_sightGrid.Candidates(all, m_classifierOrder.Generation(), from, range, first, first + matches.size(),
                                m_sightCandidates)) {
-        for (const std::uint32_t index : m_sightCandidates)
-            sees(*all[index].agent);
+        const std::size_t count = m_sightCandidates.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kSightLookAhead < count)
+                Prefetch(&all[m_sightCandidates[i + kSightLookAhead]].agent->garbaged);
+            sees(*all[m_sightCandidates[i]].agent);
+        }
         return;
     }
     // The range test reads one line of every agent (the position, the size

@@ -41,16 +41,17 @@ SightGrid::Key SightGrid::KeyOf(const Vector2D& centre) {
 
 void SightGrid::Raise() {
     Clear();
-    live = this;
+    m_raised = true;
 }
 
 void SightGrid::Lower() {
-    if (live == this)
-        live = nullptr;
     Clear();
+    m_raised = false;
 }
 
 void SightGrid::Clear() {
+    if (live == this)
+        live = nullptr;
     m_built = false;
     m_agents.clear();
     m_keys.clear();
@@ -73,6 +74,7 @@ void SightGrid::Build(std::span<const ClassifierOrder::Entry> entries, std::uint
         (key == kFarAway ? m_farAway : m_cells[key]).push_back(static_cast<std::uint32_t>(i));
     }
     m_built = true;
+    live = this;
 }
 
 void SightGrid::Moved(Agent& agent) {

@@ -20,7 +20,8 @@ class Agent;
 
 class SightGrid {
 public:
-    // The grid that stands, when one does.
+    // The grid that stands and has been built, when one has: the one told
+    // of moves (a pass with no search pays for no more than this test).
     static SightGrid* live;
 
     SightGrid() = default;
@@ -34,7 +35,7 @@ public:
     void Lower();
     // The index changed: built again at the next search.
     void Forget() { Clear(); }
-    bool Stands() const { return live == this; }
+    bool Stands() const { return m_raised; }
 
     // The agent's centre or size may have changed.
     void Moved(Agent& agent);
@@ -60,6 +61,7 @@ private:
 
     std::vector<Agent*> m_agents;  // by entry
     std::uint64_t m_generation = 0;
+    bool m_raised = false;
     bool m_built = false;
     std::vector<Key> m_keys;  // by entry
     std::unordered_map<Key, std::vector<std::uint32_t>> m_cells;
