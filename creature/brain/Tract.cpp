@@ -135,7 +135,8 @@ void Tract::DoUpdate() {
         return;
     if (m_migrates)
         Migrate();
-    if (UpdateInLanes()) {
+    m_updatedInLanes = UpdateInLanes();
+    if (m_updatedInLanes) {
         // The weights are final once a dendrite's rules ran: offering them
         // after the pass, in order, fills the list as offering each in turn.
         if (m_migrates)

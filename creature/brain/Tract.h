@@ -44,6 +44,8 @@ public:
     Lobe* GetDestinationLobe() const { return m_destination.lobe; }
     const TractPlasticity& GetPlasticity() const { return m_plasticity; }
     int GetWeakListSize() const { return static_cast<int>(m_weak.size()); }
+    // Whether the last update ran the dendrites in lanes.
+    bool UpdatedInLanes() const { return m_updatedInLanes; }
 
     // The dendrites that wiring makes, worked out from the sizes alone: fixed
     // wiring over ranges of these many neurons with these counts; migrating
@@ -103,4 +105,5 @@ private:
     std::vector<Dendrite*> m_weak;  // ascending by weight W, at most K
     TractPlasticity m_plasticity;
     TractLanes m_lanes;
+    bool m_updatedInLanes = false;
 };

@@ -26,7 +26,8 @@ using Quad = float __attribute__((vector_size(16)));
 
 constexpr std::int32_t kMagnitudeBits = 0x7FFFFFFF;
 
-[[gnu::always_inline]] inline Lanes Splat(float x) { return Lanes{} + x; }
+// x in every lane (adding it to zeros would turn -0 into +0).
+[[gnu::always_inline]] inline Lanes Splat(float x) { return Lanes{x, x, x, x, x, x, x, x}; }
 [[gnu::always_inline]] inline Bits AsBits(Lanes x) { return __builtin_bit_cast(Bits, x); }
 [[gnu::always_inline]] inline Lanes AsLanes(Bits x) { return __builtin_bit_cast(Lanes, x); }
 

@@ -14,7 +14,9 @@
 
 #include <cstdint>
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <limits>
 #include <string>
 
 #include "CreatureBodyTestSupport.h"
@@ -51,7 +53,11 @@ public:
         }
     }
     void Int(std::int32_t value) { Bytes(&value, sizeof value); }
-    void Float(float value) { Bytes(&value, sizeof value); }
+    // Every NaN as one: which of two NaNs a sum carries is the compiler's.
+    void Float(float value) {
+        const float kept = std::isnan(value) ? std::numeric_limits<float>::quiet_NaN() : value;
+        Bytes(&kept, sizeof kept);
+    }
     std::uint64_t Value() const { return m_value; }
 
 private:
