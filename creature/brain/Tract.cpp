@@ -162,7 +162,7 @@ bool Tract::UpdateInLanes() {
     rules.spare = m_source.lobe->GetSpareStates();
     rules.plasticity = &m_plasticity;
     rules.chemicals = m_chemicals;
-    return m_lanes.Run(m_dendrites, *m_destination.lobe, rules);
+    return m_lanes.Run(m_dendrites, *m_source.lobe, *m_destination.lobe, rules);
 }
 
 // Like the lobe's pass: each rule's frame is bound once, and whether the init

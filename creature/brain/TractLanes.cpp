@@ -174,10 +174,10 @@ Window WindowOf(unsigned elements, bool written) {
 void TractLanes::SetMode(Mode mode) { theMode = mode; }
 
 std::size_t TractLanes::BytesFor(std::size_t dendrites) {
-    return (dendrites / kDendritesPerGroupAtLeast + 1) * kWidth * kArrayCount * sizeof(float*);
+    return (dendrites / kDendritesPerGroupAtLeast + 1) * sizeof(Group);
 }
 
-bool TractLanes::Run(std::vector<Dendrite>& dendrites, const Lobe& destination, const Rules& rules) {
+bool TractLanes::Run(std::vector<Dendrite>& dendrites, Lobe& source, Lobe& destination, const Rules& rules) {
     if (theMode == Mode::kNone || dendrites.empty() || !rules.update || !rules.spare)
         return false;
     Pass pass;
@@ -200,17 +200,18 @@ bool TractLanes::Run(std::vector<Dendrite>& dendrites, const Lobe& destination, 
         }
     }
     if (!m_built)
-        Build(dendrites, destination);
+        Build(dendrites, source, destination);
     if (!m_filled)
         return false;
     for (int array = 0; array < kArrayCount; ++array)
         pass.windows[array] = WindowOf(touched.elements[array], touched.written[array]);
     for (int element = 0; element < kWidth; ++element)
         pass.broadcasts[kSpareSlots + element] = rules.spare[element];
-    pass.rows[kInputArray] = m_sources.data();
-    pass.rows[kDendriteArray] = m_weights.data();
-    pass.rows[kNeuronArray] = m_destinations.data();
-    pass.groups = m_groups;
+    pass.groups = m_groups.data();
+    pass.groupCount = m_groups.size();
+    pass.sources = &source.GetNeuron(0);
+    pass.dendrites = dendrites.data();
+    pass.destinations = &destination.GetNeuron(0);
     if (theMode == Mode::kBest && HasAvx2())
         RunAvx2(pass);
     else
@@ -221,54 +222,51 @@ bool TractLanes::Run(std::vector<Dendrite>& dendrites, const Lobe& destination, 
 // Each dendrite takes the first group after its destination's last one that
 // has room. A group's successor with room is kept as a chain that each look
 // shortens, so that the whole costs little more than one walk.
-void TractLanes::Build(std::vector<Dendrite>& dendrites, const Lobe& destination) {
+void TractLanes::Build(const std::vector<Dendrite>& dendrites, const Lobe& source, const Lobe& destination) {
     m_built = true;
     m_filled = false;
-    m_groups = 0;
-    m_sources.clear();
-    m_weights.clear();
-    m_destinations.clear();
-    const Neuron* const first = &destination.GetNeuron(0);
-    const std::size_t neurons = static_cast<std::size_t>(destination.GetNeuronCount());
+    m_groups.clear();
+    const Neuron* const firstSource = &source.GetNeuron(0);
+    const Neuron* const firstDestination = &destination.GetNeuron(0);
     const std::size_t mostGroups = dendrites.size() / kDendritesPerGroupAtLeast + 1;
-    std::vector<std::uint32_t> lastGroup(neurons, 0);  // one past it; 0 for none
+    // One past each destination's last group; 0 for none.
+    std::vector<std::uint32_t> lastGroup(static_cast<std::size_t>(destination.GetNeuronCount()), 0);
     std::vector<std::uint32_t> nextWithRoom;
     std::vector<std::uint8_t> filled;
     for (std::size_t index = 0; index < dendrites.size(); ++index) {
-        const std::size_t target = static_cast<std::size_t>(dendrites[index].destination - first);
-        std::uint32_t group = lastGroup[target];
-        std::uint32_t found = group;
-        while (found < m_groups && nextWithRoom[found] != found)
+        const Dendrite& dendrite = dendrites[index];
+        const std::size_t target = static_cast<std::size_t>(dendrite.destination - firstDestination);
+        const std::uint32_t groups = static_cast<std::uint32_t>(m_groups.size());
+        std::uint32_t found = lastGroup[target];
+        while (found < groups && nextWithRoom[found] != found)
             found = nextWithRoom[found];
-        while (group < m_groups && nextWithRoom[group] != group) {
+        for (std::uint32_t group = lastGroup[target]; group < groups && nextWithRoom[group] != group;) {
             const std::uint32_t up = nextWithRoom[group];
             nextWithRoom[group] = found;
             group = up;
         }
-        if (found == m_groups) {
-            if (m_groups == mostGroups) {
-                for (std::vector<float*>* rows : {&m_sources, &m_weights, &m_destinations}) {
-                    rows->clear();
-                    rows->shrink_to_fit();
-                }
-                m_groups = 0;
+        if (found == groups) {
+            if (groups == mostGroups) {
+                m_groups.clear();
+                m_groups.shrink_to_fit();
                 return;
             }
             nextWithRoom.push_back(found);
             filled.push_back(0);
-            m_sources.insert(m_sources.end(), kWidth, m_emptyNeuron.states.data());
-            m_weights.insert(m_weights.end(), kWidth, m_empty.weights.data());
-            m_destinations.insert(m_destinations.end(), kWidth, m_emptyNeuron.states.data());
-            ++m_groups;
+            m_groups.emplace_back();
         }
-        Dendrite& dendrite = dendrites[index];
-        const std::size_t lane = found * kWidth + filled[found];
-        m_sources[lane] = dendrite.source->states.data();
-        m_weights[lane] = dendrite.weights.data();
-        m_destinations[lane] = dendrite.destination->states.data();
+        Group& group = m_groups[found];
+        const std::uint16_t indices[kArrayCount] = {static_cast<std::uint16_t>(dendrite.source - firstSource),
+                                                    static_cast<std::uint16_t>(index),
+                                                    static_cast<std::uint16_t>(target)};
+        // The first dendrite fills every lane until others take theirs.
+        const int lane = filled[found];
+        for (int array = 0; array < kArrayCount; ++array)
+            std::fill(group.indices[array] + lane, group.indices[array] + (lane == 0 ? kWidth : lane + 1),
+                      indices[array]);
         if (++filled[found] == kWidth)
             nextWithRoom[found] = found + 1;
         lastGroup[target] = found + 1;
     }
-    m_filled = m_groups * kDendritesPerGroupAtLeast <= dendrites.size() + kDendritesPerGroupAtLeast;
+    m_filled = true;
 }

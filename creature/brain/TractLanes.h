@@ -15,12 +15,14 @@
 // are made on the first pass and again after dendrites are rewired.
 // Reinforcement runs in the lanes too; offering the dendrites to the weak
 // list is left to the tract, in dendrite order, after the pass.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
 #include "creature/brain/Dendrite.h"
 #include "creature/brain/Neuron.h"
+#include "creature/brain/TractLanesPass.h"
 
 class Lobe;
 class SVRule;
@@ -33,11 +35,6 @@ public:
     // alone). For tests that compare them.
     enum class Mode { kBest, kPlain, kNone };
     static void SetMode(Mode mode);
-
-    TractLanes() = default;
-    // The groups point at the lanes' own empty dendrite.
-    TractLanes(const TractLanes&) = delete;
-    TractLanes& operator=(const TractLanes&) = delete;
 
     // What a pass runs besides the dendrites.
     struct Rules {
@@ -54,23 +51,15 @@ public:
     // Runs the pass over the dendrites (whose destinations are neurons of
     // the lobe) in lanes; false, with nothing done, when the rules cannot
     // run in lanes or too few lanes would hold a dendrite.
-    bool Run(std::vector<Dendrite>& dendrites, const Lobe& destination, const Rules& rules);
+    bool Run(std::vector<Dendrite>& dendrites, Lobe& source, Lobe& destination, const Rules& rules);
 
     // The bytes the groups take for a tract of this many dendrites, at most.
     static std::size_t BytesFor(std::size_t dendrites);
 
 private:
-    void Build(std::vector<Dendrite>& dendrites, const Lobe& destination);
+    void Build(const std::vector<Dendrite>& dendrites, const Lobe& source, const Lobe& destination);
 
-    // Eight dendrites a group, as the rows of their source neurons' states,
-    // their weights and their destination neurons' states; lanes without
-    // one hold the empty dendrite and the empty neuron as both its ends.
-    std::vector<float*> m_sources;
-    std::vector<float*> m_weights;
-    std::vector<float*> m_destinations;
-    std::size_t m_groups = 0;
-    Neuron m_emptyNeuron;
-    Dendrite m_empty;
+    std::vector<tract_lanes::Group> m_groups;
     bool m_built = false;
     bool m_filled = false;
 };

@@ -7,8 +7,6 @@
 // lane that skips a line or has stopped keeps its values.
 #include <cstring>
 
-#include "creature/brain/Dendrite.h"
-#include "creature/brain/Neuron.h"
 #include "creature/brain/SVRule.h"
 #include "creature/brain/TractLanesPass.h"
 
@@ -243,13 +241,18 @@ template <bool kBranches>
     for (int array = 0; array < kArrayCount; ++array)
         spans[array] = {pass.windows[array].first, pass.windows[array].count, pass.windows[array].written};
     const bool reinforces = pass.reinforcementSteps > 0;
-    for (std::size_t first = 0; first < pass.groups * kWidth; first += kWidth) {
-        float* const* const sources = pass.rows[kInputArray] + first;
-        float* const* const weights = pass.rows[kDendriteArray] + first;
-        float* const* const destinations = pass.rows[kNeuronArray] + first;
-        GatherWindow(spans[kInputArray], sources, slots + kInputSlots);
-        GatherWindow(spans[kDendriteArray], weights, slots + kDendriteSlots);
-        GatherWindow(spans[kNeuronArray], destinations, slots + kNeuronSlots);
+    for (std::size_t index = 0; index < pass.groupCount; ++index) {
+        const Group& group = pass.groups[index];
+        float* rows[kArrayCount][kWidth];
+#pragma GCC unroll 8
+        for (int lane = 0; lane < kWidth; ++lane) {
+            rows[kInputArray][lane] = pass.sources[group.indices[kInputArray][lane]].states.data();
+            rows[kDendriteArray][lane] = pass.dendrites[group.indices[kDendriteArray][lane]].weights.data();
+            rows[kNeuronArray][lane] = pass.destinations[group.indices[kNeuronArray][lane]].states.data();
+        }
+        GatherWindow(spans[kInputArray], rows[kInputArray], slots + kInputSlots);
+        GatherWindow(spans[kDendriteArray], rows[kDendriteArray], slots + kDendriteSlots);
+        GatherWindow(spans[kNeuronArray], rows[kNeuronArray], slots + kNeuronSlots);
         for (int p = 0; p < pass.programCount; ++p) {
             if (pass.programs[p].branches)
                 RunProgram<true>(pass.programs[p], slots);
@@ -258,8 +261,8 @@ template <bool kBranches>
         }
         if (reinforces)
             Reinforce(pass, slots);
-        ScatterWindow(spans[kDendriteArray], weights, slots + kDendriteSlots);
-        ScatterWindow(spans[kNeuronArray], destinations, slots + kNeuronSlots);
+        ScatterWindow(spans[kDendriteArray], rows[kDendriteArray], slots + kDendriteSlots);
+        ScatterWindow(spans[kNeuronArray], rows[kNeuronArray], slots + kNeuronSlots);
     }
 }
 

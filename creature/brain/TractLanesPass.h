@@ -13,6 +13,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "creature/brain/Dendrite.h"
+#include "creature/brain/Neuron.h"
 #include "creature/brain/SVRule.h"
 
 namespace tract_lanes {
@@ -55,12 +57,22 @@ struct Window {
 
 enum Array { kInputArray, kDendriteArray, kNeuronArray, kArrayCount };
 
+// Eight dendrites, one a lane, as three indices each: of its source neuron
+// in the source lobe, of the dendrite in the tract and of its destination
+// neuron in the destination lobe (lobes and tracts hold at most 65025). A
+// group with fewer dendrites repeats its first in the other lanes: they work
+// out the same values and store the same bits over it.
+struct Group {
+    std::uint16_t indices[kArrayCount][kWidth];
+};
+
 struct Pass {
-    // For each array, kWidth rows a group: the states of the lanes' source
-    // neurons, their weights, the states of their destination neurons. A
-    // lane without a dendrite has a zero dendrite of its own.
-    float* const* rows[kArrayCount] = {};
-    std::size_t groups = 0;
+    const Group* groups = nullptr;
+    std::size_t groupCount = 0;
+    // What the indices of the groups count from.
+    Neuron* sources = nullptr;
+    Dendrite* dendrites = nullptr;
+    Neuron* destinations = nullptr;
     Program programs[2];
     int programCount = 0;
     Window windows[kArrayCount];

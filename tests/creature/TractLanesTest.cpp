@@ -39,26 +39,33 @@ float Value(int i) { return kValues[i % kValueCount]; }
 // result carries is the compiler's choice, in the interpreter as in the
 // lanes.
 struct Outcome {
-    std::vector<unsigned char> bytes;
+    std::vector<std::uint32_t> words;
     bool lanes = false;
 
-    void AddBytes(const void* data, std::size_t size) {
-        const auto* from = static_cast<const unsigned char*>(data);
-        bytes.insert(bytes.end(), from, from + size);
+    void Add(const float* values, int count) {
+        for (int i = 0; i < count; ++i) {
+            std::uint32_t bits = 0;
+            std::memcpy(&bits, std::isnan(values[i]) ? &kNaN : &values[i], sizeof bits);
+            words.push_back(bits);
+        }
     }
-    void AddFloats(const float* values, int count) {
-        for (int i = 0; i < count; ++i)
-            AddBytes(std::isnan(values[i]) ? &kNaN : &values[i], sizeof(float));
-    }
+    void Add(int value) { words.push_back(static_cast<std::uint32_t>(value)); }
+};
+
+struct Case {
+    std::string what;
+    TractGene gene;
+    bool inLanes;
 };
 
 class TractLanesTest : public BrainTest {
 protected:
     void TearDown() override { TractLanes::SetMode(Mode::kBest); }
 
-    // A brain of two lobes and the tract between them, its values filled
-    // from the table, after `passes` updates of the tract in the mode.
-    Outcome Run(Mode mode, const TractGene& gene, int passes = 1) {
+    // One brain with a source and a destination lobe for each case and the
+    // case's tract between them, their values filled from the table; what
+    // each tract left after `passes` updates in the mode.
+    std::vector<Outcome> Run(Mode mode, const std::vector<Case>& cases, int passes) {
         TractLanes::SetMode(mode);
         // Migrating tracts draw their wiring; init rules write the scratch
         // block.
@@ -66,52 +73,66 @@ protected:
         std::fill(SVRule::ScratchBlock(), SVRule::ScratchBlock() + SVRule::kArraySize, 0.0f);
         m_genes = GeneWriter();
         m_genes.Genus(0);
-        Lobe({.token = "srce", .updateTime = 0, .width = kSources});
-        Lobe({.token = "dest", .updateTime = 0, .width = kDestinations});
-        Tract(gene);
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            TractGene gene = cases[i].gene;
+            gene.source = Token('s', i);
+            gene.destination = gene.destination == "srce" ? gene.source : Token('d', i);
+            Lobe({.token = gene.source, .updateTime = 0, .width = kSources});
+            Lobe({.token = Token('d', i), .updateTime = 0, .width = kDestinations});
+            Tract(gene);
+        }
         for (int c = 0; c < SVRule::kChemicalCount; ++c)
             m_chemicals[static_cast<size_t>(c)] = Value(c);
         auto brain = Build();
-        ::Lobe& source = *brain->GetLobe(0);
-        ::Lobe& destination = *brain->GetLobe(1);
-        ::Tract& tract = *brain->GetTract(0);
-        for (int n = 0; n < kSources; ++n)
-            for (int e = 0; e < Neuron::kStateCount; ++e)
-                source.GetNeuron(n).states[static_cast<size_t>(e)] = Value(3 * n + 5 * e + 1);
-        for (int n = 0; n < kDestinations; ++n)
-            for (int e = 0; e < Neuron::kStateCount; ++e)
-                destination.GetNeuron(n).states[static_cast<size_t>(e)] = Value(7 * n + 3 * e + 2);
-        for (int d = 0; d < tract.GetDendriteCount(); ++d)
-            for (int e = 0; e < Dendrite::kWeightCount; ++e)
-                const_cast<Dendrite&>(tract.GetDendrite(d)).weights[static_cast<size_t>(e)] = Value(5 * d + e);
-        Outcome outcome;
-        for (int pass = 0; pass < passes; ++pass) {
-            tract.DoUpdate();
-            outcome.lanes = tract.UpdatedInLanes();
+        std::vector<Outcome> outcomes(cases.size());
+        for (std::size_t i = 0; i < cases.size(); ++i) {
+            ::Lobe& source = *brain->GetLobe(static_cast<int>(2 * i));
+            ::Lobe& destination = *brain->GetLobe(static_cast<int>(2 * i + 1));
+            ::Tract& tract = *brain->GetTract(static_cast<int>(i));
+            for (int n = 0; n < kSources; ++n)
+                for (int e = 0; e < Neuron::kStateCount; ++e)
+                    source.GetNeuron(n).states[static_cast<size_t>(e)] = Value(3 * n + 5 * e + 1);
+            for (int n = 0; n < kDestinations; ++n)
+                for (int e = 0; e < Neuron::kStateCount; ++e)
+                    destination.GetNeuron(n).states[static_cast<size_t>(e)] = Value(7 * n + 3 * e + 2);
+            for (int d = 0; d < tract.GetDendriteCount(); ++d)
+                for (int e = 0; e < Dendrite::kWeightCount; ++e)
+                    const_cast<Dendrite&>(tract.GetDendrite(d)).weights[static_cast<size_t>(e)] = Value(5 * d + e);
+            Outcome& outcome = outcomes[i];
+            for (int pass = 0; pass < passes; ++pass) {
+                tract.DoUpdate();
+                outcome.lanes = tract.UpdatedInLanes();
+            }
+            for (const ::Lobe* lobe : {&source, &destination})
+                for (int n = 0; n < lobe->GetNeuronCount(); ++n)
+                    outcome.Add(lobe->GetNeuron(n).states.data(), Neuron::kStateCount);
+            for (int d = 0; d < tract.GetDendriteCount(); ++d) {
+                const Dendrite& dendrite = tract.GetDendrite(d);
+                outcome.Add(dendrite.weights.data(), Dendrite::kWeightCount);
+                outcome.Add(dendrite.source->id);
+                outcome.Add(dendrite.destination->id);
+            }
         }
-        for (const ::Lobe* lobe : {&source, &destination})
-            for (int n = 0; n < lobe->GetNeuronCount(); ++n)
-                outcome.AddFloats(lobe->GetNeuron(n).states.data(), Neuron::kStateCount);
-        for (int d = 0; d < tract.GetDendriteCount(); ++d) {
-            const Dendrite& dendrite = tract.GetDendrite(d);
-            outcome.AddFloats(dendrite.weights.data(), Dendrite::kWeightCount);
-            outcome.AddBytes(&dendrite.source->id, sizeof(int));
-            outcome.AddBytes(&dendrite.destination->id, sizeof(int));
-        }
-        return outcome;
+        return outcomes;
     }
 
-    // The same pass through the interpreter, in lanes with AVX2 where the
-    // machine has it and in lanes without: the same bits each time.
-    void ExpectLanesAsInterpreter(const TractGene& gene, bool inLanes, int passes = 1) {
-        const Outcome interpreted = Run(Mode::kNone, gene, passes);
-        EXPECT_FALSE(interpreted.lanes);
+    static std::string Token(char end, std::size_t i) {
+        return std::string(1, end) + static_cast<char>('a' + i / 26 % 26) + static_cast<char>('a' + i % 26) + "x";
+    }
+
+    // Each case's pass through the interpreter, in lanes with AVX2 where
+    // the machine has it and in lanes without: the same bits each time.
+    void ExpectLanesAsInterpreter(const std::vector<Case>& cases, int passes = 1) {
+        const std::vector<Outcome> interpreted = Run(Mode::kNone, cases, passes);
         for (Mode mode : {Mode::kBest, Mode::kPlain}) {
             SCOPED_TRACE(mode == Mode::kBest ? "best lanes" : "plain lanes");
-            const Outcome laned = Run(mode, gene, passes);
-            EXPECT_EQ(laned.lanes, inLanes);
-            ASSERT_EQ(laned.bytes.size(), interpreted.bytes.size());
-            EXPECT_EQ(std::memcmp(laned.bytes.data(), interpreted.bytes.data(), laned.bytes.size()), 0);
+            const std::vector<Outcome> laned = Run(mode, cases, passes);
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+                SCOPED_TRACE(cases[i].what);
+                EXPECT_FALSE(interpreted[i].lanes);
+                EXPECT_EQ(laned[i].lanes, cases[i].inLanes);
+                EXPECT_EQ(laned[i].words, interpreted[i].words);
+            }
         }
     }
 };
@@ -166,17 +187,18 @@ std::vector<int> OperandsOf(int type) {
 // stores of the accumulator and of the rate into the destination and the
 // weights, so that what the line did (or skipped, or stopped) shows.
 TEST_F(TractLanesTest, EveryOpcodeAndOperandGivesTheInterpretersBits) {
-    for (int opcode = 0; opcode <= SVRule::kMaxOpcode; ++opcode)
+    for (int opcode = 0; opcode <= SVRule::kMaxOpcode; ++opcode) {
+        std::vector<Case> cases;
         for (int type = 0; type <= SVRule::kMaxOperandType; ++type)
-            for (int operand : OperandsOf(type)) {
-                SCOPED_TRACE("opcode " + std::to_string(opcode) + " type " + std::to_string(type) + " operand " +
-                             std::to_string(operand));
-                ExpectLanesAsInterpreter(
-                    EveryToEvery({{3, 1, 2}, {opcode, type, operand}, {2, 3, 5}, {34, 2, 6}, {35, 3, 7}}),
-                    Follows(opcode, type));
-                if (HasFailure())
-                    return;
-            }
+            for (int operand : OperandsOf(type))
+                cases.push_back({"opcode " + std::to_string(opcode) + " type " + std::to_string(type) + " operand " +
+                                     std::to_string(operand),
+                                 EveryToEvery({{3, 1, 2}, {opcode, type, operand}, {2, 3, 5}, {34, 2, 6}, {35, 3, 7}}),
+                                 Follows(opcode, type)});
+        ExpectLanesAsInterpreter(cases);
+        if (HasFailure())
+            return;
+    }
 }
 
 // Skips and stops part the lanes: one lane's stop or skipped line must not
@@ -188,10 +210,10 @@ TEST_F(TractLanesTest, LanesThatPartWaysKeepTheirOwnValues) {
         {{12, 1, 4}, {0, 0, 0}, {2, 3, 1}, {24, 3, 2}, {25, 1, 3}, {35, 2, 4}, {55, 3, 5}, {51, 1, 6}, {45, 3, 0}},
         {{3, 2, 2}, {56, 3, 2}, {36, 1, 1}, {38, 2, 2}, {39, 1, 4}, {40, 2, 5}, {9, 3, 6}, {1, 3, 4}, {34, 3, 3}},
     };
-    for (const Rule& rule : rules) {
-        SCOPED_TRACE(&rule - rules);
-        ExpectLanesAsInterpreter(EveryToEvery(rule), true);
-    }
+    std::vector<Case> cases;
+    for (const Rule& rule : rules)
+        cases.push_back({"rule " + std::to_string(cases.size()), EveryToEvery(rule), true});
+    ExpectLanesAsInterpreter(cases);
 }
 
 // The tract's other work in lanes: the init rule every update, the
@@ -199,37 +221,26 @@ TEST_F(TractLanesTest, LanesThatPartWaysKeepTheirOwnValues) {
 // migrating tract, which the next update rewires from.
 TEST_F(TractLanesTest, InitRulesReinforcementAndMigrationAsTheInterpreter) {
     const Rule update = {{3, 1, 2}, {19, 3, 1}, {34, 3, 2}, {2, 2, 3}, {17, 11, 124}, {2, 2, 0}};
-    {
-        SCOPED_TRACE("init every update");
-        TractGene gene = EveryToEvery(update);
-        gene.initEveryTick = true;
-        gene.init = {{3, 2, 4}, {16, 1, 7}, {2, 2, 4}, {33, 3, 6}, {2, 3, 6}};
-        ExpectLanesAsInterpreter(gene, true, 2);
-    }
-    {
-        SCOPED_TRACE("reinforcement");
-        TractGene gene = EveryToEvery(update);
-        // Chemical 0 (0.25) above 0.2 at rate 0.4; chemical 10 (infinity)
-        // above 0.5 at rate -0.25.
-        gene.init = {{57, 11, 50}, {58, 11, 100}, {59, 15, 0}, {60, 11, 124}, {61, 12, 62}, {62, 15, 10}};
-        ExpectLanesAsInterpreter(gene, true, 3);
-    }
-    {
-        SCOPED_TRACE("migration");
-        TractGene gene = EveryToEvery(update);
-        gene.migrates = true;
-        gene.destinationCount = 0;
-        gene.sourceCount = 6;
-        gene.sourceState = 1;
-        gene.destinationState = 2;
-        ExpectLanesAsInterpreter(gene, true, 4);
-    }
-    {
-        SCOPED_TRACE("a rule that sets the records each update");
-        TractGene gene = EveryToEvery(update);
-        gene.update.push_back({59, 15, 3});
-        ExpectLanesAsInterpreter(gene, false, 2);
-    }
+    TractGene initEveryTick = EveryToEvery(update);
+    initEveryTick.initEveryTick = true;
+    initEveryTick.init = {{3, 2, 4}, {16, 1, 7}, {2, 2, 4}, {33, 3, 6}, {2, 3, 6}};
+    // Chemical 0 (0.25) above 0.2 at rate 0.4; chemical 10 (infinity) above
+    // 0.5 at rate -0.25.
+    TractGene reinforced = EveryToEvery(update);
+    reinforced.init = {{57, 11, 50}, {58, 11, 100}, {59, 15, 0}, {60, 11, 124}, {61, 12, 62}, {62, 15, 10}};
+    TractGene migrating = EveryToEvery(update);
+    migrating.migrates = true;
+    migrating.destinationCount = 0;
+    migrating.sourceCount = 6;
+    migrating.sourceState = 1;
+    migrating.destinationState = 2;
+    TractGene settingRecords = EveryToEvery(update);
+    settingRecords.update.push_back({59, 15, 3});
+    ExpectLanesAsInterpreter({{"init every update", initEveryTick, true},
+                              {"reinforcement", reinforced, true},
+                              {"migration", migrating, true},
+                              {"a rule that sets the records each update", settingRecords, false}},
+                             4);
 }
 
 // A tract within one lobe may feed a dendrite's destination into another's
@@ -240,11 +251,10 @@ TEST_F(TractLanesTest, TractsTheLanesWouldNotGainOnRunThroughTheInterpreter) {
     withinOneLobe.destination = "srce";
     withinOneLobe.destinationUpper = kSources - 1;
     withinOneLobe.destinationCount = kSources;
-    ExpectLanesAsInterpreter(withinOneLobe, false);
     TractGene toOne = EveryToEvery({{3, 1, 0}, {34, 3, 0}});
     toOne.destinationUpper = 0;
     toOne.destinationCount = 1;
-    ExpectLanesAsInterpreter(toOne, false);
+    ExpectLanesAsInterpreter({{"within one lobe", withinOneLobe, false}, {"to one neuron", toOne, false}});
 }
 
 }  // namespace
