@@ -173,10 +173,6 @@ Window WindowOf(unsigned elements, bool written) {
 
 void TractLanes::SetMode(Mode mode) { theMode = mode; }
 
-std::size_t TractLanes::BytesFor(std::size_t dendrites) {
-    return (dendrites / kDendritesPerGroupAtLeast + 1) * sizeof(Group);
-}
-
 bool TractLanes::Run(std::vector<Dendrite>& dendrites, Lobe& source, Lobe& destination, const Rules& rules) {
     if (theMode == Mode::kNone || dendrites.empty() || !rules.update || !rules.spare)
         return false;

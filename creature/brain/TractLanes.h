@@ -53,8 +53,9 @@ public:
     // run in lanes or too few lanes would hold a dendrite.
     bool Run(std::vector<Dendrite>& dendrites, Lobe& source, Lobe& destination, const Rules& rules);
 
-    // The bytes the groups take for a tract of this many dendrites, at most.
-    static std::size_t BytesFor(std::size_t dendrites);
+    // The bytes of groups a dendrite takes at most: groups are dropped when
+    // fewer than half their lanes would hold one.
+    static constexpr std::size_t kMostBytesPerDendrite = 2 * sizeof(tract_lanes::Group) / tract_lanes::kWidth;
 
 private:
     void Build(const std::vector<Dendrite>& dendrites, const Lobe& source, const Lobe& destination);
