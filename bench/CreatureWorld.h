@@ -19,9 +19,7 @@
 #include "common/Catalogue.h"
 #include "common/DataDirectory.h"
 #include "common/DirectoryTable.h"
-#include "creature/Creature.h"
-#include "creature/LifeFaculty.h"
-#include "tests/support/CreatureBodyFiles.h"
+#include "tests/support/LivingCreatures.h"
 #include "world/World.h"
 
 namespace bench_support {
@@ -44,17 +42,12 @@ inline std::filesystem::path PrepareCreatureWorld(const std::string& program) {
         // Creatures read their reach, words and moniker names from them.
         theCatalogue().ReadDirectory(DataDirectory().DemoCatalogue(), "en");
         theApp().AdoptWorld(std::make_unique<World>());
-        for (int directory : {IMAGES_DIR, BODY_DATA_DIR, OVERLAY_DATA_DIR, CREATURE_DATABASE_DIR, GENETICS_DIR}) {
-            const std::filesystem::path folder = root.path / DirectoryTable::GetFolderName(directory);
-            std::filesystem::create_directories(folder);
-            theDirectoryTable().SetDirectory(directory, folder.string() + "/");
-        }
+        living_creatures::PrepareFolders(root.path);
         // New genomes are written into the world's own copy of the genetics
         // folder.
         std::filesystem::create_directories(root.path / "Worlds" / "Bench");
         theDirectoryTable().SetDirectory(WORLDS_DIR, (root.path / "Worlds").string() + "/");
         theDirectoryTable().SetWorldName("Bench");
-        creature_body_files::WriteBody(root.path / "Images", root.path / "Body Data", root.path / "Overlay Data");
         theApp().GetWorldRef().GetGameVariable("engine_creature_template_size_in_mb").SetInteger(0);
     }
     return root.path / "Genetics";
@@ -62,21 +55,6 @@ inline std::filesystem::path PrepareCreatureWorld(const std::string& program) {
 
 // A born creature of the genome file (in the genetics folder, without its
 // extension) with its body, registered; null when it could not be made.
-inline AgentHandle MakeBornCreature(const std::string& genome) {
-    AgentHandle holder(new Agent);
-    theAgentManager().RegisterAgent(holder);
-    const bool loaded = holder.GetAgentPointer()->genomeStore.LoadEngineeredFile(1, genome);
-    AgentHandle creature = loaded ? theAgentManager().CreateCreature(4, holder, 1, 1, 1) : AgentHandle();
-    theAgentManager().KillAgent(holder);
-    if (!creature.IsCreature())
-        return AgentHandle();
-    Creature& made = creature.GetCreature();
-    while (!made.IsBodyBuilt())
-        if (!made.ExpressSkeletonGenes())
-            return AgentHandle();
-    theAgentManager().RegisterCreature(creature);
-    made.GetLifeFaculty().SignalBirth();
-    return creature;
-}
+using living_creatures::MakeBornCreature;
 
 }  // namespace bench_support

@@ -22,12 +22,7 @@
 #include "creature/LifeFaculty.h"
 #include "creature/brain/Brain.h"
 #include "creature/biochemistry/Biochemistry.h"
-#include "tests/support/BrainGenes.h"
-#include "tests/support/ChemistryGenes.h"
-#include "tests/support/CreatureBodyFiles.h"
 #include "world/World.h"
-
-namespace cbf = creature_body_files;
 
 namespace {
 
@@ -35,67 +30,13 @@ using bench_support::Allocations;
 
 constexpr double kRealTimeTickMs = 50.0;
 constexpr int kTicksPerCycle = 4;
-constexpr int kOrgans = 10;
-constexpr std::uint8_t kBrainType = 0;
-constexpr std::uint8_t kLobeSubtype = 0;
-constexpr std::uint8_t kTractSubtype = 2;
-
-// Sixteen lines of arithmetic with no stop or jump.
-const braingenes::Rule kBusyRule = {{3, 3, 0},     {16, 1, 1},  {19, 11, 124}, {24, 11, 62}, {25, 2, 0},  {33, 0, 0},
-                                    {2, 3, 1},     {6, 11, 10}, {17, 14, 100}, {34, 3, 2},   {36, 11, 5}, {38, 4, 0},
-                                    {40, 11, 200}, {45, 3, 3},  {22, 7, 5},    {31, 0, 0}};
-
-void AddLobe(GeneWriter& genes, const std::string& token, int side, int tissue) {
-    braingenes::LobeGene lobe;
-    lobe.token = token;
-    lobe.width = side;
-    lobe.height = side;
-    lobe.tissue = tissue;
-    lobe.update = kBusyRule;
-    genes.Gene({.type = kBrainType, .subtype = kLobeSubtype}, braingenes::LobeBody(lobe));
-}
-
-// Each neuron of the source gets `perSource` dendrites to neurons of the
-// destination drawn at random.
-void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons, const std::string& to, int toNeurons,
-              int perSource) {
-    braingenes::TractGene tract;
-    tract.source = from;
-    tract.sourceUpper = fromNeurons - 1;
-    tract.sourceCount = perSource;
-    tract.destination = to;
-    tract.destinationUpper = toNeurons - 1;
-    tract.destinationCount = 0;
-    tract.migrates = true;
-    tract.update = kBusyRule;
-    genes.Gene({.type = kBrainType, .subtype = kTractSubtype}, braingenes::TractBody(tract));
-}
-
-// 400 + 400 + 100 neurons; 400 x 10 + 100 x 10 dendrites; ten organs each
-// with a receptor, an emitter and a reaction (beside the body's own organ).
-GeneWriter LivingGenome() {
-    GeneWriter genes = cbf::WalkingGenome();
-    AddLobe(genes, "attn", 20, 0);
-    AddLobe(genes, "decn", 20, 1);
-    AddLobe(genes, "driv", 10, 2);
-    AddTract(genes, "attn", 400, "decn", 400, 10);
-    AddTract(genes, "driv", 100, "decn", 400, 10);
-    chemgenes::ChemistryWriter chemistry(genes);
-    chemistry.HalfLives(40);
-    for (int organ = 0; organ < kOrgans; ++organ)
-        chemistry.Organ({})
-            .Receptor({.organ = 1, .tissue = 5, .id = organ, .chemical = 10 + organ, .gain = 100})
-            .Emitter({.organ = 1, .tissue = 5, .id = organ, .chemical = 30 + organ, .gain = 100})
-            .Reaction({.reactant1 = 10 + organ, .product1 = 30 + organ, .rate = 50});
-    return genes;
-}
 
 void PrepareWorld() {
     static bool prepared = false;
     if (prepared)
         return;
     prepared = true;
-    LivingGenome().WriteTo(bench_support::PrepareCreatureWorld("creature_life") / "living.gen");
+    living_creatures::HeavyGenome().WriteTo(bench_support::PrepareCreatureWorld("creature_life") / "living.gen");
 }
 
 // A born creature with its body, registered.
@@ -104,7 +45,8 @@ bool MakeCreature() {
     if (!creature.IsCreature())
         return false;
     Creature& made = creature.GetCreature();
-    return made.GetBrain().GetLobeCount() == 3 && made.GetBiochemistry().GetOrganCount() > kOrgans;
+    return made.GetBrain().GetLobeCount() == living_creatures::kHeavyLobes &&
+           made.GetBiochemistry().GetOrganCount() > living_creatures::kHeavyOrgans;
 }
 
 // The processor time of this thread: the machine may be shared.

@@ -71,7 +71,7 @@ brain_budget::Size Brain::MeasureGenes(Genome& genome) const {
         size.neurons += lobe->GetNeuronCount();
     }
     for (const Tract* tract : m_tracts) {
-        size.neurons += tract->GetRangeNeuronCount();
+        size.rangeNeurons += tract->GetRangeNeuronCount();
         size.dendrites += tract->GetDendriteCount();
     }
 
@@ -114,7 +114,7 @@ brain_budget::Size Brain::MeasureGenes(Genome& genome) const {
             dendrites = Tract::FixedDendriteCount(sources, destinations, source.count, destination.count);
         }
         ++tracts;
-        size.neurons += sources + destinations;
+        size.rangeNeurons += sources + destinations;
         size.dendrites += dendrites;
     }
     genome.Reset();
@@ -126,8 +126,7 @@ void Brain::CheckBudget(Genome& genome) const {
     if (size.WithinBudget())
         return;
     throw Genome::GenomeException(
-        ErrorMessageHandler::Format("genome_brain_too_big", 0, "Brain::ReadFromGenome", static_cast<int>(size.neurons),
-                                    static_cast<int>(size.dendrites), static_cast<int>(brain_budget::kMaxNeurons),
-                                    static_cast<int>(brain_budget::kMaxDendrites)),
+        ErrorMessageHandler::Format("genome_brain_too_big", 0, "Brain::ReadFromGenome", size.neurons, size.dendrites,
+                                    size.Bytes(), brain_budget::kMaxBytes),
         kBrainTooBigNumber);
 }

@@ -127,10 +127,13 @@ void SVRule::PrepareRun() {
         }
     }
     m_draws = false;
+    m_setsReinforcement = false;
     for (int line = 0; line < m_runLength; ++line) {
         const SVStep& step = m_steps[static_cast<size_t>(line)];
         if (step.source == kRandom || step.step == kSignalNoise)
             m_draws = true;
+        if (step.step >= kReward1Threshold && step.step <= kReward2Chemical)
+            m_setsReinforcement = true;
     }
 }
 

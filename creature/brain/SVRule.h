@@ -85,6 +85,8 @@ public:
     [[gnu::always_inline]] bool ExecuteBound(const SVFrame& frame, TractPlasticity* tract) const;
     // Whether a run may draw random numbers.
     bool Draws() const { return m_draws; }
+    // Whether a run may set a tract's reinforcement records.
+    bool SetsReinforcement() const { return m_setsReinforcement; }
     // How many lines a run can reach, and a line's record, for passes that
     // keep a copy of their loop for common short rules: when every line a
     // run reaches has a dispatch such a copy was made for, it runs them
@@ -121,7 +123,8 @@ public:
 private:
     void Prepare(int line);
     // What a run of the whole rule needs: how many lines it can reach, and
-    // whether any of them draws a random number.
+    // whether any of them draws a random number or sets a reinforcement
+    // record.
     void PrepareRun();
 
     // The interpreter's registers, local to one run.
@@ -153,6 +156,7 @@ private:
     std::array<float, kLength> m_constants{};
     int m_runLength = 0;
     bool m_draws = false;
+    bool m_setsReinforcement = false;
     const float* m_chemicals = nullptr;
 };
 

@@ -135,6 +135,16 @@ void Tract::DoUpdate() {
         return;
     if (m_migrates)
         Migrate();
+    m_updatedInLanes = UpdateInLanes();
+    if (m_updatedInLanes) {
+        // The weights are final once a dendrite's rules ran: offering them
+        // after the pass, in order, fills the list as offering each in turn.
+        if (m_migrates)
+            for (Dendrite& dendrite : m_dendrites)
+                if (MayJoinWeakList(dendrite))
+                    OfferToWeakList(dendrite);
+        return;
+    }
     const bool draws = m_updateRule.Draws() || (m_initEveryTick && m_initRule.Draws());
     if (m_initEveryTick)
         draws ? UpdateDendrites<true, true>() : UpdateDendrites<true, false>();
@@ -142,8 +152,22 @@ void Tract::DoUpdate() {
         draws ? UpdateDendrites<false, true>() : UpdateDendrites<false, false>();
 }
 
+bool Tract::UpdateInLanes() {
+    // A dendrite's destination must not be the source of another.
+    if (m_source.lobe == m_destination.lobe)
+        return false;
+    TractLanes::Rules rules;
+    rules.init = m_initEveryTick ? &m_initRule : nullptr;
+    rules.update = &m_updateRule;
+    rules.spare = m_source.lobe->GetSpareStates();
+    rules.plasticity = &m_plasticity;
+    rules.chemicals = m_chemicals;
+    return m_lanes.Run(m_dendrites, *m_source.lobe, *m_destination.lobe, rules);
+}
+
 // Like the lobe's pass: each rule's frame is bound once, and whether the init
-// rule runs too, or any rule may draw, is decided before the loop.
+// rule runs too, or any rule may draw, is decided before the loop. So is
+// whether reinforcement acts, unless a rule may set its records.
 template <bool kInitEveryTick, bool kMayDraw>
 void Tract::UpdateDendrites() {
     float* spare = m_source.lobe->GetSpareStates();
@@ -152,6 +176,9 @@ void Tract::UpdateDendrites() {
     m_updateRule.Bind(frame);
     if constexpr (kInitEveryTick)
         m_initRule.Bind(initFrame);
+    const bool recordsMayChange =
+        learning && (m_updateRule.SetsReinforcement() || (kInitEveryTick && m_initRule.SetsReinforcement()));
+    const bool reinforces = Reinforces();
     for (Dendrite& dendrite : m_dendrites) {
         float* const source = dendrite.source->states.data();
         float* const weights = dendrite.weights.data();
@@ -162,19 +189,17 @@ void Tract::UpdateDendrites() {
         }
         frame.Set(source, weights, destination, spare, dendrite.source->id, dendrite.destination->id);
         m_updateRule.ExecuteBound<kMayDraw>(frame, learning);
-        Reinforce(dendrite);
-        if (m_migrates)
+        if (recordsMayChange ? Reinforces() : reinforces)
+            Reinforce(dendrite);
+        if (m_migrates && MayJoinWeakList(dendrite))
             OfferToWeakList(dendrite);
     }
 }
 
 void Tract::Reinforce(Dendrite& dendrite) {
-    const auto& records = m_plasticity.reinforcement;
-    if (!(records[0].active || records[1].active) || !m_chemicals)
-        return;
     if (dendrite.destination->states[2] == 0.0f)
         return;
-    for (const ReinforcementRecord& record : records) {
+    for (const ReinforcementRecord& record : m_plasticity.reinforcement) {
         if (!record.active)
             continue;
         const float level = m_chemicals[record.chemical];
@@ -245,6 +270,7 @@ void Tract::Migrate() {
                     continue;
                 weak.source = neuron;
                 weak.destination = target;
+                m_lanes.Invalidate();
                 m_weak.erase(m_weak.begin() + static_cast<std::ptrdiff_t>(i));
                 if (m_initEveryTick)
                     weak.weights.fill(0.0f);
@@ -355,6 +381,7 @@ bool Tract::Read(OmbrelianArchive& archive) {
         dendrite.source = m_source.neurons[static_cast<size_t>(source - m_source.lower)];
         dendrite.destination = m_destination.neurons[static_cast<size_t>(destination - m_destination.lower)];
     }
+    m_lanes.Invalidate();
     int32_t weakCount = 0;
     archive.ReadInt32(weakCount);
     if (weakCount < 0 || weakCount > m_weakListSize)

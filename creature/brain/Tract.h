@@ -9,6 +9,7 @@
 
 #include "creature/brain/BrainComponent.h"
 #include "creature/brain/Dendrite.h"
+#include "creature/brain/TractLanes.h"
 #include "creature/brain/TractPlasticity.h"
 
 class Genome;
@@ -43,6 +44,8 @@ public:
     Lobe* GetDestinationLobe() const { return m_destination.lobe; }
     const TractPlasticity& GetPlasticity() const { return m_plasticity; }
     int GetWeakListSize() const { return static_cast<int>(m_weak.size()); }
+    // Whether the last update ran the dendrites in lanes.
+    bool UpdatedInLanes() const { return m_updatedInLanes; }
 
     // The dendrites that wiring makes, worked out from the sizes alone: fixed
     // wiring over ranges of these many neurons with these counts; migrating
@@ -73,7 +76,20 @@ private:
     void RunInitRule(Dendrite& dendrite);
     template <bool kInitEveryTick, bool kMayDraw>
     [[gnu::aligned(64)]] void UpdateDendrites();
+    bool UpdateInLanes();
+    // Whether a reinforcement record may move weight 0.
+    bool Reinforces() const {
+        const auto& records = m_plasticity.reinforcement;
+        return (records[0].active || records[1].active) && m_chemicals;
+    }
+    // When Reinforces.
     void Reinforce(Dendrite& dendrite);
+    // Whether the dendrite's weight W would take a place in the weak list.
+    bool MayJoinWeakList(const Dendrite& dendrite) const {
+        const size_t weight = static_cast<size_t>(m_weakWeight);
+        return m_weakListSize != 0 && (m_weak.size() < static_cast<size_t>(m_weakListSize) ||
+                                       dendrite.weights[weight] < m_weak.back()->weights[weight]);
+    }
     void OfferToWeakList(Dendrite& dendrite);
     void Migrate();
     bool Joins(const Neuron* source, const Neuron* destination) const;
@@ -88,4 +104,6 @@ private:
     int m_weakWeight = 0;           // W
     std::vector<Dendrite*> m_weak;  // ascending by weight W, at most K
     TractPlasticity m_plasticity;
+    TractLanes m_lanes;
+    bool m_updatedInLanes = false;
 };

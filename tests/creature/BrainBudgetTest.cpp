@@ -35,7 +35,7 @@ brain_budget::Size Held(const Brain& brain) {
     for (int i = 0; i < brain.GetLobeCount(); ++i)
         size.neurons += brain.GetLobe(i)->GetNeuronCount();
     for (int i = 0; i < brain.GetTractCount(); ++i) {
-        size.neurons += brain.GetTract(i)->GetRangeNeuronCount();
+        size.rangeNeurons += brain.GetTract(i)->GetRangeNeuronCount();
         size.dendrites += brain.GetTract(i)->GetDendriteCount();
     }
     return size;
@@ -78,7 +78,7 @@ protected:
 };
 
 // 255 lobes of 255 x 255 neurons and 255 tracts over their whole ranges:
-// 72 KB of genes asking for about 1.8 GB. Counted, not built.
+// 72 KB of genes asking for about 2 GB. Counted, not built.
 TEST_F(BrainBudget, TheLargestBrainTheGenesCanAskForIsRefusedUnbuilt) {
     m_genes.Genus(0);
     for (int i = 0; i < Brain::kMaxLobes; ++i)
@@ -90,8 +90,8 @@ TEST_F(BrainBudget, TheLargestBrainTheGenesCanAskForIsRefusedUnbuilt) {
                .destinationUpper = kWhole});
     const long before = PeakMegabytes();
     const std::string refusal = Refusal(m_brain);
-    EXPECT_NE(refusal.find("The genes ask for a brain of 49744125 neurons and 16581375 dendrites, beyond the 262144 "
-                           "neurons and 524288 dendrites a creature's brain may have."),
+    EXPECT_NE(refusal.find("The genes ask for a brain of 16581375 neurons and 16581375 dendrites, 2056090500 bytes, "
+                           "beyond the 268435456 bytes a creature's brain may hold."),
               std::string::npos)
         << refusal;
     EXPECT_EQ(m_brain->GetLobeCount(), 0);
@@ -101,65 +101,85 @@ TEST_F(BrainBudget, TheLargestBrainTheGenesCanAskForIsRefusedUnbuilt) {
     EXPECT_LT(PeakMegabytes() - before, 64);
 }
 
-// Each limit on its own, just passed, and the brain just within both.
-TEST_F(BrainBudget, EachLimitIsAppliedOnItsOwn) {
+// What each part of a brain costs: 40 bytes a lobe's neuron (its states
+// and input), 68 a dendrite (with its share of the lanes), 8 a neuron a
+// tract's range lists. Brains a creature may want are built; the budget
+// lies between a hundred and three and a hundred and four of the largest
+// lobes.
+TEST_F(BrainBudget, TheBudgetCountsTheBytesTheBrainWouldHold) {
     struct Case {
         const char* what;
         std::function<void()> genes;
+        std::int64_t bytes;
+        bool built;  // else only counted: refused, or too big to build here
         bool refused;
     };
+    constexpr std::int64_t kLobe = 65025 * 40;
+    constexpr std::int64_t kWholeTract = 65025 * 68 + 2 * 65025 * 8;
     const Case cases[] = {
-        {"four of the largest lobes",
+        // Three of the largest lobes, a fixed tract joining two of them
+        // neuron to neuron and a migrating tract with one dendrite from
+        // each neuron of the third.
+        {"three lobes, a whole fixed tract and a whole migrating tract",
+         [this] {
+             for (int i = 0; i < 3; ++i)
+                 BigLobe(i);
+             Tract({.source = Token(0), .sourceUpper = kWhole, .destination = Token(1), .destinationUpper = kWhole});
+             Tract({.source = Token(2),
+                    .sourceUpper = kWhole,
+                    .destination = Token(1),
+                    .destinationUpper = kWhole,
+                    .destinationCount = 0,
+                    .migrates = true});
+         },
+         3 * kLobe + 2 * kWholeTract, true, false},
+        {"four lobes and four whole tracts",
          [this] {
              for (int i = 0; i < 4; ++i)
                  BigLobe(i);
+             for (int i = 0; i < 4; ++i)
+                 Tract({.source = Token(i),
+                        .sourceUpper = kWhole,
+                        .destination = Token((i + 1) % 4),
+                        .destinationUpper = kWhole});
          },
-         false},
-        {"five of the largest lobes",
+         4 * kLobe + 4 * kWholeTract, true, false},
+        {"a hundred and three of the largest lobes",
          [this] {
-             for (int i = 0; i < 5; ++i)
+             for (int i = 0; i < 103; ++i)
                  BigLobe(i);
          },
-         true},
-        // Two lobes and a tract joining them neuron to neuron: the largest
-        // brain a benchmark builds.
-        {"two lobes and a whole tract",
+         103 * kLobe, false, false},
+        {"a hundred and four of the largest lobes",
          [this] {
-             BigLobe(0);
-             BigLobe(1);
-             Tract({.source = Token(0), .sourceUpper = kWhole, .destination = Token(1), .destinationUpper = kWhole});
+             for (int i = 0; i < 104; ++i)
+                 BigLobe(i);
          },
-         false},
-        // Tracts of one dendrite each still list the neurons of their ranges.
-        {"two one-dendrite tracts over whole lobes",
-         [this] {
-             BigLobe(0);
-             BigLobe(1);
-             for (int i = 0; i < 2; ++i)
-                 Tract({.source = Token(0),
-                        .sourceUpper = kWhole,
-                        .sourceCount = kMaxCount,
-                        .destination = Token(1),
-                        .destinationUpper = kWhole,
-                        .destinationCount = kMaxCount});
-         },
-         true},
-        // 255 x 255 dendrites between two small lobes: eight such tracts
-        // are within the budget, nine are not.
-        {"eight full tracts between small lobes", [this] { FullTracts(8); }, false},
-        {"nine full tracts between small lobes", [this] { FullTracts(9); }, true},
+         104 * kLobe, false, true},
+        // 255 x 255 dendrites between two small lobes, sixty-one times.
+        {"sixty-one full tracts between small lobes", [this] { FullTracts(61); },
+         2 * 255 * 40 + 61 * (65025 * 68 + 2 * 255 * 8), false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         m_genes = GeneWriter();
         m_genes.Genus(0);
         c.genes();
-        const std::string refusal = Refusal(m_brain);
-        EXPECT_EQ(!refusal.empty(), c.refused) << refusal;
-        if (c.refused)
+        m_genes.WriteTo(m_dir.path() / "test.gen");
+        Genome genome((m_dir.path() / "test.gen").string(), 1, 0, 0, "");
+        Brain counting;
+        const brain_budget::Size counted = counting.MeasureGenes(genome);
+        EXPECT_EQ(counted.Bytes(), c.bytes);
+        EXPECT_EQ(counted.WithinBudget(), !c.refused);
+        if (c.refused) {
+            const std::string refusal = Refusal(m_brain);
+            EXPECT_NE(refusal.find(std::to_string(c.bytes) + " bytes, beyond the 268435456 bytes"), std::string::npos)
+                << refusal;
             EXPECT_EQ(m_brain->GetLobeCount(), 0);
-        else
-            EXPECT_TRUE(Held(*m_brain).WithinBudget());
+        } else if (c.built) {
+            EXPECT_EQ(Refusal(m_brain), "");
+            EXPECT_EQ(Held(*m_brain).Bytes(), c.bytes);
+        }
     }
 }
 
@@ -226,6 +246,7 @@ TEST_F(BrainBudget, TheCountIsWhatTheBrainBuilds) {
         brain->ReadFromGenome(genome);
         EXPECT_EQ(counted.neurons, Held(*brain).neurons);
         EXPECT_EQ(counted.dendrites, Held(*brain).dendrites);
+        EXPECT_EQ(counted.rangeNeurons, Held(*brain).rangeNeurons);
     }
     EXPECT_EQ(brain->GetLobeCount(), 4);
     EXPECT_EQ(brain->GetTractCount(), Brain::kMaxTracts);
@@ -242,8 +263,8 @@ TEST_F(BrainBudget, TheDemoGenomeBuildsWithinTheBudget) {
     EXPECT_GT(brain.GetLobeCount(), 0);
     EXPECT_EQ(counted.neurons, Held(brain).neurons);
     EXPECT_EQ(counted.dendrites, Held(brain).dendrites);
-    EXPECT_LT(counted.neurons * 16, brain_budget::kMaxNeurons);
-    EXPECT_LT(counted.dendrites * 16, brain_budget::kMaxDendrites);
+    EXPECT_EQ(counted.rangeNeurons, Held(brain).rangeNeurons);
+    EXPECT_LT(counted.Bytes() * 16, brain_budget::kMaxBytes);
 }
 
 // A stage whose genes would take the brain past the budget adds nothing:
@@ -252,7 +273,7 @@ TEST_F(BrainBudget, ALaterStageBeyondTheBudgetLeavesTheBrainAsItWas) {
     m_genes.Genus(0);
     BigLobe(0);
     Lobe({.token = "smal", .width = 3});
-    for (int i = 1; i < 5; ++i)
+    for (int i = 1; i < 110; ++i)
         BigLobe(i, 1);
     auto brain = Build();
     ASSERT_EQ(brain->GetLobeCount(), 2);

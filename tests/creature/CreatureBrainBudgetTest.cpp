@@ -31,17 +31,20 @@ protected:
     void WriteGenomeWithLobes(int lobes) {
         GeneWriter genes = cbf::WalkingGenome();
         for (int i = 0; i < lobes; ++i) {
-            const std::string token = std::string("big") + static_cast<char>('a' + i);
+            const std::string token = Token(i);
             genes.Gene({.type = kBrainType, .subtype = kLobeSubtype},
                        braingenes::LobeBody({.token = token, .updateTime = 0, .width = kSide, .height = kSide}));
             if (i > 0)
                 genes.Gene({.type = kBrainType, .subtype = kTractSubtype},
-                           braingenes::TractBody({.source = std::string("big") + static_cast<char>('a' + i - 1),
+                           braingenes::TractBody({.source = Token(i - 1),
                                                   .sourceUpper = kSide * kSide - 1,
                                                   .destination = token,
                                                   .destinationUpper = kSide * kSide - 1}));
         }
         WriteGenome(genes);
+    }
+    static std::string Token(int i) {
+        return std::string("bg") + static_cast<char>('a' + i / 26) + static_cast<char>('a' + i % 26);
     }
     RunResult Run(const std::string& source) {
         ScriptRun run(source);
@@ -54,14 +57,15 @@ protected:
 }  // namespace
 
 TEST_F(CreatureBrainBudget, NewCreaOfABrainBeyondTheBudgetIsARunErrorAndMakesNothing) {
-    WriteGenomeWithLobes(5);
+    WriteGenomeWithLobes(40);
     const int creaturesBefore = Creature::GetCreatureCount();
     const RunResult result = Run("new: crea 4 ownr 1 1 1");
     EXPECT_TRUE(result.failed);
     EXPECT_EQ(result.error, SkivText(7));
     // The reason, then the creature that was not made.
     ASSERT_GE(shown.size(), 2u);
-    EXPECT_NE(shown[shown.size() - 2].find("The genes ask for a brain of 845325 neurons and 260100 dendrites"),
+    EXPECT_NE(shown[shown.size() - 2].find(
+                  "The genes ask for a brain of 2601000 neurons and 2535975 dendrites, 317061900 bytes"),
               std::string::npos)
         << shown[shown.size() - 2];
     EXPECT_NE(shown.back().find("could not be expressed"), std::string::npos) << shown.back();

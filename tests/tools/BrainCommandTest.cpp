@@ -239,18 +239,28 @@ TEST_F(BrainCommand, ReportsUsageAndGenomeErrors) {
 // built, at the first stage and at a later one.
 TEST_F(BrainCommand, ABrainBeyondTheBudgetIsRefused) {
     Genes().Genus(0);
-    for (const char* token : {"lob1", "lob2", "lob3", "lob4"})
-        Lobe({.token = token, .updateTime = 0, .width = 255, .height = 255});
-    m_genes.Gene({.type = kBrainType, .subtype = kLobeSubtype, .switchOn = 1},
-                 LobeBody({.token = "lob5", .updateTime = 0, .width = 255, .height = 255}));
+    // 2,601,000 bytes a lobe of the largest size; 256 MB hold 103 of them.
+    const auto bigLobes = [this](int first, int count, std::uint8_t switchOn) {
+        for (int i = first; i < first + count; ++i)
+            m_genes.Gene({.type = kBrainType, .subtype = kLobeSubtype, .switchOn = switchOn},
+                         LobeBody({.token = std::string("l") + static_cast<char>('a' + i / 26) +
+                                            static_cast<char>('a' + i % 26) + "x",
+                                   .updateTime = 0,
+                                   .width = 255,
+                                   .height = 255}));
+    };
+    bigLobes(0, 4, 0);
+    bigLobes(4, 100, 1);
+    const char* const reason =
+        "The genes ask for a brain of 6762600 neurons and 0 dendrites, 270504000 bytes, beyond the 268435456 bytes";
     const Result later = Run("test.gen --updates 1 --express 1 --updates 1");
     EXPECT_EQ(later.status, 1);
-    EXPECT_NE(later.err.find("The genes ask for a brain of 325125 neurons"), std::string::npos) << later.err;
-    Lobe({.token = "lob6", .updateTime = 0, .width = 255, .height = 255});
+    EXPECT_NE(later.err.find(reason), std::string::npos) << later.err;
+    bigLobes(104, 100, 0);
     const Result first = Run("test.gen --updates 1");
     EXPECT_EQ(first.status, 1);
     EXPECT_EQ(first.out, "");
-    EXPECT_NE(first.err.find("The genes ask for a brain of 325125 neurons"), std::string::npos) << first.err;
+    EXPECT_NE(first.err.find(reason), std::string::npos) << first.err;
 }
 
 }  // namespace
