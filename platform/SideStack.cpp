@@ -65,8 +65,8 @@ bool RunOnSideStack(std::size_t stackBytes, void (*body)(void*), void* context) 
     const std::size_t usable = (stackBytes + page - 1) / page * page;
     const std::size_t mapped = usable + page;
     // Pages are taken only as the stack reaches them.
-    void* memory = mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK,
-                        -1, 0);
+    void* memory =
+        mmap(nullptr, mapped, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
     if (memory == MAP_FAILED)
         return false;
     char* lowest = static_cast<char*>(memory);

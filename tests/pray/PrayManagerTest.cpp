@@ -186,8 +186,7 @@ TEST(PrayManager, TheCacheKeepsNoMoreBytesThanItsLimit) {
     constexpr int kChunks = 3;
     const std::int64_t each = PrayLimits::kMostCachedBytes / 2 - 1;
     // One compressed file, its chunk renamed for each copy ("l0", "l1" ...).
-    std::string file =
-        PrayFileWriter().Chunk("AGNT", "l0", std::string(static_cast<size_t>(each), '\0'), true).bytes();
+    std::string file = PrayFileWriter().Chunk("AGNT", "l0", std::string(static_cast<size_t>(each), '\0'), true).bytes();
     constexpr size_t kNameDigit = 4 + 4 + 1;  // signature, type, "l"
     for (int i = 0; i < kChunks; ++i) {
         file[kNameDigit] = static_cast<char>('0' + i);

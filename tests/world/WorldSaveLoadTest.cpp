@@ -699,10 +699,11 @@ TEST_F(WorldSaveLoad, AChainOfAgentsEachHoldingTheNextSavesAndLoads) {
 
     small_stack::Run(kSmallStack, [&] { Switch("t1"); });
     // Walked from the newest: every link is there, down to the first agent.
-    const std::string walk = "setv va00 0 enum 3 99 90 doif ov00 eq null addv va00 1 endi next outv va00 "
-                             "setv va02 0 enum 3 99 90 doif unid gt va02 setv va02 unid seta va03 targ endi next "
-                             "setv va04 0 seta va05 va03 loop addv va04 1 targ va05 seta va05 ov00 untl va05 eq null "
-                             "outs \" \" outv va04";
+    const std::string walk =
+        "setv va00 0 enum 3 99 90 doif ov00 eq null addv va00 1 endi next outv va00 "
+        "setv va02 0 enum 3 99 90 doif unid gt va02 setv va02 unid seta va03 targ endi next "
+        "setv va04 0 seta va05 va03 loop addv va04 1 targ va05 seta va05 ov00 untl va05 eq null "
+        "outs \" \" outv va04";
     EXPECT_EQ(Out(walk), "1 " + std::to_string(kChain));
     EXPECT_EQ(Out("outv totl 3 99 90"), std::to_string(kChain));
 
