@@ -932,61 +932,41 @@ TEST_F(Archive, AChainOfObjectsNestsWithoutTheThreadsStack) {
 // archive's error, having inflated no more than one byte past the limit.
 TEST_F(Archive, ReadsStayWithinTheirLimits) {
     OmbrelianArchive::Limits small = {4096, 100, 8};
-    const std::string ofLength = [] {
-        std::string body = I32(12) + I32(101);
-        return body + std::string(101, 'x');
-    }();
+    const auto readString = [](OmbrelianArchive& a) {
+        std::string s;
+        a.ReadString(s);
+    };
+    const auto readBytes = [](size_t count) {
+        return [count](OmbrelianArchive& a) {
+            std::vector<unsigned char> v;
+            a.ReadBytes(v, count);
+            EXPECT_TRUE(a.AtEnd());
+        };
+    };
+    // A count of items of five bytes each.
+    const auto readCount = [](OmbrelianArchive& a) {
+        int32_t count = 0;
+        a.ReadInt32(count);
+        a.RequireDataFor(static_cast<uint64_t>(count), 5);
+    };
     struct Case {
         const char* name;
         std::string body;
         std::function<void(OmbrelianArchive&)> read;
         const char* refusal;
     } cases[] = {
-        {"a string at the limit", I32(12) + Str(std::string(100, 'x')),
-         [](OmbrelianArchive& a) {
-             std::string s;
-             a.ReadString(s);
-         },
-         ""},
-        {"a string past the limit", ofLength,
-         [](OmbrelianArchive& a) {
-             std::string s;
-             a.ReadString(s);
-         },
-         "OBQ0007:"},
+        {"a string at the limit", I32(12) + Str(std::string(100, 'x')), readString, ""},
+        {"a string past the limit", I32(12) + I32(101) + std::string(101, 'x'), readString, "OBQ0007:"},
         {"a marker past the limit", I32(12) + I32(0) + I32(0) + Str("TestNode") + I32(101) + std::string(101, 'O'),
          [](OmbrelianArchive& a) {
              PersistantObject* o = nullptr;
              a.ReadObject(o);
          },
          "OBQ0007:"},
-        {"data at the limit", I32(12) + std::string(4092, 'y'),
-         [](OmbrelianArchive& a) {
-             std::vector<unsigned char> v;
-             a.ReadBytes(v, 4092);
-             EXPECT_TRUE(a.AtEnd());
-         },
-         ""},
-        {"data past the limit", I32(12) + std::string(4093, 'y'),
-         [](OmbrelianArchive& a) {
-             std::vector<unsigned char> v;
-             a.ReadBytes(v, 4093);
-         },
-         "OBQ0018:"},
-        {"a count that the limit leaves no data for", I32(12) + I32(1000),
-         [](OmbrelianArchive& a) {
-             int32_t count = 0;
-             a.ReadInt32(count);
-             a.RequireDataFor(static_cast<uint64_t>(count), 5);
-         },
-         "OBQ0018:"},
-        {"a count that fits", I32(12) + I32(800),
-         [](OmbrelianArchive& a) {
-             int32_t count = 0;
-             a.ReadInt32(count);
-             a.RequireDataFor(static_cast<uint64_t>(count), 5);
-         },
-         ""},
+        {"data at the limit", I32(12) + std::string(4092, 'y'), readBytes(4092), ""},
+        {"data past the limit", I32(12) + std::string(4093, 'y'), readBytes(4093), "OBQ0018:"},
+        {"a count that the limit leaves no data for", I32(12) + I32(1000), readCount, "OBQ0018:"},
+        {"a count that fits", I32(12) + I32(800), readCount, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
