@@ -324,6 +324,7 @@ bool Window::DoStartUp(HWND window) {
         ErrorMessageHandler::Show("window_error", windowErrorSharedMemory, "Window::DoStartUp");
         return false;
     }
+    theSharedMemoryInterface().SetReplyInPlaceHandler([] { DropQueuedRequestWakes(theShellFlags()); });
     if (!theRequestThread().Start(window, &theSharedMemoryInterface().GetRequestEvent(), WM_USER + 1)) {
         ErrorMessageHandler::Show("window_error", windowErrorListener, "Window::DoStartUp");
         return false;

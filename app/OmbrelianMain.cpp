@@ -163,6 +163,11 @@ void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle
     flags.inTick = false;
 }
 
+void DropQueuedRequestWakes(ShellFlags& flags) {
+    platform::MainMessageQueue().RemoveIf([](const platform::MSG& message) { return message.message == WM_USER + 1; });
+    flags.requestDeferred = false;
+}
+
 bool TakePausedRedraw(ShellFlags& flags) {
     // One redraw waits at a time: redraws slower than the ticker (a loaded
     // machine, the fastest-ticks mode) must not pile up.

@@ -69,6 +69,10 @@ private:
 // WM_USER+1 as the window procedure handles it: inside a tick the request is
 // deferred to the next loop pass; otherwise it is handled at once.
 void HandleRequestMessage(ShellFlags& flags, const std::function<void()>& handle);
+// Drops the wakes of the request event still waiting (queued WM_USER+1
+// messages and a request deferred by a tick): called as a reply takes its
+// place in the block, which has replaced every text they were given for.
+void DropQueuedRequestWakes(ShellFlags& flags);
 
 // The paused ticker's pass: true when it should post a redraw (WM_USER+2),
 // which then waits in the queue until the window takes it.

@@ -155,6 +155,8 @@ void SharedMemoryInterface::SendReply(std::string_view request, std::string_view
         std::memcpy(GetData(), replyBytes.data(), std::min(replyBytes.size(), static_cast<std::size_t>(m_dataSize)));
         header->replyLength = length;
         header->resultCode = resultCode;
+        if (m_replyInPlace)
+            m_replyInPlace();
     }
     const std::int32_t left = platform::ExchangeRequestState(header, platform::kAreaFree);
     if (holds && left != platform::kSenderGone)
@@ -168,6 +170,8 @@ void SharedMemoryInterface::SendResult(int length, int resultCode) {
     header->replyLength = length;
     header->resultCode = resultCode;
     m_answering = false;
+    if (m_replyInPlace)
+        m_replyInPlace();
     platform::StoreRequestState(header, platform::kAreaFree);
     m_resultEvent.Set();
 }

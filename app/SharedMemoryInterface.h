@@ -3,6 +3,7 @@
 // named shared memory ("GAME_mem"), the mutex that clients take in turn
 // ("GAME_mutex") and the two events ("GAME_request", "GAME_result").
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -50,6 +51,13 @@ public:
     // Stores the reply's length and result code, marks the data area free
     // and wakes the client.
     void SendResult(int length, int resultCode);
+    // Called once a reply stands in the area, before the area is marked
+    // free (so before any client may write again). Every wake of the
+    // request event given until then was given for a text the reply has now
+    // replaced; the owner of the listener drops those still queued, so that
+    // no wake finds the engine's own reply and takes it for a request of a
+    // client that keeps no state. Only what a client wrote is a request.
+    void SetReplyInPlaceHandler(std::function<void()> dropQueuedWakes) { m_replyInPlace = std::move(dropQueuedWakes); }
     // Unmaps and closes everything and removes the names this interface
     // made. Safe to call more than once.
     void Close();
@@ -86,4 +94,5 @@ private:
     std::string m_errorText;
     // A request taken is being answered.
     bool m_answering = false;
+    std::function<void()> m_replyInPlace;
 };

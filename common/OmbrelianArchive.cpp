@@ -14,6 +14,7 @@
 #include "common/ClassRegistry.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/PersistantObject.h"
+#include "platform/SideStack.h"
 
 namespace {
 
@@ -286,7 +287,25 @@ void OmbrelianArchive::FailCatalogue(int index, const char* source) const {
     throw Exception(ErrorMessageHandler::Format("archive_error", index, source));
 }
 
+void OmbrelianArchive::SetLimits(const Limits& limits) {
+    m_limits = limits;
+    if (!m_saving && m_plainTotal > m_limits.mostPlainBytes)
+        FailInflatedSize();
+}
+
 void OmbrelianArchive::SetCloneMode(int mode) { m_cloneMode = (mode == 1 || mode == 2) ? mode : 0; }
+
+template <class Body>
+void OmbrelianArchive::Nest(Body& body) {
+    const int beyond = m_nesting - kLevelsOnCallerStack;
+    if (beyond < 0 || beyond % kLevelsPerSideStack != 0) {
+        body();
+        return;
+    }
+    const auto run = [](void* context) { (*static_cast<Body*>(context))(); };
+    if (!platform::RunOnSideStack(kSideStackBytes, run, &body))
+        Fail("OBQ0019: There is no memory for objects nested this deeply in the archive");
+}
 
 // ---------------------------------------------------------------- writing
 
@@ -344,7 +363,7 @@ void OmbrelianArchive::WriteBytesInPieces(const void* data, size_t count) {
 }
 
 void OmbrelianArchive::WriteStringInPieces(const std::string& text) {
-    if (text.size() > kMaxStringLength)
+    if (text.size() > m_limits.mostStringBytes)
         Fail("OBQ0007: Archive string is too long");
     WriteInt32(static_cast<int32_t>(text.size()));
     WriteBytes(text.data(), text.size());
@@ -412,7 +431,7 @@ void OmbrelianArchive::WriteObject(const PersistantObject* object) {
         WriteInt32(known->second);
         return;
     }
-    if (m_nesting >= kMaxObjectNesting)
+    if (m_nesting >= m_limits.mostNesting)
         Fail("OBQ0011: Objects nest too deeply in the archive");
     int32_t id = static_cast<int32_t>(m_objectIds.size());
     // Entered before its data, so references back to it write only the id.
@@ -432,7 +451,8 @@ void OmbrelianArchive::WriteObject(const PersistantObject* object) {
     WriteCString("OBST");
     {
         NestingGuard guard(m_nesting);
-        object->Write(*this);
+        auto write = [this, object] { object->Write(*this); };
+        Nest(write);
     }
     WriteCString("OBEN");
 }
@@ -465,8 +485,12 @@ void OmbrelianArchive::Refill(bool endAllowed) {
     z_stream& z = m_z->stream;
     m_plainPos = 0;
     m_plainEnd = 0;
+    // One byte more than the limit allows shows that the data goes beyond
+    // it, without inflating any further.
+    const std::uint64_t allowed = m_limits.mostPlainBytes - std::min(m_plainTotal, m_limits.mostPlainBytes);
+    const size_t room = allowed < m_plainSize ? static_cast<size_t>(allowed) + 1 : m_plainSize;
     z.next_out = m_plain.get();
-    z.avail_out = static_cast<uInt>(m_plainSize);
+    z.avail_out = static_cast<uInt>(room);
     while (z.avail_out > 0 && !m_zlibEnded) {
         if (z.avail_in == 0) {
             if (m_inputEnded)
@@ -491,9 +515,26 @@ void OmbrelianArchive::Refill(bool endAllowed) {
             Fail("OBQ0006: Archive data is damaged");
         }
     }
-    m_plainEnd = m_plainSize - z.avail_out;
+    m_plainEnd = room - z.avail_out;
+    m_plainTotal += m_plainEnd;
+    if (m_plainTotal > m_limits.mostPlainBytes)
+        FailInflatedSize();
     if (m_plainEnd == 0 && !(endAllowed && m_zlibEnded))
         Fail("OBQ0004: Archive data ends early");
+}
+
+void OmbrelianArchive::FailInflatedSize() const {
+    Fail("OBQ0018: Archive data inflates to more than the " + std::to_string(m_limits.mostPlainBytes) +
+         " bytes it may hold");
+}
+
+void OmbrelianArchive::RequireDataFor(std::uint64_t count, std::uint64_t bytesEach) {
+    if (m_saving || count == 0)
+        return;
+    const std::uint64_t read = m_plainTotal - PlainAvailable();
+    const std::uint64_t left = m_limits.mostPlainBytes - std::min(read, m_limits.mostPlainBytes);
+    if (bytesEach != 0 && count > left / bytesEach)
+        FailInflatedSize();
 }
 
 bool OmbrelianArchive::AtEnd() {
@@ -533,17 +574,24 @@ void OmbrelianArchive::ReadBytes(std::vector<unsigned char>& data, size_t count)
     }
 }
 
-void OmbrelianArchive::ReadString(std::string& text) { ReadString(text, kMaxStringLength); }
-
-void OmbrelianArchive::ReadString(std::string& text, size_t longest) {
+size_t OmbrelianArchive::ReadStringLength(size_t longest) {
     int32_t length;
     ReadInt32(length);
     if (length < 0)
         Fail("OBQ0007: Archive holds a negative length");
+    if (static_cast<uint32_t>(length) > m_limits.mostStringBytes)
+        Fail("OBQ0007: Archive holds a string of " + std::to_string(length) + " bytes, longer than the " +
+             std::to_string(m_limits.mostStringBytes) + " it may hold");
     if (static_cast<size_t>(length) > longest)
         Fail("OBQ0007: Archive holds a string longer than " + std::to_string(longest) + " bytes");
+    return static_cast<size_t>(length);
+}
+
+void OmbrelianArchive::ReadString(std::string& text) { ReadString(text, SIZE_MAX); }
+
+void OmbrelianArchive::ReadString(std::string& text, size_t longest) {
     text.clear();
-    size_t remaining = static_cast<size_t>(length);
+    size_t remaining = ReadStringLength(longest);
     // Filled as the data arrives: a huge length in a short archive ends with
     // the truncation error, not with a huge allocation.
     while (remaining > 0) {
@@ -557,11 +605,7 @@ void OmbrelianArchive::ReadString(std::string& text, size_t longest) {
 }
 
 void OmbrelianArchive::SkipStringInPieces() {
-    int32_t length;
-    ReadInt32(length);
-    if (length < 0)
-        Fail("OBQ0007: Archive holds a negative length");
-    size_t remaining = static_cast<size_t>(length);
+    size_t remaining = ReadStringLength();
     while (remaining > 0) {
         if (PlainAvailable() == 0)
             Refill();
@@ -632,7 +676,7 @@ void OmbrelianArchive::ReadObjectInFull(PersistantObject*& object) {
     }
     if (code < 0 || static_cast<size_t>(code) != m_objects.size())
         Fail("OBQ0012: Archive refers to an object it does not hold");
-    if (m_nesting >= kMaxObjectNesting)
+    if (m_nesting >= m_limits.mostNesting)
         Fail("OBQ0011: Objects nest too deeply in the archive");
 
     int32_t classIndex;
@@ -666,7 +710,8 @@ void OmbrelianArchive::ReadObjectInFull(PersistantObject*& object) {
         bool read = false;
         {
             NestingGuard guard(m_nesting);
-            read = made->Read(*this);
+            auto readData = [this, made, &read] { read = made->Read(*this); };
+            Nest(readData);
         }
         // By index: the reads inside may have added class names.
         if (!read)

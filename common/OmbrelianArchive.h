@@ -8,7 +8,15 @@
 // trusts nothing it reads: lengths and counts never size an allocation
 // (strings fill in pieces as the data arrives), object references are checked
 // against what has been read, and running out of data or a damaged stream is
-// an OmbrelianArchive::Exception, never a crash or a wait.
+// an OmbrelianArchive::Exception, never a crash or a wait. A reader of what a
+// download carries sets tighter limits (Limits): how much the data may
+// inflate to, how long one string may be and how deeply objects may nest.
+//
+// Objects are written at their first reference, inside the data of the one
+// that refers to them, so a chain of objects nests as deeply as it is long.
+// Past the first levels the nested objects are written and read on stacks
+// of their own (platform/SideStack): the depth is bounded by memory and by
+// the limits, never by the stack of the thread that reads.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -58,8 +66,36 @@ public:
     // few copies into zlib's window at the end of each, while the buffer
     // still stays in a core's own cache.
     static constexpr size_t kPlainReadSize = 262144;
-    // How deep objects may nest inside each other's data (write and read).
-    static constexpr int kMaxObjectNesting = 1024;
+    // What a reader takes from its archive. Writers keep to the nesting and
+    // string lengths too, so that nothing is written that its reader would
+    // refuse.
+    struct Limits {
+        // The bytes the whole archive may inflate to.
+        std::uint64_t mostPlainBytes;
+        // The bytes of one string.
+        std::uint32_t mostStringBytes;
+        // Objects inside one another's data.
+        int mostNesting;
+    };
+    // The longest string the format can carry (its length is an int32).
+    static constexpr std::uint32_t kLongestString = 0x7FFFFFFF;
+    // Saved worlds and the engine's own archives: strings and data as long
+    // as the format carries (a script may build a string of any length, and
+    // a saved world is read as the data arrives), and objects nested as
+    // deeply as any world's agents can reach, a chain of millions.
+    static constexpr Limits kWorldLimits = {UINT64_MAX, kLongestString, 1 << 22};
+    // What a download carries (an exported creature's history list and
+    // creature chunks): a real creature inflates to a few megabytes, its
+    // longest strings (script sources, names, history texts) are kilobytes,
+    // and its objects nest a few dozen deep.
+    static constexpr Limits kDownloadLimits = {std::uint64_t{64} << 20, std::uint32_t{4} << 20, 512};
+    // Levels of objects whose data is written or read on the caller's own
+    // stack; deeper ones go on side stacks of kSideStackBytes, each taking
+    // kLevelsPerSideStack levels (a few hundred bytes each, a few kilobytes
+    // with the sanitizers).
+    static constexpr int kLevelsOnCallerStack = 16;
+    static constexpr int kLevelsPerSideStack = 256;
+    static constexpr std::size_t kSideStackBytes = std::size_t{8} << 20;
 
     // The stream is binary, positioned at the archive's start, and must
     // outlive the archive. Load reads and checks the header and the version
@@ -92,6 +128,17 @@ public:
     int GetCloneMode() const { return m_cloneMode; }
     // In clone mode, the agents gone through so far, the clone root first.
     int GetCloneAgentCount() const { return m_agentCount; }
+
+    // Set right after construction, before any object goes through. A
+    // reader has inflated its first piece (kPlainReadSize at most) for the
+    // version already: data beyond the limit in it is refused here.
+    void SetLimits(const Limits& limits);
+    const Limits& GetLimits() const { return m_limits; }
+    // Reader: refuses ("OBQ0018") a count of items, each at least bytesEach
+    // bytes of the archive's data, that more data than the limit leaves
+    // would have to hold; a reader checks a count this way before it makes
+    // room for the items.
+    void RequireDataFor(std::uint64_t count, std::uint64_t bytesEach);
 
     // Set by a reader that rebuilds creature bodies itself; false at first.
     void SetDeferBodyRebuild(bool defer) { m_deferBodyRebuild = defer; }
@@ -189,7 +236,7 @@ public:
     // int32 length, then the characters; no terminator.
     void WriteString(const std::string& text) {
         const size_t size = text.size();
-        if (size <= kMaxStringLength && size + 4 < WriteRoom()) {
+        if (size <= m_limits.mostStringBytes && size + 4 < WriteRoom()) {
             unsigned char* at = m_plain.get() + m_plainEnd;
             PutU32(at, static_cast<uint32_t>(size));
             std::memcpy(at + 4, text.data(), size);
@@ -322,8 +369,6 @@ public:
 private:
     struct ZState;
 
-    static constexpr size_t kMaxStringLength = 0x7FFFFFFF;
-
     void Construct(std::istream* in, std::ostream* out, int mode, bool skipVersionCheck);
     // Bytes that may be staged without filling the buffer; none unless the
     // archive is open for writing.
@@ -335,6 +380,13 @@ private:
     void CompressPlain(bool finish);
     void WriteCompressed(size_t count);
     void Refill(bool endAllowed = false);
+    // Reads a string's length and refuses one beyond the limits or longest.
+    size_t ReadStringLength(size_t longest = SIZE_MAX);
+    [[noreturn]] void FailInflatedSize() const;
+    // Runs an object's own Write or Read one level deeper, on a side stack
+    // where the depth asks for one.
+    template <class Body>
+    void Nest(Body& body);
     // Every kind of reference, a new object with its data included.
     void ReadObjectInFull(PersistantObject*& object);
     // Reads a string's length and passes over its characters. Short
@@ -342,7 +394,7 @@ private:
     void SkipString() {
         if (PlainAvailable() >= 4) {
             const uint32_t length = GetU32(m_plain.get() + m_plainPos);
-            if (length <= PlainAvailable() - 4) {
+            if (length <= PlainAvailable() - 4 && length <= m_limits.mostStringBytes) {
                 m_plainPos += 4 + length;
                 return;
             }
@@ -386,6 +438,9 @@ private:
     size_t m_plainEnd = 0;  // writing: bytes staged; reading: bytes inflated
     bool m_inputEnded = false;
     bool m_zlibEnded = false;
+    Limits m_limits = kWorldLimits;
+    // Reading: every byte inflated so far.
+    std::uint64_t m_plainTotal = 0;
 
     // Writing.
     // Hashed: a saved world holds hundreds of thousands of objects.

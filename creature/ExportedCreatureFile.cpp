@@ -60,6 +60,7 @@ std::string WriteHistoryList(const std::vector<std::string>& monikers,
     std::ostringstream bytes(std::ios::binary);
     {
         OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
+        archive.SetLimits(OmbrelianArchive::kDownloadLimits);
         archive.WriteInt32(static_cast<std::int32_t>(monikers.size()));
         for (const std::string& moniker : monikers)
             archive.WriteString(moniker);
@@ -86,6 +87,7 @@ HistoryListReader::HistoryListReader(const void* data, std::size_t size)
     : m_stream(data, size),
       m_archive(m_stream, OmbrelianArchive::Load),
       m_budget{kMostEvents, kMostTextBytes, kLongestName, kLongestUserText, kLongestOtherText} {
+    m_archive.SetLimits(OmbrelianArchive::kDownloadLimits);
     std::int32_t count = 0;
     m_archive.ReadInt32(count);
     if (count < 0)
@@ -125,6 +127,7 @@ AgentHandle ReadCreatureChunk(const void* data, std::size_t size) {
     MacroScript* carried = nullptr;
     try {
         OmbrelianArchive archive(stream, OmbrelianArchive::Load);
+        archive.SetLimits(OmbrelianArchive::kDownloadLimits);
         archive.SetCloneMode(kOthersAsNull);
         archive.SetDeferBodyRebuild(true);
         ReadAgentHandle(archive, made);

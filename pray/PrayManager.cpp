@@ -26,7 +26,8 @@ struct ScannedHeader {
 
 }  // namespace
 
-PrayManager::PrayManager(const std::string& language) : m_language(language) {}
+PrayManager::PrayManager(const std::string& language)
+    : m_language(language), m_cacheLimit(PrayLimits::kMostCachedBytes) {}
 
 PrayManager::~PrayManager() = default;
 
@@ -86,9 +87,50 @@ void PrayManager::ScanFile(const std::string& path) {
 void PrayManager::GarbageCollect(bool force) {
     if (force) {
         m_cache.clear();
+        m_cachedBytes = 0;
         return;
     }
-    std::erase_if(m_cache, [](const auto& cached) { return cached.second->GetReferenceCount() == 1; });
+    std::erase_if(m_cache, [this](const auto& cached) {
+        if (cached.second.chunk->GetReferenceCount() != 1)
+            return false;
+        m_cachedBytes -= cached.second.chunk->GetSize();
+        return true;
+    });
+}
+
+void PrayManager::DropFromCache(const std::string& name) {
+    const auto cached = m_cache.find(name);
+    if (cached == m_cache.end())
+        return;
+    m_cachedBytes -= cached->second.chunk->GetSize();
+    m_cache.erase(cached);
+}
+
+void PrayManager::SetCacheLimit(std::int64_t bytes) {
+    m_cacheLimit = bytes > 0 ? bytes : 0;
+    ShrinkCacheTo(m_cacheLimit);
+}
+
+void PrayManager::ShrinkCacheTo(std::int64_t bytes) {
+    // Rarely more than a few chunks go at a time, and only when large ones
+    // come in: a walk for the oldest each time is enough.
+    while (m_cachedBytes > bytes && !m_cache.empty()) {
+        auto oldest = m_cache.begin();
+        for (auto at = m_cache.begin(); at != m_cache.end(); ++at)
+            if (at->second.lastUse < oldest->second.lastUse)
+                oldest = at;
+        m_cachedBytes -= oldest->second.chunk->GetSize();
+        m_cache.erase(oldest);
+    }
+}
+
+void PrayManager::Keep(const std::string& name, const PrayChunkPtr& chunk) {
+    const std::int64_t size = chunk->GetSize();
+    if (size > m_cacheLimit)
+        return;
+    ShrinkCacheTo(m_cacheLimit - size);
+    m_cache.insert_or_assign(name, Cached{chunk, ++m_uses});
+    m_cachedBytes += size;
 }
 
 const PrayManager::IndexEntry* PrayManager::FindIndexed(std::string_view name) const {
@@ -114,7 +156,7 @@ std::string PrayManager::GetChunkParentFile(const std::string& name) const {
 
 std::int32_t PrayManager::GetChunkSize(const std::string& name) const {
     if (const auto cached = m_cache.find(name); cached != m_cache.end())
-        return cached->second->GetSize();
+        return cached->second.chunk->GetSize();
     const IndexEntry* entry = FindIndexed(name);
     if (!entry)
         throw PrayErrors::ChunkNotFound(name);
@@ -122,15 +164,17 @@ std::int32_t PrayManager::GetChunkSize(const std::string& name) const {
 }
 
 PrayChunkPtr PrayManager::GetChunk(const std::string& name) {
-    if (const auto cached = m_cache.find(name); cached != m_cache.end())
-        return cached->second;
+    if (const auto cached = m_cache.find(name); cached != m_cache.end()) {
+        cached->second.lastUse = ++m_uses;
+        return cached->second.chunk;
+    }
     const IndexEntry* entry = FindIndexed(name);
     if (!entry)
         throw PrayErrors::ChunkNotFound(name);
     if ((entry->flags & kCompressedFlag) && m_inflatedBytes[entry->file] > PrayLimits::kMostInflatedBytesPerFile)
         throw PrayErrors::LoadFailed(PrayErrors::kSizeMismatch, name, m_files[entry->file]);
     PrayChunkPtr chunk(PrayChunkLoader::Load(m_files[entry->file], entry->offset, name, this).release());
-    m_cache.insert_or_assign(name, chunk);
+    Keep(name, chunk);
     return chunk;
 }
 

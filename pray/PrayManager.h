@@ -3,8 +3,9 @@
 // their data. A rescan rebuilds the index (chunk name to file, header offset,
 // flags and type) from the files on disk; loaded chunks stay in a cache,
 // shared with callers by reference count, until garbage collection drops
-// those that only the cache holds. Chunks are appended to files here too;
-// the index sees them after the next rescan.
+// those that only the cache holds, or until the cache's bytes pass their
+// bound and the least recently used go. Chunks are appended to files here
+// too; the index sees them after the next rescan.
 #include <cstdint>
 #include <map>
 #include <string>
@@ -53,7 +54,11 @@ public:
     // (eid 6) before anything is inflated.
     PrayChunkPtr GetChunk(const std::string& name);
     // The cache forgets the chunk; handles that callers hold stay valid.
-    void DropFromCache(const std::string& name) { m_cache.erase(name); }
+    void DropFromCache(const std::string& name);
+    // The bytes the cache may keep (PrayLimits::kMostCachedBytes at first),
+    // and the bytes of the chunks it keeps now.
+    void SetCacheLimit(std::int64_t bytes);
+    std::int64_t GetCachedBytes() const { return m_cachedBytes; }
     // The names of the indexed chunks of exactly this type, in name order.
     void GetChunksOfType(const std::string& type, std::vector<std::string>& names) const;
     // The same names without copying them: valid until the index changes.
@@ -88,12 +93,26 @@ private:
     // Byte order of names, as std::string compares them.
     using Index = std::map<std::string, IndexEntry, std::less<>>;
 
+    struct Cached {
+        PrayChunkPtr chunk;
+        std::uint64_t lastUse;  // m_uses when it was last handed out
+    };
+
     const IndexEntry* FindIndexed(std::string_view name) const;
     void ForgetIndex();
+    // Keeps a chunk just loaded, dropping the least recently used ones
+    // until it fits the limit; one larger than the limit is not kept.
+    void Keep(const std::string& name, const PrayChunkPtr& chunk);
+    // Drops least recently used chunks until the cache holds no more than
+    // bytes.
+    void ShrinkCacheTo(std::int64_t bytes);
 
     std::string m_language;
     std::vector<std::string> m_directories;
-    std::map<std::string, PrayChunkPtr, std::less<>> m_cache;
+    std::map<std::string, Cached, std::less<>> m_cache;
+    std::int64_t m_cachedBytes = 0;
+    std::int64_t m_cacheLimit;
+    std::uint64_t m_uses = 0;
     Index m_index;
     std::vector<std::string> m_files;  // the paths the index refers to
     // For each of m_files, what its compressed chunks' headers say they

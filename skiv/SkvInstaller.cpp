@@ -12,6 +12,7 @@
 #include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "skiv/MacroScript.h"
+#include "skiv/NestedScriptRun.h"
 #include "skiv/Orderiser.h"
 #include "skiv/RequestManager.h"
 #include "skiv/SKIVMachine.h"
@@ -244,6 +245,9 @@ bool SkvInstaller::ExecuteScripts() {
             // starts without an output stream.
             machine.SetOutputStream(nullptr, false);
             machine.StartScriptExecuting(script.get(), AgentHandle(), AgentHandle(), theZeroSKIVVar, theZeroSKIVVar);
+            // An agent's injection runs its install scripts inside the
+            // instruction that injects it, and they may inject again.
+            const NestedScriptRun nested;
             machine.UpdateVM(-1);
         } catch (const BasicException& error) {
             std::ostringstream message;

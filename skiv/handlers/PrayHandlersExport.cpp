@@ -61,6 +61,8 @@ std::string ArchivedCreature(AgentHandle& target) {
     std::ostringstream bytes(std::ios::binary);
     {
         OmbrelianArchive archive(bytes, OmbrelianArchive::Save);
+        // Nothing another world's import would refuse.
+        archive.SetLimits(OmbrelianArchive::kDownloadLimits);
         archive.SetCloneMode(kOthersAsNull);
         WriteAgentHandle(archive, target);
         archive.Finish();

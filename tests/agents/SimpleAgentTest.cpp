@@ -155,11 +155,14 @@ TEST_F(SimpleAgents, GoingOnAfterAWaitingCommandFailsLaterRunsTheNextInstruction
         const char* source;
         const char* output;
         const char* excerpt;
+        // Where each later waiting command fails in turn, the agent it
+        // waits for being dead too ("" for none).
+        const char* failsAgainAt;
     } cases[] = {
-        {"over outs \"1\" outs \"2\"", "12", " [{@}over outs \"1\" outs \"2\"]"},
+        {"over outs \"1\" outs \"2\"", "12", " [{@}over outs \"1\" outs \"2\"]", ""},
         {"outs \"0\" over setv va00 1 outv va00 outs \"2\"", "012",
-         " [outs \"0\" {@}over setv va00 1 outv va00 outs \"2\"]"},
-        {"over over outs \"2\"", "2", " [{@}over over outs \"2\"]"},
+         " [outs \"0\" {@}over setv va00 1 outv va00 outs \"2\"]", ""},
+        {"over over outs \"2\"", "2", " [{@}over over outs \"2\"]", " [over {@}over outs \"2\"]"},
     };
     for (const Case& c : cases) {
         AgentHandle waitedFor = Make(4, 0);
@@ -178,10 +181,15 @@ TEST_F(SimpleAgents, GoingOnAfterAWaitingCommandFailsLaterRunsTheNextInstruction
         ASSERT_TRUE(failed.failed) << c.source;
         EXPECT_TRUE(failed.invalidAgent) << c.source << ": " << failed.error;
         EXPECT_EQ(failed.excerpt, c.excerpt);
-        // The second OVER of two fails at once, as the first did.
+        // The second OVER of two fails at once, as the first did; nothing
+        // else fails again.
         machine_test::RunResult after = run.Update(5);
-        if (after.failed)
+        if (*c.failsAgainAt) {
+            ASSERT_TRUE(after.failed) << c.source;
+            EXPECT_TRUE(after.invalidAgent) << c.source << ": " << after.error;
+            EXPECT_EQ(after.excerpt, c.failsAgainAt);
             after = run.Update(5);
+        }
         EXPECT_FALSE(after.failed) << c.source << ": " << after.error;
         EXPECT_TRUE(after.finished) << c.source;
         // The output so far.

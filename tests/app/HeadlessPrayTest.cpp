@@ -11,14 +11,19 @@
 
 #include "app/App.h"
 #include "app/HeadlessWorld.h"
+#include "common/Catalogue.h"
 #include "common/DirectoryTable.h"
+#include "common/ErrorMessageHandler.h"
 #include "pray/PrayManager.h"
 #include "pray/StringIntGroup.h"
 #include "skiv/RequestManager.h"
+#include "skiv/RunErrorNumbers.h"
+#include "skiv/SKIVMachine.h"
 #include "support/EngineGame.h"
 #include "support/OmbtoolRun.h"
 #include "support/PrayFileWriter.h"
 #include "support/PrayTagBlock.h"
+#include "support/SmallStack.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +77,42 @@ TEST_F(HeadlessPray, ResourceFilesAnswerCountsAndTagsAndARenewedWorldForgetsThem
     world.Renew();
     EXPECT_EQ(Output("outv pray coun \"AGNT\" outs \" \" outv pray test \"toy one\""), "0 0");
     EXPECT_EQ(Output("pray refr outv pray coun \"AGNT\""), "0");
+}
+
+// An agent whose install script injects the same agent again nests one
+// install inside the instruction of the one before: the nesting stops at
+// its limit with the nesting's run error, shown once, and every level
+// above ends as usual. On a thread with a small stack it stops earlier, at
+// the same error, and never at the end of the stack.
+TEST_F(HeadlessPray, AnInstallScriptInjectingItsOwnAgentStopsAtTheNestingLimit) {
+    WriteFile(Folder(RESOURCE_FILES_DIR) / "rec.agents",
+              PrayFileWriter()
+                  .Chunk("AGNT", "rec",
+                         TagBlock({{"Agent Type", 0}, {"Dependency Count", 0}, {"Script Count", 1}},
+                                  {{"Script 1", "addv game \"rd\" 1 setv va05 pray injt \"rec\" 1 va00\n"}}))
+                  .bytes());
+    std::vector<std::string> shown;
+    theErrorMessageHandler().SetDialog([&](const std::string&, const std::string& text) {
+        shown.push_back(text);
+        return static_cast<int>(ErrorMessageHandler::Continue);
+    });
+    const std::string nesting = theCatalogue().Get("skiv", runErrorNestedTooDeeply);
+    const std::string inject = "pray refr setv game \"rd\" 0 outv pray injt \"rec\" 1 va00 outs \" \" outv game \"rd\"";
+
+    EXPECT_EQ(Output(inject), "0 " + std::to_string(SKIVMachine::kDeepestNesting - 1));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(nesting), std::string::npos) << shown[0];
+
+    shown.clear();
+    std::string reply;
+    small_stack::Run(std::size_t{1} << 20, [&] { reply = Output(inject); });
+    ASSERT_EQ(reply.substr(0, 2), "0 ");
+    const int depth = std::stoi(reply.substr(2));
+    EXPECT_GE(depth, 1);
+    EXPECT_LT(depth, SKIVMachine::kDeepestNesting);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find(nesting), std::string::npos) << shown[0];
+    theErrorMessageHandler().SetDialog(nullptr);
 }
 
 // The same requests through the tool and through the engine: the first

@@ -7,9 +7,11 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <fstream>
 #include <signal.h>
 #include <string>
@@ -335,6 +337,77 @@ bool WaitUntilTheAreaIsFree(const std::string& game) {
     return false;
 }
 
+// Waits until the block's request state is the given one, as a tool that
+// keeps it sees it.
+bool WaitUntilTheStateIs(const std::string& game, std::int32_t state) {
+    platform::SharedMemory memory;
+    if (memory.Open("/" + game + "_mem", false) != platform::NamedObjectResult::Ok)
+        return false;
+    for (int i = 0; i < 6000; ++i) {
+        if (platform::LoadRequestState(memory.Address()) == state)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Waits until the block's data area holds the text (its zero included).
+bool WaitUntilTheAreaHolds(const std::string& game, const std::string& text) {
+    platform::SharedMemory memory;
+    if (memory.Open("/" + game + "_mem", false) != platform::NamedObjectResult::Ok)
+        return false;
+    const char* area = static_cast<const char*>(memory.Address()) + platform::kBlockHeaderSize;
+    for (int i = 0; i < 6000; ++i) {
+        if (std::memcmp(area, text.c_str(), text.size() + 1) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+bool WaitUntilTheFileExists(const fs::path& path) {
+    for (int i = 0; i < 6000; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// Script that keeps the engine busy until the test makes the file of that
+// name in the game's Journal folder; between looks it copies a string of
+// 8 MB, so that few instructions run and the frozen-script question never
+// comes however long it takes.
+std::string HeldUntil(const std::string& file) {
+    return "sets va01 \"x\" reps 23 adds va01 va01 repe loop sets va02 va01 file glob 1 \"" + file +
+           "\" setv va03 inni file iclo untl va03 > 0 ";
+}
+
+// Sends a request as a tool that keeps the request state does, waits until
+// the engine has taken it, and gives it up as such a tool does when its time
+// is out: the engine goes on answering it, to nobody. False when the engine
+// does not take it within two minutes.
+bool SendAndGiveUpOnceTaken(const std::string& game, const std::string& request) {
+    platform::SharedMemory memory;
+    platform::NamedMutex mutex;
+    platform::NamedSemaphore requestEvent;
+    if (memory.Open("/" + game + "_mem", true) != platform::NamedObjectResult::Ok ||
+        mutex.Open("/" + game + "_mutex") != platform::NamedObjectResult::Ok ||
+        requestEvent.Open("/" + game + "_request") != platform::NamedObjectResult::Ok)
+        return false;
+    if (mutex.Lock(120000) != platform::LockResult::Acquired || !WaitUntilTheStateIs(game, platform::kAreaFree))
+        return false;
+    void* block = memory.Address();
+    platform::StoreRequestState(block, platform::kRequestWriting);
+    std::memcpy(static_cast<char*>(block) + platform::kBlockHeaderSize, request.c_str(), request.size() + 1);
+    platform::StoreRequestState(block, platform::kRequestWritten);
+    requestEvent.Set();
+    const bool taken = WaitUntilTheStateIs(game, platform::kRequestAnswering) &&
+                       platform::ChangeRequestState(block, platform::kRequestAnswering, platform::kSenderGone);
+    mutex.Unlock();
+    return taken;
+}
+
 }  // namespace
 
 // A client that gives up waiting leaves its request to the engine, which
@@ -379,16 +452,28 @@ TEST(RequestEngineClients, AClientAfterOneThatGaveUpGetsItsOwnReplyOrIsRefused) 
     EXPECT_EQ(after.exitCode, 0);
     EXPECT_EQ(after.out, "42");
 
-    // A client of the first layout writes over the request being answered.
-    EXPECT_EQ(slow(1500, "0.3").exitCode, 2);
-    FirstLayoutReply own = FirstLayoutRequest(demo.game, "execute\nsetv game \"m\" 43 outs \"own\"");
+    // A client of the first layout writes over the request being answered:
+    // the request is seen taken and given up, and held until the first
+    // layout's request stands in the block over it.
+    const fs::path release = demo.Folder("Journal") / "release";
+    const std::string held = "execute\n" + HeldUntil("release") + "outs \"SLOW\"";
+    ASSERT_TRUE(SendAndGiveUpOnceTaken(demo.game, held));
+    const std::string ownRequest = "execute\nsetv game \"m\" 43 outs \"own\"";
+    auto sent = std::async(std::launch::async, [&] { return FirstLayoutRequest(demo.game, ownRequest); });
+    ASSERT_TRUE(WaitUntilTheAreaHolds(demo.game, ownRequest));
+    std::ofstream(release).put('x');
+    FirstLayoutReply own = sent.get();
+    fs::remove(release);
     ASSERT_TRUE(own.answered);
     EXPECT_EQ(own.text, "own");
     EXPECT_EQ(own.resultCode, 0);
     EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"m\"").out, "43");
     // ... or comes once the late reply has been made.
-    EXPECT_EQ(slow(1500, "0.3").exitCode, 2);
+    ASSERT_TRUE(SendAndGiveUpOnceTaken(demo.game, held));
+    std::ofstream(release).put('x');
+    ASSERT_TRUE(WaitUntilTheAreaHolds(demo.game, "SLOW"));
     ASSERT_TRUE(WaitUntilTheAreaIsFree(demo.game));
+    fs::remove(release);
     own = FirstLayoutRequest(demo.game, "execute\nsetv game \"m\" 44 outs \"own\"");
     ASSERT_TRUE(own.answered);
     EXPECT_EQ(own.text, "own");
@@ -420,4 +505,37 @@ TEST(RequestEngineClients, AClientAfterOneThatGaveUpGetsItsOwnReplyOrIsRefused) 
 
     EXPECT_EQ(DemoGame::Stop(engine), 1);
     EXPECT_EQ(demo.ObjectsLeft(), 0);
+}
+
+// A tool of the first layout sends while the engine is held (here by an
+// agent's timer script) and gives up; the next tool keeps the request state
+// and is answered at the first tool's wake. The wake the next tool gave
+// finds the engine's own reply in the block: only what a client wrote is a
+// request, so the reply, though it reads as one, never runs.
+TEST(RequestEngineClients, ALeftoverWakeNeverTakesTheEnginesOwnReplyForARequest) {
+    DemoGame demo(UniqueGame("Leftover"));
+    ObjectsRemoved cleanUp{demo.game};
+    const pid_t engine = demo.Start();
+    ASSERT_NE(engine, 0) << demo.EngineOutput();
+    const fs::path held = demo.Folder("Journal") / "held";
+    const fs::path release = demo.Folder("Journal") / "release";
+    ASSERT_EQ(RunRequestTool(demo, "scrp 9 9 9 9\ninst file oope 1 \"held\" 0 outs \"x\" file oclo " +
+                                       HeldUntil("release") + "tick 0")
+                  .exitCode,
+              0);
+    ASSERT_EQ(RunRequestTool(demo, "execute\nnew: simp 9 9 9 \"hand\" 1 0 0 tick 1").exitCode, 0);
+    ASSERT_TRUE(WaitUntilTheFileExists(held));
+
+    const FirstLayoutReply gaveUp = FirstLayoutRequest(demo.game, "execute\nouts \"first\"", 300);
+    EXPECT_FALSE(gaveUp.answered);
+    const std::string request = "execute\nouts \"execute\\nsetv game \\\"inj\\\" 9\"";
+    auto next = std::async(std::launch::async, [&] { return RunRequestTool(demo, request, "--timeout 120"); });
+    ASSERT_TRUE(WaitUntilTheStateIs(demo.game, platform::kRequestWritten));
+    std::ofstream(release).put('x');
+    const ToolResult reply = next.get();
+    EXPECT_EQ(reply.exitCode, 0) << reply.err;
+    EXPECT_EQ(reply.out, "execute\nsetv game \"inj\" 9");
+    // Asked after the leftover wake was taken: the reply never ran.
+    EXPECT_EQ(RunRequestTool(demo, "execute\noutv game \"inj\"").out, "0");
+    EXPECT_EQ(DemoGame::Stop(engine), 1);
 }

@@ -19,6 +19,7 @@
 #include "common/ClassRegistry.h"
 #include "common/OmbrelianArchive.h"
 #include "support/ArchiveBytes.h"
+#include "support/SmallStack.h"
 
 using namespace archive_test;
 
@@ -840,10 +841,10 @@ TEST_F(Archive, SkippingTheVersionCheckReadsOtherVersions) {
     EXPECT_EQ(v, 4);
 }
 
-TEST_F(Archive, ObjectsNestedBeyondTheLimitAreRefused) {
-    // A chain of objects each holding the next, one deeper than allowed.
+// The plain body of a chain of TestNodes each holding the next, written at
+// their first references: every node nests inside the one before.
+std::string ChainBody(int depth) {
     std::string body = I32(12);
-    const int depth = OmbrelianArchive::kMaxObjectNesting + 1;
     for (int k = 0; k < depth; ++k) {
         body += I32(k) + I32(0);
         if (k == 0)
@@ -851,20 +852,153 @@ TEST_F(Archive, ObjectsNestedBeyondTheLimitAreRefused) {
         body += Str("OBST") + I32(k) + Str("") + I32(1);
     }
     body += I32(-2);
-    EXPECT_EQ(ReadError(ArchiveOf(body),
-                        [](OmbrelianArchive& a) {
-                            PersistantObject* o;
-                            a.ReadObject(o);
-                        })
-                  .substr(0, 8),
-              "OBQ0011:");
+    for (int k = 0; k < depth; ++k)
+        body += Str("OBEN");
+    return body;
+}
 
-    std::vector<TestNode> chain(depth);
-    for (int k = 0; k + 1 < depth; ++k)
+TEST_F(Archive, ObjectsNestedBeyondTheLimitAreRefused) {
+    const OmbrelianArchive::Limits limits = OmbrelianArchive::kDownloadLimits;
+    const auto read = [&](const std::string& body) {
+        return ReadError(ArchiveOf(body), [&](OmbrelianArchive& a) {
+            a.SetLimits(limits);
+            PersistantObject* o = nullptr;
+            a.ReadObject(o);
+        });
+    };
+    EXPECT_EQ(read(ChainBody(limits.mostNesting)), "no error");
+    EXPECT_EQ(read(ChainBody(limits.mostNesting + 1)).substr(0, 8), "OBQ0011:");
+    DestroyAllTestObjects();
+
+    std::vector<TestNode> chain(static_cast<size_t>(limits.mostNesting) + 1);
+    for (size_t k = 0; k + 1 < chain.size(); ++k)
         chain[k].links = {&chain[k + 1]};
     std::stringstream sink(std::ios::out | std::ios::in | std::ios::binary);
     OmbrelianArchive out(sink, OmbrelianArchive::Save);
+    out.SetLimits(limits);
     EXPECT_THROW(out.WriteObject(&chain[0]), OmbrelianArchive::Exception);
+    OmbrelianArchive fits(sink, OmbrelianArchive::Save);
+    fits.SetLimits(limits);
+    EXPECT_NO_THROW(fits.WriteObject(&chain[1]));
+}
+
+// A chain of objects far longer than a thread's stack could hold one frame
+// of each is written and read back whole on a thread with a small stack;
+// the same chain cut short ends in the archive's error with every object
+// the read made freed, from wherever in the chain the read stopped.
+TEST_F(Archive, AChainOfObjectsNestsWithoutTheThreadsStack) {
+    constexpr int kDepth = 5000;
+    constexpr size_t kStackBytes = 256 * 1024;
+    std::string bytes;
+    small_stack::Run(kStackBytes, [&] {
+        std::vector<TestNode> chain(kDepth);
+        for (int k = 0; k < kDepth; ++k) {
+            chain[k].value = k;
+            chain[k].links = {k + 1 < kDepth ? &chain[k + 1] : nullptr};
+        }
+        bytes = Written([&](OmbrelianArchive& a) { a.WriteObject(&chain[0]); });
+    });
+    // The form is the one every chain had: each node inside the one before.
+    EXPECT_EQ(BodyOf(bytes), ChainBody(kDepth));
+
+    small_stack::Run(kStackBytes, [&] {
+        TestNode* first = nullptr;
+        archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& a) {
+            ReadObjectPointer(a, first);
+            return true;
+        });
+        int length = 0;
+        for (const TestNode* node = first; node; node = static_cast<const TestNode*>(node->links.at(0))) {
+            EXPECT_EQ(node->value, length);
+            ++length;
+        }
+        EXPECT_EQ(length, kDepth);
+    });
+    DestroyAllTestObjects();
+
+    const std::string cut = bytes.substr(0, bytes.size() / 2);
+    small_stack::Run(kStackBytes, [&] {
+        const std::string error = ReadError(cut, [](OmbrelianArchive& a) {
+            PersistantObject* o = nullptr;
+            a.ReadObject(o);
+        });
+        EXPECT_EQ(error.substr(0, 8), "OBQ0004:") << error;
+    });
+    EXPECT_EQ(LiveTestObjects(), 0u);
+}
+
+// What a download carries inflates to no more than its limit, and no string
+// in it is longer than its limit: beyond either the read stops with the
+// archive's error, having inflated no more than one byte past the limit.
+TEST_F(Archive, ReadsStayWithinTheirLimits) {
+    OmbrelianArchive::Limits small = {4096, 100, 8};
+    const auto readString = [](OmbrelianArchive& a) {
+        std::string s;
+        a.ReadString(s);
+    };
+    const auto readBytes = [](size_t count) {
+        return [count](OmbrelianArchive& a) {
+            std::vector<unsigned char> v;
+            a.ReadBytes(v, count);
+            EXPECT_TRUE(a.AtEnd());
+        };
+    };
+    // A count of items of five bytes each.
+    const auto readCount = [](OmbrelianArchive& a) {
+        int32_t count = 0;
+        a.ReadInt32(count);
+        a.RequireDataFor(static_cast<uint64_t>(count), 5);
+    };
+    struct Case {
+        const char* name;
+        std::string body;
+        std::function<void(OmbrelianArchive&)> read;
+        const char* refusal;
+    } cases[] = {
+        {"a string at the limit", I32(12) + Str(std::string(100, 'x')), readString, ""},
+        {"a string past the limit", I32(12) + I32(101) + std::string(101, 'x'), readString, "OBQ0007:"},
+        {"a marker past the limit", I32(12) + I32(0) + I32(0) + Str("TestNode") + I32(101) + std::string(101, 'O'),
+         [](OmbrelianArchive& a) {
+             PersistantObject* o = nullptr;
+             a.ReadObject(o);
+         },
+         "OBQ0007:"},
+        {"data at the limit", I32(12) + std::string(4092, 'y'), readBytes(4092), ""},
+        {"data past the limit", I32(12) + std::string(4093, 'y'), readBytes(4093), "OBQ0018:"},
+        {"a count that the limit leaves no data for", I32(12) + I32(1000), readCount, "OBQ0018:"},
+        {"a count that fits", I32(12) + I32(800), readCount, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = ReadError(ArchiveOf(c.body), [&](OmbrelianArchive& a) {
+            a.SetLimits(small);
+            c.read(a);
+        });
+        if (*c.refusal)
+            EXPECT_EQ(error.substr(0, 8), c.refusal) << error;
+        else
+            EXPECT_EQ(error, "no error");
+    }
+    DestroyAllTestObjects();
+
+    // Gigabytes of zeros in a few kilobytes: refused once the limit is
+    // passed, long before they are all inflated.
+    const std::string zeros(size_t{16} << 20, '\0');
+    const std::string bomb = ArchiveOf(I32(12) + zeros, 9);
+    EXPECT_LT(bomb.size(), size_t{32} << 10);
+    const std::string error = ReadError(bomb, [&](OmbrelianArchive& a) {
+        a.SetLimits({size_t{1} << 20, 100, 8});
+        std::vector<unsigned char> v;
+        a.ReadBytes(v, zeros.size());
+    });
+    EXPECT_EQ(error.substr(0, 8), "OBQ0018:") << error;
+
+    // A writer keeps to the string limit of its readers.
+    std::stringstream sink(std::ios::out | std::ios::in | std::ios::binary);
+    OmbrelianArchive out(sink, OmbrelianArchive::Save);
+    out.SetLimits(small);
+    EXPECT_NO_THROW(out.WriteString(std::string(100, 'x')));
+    EXPECT_THROW(out.WriteString(std::string(101, 'x')), OmbrelianArchive::Exception);
 }
 
 namespace {

@@ -16,6 +16,7 @@
 #include "common/FilePath.h"
 #include "creature/ExportedCreatureFile.h"
 #include "skiv/ScriptoriumTestSupport.h"
+#include "support/ArchiveBytes.h"
 #include "support/ExportedCreatureFiles.h"
 #include "support/SpriteWriter.h"
 
@@ -268,6 +269,61 @@ TEST(ExportedCreatureHistoryList, EachBoundTakesItsLimitAndRefusesOneMore) {
         }
         EXPECT_LT(largest_allocation::Largest(), kModestAllocation);
     }
+}
+
+// The archives of a download are read within the download's limits: a
+// string longer than a download's longest is refused before any of it is
+// read, and data inflating beyond a download's whole once that much has been
+// inflated, however little the chunk holds; a creature chunk likewise.
+TEST(ExportedCreatureHistoryList, ArchivesBeyondTheDownloadLimitsAreRefused) {
+    const OmbrelianArchive::Limits& limits = OmbrelianArchive::kDownloadLimits;
+    const std::string longest(limits.mostStringBytes, 'a');
+    const int monikers = static_cast<int>(limits.mostPlainBytes / limits.mostStringBytes) + 1;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"a string past the longest", archive_bytes::Saved([&](OmbrelianArchive& a) {
+             a.WriteInt32(std::int32_t{1});
+             a.WriteString(longest + "a");
+         }),
+         "OBQ0007:"},
+        {"monikers inflating past the whole", archive_bytes::Saved([&](OmbrelianArchive& a) {
+             a.WriteInt32(std::int32_t{monikers});
+             for (int i = 0; i < monikers; ++i)
+                 a.WriteString(longest);
+         }),
+         "OBQ0018:"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_LT(c.bytes.size(), std::size_t{1} << 20) << c.what;
+        std::string error;
+        try {
+            ec::HistoryListReader reader(c.bytes.data(), c.bytes.size());
+            reader.ReadAll();
+        } catch (const OmbrelianArchive::Exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.substr(0, 8), c.refusal) << c.what << ": " << error;
+    }
+
+    // The creature chunk's first class name, past the longest string.
+    const std::string creature = archive_bytes::Saved([&](OmbrelianArchive& a) {
+        a.WriteInt32(std::int32_t{0});
+        a.WriteInt32(std::int32_t{0});
+        a.WriteString(longest + "a");
+    });
+    std::string error;
+    largest_allocation::Reset();
+    try {
+        ec::ReadCreatureChunk(creature.data(), creature.size());
+    } catch (const OmbrelianArchive::Exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error.substr(0, 8), "OBQ0007:") << error;
+    EXPECT_LT(largest_allocation::Largest(), kModestAllocation);
 }
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "LargestAllocation.h"
 #include "PrayTestSupport.h"
+#include "pray/PrayLimits.h"
 
 namespace fs = std::filesystem;
 
@@ -131,6 +132,72 @@ TEST(PrayManager, CacheSharesOneBufferAndCollectsWhatOnlyItHolds) {
     PrayChunkPtr again = f.manager.GetChunk("plain");
     f.Write("Resource Files/a.agents", "PRAY");
     EXPECT_EQ(f.manager.GetChunk("plain")->GetData(), again->GetData());
+}
+
+// The cache keeps no more bytes than its limit: the chunk used least
+// recently goes first and is read again from its file when asked for, and
+// a chunk larger than the limit is handed out without being kept.
+TEST(PrayManager, TheCacheKeepsNoMoreBytesThanItsLimit) {
+    PrayFolders f;
+    for (const char* name : {"a", "b", "c"})
+        f.Write(std::string("Resource Files/") + name + ".agents",
+                PrayFileWriter().Chunk("AGNT", name, std::string(400, *name), true).bytes());
+    f.Write("Resource Files/big.agents", PrayFileWriter().Chunk("AGNT", "big", std::string(1001, 'z')).bytes());
+    f.manager.RescanFolders();
+    f.manager.SetCacheLimit(1000);
+    const auto text = [](const PrayChunkPtr& chunk) {
+        return std::string(reinterpret_cast<const char*>(chunk->GetData()), static_cast<size_t>(chunk->GetSize()));
+    };
+
+    f.manager.GetChunk("a");
+    f.manager.GetChunk("b");
+    f.manager.GetChunk("a");  // now the more recent of the two
+    EXPECT_EQ(f.manager.GetCachedBytes(), 800);
+    EXPECT_EQ(text(f.manager.GetChunk("c")), std::string(400, 'c'));
+    EXPECT_EQ(f.manager.GetCachedBytes(), 800);
+    EXPECT_EQ(f.manager.GetChunkStatus("a"), 1);
+    EXPECT_EQ(f.manager.GetChunkStatus("b"), 3);
+    EXPECT_EQ(f.manager.GetChunkStatus("c"), 1);
+    // Read again when asked for, pushing out the least recent (a).
+    EXPECT_EQ(text(f.manager.GetChunk("b")), std::string(400, 'b'));
+    EXPECT_EQ(f.manager.GetChunkStatus("a"), 3);
+
+    {
+        // Too large to keep: handed out whole, and nothing is pushed out.
+        const PrayChunkPtr big = f.manager.GetChunk("big");
+        EXPECT_EQ(text(big), std::string(1001, 'z'));
+        EXPECT_EQ(f.manager.GetChunkStatus("big"), 2);
+        EXPECT_EQ(f.manager.GetCachedBytes(), 800);
+    }
+
+    // A caller's handle outlives its chunk's place in the cache.
+    const PrayChunkPtr held = f.manager.GetChunk("c");
+    f.manager.SetCacheLimit(0);
+    EXPECT_EQ(f.manager.GetCachedBytes(), 0);
+    EXPECT_EQ(text(held), std::string(400, 'c'));
+    f.manager.SetCacheLimit(1000);
+    f.manager.GetChunk("a");
+    f.manager.GarbageCollect(false);
+    EXPECT_EQ(f.manager.GetCachedBytes(), 0);
+
+    // The manager's own limit: large chunks read one after another never
+    // hold more than it together.
+    PrayFolders large;
+    constexpr int kChunks = 3;
+    const std::int64_t each = PrayLimits::kMostCachedBytes / 2 - 1;
+    // One compressed file, its chunk renamed for each copy ("l0", "l1" ...).
+    std::string file = PrayFileWriter().Chunk("AGNT", "l0", std::string(static_cast<size_t>(each), '\0'), true).bytes();
+    constexpr size_t kNameDigit = 4 + 4 + 1;  // signature, type, "l"
+    for (int i = 0; i < kChunks; ++i) {
+        file[kNameDigit] = static_cast<char>('0' + i);
+        large.Write("Resource Files/l" + std::to_string(i) + ".agents", file);
+    }
+    large.manager.RescanFolders();
+    for (int i = 0; i < kChunks; ++i) {
+        EXPECT_EQ(large.manager.GetChunk("l" + std::to_string(i))->GetSize(), each);
+        EXPECT_LE(large.manager.GetCachedBytes(), PrayLimits::kMostCachedBytes);
+    }
+    EXPECT_EQ(large.manager.GetCachedBytes(), 2 * each);
 }
 
 TEST(PrayManager, ChunkHandlesCountTheirReferences) {

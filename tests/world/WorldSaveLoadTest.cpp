@@ -28,6 +28,7 @@
 #include "sound/SoundManager.h"
 #include "sound/SoundToken.h"
 #include "support/SpriteWriter.h"
+#include "support/SmallStack.h"
 #include "support/TempDir.h"
 #include "support/TestApp.h"
 #include "support/WaveWriter.h"
@@ -735,4 +736,32 @@ TEST_F(WorldSaveLoad, AFileWrittenOverGetsTheBytesOfTheSavedStateBack) {
     EXPECT_EQ(bytes(), "second");
     for (const auto& entry : fs::directory_iterator(Folder("t1") / World::kBasement))
         EXPECT_EQ(entry.path().filename().string().find(EarlierBytes::kJournal), std::string::npos) << entry.path();
+}
+
+// Agents each holding the one made before in an OV nest inside one another
+// in the archive, as deep as the chain is long: such a world saves, and
+// loads again, also on a thread whose stack is small.
+TEST_F(WorldSaveLoad, AChainOfAgentsEachHoldingTheNextSavesAndLoads) {
+    constexpr int kChain = 1100;
+    constexpr std::size_t kSmallStack = 512 * 1024;
+    ASSERT_TRUE(TheWorld().Load("t1", false));
+    Out("seta va01 null reps " + std::to_string(kChain) +
+        " new: simp 3 99 90 \"box\" 1 0 2000 attr 16 seta ov00 va01 seta va01 targ repe");
+    ASSERT_TRUE(TheWorld().Save());
+    const std::string saved = ReadBytes(Archive("t1"));
+
+    small_stack::Run(kSmallStack, [&] { Switch("t1"); });
+    // Walked from the newest: every link is there, down to the first agent.
+    const std::string walk =
+        "setv va00 0 enum 3 99 90 doif ov00 eq null addv va00 1 endi next outv va00 "
+        "setv va02 0 enum 3 99 90 doif unid gt va02 setv va02 unid seta va03 targ endi next "
+        "setv va04 0 seta va05 va03 loop addv va04 1 targ va05 seta va05 ov00 untl va05 eq null "
+        "outs \" \" outv va04";
+    EXPECT_EQ(Out(walk), "1 " + std::to_string(kChain));
+    EXPECT_EQ(Out("outv totl 3 99 90"), std::to_string(kChain));
+
+    // Saved again from the loaded world, the same chain comes back.
+    ASSERT_TRUE(TheWorld().Save());
+    small_stack::Run(kSmallStack, [&] { Switch("t1"); });
+    EXPECT_EQ(Out(walk), "1 " + std::to_string(kChain));
 }

@@ -171,8 +171,12 @@ TEST_F(WorldTick, AMessagePostedByADeliveredScriptArrivesInTheSamePump) {
 
 // Two agents that answer each message at once with one to the other: each
 // tick delivers its share and ends, and the exchange goes on in the next.
+// The exchange itself ends after four ticks' share, so that a pump without
+// a bound ends its first tick with all of it (and the test fails) instead
+// of never ending it.
 TEST_F(WorldTick, AgentsMessagingEachOtherAtOnceLeaveEachTickEnding) {
-    InstallEvent(10, "inst addv ov00 1 mesg writ ov01 10");
+    InstallEvent(10, "inst addv ov00 1 addv game \"pp\" 1 doif game \"pp\" lt " +
+                         std::to_string(4 * World::kMostMessagesPerTick) + " mesg writ ov01 10 endi");
     agent.GetAgent().objectVariables[1].SetAgent(other);
     other.GetAgent().objectVariables[1].SetAgent(agent);
     Send(agent, 10, 0);
