@@ -279,34 +279,44 @@ TEST(ExportedCreatureHistoryList, ArchivesBeyondTheDownloadLimitsAreRefused) {
     const OmbrelianArchive::Limits& limits = OmbrelianArchive::kDownloadLimits;
     const std::string longest(limits.mostStringBytes, 'a');
     const int monikers = static_cast<int>(limits.mostPlainBytes / limits.mostStringBytes) + 1;
-    struct Case {
-        const char* what;
-        std::string bytes;
-        const char* refusal;
-    };
-    const Case cases[] = {
-        {"a string past the longest", archive_bytes::Saved([&](OmbrelianArchive& a) {
-             a.WriteInt32(std::int32_t{1});
-             a.WriteString(longest + "a");
-         }),
-         "OBQ0007:"},
-        {"monikers inflating past the whole", archive_bytes::Saved([&](OmbrelianArchive& a) {
-             a.WriteInt32(std::int32_t{monikers});
-             for (int i = 0; i < monikers; ++i)
-                 a.WriteString(longest);
-         }),
-         "OBQ0018:"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_LT(c.bytes.size(), std::size_t{1} << 20) << c.what;
+    // A string past the longest, in a history list.
+    {
+        const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& a) {
+            a.WriteInt32(std::int32_t{1});
+            a.WriteString(longest + "a");
+        });
+        EXPECT_LT(bytes.size(), std::size_t{1} << 20);
         std::string error;
         try {
-            ec::HistoryListReader reader(c.bytes.data(), c.bytes.size());
+            ec::HistoryListReader reader(bytes.data(), bytes.size());
             reader.ReadAll();
         } catch (const OmbrelianArchive::Exception& e) {
             error = e.what();
         }
-        EXPECT_EQ(error.substr(0, 8), c.refusal) << c.what << ": " << error;
+        EXPECT_EQ(error.substr(0, 8), "OBQ0007:") << error;
+    }
+    // Strings each within the longest, inflating past the whole: the history
+    // list bounds each moniker more tightly, so the archive is read here
+    // under the download's limits alone.
+    {
+        const std::string bytes = archive_bytes::Saved([&](OmbrelianArchive& a) {
+            for (int i = 0; i < monikers; ++i)
+                a.WriteString(longest);
+        });
+        EXPECT_LT(bytes.size(), std::size_t{1} << 20);
+        std::string error;
+        try {
+            archive_bytes::ReadBack(bytes, [&](OmbrelianArchive& a) {
+                a.SetLimits(limits);
+                std::string text;
+                for (int i = 0; i < monikers; ++i)
+                    a.ReadString(text);
+                return true;
+            });
+        } catch (const OmbrelianArchive::Exception& e) {
+            error = e.what();
+        }
+        EXPECT_EQ(error.substr(0, 8), "OBQ0018:") << error;
     }
 
     // The creature chunk's first class name, past the longest string.

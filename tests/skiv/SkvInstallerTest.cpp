@@ -262,11 +262,11 @@ TEST_F(NewWorlds, TheDemoGameBootstrap) {
     EXPECT_EQ(RunScript("outv game \"demo_switcher_runs\" outs game \"demo_world\"" + installed).output,
               "1Startup1 1 0 1000 ");
     LoadNewWorld("Elsewhere");
-    // Family 1 also holds the scribe's script (species 2) and the keeper's
-    // (species 3); family 2 the fruit, vendor, ball machine, ball and egg
-    // scripts; family 4 the creatures'.
+    // Family 1 also holds the scribe's script (species 2), the keeper's
+    // (species 3) and the life keeper's (species 4); family 2 the fruit,
+    // vendor, ball machine, ball and egg scripts; family 4 the creatures'.
     EXPECT_EQ(RunScript("outv game \"demo_world_scripts\"" + installed + " gids fmly 2").output,
-              "11 2 4 1 0 2 3 1001 7 11 12 21 28 ");
+              "11 2 4 1 0 2 3 4 1001 7 11 12 21 28 ");
     EXPECT_TRUE(shown.empty()) << shown.front();
 }
 
