@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kCreatureFiles = "*.creature";
-constexpr int kHighestDirectory = CREATURE_DATABASE_DIR;
+constexpr int kHighestFolderDirectory = CREATURE_DATABASE_DIR;
 
 // The part of a path after its last "/", ":" or "\".
 std::string LastComponent(const std::string& path) {
@@ -48,7 +48,8 @@ bool MoveInto(const std::string& from, const std::string& folder, const std::str
 // Only paths that name a file of a game directory are moved: the lists come
 // from archives and journals, which come from outside.
 bool IsMovable(const FilePath& path) {
-    return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestDirectory && IsPlainFileName(path.GetFileName());
+    return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestFolderDirectory &&
+           IsPlainFileName(path.GetFileName());
 }
 
 // Moves the files of a list into one folder. A list may name one file more
