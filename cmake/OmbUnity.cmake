@@ -8,14 +8,16 @@
 # at file scope is seen by the files after it. To keep a file batchable:
 #   - give file-local helpers (anonymous namespace, static) names of their
 #     own, or put them in a namespace named after the file;
-#   - no `using namespace` at file scope in a .cpp, only inside a function or
-#     a namespace of the file's own;
+#   - a `using namespace` at file scope reaches the later files of the
+#     batch: prefer it inside a function or a namespace of the file's own;
 #   - #undef at the end of the file any macro it defines.
 # A file that cannot be batched sets the source property
 # OMB_UNITY_SKIP (set_source_files_properties(F PROPERTIES OMB_UNITY_SKIP ON))
 # before its target calls omb_unity; files with compile options or
 # definitions of their own, and files that include Xlib, are compiled alone
-# anyway.
+# anyway. Batches follow the order of the paths, so a new file moves the
+# files after it; a build with both batch sizes 0 (each target one batch)
+# shows every clash at once.
 #
 # The batch files include their sources by paths relative to the source
 # tree, found through its include directory, so that two trees at different
