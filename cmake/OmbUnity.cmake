@@ -99,4 +99,9 @@ function(omb_unity target batch_size)
   set_source_files_properties(${batchable} TARGET_DIRECTORY ${target} PROPERTIES HEADER_FILE_ONLY ON)
   target_sources(${target} PRIVATE ${batch_files})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR})
+  # g++ takes a batched file for a header, and so warns of each test class
+  # derived from a fixture in an anonymous namespace, which is as meant.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
 endfunction()

@@ -93,8 +93,8 @@ class CompoundArchives : public scriptorium_test::WorldTest {
 protected:
     void SetUp() override {
         WorldTest::SetUp();
-        compound_sprites::WriteAll(temp.Path() / "ArchiveImages");
-        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("ArchiveImages"));
+        compound_sprites::WriteAll(temp.Path() / "Images");
+        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
     }
     void TearDown() override {
         loaded.KillAll();

@@ -70,7 +70,7 @@ class CompoundDrawing : public ::testing::Test {
 protected:
     void SetUp() override {
         ClonedSpriteDrawable::ClearFonts();
-        compound_sprites::WriteAll(std::filesystem::path(fixture.Dir().dir()) / "DrawingImages");
+        compound_sprites::WriteAll(std::filesystem::path(fixture.Dir().dir()) / "Images");
         const std::vector<sprite_writer::Image> tiles(kColumns * kRows,
                                                       sprite_writer::Filled(kTile, kTile, kBackground));
         fixture.Write("Backgrounds", "Plain.blk", sprite_writer::MakeBlk(1, kColumns, kRows, tiles));

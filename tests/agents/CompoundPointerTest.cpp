@@ -32,8 +32,8 @@ protected:
     void SetUp() override {
         PointerWorld::SetUp();
         // The pointer has its hand; the parts come from generated sprites.
-        compound_sprites::WriteAll(temp.Path() / "PointerImages");
-        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("PointerImages"));
+        compound_sprites::WriteAll(temp.Path() / "Images");
+        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
         panel = theAgentManager().CreateCompoundAgent(2, 6, 1, PointerImages("panel"), 3, 0, 1000);
         ASSERT_TRUE(panel.IsValid());
         CompoundAgent& compound = panel.GetCompoundAgent();

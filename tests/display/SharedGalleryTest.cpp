@@ -101,7 +101,7 @@ TEST_F(SharedGalleryTest, AFileIsBroughtToTheDisplaysFormatBeforeItIsOpened) {
     EXPECT_EQ(gallery->GetFlags(), 1u);
     EXPECT_EQ(Pixels(gallery->GetBitmap(0)), std::vector<std::uint16_t>(9, 0x8430));
     EXPECT_EQ(Get(IMAGES_DIR, "a.s16"), sw::MakeS16(1, {sw::Filled(3, 3, 0x8430)}));
-    EXPECT_FALSE(m_dir.Exists("SharedImages/a.s16.tmp.s16"));
+    EXPECT_FALSE(m_dir.Exists("Images/a.s16.tmp.s16"));
 }
 
 TEST_F(SharedGalleryTest, ProblemsAreReportedAndAnswerNull) {
