@@ -31,8 +31,8 @@ protected:
         WorldTest::SetUp();
         compound_sprites::WriteAll(temp.Path() / "Images");
         temp.Write("Images/box.s16", sprite_writer::MakeS16(1, {sprite_writer::Filled(10, 10, 0x7bef),
-                                                                       sprite_writer::Filled(59, 10, 0x7bef),
-                                                                       sprite_writer::Filled(58, 10, 0x7bef)}));
+                                                                sprite_writer::Filled(59, 10, 0x7bef),
+                                                                sprite_writer::Filled(58, 10, 0x7bef)}));
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
         vehicle = theAgentManager().CreateVehicle(2, 7, 1, VehicleImages("cart"), 1, 0, 3000);
         vehicle.GetAgent().MoveTo(100.0f, 100.0f);
