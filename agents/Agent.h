@@ -373,6 +373,8 @@ public:
     Voice voice;
     SKIVVar objectVariables[kObjectVariableCount];
     GenomeStore genomeStore;
+    // Its entry in the sight search's grid (kept by the grid).
+    std::int32_t sightSlot = -1;
 
 protected:
     // Deletes the image (Kill).

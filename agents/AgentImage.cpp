@@ -5,6 +5,7 @@
 
 #include "agents/Agent.h"
 #include "agents/AttributeFlags.h"
+#include "agents/SightGrid.h"
 #include "agents/SimpleAgent.h"
 #include "common/FloatConversion.h"
 #include "common/FilePath.h"
@@ -80,6 +81,7 @@ void SimpleAgent::TakeSizeFromImage() {
         return;
     width = static_cast<float>(image->GetWidth());
     height = static_cast<float>(image->GetHeight());
+    NotePlaceChanged(*this);
 }
 
 // It runs for every simple agent in every tick: the two image steps it ends
@@ -92,6 +94,7 @@ void SimpleAgent::Update() {
             shown->Animate();
         width = static_cast<float>(shown->GetWidth());
         height = static_cast<float>(shown->GetHeight());
+        NotePlaceChanged(*this);
     }
 }
 
@@ -126,8 +129,9 @@ void SimpleAgent::Tint(const uint16_t* table, int) {
 }
 
 void SimpleAgent::MoveTo(float x, float y) {
-    // Agent::MoveTo's one step, without the call.
+    // Agent::MoveTo's steps, without the call.
     position = Vector2D(x, y);
+    NotePlaceChanged(*this);
     if (!image)
         return;
     // Floating agents are moved to where they stand in every tick.

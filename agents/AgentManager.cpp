@@ -38,6 +38,7 @@ void AgentManager::IndexAgent(const AgentHandle& agent, int id) {
     const Classifier key = agent.GetAgentPointer()->classifier;
     m_classifierEntriesById[id] = m_agentsByClassifier.emplace(key, agent);
     m_classifierOrder.MarkChanged();
+    m_sightGrid.Forget();
 }
 
 template <class Build>
@@ -158,6 +159,7 @@ void AgentManager::KillAgent(AgentHandle& agent) {
         m_agentsByClassifier.erase(classifierEntry->second);
         m_classifierEntriesById.erase(classifierEntry);
         m_classifierOrder.MarkChanged();
+        m_sightGrid.Forget();
     }
     const bool listed = byId != m_agentsById.end() && *byId->second == agent;
     if (listed)

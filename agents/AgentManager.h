@@ -13,6 +13,7 @@
 #include "agentvalues/AgentHandle.h"
 #include "agentvalues/Classifier.h"
 #include "agents/ClassifierOrder.h"
+#include "agents/SightGrid.h"
 #include "common/FloatRect.h"
 #include "common/Vector2D.h"
 #include "skiv/SKIVVar.h"
@@ -172,6 +173,9 @@ private:
     ClassifierIndex m_agentsByClassifier;
     std::map<int, ClassifierIndex::iterator> m_classifierEntriesById;
     ClassifierOrder m_classifierOrder;
+    // Stands while the pass runs.
+    SightGrid m_sightGrid;
+    std::vector<std::uint32_t> m_sightCandidates;
     std::vector<AgentHandle> m_creatures;
     std::vector<IdIndex::iterator> m_removals;
     int m_cACategories[kCAChannelCount];

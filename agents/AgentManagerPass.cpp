@@ -95,6 +95,13 @@ void AgentManager::RunQueuedScripts() {
 }
 
 void AgentManager::UpdateAllAgents() {
+    // Within the pass every move is the engine's own, and reported to the
+    // grid; what the caller does between passes is not.
+    struct GridRaised {
+        SightGrid& grid;
+        ~GridRaised() { grid.Lower(); }
+    } raised{m_sightGrid};
+    m_sightGrid.Raise();
     RunQueuedScripts();
     {
         RemovalAtEnd removal{[this] { RemoveKilledAgents(); }};
@@ -134,6 +141,8 @@ void AgentManager::UpdateAllAgents() {
                 }
             }
             if (!current.garbaged) {
+                // Whatever the update changed of the agent's own place.
+                NotePlaceChanged(current);
                 const int64_t end = ReadPerformanceCounter();
                 current.profileTime += end - start;
                 ++current.profileCount;
@@ -289,19 +298,35 @@ void AgentManager::FindAgentsSeenBy(AgentHandle& viewer, std::vector<AgentHandle
     const Vector2D from = sight::CentreOf(seer);
     const float range = seer.range;
     Map* map = CurrentMap();
+    const auto sees = [&](Agent& other) {
+        if (other.garbaged || &other == &seer || !sight::WithinRange(range, from, other))
+            return;
+        if (seer.SeesWithinRange(other, map))
+            agents.emplace_back(other);
+    };
+    const std::span<const ClassifierOrder::Entry> matches = IndexedMatches(pattern);
+    // While the pass runs, only the agents in the cells the range reaches,
+    // in the index's order.
+    const std::span<const ClassifierOrder::Entry> all = m_classifierOrder.All(m_agentsByClassifier);
+    const auto first = static_cast<std::size_t>(matches.data() - all.data());
+    if (m_sightGrid.Candidates(all, m_classifierOrder.Generation(), from, range, first, first + matches.size(),
+                               m_sightCandidates)) {
+        const std::size_t count = m_sightCandidates.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            if (i + kSightLookAhead < count)
+                Prefetch(&all[m_sightCandidates[i + kSightLookAhead]].agent->garbaged);
+            sees(*all[m_sightCandidates[i]].agent);
+        }
+        return;
+    }
     // The range test reads one line of every agent (the position, the size
     // and the garbage flag lie together), and the agents lie all over
     // memory: the line is asked for a few entries ahead.
-    const std::span<const ClassifierOrder::Entry> matches = IndexedMatches(pattern);
     const std::size_t count = matches.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (i + kSightLookAhead < count)
             Prefetch(&matches[i + kSightLookAhead].agent->garbaged);
-        Agent& other = *matches[i].agent;
-        if (other.garbaged || &other == &seer || !sight::WithinRange(range, from, other))
-            continue;
-        if (seer.SeesWithinRange(other, map))
-            agents.emplace_back(other);
+        sees(*matches[i].agent);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "agents/Agent.h"
+#include "agents/SightGrid.h"
 #include "agents/AttributeFlags.h"
 #include "agents/CurrentMap.h"
 #include "agents/EventScriptNumbers.h"
@@ -22,7 +23,10 @@ constexpr float kNoObstacle = std::numeric_limits<float>::max();
 FloatRect CabinOf(const Agent& agent) { return agent.carrier.GetVehicle().GetAbsoluteCabin(); }
 }  // namespace
 
-void Agent::MoveTo(float x, float y) { position = Vector2D(x, y); }
+void Agent::MoveTo(float x, float y) {
+    position = Vector2D(x, y);
+    NotePlaceChanged(*this);
+}
 
 void Agent::MoveBy(float dx, float dy) {
     if (movementStatus != movementFloating) {

@@ -11,6 +11,7 @@ const std::vector<ClassifierOrder::Entry>& ClassifierOrder::Current(const Index&
         for (const auto& [key, handle] : index)
             m_entries.push_back(Entry{&key, &handle, handle.GetAgentPointer()});
         m_changed = false;
+        ++m_generation;
     }
     return m_entries;
 }

@@ -5,6 +5,7 @@
 // over memory, and read each agent without taking a count on it. The array
 // is built again on the first search after the index changed.
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <span>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // Called whenever an entry enters or leaves the index.
     void MarkChanged() { m_changed = true; }
 
+    // Every entry, and the number of the array's build they are of.
+    std::span<const Entry> All(const Index& index) { return Current(index); }
+    std::uint64_t Generation() const { return m_generation; }
+
     // The entries whose classifier is at least from, up to (not including)
     // the first at least before, or to the end when before is null.
     std::span<const Entry> Between(const Index& index, const Classifier& from, const Classifier* before);
@@ -39,4 +44,5 @@ private:
 
     std::vector<Entry> m_entries;
     bool m_changed = true;
+    std::uint64_t m_generation = 0;
 };

@@ -4,6 +4,7 @@
 #include "agents/AttributeFlags.h"
 #include "agents/CompoundPart.h"
 #include "agents/PartArchive.h"
+#include "agents/SightGrid.h"
 #include "common/ClassRegistry.h"
 #include "common/FilePath.h"
 #include "common/OmbrelianArchive.h"
@@ -134,6 +135,7 @@ void CompoundAgent::TakeSizeFromPrincipal() {
         return;
     width = static_cast<float>(parts[0]->GetImage()->GetWidth());
     height = static_cast<float>(parts[0]->GetImage()->GetHeight());
+    NotePlaceChanged(*this);
 }
 
 // --- Agent operations ------------------------------------------------------

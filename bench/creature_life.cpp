@@ -17,6 +17,7 @@
 #include "app/App.h"
 #include "bench/AgentWorld.h"
 #include "bench/CreatureWorld.h"
+#include "bench/DemoCrowd.h"
 #include "creature/Creature.h"
 #include "creature/LifeFaculty.h"
 #include "creature/brain/Brain.h"
@@ -201,6 +202,7 @@ void BM_WorldTicks(benchmark::State& state) {
 
 BENCHMARK(BM_WorldTicks)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CreatureUpdates)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(bench_support::BM_DemoCrowdTicks)->Arg(1000)->Iterations(640)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

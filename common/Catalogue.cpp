@@ -89,12 +89,16 @@ void Catalogue::ReadStream(std::istream& stream, const std::string& path) {
     };
 
     std::string token;
+    std::int32_t strings = 0;
     for (;;) {
         const int type = tokenizer.GetToken(token);
         if (type == TextTokenizer::EndOfInput)
             break;
         switch (type) {
         case TextTokenizer::QuotedString:
+            if (++strings > kMostStringsPerFile)
+                Throw("CLE0018: More than %d strings (in \"%s\", line %d)", kMostStringsPerFile, path,
+                      tokenizer.GetLineCount());
             if (m_strings.count(m_nextId) != 0 || m_nextId == std::numeric_limits<std::int32_t>::max())
                 Throw("CLE0004: String ID clash (id %d in \"%s\", line %d)", m_nextId, path, tokenizer.GetLineCount());
             m_strings.emplace(m_nextId, token);

@@ -17,6 +17,11 @@ public:
         explicit Err(const std::string& text);
     };
 
+    // The most strings one catalogue file may hold. Real files hold
+    // hundreds; each string held costs many times the few bytes of an empty
+    // one in the file, and a catalogue may come from a download.
+    static constexpr std::int32_t kMostStringsPerFile = 1 << 16;
+
     struct TagInfo {
         std::int32_t firstId = 0;
         std::int32_t count = -1;  // -1 while the tag is being read

@@ -6,6 +6,7 @@
 #include "common/DirectoryTable.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/FilePath.h"
+#include "common/FolderNames.h"
 #include "platform/PathStatus.h"
 
 #include <algorithm>
@@ -13,7 +14,6 @@
 #include <map>
 #include <memory>
 #include <random>
-#include <unordered_set>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -71,59 +71,15 @@ bool Match(const char* n, const char* p, bool ignoreCase) {
 
 namespace {
 
-// What was read of folders lately, kept while each folder's stamp shows that
-// no name came or went, the most recently used first: listing a folder costs
-// far more than a status call.
-template <typename Listing>
-class KeptListings {
-public:
-    // The folder's listing kept under this stamp, else read() (null when the
-    // folder cannot be read), kept when the stamp is settled.
-    template <typename Read>
-    std::shared_ptr<const Listing> Get(const std::string& folder, const platform::FolderStamp& stamp, Read read) {
-        auto kept = std::find_if(m_kept.begin(), m_kept.end(),
-                                 [&folder](const Kept& listing) { return listing.folder == folder; });
-        if (kept != m_kept.end()) {
-            if (kept->stamp.SameFolderState(stamp)) {
-                std::rotate(m_kept.begin(), kept, kept + 1);
-                return m_kept.front().listing;
-            }
-            m_kept.erase(kept);
-        }
-        std::shared_ptr<const Listing> listing = read();
-        if (listing && stamp.settled) {
-            if (m_kept.size() == kMostKept)
-                m_kept.pop_back();
-            m_kept.insert(m_kept.begin(), Kept{folder, stamp, listing});
-        }
-        return listing;
-    }
-
-private:
-    static constexpr std::size_t kMostKept = 8;
-    struct Kept {
-        std::string folder;
-        platform::FolderStamp stamp;
-        std::shared_ptr<const Listing> listing;
-    };
-    std::vector<Kept> m_kept;
-};
-
-// The entries of folders looked through for a name in another case: a name
-// still to be made (a composed gallery's, a new file's) is looked for
-// whenever it is asked for.
-thread_local KeptListings<std::vector<DirectoryEntry>> keptEntries;
-
-// The folder's entries as ReadFolder gives them; none when it cannot be
-// read.
-std::shared_ptr<const std::vector<DirectoryEntry>> FolderEntries(const std::string& folder,
-                                                                 const platform::FolderStamp& stamp) {
-    return keptEntries.Get(folder, stamp, [&folder]() -> std::shared_ptr<const std::vector<DirectoryEntry>> {
-        auto entries = std::make_shared<std::vector<DirectoryEntry>>();
-        if (!ReadFolder(folder, *entries))
-            return nullptr;
-        return entries;
-    });
+// The bare names of a folder's entries, as ReadFolder gives them.
+bool ReadNames(const std::string& folder, std::vector<std::string>& names) {
+    std::vector<DirectoryEntry> entries;
+    if (!ReadFolder(folder, entries))
+        return false;
+    names.reserve(entries.size());
+    for (DirectoryEntry& entry : entries)
+        names.push_back(std::move(entry.name));
+    return true;
 }
 
 // ResolveFileNameCase for a path known not to exist as given.
@@ -139,14 +95,9 @@ std::string ResolveMissingPath(const std::string& path) {
         // exists, and the stamp is taken with the one status call.
         platform::FolderStamp stamp;
         if (last != "." && last != ".." && platform::GetFolderStamp(folder, stamp)) {
-            const std::shared_ptr<const std::vector<DirectoryEntry>> entries = FolderEntries(folder, stamp);
-            if (entries) {
-                const auto it = std::find_if(entries->begin(), entries->end(),
-                                             [&](const DirectoryEntry& e) { return EqualNoCaseAscii(e.name, last); });
-                if (it != entries->end())
-                    return folder + it->name;
-            }
-            return path;
+            const std::shared_ptr<const FolderNames> names = KeptFolderNames(folder, stamp, ReadNames);
+            const std::string* variant = names ? names->FirstVariant(LowerCaseAscii(last)) : nullptr;
+            return variant ? folder + *variant : path;
         }
     }
     std::string resolved;
@@ -395,28 +346,16 @@ std::string BuildTokenFilePath(std::uint32_t token, const std::string& extension
 
 namespace {
 
-// A folder's names in lower case, for searches that ignore letter case.
-using FolderNames = std::unordered_set<std::string>;
-
-// The names in a folder, "." and ".." included; none when it cannot be read.
-std::shared_ptr<const FolderNames> ReadNames(const std::string& folder) {
-    auto names = std::make_shared<FolderNames>();
-    std::vector<DirectoryEntry> entries;
-    if (ReadFolder(ResolveFileNameCase(folder), entries))
-        for (const DirectoryEntry& entry : entries)
-            names->insert(LowerCaseAscii(entry.name));
-    return names;
-}
-
-// Listings kept from one search to the next: a stepped body build searches
-// the same few folders at every step.
-thread_local KeptListings<FolderNames> keptListings;
-
 std::shared_ptr<const FolderNames> CurrentNames(const std::string& folder) {
     platform::FolderStamp stamp;
-    if (!platform::GetFolderStamp(folder, stamp))
-        return ReadNames(folder);  // missing, or only a case variant is there
-    return keptListings.Get(folder, stamp, [&folder] { return ReadNames(folder); });
+    if (!platform::GetFolderStamp(folder, stamp)) {
+        // Missing, or only a case variant is there.
+        std::vector<std::string> listed;
+        ReadNames(ResolveFileNameCase(folder), listed);
+        return std::make_shared<const FolderNames>(listed);
+    }
+    std::shared_ptr<const FolderNames> names = KeptFolderNames(folder, stamp, ReadNames);
+    return names ? names : std::make_shared<const FolderNames>();
 }
 
 }  // namespace
@@ -469,7 +408,7 @@ std::uint32_t FindBodyPartToken(int part, int genus, int sex, int age, int varia
                 own = CurrentNames(folder);
             }
         }
-        return own->count(name) != 0;
+        return own->Has(name);
     };
     std::string name;
     auto exists = [&](std::uint32_t t) {

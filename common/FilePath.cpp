@@ -30,7 +30,11 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 }  // namespace
 
 bool StaysInFolder(const std::string& name) {
+    if (name.find('\0') != std::string::npos)
+        return false;
     if (!name.empty() && IsSeparator(name.front()))
+        return false;
+    if (name.size() >= 2 && name[1] == ':')
         return false;
     std::size_t start = 0;
     while (start <= name.size()) {

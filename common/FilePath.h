@@ -68,10 +68,14 @@ OmbrelianArchive& operator>>(OmbrelianArchive& archive, FilePath& path);
 bool FilePathsEqual(const FilePath& a, const FilePath& b);
 bool FilePathsDiffer(const FilePath& a, const FilePath& b);
 
-// Whether a name given for a file of a game directory stays inside it: not
-// absolute and without a ".." component ("/" and the backslash both
-// separate). Names come from scripts and downloaded files; every lookup of a
-// content name passes this check before the name is joined to its folder.
+// Whether a name given for a file of a folder stays inside it: not absolute
+// (no leading "/" or "\", no drive prefix such as "C:", which other systems
+// take as absolute), without a ".." component ("/" and the backslash both
+// separate), and without a zero byte, which would cut the name the system
+// sees short. Names come from scripts, downloaded files and the sources the
+// game is given to build from; every lookup of such a name passes this
+// check before the name is joined to its folder. An empty name, or ".",
+// stays (it names the folder itself).
 bool StaysInFolder(const std::string& name);
 
 // Throws File::FileException ("file_error" 0 with the name) for a name that

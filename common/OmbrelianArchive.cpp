@@ -533,11 +533,15 @@ void OmbrelianArchive::ReadBytes(std::vector<unsigned char>& data, size_t count)
     }
 }
 
-void OmbrelianArchive::ReadString(std::string& text) {
+void OmbrelianArchive::ReadString(std::string& text) { ReadString(text, kMaxStringLength); }
+
+void OmbrelianArchive::ReadString(std::string& text, size_t longest) {
     int32_t length;
     ReadInt32(length);
     if (length < 0)
         Fail("OBQ0007: Archive holds a negative length");
+    if (static_cast<size_t>(length) > longest)
+        Fail("OBQ0007: Archive holds a string longer than " + std::to_string(longest) + " bytes");
     text.clear();
     size_t remaining = static_cast<size_t>(length);
     // Filled as the data arrives: a huge length in a short archive ends with

@@ -200,6 +200,10 @@ public:
     }
     void WriteCString(const char* text);
     void ReadString(std::string& text);
+    // The same, refusing (OBQ0007) a string longer than longest before any
+    // of it is read: for readers of files made elsewhere, which bound each
+    // text by what it may hold.
+    void ReadString(std::string& text, size_t longest);
 
     void WriteSystemTime(const SYSTEMTIME& time);
     void ReadSystemTime(SYSTEMTIME& time);

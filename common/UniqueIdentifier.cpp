@@ -29,10 +29,12 @@ void SetUniqueIdentifierStateProvider(UniqueIdentifierStateProvider provider) { 
 
 namespace {
 
-constexpr std::size_t kIdentifierSize = 4 * 5 + 3;
+constexpr std::size_t kGroups = 4;
+constexpr std::size_t kGroupSize = 5;
+constexpr std::size_t kIdentifierSize = kGroups * kGroupSize + kGroups - 1;
+constexpr char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
 
 void AppendFormatted(std::string& text, const unsigned char digest[16]) {
-    static const char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
     for (int w = 0; w < 4; ++w) {
         uint32_t word = uint32_t(digest[4 * w]) | uint32_t(digest[4 * w + 1]) << 8 | uint32_t(digest[4 * w + 2]) << 16 |
                         uint32_t(digest[4 * w + 3]) << 24;
@@ -114,3 +116,15 @@ void Digest(const std::string& text1, const std::string& text2, unsigned char di
 }
 
 }  // namespace
+
+bool IsUniqueIdentifierForm(std::string_view text) {
+    if (text.size() != kIdentifierSize)
+        return false;
+    const std::string_view alphabet(kAlphabet);
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const bool dash = (i + 1) % (kGroupSize + 1) == 0;
+        if (dash ? text[i] != '-' : alphabet.find(text[i]) == std::string_view::npos)
+            return false;
+    }
+    return true;
+}

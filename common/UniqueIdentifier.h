@@ -5,6 +5,7 @@
 // moment, machine, user and world to another.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // What the running engine adds to the digest. The application installs a
 // provider once it runs; until then every value is 0.
@@ -31,3 +32,7 @@ void AppendUniqueIdentifier(std::string& out, const std::string& text1, const st
 // characters, the alphabet's index being the word modulo 31, then the word
 // shifted right by 5 bits.
 std::string FormatUniqueIdentifier(const unsigned char digest[16]);
+
+// Whether text has the form of an identifier: four groups of five
+// characters of the alphabet, joined by "-".
+bool IsUniqueIdentifierForm(std::string_view text);

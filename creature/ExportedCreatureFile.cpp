@@ -70,20 +70,32 @@ std::string WriteHistoryList(const std::vector<std::string>& monikers,
     return std::move(bytes).str();
 }
 
+bool IsImportableMoniker(const std::string& text) { return GenomeStore::HasMonikerForm(text) && NamesPlainFile(text); }
+
+namespace {
+
+void CheckMoniker(const std::string& moniker, const char* where) {
+    if (!IsImportableMoniker(moniker))
+        throw Exception(std::string("The creature's history list ") + where + " that is no moniker: \"" + moniker +
+                        "\"");
+}
+
+}  // namespace
+
 HistoryListReader::HistoryListReader(const void* data, std::size_t size)
-    : m_stream(data, size), m_archive(m_stream, OmbrelianArchive::Load) {
+    : m_stream(data, size),
+      m_archive(m_stream, OmbrelianArchive::Load),
+      m_budget{kMostEvents, kMostTextBytes, kLongestName, kLongestUserText, kLongestOtherText} {
     std::int32_t count = 0;
     m_archive.ReadInt32(count);
     if (count < 0)
         throw Exception("The creature's history list holds a negative count of monikers");
-    // Each moniker is read before room is made for the next: a count the
-    // data does not hold ends the read when the data does.
+    if (count > kMostMonikers)
+        throw Exception("The creature's history list holds more than " + std::to_string(kMostMonikers) + " monikers");
     for (std::int32_t i = 0; i < count; ++i) {
         std::string moniker;
-        m_archive.ReadString(moniker);
-        if (!NamesPlainFile(moniker))
-            throw Exception("The creature's history list names a moniker that is no plain file name: \"" + moniker +
-                            "\"");
+        m_archive.ReadString(moniker, kLongestOtherText);
+        CheckMoniker(moniker, "names a moniker");
         m_monikers.push_back(std::move(moniker));
     }
 }
@@ -92,7 +104,8 @@ const CreatureHistory& HistoryListReader::ReadNext() {
     if (AllRead())
         throw Exception("The creature's history list has no more histories");
     CreatureHistory history;
-    ReadCreatureHistory(m_archive, history);
+    ReadCreatureHistory(m_archive, history, &m_budget);
+    CheckMoniker(history.moniker.str(), "holds a history of a name");
     m_histories.push_back(std::move(history));
     return m_histories.back();
 }
@@ -158,9 +171,14 @@ void CheckCarriedGenomes(AgentHandle& made, const std::vector<std::string>& moni
         Refuse(made, "holds no creature");
     const GenomeStore& genomes = made.GetAgent().GetGenomeStore();
     std::vector<std::string> carried;
-    for (int slot = 0; slot < genomes.GetSlotCount(); ++slot)
-        if (!genomes.GetMoniker(slot).empty())
-            carried.push_back(genomes.GetMoniker(slot));
+    for (int slot = 0; slot < genomes.GetSlotCount(); ++slot) {
+        const std::string& moniker = genomes.MonikerAt(slot);
+        if (moniker.empty())
+            continue;
+        if (!IsImportableMoniker(moniker))
+            Refuse(made, "carries a genome whose name is no moniker: \"" + moniker + "\"");
+        carried.push_back(moniker);
+    }
     if (carried.size() != monikers.size())
         Refuse(made, "carries another number of genomes than its history list");
     if (sameMonikers && carried != monikers)

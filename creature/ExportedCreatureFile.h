@@ -52,6 +52,25 @@ inline constexpr char kTagWorldName[] = "Exported From World Name";
 inline constexpr char kTagWorldUid[] = "Exported From World UID";
 inline constexpr char kTagHeadGallery[] = "Head Gallery";
 
+// What one exported creature file may bring in, each well above what a
+// real creature carries (one genome and those of its unborn young; a few
+// dozen events over a life, with short texts; a photograph or two per life
+// stage). A file beyond any of them is refused before anything is written.
+inline constexpr std::int32_t kMostMonikers = 64;
+// Events of all its histories together, and the bytes of all their texts.
+inline constexpr std::int32_t kMostEvents = 10000;
+inline constexpr std::size_t kMostTextBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kLongestName = 1024;
+inline constexpr std::size_t kLongestUserText = 16384;
+// Monikers, photograph names, world names and identifiers.
+inline constexpr std::size_t kLongestOtherText = 512;
+inline constexpr std::size_t kMostPhotographs = 256;
+// A photograph's name, short enough that its file (with a fresh number and
+// the extension) fits the file systems' 255 bytes.
+inline constexpr std::size_t kLongestPhotoName = 240;
+inline constexpr std::size_t kLargestGenome = std::size_t{8} << 20;
+inline constexpr std::size_t kLargestPhotograph = std::size_t{16} << 20;
+
 // An exported creature file that cannot be taken, or a creature that cannot
 // be written into one; scripts see the text as a run error.
 class Exception : public BasicException {
@@ -86,12 +105,18 @@ std::vector<std::string> PhotographsOf(const CreatureHistory& history);
 std::string WriteHistoryList(const std::vector<std::string>& monikers,
                              const std::vector<const CreatureHistory*>& histories);
 
+// Whether a name taken from a file is a moniker that may name a genome
+// file here: the form of a moniker, and a plain file name.
+bool IsImportableMoniker(const std::string& text);
+
 // Reads a history list in place from chunk data, which must outlive the
 // reader. The constructor reads the count and the monikers; the histories
 // follow one at a time, so that a caller may stop after any of them. Throws
-// Exception for a negative count or a moniker that names no plain file, and
-// OmbrelianArchive::Exception for data that ends early or is damaged; the
-// lists grow only as their entries are read.
+// Exception for a count beyond the bounds above or a moniker (of the list
+// or of a history) that IsImportableMoniker refuses, and
+// OmbrelianArchive::Exception for data that ends early, is damaged or holds
+// more events or text than the bounds; the lists grow only as their entries
+// are read.
 class HistoryListReader {
 public:
     HistoryListReader(const void* data, std::size_t size);
@@ -110,6 +135,7 @@ public:
 private:
     ByteViewStream m_stream;
     OmbrelianArchive m_archive;
+    HistoryReadBudget m_budget;
     std::vector<std::string> m_monikers;
     std::vector<CreatureHistory> m_histories;
 };

@@ -35,6 +35,13 @@ inline int ByteInRange(int value, int min, int max) {
 constexpr std::uint16_t kOpenFailedNumber = 1;
 constexpr std::uint16_t kOldFormatNumber = 2;
 constexpr std::uint16_t kWriteFailedNumber = 3;
+constexpr std::uint16_t kTooLargeNumber = 4;
+
+// The exception for a genome file larger than Genome::kMostFileBytes.
+Genome::GenomeException TooLarge(const std::string& name) {
+    return Genome::GenomeException(ErrorMessageHandler::Format("genome_old_dna", 0, "Genome::Genome", name),
+                                   kTooLargeNumber);
+}
 
 // Type and subtype of the organ gene, a candidate at every life stage.
 constexpr int kOrganType = 3;
@@ -95,6 +102,10 @@ void Genome::Load(const std::string& path) {
     }
     if (file == platform::kInvalidFileHandle)
         throw openFailed();
+    if (size > kMostFileBytes) {
+        platform::CloseFile(file);
+        throw TooLarge(path);
+    }
     // Read whole, into one buffer of the file's size: the magic, then the
     // genes. A file that changes meanwhile gives what could be read.
     char magic[kMarkerSize] = {};
@@ -122,6 +133,8 @@ void Genome::LoadFileBytes(const std::uint8_t* bytes, std::size_t size, const st
     BytesChanged();
     m_length = 0;
     m_bytes.clear();
+    if (size > static_cast<std::size_t>(kMostFileBytes))
+        throw TooLarge(name);
     if (size < kMarkerSize || std::memcmp(bytes, kMagic, kMarkerSize) != 0)
         throw GenomeException(ErrorMessageHandler::Format("genome_old_dna", 0, "Genome::Genome", name),
                               kOldFormatNumber);

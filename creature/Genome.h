@@ -93,6 +93,10 @@ public:
     // Genes the crossover copies: at most this many bytes after the marker's
     // first byte.
     static constexpr int kMaxGeneCount = 1024;
+    // The largest genome file read, marker included: real genomes are tens
+    // of kilobytes, and every creature and egg holds a copy of its genome,
+    // so a larger file (a download may carry any) is refused as no genome.
+    static constexpr std::int64_t kMostFileBytes = std::int64_t{4} << 20;
 
     // Empty: no bytes, sex 1, variant 0, stage 0.
     Genome();

@@ -30,6 +30,20 @@ constexpr std::size_t kUniqueSize = 4 * 5 + 3;  // four groups of five, three da
 // could lead out of the genetics folder names no file.
 bool HoldsPathSeparator(const std::string& text) { return text.find_first_of("/\\") != std::string::npos; }
 
+// The generation's digits: at least the three it is written with, at most
+// as many as an int holds.
+constexpr std::size_t kFewestGenerationDigits = 3;
+constexpr std::size_t kMostGenerationDigits = 10;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A character of a moniker's word: the catalogue's friendly names give
+// letters, but any printable character but a separator is taken.
+bool IsWordCharacter(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte > ' ' && byte != 0x7f && c != '/' && c != '\\' && c != ':';
+}
+
 HistoryStore* WorldHistories() {
     World* world = theAppHost().GetWorld();
     return world ? &world->GetHistoryStore() : nullptr;
@@ -185,6 +199,18 @@ int GenomeStore::GetGeneration(const std::string& moniker) {
         generation = std::min<long long>(generation * 10 + (c - '0'), INT_MAX - 1);
     }
     return static_cast<int>(generation);
+}
+
+bool GenomeStore::HasMonikerForm(std::string_view text) {
+    // From the end: the identifier and the word have fixed sizes.
+    constexpr std::size_t kTail = 1 + kWordSize + 1 + kUniqueSize;
+    if (text.size() < kFewestGenerationDigits + kTail || text.size() > kMostGenerationDigits + kTail)
+        return false;
+    const std::size_t digits = text.size() - kTail;
+    const std::string_view word = text.substr(digits + 1, kWordSize);
+    return std::all_of(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(digits), IsDigit) &&
+           text[digits] == '-' && std::all_of(word.begin(), word.end(), IsWordCharacter) &&
+           text[digits + 1 + kWordSize] == '-' && IsUniqueIdentifierForm(text.substr(text.size() - kUniqueSize));
 }
 
 std::string GenomeStore::GenerateMoniker(const std::string& mum, const std::string& dad, int genus) {

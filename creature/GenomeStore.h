@@ -33,6 +33,13 @@ public:
     // The slots beside slot 0, a creature's own genome.
     static bool IsSpareSlot(int slot) { return slot >= 1 && slot < kSlotLimit; }
 
+    // Whether text has the form of a moniker this engine makes: a
+    // generation of 3 to 10 decimal digits, "-", a word of 4 printable
+    // characters (no path separator), "-" and a unique identifier. Monikers
+    // brought in from files name genome files here, and a name of another
+    // form could be one of the game's own genomes.
+    static bool HasMonikerForm(std::string_view text);
+
     // "" for an empty slot, a negative one or one past the end.
     std::string GetMoniker(int slot) const;
     // The same without the copy; valid until the store changes.

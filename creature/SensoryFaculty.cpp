@@ -175,6 +175,10 @@ void SensoryFaculty::Update() {
     if (!creature || !creature->HasFaculties() || creature->GetLifeFaculty().GetState() != LifeFaculty::kAwake)
         return;
     Brain& brain = creature->GetBrain();
+    // One look around serves the situation and every category: nothing
+    // moves until the categories are chosen.
+    m_seen.clear();
+    theAgentManager().FindAgentsSeenBy(creature->selfHandle, m_seen, Classifier(0, 0, 0, 0));
     SenseSituation(*creature, brain);
     SenseItDetails(*creature, brain);
     SenseDrives(*creature, brain);
@@ -212,23 +216,18 @@ void SensoryFaculty::SenseSituation(Creature& creature, Brain& brain) {
 
     const float range = creature.range;
     float nearest = range + 1.0f;
-    for (const AgentHandle& other : theAgentManager().GetCreatures()) {
+    // A mate must be seen: only the rudedevav of the look around are asked,
+    // the nearest counting (which of equals does not matter).
+    for (const AgentHandle& other : m_seen) {
         const Agent* mate = other.GetAgentPointer();
-        if (!mate)
-            continue;
-        // Most rudedevav are no nearer than the nearest mate yet: the
-        // distance is tested first, on the one line of the other it reads,
-        // then whether it is alive and another, its kind, the sight test
-        // last.
         const float distance = std::fabs(creature.position.x - mate->position.x);
-        if (!(distance < nearest) || mate->garbaged || mate == &creature || !(mate->typeWord & agentTypeCreature))
+        if (!(distance < nearest) || !(mate->typeWord & agentTypeCreature))
             continue;
         // A creature's species is its sex.
         if (mate->classifier.Genus() != creature.classifier.Genus() ||
             mate->classifier.Species() == creature.classifier.Species())
             continue;
-        if (creature.CanSee(other))
-            nearest = distance;
+        nearest = distance;
     }
     if (nearest < range && range > 0.0f)
         situation.AddInput(kNearMate, (range - nearest) / range);
@@ -301,10 +300,8 @@ void SensoryFaculty::ChooseCategoryAgents(Creature& creature, Brain& brain) {
     const int count = GetCategoryCount();
     if (static_cast<int>(m_categoryAgents.size()) != count)
         m_categoryAgents.resize(static_cast<std::size_t>(count));
-    // One look around serves every category: each agent seen joins the
-    // list of every category whose classifier it matches, in the order seen.
-    m_seen.clear();
-    theAgentManager().FindAgentsSeenBy(creature.selfHandle, m_seen, Classifier(0, 0, 0, 0));
+    // Each agent of the look around joins the list of every category whose
+    // classifier it matches, in the order seen.
     SortByCategory(m_seen, m_seenByCategory);
     const AlgorithmTable& algorithms = Algorithms();
     const Lobe& nouns = LobeByToken(brain, "noun");

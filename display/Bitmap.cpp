@@ -53,12 +53,17 @@ bool Bitmap::Write(OmbrelianArchive& archive) const {
     archive.WriteInt32(m_reserved1);
     archive.WriteInt32(m_reserved2);
     WriteIntPoint(archive, m_position);
-    if (m_pixels)
-        archive.WriteBytes(m_pixels, GetPixelCount() * 2);
-    else {
-        const std::vector<std::uint8_t> zeros(GetPixelCount() * 2, 0);
-        archive.WriteBytes(zeros.data(), zeros.size());
+    // A sprite of no pixels (one past the end of its file, or 0 wide) has
+    // none to write, and one without a buffer writes its pixels as 0.
+    std::size_t bytes = GetPixelCount() * 2;
+    if (m_pixels && bytes > 0) {
+        archive.WriteBytes(m_pixels, bytes);
+        return true;
     }
+    constexpr std::size_t kZeroBlock = 4096;
+    static const std::uint8_t zeros[kZeroBlock] = {};
+    for (; bytes > 0; bytes -= std::min(bytes, kZeroBlock))
+        archive.WriteBytes(zeros, std::min(bytes, kZeroBlock));
     return true;
 }
 

@@ -152,12 +152,15 @@ void Camera::ClampPosition(int& x, int& y) {
     background.GetOrigin(origin);
     int width = 0, height = 0;
     GetViewSize(width, height);
-    if (x + width - origin.x > background.GetPixelWidth())
-        x = origin.x + background.GetPixelWidth() - width;
-    if (y + height - origin.y > background.GetPixelHeight())
-        y = origin.y + background.GetPixelHeight() - height;
-    x = std::max(x, origin.x);
-    y = std::max(y, origin.y);
+    // Wide: a position from a script may be any integer. The view's far
+    // edge stays at the background's, its near edge at the origin; either
+    // lies between the origin and the position asked for, so fits an int.
+    auto clampAxis = [](int& at, int origin, int size, int view) {
+        const std::int64_t farthest = std::int64_t{origin} + size - view;
+        at = static_cast<int>(std::max<std::int64_t>(std::min<std::int64_t>(at, farthest), origin));
+    };
+    clampAxis(x, origin.x, background.GetPixelWidth(), width);
+    clampAxis(y, origin.y, background.GetPixelHeight(), height);
 }
 
 void Camera::MoveTo(int x, int y, int pan) {
@@ -183,7 +186,15 @@ void Camera::CentreOn(int x, int y, int pan) {
     MoveTo(x - m_screenRect.right / 2, y - m_screenRect.bottom / 2, pan);
 }
 
-void Camera::MoveBy(int dx, int dy) { MoveTo(m_position.x + dx, m_position.y + dy, panJump); }
+void Camera::MoveBy(int dx, int dy) {
+    // Held within the coordinate limit: a step and a position, each from a
+    // saved world, may together pass an int's range.
+    const auto step = [](int from, int by) {
+        constexpr std::int64_t kLimit = float_conversion::kCoordinateLimit;
+        return static_cast<int>(std::clamp(std::int64_t{from} + by, -kLimit, kLimit));
+    };
+    MoveTo(step(m_position.x, dx), step(m_position.y, dy), panJump);
+}
 
 // ---- queries ----
 
@@ -327,9 +338,12 @@ bool Camera::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(read);
         value = read;
     };
+    // A scroll under way moves within the coordinate limit: larger distances
+    // are taken at it.
     for (IntPoint* point : {&m_scrollStep, &m_scrollRemaining, &m_scrollDone}) {
         readInt(point->x);
         readInt(point->y);
+        *point = IntPoint(float_conversion::Clamp(point->x), float_conversion::Clamp(point->y));
     }
     for (int& value : m_unusedPair)
         readInt(value);
@@ -340,6 +354,7 @@ bool Camera::Read(OmbrelianArchive& archive) {
         throw OmbrelianArchive::Exception("Camera: the archive holds a view area out of range");
     readInt(m_position.x);
     readInt(m_position.y);
+    m_position = IntPoint(float_conversion::Clamp(m_position.x), float_conversion::Clamp(m_position.y));
     ReadAgentHandle(archive, m_trackedAgent);
     readInt(m_trackXPercent);
     readInt(m_trackYPercent);
@@ -352,6 +367,8 @@ bool Camera::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(m_dragging);
     readInt(m_dragLastX);
     readInt(m_dragLastY);
+    m_dragLastX = float_conversion::Clamp(m_dragLastX);
+    m_dragLastY = float_conversion::Clamp(m_dragLastY);
     ReadObjectPointer(archive, m_pointerImage);
     for (int* value : {&m_keyScrollSpeedX, &m_keyScrollSpeedY, &m_keyScrollIndexX, &m_keyScrollIndexY,
                        &m_keyScrollDirectionX, &m_keyScrollDirectionY})

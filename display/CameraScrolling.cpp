@@ -2,9 +2,11 @@
 // screen edge with their acceleration, and middle-button dragging and the
 // wheel.
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "common/AppHost.h"
+#include "common/FloatConversion.h"
 #include "common/InputManager.h"
 #include "display/Camera.h"
 #include "display/DisplayEngine.h"
@@ -26,20 +28,28 @@ constexpr int kKeyScrollBit = 2;
 constexpr int kDragScrollBit = 4;
 constexpr int kWheelScrollBit = 8;
 
+// A distance of the smooth scroll held within the coordinate limit, so that
+// the sums below stay exact whatever a saved world held.
+int ScrollDistance(std::int64_t distance) {
+    constexpr std::int64_t kLimit = float_conversion::kCoordinateLimit;
+    return static_cast<int>(std::clamp(distance, -kLimit, kLimit));
+}
+
 // One axis of the smooth scroll: the new step.
 int StepAxis(int remaining, int step, int done) {
+    const std::int64_t wideStep = step, wideDone = done;
     if (remaining == 0)
         return 0;
-    if (std::abs(remaining) <= kScrollAcceleration)
+    if (std::abs(std::int64_t{remaining}) <= kScrollAcceleration)
         return remaining;
     if (remaining > 0) {
-        if (done + step + kScrollAcceleration < remaining)
-            return step + kScrollAcceleration;
-        return std::max(step - kScrollAcceleration, kScrollGrain);
+        if (wideDone + wideStep + kScrollAcceleration < remaining)
+            return ScrollDistance(wideStep + kScrollAcceleration);
+        return ScrollDistance(std::max<std::int64_t>(wideStep - kScrollAcceleration, kScrollGrain));
     }
-    if (done + step - kScrollAcceleration > remaining)
-        return step - kScrollAcceleration;
-    return std::min(step + kScrollAcceleration, -kScrollGrain);
+    if (wideDone + wideStep - kScrollAcceleration > remaining)
+        return ScrollDistance(wideStep - kScrollAcceleration);
+    return ScrollDistance(std::min<std::int64_t>(wideStep + kScrollAcceleration, -kScrollGrain));
 }
 
 // The mouse stays with the main window while the middle button drags.
@@ -54,8 +64,8 @@ void Camera::ScrollTo(int x, int y) {
     ClampPosition(x, y);
     // Truncated toward zero to whole steps; a scroll under way keeps its
     // speed.
-    m_scrollRemaining =
-        IntPoint((x - m_position.x) / kScrollGrain * kScrollGrain, (y - m_position.y) / kScrollGrain * kScrollGrain);
+    m_scrollRemaining = IntPoint(ScrollDistance((std::int64_t{x} - m_position.x) / kScrollGrain * kScrollGrain),
+                                 ScrollDistance((std::int64_t{y} - m_position.y) / kScrollGrain * kScrollGrain));
 }
 
 bool Camera::ScrollStep() {
@@ -66,8 +76,10 @@ bool Camera::ScrollStep() {
     m_scrollStep.x = StepAxis(m_scrollRemaining.x, m_scrollStep.x, m_scrollDone.x);
     m_scrollStep.y = StepAxis(m_scrollRemaining.y, m_scrollStep.y, m_scrollDone.y);
     MoveBy(m_scrollStep.x, m_scrollStep.y);
-    m_scrollDone = IntPoint(m_scrollDone.x + m_scrollStep.x, m_scrollDone.y + m_scrollStep.y);
-    m_scrollRemaining = IntPoint(m_scrollRemaining.x - m_scrollStep.x, m_scrollRemaining.y - m_scrollStep.y);
+    m_scrollDone = IntPoint(ScrollDistance(std::int64_t{m_scrollDone.x} + m_scrollStep.x),
+                            ScrollDistance(std::int64_t{m_scrollDone.y} + m_scrollStep.y));
+    m_scrollRemaining = IntPoint(ScrollDistance(std::int64_t{m_scrollRemaining.x} - m_scrollStep.x),
+                                 ScrollDistance(std::int64_t{m_scrollRemaining.y} - m_scrollStep.y));
     return true;
 }
 

@@ -133,6 +133,10 @@ bool Camera::LoadNewBackground(const std::string& background, const IntRect& are
         std::swap(m_backgrounds[0], m_backgrounds[1]);
         return false;
     }
+    // A position from a script may be any integer: held within the
+    // coordinate limit, so that centring on it stays in range.
+    x = float_conversion::Clamp(x);
+    y = float_conversion::Clamp(y);
     if (x == 0 && y == 0) {
         x = area.left;
         y = area.top;

@@ -51,19 +51,21 @@ bool ReadSpriteHeader(File& file, SpriteHeader& header) {
 
 // The whole file passes the layout's check (a run-length file is read as
 // such whatever its flags say), so that no size in it allocates more than
-// the file can fill.
-bool IsReadableAs(File& file, bool runLength) {
+// the file can fill and no file decodes to more than the run-length limit;
+// the reason when it does not.
+std::string WhyNotReadableAs(File& file, bool runLength) {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.GetSize()));
     const bool whole = file.Read(bytes.data(), file.GetSize()) == file.GetSize();
     file.SeekToStart();
     if (!whole)
-        return false;
+        return "the file could not be read whole";
     if (runLength && bytes.size() >= 4)
         bytes[0] |= kSpriteFlagRunLength;
     if (!runLength && bytes.size() >= 4)
         bytes[0] &= static_cast<std::uint8_t>(~kSpriteFlagRunLength);
-    return CheckSpriteFile(runLength ? SpriteFileKind::RunLength : SpriteFileKind::Plain, bytes.data(), bytes.size())
-        .IsUsable();
+    const SpriteFileVerdict verdict =
+        CheckSpriteFile(runLength ? SpriteFileKind::RunLength : SpriteFileKind::Plain, bytes.data(), bytes.size());
+    return verdict.IsUsable() ? std::string() : verdict.reason.empty() ? "the file is damaged" : verdict.reason;
 }
 
 }  // namespace
@@ -76,7 +78,8 @@ ClonedGallery::ClonedGallery(const FilePath& path, int first, int count) : Galle
     m_count = count;
     if (!InitBitmaps())
         throw GalleryException(ErrorMessageHandler::Format("display_engine", displayEngineGalleryNotMade,
-                                                           "ClonedGallery::ClonedGallery", GetFullPath()),
+                                                           "ClonedGallery::ClonedGallery", GetFullPath()) +
+                                   (m_refusal.empty() ? "" : "\n" + m_refusal),
                                kRefusedNumber);
 }
 
@@ -86,6 +89,7 @@ const char* ClonedGallery::GetClassName() const { return "ClonedGallery"; }
 
 bool ClonedGallery::InitBitmaps() {
     FreeBitmaps();
+    m_refusal.clear();
     const std::string fullPath = GetFullPath();
     File file(fullPath, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE);
     std::uint32_t flags = 0;
@@ -95,7 +99,8 @@ bool ClonedGallery::InitBitmaps() {
                                                               SpriteFileKindOf(fullPath) == SpriteFileKind::RunLength);
     if (!runLength && FindExtensionDot(fullPath) == std::string::npos)
         return false;
-    if (!IsReadableAs(file, runLength))
+    m_refusal = WhyNotReadableAs(file, runLength);
+    if (!m_refusal.empty())
         return false;
     return ReadSprites(file, runLength);
 }

@@ -40,4 +40,5 @@ private:
     void MatchDisplayFormat();
 
     std::int32_t m_first = 0;
+    std::string m_refusal;  // why the last InitBitmaps refused the file
 };

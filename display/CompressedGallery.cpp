@@ -186,13 +186,16 @@ void CompressedGallery::ReadHeaderBytes(std::vector<std::uint8_t>& bytes) {
     }
 }
 
-std::string CompressedGallery::CheckHeaders(const std::vector<std::uint8_t>& headers) {
+std::string CompressedGallery::CheckHeaders(const std::vector<std::uint8_t>& headers) const {
     // The old layout is reported by InitFromHeaders with its own box.
     if (headers.size() >= 4 && !(GetU32(headers.data()) & kSpriteFlagRunLength))
         return "";
     // The headers lie inside the bytes read, or those are the whole file:
-    // the verdict is the whole file's.
-    return CheckRunLengthHeaders(headers.data(), headers.size()).reason;
+    // the verdict is the whole file's. A window of a creature's body holds
+    // the sprites of all its parts, each from a checked file, and its lines
+    // are only ever drawn where they lie: its total is not a file's.
+    const std::uint64_t mostPixels = m_linesComposedHere ? kNoRunLengthFileLimit : kMaxRunLengthFilePixels;
+    return CheckRunLengthHeaders(headers.data(), headers.size(), mostPixels).reason;
 }
 
 void CompressedGallery::FreeSprites() {

@@ -81,7 +81,7 @@ private:
     void ReadHeaderBytes(std::vector<std::uint8_t>& bytes);
     // The reason the headers are refused ("" when usable or in the old
     // layout, which InitFromHeaders reports with its message box).
-    static std::string CheckHeaders(const std::vector<std::uint8_t>& headers);
+    std::string CheckHeaders(const std::vector<std::uint8_t>& headers) const;
     bool InitFromHeaders(const std::vector<std::uint8_t>& headers);
     // Reads the sprite sizes from the (checked) headers; with copyData (the
     // whole file checked) also every sprite's lines.

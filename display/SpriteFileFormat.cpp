@@ -79,7 +79,7 @@ std::size_t MeasureRunLengthLine(const std::uint8_t* line, const std::uint8_t* e
         const std::uint16_t tag = GetU16(at);
         at += 2;
         if (tag == 0)
-            return static_cast<std::size_t>(at - line);
+            return covered == width ? static_cast<std::size_t>(at - line) : 0;
         const std::uint32_t run = tag >> 1;
         covered += run;
         if (covered > width)
@@ -150,11 +150,12 @@ std::size_t RunLengthHeadersEnd(const std::uint8_t* data, std::size_t available)
     return header;
 }
 
-SpriteFileVerdict CheckRunLengthHeaders(const std::uint8_t* data, std::size_t size) {
+SpriteFileVerdict CheckRunLengthHeaders(const std::uint8_t* data, std::size_t size, std::uint64_t mostFilePixels) {
     if (size < kPlainHeaderSize)
         return Damaged("the file is shorter than its header");
     const std::size_t count = GetU16(data + 4);
     std::size_t header = kPlainHeaderSize;
+    std::uint64_t filePixels = 0;
     for (std::size_t i = 0; i < count; ++i) {
         if (size - header < kSpriteHeaderSize)
             return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
@@ -165,6 +166,10 @@ SpriteFileVerdict CheckRunLengthHeaders(const std::uint8_t* data, std::size_t si
             return Damaged("the header of " + Sprite(i) + " runs past the end of the file");
         if (std::uint64_t{width} * height > kMaxRunLengthSpritePixels)
             return Damaged(Sprite(i) + " is larger than " + std::to_string(kMaxRunLengthSpritePixels) + " pixels");
+        filePixels += std::uint64_t{width} * height;
+        if (filePixels > mostFilePixels)
+            return Damaged("the sprites up to " + Sprite(i) + " hold more than " + std::to_string(mostFilePixels) +
+                           " pixels");
         header += headerSize;
     }
     return {};
@@ -189,12 +194,42 @@ SpriteFileVerdict CheckRunLengthSprite(const std::uint8_t* data, std::size_t siz
         const std::size_t length = MeasureRunLengthLine(data + offset, end, width);
         if (length == 0)
             return Damaged("line " + std::to_string(line) + " of " + Sprite(index) +
-                           " has no end tag inside the file or a run wider than the sprite");
+                           " has no end tag inside the file or runs that do not cover the sprite's width");
         lineEnd = offset + length;
     }
     if (size - lineEnd < 2)
         return Damaged("the end word of " + Sprite(index) + " lies outside the file");
     return {};
+}
+
+std::size_t RunLengthHeaderAt(const std::uint8_t* data, std::size_t index) {
+    std::size_t header = kPlainHeaderSize;
+    for (std::size_t i = 0; i < index; ++i)
+        header += RunLengthHeaderSize(GetU16(data + header + 6));
+    return header;
+}
+
+std::vector<std::uint16_t> DecodeRunLengthSprite(const std::uint8_t* data, std::size_t headerAt) {
+    const std::size_t width = GetU16(data + headerAt + 4);
+    const std::size_t height = GetU16(data + headerAt + 6);
+    std::vector<std::uint16_t> pixels(width * height, 0);
+    for (std::size_t line = 0; line < height; ++line) {
+        const std::uint32_t offset = line == 0
+                                         ? GetU32(data + headerAt)
+                                         : GetU32(data + headerAt + kSpriteHeaderSize + (line - 1) * kLineOffsetSize);
+        const std::uint8_t* at = data + offset;
+        std::uint16_t* out = pixels.data() + line * width;
+        // The runs cover the width exactly (checked).
+        for (std::uint16_t tag = GetU16(at); tag != 0; tag = GetU16(at)) {
+            at += 2;
+            const std::size_t run = tag >> 1;
+            if (tag & 1)
+                for (std::size_t k = 0; k < run; ++k, at += 2)
+                    out[k] = GetU16(at);
+            out += run;
+        }
+    }
+    return pixels;
 }
 
 SpriteFileVerdict CheckSpriteFile(SpriteFileKind kind, const std::uint8_t* data, std::size_t size) {

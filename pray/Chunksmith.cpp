@@ -1,5 +1,6 @@
 #include "pray/Chunksmith.h"
 
+#include "common/FilePath.h"
 #include "pray/PrayFileHandle.h"
 #include "pray/PrayManager.h"
 
@@ -33,25 +34,6 @@ std::int32_t NumberValue(const std::string& digits) {
     for (char digit : digits)
         value = value * 10u + static_cast<std::uint32_t>(digit - '0');
     return static_cast<std::int32_t>(value);
-}
-
-// A relative name that stays inside the folder it is taken in: not empty,
-// not absolute, no drive prefix, no ".." component ("/" and "\" both
-// counting as separators), and no zero byte, which would cut it short.
-bool StaysInsideFolder(const std::string& name) {
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return false;
-    if (name.front() == '/' || name.front() == '\\' || (name.size() >= 2 && name[1] == ':'))
-        return false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = name.find_first_of("/\\", start);
-        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0)
-            return false;
-        if (end == std::string::npos)
-            return true;
-        start = end + 1;
-    }
 }
 
 }  // namespace
@@ -280,7 +262,8 @@ std::string Chunksmith::Locate(const std::string& path) const {
 }
 
 bool Chunksmith::ReadDataFile(const std::string& path, std::string& content) {
-    if (m_dataFiles == DataFiles::InsideBaseFolder && !StaysInsideFolder(path)) {
+    // An empty name would name the folder itself.
+    if (m_dataFiles == DataFiles::InsideBaseFolder && (path.empty() || !StaysInFolder(path))) {
         m_log << "Only files inside the source's folder may be read: " << path << '\n';
         return false;
     }

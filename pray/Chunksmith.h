@@ -20,7 +20,7 @@ public:
     // Which data files the source may name.
     enum class DataFiles {
         Anywhere,          // an author building from their own files
-        InsideBaseFolder,  // a source the game was given: no absolute name, no ".." component
+        InsideBaseFolder,  // a source the game was given: names that stay in the folder (StaysInFolder)
     };
 
     // Data files named in the source by a relative path are looked for in

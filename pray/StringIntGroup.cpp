@@ -9,6 +9,7 @@ namespace {
 
 // The smallest record of either kind: a length and a value, or two lengths.
 constexpr std::int64_t kSmallestRecord = 8;
+
 // Texts are read in pieces of this size, so that a stream whose length is
 // unknown can never make a buffer larger than what it holds.
 constexpr std::size_t kReadPiece = 64 * 1024;
@@ -35,11 +36,14 @@ public:
         return static_cast<std::int32_t>(GetU32(bytes));
     }
 
-    // A count of records that must each take at least kSmallestRecord bytes.
+    // A count of records that must each take at least kSmallestRecord bytes,
+    // kMostRecords at most.
     std::int32_t ReadCount() {
         const std::int32_t count = ReadInt();
         if (count > 0 && std::int64_t(count) * kSmallestRecord > m_remaining)
             Refuse();
+        if (count > StringIntGroup::kMostRecords)
+            Refuse("StringIntGroup::StringIntGroup - the tag block holds more records than a block may");
         return count;
     }
 
@@ -69,9 +73,9 @@ private:
         m_remaining -= count;
     }
 
-    [[noreturn]] static void Refuse() {
-        throw StringIntGroup::TagBlockException(
-            "StringIntGroup::StringIntGroup - the tag block runs past the end of its data");
+    [[noreturn]] static void Refuse(
+        const char* why = "StringIntGroup::StringIntGroup - the tag block runs past the end of its data") {
+        throw StringIntGroup::TagBlockException(why);
     }
 
     std::istream& m_stream;

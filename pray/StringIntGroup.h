@@ -20,11 +20,17 @@ public:
         using BasicException::BasicException;
     };
 
+    // The most records of either kind one block may hold. Real blocks hold
+    // tens or hundreds; each record held costs many times its few bytes in
+    // the file, so a block packed with small ones is refused, not believed.
+    static constexpr std::int32_t kMostRecords = 1 << 16;
+
     StringIntGroup() = default;
     // Reads one tag block from the stream's position. A later record of a
     // key replaces an earlier one. Counts and lengths are checked against
     // the bytes that remain before anything is allocated for them; throws
-    // TagBlockException when the block runs past its data.
+    // TagBlockException when the block runs past its data or holds more
+    // than kMostRecords records of a kind.
     explicit StringIntGroup(std::istream& stream);
 
     // True and value set when key is an integer tag; value untouched otherwise.

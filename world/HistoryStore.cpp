@@ -1,5 +1,6 @@
 #include "world/HistoryStore.h"
 
+#include <algorithm>
 #include <chrono>
 #include <iterator>
 #include <ostream>
@@ -48,9 +49,20 @@ void WriteMoniker(OmbrelianArchive& archive, const MonikerText& text) {
     archive.WriteBytes(view.data(), view.size());
 }
 
-void ReadMoniker(OmbrelianArchive& archive, MonikerText& text) {
+// A text of at most longest bytes (any length without a budget), taken off
+// the budget's text bytes.
+void ReadText(OmbrelianArchive& archive, std::string& text, HistoryReadBudget* budget, std::size_t longest) {
+    if (!budget) {
+        archive.ReadString(text);
+        return;
+    }
+    archive.ReadString(text, std::min(longest, budget->textBytesLeft));
+    budget->textBytesLeft -= text.size();
+}
+
+void ReadMoniker(OmbrelianArchive& archive, MonikerText& text, HistoryReadBudget* budget) {
     std::string read;
-    archive.ReadString(read);
+    ReadText(archive, read, budget, budget ? budget->longestOtherText : 0);
     text = read;
 }
 
@@ -244,7 +256,7 @@ void WriteLifeEvent(OmbrelianArchive& archive, const LifeEvent& event) {
     archive.WriteString(event.worldUniqueId.str());
 }
 
-void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
+void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event, HistoryReadBudget* budget) {
     int32_t value = 0;
     archive.ReadInt32(value);
     event.type = value;
@@ -256,14 +268,15 @@ void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event) {
     event.realTime = value;
     archive.ReadInt32(value);
     event.lifeStage = value;
-    ReadMoniker(archive, event.moniker1);
-    ReadMoniker(archive, event.moniker2);
-    archive.ReadString(event.userText);
-    archive.ReadString(event.photo);
+    ReadMoniker(archive, event.moniker1, budget);
+    ReadMoniker(archive, event.moniker2, budget);
+    const std::size_t other = budget ? budget->longestOtherText : 0;
+    ReadText(archive, event.userText, budget, budget ? budget->longestUserText : 0);
+    ReadText(archive, event.photo, budget, other);
     std::string text;
-    archive.ReadString(text);
+    ReadText(archive, text, budget, other);
     event.worldName = text;
-    archive.ReadString(text);
+    ReadText(archive, text, budget, other);
     event.worldUniqueId = text;
 }
 
@@ -280,9 +293,9 @@ void WriteCreatureHistory(OmbrelianArchive& archive, const CreatureHistory& hist
     archive.WriteInt32(static_cast<int32_t>(history.crossoverCount));
 }
 
-void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history) {
-    ReadMoniker(archive, history.moniker);
-    archive.ReadString(history.name);
+void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history, HistoryReadBudget* budget) {
+    ReadMoniker(archive, history.moniker, budget);
+    ReadText(archive, history.name, budget, budget ? budget->longestName : 0);
     int32_t value = 0;
     archive.ReadInt32(value);
     history.gender = value;
@@ -293,9 +306,14 @@ void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history) {
     // Each event is read before room is made for the next, so a count the
     // data does not hold ends the read instead of sizing an allocation.
     const int32_t count = ReadCount(archive, "life events");
+    if (budget) {
+        if (count > budget->eventsLeft)
+            throw OmbrelianArchive::Exception("Archive holds more life events than a history may bring");
+        budget->eventsLeft -= count;
+    }
     history.events.clear();
     for (int32_t i = 0; i < count; ++i)
-        ReadLifeEvent(archive, history.events.emplace_back());
+        ReadLifeEvent(archive, history.events.emplace_back(), budget);
     archive.ReadInt32(value);
     history.pointMutationCount = value;
     archive.ReadInt32(value);

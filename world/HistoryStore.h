@@ -198,10 +198,23 @@ private:
     CreatureHistory m_empty;
 };
 
-// Archive forms; the readers refuse negative counts.
+// What histories read from a file made elsewhere may hold, taken down as
+// they are read: events and text bytes left for all the histories of one
+// file together, and the longest each text may be. A read beyond any of
+// them is refused before it makes room for what it refuses.
+struct HistoryReadBudget {
+    std::int32_t eventsLeft = 0;
+    std::size_t textBytesLeft = 0;
+    std::size_t longestName = 0;       // the creature's name
+    std::size_t longestUserText = 0;   // an event's user text
+    std::size_t longestOtherText = 0;  // monikers, photo, world name and id
+};
+
+// Archive forms; the readers refuse negative counts, and with a budget
+// anything beyond it (OmbrelianArchive::Exception).
 void WriteLifeEvent(OmbrelianArchive& archive, const LifeEvent& event);
-void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event);
+void ReadLifeEvent(OmbrelianArchive& archive, LifeEvent& event, HistoryReadBudget* budget = nullptr);
 void WriteCreatureHistory(OmbrelianArchive& archive, const CreatureHistory& history);
-void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history);
+void ReadCreatureHistory(OmbrelianArchive& archive, CreatureHistory& history, HistoryReadBudget* budget = nullptr);
 void WriteHistoryStore(OmbrelianArchive& archive, const HistoryStore& store);
 void ReadHistoryStore(OmbrelianArchive& archive, HistoryStore& store);

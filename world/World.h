@@ -181,7 +181,8 @@ public:
     HistoryStore& GetHistoryStore() { return m_historyStore; }
 
     // A file the world no longer needs: it goes to the Attic at the second
-    // load after a save that recorded the mark.
+    // load after a save that recorded the mark, when it is a file of the
+    // world's own folders then (the game's files are every world's).
     void MarkFileForAttic(const FilePath& file);
     // A file this world has made. A file marked for the attic is taken off
     // the marks instead (false); otherwise it is recorded in the journal, so

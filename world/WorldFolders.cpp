@@ -45,10 +45,45 @@ bool MoveInto(const std::string& from, const std::string& folder, const std::str
     return !error;
 }
 
-// Only paths that name a file of a game directory are moved: the lists come
+// Names of the Porch beyond a file's own: the name with "~" and a number
+// before its extension. An exported file's name ends in its moniker, which
+// holds no "~".
+constexpr int kMostPorchNames = 1000;
+constexpr char kPorchMark = '~';
+
+// Where a name's extension starts (its end when it has none).
+std::size_t ExtensionAt(const std::string& name) {
+    const std::size_t dot = name.find_last_of('.');
+    return dot == std::string::npos || dot == 0 ? name.size() : dot;
+}
+
+std::string PorchName(const std::string& name, int n) {
+    const std::size_t at = ExtensionAt(name);
+    return name.substr(0, at) + kPorchMark + std::to_string(n) + name.substr(at);
+}
+
+// The name a file of the Porch came with: PorchName undone.
+std::string OriginalName(const std::string& name) {
+    const std::size_t end = ExtensionAt(name);
+    std::size_t digits = end;
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+        --digits;
+    if (digits == end || digits < 2 || name[digits - 1] != kPorchMark)
+        return name;
+    return name.substr(0, digits - 1) + name.substr(end);
+}
+
+// Anything at all stands at path, a link included.
+bool Exists(const std::string& path) {
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+// Only paths that name a file of the world's own copy of a game directory
+// are moved: the game's own files belong to every world, and the lists come
 // from archives and journals, which come from outside.
 bool IsMovable(const FilePath& path) {
-    return path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestFolderDirectory &&
+    return path.IsInWorld() && path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestFolderDirectory &&
            IsPlainFileName(path.GetFileName());
 }
 
@@ -176,8 +211,17 @@ void World::MoveExportedCreatureToPorch(const std::string& path) {
     std::string porch;
     if (!IsPlainFileName(name) || !GetPorchDirectory(porch))
         return;
-    MoveInto(path, porch, name);
-    m_porchNames.push_back(name);
+    // Each import's file keeps a name of its own in the Porch: one taken in
+    // earlier under the same name may be what the saved world recorded,
+    // and this one must not pass for it.
+    std::string kept = name;
+    for (int n = 1; Exists(porch + kept); ++n) {
+        if (n > kMostPorchNames)
+            return;
+        kept = PorchName(name, n);
+    }
+    if (MoveInto(path, porch, kept))
+        m_porchNames.push_back(kept);
 }
 
 void World::CleanPorch() {
@@ -193,9 +237,11 @@ void World::CleanPorch() {
             keptHere = keptHere || kept == name;
         std::error_code error;
         if (!keptHere) {
-            // Handed back: deleted only once the copy exists, so a name
-            // already taken there leaves it for the next load.
-            if (exported.empty() || !fs::copy_file(porch + name, exported + name, fs::copy_options::none, error) ||
+            // Handed back under the name it came with: deleted only once the
+            // copy exists, so a name already taken there leaves it for the
+            // next load.
+            const std::string original = OriginalName(name);
+            if (exported.empty() || !fs::copy_file(porch + name, exported + original, fs::copy_options::none, error) ||
                 error)
                 continue;
         }

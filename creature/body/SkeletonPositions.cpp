@@ -9,6 +9,7 @@
 
 #include "agents/AttributeFlags.h"
 #include "agents/CurrentMap.h"
+#include "agents/SightGrid.h"
 #include "agents/EventScriptNumbers.h"
 #include "agents/Vehicle.h"
 #include "common/FloatConversion.h"
@@ -222,6 +223,7 @@ void Skeleton::PlaceExtremities(int d, float baseX, float baseY) {
     position = Vector2D(left, top);
     width = right - left;
     height = bottom - top;
+    NotePlaceChanged(*this);
 }
 
 void Skeleton::RecordPrevious() {

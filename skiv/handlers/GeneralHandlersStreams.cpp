@@ -14,6 +14,7 @@
 #include "common/DirectoryScanner.h"
 #include "common/DirectoryTable.h"
 #include "common/FileFunctions.h"
+#include "common/FilePath.h"
 #include "platform/UnlinkedFiles.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/ScriptHost.h"
@@ -61,12 +62,11 @@ bool ResolvesInside(const std::string& folder, const std::string& path) {
 }
 
 // The path of a journal file, always inside its directory; empty when the
-// name (after the file-name rule) could only reach the directory itself, its
-// parent or beyond, when it holds a zero byte (which would cut the name the
-// system sees short), or when the directory is not known.
+// name (after the file-name rule) names the directory itself or does not
+// stay in it (StaysInFolder), or when the directory is not known.
 std::string JournalFilePath(int directory, const std::string& name) {
     const std::string converted = ReplaceFileNameReservedCharacters(name);
-    if (converted.empty() || converted == "." || converted == ".." || converted.find('\0') != std::string::npos)
+    if (converted.empty() || converted == "." || !StaysInFolder(converted))
         return std::string();
     const std::string folder = JournalDirectory(directory);
     if (folder.empty())

@@ -10,8 +10,9 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <map>
+#include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -20,15 +21,16 @@
 #include "agents/AgentManager.h"
 #include "common/AppHost.h"
 #include "common/DirectoryTable.h"
-#include "common/File.h"
 #include "common/FileFunctions.h"
 #include "common/FilePath.h"
 #include "creature/Creature.h"
 #include "creature/ExportedCreatureFile.h"
 #include "creature/GenomeStore.h"
 #include "display/DisplayEngine.h"
+#include "platform/UnlinkedFiles.h"
 #include "skiv/SKIVMachine.h"
 #include "skiv/handlers/CurrentWorld.h"
+#include "skiv/handlers/ImportedPhotographs.h"
 #include "skiv/handlers/PrayHandlers.h"
 #include "skiv/handlers/PrayHandlersSupport.h"
 
@@ -44,16 +46,29 @@ constexpr int kNoGenome = 3;
 // Only exactly 1 imports, and only exactly 1 keeps the file in place.
 constexpr int kYes = 1;
 
-// Writes a chunk's bytes as the whole file: one that was longer keeps no
-// tail of its old content. The bytes go over an existing file's in place and
-// only a longer file is cut: emptying it first would hand its blocks back to
-// the disk (which may wait on the device) only to take them again.
+// Writes a chunk's bytes as the whole file, never through a link at the
+// name (the world's folders may be shared with other programs).
 void WriteWholeFile(const std::string& path, const void* data, std::int32_t size) {
-    File file;
-    file.Create(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ);
-    if (file.Write(data, size) != size || (file.GetSize() > size && !file.SetLength(size)))
+    std::unique_ptr<std::ostream> file = platform::OpenOutputFile(path, false);
+    if (!file || !file->write(static_cast<const char*>(data), size) || !file->flush())
         throw ec::Exception("Could not write all of \"" + path + "\"");
-    file.Close();
+}
+
+// A name the import will write must hold a regular file or nothing: a link
+// there would lead the bytes anywhere, and is refused before anything is
+// written.
+void RefuseAllButRegularFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw ec::Exception("PRAY IMPO: \"" + path + "\" is no regular file");
+}
+
+// Refuses a chunk larger than what a file of its kind may be.
+void CheckSize(const PrayChunkPtr& chunk, std::size_t largest, const std::string& name) {
+    if (static_cast<std::size_t>(chunk->GetSize()) > largest)
+        throw ec::Exception("PRAY IMPO: the chunk \"" + name + "\" is larger than " + std::to_string(largest) +
+                            " bytes");
 }
 
 void WriteWholeFile(const std::string& path, const PrayChunkPtr& chunk) {
@@ -183,14 +198,14 @@ std::vector<std::string> PhotographsAfterImport(HistoryStore& histories, const s
                                                  : std::vector<std::string>();
 }
 
-// A clone's photographs are those its old moniker's history here names:
-// this world's own. Only one missing is written then (writeOver false).
+// Writes a planned photograph: a new file, or the world's own one written
+// over (writeOver), whose earlier bytes a load of the state saved before
+// puts back.
 void WritePhotograph(const PrayChunkPtr& chunk, World& world, const std::string& photo, bool writeOver) {
     const std::string name = photo + ec::kPhotoFileExtension;
-    std::string folder;
-    if (!theAppHost().GetWorldCopyOfDirectory(IMAGES_DIR, folder, true))
+    const std::string path = imported_photographs::PathOf(photo);
+    if (path.empty())
         throw ec::Exception("PRAY IMPO: the world has no copy of the Images directory");
-    const std::string path = folder + name;
     FileBefore before;
     std::error_code error;
     if (std::filesystem::is_regular_file(path, error)) {
@@ -222,6 +237,8 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     PrayManager& manager = pray_handlers::Manager();
     if (manager.GetChunkStatus(ec::CreatureChunkName(moniker)) == PrayManager::kAbsent)
         return kNoCreature;
+    if (!ec::IsImportableMoniker(moniker))
+        throw ec::Exception("PRAY IMPO: \"" + moniker + "\" is no moniker");
     World& world = handler_world::CurrentWorld();
     HistoryStore& histories = world.GetHistoryStore();
 
@@ -236,14 +253,13 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
         if (manager.GetChunkStatus(ec::GenomeChunkName(m)) == PrayManager::kAbsent)
             return kNoGenome;
     }
-    const std::vector<std::string> photos = PhotographsAfterImport(histories, moniker, list, reconciled);
-    for (const std::string& photo : photos) {
-        if (!ec::NamesPlainFile(photo))
-            throw ec::Exception("PRAY IMPO: the history names a photograph that is no plain file name: \"" + photo +
-                                "\"");
-        if (manager.GetChunkStatus(ec::PhotoChunkName(photo)) == PrayManager::kAbsent)
-            throw PrayErrors::ChunkNotFound(ec::PhotoChunkName(photo));
-    }
+    // The photographs this world's history of the creature names already
+    // are its own; any other the file brings is new here.
+    const std::vector<std::string> own = histories.HasCreatureHistory(moniker)
+                                             ? ec::PhotographsOf(histories.GetCreatureHistory(moniker))
+                                             : std::vector<std::string>();
+    const std::vector<imported_photographs::Photograph> photos = imported_photographs::Plan(
+        PhotographsAfterImport(histories, moniker, list, reconciled), own, reconciled, manager);
     if (!doIt)
         return reconciled ? kReconciled : kCloned;
 
@@ -252,11 +268,18 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     // nothing here.
     const std::vector<CreatureHistory>& imported = list.GetHistories();
     std::vector<PrayChunkPtr> genomeChunks;
-    for (const std::string& m : monikers)
+    for (const std::string& m : monikers) {
         genomeChunks.push_back(manager.GetChunk(ec::GenomeChunkName(m)));
-    std::map<std::string, PrayChunkPtr> photoChunks;
-    for (const std::string& photo : photos)
-        photoChunks.emplace(photo, manager.GetChunk(ec::PhotoChunkName(photo)));
+        CheckSize(genomeChunks.back(), ec::kLargestGenome, ec::GenomeChunkName(m));
+        if (reconciled)
+            RefuseAllButRegularFile(GetGenomeFilePath(m));
+    }
+    std::vector<PrayChunkPtr> photoChunks;
+    for (const imported_photographs::Photograph& photo : photos) {
+        photoChunks.push_back(manager.GetChunk(ec::PhotoChunkName(photo.given)));
+        CheckSize(photoChunks.back(), ec::kLargestPhotograph, ec::PhotoChunkName(photo.given));
+        RefuseAllButRegularFile(imported_photographs::PathOf(photo.written));
+    }
     // Reading the creature and building its body look up the same few
     // folders again and again; none of them changes meanwhile.
     struct Lookups {
@@ -277,6 +300,13 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     // may be this world's own (a creature, a slot, a history here).
     ImportUndo undo(histories);
     std::vector<FileBefore> before(monikers.size());
+    // The monikers the creature came with are the file's word, and may be
+    // this world's own (a creature here, a history): a failed clone leaves
+    // them alone.
+    std::vector<std::string> carried;
+    for (int slot = 0; slot < genomes.GetSlotCount(); ++slot)
+        if (genomes.HasMoniker(slot))
+            carried.push_back(genomes.MonikerAt(slot));
     try {
         if (reconciled) {
             for (std::size_t i = 0; i < monikers.size(); ++i) {
@@ -296,9 +326,12 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     } catch (...) {
         // Monikers the clone took before it failed are new ones: their
         // files and histories go too.
+        const auto cameWithTheFile = [&](const std::string& moniker) {
+            return std::find(monikers.begin(), monikers.end(), moniker) != monikers.end() ||
+                   std::find(carried.begin(), carried.end(), moniker) != carried.end();
+        };
         for (int slot = 0; slot < genomes.GetSlotCount(); ++slot)
-            if (genomes.HasMoniker(slot) &&
-                std::find(monikers.begin(), monikers.end(), genomes.MonikerAt(slot)) == monikers.end())
+            if (genomes.HasMoniker(slot) && !cameWithTheFile(genomes.MonikerAt(slot)))
                 undo.Made(genomes.MonikerAt(slot));
         genomes = GenomeStore();
         made.GetAgent().DiscardUnread();
@@ -327,15 +360,19 @@ int Import(SKIVMachine& vm, const std::string& moniker, bool doIt, bool moveToPo
     vm.SetTarg(made);
     made.GetCreature().RegenerateBody();
     lookups.reset();
-    if (reconciled)
+    if (reconciled) {
+        // Photographs written under fresh names are named so by the events
+        // that came with the file (none of this world's names them).
+        for (LifeEvent& event : histories.GetCreatureHistory(moniker).events)
+            for (const imported_photographs::Photograph& photo : photos)
+                if (photo.given != photo.written && event.photo == photo.given)
+                    event.photo = photo.written;
         for (const std::string& m : monikers)
             histories.GetCreatureHistory(m).AddEvent(kLifeEventImported, std::string(), std::string(), true);
-
-    for (const std::string& photo : ec::PhotographsOf(histories.GetCreatureHistory(moniker))) {
-        const auto taken = photoChunks.find(photo);
-        WritePhotograph(taken != photoChunks.end() ? taken->second : manager.GetChunk(ec::PhotoChunkName(photo)), world,
-                        photo, reconciled);
     }
+
+    for (std::size_t i = 0; i < photos.size(); ++i)
+        WritePhotograph(photoChunks[i], world, photos[i].written, photos[i].writeOver);
     if (moveToPorch)
         world.MoveExportedCreatureToPorch(manager.GetChunkParentFile(ec::CreatureChunkName(moniker)));
     manager.RescanFolders();

@@ -92,6 +92,17 @@ TEST(Catalogue, ReadingErrorsGiveTheExactTexts) {
         EXPECT_EQ(ReadError(catalogue, dir, content), "Catalogue Error: " + expected) << content;
     }
 
+    // As many strings as a file may hold, then one more.
+    std::string most = "TAG \"a\"\n";
+    for (int i = 0; i < Catalogue::kMostStringsPerFile; ++i)
+        most += "\"\"\n";
+    Catalogue full;
+    EXPECT_EQ(ReadError(full, dir, most), "");
+    EXPECT_EQ(full.GetTagCount("a"), Catalogue::kMostStringsPerFile);
+    Catalogue over;
+    EXPECT_EQ(ReadError(over, dir, most + "\"\"\n"),
+              "Catalogue Error: CLE0018: More than 65536 strings (in \"" + path + "\", line 65537)");
+
     Catalogue catalogue;
     EXPECT_EQ(ErrorOf([&] { catalogue.ReadFile(dir / "missing.catalogue"); }),
               "Catalogue Error: CLE0003: Couldn't open \"" + dir / "missing.catalogue" + "\"");

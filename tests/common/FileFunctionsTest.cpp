@@ -121,6 +121,77 @@ TEST(FileFunctions, CaseVariantsFollowTheFoldersChanges) {
     }
 }
 
+// Names come and go faster than a folder's times can tell: each lookup right
+// after a change, with no pause, sees it, in several folders looked up in
+// turn, and after the folder itself is replaced or its path comes to name
+// another folder.
+TEST(FileFunctions, CaseVariantsAreSeenAsSoonAsTheyAreMade) {
+    TempDir tmp;
+    constexpr int kFolders = 3;
+    auto parent = [&](int i) { return tmp.path() / ("P" + std::to_string(i)); };
+    auto folder = [&](int i) { return parent(i) / "F"; };
+    auto lookup = [&](int i) {
+        const std::string d = folder(i).string() + "/";
+        const std::string found = ResolveFileNameCase(d + "abc.c16");
+        return found.substr(d.size());
+    };
+    auto write = [&](int i, const char* name) { tmp.Write("P" + std::to_string(i) + "/F/" + name, ""); };
+    struct Change {
+        const char* what;
+        std::function<void(int)> make;
+        const char* found;  // for "abc.c16"
+    };
+    const Change changes[] = {
+        {"a first variant", [&](int i) { write(i, "Abc.c16"); }, "Abc.c16"},
+        {"a later variant", [&](int i) { write(i, "aBc.c16"); }, "Abc.c16"},
+        {"an earlier variant", [&](int i) { write(i, "ABC.c16"); }, "ABC.c16"},
+        {"the earliest removed", [&](int i) { std::filesystem::remove(folder(i) / "ABC.c16"); }, "Abc.c16"},
+        {"renamed away", [&](int i) { std::filesystem::rename(folder(i) / "Abc.c16", folder(i) / "x.c16"); },
+         "aBc.c16"},
+        {"renamed back in another case",
+         [&](int i) { std::filesystem::rename(folder(i) / "x.c16", folder(i) / "ABc.c16"); }, "ABc.c16"},
+        {"the exact name made", [&](int i) { write(i, "abc.c16"); }, "abc.c16"},
+        {"all removed",
+         [&](int i) {
+             for (const char* name : {"abc.c16", "ABc.c16", "aBc.c16"})
+                 std::filesystem::remove(folder(i) / name);
+         },
+         "abc.c16"},
+        {"the folder replaced",
+         [&](int i) {
+             std::filesystem::remove_all(folder(i));
+             write(i, "ABC.c16");
+         },
+         "ABC.c16"},
+        {"another folder moved to its place",
+         [&](int i) {
+             std::filesystem::rename(folder(i), parent(i) / "old");
+             write(kFolders + i, "abC.c16");
+             std::filesystem::rename(folder(kFolders + i), folder(i));
+         },
+         "abC.c16"},
+        {"its parent moved away and another made",
+         [&](int i) {
+             std::filesystem::rename(parent(i), tmp.path() / ("Q" + std::to_string(i)));
+             write(i, "aBC.c16");
+         },
+         "aBC.c16"},
+    };
+    for (int i = 0; i < kFolders; ++i) {
+        std::filesystem::create_directories(folder(i));
+        EXPECT_EQ(lookup(i), "abc.c16");
+    }
+    for (const Change& change : changes) {
+        for (int i = 0; i < kFolders; ++i) {
+            change.make(i);
+            EXPECT_EQ(lookup(i), change.found) << change.what << " in folder " << i;
+        }
+        // Once more, after every folder changed.
+        for (int i = 0; i < kFolders; ++i)
+            EXPECT_EQ(lookup(i), change.found) << change.what << " in folder " << i << ", again";
+    }
+}
+
 TEST(FileFunctions, WildcardMatching) {
     struct Case {
         const char* name;

@@ -118,9 +118,15 @@ TEST_F(FilePathTest, ANameThatLeavesItsFolderIsNeverJoinedToIt) {
             EXPECT_EQ(found, "") << name;
         }
     }
+    // A drive prefix, absolute elsewhere, and a zero byte, which would cut
+    // the name the system sees short, leave too.
+    for (const std::string& name : {std::string("C:up.s16"), std::string("c:\\up.s16"), std::string("up\0.s16", 7)}) {
+        EXPECT_FALSE(StaysInFolder(name)) << name;
+        EXPECT_EQ(FilePath(name, IMAGES_DIR, false).GetFullPath(), "") << name;
+    }
     // Dots that are not a component of their own, folders inside, and an
     // empty name (the directory itself) stay.
-    for (const char* name : {"a..b.s16", "...s16", "..x", "sub/x.s16", "./x.s16", ""}) {
+    for (const char* name : {"a..b.s16", "...s16", "..x", "sub/x.s16", "./x.s16", "", "ab:c.s16"}) {
         EXPECT_TRUE(StaysInFolder(name)) << name;
         EXPECT_NO_THROW(CheckContentName(name)) << name;
     }

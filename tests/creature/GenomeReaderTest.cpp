@@ -262,6 +262,12 @@ TEST_F(GenomeReaderTest, LoadingErrors) {
     dir.Write("old.gen", "dna2genegend");
     dir.Write("short.gen", "dna");
     dir.Write("empty.gen", "");
+    // A genome file one byte larger than any read: real genes, then nothing.
+    const std::string genes = "dna3genegend";
+    dir.Write("large.gen",
+              genes + std::string(static_cast<std::size_t>(Genome::kMostFileBytes) + 1 - genes.size(), 'x'));
+    dir.Write("largest.gen", genes + std::string(static_cast<std::size_t>(Genome::kMostFileBytes) - genes.size(), 'x'));
+    EXPECT_NO_THROW(Genome(dir / "largest.gen", 1, 0, 0, ""));
     struct Case {
         std::string path;
         std::string expected;
@@ -271,6 +277,7 @@ TEST_F(GenomeReaderTest, LoadingErrors) {
         {dir / "old.gen", "Genome::Genome\n\nThe file " + dir / "old.gen" + " is not a genome file"},
         {dir / "short.gen", "Genome::Genome\n\nThe file " + dir / "short.gen" + " is not a genome file"},
         {dir / "empty.gen", "Genome::Genome\n\nThe file " + dir / "empty.gen" + " is not a genome file"},
+        {dir / "large.gen", "Genome::Genome\n\nThe file " + dir / "large.gen" + " is not a genome file"},
     };
     for (const Case& c : cases) {
         try {

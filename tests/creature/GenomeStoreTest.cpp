@@ -16,6 +16,8 @@
 #include <iterator>
 #include <utility>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -148,6 +150,42 @@ TEST_F(GenomeStoreTest, GenerationsAndWords) {
     }
     theCatalogue().Clear();
     EXPECT_THROW(GenomeStore::GenerateMoniker("", "", 0), Catalogue::Err);
+}
+
+// Monikers this engine makes have the form; names of other forms (a game
+// genome's, a path, a near miss in any part) do not.
+TEST_F(GenomeStoreTest, TheMonikerFormTakesWhatTheStoreMakesAndNothingElse) {
+    for (const auto& [mum, dad] : std::vector<std::pair<std::string, std::string>>{{"", ""}, {"1200-a", ""}})
+        for (int genus = 0; genus < 4; ++genus) {
+            const std::string made = GenomeStore::GenerateMoniker(mum, dad, genus);
+            EXPECT_TRUE(GenomeStore::HasMonikerForm(made)) << made;
+        }
+    const std::string unique = "abcde-fghjk-mnpqr-s2345";
+    const std::pair<std::string, bool> cases[] = {
+        {"001-reed-" + unique, true},
+        {"1234567890-reed-" + unique, true},
+        {"001-r.e!-" + unique, true},
+        {"demo_amber", false},
+        {"", false},
+        {"01-reed-" + unique, false},
+        {"12345678901-reed-" + unique, false},
+        {"0a1-reed-" + unique, false},
+        {"001_reed-" + unique, false},
+        {"001-ree-" + unique, false},
+        {"001-reeds-" + unique, false},
+        {"001-re/d-" + unique, false},
+        {"001-re d-" + unique, false},
+        {std::string("001-re\x01") + "d-" + unique, false},
+        {"001-reed_" + unique, false},
+        {"001-reed-abcde-fghjk-mnpqr-s234", false},
+        {"001-reed-abcde-fghjk-mnpqr-s23456", false},
+        {"001-reed-abcde-fghjk-mnpqr_s2345", false},
+        {"001-reed-abcde-fghjk-mnpqr-s2341", false},  // 1 is no letter of the alphabet
+        {"001-reed-Abcde-fghjk-mnpqr-s2345", false},
+        {"001-reed-abcde-fghjk-mnpqr-s2345.gen", false},
+    };
+    for (const auto& [text, form] : cases)
+        EXPECT_EQ(GenomeStore::HasMonikerForm(text), form) << text;
 }
 
 TEST_F(GenomeStoreTest, CloneAllRenewsEveryMonikerAndCarriesGenderAndVariant) {

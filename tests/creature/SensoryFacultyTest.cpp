@@ -3,7 +3,10 @@
 // attention candidates, the friend-or-foe memory and the archive forms.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "SensesTestSupport.h"
+#include "agents/AttributeFlags.h"
 #include "SensoryFacultyBytes.h"
 #include "support/ArchiveBytes.h"
 #include "fuzz/SensoryArchiveFuzzHarness.h"
@@ -357,6 +360,44 @@ TEST_F(Senses, TheSituationAndDrivesReachTheirLobes) {
     const float range = creature.range;
     const float d = std::fabs(creature.position.x - mate.position.x);
     EXPECT_NEAR(Pending(creature, "situ", 5), (range - d) / range, 1e-5f);
+}
+
+// Only a creature of the other sex that the creature sees counts as a mate:
+// nearer ones of its own sex, hidden ones or ones out of range do not.
+TEST_F(Senses, TheNearMateIsTheNearestOfTheOtherSexThatIsSeen) {
+    Creature& creature = Standing(500.0f);
+    const float range = creature.range;
+    Creature& sameSex = Standing(510.0f, 1);
+    Creature& hidden = Standing(520.0f, 2);
+    hidden.attributes |= attributeInvisible;
+    Creature& seen = Standing(580.0f, 2);
+    Creature& farther = Standing(640.0f, 2);
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        Creature* nearest;  // null: no mate
+    };
+    const Case cases[] = {
+        {"the nearest seen", [] {}, &seen},
+        {"the nearest gone out of range", [&] { seen.MoveFootTo(500.0f + range + 50.0f, kFloor); }, &farther},
+        {"the hidden one shown", [&] { hidden.attributes &= ~attributeInvisible; }, &hidden},
+        {"only its own sex left",
+         [&] {
+             hidden.attributes |= attributeInvisible;
+             farther.MoveFootTo(500.0f - range - 80.0f, kFloor);
+         },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        // Inputs add up until the brain takes them.
+        const float before = Pending(creature, "situ", 5);
+        RunSenses(creature);
+        const float expected =
+            c.nearest ? (range - std::fabs(creature.position.x - c.nearest->position.x)) / range : 0.0f;
+        EXPECT_NEAR(Pending(creature, "situ", 5) - before, expected, 1e-4f) << c.what;
+    }
+    EXPECT_LT(std::fabs(sameSex.position.x - creature.position.x), 20.0f);
 }
 
 // --- Friend-or-foe memory ---------------------------------------------------------

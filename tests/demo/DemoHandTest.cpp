@@ -12,6 +12,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -44,15 +46,28 @@ struct Point {
     int y = 0;
 };
 
-// The needs a pat and a slap move, as the demo's genome has them.
+// The chemicals of the needs a pat and a slap move, as the demo's genome has
+// them.
 struct Drives {
     float lonely = 0, bored = 0, pain = 0, scared = 0;
 };
 
+// Whether condition holds, tried again after each step, within half a
+// minute: a click through an X server on a loaded machine may take a while
+// to arrive.
+bool Eventually(const std::function<bool()>& condition, const std::function<void()>& step) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        step();
+    }
+    return true;
+}
+
 class DemoHand : public ::testing::Test {
 protected:
-    // Ticks enough for a click's script to run and the chemistry to take
-    // what it changed.
+    // Ticks enough for the chemistry to take needs set by a script.
     static constexpr int kSettleTicks = 20;
 
     void TearDown() override { demo.reset(); }
@@ -147,28 +162,55 @@ protected:
         for (int tick = 0; tick < kSettleTicks; ++tick)
             Tick();
     }
+    // The chemicals of the needs, as the creature's chemistry holds them at
+    // this moment (a stimulus changes them at once; the drives follow at the
+    // next update of the chemistry).
     Drives ReadDrives() {
-        std::istringstream words(Output("targ agnt " + creature + " outv driv " + std::to_string(genome::kLonely) +
-                                        " outs \" \" outv driv " + std::to_string(genome::kBored) +
-                                        " outs \" \" outv driv " + std::to_string(genome::kPain) +
-                                        " outs \" \" outv driv " + std::to_string(genome::kScared)));
+        std::string script = "targ agnt " + creature;
+        for (int drive : {genome::kLonely, genome::kBored, genome::kPain, genome::kScared})
+            script += " outv chem " + std::to_string(genome::DriveChemical(drive)) + " outs \" \"";
+        std::istringstream words(Output(script));
         Drives drives;
         words >> drives.lonely >> drives.bored >> drives.pain >> drives.scared;
         return drives;
     }
 
+    // Clicks at a point of the world with click, then steps the world a tick
+    // at a time until the click's stimulus reaches the creature: the tick in
+    // which the chemical that marks it (mark) moves by more than a change
+    // that nothing else gives it in one tick. before and after are the
+    // chemicals either side of that tick, so what the stimulus did is read
+    // apart from what moves them over other ticks, however long the click
+    // takes to arrive.
+    ::testing::AssertionResult StimulusArrives(const std::function<void(Point)>& click, Point at,
+                                               const std::function<float(const Drives&)>& mark, float change,
+                                               Drives& before, Drives& after) {
+        click(at);
+        if (::testing::Test::HasFatalFailure())
+            return ::testing::AssertionFailure() << "the click was not made";
+        after = ReadDrives();
+        const bool arrived = Eventually([&] { return std::fabs(mark(after) - mark(before)) > change; },
+                                        [&] {
+                                            before = after;
+                                            Tick();
+                                            after = ReadDrives();
+                                        });
+        if (!arrived)
+            return ::testing::AssertionFailure() << "the click's stimulus did not reach the creature";
+        return ::testing::AssertionSuccess();
+    }
+
     // Clicks the head top, then the body, with click(point of the world),
     // each looked for where the creature stands then, and checks what each
-    // click did to the creature's needs.
+    // click's stimulus did to the creature's needs.
     void PatThenSlap(const std::function<void(Point)>& click) {
         SetDrives();
         ASSERT_NO_FATAL_FAILURE(FindClickPoints());
-        Drives before = ReadDrives();
-        click(headTop);
-        for (int tick = 0; tick < kSettleTicks; ++tick)
-            Tick();
-        Drives after = ReadDrives();
+        Drives before = ReadDrives(), after;
         // The pat's stimulus: loneliness down by 0.2, boredom by 0.3.
+        ASSERT_TRUE(StimulusArrives(
+            click, headTop, [](const Drives& d) { return d.lonely; }, 0.1f, before, after))
+            << "a pat on the head eased no loneliness";
         EXPECT_LT(after.lonely, before.lonely - 0.1f) << "a pat on the head eased no loneliness";
         EXPECT_LT(after.bored, before.bored - 0.15f) << "a pat on the head eased no boredom";
         EXPECT_LT(after.pain, before.pain + 0.05f) << "a pat hurt";
@@ -176,11 +218,10 @@ protected:
         SetDrives();
         ASSERT_NO_FATAL_FAILURE(FindClickPoints());
         before = ReadDrives();
-        click(bodyPoint);
-        for (int tick = 0; tick < kSettleTicks; ++tick)
-            Tick();
-        after = ReadDrives();
         // The slap's stimulus: pain up by 0.3, fear by 0.1.
+        ASSERT_TRUE(StimulusArrives(
+            click, bodyPoint, [](const Drives& d) { return d.pain; }, 0.15f, before, after))
+            << "a slap on the body did not hurt";
         EXPECT_GT(after.pain, before.pain + 0.15f) << "a slap on the body did not hurt";
         EXPECT_GT(after.scared, before.scared + 0.05f) << "a slap on the body did not scare";
         EXPECT_GT(after.lonely, before.lonely - 0.05f) << "a slap eased loneliness";

@@ -49,17 +49,18 @@ std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The shell command that runs scripts/demo with a clean environment of the
-// test's own (the developer's SDL settings and display stay out), writing
-// its output to OUT/script.out.
-std::string DemoCommand(const TempDir& dir, const std::string& settings, const std::string& around = "") {
+// The shell command that runs scripts/demo (with the arguments given after
+// its options) with a clean environment of the test's own (the developer's
+// SDL settings and display stay out), writing its output to OUT/script.out.
+std::string DemoCommand(const TempDir& dir, const std::string& settings, const std::string& around = "",
+                        const std::string& arguments = "") {
     std::string environment = "env -i PATH=/usr/bin:/bin HOME='" + dir.path().string() + "' XDG_RUNTIME_DIR='" +
                               dir.path().string() + "' SDL_AUDIODRIVER=dummy " + settings;
     for (const char* keep : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
         if (const char* value = std::getenv(keep))
             environment += std::string(" ") + keep + "='" + value + "'";
     const std::string demo = std::string("'") + OMB_SOURCE_DIR + "/scripts/demo' --programs '" + OMB_BIN_DIR +
-                             "' --out '" + (dir / "out") + "' --game " + kGame;
+                             "' --out '" + (dir / "out") + "' --game " + kGame + arguments;
     return environment + " " + (around.empty() ? demo : around) + " >'" + (dir / "script.out") + "' 2>&1";
 }
 
@@ -274,6 +275,24 @@ TEST_F(DemoHeadless, TwoEggsHatchIntoCreaturesThatGrow) {
         EXPECT_GE(stage, 1) << moniker;
 }
 
+// Each creature's hatching is told as it happens, and so is its growing up
+// to a child when the run saw it; the summary counts the hatchings.
+TEST_F(DemoHeadless, TellsTheLifeEventsAndSumsTheLivesUp) {
+    const std::string& output = run->output;
+    ASSERT_GE(run->creatureStage.size(), 2u) << output;
+    for (const auto& [moniker, stage] : run->creatureStage) {
+        const std::size_t hatched = output.find(" " + moniker + " hatched\n");
+        EXPECT_NE(hatched, std::string::npos) << moniker << "\n" << output;
+        if (stage >= 1)
+            EXPECT_GT(output.find(" " + moniker + " grew up to child\n"), hatched) << moniker << "\n" << output;
+    }
+    const std::size_t summary = output.find("Lives seen in ");
+    ASSERT_NE(summary, std::string::npos) << output;
+    EXPECT_NE(output.find(" ticks: " + std::to_string(run->creatureStage.size()) + " hatched, ", summary),
+              std::string::npos)
+        << output;
+}
+
 // "creature MONIKER stage N drives D0 ... D19", then what it said, if
 // anything.
 struct CreatureLine {
@@ -320,6 +339,23 @@ TEST_F(DemoHeadless, EveryCreatureMovesOverTheRun) {
     ASSERT_GE(run->creatureX.size(), 2u) << run->output;
     for (const auto& [moniker, x] : run->creatureX)
         EXPECT_GT(x.second - x.first, 0.0f) << moniker;
+}
+
+// Beside its options the script takes one number of ticks, and nothing
+// else; it says how it is used, and builds and runs nothing.
+TEST(DemoScript, TakesOneNumberOfTicksBesideItsOptions) {
+    for (const std::string arguments : {" 12x", " 0", " 2400 2400", " -5", " 12345678"}) {
+        const TempDir dir;
+        const int status = std::system(DemoCommand(dir, "", "", arguments).c_str());
+        const std::string output = ReadFile(dir / "script.out");
+        ASSERT_TRUE(WIFEXITED(status)) << arguments;
+        EXPECT_EQ(WEXITSTATUS(status), 2) << arguments << "\n" << output;
+        EXPECT_NE(output.find("usage: scripts/demo [--programs DIR] [--out DIR] [--game Demo-NAME] [TICKS]"),
+                  std::string::npos)
+            << arguments << "\n"
+            << output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "out/demo")) << arguments;
+    }
 }
 
 bool Installed(const std::string& program) {

@@ -121,6 +121,29 @@ TEST(Bitmap, ArchiveFormKeepsEverythingAndRefusesBadSizes) {
     EXPECT_THROW(readSized(50000, 50000), OmbrelianArchive::Exception);  // more than the stream holds
 }
 
+// A sprite past the end of its file has no pixels and no buffer; one given a
+// size but no buffer saves its pixels as 0. Both read back as they were.
+TEST(Bitmap, ArchiveFormOfABitmapWithoutABuffer) {
+    const struct { int width, height; } sizes[] = {{0, 0}, {0, 9}, {300, 20}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(std::to_string(size.width) + "x" + std::to_string(size.height));
+        Bitmap bitmap;
+        bitmap.SetSize(size.width, size.height);
+        ASSERT_EQ(bitmap.GetPixels(), nullptr);
+        Bitmap read;
+        ASSERT_TRUE(
+            archive_bytes::ReadBack(archive_bytes::Saved([&](OmbrelianArchive& archive) { bitmap.Write(archive); }),
+                                    [&](OmbrelianArchive& archive) { return read.Read(archive); }));
+        EXPECT_EQ(read.GetWidth(), size.width);
+        EXPECT_EQ(read.GetHeight(), size.height);
+        const std::size_t count = read.GetPixelCount();
+        ASSERT_EQ(count, static_cast<std::size_t>(size.width) * size.height);
+        if (count > 0)
+            EXPECT_EQ(std::vector<std::uint16_t>(read.GetPixels(), read.GetPixels() + count),
+                      std::vector<std::uint16_t>(count, 0));
+    }
+}
+
 TEST_F(BitmapTest, RunLengthLinesAreWalkedRunByRun) {
     // Line 0: transparent 3, coloured 2, end. Line 1: one transparent run.
     const sw::Image image{5, 3, {0, 0, 0, 7, 8, 0, 0, 0, 0, 0, 1, 2, 3, 4, 5}};

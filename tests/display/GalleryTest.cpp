@@ -180,7 +180,7 @@ TEST_F(GalleryTest, RunLengthSpritesAreCheckedOnFirstUse) {
              const std::uint32_t line = GetU32(reinterpret_cast<const std::uint8_t*>(&f[secondSpriteHeader]));
              PutU16(reinterpret_cast<std::uint8_t*>(&f[line]), (4 << 1) | 1);
          },
-         "line 0 of sprite 1 has no end tag inside the file or a run wider than the sprite"},
+         "line 0 of sprite 1 has no end tag inside the file or runs that do not cover the sprite's width"},
     };
     using Use = std::function<void(CompressedGallery&)>;
     const std::pair<const char*, Use> uses[] = {

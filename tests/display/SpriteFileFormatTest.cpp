@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "display/SpriteFileFormat.h"
+#include "support/LyingSprites.h"
 #include "support/SpriteWriter.h"
 
 namespace sw = sprite_writer;
@@ -88,6 +89,8 @@ TEST(SpriteFileCheck, RefusesFilesWhoseNumbersDoNotFitTheirBytes) {
     runTooWide[28] = 0x09;  // a coloured run of 4 in a sprite 3 wide
     std::string skipTooWide = kRunLength40;
     skipTooWide[18] = 0x08;  // a transparent run of 4, then more
+    std::string lineShortOfWidth = kRunLength40;
+    lineShortOfWidth[28] = 0x00;  // line 0 ends before its first run
     const std::string tile64 = sw::MakeBlk(1, 1, 1, {sw::Filled(64, 128, 3)});
     const std::string noColumns = sw::MakeBlk(1, 0, 1, {});
     const std::string countNotColumnsTimesRows = sw::MakeBlk(1, 2, 2, {sw::Filled(128, 128, 3)});
@@ -111,6 +114,8 @@ TEST(SpriteFileCheck, RefusesFilesWhoseNumbersDoNotFitTheirBytes) {
         {"no end word", SpriteFileKind::RunLength, noEndWord},
         {"coloured run wider than the sprite", SpriteFileKind::RunLength, runTooWide},
         {"transparent run wider than the sprite", SpriteFileKind::RunLength, skipTooWide},
+        {"line short of the sprite's width", SpriteFileKind::RunLength, lineShortOfWidth},
+        {"only end tags in sprites of 1,024 x 4", SpriteFileKind::RunLength, sw::RepeatedLineC16(3, 1024, 4)},
         {"64x128 tile", SpriteFileKind::Tiles, tile64},
         {"no columns", SpriteFileKind::Tiles, noColumns},
         {"count not columns times rows", SpriteFileKind::Tiles, countNotColumnsTimesRows},
@@ -133,4 +138,35 @@ TEST(SpriteFileCheck, NamesTheOldRunLengthLayoutAndAPlainFileFlaggedRunLength) {
     EXPECT_EQ(Check(SpriteFileKind::Plain, flagged).result, SpriteFileCheck::PlainFlaggedRunLength);
     EXPECT_EQ(OldRunLengthFormatText("/x/a.c16"),
               "/x/a.c16\n\nThis file is using the old compressed file format.\nYou need Tobrin's sprite builder!");
+}
+
+// Runs of 32,767 pixels take a word each and lines may follow one another
+// in a few bytes: the pixels all the sprites of one file promise are
+// bounded together, before any line is read.
+TEST(SpriteFileCheck, BoundsThePixelsOfAllTheSpritesOfARunLengthFileTogether) {
+    const std::string line4096 = sw::TransparentLine(4096);
+    const std::string line65535 = sw::TransparentLine(65535);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        bool usable;
+    };
+    // 4 x 4096 x 4096 is the limit itself.
+    static_assert(kMaxRunLengthFilePixels == 4ull * 4096 * 4096);
+    const Case cases[] = {
+        {"four sprites at the limit", sw::RepeatedLineC16(4, 4096, 4096, line4096), true},
+        {"five sprites of 4096 x 3277, 4096 pixels more", sw::RepeatedLineC16(5, 4096, 3277, line4096), false},
+        {"forty sprites of 65,535 x 256 covered by their runs", sw::RepeatedLineC16(40, 65535, 256, line65535), false},
+        {"forty sprites of 65,535 x 256 of end tags only", sw::FortyHugeEmptySprites(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SpriteFileVerdict verdict = Check(SpriteFileKind::RunLength, c.bytes);
+        EXPECT_EQ(verdict.IsUsable(), c.usable) << verdict.reason;
+        const auto* data = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        EXPECT_EQ(CheckRunLengthHeaders(data, c.bytes.size()).IsUsable(), c.usable);
+        if (!c.usable)
+            EXPECT_NE(verdict.reason.find("hold more than 67108864 pixels"), std::string::npos) << verdict.reason;
+    }
+    EXPECT_EQ(sw::FortyHugeEmptySprites().size(), 61686u);
 }

@@ -5,10 +5,14 @@
 // lie about what they hold.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -166,6 +170,52 @@ protected:
         return names;
     }
     static void ExpectRunError(const std::string& script, const std::string& text) { ExpectFailure(script, text); }
+
+    // The chunks of a creature that left this world, kept after its file
+    // went, to be offered elsewhere in a file of the test's making.
+    struct Carried {
+        std::string moniker, list, creature, genome;
+    };
+    // A new creature whose history names photo (when given), exported; its
+    // file is taken away again, so that the next one may carry a
+    // photograph of the same name.
+    Carried Travelling(const std::string& photo) {
+        const std::string creature = NewCreature();
+        Carried carried;
+        carried.moniker = Moniker(creature);
+        if (!photo.empty())
+            Output("hist foto \"" + carried.moniker + "\" 0 \"" + photo + "\"");
+        EXPECT_EQ(Output(creature + "outv pray expo \"\""), "0");
+        carried.list = ChunkData(carried.moniker + ".glist.creature");
+        carried.creature = ChunkData(carried.moniker + ".creature");
+        carried.genome = ChunkData(carried.moniker + ".genetics");
+        fs::remove(FileOf("", carried.moniker));
+        Output("pray refr");
+        return carried;
+    }
+    // The file of a carried creature, with the photograph's chunk given.
+    static PrayFileWriter CarriedFile(const Carried& carried, const std::string& photo, const std::string& bytes) {
+        PrayFileWriter file;
+        file.Chunk("GLST", carried.moniker + ".glist.creature", carried.list, true)
+            .Chunk("CREA", carried.moniker + ".creature", carried.creature, true)
+            .Chunk("GENE", carried.moniker + ".genetics", carried.genome, true);
+        if (!photo.empty())
+            file.Chunk("PHOT", photo + ".photo", bytes, true);
+        file.Chunk("EXPC", carried.moniker, "", true);
+        return file;
+    }
+    static std::string Photo(const std::string& moniker, int event) {
+        return Output("outs hist foto \"" + moniker + "\" " + std::to_string(event));
+    }
+    // The bytes of every file under a folder, together.
+    static std::uintmax_t BytesUnder(const fs::path& folder) {
+        std::uintmax_t bytes = 0;
+        std::error_code error;
+        for (const auto& entry : fs::recursive_directory_iterator(folder, error))
+            if (entry.is_regular_file())
+                bytes += entry.file_size();
+        return bytes;
+    }
 };
 
 const char* const kTagOrder[] = {
@@ -427,19 +477,19 @@ TEST_F(CreatureExchange, AskingChangesNothing) {
 }
 
 TEST_F(CreatureExchange, AFileWithoutItsOffspringsGenomeGivesThreeEvenWhenAsking) {
-    const ecf::History mother = ecf::HistoryOf("9-miss-mother", {ecf::EventOf(2)});
-    const ecf::History child = ecf::HistoryOf("9-miss-child", {ecf::EventOf(0)});
+    const std::string mum = ecf::Moniker("miss", 1), kid = ecf::Moniker("miss", 2);
+    const ecf::History mother = ecf::HistoryOf(mum, {ecf::EventOf(2)});
+    const ecf::History child = ecf::HistoryOf(kid, {ecf::EventOf(0)});
     PrayFileWriter file;
-    file.Chunk("GLST", "9-miss-mother.glist.creature",
-               ecf::HistoryList({"9-miss-mother", "9-miss-child"}, {mother, child}), true)
-        .Chunk("CREA", "9-miss-mother.creature", ecf::NullCreature(), true)
-        .Chunk("GENE", "9-miss-mother.genetics", GenomeBytes(), true)
-        .Chunk("EXPC", "9-miss-mother", "", true);
+    file.Chunk("GLST", mum + ".glist.creature", ecf::HistoryList({mum, kid}, {mother, child}), true)
+        .Chunk("CREA", mum + ".creature", ecf::NullCreature(), true)
+        .Chunk("GENE", mum + ".genetics", GenomeBytes(), true)
+        .Chunk("EXPC", mum, "", true);
     Offer("miss.creature", file);
     for (int doIt : {0, 1})
-        EXPECT_EQ(Import("9-miss-mother", doIt, 0), "3") << doIt;
-    EXPECT_FALSE(fs::exists(WorldFolder() / "Genetics" / "9-miss-mother.gen"));
-    EXPECT_EQ(Status("9-miss-mother"), 0);
+        EXPECT_EQ(Import(mum, doIt, 0), "3") << doIt;
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Genetics" / (mum + ".gen")));
+    EXPECT_EQ(Status(mum), 0);
     EXPECT_TRUE(fs::exists(Exported() / "miss.creature"));
 }
 
@@ -456,58 +506,61 @@ TEST_F(CreatureExchange, AnExistingLongerGenomeFileIsReplacedExactly) {
 }
 
 TEST_F(CreatureExchange, NamesThatWouldLeaveTheirFolderStopTheScriptBeforeAnythingIsWritten) {
+    const std::string one = ecf::Moniker("lie1", 1), two = ecf::Moniker("lie2", 2);
     const ecf::History outside = ecf::HistoryOf("../../x", {ecf::EventOf(2)});
     PrayFileWriter lyingMoniker;
-    lyingMoniker.Chunk("GLST", "7-lie-one.glist.creature", ecf::HistoryList({"../../x"}, {outside}), true)
-        .Chunk("CREA", "7-lie-one.creature", ecf::NullCreature(), true)
+    lyingMoniker.Chunk("GLST", one + ".glist.creature", ecf::HistoryList({"../../x"}, {outside}), true)
+        .Chunk("CREA", one + ".creature", ecf::NullCreature(), true)
         .Chunk("GENE", "../../x.genetics", GenomeBytes(), true);
     Offer("lie1.creature", lyingMoniker);
 
-    const ecf::History pictured = ecf::HistoryOf("7-lie-two", {ecf::EventOf(2), ecf::EventOf(13, "/abs/p")});
+    const ecf::History pictured = ecf::HistoryOf(two, {ecf::EventOf(2), ecf::EventOf(13, "/abs/p")});
     PrayFileWriter lyingPhoto;
-    lyingPhoto.Chunk("GLST", "7-lie-two.glist.creature", ecf::HistoryList({"7-lie-two"}, {pictured}), true)
-        .Chunk("CREA", "7-lie-two.creature", ecf::NullCreature(), true)
-        .Chunk("GENE", "7-lie-two.genetics", GenomeBytes(), true)
+    lyingPhoto.Chunk("GLST", two + ".glist.creature", ecf::HistoryList({two}, {pictured}), true)
+        .Chunk("CREA", two + ".creature", ecf::NullCreature(), true)
+        .Chunk("GENE", two + ".genetics", GenomeBytes(), true)
         .Chunk("PHOT", "/abs/p.photo", ReadFile(demo->Folder("Images") / "snap.s16"), true);
     Offer("lie2.creature", lyingPhoto);
 
     const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
     const std::vector<std::string> images = FilesIn(WorldFolder() / "Images");
     const std::vector<std::string> worlds = FilesIn(demo->Folder("Worlds"));
-    ExpectRunError("outv pray impo \"7-lie-one\" 1 0", "\"../../x\"");
-    ExpectRunError("outv pray impo \"7-lie-two\" 1 0", "\"/abs/p\"");
-    ExpectRunError("outv pray impo \"7-lie-two\" 0 0", "\"/abs/p\"");
+    ExpectRunError("outv pray impo \"" + one + "\" 1 0", "\"../../x\"");
+    ExpectRunError("outv pray impo \"" + two + "\" 1 0", "\"/abs/p\"");
+    ExpectRunError("outv pray impo \"" + two + "\" 0 0", "\"/abs/p\"");
     EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
     EXPECT_EQ(FilesIn(WorldFolder() / "Images"), images);
     EXPECT_EQ(FilesIn(demo->Folder("Worlds")), worlds);
     EXPECT_FALSE(fs::exists("/abs/p.s16"));
-    EXPECT_EQ(Status("7-lie-two"), 0);
+    EXPECT_EQ(Status(two), 0);
     EXPECT_TRUE(fs::exists(Exported() / "lie1.creature"));
 }
 
 TEST_F(CreatureExchange, APhotographTheFileLacksIsFoundBeforeAnythingIsWritten) {
-    const ecf::History pictured = ecf::HistoryOf("7-lie-three", {ecf::EventOf(13, "missing")});
+    const std::string three = ecf::Moniker("lie3", 3);
+    const ecf::History pictured = ecf::HistoryOf(three, {ecf::EventOf(13, "missing")});
     PrayFileWriter file;
-    file.Chunk("GLST", "7-lie-three.glist.creature", ecf::HistoryList({"7-lie-three"}, {pictured}), true)
-        .Chunk("CREA", "7-lie-three.creature", ecf::NullCreature(), true)
-        .Chunk("GENE", "7-lie-three.genetics", GenomeBytes(), true);
+    file.Chunk("GLST", three + ".glist.creature", ecf::HistoryList({three}, {pictured}), true)
+        .Chunk("CREA", three + ".creature", ecf::NullCreature(), true)
+        .Chunk("GENE", three + ".genetics", GenomeBytes(), true);
     Offer("lie3.creature", file);
-    ExpectRunError("outv pray impo \"7-lie-three\" 1 0", "Exception in Pray System - eid = 0");
-    EXPECT_FALSE(fs::exists(WorldFolder() / "Genetics" / "7-lie-three.gen"));
-    EXPECT_EQ(Status("7-lie-three"), 0);
+    ExpectRunError("outv pray impo \"" + three + "\" 1 0", "Exception in Pray System - eid = 0");
+    EXPECT_FALSE(fs::exists(WorldFolder() / "Genetics" / (three + ".gen")));
+    EXPECT_EQ(Status(three), 0);
 }
 
 TEST_F(CreatureExchange, ACreatureChunkWithoutItsCreatureIsRefusedBeforeItIsRegistered) {
     // A null reference, and a real creature beside a history list that
     // lists fewer genomes than it carries.
-    const ecf::History alone = ecf::HistoryOf("7-lie-four", {ecf::EventOf(2)});
+    const std::string four = ecf::Moniker("lie4", 4);
+    const ecf::History alone = ecf::HistoryOf(four, {ecf::EventOf(2)});
     PrayFileWriter nullFile;
-    nullFile.Chunk("GLST", "7-lie-four.glist.creature", ecf::HistoryList({"7-lie-four"}, {alone}), true)
-        .Chunk("CREA", "7-lie-four.creature", ecf::NullCreature(), true)
-        .Chunk("GENE", "7-lie-four.genetics", GenomeBytes(), true);
+    nullFile.Chunk("GLST", four + ".glist.creature", ecf::HistoryList({four}, {alone}), true)
+        .Chunk("CREA", four + ".creature", ecf::NullCreature(), true)
+        .Chunk("GENE", four + ".genetics", GenomeBytes(), true);
     Offer("lie4.creature", nullFile);
     const int creatures = Creatures();
-    ExpectRunError("outv pray impo \"7-lie-four\" 1 1", "holds no creature");
+    ExpectRunError("outv pray impo \"" + four + "\" 1 1", "holds no creature");
     EXPECT_EQ(Creatures(), creatures);
 
     const std::string creature = NewCreature();
@@ -606,26 +659,26 @@ TEST_F(CreatureExchange, ACreatureChunkThatDoesNotReadLeavesNoGenomeOrHistory) {
     const std::string packed = PrayFileWriter::Deflate(ecf::NullCreature());
     const auto size = static_cast<std::int32_t>(ecf::NullCreature().size());
     const std::int32_t sizes[] = {size + 100, size - 1};
-    const ecf::History mother = ecf::HistoryOf("9-torn-mother", {ecf::EventOf(2)});
-    const ecf::History child = ecf::HistoryOf("9-torn-child", {ecf::EventOf(0)});
+    const std::string mum = ecf::Moniker("torn", 1), kid = ecf::Moniker("torn", 2);
+    const ecf::History mother = ecf::HistoryOf(mum, {ecf::EventOf(2)});
+    const ecf::History child = ecf::HistoryOf(kid, {ecf::EventOf(0)});
     for (std::int32_t declared : sizes) {
         SCOPED_TRACE(declared);
         PrayFileWriter file;
-        file.Chunk("GLST", "9-torn-mother.glist.creature",
-                   ecf::HistoryList({"9-torn-mother", "9-torn-child"}, {mother, child}), true)
-            .Raw("CREA", "9-torn-mother.creature", static_cast<std::int32_t>(packed.size()), declared,
+        file.Chunk("GLST", mum + ".glist.creature", ecf::HistoryList({mum, kid}, {mother, child}), true)
+            .Raw("CREA", mum + ".creature", static_cast<std::int32_t>(packed.size()), declared,
                  PrayFileWriter::kCompressed, packed)
-            .Chunk("GENE", "9-torn-mother.genetics", GenomeBytes(), true)
-            .Chunk("GENE", "9-torn-child.genetics", GenomeBytes(), true)
-            .Chunk("EXPC", "9-torn-mother", "", true);
+            .Chunk("GENE", mum + ".genetics", GenomeBytes(), true)
+            .Chunk("GENE", kid + ".genetics", GenomeBytes(), true)
+            .Chunk("EXPC", mum, "", true);
         Offer("torn.creature", file);
         const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
         const int creatures = Creatures();
-        ExpectRunError("outv pray impo \"9-torn-mother\" 1 0", "Exception in Pray System");
+        ExpectRunError("outv pray impo \"" + mum + "\" 1 0", "Exception in Pray System");
         EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
-        for (const char* m : {"9-torn-mother", "9-torn-child"}) {
+        for (const std::string& m : {mum, kid}) {
             EXPECT_EQ(Status(m), 0) << m;
-            EXPECT_EQ(Number("outv hist coun \"" + std::string(m) + "\""), 0) << m;
+            EXPECT_EQ(Number("outv hist coun \"" + m + "\""), 0) << m;
         }
         EXPECT_EQ(Creatures(), creatures);
         EXPECT_TRUE(fs::exists(Exported() / "torn.creature"));
@@ -699,19 +752,29 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
     ASSERT_NE(slotted, "");
     std::string otherGenome = GenomeBytes();
     otherGenome.back() ^= 1;
+    // A file of junk genes cannot be cloned: that import fails, and the
+    // others make a clone.
     const struct {
         const char* what;
         std::string moniker;
         std::string genome;
+        bool clones;
     } cases[] = {
-        {"a living creature's, another genome", living, otherGenome},
-        {"a living creature's, junk", living, "dna3" + std::string(40, '\x7f')},
-        {"a slot's, another genome", slotted, otherGenome},
+        {"a living creature's, another genome", living, otherGenome, true},
+        {"a living creature's, junk", living, "dna3" + std::string(40, '\x7f'), false},
+        {"a slot's, another genome", slotted, otherGenome, true},
     };
     Output("save");
     Step(2);
+    // The creature the forged files carry left this world: its genome file
+    // stays, and a failed import leaves its history as it was (a clone
+    // records that it was the source).
+    const fs::path strangerGenome = WorldFolder() / "Genetics" / (strangerMoniker + ".gen");
+    const std::string strangerBytes = ReadFile(strangerGenome);
+    ASSERT_FALSE(strangerBytes.empty());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::string strangerEvents = Events(strangerMoniker);
         const fs::path genome = WorldFolder() / "Genetics" / (c.moniker + ".gen");
         const std::string bytes = ReadFile(genome);
         ASSERT_EQ(bytes.substr(0, 4), "dna3");
@@ -724,7 +787,8 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
             .Chunk("EXPC", c.moniker, "", true);
         Offer("holder.creature", file);
         const auto result = Execute("outv pray impo \"" + c.moniker + "\" 1 1 outs \" \" outs gtos 0");
-        if (result.exitCode == 0) {
+        EXPECT_EQ(result.exitCode == 0, c.clones) << result.out;
+        if (c.clones && result.exitCode == 0) {
             std::istringstream words(result.out);
             std::string answer, clone;
             words >> answer >> clone;
@@ -737,6 +801,9 @@ TEST_F(CreatureExchange, AFileCarryingAMonikerThisWorldHoldsLeavesItsGenomeFileA
         }
         EXPECT_EQ(ReadFile(genome), bytes);
         EXPECT_EQ(ReadFile(photo), photoBytes);
+        EXPECT_EQ(ReadFile(strangerGenome), strangerBytes);
+        if (!c.clones)
+            EXPECT_EQ(Events(strangerMoniker), strangerEvents);
         fs::remove(Exported() / "holder.creature");
         Output("pray refr");
         // The state saved before the import, loaded again: the Basement
@@ -867,4 +934,282 @@ TEST_F(CreatureExchange, ACreatureThatLeftMidScriptComesInWithItsScriptStopped) 
     Step(2);
     EXPECT_EQ(Output("outv game \"after\""), "1");
     EXPECT_EQ(Output(Targeting(back) + "outs gtos 0"), moniker);
+}
+
+// A stranger (a creature this world never knew) whose history names its
+// photograph after a picture this world or the game has: the player's own
+// photograph, a sprite of the game's, the pointer's. The stranger's picture
+// comes in under a fresh name that its history names; the file of the name
+// it gave keeps its bytes, the world's Images holds nothing under the game's
+// names, and so it stays across a save and a load.
+TEST_F(CreatureExchange, AStrangersPhotographTakesNoNameThisWorldOrTheGameHas) {
+    SwitchTo("A");
+    Output("snap \"photo_pet\" 448 340 200 150 100");
+    const std::string names[] = {"photo_pet", "blob", "hand"};
+    std::vector<Carried> strangers;
+    for (const std::string& name : names)
+        strangers.push_back(Travelling(name));
+
+    SwitchTo("B");
+    const std::string pet = Moniker(NewCreature());
+    Output("snap \"photo_pet\" 300 300 64 48 100");
+    Output("hist foto \"" + pet + "\" 0 \"photo_pet\"");
+    Output("save");
+    Step(2);
+    const fs::path images = WorldFolder() / "Images";
+    const std::map<std::string, fs::path> taken = {{"photo_pet", images / "photo_pet.s16"},
+                                                   {"blob", demo->Folder("Images") / "blob.s16"},
+                                                   {"hand", demo->Folder("Images") / "hand.s16"}};
+    std::map<std::string, std::string> kept;
+    for (const auto& [name, file] : taken)
+        kept[name] = ReadFile(file);
+    ASSERT_FALSE(kept["photo_pet"].empty());
+    const std::uintmax_t basement = BytesUnder(WorldFolder() / "Basement");
+
+    std::map<std::string, std::string> brought;  // moniker: the picture it brought
+    for (std::size_t i = 0; i < strangers.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const std::string bytes = sprite_writer::MakeS16(
+            1, {sprite_writer::Filled(6 + static_cast<int>(i), 4, 0x5100 + static_cast<int>(i))});
+        Offer("stranger.creature", CarriedFile(strangers[i], names[i], bytes));
+        EXPECT_EQ(Import(strangers[i].moniker, 1, 0), "0");
+        brought[strangers[i].moniker] = bytes;
+    }
+    const auto expectNothingTaken = [&] {
+        for (const auto& [name, file] : taken)
+            EXPECT_EQ(ReadFile(file), kept[name]) << name;
+        for (const char* shadowing : {"blob.s16", "blob.c16", "hand.s16", "hand.c16"})
+            EXPECT_FALSE(fs::exists(images / shadowing)) << shadowing;
+        EXPECT_EQ(Photo(pet, 0), "photo_pet");
+        for (std::size_t i = 0; i < strangers.size(); ++i) {
+            const std::string& moniker = strangers[i].moniker;
+            std::string photo = Photo(moniker, 0);
+            std::transform(photo.begin(), photo.end(), photo.begin(), [](unsigned char c) { return std::tolower(c); });
+            EXPECT_NE(photo, names[i]);
+            EXPECT_EQ(ReadFile(images / (Photo(moniker, 0) + ".s16")), brought[moniker]) << names[i];
+        }
+    };
+    expectNothingTaken();
+    EXPECT_EQ(BytesUnder(WorldFolder() / "Basement"), basement);
+    Output("save");
+    Step(2);
+    SwitchTo("B");
+    expectNothingTaken();
+    EXPECT_EQ(Output("new: simp 1 1 1 \"blob\" 1 0 500 outv totl 1 1 1 kill targ"), "1");
+}
+
+// Ten strangers whose photographs of 1 MB share one name: each comes in
+// under a name of its own with its own bytes, the player's photograph of
+// that name keeps its bytes, and the Basement keeps no copies of anything.
+TEST_F(CreatureExchange, TenPhotographsOfOneNameTakeTenNamesAndNoRoomInTheBasement) {
+    constexpr int kStrangers = 10;
+    SwitchTo("A");
+    Output("snap \"photo_big\" 448 340 200 150 100");
+    std::vector<Carried> strangers;
+    for (int i = 0; i < kStrangers; ++i)
+        strangers.push_back(Travelling("photo_big"));
+    SwitchTo("B");
+    Output("snap \"photo_big\" 300 300 64 48 100");
+    const fs::path images = WorldFolder() / "Images";
+    const std::string player = ReadFile(images / "photo_big.s16");
+    ASSERT_FALSE(player.empty());
+    const std::uintmax_t basement = BytesUnder(WorldFolder() / "Basement");
+    std::vector<std::string> written;
+    for (int i = 0; i < kStrangers; ++i) {
+        // 512 x 1024 pixels of two bytes: 1 MB.
+        const std::string bytes = sprite_writer::MakeS16(1, {sprite_writer::Filled(512, 1024, 0x6000 + i)});
+        Offer("big.creature", CarriedFile(strangers[static_cast<std::size_t>(i)], "photo_big", bytes));
+        ASSERT_EQ(Import(strangers[static_cast<std::size_t>(i)].moniker, 1, 0), "0") << i;
+        const std::string photo = Photo(strangers[static_cast<std::size_t>(i)].moniker, 0);
+        EXPECT_EQ(ReadFile(images / (photo + ".s16")), bytes) << i;
+        written.push_back(photo);
+    }
+    std::sort(written.begin(), written.end());
+    EXPECT_EQ(std::unique(written.begin(), written.end()), written.end());
+    EXPECT_EQ(ReadFile(images / "photo_big.s16"), player);
+    EXPECT_LT(BytesUnder(WorldFolder() / "Basement") - basement, std::uintmax_t{4096});
+}
+
+// Files whose monikers are not monikers (a game genome's name, a near
+// miss) are refused whole: no genome file is written under any name, no
+// history made, and the file stays where it was.
+TEST_F(CreatureExchange, AFileWhoseMonikersAreNotMonikersImportsNothing) {
+    const fs::path gameGenome = demo->Folder("Genetics") / "demo_amber.gen";
+    cbf::WriteFile(gameGenome, GenomeBytes());
+    const std::string gameBytes = ReadFile(gameGenome);
+    const std::string good = ecf::Moniker("good", 7);
+    ecf::History misnamed = ecf::HistoryOf(good, {ecf::EventOf(2)});
+    misnamed.moniker = "demo_amber";
+    const struct {
+        const char* what;
+        std::string requested;
+        std::vector<std::string> monikers;
+        std::vector<ecf::History> histories;
+    } cases[] = {
+        {"the creature's own", "demo_amber", {"demo_amber"}, {ecf::HistoryOf("demo_amber", {ecf::EventOf(2)})}},
+        {"its offspring's", good, {good, "demo_amber"}, {ecf::HistoryOf(good, {}), ecf::HistoryOf("demo_amber", {})}},
+        {"its history's", good, {good}, {misnamed}},
+        {"an identifier out of the alphabet",
+         "001-good-aaaaa-aaaaa-aaaaa-aaaa1",
+         {"001-good-aaaaa-aaaaa-aaaaa-aaaa1"},
+         {ecf::HistoryOf("001-good-aaaaa-aaaaa-aaaaa-aaaa1", {ecf::EventOf(2)})}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PrayFileWriter file;
+        file.Chunk("GLST", c.requested + ".glist.creature", ecf::HistoryList(c.monikers, c.histories), true)
+            .Chunk("CREA", c.requested + ".creature", ecf::NullCreature(), true);
+        for (const std::string& m : c.monikers)
+            file.Chunk("GENE", m + ".genetics", GenomeBytes(), true);
+        file.Chunk("EXPC", c.requested, "", true);
+        Offer("named.creature", file);
+        const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
+        const int creatures = Creatures();
+        for (const char* doIt : {"0", "1"})
+            ExpectRunError("outv pray impo \"" + c.requested + "\" " + doIt + " 0", "no moniker");
+        EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
+        for (const std::string& m : c.monikers)
+            EXPECT_EQ(Number("outv hist coun \"" + m + "\""), 0) << m;
+        EXPECT_EQ(Creatures(), creatures);
+        EXPECT_TRUE(fs::exists(Exported() / "named.creature"));
+        EXPECT_EQ(ReadFile(gameGenome), gameBytes);
+        fs::remove(Exported() / "named.creature");
+        Output("pray refr");
+    }
+    fs::remove(gameGenome);
+}
+
+// A file that carries more than a creature could (a text of 32 MiB packed
+// small, a genome or photograph chunk beyond its bound, more photographs
+// than a life takes) is refused before anything is written.
+TEST_F(CreatureExchange, AFileCarryingMoreThanItsBoundsImportsNothing) {
+    const std::string m = ecf::Moniker("huge", 1);
+    const std::string sprite = sprite_writer::MakeS16(1, {sprite_writer::Filled(4, 4, 0x1234)});
+    const auto file = [&](const ecf::History& history, const std::string& genome,
+                          const std::vector<std::pair<std::string, std::string>>& photos) {
+        PrayFileWriter made;
+        made.Chunk("GLST", m + ".glist.creature", ecf::HistoryList({m}, {history}), true)
+            .Chunk("CREA", m + ".creature", ecf::NullCreature(), true)
+            .Chunk("GENE", m + ".genetics", genome, true);
+        for (const auto& [name, bytes] : photos)
+            made.Chunk("PHOT", name + ".photo", bytes, true);
+        made.Chunk("EXPC", m, "", true);
+        return made;
+    };
+    ecf::History talkative = ecf::HistoryOf(m, {ecf::EventOf(2)});
+    talkative.events[0].userText = std::string(std::size_t{32} << 20, 'w');
+    ecf::History pictured = ecf::HistoryOf(m, {});
+    std::vector<std::pair<std::string, std::string>> album;
+    for (std::size_t i = 0; i <= 256; ++i) {
+        album.push_back({"p" + std::to_string(i), sprite});
+        pictured.events.push_back(ecf::EventOf(13, album.back().first));
+    }
+    const ecf::History plain = ecf::HistoryOf(m, {ecf::EventOf(2), ecf::EventOf(13, "big_photo")});
+    const std::string longName(241, 'p');
+    const ecf::History longNamed = ecf::HistoryOf(m, {ecf::EventOf(13, longName)});
+    const struct {
+        const char* what;
+        PrayFileWriter file;
+        const char* refusal;
+    } cases[] = {
+        {"a user text of 32 MiB", file(talkative, GenomeBytes(), {}), "longer than"},
+        {"a genome beyond its bound", file(ecf::HistoryOf(m, {}), GenomeBytes() + std::string(9 << 20, '\0'), {}),
+         "larger than"},
+        {"a photograph beyond its bound",
+         file(plain, GenomeBytes(), {{"big_photo", sprite + std::string(17 << 20, '\0')}}), "larger than"},
+        {"257 photographs", file(pictured, GenomeBytes(), album), "more than 256 photographs"},
+        {"a photograph's name of 241 bytes", file(longNamed, GenomeBytes(), {{longName, sprite}}), "longer than 240"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offer("huge.creature", c.file);
+        const std::vector<std::string> genetics = FilesIn(WorldFolder() / "Genetics");
+        const std::vector<std::string> images = FilesIn(WorldFolder() / "Images");
+        const int creatures = Creatures();
+        ExpectRunError("outv pray impo \"" + m + "\" 1 0", c.refusal);
+        EXPECT_EQ(FilesIn(WorldFolder() / "Genetics"), genetics);
+        EXPECT_EQ(FilesIn(WorldFolder() / "Images"), images);
+        EXPECT_EQ(Status(m), 0);
+        EXPECT_EQ(Creatures(), creatures);
+        EXPECT_TRUE(fs::exists(Exported() / "huge.creature"));
+        fs::remove(Exported() / "huge.creature");
+        Output("pray refr");
+    }
+}
+
+// A creature taken back into a world it left, that world loaded again
+// without a save: export from A; import into B; export from B and save; the
+// same creature imported into B again (its file goes to B's Porch, where
+// the first import's file of that name lay); B loaded unsaved. The file of
+// the second import is handed back, and the creature can come in again.
+TEST_F(CreatureExchange, ACreatureTakenBackIntoAWorldItLeftIsHandedBackWhenThatWorldWasNotSaved) {
+    SwitchTo("A");
+    const std::string creature = NewCreature();
+    const std::string moniker = Moniker(creature);
+    ASSERT_EQ(Output(creature + "outv pray expo \"\""), "0");
+    Output("save");
+    Step(2);
+
+    SwitchTo("B");
+    ASSERT_EQ(Import(moniker, 1, 0), "0");
+    const std::string exporting = "enum 4 0 0 doif gtos 0 eq \"" + moniker + "\" outv pray expo \"\" endi next";
+    ASSERT_EQ(Output(exporting), "0");
+    Output("save");
+    Step(2);
+    ASSERT_EQ(Import(moniker, 1, 0), "0");
+    SwitchTo("B");
+
+    const fs::path file = FileOf("", moniker);
+    EXPECT_TRUE(fs::exists(file));
+    const std::string stem = file.stem().string();
+    for (const std::string& waiting : FilesIn(WorldFolder() / "Porch"))
+        EXPECT_NE(waiting.substr(0, stem.size()), stem) << waiting;
+    EXPECT_EQ(Status(moniker), 4);
+    Output("pray refr");
+    EXPECT_EQ(Import(moniker, 0, 0), "0");
+    EXPECT_EQ(Output("outv pray impo \"" + moniker + "\" 1 0 outs \" \" outs gtos 0 kill targ"), "0 " + moniker);
+}
+
+// The names an import writes (a genome file, a photograph) may hold a link
+// that leads out of the game: the import is refused before anything is
+// written, and nothing is written where the link leads.
+TEST_F(CreatureExchange, AnImportWritesThroughNoLink) {
+    SwitchTo("A");
+    cbf::WriteFile(WorldFolder() / "Images" / "ph_link.s16",
+                   sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 0x2468)}));
+    const Carried genome = Travelling("");
+    const Carried photo = Travelling("ph_link");
+    SwitchTo("B");
+    const fs::path victim = demo->root / "victim.gen";
+    const fs::path nowhere = demo->root / "made-through-a-link.s16";
+    cbf::WriteFile(victim, "kept");
+    fs::create_directories(WorldFolder() / "Genetics");
+    fs::create_directories(WorldFolder() / "Images");
+    const fs::path genomeLink = WorldFolder() / "Genetics" / (genome.moniker + ".gen");
+    const fs::path photoLink = WorldFolder() / "Images" / "ph_link.s16";
+    fs::create_symlink(victim, genomeLink);
+    fs::create_symlink(nowhere, photoLink);
+    const struct {
+        const char* what;
+        const Carried& carried;
+        std::string photo;
+    } cases[] = {{"a genome file's name", genome, ""}, {"a photograph's name", photo, "ph_link"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Offer("linked.creature",
+              CarriedFile(c.carried, c.photo, sprite_writer::MakeS16(1, {sprite_writer::Filled(6, 4, 7)})));
+        const int creatures = Creatures();
+        ExpectRunError("outv pray impo \"" + c.carried.moniker + "\" 1 0", "no regular file");
+        EXPECT_EQ(ReadFile(victim), "kept");
+        EXPECT_FALSE(fs::exists(nowhere));
+        EXPECT_EQ(Status(c.carried.moniker), 0);
+        EXPECT_EQ(Creatures(), creatures);
+        EXPECT_TRUE(fs::is_symlink(genomeLink));
+        EXPECT_TRUE(fs::is_symlink(photoLink));
+        fs::remove(Exported() / "linked.creature");
+        Output("pray refr");
+    }
+    fs::remove(genomeLink);
+    fs::remove(photoLink);
+    fs::remove(victim);
 }

@@ -2,6 +2,7 @@
 // (from lying bytes too), and creature chunks that hold no creature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <filesystem>
@@ -80,12 +81,13 @@ TEST(ExportedCreatureNames, OnlyPlainNamesMayNameFilesHere) {
 }
 
 TEST(ExportedCreatureHistoryList, IsWrittenFieldByFieldAndReadOneHistoryAtATime) {
-    const CreatureHistory mother = SampleHistory("1-mum-a", 3), child = SampleHistory("2-kid-b", 1);
-    const std::string bytes = ec::WriteHistoryList({"1-mum-a", "2-kid-b"}, {&mother, &child});
+    const std::string mum = ecf::Moniker("mumm", 1), kid = ecf::Moniker("kidd", 2);
+    const CreatureHistory mother = SampleHistory(mum, 3), child = SampleHistory(kid, 1);
+    const std::string bytes = ec::WriteHistoryList({mum, kid}, {&mother, &child});
 
     const ecf::DecodedList decoded = ecf::DecodeHistoryList(bytes);
     ASSERT_TRUE(decoded.wholeAndExact);
-    ASSERT_EQ(decoded.monikers, (std::vector<std::string>{"1-mum-a", "2-kid-b"}));
+    ASSERT_EQ(decoded.monikers, (std::vector<std::string>{mum, kid}));
     ASSERT_EQ(decoded.histories.size(), 2u);
     const ecf::History& first = decoded.histories[0];
     EXPECT_EQ(first.name, "Ann-Lee");
@@ -103,43 +105,45 @@ TEST(ExportedCreatureHistoryList, IsWrittenFieldByFieldAndReadOneHistoryAtATime)
     EXPECT_EQ(reader.GetMonikers(), decoded.monikers);
     EXPECT_EQ(reader.GetReadCount(), 0u);
     const CreatureHistory& read = reader.ReadNext();
-    EXPECT_EQ(read.moniker, "1-mum-a");
+    EXPECT_EQ(read.moniker, mum);
     EXPECT_EQ(read.events.size(), 3u);
     EXPECT_TRUE(read.events == mother.events);
     EXPECT_FALSE(reader.AllRead());
     reader.ReadAll();
     EXPECT_TRUE(reader.AllRead());
-    EXPECT_EQ(reader.GetHistories()[1].moniker, "2-kid-b");
+    EXPECT_EQ(reader.GetHistories()[1].moniker, kid);
     EXPECT_THROW(reader.ReadNext(), ec::Exception);
     EXPECT_EQ(ec::PhotographsOf(mother), std::vector<std::string>{"snap"});
 }
 
 TEST(ExportedCreatureHistoryList, LyingCountsLengthsAndNamesAreRefusedBeforeStorageIsReserved) {
-    const ecf::History one = ecf::HistoryOf("1-a-b", {ecf::Event()});
+    const std::string a = ecf::Moniker("aaaa", 1), c = ecf::Moniker("cccc", 2);
+    const ecf::History one = ecf::HistoryOf(a, {ecf::Event()});
     ecf::History endless = one;
     endless.eventCount = INT32_MAX;
+    ecf::History misnamed = one;
+    misnamed.moniker = "demo_amber";
     struct Case {
         const char* what;
         std::string bytes;
-        bool namedByUs;  // our own refusal rather than the archive running dry
+        bool namedByUs;  // our own refusal rather than the archive's
     };
     const Case cases[] = {
-        {"negative count", ecf::HistoryList({"1-a-b"}, {one}, -1), true},
-        // The history's own moniker and empty name are read as the next
-        // monikers: the empty one is refused.
-        {"huge count", ecf::HistoryList({"1-a-b"}, {one}, INT32_MAX), true},
-        {"huge count of plain monikers", ecf::HistoryList({"1-a-b", "2-c-d"}, {}, INT32_MAX), false},
-        {"count beyond the histories", ecf::HistoryList({"1-a-b", "2-c-d"}, {one}), false},
-        {"huge event count", ecf::HistoryList({"1-a-b"}, {endless}), false},
-        {"huge string length", archive_bytes::Saved([](OmbrelianArchive& a) {
-             a.WriteInt32(std::int32_t{1});
-             a.WriteInt32(std::int32_t{0x7ffffff0});
-             a.WriteBytes("abc", 3);
+        {"negative count", ecf::HistoryList({a}, {one}, -1), true},
+        {"huge count", ecf::HistoryList({a}, {one}, INT32_MAX), true},
+        {"count beyond the histories", ecf::HistoryList({a, c}, {one}), false},
+        {"huge event count", ecf::HistoryList({a}, {endless}), false},
+        {"huge string length", archive_bytes::Saved([](OmbrelianArchive& archive) {
+             archive.WriteInt32(std::int32_t{1});
+             archive.WriteInt32(std::int32_t{0x7ffffff0});
+             archive.WriteBytes("abc", 3);
          }),
          false},
         {"moniker leaving its folder", ecf::HistoryList({"../../x"}, {one}), true},
-        {"moniker with a separator", ecf::HistoryList({"a/b"}, {one}), true},
+        {"moniker with a separator", ecf::HistoryList({"001-a/bc-aaaaa-aaaaa-aaaaa-aaaaa"}, {one}), true},
         {"empty moniker", ecf::HistoryList({""}, {one}), true},
+        {"a game genome's name", ecf::HistoryList({"demo_amber"}, {one}), true},
+        {"a history under a name that is no moniker", ecf::HistoryList({a}, {misnamed}), true},
         {"not an archive", std::string("GLST"), false},
     };
     for (const Case& c : cases) {
@@ -154,6 +158,115 @@ TEST(ExportedCreatureHistoryList, LyingCountsLengthsAndNamesAreRefusedBeforeStor
             EXPECT_FALSE(c.namedByUs) << c.what;
         }
         EXPECT_LT(largest_allocation::Largest(), kModestAllocation) << c.what;
+    }
+}
+
+// Every count and text a history list brings has a bound: the list is read
+// up to it and refused one beyond, before room is made for what is refused,
+// however much the compressed archive inflates to.
+TEST(ExportedCreatureHistoryList, EachBoundTakesItsLimitAndRefusesOneMore) {
+    const auto monikers = [](int count) {
+        std::vector<std::string> list;
+        for (int i = 0; i < count; ++i)
+            list.push_back(ecf::Moniker("many", static_cast<unsigned>(i)));
+        return list;
+    };
+    // Histories of the monikers given, the first with events events, each
+    // event's field set by fill.
+    const auto list = [](const std::vector<std::string>& names, int events,
+                         const std::function<void(ecf::History&, ecf::Event&)>& fill) {
+        std::vector<ecf::History> histories;
+        for (const std::string& name : names)
+            histories.push_back(ecf::HistoryOf(name, {}));
+        for (int i = 0; i < events; ++i) {
+            ecf::Event event;
+            fill(histories[0], event);
+            histories[0].events.push_back(event);
+        }
+        return ecf::HistoryList(names, histories);
+    };
+    const std::string one = ecf::Moniker("once", 1);
+    const auto text = [](std::size_t size) { return std::string(size, 't'); };
+    struct Case {
+        const char* what;
+        std::string atTheBound;
+        std::string beyond;
+    };
+    const auto events = [&](int count) { return list({one}, count, [](ecf::History&, ecf::Event&) {}); };
+    const auto named = [&](std::size_t size) {
+        ecf::History history = ecf::HistoryOf(one, {});
+        history.name = text(size);
+        return ecf::HistoryList({one}, {history});
+    };
+    // One event whose user text is size bytes, written in pieces: the
+    // archive's compression makes it small.
+    const auto hugeText = [&](std::size_t size) {
+        return archive_bytes::Saved([&](OmbrelianArchive& archive) {
+            archive.WriteInt32(std::int32_t{1});
+            archive.WriteString(one);
+            archive.WriteString(one);
+            archive.WriteString("");
+            for (int value : {0, 0, 0, 1})
+                archive.WriteInt32(static_cast<std::int32_t>(value));
+            for (int value : {2, 0, -1, 0, -1})
+                archive.WriteInt32(static_cast<std::int32_t>(value));
+            archive.WriteString("");
+            archive.WriteString("");
+            archive.WriteInt32(static_cast<std::int32_t>(size));
+            const std::string piece(std::size_t{1} << 20, 't');
+            for (std::size_t written = 0; written < size; written += piece.size())
+                archive.WriteBytes(piece.data(), std::min(piece.size(), size - written));
+            for (const char* rest : {"", "", ""})
+                archive.WriteString(rest);
+            archive.WriteInt32(std::int32_t{0});
+            archive.WriteInt32(std::int32_t{0});
+        });
+    };
+    const auto eventText = [&](std::size_t size, std::string ecf::Event::*field) {
+        return list({one}, 1, [&](ecf::History&, ecf::Event& event) { event.*field = text(size); });
+    };
+    const auto longTexts = [&](int count) {
+        return list({one}, count, [&](ecf::History&, ecf::Event& event) {
+            event.userText = text(ec::kLongestUserText);
+            event.worldName.clear();
+            event.worldUniqueId.clear();
+        });
+    };
+    const Case cases[] = {
+        {"monikers", list(monikers(ec::kMostMonikers), 0, {}), list(monikers(ec::kMostMonikers + 1), 0, {})},
+        {"events", events(ec::kMostEvents), events(ec::kMostEvents + 1)},
+        {"the creature's name", named(ec::kLongestName), named(ec::kLongestName + 1)},
+        {"a user text", eventText(ec::kLongestUserText, &ecf::Event::userText),
+         eventText(ec::kLongestUserText + 1, &ecf::Event::userText)},
+        {"a photograph's name", eventText(ec::kLongestOtherText, &ecf::Event::photo),
+         eventText(ec::kLongestOtherText + 1, &ecf::Event::photo)},
+        {"a parent's moniker", eventText(ec::kLongestOtherText, &ecf::Event::moniker1),
+         eventText(ec::kLongestOtherText + 1, &ecf::Event::moniker2)},
+        {"a world's name", eventText(ec::kLongestOtherText, &ecf::Event::worldName),
+         eventText(ec::kLongestOtherText + 1, &ecf::Event::worldName)},
+        {"a world's identifier", eventText(ec::kLongestOtherText, &ecf::Event::worldUniqueId),
+         eventText(ec::kLongestOtherText + 1, &ecf::Event::worldUniqueId)},
+        // Texts each within their bound: one text's worth below the bound
+        // of them all, and one beyond it.
+        {"all texts together", longTexts(static_cast<int>(ec::kMostTextBytes / ec::kLongestUserText) - 1),
+         longTexts(static_cast<int>(ec::kMostTextBytes / ec::kLongestUserText) + 1)},
+        {"one text of 64 MiB", hugeText(ec::kLongestUserText), hugeText(std::size_t{64} << 20)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        {
+            ec::HistoryListReader reader(c.atTheBound.data(), c.atTheBound.size());
+            EXPECT_NO_THROW(reader.ReadAll());
+        }
+        largest_allocation::Reset();
+        try {
+            ec::HistoryListReader reader(c.beyond.data(), c.beyond.size());
+            reader.ReadAll();
+            ADD_FAILURE() << "read";
+        } catch (const BasicException& error) {
+            SUCCEED() << error.what();
+        }
+        EXPECT_LT(largest_allocation::Largest(), kModestAllocation);
     }
 }
 

@@ -10,6 +10,7 @@ TEST(ExportedCreatureFuzzInputs, HistoryListsAndCreatureChunksAreReadOrRefusedSa
     ExpectKeptFuzzInputs("exported_creature",
                          {
                              {"history", ""},
+                             {"history-not-monikers", "The creature's history list names a moniker that is no moniker"},
                              {"creature", ""},
                              {"negative-count", "The creature's history list holds a negative count"},
                              {"outside-moniker", "The creature's history list names a moniker"},

@@ -8,9 +8,6 @@
 // game's folders changes: files placed where the names point keep their
 // bytes and get nothing beside them, and a folder beside the game stays
 // as it was.
-//
-// The cases of HostileInstallsStillOpen are those whose guards are being
-// built elsewhere; they run once those are in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -20,6 +17,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "pray/PrayManager.h"
@@ -69,7 +67,17 @@ struct HostileCase {
     // Each runs in a request of its own, so that one stopped by a run error
     // leaves the next to run.
     std::vector<std::string> scripts;
+    // Whether an install script of the case must have begun to run: one
+    // that does not compile would test nothing.
+    bool mustRun = false;
+    // What else must hold once the scripts ran, before the file goes.
+    std::function<void()> check;
+    // Files inside the game's folders that must keep their bytes too.
+    std::vector<fs::path> kept{};
 };
+
+// The game variable an install script of a case sets first.
+constexpr char kRanMark[] = "setv game \"hostile_ran\" 1 ";
 
 // The names a stranger's file may give for something the game writes,
 // made from the base name: each would lead out of its folder, or names no
@@ -171,18 +179,27 @@ protected:
             SCOPED_TRACE(c.what);
             PlaceVictims();
             const std::map<std::string, std::string> before = Outside();
+            std::map<fs::path, std::string> inside;
+            for (const fs::path& path : c.kept)
+                inside[path] = ReadFile(path);
             const fs::path file = demo->Folder(c.folder) / c.fileName;
             cbf::WriteFile(file, c.bytes);
-            Output("pray refr");
+            Output("pray refr setv game \"hostile_ran\" 0");
             for (const std::string& script : c.scripts) {
                 const engine_game::ToolResult result = Execute(script);
                 EXPECT_TRUE(result.exitCode == 0 || result.exitCode == 1) << script << "\n" << result.out;
             }
             Step(1);
+            if (c.mustRun)
+                EXPECT_EQ(Output("outv game \"hostile_ran\""), "1") << "no install script of the case ran";
+            if (c.check)
+                c.check();
             EXPECT_EQ(Output("outv 7"), "7");
             EXPECT_EQ(Output("outs wnam"), "Home");
             EXPECT_TRUE(fs::exists(world / "TheWorldAndEverythingInIt"));
             EXPECT_EQ(Changes(before, Outside()), std::vector<std::string>());
+            for (const auto& [path, bytes] : inside)
+                EXPECT_EQ(ReadFile(path), bytes) << path;
             fs::remove(file);
             Output("pray refr");
             KillMade();
@@ -291,27 +308,40 @@ protected:
             return file.bytes();
         };
         int n = 0;
-        const auto add = [&](const std::string& what, const std::string& moniker, const std::string& bytes) {
-            cases.push_back(
-                {what,
-                 "Exported Rudedevav",
-                 "hostile" + std::to_string(n++) + ".creature",
-                 bytes,
-                 {"outv pray impo " + Quoted(moniker) + " 0 1", "outv pray impo " + Quoted(moniker) + " 1 1",
-                  "outv pray impo " + Quoted(moniker) + " 1 0"}});
+        const auto add = [&](const std::string& what, const std::string& moniker, const std::string& bytes,
+                             std::vector<fs::path> kept = {}) {
+            HostileCase c{what,
+                          "Exported Rudedevav",
+                          "hostile" + std::to_string(n++) + ".creature",
+                          bytes,
+                          {"outv pray impo " + Quoted(moniker) + " 0 1", "outv pray impo " + Quoted(moniker) + " 1 1",
+                           "outv pray impo " + Quoted(moniker) + " 1 0"}};
+            c.kept = std::move(kept);
+            cases.push_back(std::move(c));
         };
+        // Valid monikers of their own for the cases about other things.
+        const auto fresh = [&n](const char* word) { return ecf::Moniker(word, static_cast<unsigned>(n)); };
         for (const std::string& name : HostileNames(kVictim, sibling)) {
             add("moniker " + name.substr(0, 40), name, creatureFile(name, "", genome, std::nullopt));
-            add("photograph " + name.substr(0, 40), "9-phot-" + std::to_string(n),
-                creatureFile("9-phot-" + std::to_string(n), name, genome, std::nullopt));
+            const std::string pictured = fresh("phot");
+            add("photograph " + name.substr(0, 40), pictured, creatureFile(pictured, name, genome, std::nullopt));
         }
+        // The genome files of the monikers this world holds (the creature
+        // chunk carries the one that left), in the world's copy of the
+        // genetics folder, keep their bytes whatever the file carries.
+        const fs::path genetics = demo->Folder("Worlds") / "Home" / "Genetics";
+        const std::vector<fs::path> held = {genetics / (living + ".gen"), genetics / (leaving + ".gen")};
+        for (const fs::path& path : held)
+            EXPECT_TRUE(fs::exists(path)) << path;
         for (const std::string& moniker : {living, leaving}) {
-            add("a moniker this world holds", moniker, creatureFile(moniker, "", genome, std::nullopt));
+            add("a moniker this world holds", moniker, creatureFile(moniker, "", genome + "x", std::nullopt), held);
             add("a moniker this world holds, junk genome", moniker,
-                creatureFile(moniker, "", "dna3" + std::string(64, '\xff'), std::nullopt));
+                creatureFile(moniker, "", "dna3" + std::string(64, '\xff'), std::nullopt), held);
         }
-        add("a genome that is no genome", "9-junk", creatureFile("9-junk", "", "not a genome", std::nullopt));
-        add("a history list that lies", "9-lies", creatureFile("9-lies", "", genome, kMostDeclared));
+        const std::string junk = fresh("junk");
+        add("a genome that is no genome", junk, creatureFile(junk, "", "not a genome", std::nullopt));
+        const std::string lies = fresh("lies");
+        add("a history list that lies", lies, creatureFile(lies, "", genome, kMostDeclared));
         return cases;
     }
 };
@@ -331,14 +361,22 @@ TEST_F(HostileInstalls, ContentNamesAndCatalogues) {
     const auto scripted = [&](const std::string& what, const std::string& script) {
         PrayFileWriter file;
         file.Chunk("AGNT", "open",
-                   TagBlock({{"Agent Type", 0}, {"Dependency Count", 0}, {"Script Count", 1}}, {{"Script 1", script}}));
-        cases.push_back({what, "Resource Files", "open.agents", file.bytes(), {"outv pray injt \"open\" 1 va00"}});
+                   TagBlock({{"Agent Type", 0}, {"Dependency Count", 0}, {"Script Count", 1}},
+                            {{"Script 1", kRanMark + script}}));
+        cases.push_back(
+            {what, "Resource Files", "open.agents", file.bytes(), {"outv pray injt \"open\" 1 va00"}, true});
     };
+    // Each of the four commands that play a sound file by name, in turn; an
+    // agent of the creatures' family plays it, killed after the sweep.
+    const std::vector<std::string> playing = {"snde %", "sndq % 0", "sndc %", "sndl %"};
+    std::size_t n = 0;
     for (const std::string& name : HostileNames(kVictim, sibling)) {
         const std::string q = Quoted(name);
+        std::string play = playing[n++ % playing.size()];
+        play.replace(play.find('%'), 1, q);
         scripted("sprite " + name.substr(0, 40), "new: simp 1 1 1 " + q + " 1 0 1 kill targ");
         scripted("background " + name.substr(0, 40), "addb 0 " + q);
-        scripted("sound " + name.substr(0, 40), "outv snde " + q);
+        scripted("sound " + name.substr(0, 40), "new: simp 4 1 1 \"blob\" 1 0 1 " + play);
         scripted("music " + name.substr(0, 40), "mmsc 400 300 " + Quoted(name + ".mng\\Track"));
     }
     cases.push_back(
@@ -350,26 +388,37 @@ TEST_F(HostileInstalls, ContentNamesAndCatalogues) {
     Sweep(cases);
 }
 
-// An agent file whose dependencies together inflate beyond what one file
-// may.
+// An agent file whose chunks together inflate beyond what one file may,
+// though each alone, and each install, stays within its own bound: no chunk
+// of it is inflated, whether asked for as a dependency or one by one.
 TEST_F(HostileInstalls, InflatingBeyondTheBound) {
+    constexpr int kBombs = 4;
     // Four chunks of 40 MB of zeros each, packed once.
     std::string bomb;
+    std::vector<std::string> scripts = {"outv pray deps \"bomb\" 1"};
     {
         const std::string zeros(std::size_t{40} << 20, '\0');
         const std::string packed = PrayFileWriter::Deflate(zeros);
         PrayFileWriter file;
-        std::vector<std::pair<std::string, int>> integers = {{"Agent Type", 0}, {"Dependency Count", 4}};
+        std::vector<std::pair<std::string, int>> integers = {{"Agent Type", 0}, {"Dependency Count", kBombs}};
         std::vector<std::pair<std::string, std::string>> texts;
-        for (int i = 1; i <= 4; ++i) {
+        for (int i = 1; i <= kBombs; ++i) {
             const std::string name = "bomb" + std::to_string(i) + ".txt";
             file.Raw("FILE", name, static_cast<std::int32_t>(packed.size()), static_cast<std::int32_t>(zeros.size()),
                      PrayFileWriter::kCompressed, packed);
             integers.push_back({"Dependency Category " + std::to_string(i), 0});
             texts.push_back({"Dependency " + std::to_string(i), name});
+            scripts.push_back("outv pray file " + Quoted(name) + " 0 1");
         }
         file.Chunk("AGNT", "bomb", TagBlock(integers, texts));
         bomb = file.bytes();
     }
-    Sweep({{"inflating beyond the bound", "Resource Files", "bomb.agents", bomb, {"outv pray deps \"bomb\" 1"}}});
+    const auto nothingInflated = [] {
+        for (int i = 1; i <= kBombs; ++i) {
+            const fs::path written = demo->Folder("Main") / ("bomb" + std::to_string(i) + ".txt");
+            EXPECT_FALSE(fs::exists(written)) << written;
+            fs::remove(written);
+        }
+    };
+    Sweep({{"inflating beyond the bound", "Resource Files", "bomb.agents", bomb, scripts, false, nothingInflated}});
 }

@@ -90,6 +90,25 @@ TEST(StringIntGroup, BlocksRunningPastTheirDataAreRefusedWithoutLargeAllocations
     }
 }
 
+// Real records, as many as a block may hold and one more, of either kind.
+TEST(StringIntGroup, BlocksOfMoreRecordsThanABlockMayHoldAreRefused) {
+    for (bool texts : {false, true}) {
+        for (std::int32_t count : {StringIntGroup::kMostRecords, StringIntGroup::kMostRecords + 1}) {
+            SCOPED_TRACE(std::to_string(count) + (texts ? " texts" : " integers"));
+            std::string records = I(count);
+            for (std::int32_t i = 0; i < count; ++i)
+                records += Text(I(i)) + (texts ? Text("") : I(i));
+            const std::string bytes = texts ? I(0) + records : records + I(0);
+            if (count > StringIntGroup::kMostRecords) {
+                EXPECT_THROW(Read(bytes), StringIntGroup::TagBlockException);
+                continue;
+            }
+            std::int32_t value = -1;
+            EXPECT_EQ(Read(bytes).GetInt(I(count - 1), value), !texts);
+        }
+    }
+}
+
 TEST(StringIntGroup, ReadsFromTheStreamPosition) {
     StringIntGroup group;
     group.SetInt("n", 5);

@@ -4,9 +4,10 @@
 // a count, a moniker or a photograph can lie), read back from an archive's
 // plain body, and whole files of chosen chunks.
 //
-//   ecf::History h = ecf::HistoryOf("1-abcd-x", {ecf::EventOf(2)});
-//   std::string glst = ecf::HistoryList({"1-abcd-x"}, {h});
-//   std::string lying = ecf::HistoryList({"1-abcd-x"}, {h}, 0x7fffffff);
+//   const std::string m = ecf::Moniker("abcd", 1);
+//   ecf::History h = ecf::HistoryOf(m, {ecf::EventOf(2)});
+//   std::string glst = ecf::HistoryList({m}, {h});
+//   std::string lying = ecf::HistoryList({m}, {h}, 0x7fffffff);
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -16,6 +17,16 @@
 #include "support/PrayFileWriter.h"
 
 namespace ecf {
+
+// A text of the moniker form, told apart by word (four characters) and n:
+// generation 1, the word, and an identifier whose last group spells n.
+inline std::string Moniker(const std::string& word, unsigned n) {
+    static const char kAlphabet[] = "abcdefghjklmnpqrstuvwxyz23456789";
+    std::string last;
+    for (int i = 0; i < 5; ++i, n /= 32)
+        last.insert(last.begin(), kAlphabet[n % 32]);
+    return "001-" + word + "-aaaaa-aaaaa-aaaaa-" + last;
+}
 
 struct Event {
     int type = 2;

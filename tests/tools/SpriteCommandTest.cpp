@@ -13,6 +13,7 @@
 #include "display/CompressedBitmap.h"
 #include "display/CompressedGallery.h"
 #include "display/SpriteFileFormat.h"
+#include "support/LyingSprites.h"
 #include "support/SpriteWriter.h"
 #include "support/OmbtoolRun.h"
 #include "support/TempDir.h"
@@ -76,7 +77,7 @@ TEST_F(OmbtoolSprite, RefusedFilesPrintOnlyTheReadersText) {
         {"cut.s16", kPlain30.substr(0, 28), "pixel data of sprite 1 runs past the end"},
         {"offset.c16", lineOffsetPastEnd, "line offset of sprite 0 lies outside"},
         {"noend.c16", kRunLength40.substr(0, 36), "no end tag inside the file"},
-        {"wide.c16", runTooWide, "wider than the sprite"},
+        {"wide.c16", runTooWide, "runs that do not cover the sprite's width"},
         {"narrow.blk", sw::MakeBlk(1, 1, 1, {sw::Filled(64, 128, 1)}), "is 64x128, not 128x128"},
         {"notes.txt", "hello", "not a sprite file"},
         {"empty.s16", "", "empty"},
@@ -244,4 +245,37 @@ TEST_F(OmbtoolSprite, PngOfTheDemosBodyPartAndBackgroundMatchesTheEnginesReading
                      [&](int x, int y) {
                          return tileBitmap->GetPixels()[static_cast<std::size_t>(y) * tileBitmap->GetWidth() + x];
                      });
+}
+
+// sprite png reads the headers and the one image asked for: another image's
+// damaged lines do not stop it (dump, which reads them all, is refused), and
+// a small file whose sprites promise gigabytes is refused from its headers.
+TEST_F(OmbtoolSprite, PngReadsOnlyTheImageAskedFor) {
+    std::string file = sw::MakeC16(1, {sw::Filled(3, 2, 0xF800), sw::Filled(4, 2, 0x001F)});
+    const std::size_t secondHeader = 6 + 8 + 4;
+    const std::uint32_t secondLine =
+        static_cast<std::uint8_t>(file[secondHeader]) | static_cast<std::uint8_t>(file[secondHeader + 1]) << 8;
+    file[secondLine] = 0;  // line 0 of sprite 1 ends before its runs
+    file[secondLine + 1] = 0;
+    const std::string path = File("two.c16", file);
+
+    ToolRun run = Ombtool("sprite png " + path + " 0 '" + (m_dir / "zero.png") + "'");
+    EXPECT_EQ(run.status, 0) << run.err;
+    ExpectSamePixels(ReadPng(m_dir.Read("zero.png")), 3, 2, [](int, int) { return std::uint16_t{0xF800}; });
+
+    run = Ombtool("sprite png " + path + " 1 '" + (m_dir / "one.png") + "'");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("line 0 of sprite 1 has no end tag inside the file or runs that do not cover"),
+              std::string::npos)
+        << run.err;
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "one.png"));
+    EXPECT_EQ(Ombtool("sprite dump " + path).status, 1);
+
+    const std::string huge = File("huge.c16", sw::FortyHugeEmptySprites());
+    for (const std::string command : {"png " + huge + " 0 '" + (m_dir / "huge.png") + "'", "dump " + huge}) {
+        run = Ombtool("sprite " + command);
+        EXPECT_EQ(run.status, 1) << command;
+        EXPECT_NE(run.err.find("hold more than 67108864 pixels"), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(std::filesystem::exists(m_dir / "huge.png"));
 }

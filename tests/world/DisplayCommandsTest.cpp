@@ -166,6 +166,33 @@ TEST_F(DisplayCommands, TheMainCameraMovesClampsCentresAndChangesMetaroom) {
     EXPECT_EQ(View(), "1 167 801 767");
 }
 
+// META takes the camera's position as it comes: one at the integers' edge
+// keeps the view over the metaroom, on the main camera and a remote one,
+// with and without a transition, and a smooth scroll from there ends.
+TEST_F(DisplayCommands, MetaToTheEdgeOfTheIntegersKeepsTheViewOverTheMetaroom) {
+    const struct {
+        const char* source;
+        const char* view;
+    } cases[] = {
+        {"meta 0 0 2147483647 0", "0 167 800 767"},
+        {"meta 0 2147483647 1 0", "223 1 1023 601"},
+        {"meta 0 2147483647 2147483647 1", "223 167 1023 767"},
+        {"meta 1 2147483647 2147483647 0", "2000 0 2255 127"},
+        {"meta 0 2147483647 2147483647 0 cmrp 500 400 1", "103 103 903 703"},  // whole steps of 4
+    };
+    for (const auto& c : cases) {
+        Out("meta 0 -1 -1 0 cmra 0 0 0");
+        Out(c.source);
+        for (int tick = 0; tick < 40; ++tick)
+            theMainCamera().Update();
+        EXPECT_EQ(View(), c.view) << c.source;
+    }
+    AgentHandle remote = MakeCameraAgent();
+    ASSERT_TRUE(remote.IsValid());
+    Out("meta 0 2147483647 2147483647 0", remote);
+    EXPECT_EQ(View(remote), "823 617 1023 767");
+}
+
 TEST_F(DisplayCommands, MovesIntoOtherMetaroomsGoThroughTheWorldWithoutPanning) {
     Out("cmra 2100 50 1");
     EXPECT_EQ(Out("outv meta"), "1");

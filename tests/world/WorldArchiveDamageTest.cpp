@@ -301,14 +301,14 @@ TEST_F(WorldArchiveDamage, AWorldCutShortSaysWhyWithOrWithoutABackup) {
 
 TEST_F(WorldArchiveDamage, PathsThatLeaveTheirDirectoryAreNeverMoved) {
     temp.Write("outside", "keep");
-    temp.Write("Genetics/inside.gen", "in");
+    temp.Write("Worlds/t1/Genetics/inside.gen", "in");
     // Paths with no game directory, or one past the table, would name a file
     // of the working folder.
     TempDir working(true);
     working.Write("loose.gen", "loose");
     ASSERT_TRUE(world->Load("t1", false));
     world->MarkFileForAttic(FilePath("../outside", GENETICS_DIR, false));
-    world->MarkFileForAttic(FilePath("inside.gen", GENETICS_DIR, false));
+    world->MarkFileForAttic(FilePath("inside.gen", GENETICS_DIR));
     world->MarkFileForAttic(FilePath("loose.gen", -1, false));
     world->MarkFileForAttic(FilePath("loose.gen", NUMBER_OF_DIRECTORIES, false));
     ASSERT_TRUE(world->Save());

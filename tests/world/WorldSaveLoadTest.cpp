@@ -415,10 +415,12 @@ TEST_F(WorldSaveLoad, ANewWorldRunsEachBootstrapFolderOnceAndItsMagicFileOnce) {
 
 TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
     ASSERT_TRUE(world->Load("t1", false));
+    // Files of the world's own copy of the directory.
     auto genome = [&](const std::string& name) {
-        temp.Write("Genetics/" + name, "g");
-        return FilePath(name, GENETICS_DIR, false);
+        temp.Write("Worlds/t1/Genetics/" + name, "g");
+        return FilePath(name, GENETICS_DIR);
     };
+    const fs::path genetics = Folder("t1") / "Genetics";
     const FilePath old = genome("old.gen");
     const FilePath made = genome("made.gen");
     const FilePath unsaved = genome("unsaved.gen");
@@ -431,14 +433,14 @@ TEST_F(WorldSaveLoad, AtticAndBasementMovesFollowTheSavedState) {
     // Made after the save: the next load puts it in the Basement.
     World& first = Switch("t1");
     EXPECT_TRUE(fs::exists(Folder("t1") / World::kBasement / "unsaved.gen"));
-    EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "unsaved.gen"));
-    EXPECT_TRUE(fs::exists(temp.Path() / "Genetics" / "made.gen"));
-    EXPECT_TRUE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
+    EXPECT_FALSE(fs::exists(genetics / "unsaved.gen"));
+    EXPECT_TRUE(fs::exists(genetics / "made.gen"));
+    EXPECT_TRUE(fs::exists(genetics / "old.gen"));
     EXPECT_EQ(first.GetCarriedAtticMarks().size(), 1u);
     ASSERT_TRUE(first.Save());
     Switch("t1");
     EXPECT_TRUE(fs::exists(Folder("t1") / World::kAttic / "old.gen"));
-    EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
+    EXPECT_FALSE(fs::exists(genetics / "old.gen"));
     // A file marked for the attic and made again is taken off the marks.
     World& again = TheWorld();
     again.MarkFileForAttic(made);
@@ -518,24 +520,32 @@ TEST_F(WorldSaveLoad, AFileTheJournalListsTwiceIsMovedOnceAndNothingIsLost) {
     const Made one{IMAGES_DIR, "Images", "one.s16"}, two{IMAGES_DIR, "Images", "two.s16"},
         twoUpper{IMAGES_DIR, "Images", "TWO.S16"}, image{IMAGES_DIR, "Images", "x.s16"},
         genome{GENETICS_DIR, "Genetics", "x.s16"}, deletedGenome{GENETICS_DIR, "Genetics", "x.s16", false};
+    // The files are the world's own; contents name them from the world's
+    // folder.
     const Case cases[] = {
-        {"Second", {one, two, two}, {{"one.s16", "Images/one.s16"}, {"two.s16", "Images/two.s16"}}, {}},
-        {"Case", {two, twoUpper}, {{"two.s16", "Images/two.s16"}}, {}},
-        {"Thrice", {two, one, two, two}, {{"one.s16", "Images/one.s16"}, {"two.s16", "Images/two.s16"}}, {}},
-        {"Clash", {image, genome, image}, {{"x.s16", "Images/x.s16"}}, {"Genetics/x.s16"}},
-        {"Deleted", {deletedGenome, image}, {{"x.s16", "Images/x.s16"}}, {}},
+        {"Second",
+         {one, two, two},
+         {{"one.s16", "Worlds/Second/Images/one.s16"}, {"two.s16", "Worlds/Second/Images/two.s16"}},
+         {}},
+        {"Case", {two, twoUpper}, {{"two.s16", "Worlds/Case/Images/two.s16"}}, {}},
+        {"Thrice",
+         {two, one, two, two},
+         {{"one.s16", "Worlds/Thrice/Images/one.s16"}, {"two.s16", "Worlds/Thrice/Images/two.s16"}},
+         {}},
+        {"Clash", {image, genome, image}, {{"x.s16", "Worlds/Clash/Images/x.s16"}}, {"Worlds/Clash/Genetics/x.s16"}},
+        {"Deleted", {deletedGenome, image}, {{"x.s16", "Worlds/Deleted/Images/x.s16"}}, {}},
     };
     for (const Case& c : cases) {
         World& unsaved = Switch(c.world);
         std::set<std::string> written;
         for (const Made& m : c.listed) {
             // Names that differ in letter case only are the one file.
-            const std::string path = std::string(m.folder) + "/" + m.name;
+            const std::string path = "Worlds/" + std::string(c.world) + "/" + m.folder + "/" + m.name;
             std::string key = path;
             std::transform(key.begin(), key.end(), key.begin(), [](unsigned char ch) { return std::tolower(ch); });
             if (m.written && written.insert(key).second)
                 temp.Write(path, path);
-            unsaved.MarkFileForBasement(FilePath(m.name, m.directory, false));
+            unsaved.MarkFileForBasement(FilePath(m.name, m.directory));
         }
         Switch("Demo");
         Switch(c.world);
@@ -557,10 +567,10 @@ TEST_F(WorldSaveLoad, AFileTheJournalListsTwiceIsMovedOnceAndNothingIsLost) {
 // twice is moved once and survives in its folder.
 TEST_F(WorldSaveLoad, AtticAndPorchMovesOfAFileListedTwiceLoseNothing) {
     ASSERT_TRUE(world->Load("t1", false));
-    temp.Write("Genetics/old.gen", "old");
-    const FilePath old("old.gen", GENETICS_DIR, false);
+    temp.Write("Worlds/t1/Genetics/old.gen", "old");
+    const FilePath old("old.gen", GENETICS_DIR);
     world->MarkFileForAttic(old);
-    world->MarkFileForAttic(FilePath("OLD.GEN", GENETICS_DIR, false));
+    world->MarkFileForAttic(FilePath("OLD.GEN", GENETICS_DIR));
     world->MarkFileForAttic(old);
     // The same creature file taken into the Porch twice.
     temp.Write("import-a.creature", "a");
@@ -579,7 +589,50 @@ TEST_F(WorldSaveLoad, AtticAndPorchMovesOfAFileListedTwiceLoseNothing) {
     Switch("t1");
     EXPECT_EQ(ReadBytes(Folder("t1") / World::kAttic / "old.gen"), "old");
     EXPECT_EQ(SortedNames(Folder("t1") / World::kAttic), std::vector<std::string>{"old.gen"});
-    EXPECT_FALSE(fs::exists(temp.Path() / "Genetics" / "old.gen"));
+    EXPECT_FALSE(fs::exists(Folder("t1") / "Genetics" / "old.gen"));
+}
+
+// Two imports of creature files of one name, the world saved between them
+// (a creature taken back into the world it left): the Porch keeps both
+// files, and a load of the state saved between lets the first go and hands
+// the second back under the name it came with.
+TEST_F(WorldSaveLoad, ThePorchKeepsEachImportsFileApart) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const fs::path porch = Folder("t1") / World::kPorch;
+    temp.Write("Exported/m.creature", "first");
+    world->MoveExportedCreatureToPorch((temp.Path() / "Exported" / "m.creature").string());
+    ASSERT_TRUE(world->Save());
+    temp.Write("Exported/m.creature", "second");
+    TheWorld().MoveExportedCreatureToPorch((temp.Path() / "Exported" / "m.creature").string());
+    EXPECT_EQ(SortedNames(porch), (std::vector<std::string>{"m.creature", "m~1.creature"}));
+    EXPECT_EQ(ReadBytes(porch / "m.creature"), "first");
+    Switch("t1");
+    EXPECT_EQ(ReadBytes(temp.Path() / "Exported" / "m.creature"), "second");
+    EXPECT_EQ(SortedNames(porch), std::vector<std::string>());
+}
+
+// LOFT and HIST FOTO of a sprite of the game's own Images (the world has
+// no copy of it) let the world's mark go, but the file is every world's:
+// across save, load, save, load it stays where it is. A picture of the
+// world's own copy goes to the Attic as before.
+TEST_F(WorldSaveLoad, OnlyTheWorldsOwnFilesGoToItsAttic) {
+    ASSERT_TRUE(world->Load("t1", false));
+    const std::string sprite = sprite_writer::MakeS16(1, {sprite_writer::Filled(4, 4, 0x4321)});
+    temp.Write("Images/poster.s16", sprite);
+    temp.Write("Images/egg.s16", sprite);
+    temp.Write("Worlds/t1/Images/shot.s16", sprite);
+    EXPECT_EQ(Out("outv loft \"poster\" outv loft \"shot\""), "00");
+    Out("hist evnt \"m-2\" 100 \"\" \"\" hist foto \"m-2\" 0 \"egg\" hist foto \"m-2\" 0 \"\"");
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(TheWorld().Save());
+        Switch("t1");
+    }
+    for (const char* name : {"poster.s16", "egg.s16"}) {
+        EXPECT_EQ(ReadBytes(temp.Path() / "Images" / name), sprite) << name;
+        EXPECT_FALSE(fs::exists(Folder("t1") / World::kAttic / name)) << name;
+    }
+    EXPECT_EQ(ReadBytes(Folder("t1") / World::kAttic / "shot.s16"), sprite);
+    EXPECT_FALSE(fs::exists(Folder("t1") / "Images" / "shot.s16"));
 }
 
 TEST_F(WorldSaveLoad, RunLengthIsTheTimeFromStartToSaveOnOneClock) {

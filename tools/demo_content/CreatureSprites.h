@@ -29,8 +29,17 @@ constexpr int kHairStates = 3;
 constexpr int kBodyShapes = 4;
 // The sprite format flag of 565 pixels.
 constexpr std::uint32_t kSpriteFlags = 1;
-// The ages whose files are drawn; older creatures find the oldest of them.
-constexpr int kAges = 3;
+// The ages whose files are drawn (baby to old); senile creatures find the
+// files of the old.
+constexpr int kAges = 6;
+constexpr int kOldAge = 5;
+
+// How big each age is drawn: growing up to the adult's size, a little
+// shrunk when old.
+inline double ScaleOfAge(int age) {
+    constexpr double kScales[kAges] = {1.0, 1.2, 1.4, 1.55, 1.75, 1.65};
+    return kScales[std::clamp(age, 0, kAges - 1)];
+}
 
 // The views in frame order: right, left, towards the viewer, away.
 enum class View { Right, Left, Front, Back };
@@ -52,8 +61,17 @@ struct Colour {
     std::uint16_t Pixel() const { return Rgb(r, g, b); }
 };
 
-// Fur colours of the two sexes; the genome's pigments tint them.
-inline Colour FurOf(int genusSexDigit) { return genusSexDigit >= 4 ? Colour{222, 150, 150} : Colour{206, 146, 74}; }
+// Fur colours of the two sexes; the genome's pigments tint them. The old
+// are greyed: their fur goes most of the way to a pale grey.
+inline Colour FurOf(int genusSexDigit, int age = 0) {
+    const Colour young = genusSexDigit >= 4 ? Colour{222, 150, 150} : Colour{206, 146, 74};
+    if (age < kOldAge)
+        return young;
+    constexpr int kGrey = 185;
+    constexpr double kGreying = 0.7;
+    const auto grey = [](int c) { return static_cast<int>(c + (kGrey - c) * kGreying); };
+    return {grey(young.r), grey(young.g), grey(young.b)};
+}
 
 struct Frame {
     sprite_writer::Image image;
@@ -366,10 +384,11 @@ inline std::string AttachmentRows(const std::vector<Frame>& frames) {
 }
 
 // The two files of a part for a genus-sex digit (0-3 male, 4-7 female) and
-// an age (0 baby, 1 child, 2 adolescent and older).
+// an age (0 baby, 1 child, 2 adolescent, 3 youth, 4 adult, 5 old and
+// senile).
 inline PartFiles MakePart(int part, int genusSexDigit, int age) {
-    const Colour fur = FurOf(genusSexDigit);
-    const double s = 1.0 + 0.2 * age;
+    const Colour fur = FurOf(genusSexDigit, age);
+    const double s = ScaleOfAge(age);
     std::vector<sprite_writer::Image> images;
     std::vector<Frame> frames;
     auto collect = [&](auto make, int blocks) {

@@ -18,9 +18,14 @@
 // the drive by a receptor. Hunger, weariness, sleepiness, loneliness and boredom build up
 // by emitters from the constant locus; food, sleep, play and company bring
 // them down through stimuli and reactions. Energy (35) is spent into 36 by
-// the organs and turned back; an ageing chemical (50) grows steadily and
-// moves the creature to the next two life stages; injury (127) kills a
-// creature whose organs have starved.
+// the organs and turned back; injury (127) kills a creature whose organs
+// have starved.
+//
+// Life. An ageing chemical (50) grows by one 255th at a steady rate, the
+// one number of the genome that sets how long a life is, and never fades;
+// seven receptors read it and move the creature on, stage by stage, from
+// baby to senile and at the last to death. From the adult stage on two
+// more make it fertile and, for a female, receptive.
 //
 // Body. Appearance genes pick the demo's body files, poses 0-11 reach for
 // IT, poses 13 and 14 make gait 0 walk, pigments tint the fur.
@@ -273,12 +278,29 @@ inline std::vector<std::uint8_t> HalfLives() {
     return bytes;
 }
 
-// Locus numbers: organ 1 is the creature, tissue 0 its ageing triggers, 3
-// dying, 4 the sensorimotor loci (0 the constant, 1 asleep; receptor ids
-// 0-7 the involuntary actions), 5 the drives.
+// Locus numbers: organ 1 is the creature, tissue 0 its ageing triggers, 2
+// reproduction (receptors 0 ovulate, 1 receptive; emitters 0 fertile, 1
+// pregnant), 3 dying, 4 the sensorimotor loci (0 the constant, 1 asleep;
+// receptor ids 0-7 the involuntary actions), 5 the drives.
 constexpr int kCreatureOrgan = 1;
-constexpr int kSomatic = 0, kImmune = 3, kSensorimotor = 4, kDrivesTissue = 5;
+constexpr int kSomatic = 0, kReproductive = 2, kImmune = 3, kSensorimotor = 4, kDrivesTissue = 5;
 constexpr int kConstantLocus = 0, kAsleepLocus = 1;
+constexpr int kOvulateLocus = 0, kReceptiveLocus = 1;
+constexpr int kFertileLocus = 0, kPregnantLocus = 1;
+
+// Life stages: 0 baby, 1 child, 2 adolescent, 3 youth, 4 adult, 5 old, 6
+// senile; the trigger of stage 6 ends the life.
+constexpr int kStages = 7;
+constexpr int kAdult = 4, kOld = 5, kSenile = 6;
+// The level of the ageing chemical (in 255ths) above which trigger i moves
+// a creature from stage i to stage i + 1. Youth comes quickly; adulthood
+// and old age are the long stretches.
+constexpr int kAgeThresholds[kStages] = {13, 38, 64, 89, 179, 230, 250};
+// The ageing rate: the chemical grows by one 255th every this many clock
+// ticks of the body organ (two creature updates, eight world ticks, each).
+// At 11 a creature is an adult at about 6.6 minutes at 20 ticks a second,
+// old at 13 and dies at about 18.5 minutes of age.
+constexpr int kAgeingDivisor = 11;
 // Involuntary action 5 runs the creature's script 69 ("Sleep").
 constexpr int kFallAsleep = 5;
 // Receptor flag: the output is the gain whenever the chemical is over the
@@ -287,7 +309,31 @@ constexpr int kDigital = 2;
 
 inline int Level(double v) { return static_cast<int>(v * 255.0 + 0.5); }
 
-inline void WriteChemistry(GeneWriter& g) {
+// The seven age triggers, and fertility from the adult stage on: the ageing
+// chemical is always present by then, so the receptors that switch on with
+// the adult genes hold ovulation and receptiveness at their full level.
+inline void WriteLifeCycle(chemgenes::ChemistryWriter& chem) {
+    for (int stage = 0; stage < kStages; ++stage)
+        chem.Receptor({.organ = kCreatureOrgan,
+                       .tissue = kSomatic,
+                       .id = stage,
+                       .chemical = kAgeing,
+                       .threshold = kAgeThresholds[stage],
+                       .gain = 255,
+                       .flags = kDigital});
+    chem.AtStage(kAdult);
+    for (int locus : {kOvulateLocus, kReceptiveLocus})
+        chem.Receptor({.organ = kCreatureOrgan,
+                       .tissue = kReproductive,
+                       .id = locus,
+                       .chemical = kAgeing,
+                       .threshold = 0,
+                       .gain = 255,
+                       .flags = kDigital});
+    chem.AtStage(0);
+}
+
+inline void WriteChemistry(GeneWriter& g, int ageingDivisor) {
     chemgenes::ChemistryWriter chem(g);
     chem.HalfLives(HalfLives());
     chem.Concentration(kHealth, 255).Concentration(kEnergy, 255);
@@ -298,20 +344,7 @@ inline void WriteChemistry(GeneWriter& g) {
                        .id = drive,
                        .chemical = DriveChemical(drive),
                        .gain = 255});
-    chem.Receptor({.organ = kCreatureOrgan,
-                   .tissue = kSomatic,
-                   .id = 0,
-                   .chemical = kAgeing,
-                   .threshold = Level(0.2),
-                   .gain = 255,
-                   .flags = kDigital});
-    chem.Receptor({.organ = kCreatureOrgan,
-                   .tissue = kSomatic,
-                   .id = 1,
-                   .chemical = kAgeing,
-                   .threshold = Level(0.9),
-                   .gain = 255,
-                   .flags = kDigital});
+    WriteLifeCycle(chem);
     chem.Receptor({.organ = kCreatureOrgan,
                    .tissue = kImmune,
                    .id = 0,
@@ -340,7 +373,7 @@ inline void WriteChemistry(GeneWriter& g) {
     grow(DriveChemical(kWeary), 4, 2);
     grow(DriveChemical(kSleepy), 4, 2);
     grow(DriveChemical(kLonely), 4, 2);
-    grow(kAgeing, 2, 3);
+    grow(kAgeing, ageingDivisor, 1);
     // Asleep, rest builds up and takes sleepiness and weariness away.
     chem.Emitter({.organ = kCreatureOrgan,
                   .tissue = kSensorimotor,
@@ -396,14 +429,23 @@ inline void WritePoses(GeneWriter& g) {
     bodygenes::Pose(g, 16, "!X2110223021021");
     bodygenes::Gait(g, 0, {13, 14});
     bodygenes::Gait(g, 1, {15, 16});
+    // The old walk slower: each step is held for a while.
+    const auto slowGait = [&](int gait, std::vector<std::uint8_t> poses) {
+        poses.resize(bodygenes::kGaitPoses, 0);
+        poses.insert(poses.begin(), static_cast<std::uint8_t>(gait));
+        g.Gene(bodygenes::BodyGene(bodygenes::kGaitSubtype, kOld), poses);
+    };
+    slowGait(0, {13, 13, 13, 14, 14, 14});
+    slowGait(1, {15, 15, 15, 16, 16, 16});
 }
 
 struct Tint {
     int red = 128, green = 128, blue = 128;
 };
 
-// A whole genome of genus 0 (creature genus 1).
-inline GeneWriter MakeGenome(const Tint& tint) {
+// A whole genome of genus 0 (creature genus 1); a smaller ageing divisor
+// makes the same life run faster.
+inline GeneWriter MakeGenome(const Tint& tint, int ageingDivisor = kAgeingDivisor) {
     GeneWriter g;
     g.Genus(0);
     for (int region = 0; region <= 5; ++region)
@@ -417,7 +459,7 @@ inline GeneWriter MakeGenome(const Tint& tint) {
     WriteBrain(g);
     for (int stage = 0; stage < kInstinctStages; ++stage)
         WriteInstincts(g, static_cast<std::uint8_t>(stage));
-    WriteChemistry(g);
+    WriteChemistry(g, ageingDivisor);
     return g;
 }
 

@@ -17,7 +17,7 @@
 #include "common/CatalogueMessageNumbers.h"
 #include "common/ErrorMessageHandler.h"
 #include "common/LittleEndian.h"
-#include "display/CompressedBitmap.h"
+#include "display/Bitmap.h"
 #include "display/DisplayEngine.h"
 #include "display/MemoryMappedFile.h"
 #include "display/SpriteFileFormat.h"
@@ -65,7 +65,10 @@ std::string RefusalText(const std::string& path, const SpriteFileVerdict& verdic
     }
 }
 
-void OpenChecked(const std::string& path, CheckedFile& checked) {
+// Maps the file; wholeFile checks every sprite, otherwise only the file's
+// headers are checked here (a run-length sprite's lines are checked when it
+// is read, as the engine's galleries check them).
+void OpenChecked(const std::string& path, CheckedFile& checked, bool wholeFile = true) {
     try {
         ReadInputFile(path, FileKind::Sprite);
     } catch (const InputFileError& e) {
@@ -83,7 +86,15 @@ void OpenChecked(const std::string& path, CheckedFile& checked) {
         checked.error = e.message();
         return;
     }
-    const SpriteFileVerdict verdict = CheckSpriteFile(checked.kind, checked.file.GetData(), checked.file.GetSize());
+    const std::uint8_t* data = checked.file.GetData();
+    const std::size_t size = checked.file.GetSize();
+    SpriteFileVerdict verdict;
+    if (wholeFile || checked.kind != SpriteFileKind::RunLength)
+        verdict = CheckSpriteFile(checked.kind, data, size);
+    else if (size >= 4 && !(GetU32(data) & kSpriteFlagRunLength))
+        verdict = {SpriteFileCheck::OldRunLengthFormat, ""};
+    else
+        verdict = CheckRunLengthHeaders(data, size);
     if (!verdict.IsUsable())
         checked.error = RefusalText(path, verdict);
 }
@@ -106,27 +117,14 @@ struct Image {
     std::vector<std::uint16_t> pixels;
 };
 
-// The run-length sprites of the file from the cursor, each unpacked.
-std::vector<Image> ReadRunLength(MemoryMappedFile& file, int count) {
+// The run-length sprites of the file, each unpacked.
+std::vector<Image> ReadRunLength(const MemoryMappedFile& file, int count) {
     std::vector<Image> images;
+    std::size_t header = kPlainHeaderSize;
     for (int i = 0; i < count; ++i) {
-        CompressedBitmap sprite;
-        sprite.ReadHeaderFromMappedFile(file);
-        Image image{sprite.GetWidth(), sprite.GetHeight(), {}};
-        image.pixels.assign(static_cast<std::size_t>(image.width) * image.height, 0);
-        for (int y = 0; y < image.height; ++y) {
-            std::uint16_t* row = image.pixels.data() + static_cast<std::size_t>(y) * image.width;
-            int x = 0;
-            const std::uint16_t* at = sprite.GetLine(y);
-            for (std::uint16_t tag = *at++; tag != 0; tag = *at++) {
-                const int run = tag >> 1;
-                if (tag & 1)
-                    for (int k = 0; k < run; ++k)
-                        row[x + k] = *at++;
-                x += run;
-            }
-        }
-        images.push_back(std::move(image));
+        images.push_back({GetU16(file.GetData() + header + 4), GetU16(file.GetData() + header + 6),
+                          DecodeRunLengthSprite(file.GetData(), header)});
+        header += RunLengthHeaderSize(static_cast<std::uint16_t>(images.back().height));
     }
     return images;
 }
@@ -182,7 +180,7 @@ int DumpSprite(const std::string& path) {
     default: {
         const int count = file.ReadU16();
         out = std::string("c16 ") + format + " " + std::to_string(count) + "\n";
-        DumpImages(ReadRunLength(file, count), out);
+        DumpImages(ReadRunLength(checked.file, count), out);
         break;
     }
     }
@@ -225,9 +223,41 @@ void AppendRgb(std::vector<std::uint8_t>& rgb, std::uint16_t pixel, int format) 
     rgb.push_back(static_cast<std::uint8_t>(blue * 255 / 0x1F));
 }
 
+// Image index of a file opened for it: only that image is checked (for a
+// run-length file, whose other sprites' lines are not read) and unpacked.
+// False, with the reason in error, when its lines are refused.
+bool ReadOneImage(CheckedFile& checked, const std::string& path, int count, std::size_t index, Image& image,
+                  std::string& error) {
+    const std::uint8_t* data = checked.file.GetData();
+    if (checked.kind == SpriteFileKind::RunLength) {
+        const std::size_t header = RunLengthHeaderAt(data, index);
+        const SpriteFileVerdict verdict = CheckRunLengthSprite(data, checked.file.GetSize(), header, index);
+        if (!verdict.IsUsable()) {
+            error = RefusalText(path, verdict);
+            return false;
+        }
+        image = {GetU16(data + header + 4), GetU16(data + header + 6), DecodeRunLengthSprite(data, header)};
+        return true;
+    }
+    // Plain sprites and tiles lie one after another after the headers.
+    const std::size_t headers = checked.kind == SpriteFileKind::Tiles ? kTileFileHeaderSize : kPlainHeaderSize;
+    std::size_t at = headers + static_cast<std::size_t>(count) * kSpriteHeaderSize;
+    for (std::size_t i = 0; i <= index; ++i) {
+        const std::uint8_t* header = data + headers + i * kSpriteHeaderSize;
+        image.width = GetU16(header + 4);
+        image.height = GetU16(header + 6);
+        if (i < index)
+            at += static_cast<std::size_t>(image.width) * image.height * 2;
+    }
+    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i)
+        image.pixels[i] = GetU16(data + at + 2 * i);
+    return true;
+}
+
 int WritePng(const std::string& path, const std::string& indexText, const std::string& outPath) {
     CheckedFile checked;
-    OpenChecked(path, checked);
+    OpenChecked(path, checked, false);
     if (!checked.error.empty()) {
         std::fprintf(stderr, "%s\n", checked.error.c_str());
         return kReportedError;
@@ -245,9 +275,12 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
         std::fprintf(stderr, "%s has no image %s: it has %d\n", path.c_str(), indexText.c_str(), count);
         return kReportedError;
     }
-    const std::vector<Image> images =
-        checked.kind == SpriteFileKind::RunLength ? ReadRunLength(file, count) : ReadPlain(file, count);
-    const Image& image = images[static_cast<std::size_t>(index)];
+    Image image;
+    std::string error;
+    if (!ReadOneImage(checked, path, count, static_cast<std::size_t>(index), image, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return kReportedError;
+    }
     const int width = image.width, height = image.height;
     if (width == 0 || height == 0) {
         std::fprintf(stderr, "image %ld of %s is empty\n", index, path.c_str());
