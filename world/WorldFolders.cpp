@@ -74,7 +74,7 @@ std::string OriginalName(const std::string& name) {
 }
 
 // Anything at all stands at path, a link included.
-bool Exists(const std::string& path) {
+bool FolderEntryExists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
 }
@@ -215,7 +215,7 @@ void World::MoveExportedCreatureToPorch(const std::string& path) {
     // earlier under the same name may be what the saved world recorded,
     // and this one must not pass for it.
     std::string kept = name;
-    for (int n = 1; Exists(porch + kept); ++n) {
+    for (int n = 1; FolderEntryExists(porch + kept); ++n) {
         if (n > kMostPorchNames)
             return;
         kept = PorchName(name, n);
