@@ -181,7 +181,7 @@ protected:
             const std::map<std::string, std::string> before = Outside();
             std::map<fs::path, std::string> inside;
             for (const fs::path& path : c.kept)
-                inside[path] = ReadFile(path);
+                inside[path] = ReadSweptFile(path);
             const fs::path file = demo->Folder(c.folder) / c.fileName;
             cbf::WriteFile(file, c.bytes);
             Output("pray refr setv game \"hostile_ran\" 0");
@@ -199,7 +199,7 @@ protected:
             EXPECT_TRUE(fs::exists(world / "TheWorldAndEverythingInIt"));
             EXPECT_EQ(Changes(before, Outside()), std::vector<std::string>());
             for (const auto& [path, bytes] : inside)
-                EXPECT_EQ(ReadFile(path), bytes) << path;
+                EXPECT_EQ(ReadSweptFile(path), bytes) << path;
             fs::remove(file);
             Output("pray refr");
             KillMade();
