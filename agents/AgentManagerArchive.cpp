@@ -13,7 +13,7 @@ namespace {
 
 constexpr int32_t kNoAgentRecord = -1;
 
-int32_t ReadInt(OmbrelianArchive& archive) {
+int32_t ReadManagerInt(OmbrelianArchive& archive) {
     int32_t value = 0;
     archive.ReadInt32(value);
     return value;
@@ -52,12 +52,12 @@ bool AgentManager::Write(OmbrelianArchive& archive) {
 bool AgentManager::Read(OmbrelianArchive& archive) {
     if (archive.GetFileVersion() < OmbrelianArchive::kOldestObjectVersion)
         return false;
-    const int32_t count = ReadInt(archive);
+    const int32_t count = ReadManagerInt(archive);
     if (count < 0)
         return false;
     theScriptHost().SetProgressSteps(count);
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t id = ReadInt(archive);
+        const int32_t id = ReadManagerInt(archive);
         if (id != kNoAgentRecord) {
             AgentHandle agent;
             ReadAgentHandle(archive, agent);
@@ -78,8 +78,8 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
         theScriptHost().AdvanceProgress();
     }
     for (int& category : m_cACategories)
-        category = ReadInt(archive);
-    const int32_t creatures = ReadInt(archive);
+        category = ReadManagerInt(archive);
+    const int32_t creatures = ReadManagerInt(archive);
     if (creatures < 0)
         return false;
     m_creatures.clear();
@@ -90,13 +90,13 @@ bool AgentManager::Read(OmbrelianArchive& archive) {
             return false;
         m_creatures.push_back(creature);
     }
-    m_lastUniqueId = ReadInt(archive);
-    const int32_t calls = ReadInt(archive);
+    m_lastUniqueId = ReadManagerInt(archive);
+    const int32_t calls = ReadManagerInt(archive);
     if (calls < 0)
         return false;
     for (int32_t i = 0; i < calls; ++i) {
         PendingScriptCall& call = m_pendingScriptCalls.emplace_back();
-        call.event = ReadInt(archive);
+        call.event = ReadManagerInt(archive);
         ReadAgentHandle(archive, call.from);
         if (!call.p1.Read(archive) || !call.p2.Read(archive))
             return false;

@@ -25,7 +25,7 @@ namespace {
 #if OMB_AGENT_POOL
 // Agents up to this size come from the pool; larger kinds from the heap.
 constexpr std::size_t kLargestPooledAgent = 64 * 1024;
-constexpr std::size_t kCacheLine = 64;
+constexpr std::size_t kMemoryCacheLine = 64;
 
 // The distance between neighbouring agents of one size: whole cache lines,
 // and an odd number of them. Agents a power of two apart (as a pool of
@@ -34,10 +34,10 @@ constexpr std::size_t kCacheLine = 64;
 // fields of every agent, then evicts its own lines long before the cache is
 // full.
 constexpr std::size_t StrideFor(std::size_t size) {
-    std::size_t lines = (size + kCacheLine - 1) / kCacheLine;
+    std::size_t lines = (size + kMemoryCacheLine - 1) / kMemoryCacheLine;
     if (lines % 2 == 0)
         ++lines;
-    return lines * kCacheLine;
+    return lines * kMemoryCacheLine;
 }
 static_assert(StrideFor(1) == 64 && StrideFor(64) == 64 && StrideFor(65) == 192 && StrideFor(8000) == 8000);
 
@@ -106,7 +106,7 @@ void* Allocate(std::size_t size) {
             sizeClass.free = block->next;
             return block;
         }
-        return pool.blocks.allocate(stride, kCacheLine);
+        return pool.blocks.allocate(stride, kMemoryCacheLine);
     }
 #endif
     return ::operator new(size);

@@ -35,12 +35,12 @@ struct LineDistances {
     return distances;
 }
 
-[[gnu::always_inline]] inline Vector2D CentreOf(const Agent& agent) {
+[[gnu::always_inline]] inline Vector2D PortCentreOf(const Agent& agent) {
     return Vector2D(agent.position.x + agent.width * 0.5f, agent.position.y + agent.height * 0.5f);
 }
 
 [[gnu::always_inline]] inline bool MetaRoomOf(Map& map, const Agent& agent, int& id) {
-    return map.GetMetaRoomIDAt(CentreOf(agent), id, agent.metaRoomAnswer);
+    return map.GetMetaRoomIDAt(PortCentreOf(agent), id, agent.metaRoomAnswer);
 }
 
 // Both owners' metaroom look-ups, in order, either answer kept or looked up
@@ -56,7 +56,7 @@ struct LineDistances {
 [[gnu::always_inline]] inline bool SameMetaRoom(Map& map, const Agent& input, const Agent& output) {
     const PlaceAnswer& in = input.metaRoomAnswer;
     const PlaceAnswer& out = output.metaRoomAnswer;
-    if (map.KeptAnswerHolds(in, CentreOf(input)) && map.KeptAnswerHolds(out, CentreOf(output)))
+    if (map.KeptAnswerHolds(in, PortCentreOf(input)) && map.KeptAnswerHolds(out, PortCentreOf(output)))
         return in.found && out.found && in.id == out.id;
     return SameMetaRoomLookedUp(map, input, output);
 }

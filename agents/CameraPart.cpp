@@ -15,7 +15,7 @@ const int cameraPartRegistration = ClassRegistry::Register("CameraPart", MakeCam
 
 constexpr int kCameraKind = partKindPart | partKindCamera;
 
-int Rounded(float value) { return float_conversion::Round(value); }
+int RoundedInCamera(float value) { return float_conversion::Round(value); }
 }  // namespace
 
 CameraPart::CameraPart() { kind = kCameraKind; }
@@ -25,8 +25,9 @@ CameraPart::CameraPart(const FilePath& gallery, int firstImage, int imageCount, 
     : CompoundPart(gallery, firstImage, relativePosition, relativePlane, imageCount) {
     kind = kCameraKind;
     cameraImage = new EntityImageWithEmbeddedCamera(
-        gallery, imageCount, relativePlane, Rounded(relativePosition.x), Rounded(relativePosition.y), firstImage,
-        firstImage, viewWidth, viewHeight, std::min(cameraWidth, viewWidth), std::min(cameraHeight, viewHeight));
+        gallery, imageCount, relativePlane, RoundedInCamera(relativePosition.x), RoundedInCamera(relativePosition.y),
+        firstImage, firstImage, viewWidth, viewHeight, std::min(cameraWidth, viewWidth),
+        std::min(cameraHeight, viewHeight));
 }
 
 CameraPart::~CameraPart() { delete cameraImage; }
@@ -49,8 +50,8 @@ bool CameraPart::Read(OmbrelianArchive& archive) {
 void CameraPart::SetBasePosition(const Vector2D& ownerPosition) {
     CompoundPart::SetBasePosition(ownerPosition);
     if (cameraImage)
-        cameraImage->SetPosition(Rounded(ownerPosition.x + relativePosition.x),
-                                 Rounded(ownerPosition.y + relativePosition.y));
+        cameraImage->SetPosition(RoundedInCamera(ownerPosition.x + relativePosition.x),
+                                 RoundedInCamera(ownerPosition.y + relativePosition.y));
 }
 
 void CameraPart::ChangeBasePlane(int basePlane) {

@@ -14,7 +14,7 @@ namespace {
 PersistantObject* MakeCompoundPart() { return new CompoundPart; }
 const int compoundPartRegistration = ClassRegistry::Register("CompoundPart", MakeCompoundPart);
 
-int Rounded(float value) { return float_conversion::Round(value); }
+int RoundedInCompound(float value) { return float_conversion::Round(value); }
 }  // namespace
 
 CompoundPart::CompoundPart() = default;
@@ -57,8 +57,8 @@ bool CompoundPart::Read(OmbrelianArchive& archive) {
 
 void CompoundPart::SetBasePosition(const Vector2D& ownerPosition) {
     if (image)
-        image->SetPosition(Rounded(ownerPosition.x) + Rounded(relativePosition.x),
-                           Rounded(ownerPosition.y) + Rounded(relativePosition.y));
+        image->SetPosition(RoundedInCompound(ownerPosition.x) + RoundedInCompound(relativePosition.x),
+                           RoundedInCompound(ownerPosition.y) + RoundedInCompound(relativePosition.y));
 }
 
 void CompoundPart::ChangeBasePlane(int basePlane) {
@@ -155,6 +155,6 @@ bool CompoundPart::RectangleContains(const Vector2D& agentPosition, const Vector
 
 bool CompoundPart::ClaimsPoint(const Vector2D& agentPosition, const Vector2D& point) const {
     if (pixelPerfect)
-        return IsOpaqueAt(Rounded(point.x), Rounded(point.y));
+        return IsOpaqueAt(RoundedInCompound(point.x), RoundedInCompound(point.y));
     return RectangleContains(agentPosition, point);
 }

@@ -22,7 +22,7 @@ constexpr int32_t kMaxArchivedInputs = 1 << 20;
 // An object reference that must be null or of class T; another class is an
 // archive error, and a port of the wrong kind just made is freed by the archive.
 template <class T>
-bool ReadReference(OmbrelianArchive& archive, T*& typed) {
+bool ReadPortReference(OmbrelianArchive& archive, T*& typed) {
     ReadObjectPointer(archive, typed);
     return true;
 }
@@ -59,7 +59,7 @@ bool Port::Read(OmbrelianArchive& archive) {
     archive.ReadString(m_name);
     archive.ReadString(m_description);
     Agent* owner = nullptr;
-    if (!ReadReference(archive, owner))
+    if (!ReadPortReference(archive, owner))
         return false;
     m_owner = AgentHandle(owner);
     archive.ReadVector2D(m_relativePosition);
@@ -82,7 +82,7 @@ bool InputPort::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(message);
     m_messageNumber = message;
     OutputPort* output = nullptr;
-    if (!ReadReference(archive, output))
+    if (!ReadPortReference(archive, output))
         return mark.Finish(false);
     archivedOutput = output;
     int32_t activity = 0;
@@ -121,7 +121,7 @@ bool OutputPort::Read(OmbrelianArchive& archive) {
     archivedInputs.clear();
     for (int32_t i = 0; i < count; ++i) {
         InputPort* input = nullptr;
-        if (!ReadReference(archive, input) || !input)
+        if (!ReadPortReference(archive, input) || !input)
             return mark.Finish(false);
         if (std::find(archivedInputs.begin(), archivedInputs.end(), input) != archivedInputs.end())
             return mark.Finish(false);
@@ -166,7 +166,7 @@ bool PortBundle::ReadEntries(OmbrelianArchive& archive, std::vector<P*>& entries
         entries.resize(size);
     for (size_t i = 0; i < size; ++i) {
         P* port = nullptr;
-        if (!ReadReference(archive, port))
+        if (!ReadPortReference(archive, port))
             return false;
         // A port already owned elsewhere (or twice here) would be freed twice.
         if (port && port->claimedByBundle)

@@ -33,7 +33,7 @@ constexpr int32_t kMostAnimationBytes = 1 << 16;
 constexpr int32_t kMostGraphLines = 1 << 12;
 constexpr int32_t kMostGraphValues = 1 << 20;
 
-int Rounded(float value) { return float_conversion::Round(value); }
+int RoundedInUI(float value) { return float_conversion::Round(value); }
 
 // A graph row from a float, truncated towards zero; values far off the
 // canvas (or not numbers) stay far off it without overflowing.
@@ -134,8 +134,8 @@ bool UIButton::SetAnimation(const uint8_t* frames, int count) {
 bool UIButton::IsPointOver(const Vector2D& point) const {
     if (!image)
         return false;
-    const int x = Rounded(point.x);
-    const int y = Rounded(point.y);
+    const int x = RoundedInUI(point.x);
+    const int y = RoundedInUI(point.y);
     if (pixelPerfectHit)
         return IsOpaqueAt(x, y);
     return image->GetX() <= x && x <= image->GetX() + image->GetWidth() && image->GetY() <= y &&
@@ -208,8 +208,8 @@ bool UIClonedPart::Read(OmbrelianArchive& archive) {
 void UIClonedPart::SetBasePosition(const Vector2D& ownerPosition) {
     CompoundPart::SetBasePosition(ownerPosition);
     if (canvas)
-        canvas->SetPosition(Rounded(ownerPosition.x + relativePosition.x),
-                            Rounded(ownerPosition.y + relativePosition.y));
+        canvas->SetPosition(RoundedInUI(ownerPosition.x + relativePosition.x),
+                            RoundedInUI(ownerPosition.y + relativePosition.y));
 }
 
 void UIClonedPart::ChangeBasePlane(int basePlane) {

@@ -40,9 +40,11 @@ constexpr int kLastPrintable = 255;
 // Glyphs this short are not characters of the font.
 constexpr int kShortestGlyph = 4;
 
-int Rounded(float value) { return float_conversion::Round(value); }
+int RoundedInText(float value) { return float_conversion::Round(value); }
 
-bool IsIntegerZero(const SKIVVar& value) { return value.GetType() == SKIVVar::typeInteger && value.GetInteger() == 0; }
+bool IsTextIntegerZero(const SKIVVar& value) {
+    return value.GetType() == SKIVVar::typeInteger && value.GetInteger() == 0;
+}
 
 bool ReadText(OmbrelianArchive& archive, std::string& text) {
     int32_t length = 0;
@@ -298,12 +300,12 @@ void UIText::SetCameraShyness(bool shy) {
 
 void UIText::HandleUI(const AgentMessage& message) {
     AgentHandle sender = message.from;
-    if (message.message != messageUIMouseDown || !IsIntegerZero(message.p1) || !sender.IsValid() || !image)
+    if (message.message != messageUIMouseDown || !IsTextIntegerZero(message.p1) || !sender.IsValid() || !image)
         return;
     Vector2D point;
     GetSenderPoint(sender, point);
-    const int x = Rounded(point.x) - image->GetX();
-    const int y = Rounded(point.y) - image->GetY();
+    const int x = RoundedInText(point.x) - image->GetX();
+    const int y = RoundedInText(point.y) - image->GetY();
     if (0 <= x && x < image->GetWidth() && 0 <= y && y < image->GetHeight())
         theAppHost().GetInputManager().SetKeyboardFocus(this, true);
 }

@@ -29,7 +29,7 @@ SKIVVar IntegerZero() {
     return zero;
 }
 
-int Rounded(float value) { return float_conversion::Round(value); }
+int RoundedInVehicle(float value) { return float_conversion::Round(value); }
 }  // namespace
 
 Vehicle::Vehicle() {
@@ -190,10 +190,10 @@ void Vehicle::Update() {
 
 void Vehicle::DrawCabinOutline() {
     const FloatRect box = GetAbsoluteCabin();
-    const int left = Rounded(box.left);
-    const int top = Rounded(box.top);
-    const int right = Rounded(box.right);
-    const int bottom = Rounded(box.bottom);
+    const int left = RoundedInVehicle(box.left);
+    const int top = RoundedInVehicle(box.top);
+    const int right = RoundedInVehicle(box.right);
+    const int bottom = RoundedInVehicle(box.bottom);
     constexpr int kWhite = 255;
     DrawLine(left, top, right, top, kWhite, kWhite, kWhite, 0, 0, 0);
     DrawLine(left, bottom, right, bottom, kWhite, kWhite, kWhite, 0, 0, 0);

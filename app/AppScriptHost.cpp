@@ -72,7 +72,7 @@ public:
 
 // Made once and never destroyed: agents' scripts may still stop while the
 // program's statics are torn down.
-[[maybe_unused]] const bool kHostInPlace = [] {
+[[maybe_unused]] const bool kScriptHostInPlace = [] {
     SetScriptHost(new AppScriptHost);
     return true;
 }();

@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/OmbUnity.cmake)
+
 # Sources of one folder (not its subfolders); files ending in _main.cpp are
 # program entry points and stay out of the libraries.
 function(omb_folder_sources out dir)
@@ -21,6 +23,7 @@ function(omb_engine_library name)
       target_include_directories(${objname} PUBLIC ${CMAKE_SOURCE_DIR})
       target_include_directories(${objname} PUBLIC $<TARGET_PROPERTY:ZLIB::ZLIB,INTERFACE_INCLUDE_DIRECTORIES>)
       target_sources(${name} PRIVATE $<TARGET_OBJECTS:${objname}>)
+      omb_unity(${objname} ${OMB_UNITY_BATCH_SIZE})
     endif()
   endforeach()
   # A static library needs at least one source of its own.

@@ -7,11 +7,11 @@
 
 namespace {
 
-bool IsSeparator(char c) { return c == '/' || c == ':' || c == '\\'; }
+bool IsSearchSeparator(char c) { return c == '/' || c == ':' || c == '\\'; }
 
 std::size_t AfterLastSeparator(const std::string& path) {
     for (std::size_t i = path.size(); i > 0; --i)
-        if (IsSeparator(path[i - 1]))
+        if (IsSearchSeparator(path[i - 1]))
             return i;
     return 0;
 }
@@ -103,7 +103,7 @@ const LocalisedFileSearch::FileRecord* ChooseVariant(
 
 bool LocalisedFileSearch::FindFiles(std::string directory, const std::string& language, std::vector<std::string>& names,
                                     const std::string& pattern) {
-    if (!directory.empty() && !IsSeparator(directory.back()))
+    if (!directory.empty() && !IsSearchSeparator(directory.back()))
         directory += '/';
     std::vector<FileRecord> records;
     if (!ListFiles(directory, records, pattern))

@@ -71,7 +71,7 @@ constexpr float kQuitLevel1 = 0.8f;
 constexpr float kQuitLevel2 = 0.6f;
 
 PersistantObject* MakeCreature() { return new Creature; }
-const int registration = ClassRegistry::Register("Creature", MakeCreature);
+const int creatureRegistration = ClassRegistry::Register("Creature", MakeCreature);
 
 // Monikers name genome and gallery files.
 bool NamesAFile(const std::string& moniker) {

@@ -11,7 +11,7 @@
 namespace {
 
 PersistantObject* MakeExpressiveFaculty() { return new ExpressiveFaculty; }
-const int registration = ClassRegistry::Register("ExpressiveFaculty", MakeExpressiveFaculty);
+const int expressiveFacultyRegistration = ClassRegistry::Register("ExpressiveFaculty", MakeExpressiveFaculty);
 
 // A gene's drive amount maps 0..248 onto -1..1, 124 being 0.
 constexpr int kMostAmount = 248;

@@ -14,7 +14,7 @@
 namespace {
 
 PersistantObject* MakeGenome() { return new Genome; }
-const int registration = ClassRegistry::Register("Genome", MakeGenome);
+const int genomeRegistration = ClassRegistry::Register("Genome", MakeGenome);
 
 constexpr char kMagic[] = "dna3";
 constexpr char kGeneMarker[] = "gene";

@@ -28,7 +28,7 @@ constexpr int kDuplicate = 1;
 // down to 1 (both 255).
 constexpr int kMutationScale = 4800;
 
-constexpr char kEndMarker[] = "gend";
+constexpr char kCrossoverEndMarker[] = "gend";
 
 }  // namespace
 
@@ -225,7 +225,7 @@ bool Genome::SeekGeneByKey(int key) {
 void Genome::CloseGenome() {
     if (m_cursor + kMarkerSize > m_bytes.size())
         m_bytes.resize(m_cursor + kMarkerSize);
-    std::memcpy(&m_bytes[m_cursor], kEndMarker, kMarkerSize);
+    std::memcpy(&m_bytes[m_cursor], kCrossoverEndMarker, kMarkerSize);
     m_cursor += kMarkerSize;
     m_length = m_cursor;
     m_bytes.resize(m_length);

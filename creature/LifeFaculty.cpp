@@ -15,7 +15,7 @@
 namespace {
 
 PersistantObject* MakeLifeFaculty() { return new LifeFaculty; }
-const int registration = ClassRegistry::Register("LifeFaculty", MakeLifeFaculty);
+const int lifeFacultyRegistration = ClassRegistry::Register("LifeFaculty", MakeLifeFaculty);
 
 constexpr int kHealthChemical = 4;
 // The pose a creature falls into when it stops acting for itself.

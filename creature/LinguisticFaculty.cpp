@@ -19,7 +19,7 @@
 namespace {
 
 PersistantObject* MakeLinguisticFaculty() { return new LinguisticFaculty; }
-const int registration = ClassRegistry::Register("LinguisticFaculty", MakeLinguisticFaculty);
+const int linguisticFacultyRegistration = ClassRegistry::Register("LinguisticFaculty", MakeLinguisticFaculty);
 
 // Life states in which the creature speaks.
 constexpr int kZombie = 0;

@@ -35,13 +35,13 @@ constexpr int kStrongDegree = 10;
 
 constexpr int kAsleep = 2;
 constexpr int kDreaming = 3;
-constexpr int kShyGenus = 2;
+constexpr int kHearingShyGenus = 2;
 
 constexpr float kBaseStrength = 0.7f;
 constexpr float kWeakCommand = 0.3f;
 constexpr float kStrongCommand = 1.1f;
 constexpr float kPlainCommand = 0.9f;
-constexpr float kMildOpinion = 0.1f;
+constexpr float kHearingMildOpinion = 0.1f;
 // Decisions recalled for a drive: not worth an answer, barely, surely.
 constexpr float kNoDecision = 0.001f;
 constexpr float kUnsureDecision = 0.05f;
@@ -171,11 +171,11 @@ void LinguisticFaculty::Hear(AgentHandle speaker, const std::string& said, int v
             nounInput = CreatureAttention();
         }
         const bool live = it.IsValid();
-        if (live && CreatureGenus() != kShyGenus && ListsAction("Bad Action Script", slots[kVerb]) &&
-            CreatureOpinionOf(it).like > kMildOpinion)
+        if (live && CreatureGenus() != kHearingShyGenus && ListsAction("Bad Action Script", slots[kVerb]) &&
+            CreatureOpinionOf(it).like > kHearingMildOpinion)
             ExpressOpinion(it, 4);
         const float like = live ? CreatureOpinionOf(it).like : 0.0f;
-        if (ListsAction("Good Action Script", slots[kVerb]) && like < -kMildOpinion)
+        if (ListsAction("Good Action Script", slots[kVerb]) && like < -kHearingMildOpinion)
             ExpressOpinion(it, 4);
         verbInput = GetDecisionForActionScript(slots[kVerb]);
         const float degree = p.find('1') != std::string::npos   ? kWeakCommand

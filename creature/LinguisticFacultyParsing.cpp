@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr char kBlank = ' ';
+constexpr char kParsingBlank = ' ';
 constexpr int kSlotCount = 8;
 // The pointer's word that draws attention to what is under it.
-constexpr int kAttentionSpecial = 2;
+constexpr int kParsingAttentionSpecial = 2;
 constexpr size_t kLearningCommandWords = 4;
 
 // The letter a recognised word adds; 0 for none.
@@ -205,16 +205,16 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     size_t b = 0;
     while (length > 0) {
         if (fromPointer && slots[kSpecial] == -1) {
-            if (const LearntWord* attention = Entry(kSpecial, kAttentionSpecial);
+            if (const LearntWord* attention = Entry(kSpecial, kParsingAttentionSpecial);
                 attention &&
                 (StartsWith(text.substr(b), attention->spoken) || StartsWith(text.substr(b), attention->word)))
-                slots[kSpecial] = kAttentionSpecial;
+                slots[kSpecial] = kParsingAttentionSpecial;
         }
-        const size_t start = text[b] == kBlank ? b + 1 : b;
+        const size_t start = text[b] == kParsingBlank ? b + 1 : b;
         b = start + 1;
         // The phrase grows a word at a time until it is known, or longer
         // than any phrase that could be.
-        size_t end = start + 1 >= length ? length - 1 : text.find(kBlank, start + 1);
+        size_t end = start + 1 >= length ? length - 1 : text.find(kParsingBlank, start + 1);
         auto phraseTo = [&](size_t stop) {
             return stop == std::string_view::npos ? text.substr(start)
                                                   : text.substr(start, stop > start ? stop - start : 0);
@@ -226,7 +226,7 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
         // A miss has listed the others.
         while (!found && end != std::string_view::npos && end + 1 < length &&
                phrase.size() < std::max(m_longestKnownWord, longestOther)) {
-            end = text.find(kBlank, end + 1);
+            end = text.find(kParsingBlank, end + 1);
             phrase = phraseTo(end);
             found = lookUp(phrase, spoken, category, index);
         }
@@ -274,18 +274,19 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
 bool LinguisticFaculty::HandleLearningCommand(const std::string& text) {
     const std::string_view all = text;
     // Most of what is heard is no command: its first word tells at once.
-    const size_t start = all.find_first_not_of(kBlank);
+    const size_t start = all.find_first_not_of(kParsingBlank);
     if (start == std::string_view::npos || (all[start] != 'l' && all[start] != 'p'))
         return false;
-    const std::string_view first =
-        start == std::string_view::npos ? std::string_view() : all.substr(start, all.find(kBlank, start) - start);
+    const std::string_view first = start == std::string_view::npos
+                                       ? std::string_view()
+                                       : all.substr(start, all.find(kParsingBlank, start) - start);
     if (first != "learn" && first != "perfect")
         return false;
     std::vector<std::string_view> words;
-    for (size_t at = all.find_first_not_of(kBlank); at != std::string_view::npos;) {
-        const size_t stop = all.find(kBlank, at);
+    for (size_t at = all.find_first_not_of(kParsingBlank); at != std::string_view::npos;) {
+        const size_t stop = all.find(kParsingBlank, at);
         words.push_back(all.substr(at, stop == std::string_view::npos ? std::string_view::npos : stop - at));
-        at = stop == std::string_view::npos ? stop : all.find_first_not_of(kBlank, stop);
+        at = stop == std::string_view::npos ? stop : all.find_first_not_of(kParsingBlank, stop);
     }
     if (words.size() < kLearningCommandWords || (words[0] != "learn" && words[0] != "perfect"))
         return false;
@@ -297,7 +298,7 @@ bool LinguisticFaculty::HandleLearningCommand(const std::string& text) {
         return false;
     std::string word(words[3]);
     for (size_t i = 4; i < words.size(); ++i) {
-        word += kBlank;
+        word += kParsingBlank;
         word += words[i];
     }
     if (words[0] == "perfect")

@@ -16,7 +16,7 @@
 namespace {
 
 PersistantObject* MakeMotorFaculty() { return new MotorFaculty; }
-const int registration = ClassRegistry::Register("MotorFaculty", MakeMotorFaculty);
+const int motorFacultyRegistration = ClassRegistry::Register("MotorFaculty", MakeMotorFaculty);
 
 constexpr const char* kAttentionLobe = "attn";
 constexpr const char* kDecisionLobe = "decn";
@@ -31,7 +31,7 @@ constexpr int kHighlightBlue = 40;
 // forced number outside the tables, or no script at all) starts nothing.
 bool IsMappedActionScript(int script) { return script >= 0 && GetDecisionForActionScript(script) != -1; }
 
-[[noreturn]] void Refuse(const char* why) {
+[[noreturn]] void RefuseMotor(const char* why) {
     throw OmbrelianArchive::Exception(std::string("MotorFaculty::Read: ") + why);
 }
 
@@ -209,7 +209,7 @@ bool MotorFaculty::Read(OmbrelianArchive& archive) {
     for (std::int32_t& value : values)
         archive.ReadInt32(value);
     if (values[2] < kNone || values[2] >= kInvoluntaryActionCount)
-        Refuse("an involuntary action out of range");
+        RefuseMotor("an involuntary action out of range");
     m_attention = values[0];
     m_decision = values[1];
     m_involuntaryAction = values[2];

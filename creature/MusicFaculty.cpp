@@ -14,7 +14,7 @@
 
 namespace {
 PersistantObject* MakeMusicFaculty() { return new MusicFaculty; }
-const int registration = ClassRegistry::Register("MusicFaculty", MakeMusicFaculty);
+const int musicFacultyRegistration = ClassRegistry::Register("MusicFaculty", MakeMusicFaculty);
 
 constexpr const char* kSelectedSpeciesVariable = "Wulbrask";
 constexpr int kSelectedGenus = 1;

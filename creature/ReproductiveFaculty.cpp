@@ -18,7 +18,7 @@
 namespace {
 
 PersistantObject* MakeReproductiveFaculty() { return new ReproductiveFaculty; }
-const int registration = ClassRegistry::Register("ReproductiveFaculty", MakeReproductiveFaculty);
+const int reproductiveFacultyRegistration = ClassRegistry::Register("ReproductiveFaculty", MakeReproductiveFaculty);
 
 // The species of a female and the event every creature's classifier holds.
 constexpr std::uint32_t kFemaleSpecies = 2;

@@ -27,7 +27,7 @@
 namespace {
 
 PersistantObject* MakeSensoryFaculty() { return new SensoryFaculty; }
-const int registration = ClassRegistry::Register("SensoryFaculty", MakeSensoryFaculty);
+const int sensoryFacultyRegistration = ClassRegistry::Register("SensoryFaculty", MakeSensoryFaculty);
 
 const std::string kDriveChemicalsTag = "drive_chemical_numbers";
 const std::string kAlgorithmsTag = "Category Representative Algorithms";

@@ -15,7 +15,7 @@ constexpr int kDefaultTilesAcross = 12;
 constexpr int kDefaultTilesDown = 5;
 
 PersistantObject* MakeBackground() { return new Background; }
-const int registration = ClassRegistry::Register("Background", MakeBackground);
+const int backgroundRegistration = ClassRegistry::Register("Background", MakeBackground);
 
 // Quotient rounded toward minus infinity and remainder 0 .. size - 1.
 void FloorDivide(int value, int size, int& quotient, int& remainder) {

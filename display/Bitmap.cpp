@@ -15,7 +15,7 @@
 namespace {
 
 PersistantObject* MakeBitmap() { return new Bitmap; }
-const int registration = ClassRegistry::Register("Bitmap", MakeBitmap);
+const int bitmapRegistration = ClassRegistry::Register("Bitmap", MakeBitmap);
 
 }  // namespace
 

@@ -18,7 +18,7 @@
 namespace {
 
 PersistantObject* MakeCamera() { return new Camera; }
-const int registration = ClassRegistry::Register("Camera", MakeCamera);
+const int cameraRegistration = ClassRegistry::Register("Camera", MakeCamera);
 
 // The widest and tallest view an archive may give a camera: far beyond any
 // display, and small enough that the view's edges and size never overflow

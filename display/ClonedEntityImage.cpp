@@ -16,7 +16,7 @@ namespace {
 constexpr int kConstructorSite = 3;
 
 PersistantObject* MakeClonedEntityImage() { return new ClonedEntityImage; }
-const int registration = ClassRegistry::Register("ClonedEntityImage", MakeClonedEntityImage);
+const int clonedEntityImageRegistration = ClassRegistry::Register("ClonedEntityImage", MakeClonedEntityImage);
 
 }  // namespace
 

@@ -34,7 +34,7 @@ bool NamesNoFile(const FilePath& path) {
 }
 
 PersistantObject* MakeEntityImage() { return new EntityImage; }
-const int registration = ClassRegistry::Register("EntityImage", MakeEntityImage);
+const int entityImageRegistration = ClassRegistry::Register("EntityImage", MakeEntityImage);
 
 }  // namespace
 

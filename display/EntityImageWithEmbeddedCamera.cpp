@@ -9,11 +9,12 @@
 
 namespace {
 
-constexpr int kConstructorSite = 4;
+constexpr int kEmbeddedConstructorSite = 4;
 const char* const kSource = "EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera";
 
 PersistantObject* MakeImage() { return new EntityImageWithEmbeddedCamera; }
-const int registration = ClassRegistry::Register("EntityImageWithEmbeddedCamera", MakeImage);
+const int entityImageWithEmbeddedCameraRegistration =
+    ClassRegistry::Register("EntityImageWithEmbeddedCamera", MakeImage);
 
 }  // namespace
 
@@ -32,7 +33,7 @@ EntityImageWithEmbeddedCamera::EntityImageWithEmbeddedCamera(const FilePath& gal
     }
     if (!m_camera)
         throw EntityImageException(ErrorMessageHandler::Format("display_engine", displayEngineNoCameraSurface, kSource),
-                                   kConstructorSite);
+                                   kEmbeddedConstructorSite);
 }
 
 EntityImageWithEmbeddedCamera::~EntityImageWithEmbeddedCamera() { DeleteCamera(); }

@@ -14,7 +14,7 @@ namespace {
 
 // Galleries are made by their kinds; the registered name makes nothing.
 PersistantObject* MakeNothing() { return nullptr; }
-const int registration = ClassRegistry::Register("Gallery", MakeNothing);
+const int galleryRegistration = ClassRegistry::Register("Gallery", MakeNothing);
 
 constexpr std::uint16_t kIndexPastEndNumber = 379;
 

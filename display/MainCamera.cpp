@@ -29,7 +29,7 @@ const IntRect kDefaultPlacement(0, 0, 806, 625);
 // The main camera is read in place; the factory's object serves only the
 // class name.
 PersistantObject* MakeMainCamera() { return new MainCamera; }
-const int registration = ClassRegistry::Register("MainCamera", MakeMainCamera);
+const int mainCameraRegistration = ClassRegistry::Register("MainCamera", MakeMainCamera);
 
 bool IsUsableSide(int side) { return side > 0 && side <= kLargestRemoteSide; }
 

@@ -17,7 +17,7 @@ constexpr int kConstructionSite = 1;
 constexpr int kReadSite = 2;
 
 PersistantObject* MakeRemoteCamera() { return new RemoteCamera; }
-const int registration = ClassRegistry::Register("RemoteCamera", MakeRemoteCamera);
+const int remoteCameraRegistration = ClassRegistry::Register("RemoteCamera", MakeRemoteCamera);
 
 Camera::CameraException NoSurface(int site) {
     return Camera::CameraException(

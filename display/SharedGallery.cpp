@@ -24,7 +24,7 @@ namespace {
 constexpr int kSmallestSpriteSide = 3;
 constexpr const char* kCreatureGallerySuffix = ".creaturegallery";
 
-int DisplayFormat() {
+int SharedDisplayFormat() {
     int format = kPixelFormat565;
     theDisplayEngine().GetPixelFormat(format);
     return format;
@@ -133,7 +133,7 @@ Gallery* SharedGallery::CreateGallery(FilePath path) {
         const SpriteFileKind kind = SpriteFileKindOf(full);
         if (kind == SpriteFileKind::Unknown)
             return nullptr;
-        theDisplayEngine().ConvertSpriteFile(full, DisplayFormat());
+        theDisplayEngine().ConvertSpriteFile(full, SharedDisplayFormat());
         Gallery* gallery = nullptr;
         switch (kind) {
         case SpriteFileKind::Plain: gallery = new NormalGallery(path); break;

@@ -19,7 +19,7 @@
 namespace {
 
 PersistantObject* MakeTintManager() { return new TintManager; }
-const int registration = ClassRegistry::Register("TintManager", MakeTintManager);
+const int tintManagerRegistration = ClassRegistry::Register("TintManager", MakeTintManager);
 
 constexpr std::int32_t kTagSettingsOnly = 1;
 constexpr std::int32_t kTagCompressedTable = 2;

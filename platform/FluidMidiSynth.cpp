@@ -15,7 +15,7 @@ namespace {
 
 // The synthesizer's float output, -1 to 1, at the mixer's 16-bit scale.
 constexpr float kSampleScale = 32768.0f;
-constexpr int kBlockFrames = 512;
+constexpr int kSynthBlockFrames = 512;
 
 void SilenceLibraryLog() {
     for (int level : {FLUID_PANIC, FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
@@ -28,7 +28,7 @@ void SilenceLibraryLog() {
 // being rendered.
 class FluidMidiSynth : public MidiSynth, public AudioStream {
 public:
-    FluidMidiSynth(AudioMixer& mixer, const std::string& soundfont) : m_mixer(mixer), m_scratch(2 * kBlockFrames) {
+    FluidMidiSynth(AudioMixer& mixer, const std::string& soundfont) : m_mixer(mixer), m_scratch(2 * kSynthBlockFrames) {
         SilenceLibraryLog();
         m_settings = new_fluid_settings();
         if (m_settings == nullptr)
@@ -103,7 +103,7 @@ public:
         std::lock_guard<std::mutex> hold(m_lock);
         const float gain = m_gain.load() * kSampleScale;
         while (frames > 0) {
-            const int block = frames < kBlockFrames ? frames : kBlockFrames;
+            const int block = frames < kSynthBlockFrames ? frames : kSynthBlockFrames;
             float* samples = m_scratch.data();
             fluid_synth_write_float(m_synth, block, samples, 0, 2, samples, 1, 2);
             for (int i = 0; i < 2 * block; ++i)

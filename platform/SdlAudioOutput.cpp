@@ -10,7 +10,7 @@ namespace {
 // How long the mixer must stay silent, at the least, before the device
 // closes: a second to twice that.
 constexpr std::chrono::seconds kSilenceBeforeClosing{1};
-constexpr Uint16 kBlockFrames = 1024;
+constexpr Uint16 kOutputBlockFrames = 1024;
 
 }  // namespace
 
@@ -44,7 +44,7 @@ std::string SdlAudioOutput::OpenDevice() {
     wanted.freq = AudioMixer::kOutputRate;
     wanted.format = AUDIO_S16SYS;
     wanted.channels = AudioMixer::kOutputChannels;
-    wanted.samples = kBlockFrames;
+    wanted.samples = kOutputBlockFrames;
     wanted.callback = &SdlAudioOutput::Callback;
     wanted.userdata = this;
     SDL_AudioSpec obtained{};

@@ -11,7 +11,7 @@ namespace platform {
 
 namespace {
 
-constexpr mode_t kNewFileMode = 0666;  // narrowed by the process's umask
+constexpr mode_t kUnlinkedFileMode = 0666;  // narrowed by the process's umask
 constexpr std::size_t kStreamBufferSize = 4096;
 
 void CloseDescriptor(int fd) {
@@ -68,7 +68,7 @@ bool WriteNewFile(const std::string& path, const void* bytes, std::size_t count)
     struct stat status;
     int error = 0;
     const int fd =
-        OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode, status, error);
+        OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kUnlinkedFileMode, status, error);
     if (fd < 0)
         return false;
     const bool written = WriteAll(fd, static_cast<const char*>(bytes), count);
@@ -90,7 +90,7 @@ int OpenRegularForWriting(const std::string& path, bool append) {
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK | (append ? O_APPEND : 0);
     struct stat status;
     int error = 0;
-    const int fd = OpenDescriptor(path, flags, kNewFileMode, status, error);
+    const int fd = OpenDescriptor(path, flags, kUnlinkedFileMode, status, error);
     if (fd < 0)
         return -1;
     // Emptied only once it is known to be a regular file.
@@ -119,7 +119,8 @@ std::FILE* OpenFileWithoutLinks(const std::string& path, bool append) {
     } else {
         struct stat status;
         int error = 0;
-        fd = OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode, status, error);
+        fd = OpenDescriptor(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kUnlinkedFileMode, status,
+                            error);
     }
     if (fd < 0)
         return nullptr;

@@ -5,7 +5,7 @@
 
 namespace {
 PersistantObject* MakeDebugInfo() { return new DebugInfo; }
-const int registration = ClassRegistry::Register("DebugInfo", MakeDebugInfo);
+const int debugInfoRegistration = ClassRegistry::Register("DebugInfo", MakeDebugInfo);
 }  // namespace
 
 int DebugInfo::GetSourcePos(std::int32_t codeOffset) const {

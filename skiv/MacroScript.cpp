@@ -13,7 +13,7 @@
 
 namespace {
 PersistantObject* MakeMacroScript() { return new MacroScript; }
-const int registration = ClassRegistry::Register("MacroScript", MakeMacroScript);
+const int macroScriptRegistration = ClassRegistry::Register("MacroScript", MakeMacroScript);
 }  // namespace
 
 MacroScript::MacroScript() = default;

@@ -6,7 +6,7 @@
 
 namespace {
 PersistantObject* MakeScriptorium() { return new Scriptorium; }
-const int registration = ClassRegistry::Register("Scriptorium", MakeScriptorium);
+const int scriptoriumRegistration = ClassRegistry::Register("Scriptorium", MakeScriptorium);
 }  // namespace
 
 std::uint64_t Scriptorium::ourChangeCount = 0;

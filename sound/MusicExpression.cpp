@@ -38,7 +38,7 @@ constexpr OperatorKeyword kOperatorKeywords[] = {
 
 constexpr long double kPi = 3.14159265359L;
 // The scale from the random source's 0..32767 to 0..1, held as a float.
-constexpr float kRandomScale = 1.0f / 32767.0f;
+constexpr float kExpressionRandomScale = 1.0f / 32767.0f;
 
 struct ConstantPool {
     // A deque keeps each constant where it is as the pool grows, and makes
@@ -53,7 +53,7 @@ ConstantPool& Pool() {
 }
 
 // Steps past a token of the expected type; false when the current one is another.
-bool Expect(MngLexer& lexer, MngTokenType type) {
+bool ExpectInExpression(MngLexer& lexer, MngTokenType type) {
     if (lexer.GetTokenType() != type)
         return false;
     lexer.NextToken();
@@ -116,13 +116,13 @@ int MusicExpression::Parse(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicS
         return m_operand1 != nullptr ? 0 : 1;
     }
     lexer.NextToken();
-    if (!Expect(lexer, MngTokenType::OpenParen))
+    if (!ExpectInExpression(lexer, MngTokenType::OpenParen))
         return 1;
     m_operand1 = ParseOperand(lexer, a, b, c);
-    if (m_operand1 == nullptr || !Expect(lexer, MngTokenType::Comma))
+    if (m_operand1 == nullptr || !ExpectInExpression(lexer, MngTokenType::Comma))
         return 1;
     m_operand2 = ParseOperand(lexer, a, b, c);
-    if (m_operand2 == nullptr || !Expect(lexer, MngTokenType::CloseParen))
+    if (m_operand2 == nullptr || !ExpectInExpression(lexer, MngTokenType::CloseParen))
         return 1;
     return 0;
 }
@@ -138,7 +138,7 @@ float MusicExpression::EvaluateInExtendedPrecision() const {
         return static_cast<float>((q - std::floor(q)) * y);
     }
     case kMusicDiv: return y == 0 ? 0.0f : static_cast<float>(std::floor(x / y));
-    case kMusicRandom: return static_cast<float>(x + RuntimeRandom() * (y - x) * kRandomScale);
+    case kMusicRandom: return static_cast<float>(x + RuntimeRandom() * (y - x) * kExpressionRandomScale);
     case kMusicSineWave: return y == 0 ? 0.0f : static_cast<float>(std::sin(2 * kPi * x / y));
     case kMusicCosineWave: return y == 0 ? 0.0f : static_cast<float>(std::cos(2 * kPi * x / y));
     default: return 0.0f;

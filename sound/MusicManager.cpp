@@ -20,7 +20,7 @@ std::unique_ptr<MusicManager> theMusicManager;
 namespace {
 
 PersistantObject* MakeMusicManager() { return new MusicManager; }
-const int registration = ClassRegistry::Register("MusicManager", MakeMusicManager);
+const int musicManagerRegistration = ClassRegistry::Register("MusicManager", MakeMusicManager);
 
 // The file part of a request: the text before the first backslash, or the
 // default file when there is none.

@@ -5,7 +5,7 @@
 namespace {
 
 // Steps past a token of the expected type; 1 when the current one is another.
-int Expect(MngLexer& lexer, MngTokenType type) {
+int ExpectInVariable(MngLexer& lexer, MngTokenType type) {
     if (lexer.GetTokenType() != type)
         return 1;
     lexer.NextToken();
@@ -18,17 +18,17 @@ int MusicVariable::Parse(MngLexer& lexer) {
     if (lexer.GetTokenType() != MngTokenType::Word || lexer.GetTokenText() != "Variable")
         return 1;
     lexer.NextToken();
-    if (Expect(lexer, MngTokenType::OpenParen) != 0)
+    if (ExpectInVariable(lexer, MngTokenType::OpenParen) != 0)
         return 1;
     if (lexer.GetTokenType() != MngTokenType::Word)
         return 1;
     SetName(lexer.GetTokenText());
     lexer.NextToken();
-    if (Expect(lexer, MngTokenType::Comma) != 0)
+    if (ExpectInVariable(lexer, MngTokenType::Comma) != 0)
         return 1;
     if (lexer.GetTokenType() != MngTokenType::Number)
         return 1;
     m_value = m_initialValue = lexer.GetTokenNumber();
     lexer.NextToken();
-    return Expect(lexer, MngTokenType::CloseParen);
+    return ExpectInVariable(lexer, MngTokenType::CloseParen);
 }

@@ -7,14 +7,14 @@
 
 namespace {
 
-bool Expect(MngLexer& lexer, MngTokenType type) {
+bool ExpectInVoice(MngLexer& lexer, MngTokenType type) {
     if (lexer.GetTokenType() != type)
         return false;
     lexer.NextToken();
     return true;
 }
 
-bool ExpectNumber(MngLexer& lexer, float& value) {
+bool ExpectVoiceNumber(MngLexer& lexer, float& value) {
     if (lexer.GetTokenType() != MngTokenType::Number)
         return false;
     value = lexer.GetTokenNumber();
@@ -26,12 +26,13 @@ bool ExpectNumber(MngLexer& lexer, float& value) {
 
 int MusicCondition::Parse(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicScope* c) {
     lexer.NextToken();
-    if (!Expect(lexer, MngTokenType::OpenParen))
+    if (!ExpectInVoice(lexer, MngTokenType::OpenParen))
         return 1;
     if (const int error = MusicExpression::Parse(lexer, a, b, c); error != 0)
         return error;
-    if (!Expect(lexer, MngTokenType::Comma) || !ExpectNumber(lexer, m_minimum) || !Expect(lexer, MngTokenType::Comma) ||
-        !ExpectNumber(lexer, m_maximum) || !Expect(lexer, MngTokenType::CloseParen))
+    if (!ExpectInVoice(lexer, MngTokenType::Comma) || !ExpectVoiceNumber(lexer, m_minimum) ||
+        !ExpectInVoice(lexer, MngTokenType::Comma) || !ExpectVoiceNumber(lexer, m_maximum) ||
+        !ExpectInVoice(lexer, MngTokenType::CloseParen))
         return 1;
     return 0;
 }
@@ -44,9 +45,9 @@ int MusicVoice::Parse(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicScope*
     if (lexer.GetTokenType() != MngTokenType::Word || lexer.GetTokenText() != "Voice")
         return 1;
     lexer.NextToken();
-    if (!Expect(lexer, MngTokenType::OpenBrace))
+    if (!ExpectInVoice(lexer, MngTokenType::OpenBrace))
         return 1;
-    while (!Expect(lexer, MngTokenType::CloseBrace)) {
+    while (!ExpectInVoice(lexer, MngTokenType::CloseBrace)) {
         if (lexer.GetTokenType() != MngTokenType::Word)
             return 1;
         const std::string clause = lexer.GetTokenText();
@@ -64,7 +65,7 @@ int MusicVoice::Parse(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicScope*
             }
         } else if (clause == "Interval" || clause == "Volume") {
             lexer.NextToken();
-            if (!Expect(lexer, MngTokenType::OpenParen))
+            if (!ExpectInVoice(lexer, MngTokenType::OpenParen))
                 return 1;
             auto& expression = clause == "Interval" ? m_interval : m_volume;
             expression = std::make_unique<MusicExpression>();
@@ -74,7 +75,7 @@ int MusicVoice::Parse(MngLexer& lexer, MusicScope* a, MusicTrack* b, MusicScope*
             // closing parenthesis, as the scripts written for it expect.
             if (clause == "Volume")
                 lexer.NextToken();
-            if (!Expect(lexer, MngTokenType::CloseParen))
+            if (!ExpectInVoice(lexer, MngTokenType::CloseParen))
                 return 1;
         } else if (clause == "Condition") {
             auto condition = std::make_unique<MusicCondition>();

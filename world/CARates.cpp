@@ -7,7 +7,7 @@
 
 namespace {
 PersistantObject* MakeCARates() { return new CARates; }
-const int registration = ClassRegistry::Register("CARates", MakeCARates);
+const int cARatesRegistration = ClassRegistry::Register("CARates", MakeCARates);
 }  // namespace
 
 CARates::CARates(float gain_, float loss_, float diffusion_)

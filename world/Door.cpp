@@ -8,7 +8,7 @@
 #include "world/MapReadPool.h"
 
 namespace {
-const int registration = ClassRegistry::Register("Door", MakeTrackedMapObject<Door>);
+const int doorRegistration = ClassRegistry::Register("Door", MakeTrackedMapObject<Door>);
 }  // namespace
 
 Door::~Door() = default;

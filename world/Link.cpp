@@ -5,7 +5,7 @@
 #include "world/MapReadPool.h"
 
 namespace {
-const int registration = ClassRegistry::Register("Link", MakeTrackedMapObject<Link>);
+const int linkRegistration = ClassRegistry::Register("Link", MakeTrackedMapObject<Link>);
 }
 
 Link::~Link() = default;

@@ -14,7 +14,7 @@
 #include "world/MapReadPool.h"
 
 namespace {
-const int registration = ClassRegistry::Register("Map", MakeTrackedMapObject<Map>);
+const int mapRegistration = ClassRegistry::Register("Map", MakeTrackedMapObject<Map>);
 
 constexpr float kEmptyMapSize = 100.0f;
 

@@ -15,7 +15,7 @@ FastDrawingObject* MakeMapImage(int plane, bool fullScreen) { return new MapImag
 
 // The display engine makes the overlay through this hook, so that the display
 // needs nothing of the map.
-const bool registration = (DisplayEngine::SetMapImageFactory(MakeMapImage), true);
+const bool mapImageRegistration = (DisplayEngine::SetMapImageFactory(MakeMapImage), true);
 
 int Rounded(float value) { return static_cast<int>(std::lround(value)); }
 }  // namespace

@@ -55,7 +55,7 @@ int CabinSidesFacing(const Vector2D& motion, int sides[2]) {
 }
 
 const int kBottomSide = 3;
-const int kFloorWall = 3;
+const int kSweepFloorWall = 3;
 }  // namespace
 
 // --- Rectangles --------------------------------------------------------------
@@ -168,7 +168,7 @@ bool Map::SweepBodyInRoom(const Room& room, const Vector2D points[4], const Vect
         if (piece->permiability >= permiability ||
             !Overlaps(piece->boundingMinimum, piece->boundingMaximum, boxLowest, boxHighest))
             continue;
-        const bool floor = ClassifyBoundary(*piece, motion) == kFloorWall;
+        const bool floor = ClassifyBoundary(*piece, motion) == kSweepFloorWall;
         for (int i = 0; i < 4; ++i) {
             Vector2D stop, hit;
             if (!FindBoundaryCrossing(points[i], motion, piece->start, piece->direction, stop, hit))

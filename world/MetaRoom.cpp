@@ -5,7 +5,7 @@
 #include "world/MapReadPool.h"
 
 namespace {
-const int registration = ClassRegistry::Register("MetaRoom", MakeTrackedMapObject<MetaRoom>);
+const int metaRoomRegistration = ClassRegistry::Register("MetaRoom", MakeTrackedMapObject<MetaRoom>);
 constexpr int32_t kMaxRooms = 2000;
 constexpr int32_t kMaxBackgrounds = 1 << 16;
 }  // namespace

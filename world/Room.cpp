@@ -8,8 +8,8 @@
 #include "world/MapReadPool.h"
 
 namespace {
-const int registration = ClassRegistry::Register("Room", MakeTrackedMapObject<Room>);
-constexpr const char* kReader = "Room::Read";
+const int roomRegistration = ClassRegistry::Register("Room", MakeTrackedMapObject<Room>);
+constexpr const char* kRoomReader = "Room::Read";
 
 // The y of the line through start along direction at x; a vertical line
 // answers its start.
@@ -71,10 +71,10 @@ bool Room::Read(OmbrelianArchive& archive) {
     archive.ReadInt32(value);
     lowestPermiability = value;
     for (std::vector<Door*>* list : {&pieces, &floorPieces, &ceilingPieces, &leftWallPieces, &rightWallPieces})
-        map_archive::ReadObjectList(archive, *list, map_archive::kMaxListEntries, kReader);
+        map_archive::ReadObjectList(archive, *list, map_archive::kMaxListEntries, kRoomReader);
     for (std::vector<int>* list :
          {&leftNeighbours, &rightNeighbours, &upperNeighbours, &lowerNeighbours, &allNeighbours})
-        map_archive::ReadIntList(archive, *list, map_archive::kMaxListEntries, kReader);
+        map_archive::ReadIntList(archive, *list, map_archive::kMaxListEntries, kRoomReader);
     archive.ReadInt32(value);
     roomType = value;
     for (int channel = 0; channel < kChannelCount; ++channel) {
@@ -95,6 +95,6 @@ bool Room::Read(OmbrelianArchive& archive) {
     rightNeighbour = value;
     leftFloorDoor = map_archive::ReadTyped<Door>(archive);
     rightFloorDoor = map_archive::ReadTyped<Door>(archive);
-    map_archive::ReadObjectList(archive, links, map_archive::kMaxListEntries, kReader);
+    map_archive::ReadObjectList(archive, links, map_archive::kMaxListEntries, kRoomReader);
     return true;
 }

@@ -24,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const char* const kCreatureFiles = "*.creature";
-constexpr int kHighestDirectory = CREATURE_DATABASE_DIR;
+constexpr int kHighestFolderDirectory = CREATURE_DATABASE_DIR;
 
 // The part of a path after its last "/", ":" or "\".
 std::string LastComponent(const std::string& path) {
@@ -74,7 +74,7 @@ std::string OriginalName(const std::string& name) {
 }
 
 // Anything at all stands at path, a link included.
-bool Exists(const std::string& path) {
+bool FolderEntryExists(const std::string& path) {
     std::error_code error;
     return fs::exists(fs::symlink_status(path, error));
 }
@@ -83,7 +83,7 @@ bool Exists(const std::string& path) {
 // are moved: the game's own files belong to every world, and the lists come
 // from archives and journals, which come from outside.
 bool IsMovable(const FilePath& path) {
-    return path.IsInWorld() && path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestDirectory &&
+    return path.IsInWorld() && path.GetDirectory() >= 0 && path.GetDirectory() <= kHighestFolderDirectory &&
            IsPlainFileName(path.GetFileName());
 }
 
@@ -215,7 +215,7 @@ void World::MoveExportedCreatureToPorch(const std::string& path) {
     // earlier under the same name may be what the saved world recorded,
     // and this one must not pass for it.
     std::string kept = name;
-    for (int n = 1; Exists(porch + kept); ++n) {
+    for (int n = 1; FolderEntryExists(porch + kept); ++n) {
         if (n > kMostPorchNames)
             return;
         kept = PorchName(name, n);

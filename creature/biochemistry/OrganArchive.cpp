@@ -9,19 +9,21 @@
 #include "creature/biochemistry/Organ.h"
 
 namespace {
-[[noreturn]] void Refuse(const char* why) { throw OmbrelianArchive::Exception(std::string("Organ::Read: ") + why); }
+[[noreturn]] void RefuseOrgan(const char* why) {
+    throw OmbrelianArchive::Exception(std::string("Organ::Read: ") + why);
+}
 
 std::int32_t ReadCount(OmbrelianArchive& archive, std::int32_t limit, const char* why) {
     std::int32_t count = 0;
     archive.ReadInt32(count);
     if (count < 0 || count > limit)
-        Refuse(why);
+        RefuseOrgan(why);
     return count;
 }
 
 void CheckChemical(std::int32_t chemical) {
     if (chemical < 0 || chemical >= Biochemistry::kChemicalCount)
-        Refuse("a chemical outside 0-255");
+        RefuseOrgan("a chemical outside 0-255");
 }
 }  // namespace
 
@@ -112,16 +114,16 @@ bool Organ::Read(OmbrelianArchive& archive) {
         std::int32_t size = 0;
         archive.ReadInt32(size);
         if (size <= 0 || size > left)
-            Refuse("a receptor group larger than the receptors left, or empty");
+            RefuseOrgan("a receptor group larger than the receptors left, or empty");
         left -= size;
         std::vector<Receptor*>& group = groups.emplace_back();
         for (std::int32_t i = 0; i < size; ++i) {
             Receptor* receptor = nullptr;
             ReadObjectPointer(archive, receptor);
             if (!receptor || receptor->heldByOrgan || !seen.insert(receptor).second)
-                Refuse("a receptor is missing or held twice");
+                RefuseOrgan("a receptor is missing or held twice");
             if (!receptor->output)
-                Refuse("a receptor writes no locus");
+                RefuseOrgan("a receptor writes no locus");
             group.push_back(receptor);
         }
     }
@@ -139,7 +141,7 @@ bool Organ::Read(OmbrelianArchive& archive) {
         archive.ReadFloatRef(emitter.input);
         CheckChemical(emitter.chemical);
         if (!emitter.input)
-            Refuse("an emitter reads no locus");
+            RefuseOrgan("an emitter reads no locus");
     }
     Biochemistry* owner = nullptr;
     ReadObjectPointer(archive, owner);

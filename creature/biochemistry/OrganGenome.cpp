@@ -17,7 +17,7 @@ constexpr int kMaxEmitterOrgan = 2;
 constexpr int kMinAmount = 1;
 constexpr int kMaxAmount = 16;
 
-float ReadProportion(Genome& genome) { return static_cast<float>(genome.ReadByte(0, 255)) / kByteScale; }
+float ReadOrganProportion(Genome& genome) { return static_cast<float>(genome.ReadByte(0, 255)) / kByteScale; }
 int ReadWhole(Genome& genome) { return genome.ReadByte(0, 255); }
 float ReadAmount(Genome& genome) { return static_cast<float>(genome.ReadByte(kMinAmount, kMaxAmount)); }
 }  // namespace
@@ -54,9 +54,9 @@ void Organ::ReadReceptor(Genome& genome, int reactionIndex) {
     receptor->tissue = ReadWhole(genome);
     receptor->id = ReadWhole(genome);
     receptor->chemical = ReadWhole(genome);
-    receptor->threshold = ReadProportion(genome);
-    receptor->nominal = ReadProportion(genome);
-    receptor->gain = ReadProportion(genome);
+    receptor->threshold = ReadOrganProportion(genome);
+    receptor->nominal = ReadOrganProportion(genome);
+    receptor->gain = ReadOrganProportion(genome);
     receptor->flags = ReadWhole(genome);
     if (receptor->organ == kReactionOrgan)
         receptor->tissue = reactionIndex;
@@ -88,7 +88,7 @@ void Organ::ReadReaction(Genome& genome) {
     reaction.product1 = ReadWhole(genome);
     reaction.product2Amount = ReadAmount(genome);
     reaction.product2 = ReadWhole(genome);
-    reaction.rate = 1.0f - ReadProportion(genome);
+    reaction.rate = 1.0f - ReadOrganProportion(genome);
 }
 
 void Organ::ReadEmitter(Genome& genome) {
@@ -105,8 +105,8 @@ void Organ::ReadEmitter(Genome& genome) {
         *emitter = read;
         ++m_emitterCount;
     }
-    emitter->threshold = ReadProportion(genome);
+    emitter->threshold = ReadOrganProportion(genome);
     emitter->rate = 1.0f / static_cast<float>(genome.ReadByte(1, 255));
-    emitter->gain = ReadProportion(genome);
+    emitter->gain = ReadOrganProportion(genome);
     emitter->flags = ReadWhole(genome);
 }

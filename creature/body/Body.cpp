@@ -11,7 +11,7 @@ namespace {
 constexpr float kShapeScale = 3.0f;
 
 PersistantObject* MakeBody() { return new Body; }
-const int registration = ClassRegistry::Register("Body", MakeBody);
+const int bodyRegistration = ClassRegistry::Register("Body", MakeBody);
 
 }  // namespace
 

@@ -21,7 +21,7 @@ constexpr int kTurnedAway = 5;
 bool NeverMirrored(int part) { return (part >= 8 && part <= 11) || part == 14 || part == 15; }
 
 PersistantObject* MakeBodyPart() { return new BodyPart; }
-const int registration = ClassRegistry::Register("BodyPart", MakeBodyPart);
+const int bodyPartRegistration = ClassRegistry::Register("BodyPart", MakeBodyPart);
 
 }  // namespace
 

@@ -25,7 +25,7 @@ int SetImage(int set, int frame) {
     const long long image = static_cast<long long>(BodyPartOverlay::kImagesPerSet) * set + frame;
     return static_cast<int>(std::clamp<long long>(image, INT_MIN, INT_MAX));
 }
-const int registration = ClassRegistry::Register("BodyPartOverlay", MakeOverlay);
+const int bodyPartOverlayRegistration = ClassRegistry::Register("BodyPartOverlay", MakeOverlay);
 
 }  // namespace
 

@@ -31,7 +31,7 @@ int EarBlockFor(int expression) {
 }
 
 PersistantObject* MakeHead() { return new CreatureHead; }
-const int registration = ClassRegistry::Register("CreatureHead", MakeHead);
+const int creatureHeadRegistration = ClassRegistry::Register("CreatureHead", MakeHead);
 
 }  // namespace
 

@@ -13,7 +13,7 @@ constexpr int kStartingPose = 1;
 constexpr int kStartingView = 2;
 
 PersistantObject* MakeLimb() { return new Limb; }
-const int registration = ClassRegistry::Register("Limb", MakeLimb);
+const int limbRegistration = ClassRegistry::Register("Limb", MakeLimb);
 
 }  // namespace
 

@@ -34,13 +34,13 @@ constexpr const char* kTemplateSizeVariable = "engine_creature_template_size_in_
 constexpr const char* kMirrorVariable = "engine_mirror_creature_body_parts";
 constexpr int kStartingPlane = 100;
 // Creature genes and their subtypes.
-constexpr int kCreatureGeneType = 2;
-constexpr int kCreatureSubtypeCount = 9;
+constexpr int kSkeletonGeneType = 2;
+constexpr int kSkeletonSubtypeCount = 9;
 constexpr int kPoseGene = 3;
 constexpr int kGaitGene = 4;
 constexpr int kGaitGenePoses = 8;
 constexpr int kHeadRegion = 0, kTailRegion = 4, kHairRegion = 5;
-constexpr int kHeadPart = 0, kBodyPart = 1, kHairPart = 16;
+constexpr int kSkeletonHeadPart = 0, kBodyPart = 1, kHairPart = 16;
 constexpr int kTailParts[] = {12, 13};
 // The parts of each appearance region.
 const std::vector<int> kRegionParts[] = {{0, 14, 15}, {1}, {4, 3, 2, 7, 6, 5}, {9, 8, 11, 10}, {13, 12}, {16}};
@@ -257,7 +257,7 @@ bool Skeleton::ExpressGenes(Genome& genome, int stage) {
 
 void Skeleton::ReadPoseGenes(Genome& genome) {
     genome.Reset();
-    while (genome.FindNextGene(kCreatureGeneType, kPoseGene, kCreatureSubtypeCount, SwitchOnAtStage)) {
+    while (genome.FindNextGene(kSkeletonGeneType, kPoseGene, kSkeletonSubtypeCount, SwitchOnAtStage)) {
         char* entry = m_poses[genome.ReadByte(0, kPoseCount - 1)];
         for (int i = 0; i < kPoseLength; ++i) {
             const char c = static_cast<char>(genome.ReadByte(32, 90));
@@ -270,7 +270,7 @@ void Skeleton::ReadPoseGenes(Genome& genome) {
 
 void Skeleton::ReadGaitGenes(Genome& genome) {
     genome.Reset();
-    while (genome.FindNextGene(kCreatureGeneType, kGaitGene, kCreatureSubtypeCount, SwitchOnAtStage)) {
+    while (genome.FindNextGene(kSkeletonGeneType, kGaitGene, kSkeletonSubtypeCount, SwitchOnAtStage)) {
         char* entry = m_gaits[genome.ReadByte(0, kGaitCount - 1)];
         std::string text;
         for (int i = 0; i < kGaitGenePoses; ++i) {
@@ -305,13 +305,13 @@ void Skeleton::ExpressAppearance(Genome& genome, TintManager& tint) {
         }
         static_assert(kHeadRegion == 0);
         if (!hairGene) {
-            m_variant[kHairPart] = m_variant[kHeadPart];
-            m_genus[kHairPart] = m_genus[kHeadPart];
+            m_variant[kHairPart] = m_variant[kSkeletonHeadPart];
+            m_genus[kHairPart] = m_genus[kSkeletonHeadPart];
         }
         if (!tailGene) {
             for (int part : kTailParts) {
-                m_variant[part] = m_variant[kHeadPart];
-                m_genus[part] = m_genus[kHeadPart];
+                m_variant[part] = m_variant[kSkeletonHeadPart];
+                m_genus[part] = m_genus[kSkeletonHeadPart];
             }
         }
     }
@@ -403,7 +403,7 @@ bool Skeleton::ContinueBodyBuild(int sex, int stage) {
     BuildDrawOrders();
     ApplyPose(m_currentPose);
     DrawOrderPass();
-    SetClothing(kHeadPart, 0, 1);
+    SetClothing(kSkeletonHeadPart, 0, 1);
     m_partsPrepared = 0;
     m_totalImages = 0;
     m_bodyBuilt = true;
@@ -419,8 +419,9 @@ bool Skeleton::ConstructParts(int sex, int stage, bool mirror) {
                                     body_files::kBodyTableSize);
         m_body = new Body(rows, gallery, m_firstImages[kBodyPart], total, m_plane, kBodyPart, m_genus[kBodyPart], sex,
                           stage, m_variant[kBodyPart], kBodyPart, mirror);
-        m_chains[kHeadChain] = new CreatureHead(gallery, m_firstImages, total, m_genus[kHeadPart], sex, stage,
-                                                m_variant[kHeadPart], ReadLimbTable, m_firstImages[kBodyPart], mirror);
+        m_chains[kHeadChain] =
+            new CreatureHead(gallery, m_firstImages, total, m_genus[kSkeletonHeadPart], sex, stage,
+                             m_variant[kSkeletonHeadPart], ReadLimbTable, m_firstImages[kBodyPart], mirror);
         for (const ChainParts& chain : kBodyChains) {
             for (int part = chain.last; part >= chain.first; --part) {
                 std::uint8_t table[body_files::kLimbTableSize];
@@ -602,7 +603,7 @@ BodyPart* Skeleton::GetPart(int part) const {
         return nullptr;
     if (part == kBodyPart)
         return m_body;
-    if (part == kHeadPart)
+    if (part == kSkeletonHeadPart)
         return GetHead();
     if (part >= CreatureHead::kFirstAttachedPart && part < kPartCount)
         return GetHead()->GetAttached(part - CreatureHead::kFirstAttachedPart);

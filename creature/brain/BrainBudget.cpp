@@ -14,17 +14,17 @@
 #include "creature/brain/Tract.h"
 
 namespace {
-constexpr int kBrainGene = 0;
-constexpr int kBrainSubtypes = 3;
-constexpr int kLobeGene = 0;
-constexpr int kTractGene = 2;
+constexpr int kBudgetBrainGene = 0;
+constexpr int kBudgetBrainSubtypes = 3;
+constexpr int kBudgetLobeGene = 0;
+constexpr int kBudgetTractGene = 2;
 // A lobe gene's bytes between its token and its width: update time, x, y.
 constexpr int kLobeBytesBeforeWidth = 6;
 // The number Genome::GenomeException carries for a brain beyond the budget.
 constexpr std::uint16_t kBrainTooBigNumber = 5;
 
 bool FindNext(Genome& genome, int subtype) {
-    return genome.FindNextGene(kBrainGene, subtype, kBrainSubtypes, SwitchOnAtStage, -1, -1, -1);
+    return genome.FindNextGene(kBudgetBrainGene, subtype, kBudgetBrainSubtypes, SwitchOnAtStage, -1, -1, -1);
 }
 
 struct CountedLobe {
@@ -76,7 +76,7 @@ brain_budget::Size Brain::MeasureGenes(Genome& genome) const {
     }
 
     genome.Reset();
-    while (static_cast<int>(lobes.size()) < kMaxLobes && FindNext(genome, kLobeGene)) {
+    while (static_cast<int>(lobes.size()) < kMaxLobes && FindNext(genome, kBudgetLobeGene)) {
         const int token = genome.ReadToken();
         gene::Skip(genome, kLobeBytesBeforeWidth);
         const int width = genome.ReadByte(0, 255);
@@ -89,7 +89,7 @@ brain_budget::Size Brain::MeasureGenes(Genome& genome) const {
 
     genome.Reset();
     int tracts = GetTractCount();
-    while (tracts < kMaxTracts && FindNext(genome, kTractGene)) {
+    while (tracts < kMaxTracts && FindNext(genome, kBudgetTractGene)) {
         gene::ReadSixteenBit(genome);  // update time
         const TractEnd source = ReadEnd(genome);
         const TractEnd destination = ReadEnd(genome);

@@ -8,7 +8,7 @@
 namespace {
 // The reward byte 0-248 maps onto -1 .. 1.
 constexpr int kMaxRewardByte = 248;
-constexpr float kRewardScale = 124.0f;
+constexpr float kGenomeRewardScale = 124.0f;
 }  // namespace
 
 Instinct::Instinct(Genome& genome, Brain& brain) : m_brain(&brain) {
@@ -28,6 +28,6 @@ Instinct::Instinct(Genome& genome, Brain& brain) : m_brain(&brain) {
     }
     m_action = GetDecisionForActionScript(genome.ReadByte(0, 255));
     m_drive = genome.ReadByte(0, 255);
-    m_reward = static_cast<float>(genome.ReadByte(0, kMaxRewardByte)) / kRewardScale - 1.0f;
+    m_reward = static_cast<float>(genome.ReadByte(0, kMaxRewardByte)) / kGenomeRewardScale - 1.0f;
     m_reserved = 0;
 }

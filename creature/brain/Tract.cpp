@@ -20,9 +20,11 @@ namespace {
 constexpr const char* kMigrationParameters = "Migration Parameters";
 constexpr int kMaxSixteenBit = 0xFFFF;
 
-inline float Clamp(float y, float lo, float hi) { return y < lo ? lo : (y > hi ? hi : y); }
+inline float ClampWeight(float y, float lo, float hi) { return y < lo ? lo : (y > hi ? hi : y); }
 
-[[noreturn]] void Refuse(const char* why) { throw OmbrelianArchive::Exception(std::string("Tract::Read: ") + why); }
+[[noreturn]] void RefuseTract(const char* why) {
+    throw OmbrelianArchive::Exception(std::string("Tract::Read: ") + why);
+}
 }  // namespace
 
 Tract::Tract() { ReadMigrationParameters(); }
@@ -204,7 +206,8 @@ void Tract::Reinforce(Dendrite& dendrite) {
             continue;
         const float level = m_chemicals[record.chemical];
         if (level > record.threshold)
-            dendrite.weights[0] = Clamp(dendrite.weights[0] + (level - record.threshold) * record.rate, -1.0f, 1.0f);
+            dendrite.weights[0] =
+                ClampWeight(dendrite.weights[0] + (level - record.threshold) * record.rate, -1.0f, 1.0f);
     }
 }
 
@@ -346,12 +349,12 @@ bool Tract::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(count);
         archive.ReadInt32(state);
         if (!end->lobe)
-            Refuse("a tract joins two lobes");
+            RefuseTract("a tract joins two lobes");
         if (lower < 0 || lower > kMaxSixteenBit || upper < 0 || upper > kMaxSixteenBit || count < 0 ||
             count > kMaxSixteenBit)
-            Refuse("a range or count is not a 16-bit value");
+            RefuseTract("a range or count is not a 16-bit value");
         if (state < 0 || state >= Neuron::kStateCount)
-            Refuse("a migration state is not 0-7");
+            RefuseTract("a migration state is not 0-7");
         end->lower = lower;
         end->upper = upper;
         end->count = count;
@@ -361,7 +364,7 @@ bool Tract::Read(OmbrelianArchive& archive) {
     int32_t count = 0;
     archive.ReadInt32(count);
     if (count < 0 || count > kMaxDendrites)
-        Refuse("a tract holds at most 65025 dendrites");
+        RefuseTract("a tract holds at most 65025 dendrites");
     m_dendrites.assign(static_cast<size_t>(count), Dendrite{});
     for (int32_t i = 0; i < count; ++i) {
         Dendrite& dendrite = m_dendrites[static_cast<size_t>(i)];
@@ -372,11 +375,11 @@ bool Tract::Read(OmbrelianArchive& archive) {
         archive.ReadInt32(source);
         archive.ReadInt32(destination);
         if (id != i)
-            Refuse("dendrite ids are not in order");
+            RefuseTract("dendrite ids are not in order");
         if (source < m_source.lower || source - m_source.lower >= static_cast<int32_t>(m_source.neurons.size()) ||
             destination < m_destination.lower ||
             destination - m_destination.lower >= static_cast<int32_t>(m_destination.neurons.size()))
-            Refuse("a dendrite joins a neuron outside the tract's ranges");
+            RefuseTract("a dendrite joins a neuron outside the tract's ranges");
         dendrite.id = id;
         dendrite.source = m_source.neurons[static_cast<size_t>(source - m_source.lower)];
         dendrite.destination = m_destination.neurons[static_cast<size_t>(destination - m_destination.lower)];
@@ -385,19 +388,19 @@ bool Tract::Read(OmbrelianArchive& archive) {
     int32_t weakCount = 0;
     archive.ReadInt32(weakCount);
     if (weakCount < 0 || weakCount > m_weakListSize)
-        Refuse("the weak list is longer than its limit");
+        RefuseTract("the weak list is longer than its limit");
     m_weak.clear();
     for (int32_t i = 0; i < weakCount; ++i) {
         int32_t id = 0;
         archive.ReadInt32(id);
         if (id < 0 || id >= count)
-            Refuse("the weak list names a dendrite the tract lacks");
+            RefuseTract("the weak list names a dendrite the tract lacks");
         m_weak.push_back(&m_dendrites[static_cast<size_t>(id)]);
     }
     archive.ReadInt32(m_migrates);
     archive.ReadInt32(m_randomCounts);
     if (!m_initRule.Read(archive) || !m_updateRule.Read(archive))
-        Refuse("a rule is damaged");
+        RefuseTract("a rule is damaged");
     for (ReinforcementRecord& record : m_plasticity.reinforcement) {
         archive.ReadInt32(record.active);
         archive.ReadInt32(record.threshold);

@@ -9,7 +9,7 @@
 
 namespace {
 // genome_error entries of a tract gene.
-constexpr int kUnusedWordBytes = 4;
+constexpr int kTractUnusedWordBytes = 4;
 
 // The last lobe with the token, as the brain's list holds them.
 Lobe* FindLobe(const std::vector<Lobe*>& lobes, int token) {
@@ -36,7 +36,7 @@ Tract::Tract(Genome& genome, const std::vector<Lobe*>& lobes) {
     m_source.migrationState = genome.ReadByte(0, 7);
     m_destination.migrationState = genome.ReadByte(0, 7);
     m_initEveryTick = genome.ReadByte(0, 1) > 0;
-    gene::Skip(genome, 1 + kUnusedWordBytes);
+    gene::Skip(genome, 1 + kTractUnusedWordBytes);
     m_initRule.ReadFromGenome(genome);
     m_updateRule.ReadFromGenome(genome);
     m_name = TokenText(sourceToken) + "->" + TokenText(destinationToken);

@@ -11,7 +11,7 @@ using namespace agent_handlers;
 
 namespace {
 
-Classifier FetchPattern(SKIVMachine& vm) {
+Classifier FetchSensesPattern(SKIVMachine& vm) {
     const int family = vm.FetchIntegerRV();
     const int genus = vm.FetchIntegerRV();
     const int species = vm.FetchIntegerRV();
@@ -44,7 +44,7 @@ int Relation(SKIVMachine& vm, Test test) {
 void AgentHandlers::Command_STAR(SKIVMachine& vm) {
     Owner(vm);
     AgentHandle viewer = vm.GetOwner();
-    const Classifier pattern = FetchPattern(vm);
+    const Classifier pattern = FetchSensesPattern(vm);
     std::vector<AgentHandle> seen;
     theAgentManager().FindAgentsSeenBy(viewer, seen, pattern);
     TargetOneOf(vm, seen);
@@ -57,7 +57,7 @@ void AgentHandlers::Command_TTAR(SKIVMachine& vm) {
     box.top = owner.position.y;
     box.right = owner.position.x + owner.width;
     box.bottom = owner.position.y + owner.height;
-    const Classifier pattern = FetchPattern(vm);
+    const Classifier pattern = FetchSensesPattern(vm);
     std::vector<AgentHandle> touching;
     theAgentManager().FindAgentsTouching(touching, pattern, box);
     TargetOneOf(vm, touching);
@@ -65,7 +65,7 @@ void AgentHandlers::Command_TTAR(SKIVMachine& vm) {
 
 void AgentHandlers::Command_RTAR(SKIVMachine& vm) {
     std::vector<AgentHandle> matches;
-    theAgentManager().FindAgentsByClassifier(matches, FetchPattern(vm));
+    theAgentManager().FindAgentsByClassifier(matches, FetchSensesPattern(vm));
     TargetOneOf(vm, matches);
 }
 

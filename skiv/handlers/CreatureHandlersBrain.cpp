@@ -20,7 +20,7 @@ bool IsChemical(int chemical) { return chemical >= 0 && chemical < Biochemistry:
 
 Brain& TargBrain(SKIVMachine& vm) { return CreatureTarg(vm).GetBrain(); }
 
-std::ostream& OutputStream(SKIVMachine& vm) {
+std::ostream& BrainOutputStream(SKIVMachine& vm) {
     std::ostream* stream = vm.GetOutputStream();
     if (!stream)
         ThrowRunError(runErrorNoOutputStream);
@@ -87,19 +87,19 @@ void CreatureHandlers::Command_SETT(SKIVMachine& vm) {
 // target; the neuron and dendrite dumps fetch their operands first.
 
 void CreatureHandlers::Command_DMPB(SKIVMachine& vm) {
-    std::ostream& out = OutputStream(vm);
+    std::ostream& out = BrainOutputStream(vm);
     TargBrain(vm).DumpSizes(out);
 }
 
 void CreatureHandlers::Command_DMPL(SKIVMachine& vm) {
-    std::ostream& out = OutputStream(vm);
+    std::ostream& out = BrainOutputStream(vm);
     Brain& brain = TargBrain(vm);
     if (!brain.DumpLobe(vm.FetchIntegerRV(), out))
         ThrowRunError(runErrorDumpLobe);
 }
 
 void CreatureHandlers::Command_DMPT(SKIVMachine& vm) {
-    std::ostream& out = OutputStream(vm);
+    std::ostream& out = BrainOutputStream(vm);
     Brain& brain = TargBrain(vm);
     if (!brain.DumpTract(vm.FetchIntegerRV(), out))
         ThrowRunError(runErrorDumpTract);
@@ -108,7 +108,7 @@ void CreatureHandlers::Command_DMPT(SKIVMachine& vm) {
 void CreatureHandlers::Command_DMPN(SKIVMachine& vm) {
     const int lobe = vm.FetchIntegerRV();
     const int neuron = vm.FetchIntegerRV();
-    std::ostream& out = OutputStream(vm);
+    std::ostream& out = BrainOutputStream(vm);
     if (!TargBrain(vm).DumpNeuron(lobe, neuron, out))
         ThrowRunError(runErrorDumpNeuron);
 }
@@ -116,7 +116,7 @@ void CreatureHandlers::Command_DMPN(SKIVMachine& vm) {
 void CreatureHandlers::Command_DMPD(SKIVMachine& vm) {
     const int tract = vm.FetchIntegerRV();
     const int dendrite = vm.FetchIntegerRV();
-    std::ostream& out = OutputStream(vm);
+    std::ostream& out = BrainOutputStream(vm);
     if (!TargBrain(vm).DumpDendrite(tract, dendrite, out))
         ThrowRunError(runErrorDumpDendrite);
 }

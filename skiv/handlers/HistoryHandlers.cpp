@@ -18,7 +18,7 @@ namespace {
 
 const char* const kPhotoExtension = ".s16";
 
-std::string FetchString(SKIVMachine& vm) {
+std::string FetchHistoryString(SKIVMachine& vm) {
     std::string text;
     vm.FetchStringRV(text);
     return text;
@@ -27,7 +27,7 @@ std::string FetchString(SKIVMachine& vm) {
 HistoryStore& Histories() { return CurrentWorld().GetHistoryStore(); }
 
 // Fetches a moniker: its history, made when missing.
-CreatureHistory& FetchHistory(SKIVMachine& vm) { return Histories().GetCreatureHistory(FetchString(vm)); }
+CreatureHistory& FetchHistory(SKIVMachine& vm) { return Histories().GetCreatureHistory(FetchHistoryString(vm)); }
 
 // Fetches a moniker and an event index: that event, or run error 96.
 LifeEvent& FetchEvent(SKIVMachine& vm) {
@@ -61,25 +61,25 @@ int CalendarTick(SKIVMachine& vm) { return vm.FetchIntegerRV(); }
 
 }  // namespace
 
-int HistoryHandlers::IntegerRV_OOWW(SKIVMachine& vm) { return Histories().GetMonikerStatus(FetchString(vm)); }
+int HistoryHandlers::IntegerRV_OOWW(SKIVMachine& vm) { return Histories().GetMonikerStatus(FetchHistoryString(vm)); }
 
 void HistoryHandlers::Command_EVNT(SKIVMachine& vm) {
     CreatureHistory& history = FetchHistory(vm);
     const int type = vm.FetchIntegerRV();
-    const std::string moniker1 = FetchString(vm);
-    const std::string moniker2 = FetchString(vm);
+    const std::string moniker1 = FetchHistoryString(vm);
+    const std::string moniker2 = FetchHistoryString(vm);
     history.AddEvent(type, moniker1, moniker2, true);
 }
 
 void HistoryHandlers::Command_UTXT(SKIVMachine& vm) {
     LifeEvent& event = FetchEvent(vm);
-    event.userText = FetchString(vm);
+    event.userText = FetchHistoryString(vm);
 }
 
 void HistoryHandlers::Command_NAME(SKIVMachine& vm) {
-    const std::string moniker = FetchString(vm);
+    const std::string moniker = FetchHistoryString(vm);
     CreatureHistory& history = Histories().GetCreatureHistory(moniker);
-    const std::string name = FetchString(vm);
+    const std::string name = FetchHistoryString(vm);
     if (history.name == name)
         return;
     history.name = name;
@@ -92,7 +92,7 @@ void HistoryHandlers::Command_NAME(SKIVMachine& vm) {
 }
 
 void HistoryHandlers::Command_WIPE(SKIVMachine& vm) {
-    const std::string moniker = FetchString(vm);
+    const std::string moniker = FetchHistoryString(vm);
     HistoryStore& store = Histories();
     CreatureHistory& history = store.GetCreatureHistory(moniker);
     if (!MayWipe(store.GetMonikerStatus(moniker)))
@@ -106,14 +106,14 @@ void HistoryHandlers::Command_WIPE(SKIVMachine& vm) {
 
 void HistoryHandlers::Command_FOTO(SKIVMachine& vm) {
     LifeEvent& event = FetchEvent(vm);
-    const std::string photo = FetchString(vm);
+    const std::string photo = FetchHistoryString(vm);
     CheckContentName(photo);
     ReleasePhoto(event);
     event.photo = photo;
 }
 
 int HistoryHandlers::IntegerRV_COUN(SKIVMachine& vm) {
-    const std::string moniker = FetchString(vm);
+    const std::string moniker = FetchHistoryString(vm);
     HistoryStore& store = Histories();
     return store.HasCreatureHistory(moniker) ? store.GetCreatureHistory(moniker).GetEventCount() : 0;
 }
@@ -163,8 +163,8 @@ void HistoryHandlers::StringRV_WUID(SKIVMachine& vm, std::string& result) { resu
 void HistoryHandlers::StringRV_FOTO(SKIVMachine& vm, std::string& result) { result = FetchEvent(vm).photo; }
 void HistoryHandlers::StringRV_NAME(SKIVMachine& vm, std::string& result) { result = FetchHistory(vm).name; }
 void HistoryHandlers::StringRV_NEXT(SKIVMachine& vm, std::string& result) {
-    result = Histories().GetNextMoniker(FetchString(vm));
+    result = Histories().GetNextMoniker(FetchHistoryString(vm));
 }
 void HistoryHandlers::StringRV_PREV(SKIVMachine& vm, std::string& result) {
-    result = Histories().GetPreviousMoniker(FetchString(vm));
+    result = Histories().GetPreviousMoniker(FetchHistoryString(vm));
 }

@@ -15,19 +15,19 @@ using pray_handlers::Manager;
 
 namespace {
 
-enum class Walk { Previous, Next };
+enum class WalkDirection { Previous, Next };
 
 // The names of a type form a ring: a name not among them starts the walk at
 // the first (forwards) or the last (backwards). The names are unique and in
 // byte order, so a binary search finds what a search from the front would.
-std::string NeighbourOf(const std::string& type, const std::string& lastKnown, Walk walk) {
+std::string NeighbourOf(const std::string& type, const std::string& lastKnown, WalkDirection walk) {
     const std::vector<const std::string*>& names = Manager().NamesOfType(type);
     if (names.empty())
         return std::string();
     const auto found = std::lower_bound(names.begin(), names.end(), lastKnown,
                                         [](const std::string* name, const std::string& key) { return *name < key; });
     const bool known = found != names.end() && **found == lastKnown;
-    if (walk == Walk::Next)
+    if (walk == WalkDirection::Next)
         return known && found + 1 != names.end() ? *found[1] : *names.front();
     return known && found != names.begin() ? *found[-1] : *names.back();
 }
@@ -85,12 +85,12 @@ void PrayHandlers::StringRV_PREV(SKIVMachine& vm, std::string& result) {
     std::string type, lastKnown;
     vm.FetchStringRV(type);
     vm.FetchStringRV(lastKnown);
-    result = NeighbourOf(type, lastKnown, Walk::Previous);
+    result = NeighbourOf(type, lastKnown, WalkDirection::Previous);
 }
 
 void PrayHandlers::StringRV_NEXT(SKIVMachine& vm, std::string& result) {
     std::string type, lastKnown;
     vm.FetchStringRV(type);
     vm.FetchStringRV(lastKnown);
-    result = NeighbourOf(type, lastKnown, Walk::Next);
+    result = NeighbourOf(type, lastKnown, WalkDirection::Next);
 }

@@ -25,7 +25,7 @@ using namespace agent_test;
 
 namespace {
 
-FilePath Images(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
+FilePath ArchiveImages(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
 
 // Test-only writers of damaged forms: each writes a registered class's name
 // and a form of its own.
@@ -129,34 +129,34 @@ protected:
 };
 
 TEST_F(CompoundArchives, PartsGraphsTextAndTheCabinComeBack) {
-    AgentHandle made = theAgentManager().CreateVehicle(2, 7, 1, Images("cart"), 1, 0, 3000);
+    AgentHandle made = theAgentManager().CreateVehicle(2, 7, 1, ArchiveImages("cart"), 1, 0, 3000);
     Vehicle& cart = made.GetVehicle();
     cart.MoveTo(50.0f, 60.0f);
     FloatRect cabin{1.0f, 2.0f, 50.0f, 30.0f};
     cart.SetCabin(cabin);
     cart.SetCabinCapacity(3);
     cart.SetCabinRoom(7);
-    ASSERT_TRUE(cart.AddPart(3, new CompoundPart(Images("panel"), 1, Vector2D(5, 5), 2, 0)));
-    auto* graph = new UIGraph(Images("panel50"), 0, 0, Vector2D(), 1, 4);
+    ASSERT_TRUE(cart.AddPart(3, new CompoundPart(ArchiveImages("panel"), 1, Vector2D(5, 5), 2, 0)));
+    auto* graph = new UIGraph(ArchiveImages("panel50"), 0, 0, Vector2D(), 1, 4);
     ASSERT_TRUE(cart.AddPart(4, graph));
     graph->AddLine(10, 20, 30, 0.0f, 2.0f);
     for (float value : {1.0f, 2.0f, 0.5f, 0.25f, 1.5f})
         graph->AddValue(0, value);
-    auto* text = new UIFixedText(Images("panel50"), 0, 0, Vector2D(), 1, "font");
+    auto* text = new UIFixedText(ArchiveImages("panel50"), 0, 0, Vector2D(), 1, "font");
     ASSERT_TRUE(cart.AddPart(6, text));
     text->SetText("a\nb\nc\nd");
     text->SetPage(1);
     const uint8_t frames[] = {0, 1, 255};
-    auto* button = new UIButton(Images("panel"), 0, 3, Vector2D(), 1, {2, 1, 255}, 400, 1);
+    auto* button = new UIButton(ArchiveImages("panel"), 0, 3, Vector2D(), 1, {2, 1, 255}, 400, 1);
     ASSERT_TRUE(cart.AddPart(7, button));
     ASSERT_TRUE(cart.SetAnimation(frames, 3, 7));
     cart.mirrored = true;
     cart.SetPartsMirrored(true);
-    auto* entry = new UIText(Images("panel50"), 0, 0, Vector2D(0, 50), 1, 0, "font");
+    auto* entry = new UIText(ArchiveImages("panel50"), 0, 0, Vector2D(0, 50), 1, 0, "font");
     ASSERT_TRUE(cart.AddPart(8, entry));
     entry->SetText("typed");
     theAppHost().GetInputManager().SetKeyboardFocus(entry, false);
-    AgentHandle rider = theAgentManager().CreateSimpleAgent(2, 8, 1, Images("Cursor"), 1, 0, 500);
+    AgentHandle rider = theAgentManager().CreateSimpleAgent(2, 8, 1, ArchiveImages("Cursor"), 1, 0, 500);
     rider.GetAgent().MoveTo(60.0f, 70.0f);
     ASSERT_TRUE(cart.CanStartCarrying(rider));
     cart.StartCarrying(rider);
@@ -211,14 +211,14 @@ TEST_F(CompoundArchives, DamagedFormsAreRefused) {
     noPartZero->Kill();
 
     // A graph's next index must lie inside its ring; a text's page among its pages.
-    GraphWithBadIndex graph(Images("panel50"), 0, 0, Vector2D(), 1, 2);
+    GraphWithBadIndex graph(ArchiveImages("panel50"), 0, 0, Vector2D(), 1, 2);
     graph.nextIndex = 1;
     EXPECT_TRUE(LoadsPart(graph));
     for (int index : {2, -1}) {
         graph.nextIndex = index;
         EXPECT_FALSE(LoadsPart(graph)) << index;
     }
-    TextWithBadPage text(Images("panel50"), 0, 0, Vector2D(), 1, "font");
+    TextWithBadPage text(ArchiveImages("panel50"), 0, 0, Vector2D(), 1, "font");
     text.page = 0;
     EXPECT_TRUE(LoadsPart(text));
     for (int page : {1, -1}) {
@@ -229,9 +229,9 @@ TEST_F(CompoundArchives, DamagedFormsAreRefused) {
 
 TEST_F(CompoundArchives, AFailedConstructionFreesEachPartOnce) {
     const int before = Agent::GetObjectCount();
-    AgentHandle missing = theAgentManager().CreateCompoundAgent(2, 6, 1, Images("nothing"), 1, 0, 10);
+    AgentHandle missing = theAgentManager().CreateCompoundAgent(2, 6, 1, ArchiveImages("nothing"), 1, 0, 10);
     EXPECT_TRUE(missing.IsNull());
-    AgentHandle missingVehicle = theAgentManager().CreateVehicle(2, 7, 1, Images("nothing"), 1, 0, 10);
+    AgentHandle missingVehicle = theAgentManager().CreateVehicle(2, 7, 1, ArchiveImages("nothing"), 1, 0, 10);
     EXPECT_TRUE(missingVehicle.IsNull());
     EXPECT_EQ(Agent::GetObjectCount(), before);
 }

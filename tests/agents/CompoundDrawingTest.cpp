@@ -38,7 +38,7 @@ constexpr int kCropHeight = 140;
 
 using Frame = std::vector<std::uint16_t>;
 
-FilePath Images(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
+FilePath DrawingImages(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
 
 std::string GoldenPath(const std::string& name) { return std::string(OMB_FIXTURES_DIR) + "/display/" + name + ".z"; }
 
@@ -124,15 +124,18 @@ protected:
 TEST_F(CompoundDrawing, TextGraphsAndButtonsMatchTheirGoldenFrames) {
     // Three fixed texts on the 100 x 50 panel: left and wrapped; centred on
     // its second page; bottom-justified and right-justified.
-    UIFixedText& wrapped = Place(std::make_unique<UIFixedText>(Images("panel50"), 0, 0, Vector2D(10, 10), 1, "font"));
+    UIFixedText& wrapped =
+        Place(std::make_unique<UIFixedText>(DrawingImages("panel50"), 0, 0, Vector2D(10, 10), 1, "font"));
     wrapped.SetText("Hello there, compound world!");
-    UIFixedText& paged = Place(std::make_unique<UIFixedText>(Images("panel50"), 0, 0, Vector2D(120, 10), 1, "font"));
+    UIFixedText& paged =
+        Place(std::make_unique<UIFixedText>(DrawingImages("panel50"), 0, 0, Vector2D(120, 10), 1, "font"));
     TextPartFormat centred;
     centred.justification = TextPartFormat::kCentre;
     paged.SetFormat(centred);
     paged.SetText("one\ntwo\nthree\nfour\nfive");
     paged.SetPage(1);
-    UIFixedText& corner = Place(std::make_unique<UIFixedText>(Images("panel50"), 0, 0, Vector2D(230, 10), 1, "font"));
+    UIFixedText& corner =
+        Place(std::make_unique<UIFixedText>(DrawingImages("panel50"), 0, 0, Vector2D(230, 10), 1, "font"));
     TextPartFormat bottomRight;
     bottomRight.justification = TextPartFormat::kBottom | TextPartFormat::kRight;
     corner.SetFormat(bottomRight);
@@ -140,7 +143,7 @@ TEST_F(CompoundDrawing, TextGraphsAndButtonsMatchTheirGoldenFrames) {
 
     // A graph of ten values per line: a rising line that wrapped, and a
     // flat one (kept, never drawn).
-    UIGraph& graph = Place(std::make_unique<UIGraph>(Images("panel50"), 0, 0, Vector2D(10, 80), 1, 10));
+    UIGraph& graph = Place(std::make_unique<UIGraph>(DrawingImages("panel50"), 0, 0, Vector2D(10, 80), 1, 10));
     graph.AddLine(255, 255, 0, 5.0f, 5.0f);
     graph.AddLine(0, 255, 255, 0.0f, 12.0f);
     for (int i = 0; i < 13; ++i) {
@@ -149,13 +152,13 @@ TEST_F(CompoundDrawing, TextGraphsAndButtonsMatchTheirGoldenFrames) {
     }
 
     // Buttons on poses 1 and 2 of the panel, the second mirrored.
-    UIButton& first =
-        Place(std::make_unique<UIButton>(Images("panel"), 0, 3, Vector2D(130, 80), 1, std::vector<uint8_t>{}, 400, 0));
+    UIButton& first = Place(
+        std::make_unique<UIButton>(DrawingImages("panel"), 0, 3, Vector2D(130, 80), 1, std::vector<uint8_t>{}, 400, 0));
     const uint8_t poseOne[] = {1};
     ASSERT_TRUE(first.SetAnimation(poseOne, 1));
     first.Tick();
-    UIButton& second =
-        Place(std::make_unique<UIButton>(Images("panel"), 0, 3, Vector2D(180, 80), 1, std::vector<uint8_t>{}, 401, 1));
+    UIButton& second = Place(
+        std::make_unique<UIButton>(DrawingImages("panel"), 0, 3, Vector2D(180, 80), 1, std::vector<uint8_t>{}, 401, 1));
     const uint8_t poseTwo[] = {2};
     ASSERT_TRUE(second.SetAnimation(poseTwo, 1));
     second.Tick();
@@ -216,7 +219,8 @@ TEST(CircularSqueeze, RowsArePressedTowardsTheCircleByNearestPixel) {
 
 TEST_F(CompoundDrawing, AQuotedRoundTurnsTheCircularViewOnFrameByFrame) {
     DisplayEngine& engine = theDisplayEngine();
-    UIFixedText& text = Place(std::make_unique<UIFixedText>(Images("panel50"), 0, 0, Vector2D(10, 10), 1, "font"));
+    UIFixedText& text =
+        Place(std::make_unique<UIFixedText>(DrawingImages("panel50"), 0, 0, Vector2D(10, 10), 1, "font"));
     const auto corner = [&] { return engine.GetPrimarySurface()->GetPixel(0, 0); };
     Present();
     ASSERT_EQ(corner(), kBackground);

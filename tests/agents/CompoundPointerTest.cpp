@@ -25,7 +25,7 @@ constexpr int kButtonPart = 3;
 constexpr int kEntryPart = 4;
 constexpr int kActivate1 = 0;
 
-FilePath Images(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
+FilePath PointerImages(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
 
 class CompoundPointer : public PointerWorld {
 protected:
@@ -34,7 +34,7 @@ protected:
         // The pointer has its hand; the parts come from generated sprites.
         compound_sprites::WriteAll(temp.Path() / "Images");
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
-        panel = theAgentManager().CreateCompoundAgent(2, 6, 1, Images("panel"), 3, 0, 1000);
+        panel = theAgentManager().CreateCompoundAgent(2, 6, 1, PointerImages("panel"), 3, 0, 1000);
         ASSERT_TRUE(panel.IsValid());
         CompoundAgent& compound = panel.GetCompoundAgent();
         compound.MoveTo(100.0f, 100.0f);
@@ -42,9 +42,9 @@ protected:
         compound.clickAction = 0;  // activate 1 everywhere but on the parts
         // Part 0 is 40 x 30 at (100, 100); the button lies to its right, its
         // hover animation shows poses 1 and 2.
-        button = new UIButton(Images("panel"), 0, 3, Vector2D(40, 0), 1, {1, 2, 255, 0}, kButtonMessage, 0);
+        button = new UIButton(PointerImages("panel"), 0, 3, Vector2D(40, 0), 1, {1, 2, 255, 0}, kButtonMessage, 0);
         ASSERT_TRUE(compound.AddPart(kButtonPart, button));
-        entry = new UIText(Images("panel50"), 0, 1, Vector2D(0, 100), 1, 0, "font");
+        entry = new UIText(PointerImages("panel50"), 0, 1, Vector2D(0, 100), 1, 0, "font");
         ASSERT_TRUE(compound.AddPart(kEntryPart, entry));
     }
 

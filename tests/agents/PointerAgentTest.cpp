@@ -21,7 +21,7 @@ using namespace pointer_test;
 
 namespace {
 
-constexpr int kLeft = InputEvent::buttonLeft;
+constexpr int kPointerLeft = InputEvent::buttonLeft;
 constexpr int kRight = InputEvent::buttonRight;
 
 class PointerPresses : public PointerWorld {
@@ -127,7 +127,7 @@ TEST_F(PointerPresses, ClickActionsSendMessagesAndRunThePointerScripts) {
             target = NewBox(100, 100, c.attributes);
             target.GetAgentPointer()->clickAction = c.click;
         }
-        Press(110, 120, kLeft);
+        Press(110, 120, kPointerLeft);
         Tick();
         const std::vector<Sent> sent = TakeMessages();
         std::vector<int> numbers;
@@ -148,7 +148,7 @@ TEST_F(PointerPresses, ClickActionsSendMessagesAndRunThePointerScripts) {
         TakeMessages();
     }
     // Empty background.
-    Press(600, 600, kLeft);
+    Press(600, 600, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "116 ");
     EXPECT_TRUE(TakeMessages().empty());
@@ -159,8 +159,8 @@ TEST_F(PointerPresses, MouseModesChooseWhichButtonIsPrimary) {
         int mode, button;
         int message;  // 92 for a primary press, 4 (pick up) for a secondary one
     } cases[] = {
-        {0, kLeft, 92}, {0, kRight, 4}, {1, kLeft, 92}, {1, kRight, 92},
-        {2, kLeft, 4},  {2, kRight, 4}, {3, kLeft, 4},  {3, kRight, 92},
+        {0, kPointerLeft, 92}, {0, kRight, 4}, {1, kPointerLeft, 92}, {1, kRight, 92},
+        {2, kPointerLeft, 4},  {2, kRight, 4}, {3, kPointerLeft, 4},  {3, kRight, 92},
     };
     AgentHandle box = NewBox(100, 100, 2);
     for (const Case& c : cases) {
@@ -176,7 +176,7 @@ TEST_F(PointerPresses, MouseModesChooseWhichButtonIsPrimary) {
     Press(110, 110, InputEvent::buttonMiddle);
     Tick();
     pointer->EnableDefaultBehaviour(false);
-    Press(110, 110, kLeft);
+    Press(110, 110, kPointerLeft);
     Tick();
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_EQ(TakeLog(), "");
@@ -185,15 +185,15 @@ TEST_F(PointerPresses, MouseModesChooseWhichButtonIsPrimary) {
 TEST_F(PointerPresses, TwoPressesInOneTickGoOnOnlyAfterClicksThatDoNotEndTheHandling) {
     // Both presses of a tick use the hotspot of the tick.
     AgentHandle box = NewBox(100, 100, 4);
-    Press(110, 110, kLeft);
-    Press(110, 110, kLeft);
+    Press(110, 110, kPointerLeft);
+    Press(110, 110, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "101 101 ");
     EXPECT_EQ(TakeMessages().size(), 4u);
     // A port choice ends the handling: the second press would be an error.
     box.GetAgentPointer()->ports.CreateOutputPort(0, "out", "o", Vector2D(10, 10));
-    Press(110, 110, kLeft);
-    Press(110, 110, kLeft);
+    Press(110, 110, kPointerLeft);
+    Press(110, 110, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "110 ");
     EXPECT_TRUE(pointer->IsEditing());
@@ -213,14 +213,14 @@ TEST_F(PointerPresses, WiringPortsByPointer) {
 
     // An output, then an input of the same agent: the second choice fails
     // and the output stays chosen.
-    Press(105, 105, kLeft);
+    Press(105, 105, kPointerLeft);
     Tick();
-    Press(130, 105, kLeft);
+    Press(130, 105, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "110 114 ");
     EXPECT_EQ(pointer->GetChosenOutput(), output);
     // Another agent's input connects.
-    Press(305, 105, kLeft);
+    Press(305, 105, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "111 ");
     EXPECT_EQ(input->GetConnectedOutput(), output);
@@ -236,7 +236,7 @@ TEST_F(PointerPresses, WiringPortsByPointer) {
     // A primary press on a connected input lifts the wire: its output end
     // hangs on the pointer.
     input->Connect(output);
-    Press(305, 105, kLeft);
+    Press(305, 105, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "112 110 ");
     EXPECT_EQ(input->GetConnectedOutput(), nullptr);
@@ -245,7 +245,7 @@ TEST_F(PointerPresses, WiringPortsByPointer) {
     // A click on an agent without a port while editing is an error; a
     // secondary press cancels.
     AgentHandle plain = NewBox(100, 300, 4);
-    Press(120, 320, kLeft);
+    Press(120, 320, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "114 ");
     Press(120, 320, kRight);
@@ -258,7 +258,7 @@ TEST_F(PointerPresses, WiringPortsByPointer) {
 TEST_F(PointerPresses, TheRubberBandSnapsPastTheSnapDistanceAndFive) {
     AgentHandle a = NewBox(100, 100);
     a.GetAgentPointer()->ports.CreateOutputPort(0, "out", "o", Vector2D(5, 5));
-    Press(105, 105, kLeft);
+    Press(105, 105, kPointerLeft);
     Tick();
     EXPECT_EQ(TakeLog(), "110 ");
     const float snap = theAppHost().GetPortLineSnapDistance();
@@ -297,7 +297,7 @@ TEST_F(PointerPresses, TheRubberBandTurnsRedPastTheWarningDistance) {
     DisplayEngine& engine = theDisplayEngine();
     AgentHandle a = NewBox(100, 100);
     a.GetAgentPointer()->ports.CreateOutputPort(0, "out", "o", Vector2D(5, 5));
-    Press(105, 105, kLeft);
+    Press(105, 105, kPointerLeft);
     Tick();
     ASSERT_EQ(TakeLog(), "110 ");
 
@@ -356,12 +356,12 @@ TEST_F(PointerPresses, FreeingAChosenPortCancelsTheEditFirst) {
         if (c.liftWire) {
             other.GetAgentPointer()->ports.CreateInputPort(0, "in", "i", Vector2D(5, 5), 1000);
             other.GetAgentPointer()->ports.GetInputPort(0)->Connect(owner.GetAgentPointer()->ports.GetOutputPort(0));
-            Press(305, 105, kLeft);
+            Press(305, 105, kPointerLeft);
         } else if (c.chooseInput) {
-            Press(105, 105, kLeft);
+            Press(105, 105, kPointerLeft);
         } else {
             owner.GetAgentPointer()->ports.DestroyInputPort(0);
-            Press(105, 105, kLeft);
+            Press(105, 105, kPointerLeft);
         }
         Tick();
         ASSERT_TRUE(pointer->IsEditing()) << c.what;
@@ -405,7 +405,7 @@ TEST_F(PointerPresses, PickingUpCarryingAndDroppingByMouse) {
 
     // A primary press while carrying does nothing; a secondary one asks for
     // the drop.
-    Press(150, 80, kLeft);
+    Press(150, 80, kPointerLeft);
     Press(150, 80, kRight);
     Tick();
     const std::vector<Sent> drop = TakeMessages();
@@ -442,7 +442,7 @@ TEST_F(PointerPresses, AHandHolderLeadsThePointerAndALetGoPressTellsIt) {
     // A primary press does nothing; a secondary press asks the holder to
     // let go, with the pointer's offset from it.
     AgentHandle box = NewBox(200, 200, 4);
-    Press(600, 600, kLeft);
+    Press(600, 600, kPointerLeft);
     Tick();
     EXPECT_TRUE(TakeMessages().empty());
     Press(600, 600, kRight);

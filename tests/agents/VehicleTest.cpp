@@ -23,7 +23,7 @@ using namespace agent_test;
 
 namespace {
 
-FilePath Images(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
+FilePath VehicleImages(const std::string& name) { return FilePath(name + ".s16", IMAGES_DIR); }
 
 class Vehicles : public scriptorium_test::WorldTest {
 protected:
@@ -34,13 +34,13 @@ protected:
                                                                 sprite_writer::Filled(59, 10, 0x7bef),
                                                                 sprite_writer::Filled(58, 10, 0x7bef)}));
         theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
-        vehicle = theAgentManager().CreateVehicle(2, 7, 1, Images("cart"), 1, 0, 3000);
+        vehicle = theAgentManager().CreateVehicle(2, 7, 1, VehicleImages("cart"), 1, 0, 3000);
         vehicle.GetAgent().MoveTo(100.0f, 100.0f);
     }
 
     Vehicle& Cart() { return vehicle.GetVehicle(); }
     AgentHandle Box(float x, float y, int pose = 0, int species = 1) {
-        AgentHandle box = theAgentManager().CreateSimpleAgent(2, 8, species, Images("box"), 3, 0, 500);
+        AgentHandle box = theAgentManager().CreateSimpleAgent(2, 8, species, VehicleImages("box"), 3, 0, 500);
         box.GetAgent().SetPose(pose, 0);
         box.GetAgent().MoveTo(x, y);
         return box;
@@ -82,7 +82,7 @@ TEST_F(Vehicles, ANewVehicleHasPartZerosCabinAndOnlyGreedyCabin) {
               "1 2 50 30 4 7");
     EXPECT_EQ(Cart().GetCabinCapacity(), 3);
 
-    AgentHandle compound = theAgentManager().CreateCompoundAgent(2, 6, 1, Images("panel"), 3, 0, 10);
+    AgentHandle compound = theAgentManager().CreateCompoundAgent(2, 6, 1, VehicleImages("panel"), 3, 0, 10);
     machine_test::ScriptRun run("outv cabl");
     run.Start(compound);
     run.machine.SetTarg(compound);
@@ -348,7 +348,7 @@ TEST_F(Vehicles, ADroppedAgentFindsTheHighestGreedyCabinAroundItsCentre) {
     }
     AgentHandle box = Box(120.0f, 110.0f);
     EXPECT_TRUE(theAgentManager().FindVehicleForDrop(box, vehicle).IsNull()) << "excluded";
-    AgentHandle higher = theAgentManager().CreateVehicle(2, 7, 2, Images("cart"), 1, 0, 4000);
+    AgentHandle higher = theAgentManager().CreateVehicle(2, 7, 2, VehicleImages("cart"), 1, 0, 4000);
     higher.GetAgent().MoveTo(90.0f, 90.0f);
     EXPECT_TRUE(theAgentManager().FindVehicleForDrop(box, none) == higher);
     higher.GetAgent().attributes = 0;

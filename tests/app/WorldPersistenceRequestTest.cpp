@@ -30,7 +30,7 @@ using engine_game::ToolResult;
 
 namespace {
 
-std::string DemoText(const char* tag, int index) {
+std::string PersistenceDemoText(const char* tag, int index) {
     static Catalogue catalogue = [] {
         Catalogue c;
         c.ReadFile(std::string(OMB_SOURCE_DIR) + "/content/demo/Catalogue/Script-en.catalogue");
@@ -314,7 +314,7 @@ TEST_F(PersistedWorld, HistoriesAndTwinAnswerScripts) {
     EXPECT_EQ(Run("outv hist gend \"x\" outs \" \" outs hist next \"m-1\""), "-1 x");
     const ToolResult outside = RunWithCode("outv hist type \"m-1\" 1");
     EXPECT_NE(outside.exitCode, 0);
-    EXPECT_NE(outside.out.find(DemoText("skiv", 96)), std::string::npos) << outside.out;
+    EXPECT_NE(outside.out.find(PersistenceDemoText("skiv", 96)), std::string::npos) << outside.out;
     Run("hist evnt \"m\" 3 \"\" \"\" hist evnt \"m\" 100 \"\" \"\" hist evnt \"m\" 3 \"\" \"\"");
     EXPECT_EQ(Run("outv hist find \"m\" 3 -5 outv hist finr \"m\" 3 -5 outv hist finr \"m\" 3 0"), "02-1");
     EXPECT_EQ(Run("outs hist next \"\" outs \" \" outs hist next \"m\" outs \" \" outs hist prev \"x\""), "m m-1 m-1");
@@ -334,7 +334,7 @@ TEST_F(PersistedWorld, HistoriesAndTwinAnswerScripts) {
     EXPECT_EQ(Run("outv totl 2 3 6"), "3");
     const ToolResult twinOfNull = RunWithCode("seta va00 twin null 0");
     EXPECT_NE(twinOfNull.exitCode, 0);
-    EXPECT_NE(twinOfNull.out.find(DemoText("skiv", 9)), std::string::npos) << twinOfNull.out;
+    EXPECT_NE(twinOfNull.out.find(PersistenceDemoText("skiv", 9)), std::string::npos) << twinOfNull.out;
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace {
 using namespace braingenes;
 
 using archive_bytes::SavedObject;
-std::unique_ptr<Brain> Load(const std::string& bytes) { return archive_bytes::LoadedObject<Brain>(bytes); }
+std::unique_ptr<Brain> LoadBrain(const std::string& bytes) { return archive_bytes::LoadedObject<Brain>(bytes); }
 
 std::string AllDumps(const Brain& brain) {
     std::ostringstream out(std::ios::binary);
@@ -59,7 +59,7 @@ protected:
 TEST_F(BrainArchive, RoundTripKeepsEverythingTheDumpsShow) {
     auto brain = BuildBusyBrain();
     const std::string bytes = SavedObject(*brain);
-    auto read = Load(bytes);
+    auto read = LoadBrain(bytes);
     ASSERT_TRUE(read);
     EXPECT_EQ(AllDumps(*read), AllDumps(*brain));
     EXPECT_EQ(read->GetInstinctCount(), 1);

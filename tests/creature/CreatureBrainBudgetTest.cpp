@@ -15,7 +15,7 @@ using machine_test::ScriptRun;
 
 namespace {
 
-constexpr int kSide = 255;
+constexpr int kCreatureSide = 255;
 constexpr std::uint8_t kBrainType = 0;
 constexpr std::uint8_t kLobeSubtype = 0;
 constexpr std::uint8_t kTractSubtype = 2;
@@ -33,13 +33,14 @@ protected:
         for (int i = 0; i < lobes; ++i) {
             const std::string token = Token(i);
             genes.Gene({.type = kBrainType, .subtype = kLobeSubtype},
-                       braingenes::LobeBody({.token = token, .updateTime = 0, .width = kSide, .height = kSide}));
+                       braingenes::LobeBody(
+                           {.token = token, .updateTime = 0, .width = kCreatureSide, .height = kCreatureSide}));
             if (i > 0)
                 genes.Gene({.type = kBrainType, .subtype = kTractSubtype},
                            braingenes::TractBody({.source = Token(i - 1),
-                                                  .sourceUpper = kSide * kSide - 1,
+                                                  .sourceUpper = kCreatureSide * kCreatureSide - 1,
                                                   .destination = token,
-                                                  .destinationUpper = kSide * kSide - 1}));
+                                                  .destinationUpper = kCreatureSide * kCreatureSide - 1}));
         }
         WriteGenome(genes);
     }

@@ -55,7 +55,7 @@ protected:
 };
 
 const char* const kAlreadyBorn = "The creature has already been born.";
-const char* const kCannotWait = "A script that must run to its end at once cannot wait.";
+const char* const kLifeCannotWait = "A script that must run to its end at once cannot wait.";
 const char* const kBadSlot = "The genome slot is empty or invalid.";
 const char* const kBadMutation = "Mutation values must be from 0 to 255.";
 const char* const kNotLoaded = "The genome could not be loaded.";
@@ -224,7 +224,7 @@ TEST_F(LifeRequests, NewcWaitsForTheBodyInAnEventScriptAndNeverInAnInjectedOne) 
     };
     const int files = galleries();
     ExpectFailure("new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"t_*\" newc 4 va00 1 1 1",
-                  kCannotWait);
+                  kLifeCannotWait);
     EXPECT_EQ(Creatures(), before);
     EXPECT_EQ(galleries(), files);
     Output("enum 1 1 1 kill targ next");

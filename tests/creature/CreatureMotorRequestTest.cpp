@@ -21,12 +21,12 @@ namespace sg = senses_genome;
 namespace {
 
 // Lobes of the perceiving genome by index: "visn" 5, "forf" 12.
-constexpr int kVisionLobe = 5;
+constexpr int kMotorVisionLobe = 5;
 constexpr int kFriendOrFoeLobe = 12;
 // Category 11 is classifier "2 11 0" in the demo catalogue.
-constexpr int kBoxCategory = 11;
+constexpr int kMotorBoxCategory = 11;
 // A neuron's dump: its input, its id, then its eight states.
-constexpr std::size_t kFirstStateOffset = 8;
+constexpr std::size_t kMotorFirstStateOffset = 8;
 constexpr int kLearntState = 3;
 
 class CreatureMotorRequests : public engine_game::EngineRequestSuite<CreatureMotorRequests> {
@@ -56,14 +56,14 @@ protected:
     }
     // A box of the category standing on the same floor at x.
     std::string Box(int x) {
-        return "agnt " + std::to_string(Make("new: simp 2 " + std::to_string(kBoxCategory) +
+        return "agnt " + std::to_string(Make("new: simp 2 " + std::to_string(kMotorBoxCategory) +
                                              " 1 \"blob\" 1 0 500 mvto " + std::to_string(x - 5) + " 490"));
     }
     static int Number(const std::string& script) { return std::atoi(Output(script).c_str()); }
     // State of a neuron of the lobe, from its dump.
     static float State(const std::string& creature, int lobe, int neuron, int state) {
         const std::string dump = Output(creature + "brn: dmpn " + std::to_string(lobe) + " " + std::to_string(neuron));
-        const std::size_t at = kFirstStateOffset + 4 * static_cast<std::size_t>(state);
+        const std::size_t at = kMotorFirstStateOffset + 4 * static_cast<std::size_t>(state);
         if (dump.size() < at + 4)
             return -1.0f;
         std::uint32_t bits = 0;
@@ -82,13 +82,14 @@ TEST_F(CreatureMotorRequests, ForcedAttentionTakesHoldFromTheNextUpdateUntilRele
     const std::string box = Box(340);
     Step(12);
     // As the brain's vision would mark the box seen.
-    const std::string seen = "brn: setn " + std::to_string(kVisionLobe) + " " + std::to_string(kBoxCategory) + " 0 1 ";
+    const std::string seen =
+        "brn: setn " + std::to_string(kMotorVisionLobe) + " " + std::to_string(kMotorBoxCategory) + " 0 1 ";
     Output(creature + seen);
     EXPECT_EQ(Number(creature + "urge writ targ 11 2 -1 0 outv attn"), 0);
     Step(4);
     EXPECT_EQ(Output(creature + seen + "outv attn doif iitt eq " + box + " outs \" it\" endi"), "11 it");
     Step(4);
-    EXPECT_EQ(Number(creature + "outv attn"), kBoxCategory);
+    EXPECT_EQ(Number(creature + "outv attn"), kMotorBoxCategory);
     // -1 with a strength above 1 gives attention back to the brain, whose
     // "attn" answers category 0.
     Output(creature + "urge writ targ -1 2 -1 0");
@@ -109,8 +110,8 @@ TEST_F(CreatureMotorRequests, ADecisionThatNeedsItStartsNoScriptWithoutIt) {
     EXPECT_EQ(Number("outv game \"mt_decided\""), 0);
     // With a box of the attended category in sight the script starts.
     const std::string box = Box(340);
-    Output(creature + "urge writ targ 11 2 -1 0 brn: setn " + std::to_string(kVisionLobe) + " " +
-           std::to_string(kBoxCategory) + " 0 1");
+    Output(creature + "urge writ targ 11 2 -1 0 brn: setn " + std::to_string(kMotorVisionLobe) + " " +
+           std::to_string(kMotorBoxCategory) + " 0 1");
     Step(4);
     EXPECT_EQ(Number("outv game \"mt_decided\""), 1);
 }

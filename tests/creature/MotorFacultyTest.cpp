@@ -321,13 +321,13 @@ TEST_F(MotorFacultyTest, AReadCreatureKeepsTheOrgansPointingAtItsLevels) {
 
 namespace {
 
-constexpr float kFloor = 1000.0f;
+constexpr float kFacultyFloor = 1000.0f;
 // Lobe order of the perceiving genome: "visn" is lobe 5.
 constexpr const char* kVision = "visn";
 // Category 11 is classifier "2 11 0" in the demo catalogue; category 0
 // ("4 0 0") holds the rudedevav.
-constexpr int kBoxCategory = 11;
-constexpr int kCreatureCategory = 0;
+constexpr int kFacultyBoxCategory = 11;
+constexpr int kFacultyCreatureCategory = 0;
 
 // Creatures that see: a room with a floor at 1000, the perceiving genome.
 class MotorAttention : public MotorFacultyTest {
@@ -343,20 +343,20 @@ protected:
     }
     Creature& Standing(float x, int sex = 1) {
         Creature& made = Made(sex, 1, "sees");
-        made.MoveFootTo(x, kFloor);
+        made.MoveFootTo(x, kFacultyFloor);
         return made;
     }
     static AgentHandle Box(float x) {
         AgentHandle agent(new Agent);
         Agent& box = agent.GetAgent();
-        box.classifier = Classifier(2, kBoxCategory, 1, 0);
-        box.position = Vector2D(x - 5.0f, kFloor - 10.0f);
+        box.classifier = Classifier(2, kFacultyBoxCategory, 1, 0);
+        box.position = Vector2D(x - 5.0f, kFacultyFloor - 10.0f);
         box.width = box.height = 10.0f;
         theAgentManager().RegisterAgent(agent);
         return agent;
     }
     // The senses, then the motor faculty, as the creature's update runs them.
-    static void Sense(Creature& creature, float seen = -1.0f, int category = kBoxCategory) {
+    static void Sense(Creature& creature, float seen = -1.0f, int category = kFacultyBoxCategory) {
         creature.GetSensoryFaculty().Update();
         if (seen >= 0.0f)
             creature.GetBrain().SetNeuronState(kVision, category, 0, seen);
@@ -370,11 +370,11 @@ TEST_F(MotorAttention, ASeenAgentOfTheAttendedCategoryBecomesIt) {
     Creature& creature = Standing(500.0f);
     AgentHandle box = Box(560.0f);
     MotorFaculty& motor = creature.GetMotorFaculty();
-    motor.SetForcedAttention(kBoxCategory);
+    motor.SetForcedAttention(kFacultyBoxCategory);
     // Known but unseen ("visn" state 0 is 0): no IT.
     Sense(creature);
-    ASSERT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(kBoxCategory), box);
-    EXPECT_EQ(motor.GetAttention(), kBoxCategory);
+    ASSERT_EQ(creature.GetSensoryFaculty().GetCategoryAgent(kFacultyBoxCategory), box);
+    EXPECT_EQ(motor.GetAttention(), kFacultyBoxCategory);
     EXPECT_TRUE(creature.GetItAgent().IsNull());
     EXPECT_TRUE(creature.noAttention);
     Sense(creature, 0.25f);
@@ -393,15 +393,15 @@ TEST_F(MotorAttention, ADecisionOnACreatureRunsItsCreatureScriptOrElseTheAgentSc
     Creature& creature = Standing(500.0f);
     Creature& other = Standing(560.0f, 2);
     MotorFaculty& motor = creature.GetMotorFaculty();
-    motor.SetForcedAttention(kCreatureCategory);
+    motor.SetForcedAttention(kFacultyCreatureCategory);
     motor.SetForcedDecision(kItScript);
-    Sense(creature, 1.0f, kCreatureCategory);
+    Sense(creature, 1.0f, kFacultyCreatureCategory);
     ASSERT_EQ(creature.GetItAgent(), other.selfHandle);
     // Only event 16 + 1 exists.
     EXPECT_EQ(RunningEvent(creature), 17);
     InstallCounting(32 + kItScript);
     creature.machine.StopScriptExecuting();
-    Sense(creature, 1.0f, kCreatureCategory);
+    Sense(creature, 1.0f, kFacultyCreatureCategory);
     EXPECT_EQ(RunningEvent(creature), 33);
     EXPECT_EQ(Starts(33), 1);
 }
@@ -413,7 +413,7 @@ TEST_F(MotorAttention, ADecisionScriptBeginsWithItsItAsUnderscoreIt) {
     Creature& creature = Standing(500.0f);
     AgentHandle box = Box(560.0f);
     MotorFaculty& motor = creature.GetMotorFaculty();
-    motor.SetForcedAttention(kBoxCategory);
+    motor.SetForcedAttention(kFacultyBoxCategory);
     motor.SetForcedDecision(kItScript);
     Sense(creature, 1.0f);
     ASSERT_EQ(creature.GetItAgent(), box);
@@ -422,8 +422,8 @@ TEST_F(MotorAttention, ADecisionScriptBeginsWithItsItAsUnderscoreIt) {
     creature.attention = AgentHandle();
     EXPECT_EQ(creature.machine.GetIt(), box);
 
-    Install(2, kBoxCategory, 1, 9, "wait 1000");
-    MacroScript* script = TheWorld().GetScriptorium().FindScriptExact(Classifier(2, kBoxCategory, 1, 9));
+    Install(2, kFacultyBoxCategory, 1, 9, "wait 1000");
+    MacroScript* script = TheWorld().GetScriptorium().FindScriptExact(Classifier(2, kFacultyBoxCategory, 1, 9));
     ASSERT_NE(script, nullptr);
     Agent& agent = box.GetAgent();
     agent.machine.StartScriptExecuting(script, box, creature.selfHandle, SKIVVar(), SKIVVar());
@@ -437,7 +437,7 @@ TEST_F(MotorAttention, ANewItRestartsTheDecision) {
     Creature& creature = Standing(500.0f);
     AgentHandle first = Box(560.0f);
     MotorFaculty& motor = creature.GetMotorFaculty();
-    motor.SetForcedAttention(kBoxCategory);
+    motor.SetForcedAttention(kFacultyBoxCategory);
     motor.SetForcedDecision(kItScript);
     Sense(creature, 1.0f);
     ASSERT_EQ(creature.GetItAgent(), first);
@@ -465,7 +465,7 @@ TEST_F(MotorAttention, ApproachWalksToItOrSignalsTheWay) {
     };
     WriteGenome(senses_genome::PerceivingGenome({raising(48, 117), raising(58, 118), raising(54, 119)}), "signals");
     Creature& creature = Made(1, 1, "signals");
-    creature.MoveFootTo(500.0f, kFloor);
+    creature.MoveFootTo(500.0f, kFacultyFloor);
     const auto chemical = [&](int number) { return creature.GetBiochemistry().GetChemical(number); };
     const auto approach = [&] {
         machine_test::ScriptRun run("appr outs \"near\"");
@@ -487,9 +487,9 @@ TEST_F(MotorAttention, ApproachWalksToItOrSignalsTheWay) {
 
     // Channel 3 leads to the attended category; in the only room the
     // creature is at its peak.
-    ASSERT_TRUE(theAgentManager().SetCategoryForCA(3, Classifier(2, kBoxCategory, 0, 0)));
+    ASSERT_TRUE(theAgentManager().SetCategoryForCA(3, Classifier(2, kFacultyBoxCategory, 0, 0)));
     MotorFaculty& motor = creature.GetMotorFaculty();
-    motor.SetForcedAttention(kBoxCategory);
+    motor.SetForcedAttention(kFacultyBoxCategory);
     motor.Update();
     approach();
     EXPECT_GT(chemical(11), 0.0f);

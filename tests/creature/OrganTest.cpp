@@ -8,7 +8,7 @@ namespace {
 
 using namespace chemgenes;
 
-constexpr int kDrives = CreatureLoci::kDrives;
+constexpr int kOrganDrives = CreatureLoci::kDrives;
 constexpr int kCirculatory = CreatureLoci::kCirculatory;
 constexpr int kFullClock = 255;  // clock rate 1.0: a tick on every update
 constexpr int kEnergy = Biochemistry::kEnergyChemical;
@@ -37,7 +37,7 @@ TEST(Organ, ReceptorsWriteTheirCombinedOutputOnTicks) {
     for (const Case& c : cases) {
         GeneWriter genes = Steady();
         ChemistryWriter(genes).Receptor({.organ = 1,
-                                         .tissue = kDrives,
+                                         .tissue = kOrganDrives,
                                          .id = 3,
                                          .chemical = 10,
                                          .threshold = 51,
@@ -61,12 +61,13 @@ TEST(Organ, ReceptorsWriteTheirCombinedOutputOnTicks) {
 TEST(Organ, ReceptorsOfOneLocusShareAGroup) {
     GeneWriter genes = Steady();
     ChemistryWriter(genes)
-        .Receptor({.organ = 1, .tissue = kDrives, .id = 1, .chemical = 10, .nominal = 51, .gain = 255})
-        .Receptor({.organ = 1, .tissue = kDrives, .id = 2, .chemical = 10, .gain = 255})
-        .Receptor({.organ = 1, .tissue = kDrives, .id = 1, .chemical = 11, .gain = 255, .flags = Receptor::kInverted})
-        .Receptor({.organ = 1, .tissue = kDrives, .id = 1, .chemical = 12, .nominal = 153, .gain = 255})
+        .Receptor({.organ = 1, .tissue = kOrganDrives, .id = 1, .chemical = 10, .nominal = 51, .gain = 255})
+        .Receptor({.organ = 1, .tissue = kOrganDrives, .id = 2, .chemical = 10, .gain = 255})
+        .Receptor(
+            {.organ = 1, .tissue = kOrganDrives, .id = 1, .chemical = 11, .gain = 255, .flags = Receptor::kInverted})
+        .Receptor({.organ = 1, .tissue = kOrganDrives, .id = 1, .chemical = 12, .nominal = 153, .gain = 255})
         // Chemical 0: inert, but its group still writes 0.
-        .Receptor({.organ = 1, .tissue = kDrives, .id = 6, .chemical = 0, .nominal = 200})
+        .Receptor({.organ = 1, .tissue = kOrganDrives, .id = 6, .chemical = 0, .nominal = 200})
         // The die locus writes 1 whenever the sums are positive.
         .Receptor({.organ = 1, .tissue = 3, .id = 0, .chemical = 10, .threshold = 204, .nominal = 1});
     ChemistryCreature creature;
@@ -93,7 +94,7 @@ TEST(Organ, ClockRateReceptorsRunBetweenTicks) {
     ChemistryWriter(genes)
         .Organ({.clockRate = 0, .clockStart = 0})
         .Receptor({.organ = 2, .id = 0, .chemical = 10, .gain = 255})
-        .Receptor({.organ = 1, .tissue = kDrives, .id = 0, .chemical = 10, .gain = 255});
+        .Receptor({.organ = 1, .tissue = kOrganDrives, .id = 0, .chemical = 10, .gain = 255});
     ChemistryCreature creature;
     creature.Express(genes);
     Organ& organ = *creature.chemistry.GetOrgan(1);
@@ -238,7 +239,7 @@ TEST(Organ, OwnLociAndReactionIndices) {
         {0, 3, 0, 7, const_cast<float*>(&organ.GetReaction(0).rate)},
         {0, 3, -1, 0, dummy},
         {0, 3, 1, 0, dummy},
-        {0, 1, kDrives, 4, &creature.loci.drives[4]},
+        {0, 1, kOrganDrives, 4, &creature.loci.drives[4]},
         {0, 7, 0, 0, dummy},
     };
     for (const Case& c : cases)

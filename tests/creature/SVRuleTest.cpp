@@ -42,7 +42,7 @@ struct Arrays {
 
 constexpr int kStoreNeuron = 3;  // operand type of the neuron array
 constexpr int kValue = 11;       // operand type: the instruction's value
-constexpr int kWhole = 15;       // operand type: the operand as a whole number
+constexpr int kRuleWhole = 15;   // operand type: the operand as a whole number
 
 TEST(SVRule, ValuesFromOperandsAndSetFloatLimits) {
     SVRule rule = MakeRule({{3, kValue, 255}, {3, kValue, 124}, {3, kValue, 0}});
@@ -91,7 +91,7 @@ TEST(SVRule, NeuronResults) {
         {"division by 0 skipped", {{20, 9, 0}, {2, kStoreNeuron, 0}}, 0.4f, {}, 0, 0.4f, false},
         {"into 0 skipped", {{3, 9, 0}, {21, 10, 0}, {2, kStoreNeuron, 0}}, 0.4f, {}, 0, 0.0f, false},
         {"whole-number operand",
-         {{3, kWhole, 100}, {19, kValue, 124}, {45, kStoreNeuron, 0}},
+         {{3, kRuleWhole, 100}, {19, kValue, 124}, {45, kStoreNeuron, 0}},
          0.0f,
          {},
          0,
@@ -99,7 +99,7 @@ TEST(SVRule, NeuronResults) {
          false},
         {"opcode 50 with 0 does neither step", {{50, 9, 0}}, 0.5f, {0, 0.25f}, 1, 0.25f, false},
         {"opcode 50 divides then adds", {{50, kValue, 124}}, 0.25f, {0, 0.25f}, 1, 0.75f, false},
-        {"opcode 51 multiplies then adds, clamped", {{51, kWhole, 4}}, 0.5f, {0, 0.25f}, 1, 1.0f, false},
+        {"opcode 51 multiplies then adds, clamped", {{51, kRuleWhole, 4}}, 0.5f, {0, 0.25f}, 1, 1.0f, false},
         {"-1 rounds to index 7", {{63, 12, 248}}, 0.0f, {0, 0, 0, 0, 0, 0, 0, 0.5f}, 4, 0.5f, false},
         {"NaN index reads state 0", {{63, 0, 0}}, nan, {0.125f}, 4, 0.125f, false},
         {"2.5 rounds away from zero, index 3", {{63, 1, 0}}, 2.5f, {0, 0, 0, 0.5f}, 4, 0.5f, false},
@@ -126,7 +126,12 @@ TEST(SVRule, NeuronResults) {
          0.0f,
          false},
         {"huge index stays inside",
-         {{3, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {19, kWhole, 255}, {64, 0, 0}},
+         {{3, kRuleWhole, 255},
+          {19, kRuleWhole, 255},
+          {19, kRuleWhole, 255},
+          {19, kRuleWhole, 255},
+          {19, kRuleWhole, 255},
+          {64, 0, 0}},
          0.0f,
          {0, 0, 0, 0, 0.5f},
          0,
@@ -185,7 +190,7 @@ TEST(SVRule, GotoOnlyJumpsForward) {
         SCOPED_TRACE(c.what);
         std::vector<Line> lines;
         for (int i = 0; i < 8; ++i)
-            lines.push_back(i == c.gotoLine ? Line{52, kWhole, c.target} : Line{1, 3, i});
+            lines.push_back(i == c.gotoLine ? Line{52, kRuleWhole, c.target} : Line{1, 3, i});
         SVRule rule = MakeRule(lines);
         Arrays arrays;
         for (float& state : arrays.neuron)
@@ -218,9 +223,9 @@ TEST(SVRule, StopsAreReachedOnlyAsTheLinesBeforeThemSay) {
          {{6, kValue, 248}, {30, 0, 0}, {0, 0, 0}, {2, kStoreNeuron, 0}},
          0.5f,
          untouched},
-        {"a go-to jumps over the stop", {{52, kWhole, 3}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
+        {"a go-to jumps over the stop", {{52, kRuleWhole, 3}, {0, 0, 0}, {2, kStoreNeuron, 0}}, 0.5f, 0.5f},
         {"a go-to after the stop never runs",
-         {{0, 0, 0}, {52, kWhole, 4}, {30, 0, 0}, {2, kStoreNeuron, 0}},
+         {{0, 0, 0}, {52, kRuleWhole, 4}, {30, 0, 0}, {2, kStoreNeuron, 0}},
          0.5f,
          untouched},
         {"lines before the stop run",
@@ -246,7 +251,7 @@ TEST(SVRule, StopsAreReachedOnlyAsTheLinesBeforeThemSay) {
 
     // The constant a line loads follows its value.
     for (const auto& [type, value, expected] :
-         {std::tuple{kValue, -0.25f, -0.25f}, std::tuple{13, 0.05f, 0.5f}, std::tuple{kWhole, 0.5f, 1.0f}}) {
+         {std::tuple{kValue, -0.25f, -0.25f}, std::tuple{13, 0.05f, 0.5f}, std::tuple{kRuleWhole, 0.5f, 1.0f}}) {
         SVRule rule = MakeRule({{3, type, 0}, {2, kStoreNeuron, 0}});
         ASSERT_TRUE(rule.SetFloat(0, value));
         Arrays arrays;
@@ -508,7 +513,7 @@ std::string Save(const SVRule& rule) {
 }
 
 TEST(SVRule, ArchiveRoundTripAndRangeChecks) {
-    SVRule rule = MakeRule({{25, kValue, 200}, {2, 4, 7}, {68, kWhole, 3}});
+    SVRule rule = MakeRule({{25, kValue, 200}, {2, 4, 7}, {68, kRuleWhole, 3}});
     rule.SetFloat(0, -0.75f);
     SVRule read;
     {

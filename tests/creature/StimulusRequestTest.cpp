@@ -30,12 +30,12 @@ constexpr int kNoSuchDrive = 83;
 // Lobes of the perceiving genome by index.
 constexpr int kNounLobe = 3;
 constexpr int kVerbLobe = 4;
-constexpr int kVisionLobe = 5;
+constexpr int kStimulusVisionLobe = 5;
 constexpr int kRespLobe = 10;
 constexpr int kProxLobe = 11;
 // Category 11 is classifier "2 11 0" in the demo catalogue; its action
 // scripts map one to one onto the decision neurons.
-constexpr int kBoxCategory = 11;
+constexpr int kStimulusBoxCategory = 11;
 
 class StimulusRequests : public engine_game::EngineRequestSuite<StimulusRequests> {
 protected:
@@ -184,7 +184,7 @@ TEST_F(StimulusRequests, AnOwnersDriveChangesTeachTheAwakeAndReachTheAsleepOnlyT
 TEST_F(StimulusRequests, UrgesFeedNounAndVerbAndVisionLooksAtTheAgentSeen) {
     const std::string creature = Standing(300);
     Output(creature + "urge writ targ 11 0.5 3 0.25");
-    EXPECT_FLOAT_EQ(Input(creature, kNounLobe, kBoxCategory), 0.5f);
+    EXPECT_FLOAT_EQ(Input(creature, kNounLobe, kStimulusBoxCategory), 0.5f);
     EXPECT_FLOAT_EQ(Input(creature, kVerbLobe, 3), 0.25f);
     // A noun of 5000 is no neuron and no error.
     Output(creature + "urge writ targ 5000 0.5 5000 0.5");
@@ -194,10 +194,11 @@ TEST_F(StimulusRequests, UrgesFeedNounAndVerbAndVisionLooksAtTheAgentSeen) {
     Step(4);
     Output(creature + "urge writ targ -1 2 -1 2");
     Step(4);
-    EXPECT_EQ(Input(creature, kVisionLobe, kBoxCategory), 0.0f);
+    EXPECT_EQ(Input(creature, kStimulusVisionLobe, kStimulusBoxCategory), 0.0f);
     const std::string box = BoxAt(360);
     EXPECT_EQ(Output(creature + "outv seee targ " + box), "1");
     Step(4);
     const float dx = Float("targ " + box + " outv posx") - Float(creature + "outv posx");
-    EXPECT_NEAR(Input(creature, kVisionLobe, kBoxCategory), std::clamp(dx / 512.0f, -1.0f, 1.0f), 0.01f);
+    EXPECT_NEAR(Input(creature, kStimulusVisionLobe, kStimulusBoxCategory), std::clamp(dx / 512.0f, -1.0f, 1.0f),
+                0.01f);
 }

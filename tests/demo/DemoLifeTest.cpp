@@ -209,7 +209,7 @@ const LifeEvent* Find(const std::vector<LifeEvent>& events, int type) {
                    << child << ": the mother " << mother << " is not a female or the father " << father
                    << " not a male of the run";
         const auto& mothers = run.histories.at(mother);
-        if (std::none_of(mothers.begin(), mothers.end(), [&](const LifeEvent& e) {
+        if (std::none_of(mothers.begin(), mothers.end(), [&, &child = child](const LifeEvent& e) {
                 return e.type == kBecamePregnant && e.moniker1 == child && e.moniker2 == father;
             }))
             return ::testing::AssertionFailure() << mother << " has no pregnancy with " << child;

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
-constexpr int kTile = 128;
+constexpr int kGoldenTile = 128;
 constexpr int kColumns = 3;
 constexpr int kRows = 2;
 constexpr std::uint16_t kPoison = 0xDEAD;
@@ -32,10 +32,10 @@ using sprite_writer::Image;
 
 // Tile n of the background: a pattern of its own, never 0.
 Image Tile(int n) {
-    Image tile = sprite_writer::Filled(kTile, kTile, 0);
-    for (int y = 0; y < kTile; ++y)
-        for (int x = 0; x < kTile; ++x)
-            tile.pixels[static_cast<std::size_t>(y * kTile + x)] =
+    Image tile = sprite_writer::Filled(kGoldenTile, kGoldenTile, 0);
+    for (int y = 0; y < kGoldenTile; ++y)
+        for (int x = 0; x < kGoldenTile; ++x)
+            tile.pixels[static_cast<std::size_t>(y * kGoldenTile + x)] =
                 static_cast<std::uint16_t>(0x1000 * (n + 1) + (x ^ y) % 61 + 1);
     return tile;
 }
@@ -94,9 +94,10 @@ public:
         for (int column = 0; column < kColumns; ++column)
             for (int row = 0; row < kRows; ++row) {
                 const Image tile = Tile(row + column * kRows);
-                for (int y = 0; y < kTile; ++y)
-                    for (int x = 0; x < kTile; ++x)
-                        Put(column * kTile + x, row * kTile + y, tile.pixels[static_cast<std::size_t>(y * kTile + x)]);
+                for (int y = 0; y < kGoldenTile; ++y)
+                    for (int x = 0; x < kGoldenTile; ++x)
+                        Put(column * kGoldenTile + x, row * kGoldenTile + y,
+                            tile.pixels[static_cast<std::size_t>(y * kGoldenTile + x)]);
             }
     }
     void Plain(const Image& image, int left, int top, bool mirrored) {
@@ -199,13 +200,13 @@ TEST_F(GoldenFrame, APartialFrameRepairsExactlyTheCellsUnderThePreviousDrawables
     for (int y = 0; y < kHeight; ++y)
         for (int x = 0; x < kWidth; ++x) {
             const std::size_t at = static_cast<std::size_t>(y * kWidth + x);
-            const bool inCell = under.count({x / kTile, y / kTile}) != 0;
+            const bool inCell = under.count({x / kGoldenTile, y / kGoldenTile}) != 0;
             const std::uint16_t expected = inCell ? painter.frame[at] : kPoison;
             wrong += drawn[at] != expected;
             repaired += inCell;
         }
     EXPECT_EQ(wrong, 0u);
-    EXPECT_EQ(repaired, 3u * kTile * kTile);
+    EXPECT_EQ(repaired, 3u * kGoldenTile * kGoldenTile);
 }
 
 TEST_F(GoldenFrame, AnUnchangedFrameWithNothingInViewPresentsNothing) {

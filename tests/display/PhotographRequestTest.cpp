@@ -29,7 +29,7 @@ using engine_game::ToolResult;
 namespace {
 
 // The photograph: 160 x 120 centred on (500, 400).
-constexpr int kLeft = 420, kTop = 340, kWidth = 160, kHeight = 120;
+constexpr int kLeft = 420, kTop = 340, kPhotoWidth = 160, kPhotoHeight = 120;
 const char* const kSnapArea = " 500 400 160 120 50";
 
 // A sprite whose pixels may be opaque 0: a 0 inside a colour run is drawn.
@@ -125,8 +125,8 @@ struct Placed {
 std::vector<std::uint16_t> Paint(std::vector<Placed> agents) {
     std::stable_sort(agents.begin(), agents.end(), [](const Placed& a, const Placed& b) { return a.plane < b.plane; });
     std::vector<std::uint16_t> out;
-    for (int y = kTop; y < kTop + kHeight; ++y)
-        for (int x = kLeft; x < kLeft + kWidth; ++x) {
+    for (int y = kTop; y < kTop + kPhotoHeight; ++y)
+        for (int x = kLeft; x < kLeft + kPhotoWidth; ++x) {
             std::uint16_t pixel = cameratest::WorldPixel(x, y);
             for (const Placed& agent : agents) {
                 const int sx = x - agent.x, sy = y - agent.y;
@@ -142,7 +142,7 @@ std::vector<std::uint16_t> Paint(std::vector<Placed> agents) {
 }
 
 // The 555 form of a 565 pixel; a visible pixel never becomes 0.
-std::uint16_t To555(std::uint16_t p) {
+std::uint16_t PhotoTo555(std::uint16_t p) {
     const std::uint16_t q = static_cast<std::uint16_t>(((p >> 11) & 0x1F) << 10 | ((p >> 6) & 0x1F) << 5 | (p & 0x1F));
     return q == 0 && p != 0 ? 0x0421 : q;
 }
@@ -187,7 +187,7 @@ Dump DumpSprite(const fs::path& file) {
 }
 
 // The differing pixels, as "x,y have ... want ..." for the first few.
-std::string Differences(const std::vector<std::uint16_t>& have, const std::vector<std::uint16_t>& want) {
+std::string PixelDifferences(const std::vector<std::uint16_t>& have, const std::vector<std::uint16_t>& want) {
     if (have.size() != want.size())
         return "sizes " + std::to_string(have.size()) + " and " + std::to_string(want.size());
     std::string out;
@@ -195,8 +195,8 @@ std::string Differences(const std::vector<std::uint16_t>& have, const std::vecto
     for (std::size_t i = 0; i < have.size(); ++i)
         if (have[i] != want[i] && count++ < 5) {
             char line[96];
-            std::snprintf(line, sizeof line, "(%zu, %zu) has %04x, wants %04x; ", kLeft + i % kWidth, kTop + i / kWidth,
-                          have[i], want[i]);
+            std::snprintf(line, sizeof line, "(%zu, %zu) has %04x, wants %04x; ", kLeft + i % kPhotoWidth,
+                          kTop + i / kPhotoWidth, have[i], want[i]);
             out += line;
         }
     return count ? std::to_string(count) + " differ: " + out : "";
@@ -290,23 +290,23 @@ TEST_F(PhotographRequests, PhotographsShowWhatANaivePainterDraws) {
     ASSERT_EQ(dump.exitCode, 0);
     EXPECT_EQ(dump.header, "s16 565 1");
     EXPECT_EQ(dump.size, "0 160x120");
-    EXPECT_EQ(Differences(dump.pixels, Paint(scene)), "");
+    EXPECT_EQ(PixelDifferences(dump.pixels, Paint(scene)), "");
 
     // A hidden agent and a line across the area are left out.
     Run(game, "enum 1 1 2 show 0 next enum 1 1 1 line 400 330 600 470 255 255 255 0 0 next snap \"hidden\"" +
                   std::string(kSnapArea));
     scene[1].shown = false;
-    EXPECT_EQ(Differences(DumpSprite(Photograph(game, "hidden")).pixels, Paint(scene)), "");
+    EXPECT_EQ(PixelDifferences(DumpSprite(Photograph(game, "hidden")).pixels, Paint(scene)), "");
 
     // A new pose and plane show in the next photograph.
     Run(game, "enum 1 1 1 pose 1 plne 9 next snap \"posed\"" + std::string(kSnapArea));
     scene[0] = {&lowPosed, 410, 330, 9};
-    EXPECT_EQ(Differences(DumpSprite(Photograph(game, "posed")).pixels, Paint(scene)), "");
+    EXPECT_EQ(PixelDifferences(DumpSprite(Photograph(game, "posed")).pixels, Paint(scene)), "");
 
     // Tinted: red stays, blue becomes 0x781E.
     Run(game, "enum 1 1 3 tint 255 128 128 128 128 next snap \"tinted\"" + std::string(kSnapArea));
     scene[2].sprite = &tintedAfter;
-    EXPECT_EQ(Differences(DumpSprite(Photograph(game, "tinted")).pixels, Paint(scene)), "");
+    EXPECT_EQ(PixelDifferences(DumpSprite(Photograph(game, "tinted")).pixels, Paint(scene)), "");
 
     // SNAX finds it; LOFT of a file an agent shows keeps it.
     EXPECT_EQ(Run(game, "outv snax \"shot\" outv snax \"nothing\""), "10");
@@ -361,8 +361,8 @@ TEST_F(PhotographRequests, OnA555DisplayThePhotographIsFlagged0AndHolds555Pixels
     EXPECT_EQ(dump.header, "s16 555 1");
     std::vector<std::uint16_t> want = Paint({{&low, 410, 330, 3}, {&high, 440, 350, 7}, {&tinted, 420, 360, 7}});
     for (std::uint16_t& p : want)
-        p = To555(p);
-    EXPECT_EQ(Differences(dump.pixels, want), "");
+        p = PhotoTo555(p);
+    EXPECT_EQ(PixelDifferences(dump.pixels, want), "");
     EXPECT_EQ(DemoGame::Stop(engine), 1);
 }
 

@@ -195,13 +195,13 @@ TEST(MainCameraPlacement, AnEmptyOrOffScreenPlacementGivesTheDefaultWindow) {
 
 // Writes object and reads it back as a new object of its class.
 template <class T>
-std::unique_ptr<T> RoundTrip(const PersistantObject& object) {
+std::unique_ptr<T> RemoteRoundTrip(const PersistantObject& object) {
     return archive_bytes::LoadedObject<T>(archive_bytes::SavedObject(object));
 }
 
 TEST_F(RemoteCameras, RemoteAndMainCamerasWrittenAndReadBack) {
     RemoteCamera* camera = Make(IntRect(100, 100, 300, 250), IntRect(50, 60, 150, 135), 33);
-    std::unique_ptr<RemoteCamera> copy = RoundTrip<RemoteCamera>(*camera);
+    std::unique_ptr<RemoteCamera> copy = RemoteRoundTrip<RemoteCamera>(*camera);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetAreaWidth(), 100);
     EXPECT_EQ(copy->GetAreaHeight(), 75);
@@ -214,7 +214,7 @@ TEST_F(RemoteCameras, RemoteAndMainCamerasWrittenAndReadBack) {
     EXPECT_EQ(copy->GetViewArea(a), camera->GetViewArea(b));
 
     theMainCamera().MoveTo(200, 100, Camera::panJump);
-    std::unique_ptr<MainCamera> main = RoundTrip<MainCamera>(theMainCamera());
+    std::unique_ptr<MainCamera> main = RemoteRoundTrip<MainCamera>(theMainCamera());
     ASSERT_NE(main, nullptr);
     EXPECT_EQ(main->GetTopLeft(), IntPoint(200, 100));
     ASSERT_EQ(main->GetRemoteCameras().size(), 1u);

@@ -22,7 +22,7 @@ protected:
     SharedGallery& cache = theSharedGallery();
 };
 
-FilePath Images(const std::string& name) { return FilePath(name, IMAGES_DIR); }
+FilePath SharedImages(const std::string& name) { return FilePath(name, IMAGES_DIR); }
 
 std::vector<std::uint16_t> Pixels(Bitmap* bitmap) {
     return std::vector<std::uint16_t>(bitmap->GetPixels(), bitmap->GetPixels() + bitmap->GetPixelCount());
@@ -40,9 +40,9 @@ std::string TenSprites555() {
 
 TEST_F(SharedGalleryTest, OneFileOneGalleryCountedByItsHolders) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));
-    Gallery* first = cache.CreateGallery(Images("a.s16"));
+    Gallery* first = cache.CreateGallery(SharedImages("a.s16"));
     ASSERT_NE(first, nullptr);
-    Gallery* second = cache.CreateGallery(Images("A.s16"));
+    Gallery* second = cache.CreateGallery(SharedImages("A.s16"));
     EXPECT_EQ(second, first);
     EXPECT_EQ(first->GetReferenceCount(), 2);
     EXPECT_TRUE(cache.ReleaseGallery(first));
@@ -50,7 +50,7 @@ TEST_F(SharedGalleryTest, OneFileOneGalleryCountedByItsHolders) {
     EXPECT_TRUE(cache.ReleaseGallery(first));
     EXPECT_EQ(cache.GetSharedCount(), 0u);
 
-    Gallery* stranger = cache.CreateClonedGallery(Images("a.s16"), 0, 0);
+    Gallery* stranger = cache.CreateClonedGallery(SharedImages("a.s16"), 0, 0);
     ASSERT_NE(stranger, nullptr);
     ASSERT_TRUE(cache.ReleaseGallery(stranger));
     NormalGallery unknown(FilePath("a.s16", IMAGES_DIR));
@@ -61,18 +61,18 @@ TEST_F(SharedGalleryTest, OneFileOneGalleryCountedByItsHolders) {
 TEST_F(SharedGalleryTest, TheRunLengthFileIsPreferredAndKeysIgnoreCase) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));
     Put(IMAGES_DIR, "a.c16", sw::MakeC16(1, {sw::Filled(5, 5, 2)}));
-    EXPECT_FALSE(cache.IsGalleryInUse(Images("a.s16")));
-    Gallery* gallery = cache.CreateGallery(Images("a.s16"));
+    EXPECT_FALSE(cache.IsGalleryInUse(SharedImages("a.s16")));
+    Gallery* gallery = cache.CreateGallery(SharedImages("a.s16"));
     ASSERT_NE(gallery, nullptr);
     EXPECT_STREQ(gallery->GetClassName(), "CompressedGallery");
     EXPECT_EQ(gallery->GetBitmapWidth(0), 5);
-    EXPECT_EQ(cache.CreateGallery(Images("A.C16")), gallery);
-    EXPECT_EQ(cache.CreateGallery(Images("a.S16")), gallery);  // the open run-length gallery
+    EXPECT_EQ(cache.CreateGallery(SharedImages("A.C16")), gallery);
+    EXPECT_EQ(cache.CreateGallery(SharedImages("a.S16")), gallery);  // the open run-length gallery
     EXPECT_EQ(gallery->GetReferenceCount(), 3);
     EXPECT_TRUE(cache.ReleaseGallery(gallery));
-    EXPECT_TRUE(cache.IsGalleryInUse(Images("a.s16")));
-    EXPECT_TRUE(cache.IsGalleryInUse(Images("A.S16")));
-    EXPECT_FALSE(cache.IsGalleryInUse(Images("b.s16")));
+    EXPECT_TRUE(cache.IsGalleryInUse(SharedImages("a.s16")));
+    EXPECT_TRUE(cache.IsGalleryInUse(SharedImages("A.S16")));
+    EXPECT_FALSE(cache.IsGalleryInUse(SharedImages("b.s16")));
 }
 
 // Once a file's gallery is open the cache answers from its keys alone: the
@@ -81,22 +81,22 @@ TEST_F(SharedGalleryTest, TheRunLengthFileIsPreferredAndKeysIgnoreCase) {
 TEST_F(SharedGalleryTest, AnOpenGalleryIsFoundAgainWithoutItsFile) {
     const std::string file = Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(4, 4, 1)}));
     Put(BACKGROUNDS_DIR, "a.s16", sw::MakeS16(1, {sw::Filled(6, 6, 1)}));
-    Gallery* gallery = cache.CreateGallery(Images("a.s16"));
+    Gallery* gallery = cache.CreateGallery(SharedImages("a.s16"));
     ASSERT_NE(gallery, nullptr);
     std::filesystem::remove(file);
-    EXPECT_EQ(cache.CreateGallery(Images("A.s16")), gallery);
+    EXPECT_EQ(cache.CreateGallery(SharedImages("A.s16")), gallery);
     EXPECT_EQ(gallery->GetReferenceCount(), 2);
     Gallery* other = cache.CreateGallery(FilePath("a.s16", BACKGROUNDS_DIR));
     ASSERT_NE(other, nullptr);
     EXPECT_NE(other, gallery);
     EXPECT_EQ(other->GetBitmapWidth(0), 6);
-    EXPECT_EQ(cache.CreateGallery(Images("b.s16")), nullptr);  // nothing open, nothing on the disk
+    EXPECT_EQ(cache.CreateGallery(SharedImages("b.s16")), nullptr);  // nothing open, nothing on the disk
     EXPECT_EQ(cache.GetSharedCount(), 2u);
 }
 
 TEST_F(SharedGalleryTest, AFileIsBroughtToTheDisplaysFormatBeforeItIsOpened) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(0, {sw::Filled(3, 3, 0x4210)}));
-    Gallery* gallery = cache.CreateGallery(Images("a.s16"));
+    Gallery* gallery = cache.CreateGallery(SharedImages("a.s16"));
     ASSERT_NE(gallery, nullptr);
     EXPECT_EQ(gallery->GetFlags(), 1u);
     EXPECT_EQ(Pixels(gallery->GetBitmap(0)), std::vector<std::uint16_t>(9, 0x8430));
@@ -106,24 +106,24 @@ TEST_F(SharedGalleryTest, AFileIsBroughtToTheDisplaysFormatBeforeItIsOpened) {
 
 TEST_F(SharedGalleryTest, ProblemsAreReportedAndAnswerNull) {
     Put(IMAGES_DIR, "small.s16", sw::MakeS16(1, {sw::Filled(2, 5, 1)}));
-    EXPECT_NE(cache.CreateGallery(Images("small.s16")), nullptr);  // still made
+    EXPECT_NE(cache.CreateGallery(SharedImages("small.s16")), nullptr);  // still made
     ASSERT_EQ(m_shown.size(), 1u);
     EXPECT_NE(m_shown[0].find("smaller than 3 by 3 pixels"), std::string::npos) << m_shown[0];
 
-    EXPECT_EQ(cache.CreateGallery(Images("noextension")), nullptr);
+    EXPECT_EQ(cache.CreateGallery(SharedImages("noextension")), nullptr);
     ASSERT_EQ(m_shown.size(), 2u);
     EXPECT_NE(m_shown[1].find("has no extension"), std::string::npos);
 
     Put(IMAGES_DIR, "a.txt", "hello");
-    EXPECT_EQ(cache.CreateGallery(Images("a.txt")), nullptr);
+    EXPECT_EQ(cache.CreateGallery(SharedImages("a.txt")), nullptr);
     EXPECT_EQ(m_shown.size(), 2u);  // another kind: no message
 
-    EXPECT_EQ(cache.CreateGallery(Images("missing.s16")), nullptr);  // the file error is shown
+    EXPECT_EQ(cache.CreateGallery(SharedImages("missing.s16")), nullptr);  // the file error is shown
     EXPECT_EQ(m_shown.size(), 3u);
 
     Put(IMAGES_DIR, "cut.c16", sw::MakeC16(1, {sw::Filled(4, 4, 1)}).substr(0, 20));
     const std::string cutBefore = Get(IMAGES_DIR, "cut.c16");
-    EXPECT_EQ(cache.CreateGallery(Images("cut.c16")), nullptr);
+    EXPECT_EQ(cache.CreateGallery(SharedImages("cut.c16")), nullptr);
     EXPECT_EQ(m_shown.size(), 4u);
     EXPECT_EQ(Get(IMAGES_DIR, "cut.c16"), cutBefore);
     EXPECT_EQ(cache.GetSharedCount(), 1u);
@@ -131,7 +131,7 @@ TEST_F(SharedGalleryTest, ProblemsAreReportedAndAnswerNull) {
     // Headers whole, lines cut: the gallery is made and its sprite refused
     // when first used.
     Put(IMAGES_DIR, "lines.c16", sw::MakeC16(1, {sw::Filled(4, 4, 1)}).substr(0, 30));
-    Gallery* lines = cache.CreateGallery(Images("lines.c16"));
+    Gallery* lines = cache.CreateGallery(SharedImages("lines.c16"));
     ASSERT_NE(lines, nullptr);
     EXPECT_EQ(m_shown.size(), 4u);
     EXPECT_THROW(lines->GetBitmap(0), Gallery::GalleryException);
@@ -167,7 +167,7 @@ TEST_F(SharedGalleryTest, AFileWithoutExtensionIsRefusedWhateverItsFolderIsCalle
 
 TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
     Put(IMAGES_DIR, "ten.s16", TenSprites555());
-    Gallery* range = cache.CreateClonedGallery(Images("ten.s16"), 2, 3);
+    Gallery* range = cache.CreateClonedGallery(SharedImages("ten.s16"), 2, 3);
     ASSERT_NE(range, nullptr);
     EXPECT_STREQ(range->GetClassName(), "ClonedGallery");
     ASSERT_EQ(range->GetCount(), 3);
@@ -178,8 +178,8 @@ TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
     EXPECT_FALSE(range->ConvertPixelFormat(1));
     EXPECT_EQ(Get(IMAGES_DIR, "ten.s16"), TenSprites555());  // the file is not converted
 
-    Gallery* all = cache.CreateClonedGallery(Images("ten.s16"), 0, 0);
-    Gallery* pastEnd = cache.CreateClonedGallery(Images("ten.s16"), 8, 4);
+    Gallery* all = cache.CreateClonedGallery(SharedImages("ten.s16"), 0, 0);
+    Gallery* pastEnd = cache.CreateClonedGallery(SharedImages("ten.s16"), 8, 4);
     ASSERT_NE(all, nullptr);
     ASSERT_NE(pastEnd, nullptr);
     EXPECT_EQ(all->GetCount(), 10);
@@ -192,7 +192,7 @@ TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
 
     // From a run-length file: plain owned pixels, 0 where the runs skipped.
     Put(IMAGES_DIR, "r.c16", sw::MakeC16(1, {sw::Image{3, 1, {0, 0x1234, 0}}}));
-    Gallery* runs = cache.CreateClonedGallery(Images("r.c16"), 0, 0);
+    Gallery* runs = cache.CreateClonedGallery(SharedImages("r.c16"), 0, 0);
     ASSERT_NE(runs, nullptr);
     EXPECT_EQ(Pixels(runs->GetBitmap(0)), (std::vector<std::uint16_t>{0, 0x1234, 0}));
     EXPECT_TRUE(runs->GetBitmap(0)->OwnsPixels());
@@ -201,7 +201,7 @@ TEST_F(SharedGalleryTest, ClonedGalleriesCopyARangeInTheDisplaysFormat) {
 
 TEST_F(SharedGalleryTest, AClonedGalleryReadUnderTheOtherFormatIsConverted) {
     Put(IMAGES_DIR, "a.s16", sw::MakeS16(1, {sw::Image{2, 1, {0x0020, 0}}}));
-    Gallery* cloned = cache.CreateClonedGallery(Images("a.s16"), 0, 0);
+    Gallery* cloned = cache.CreateClonedGallery(SharedImages("a.s16"), 0, 0);
     ASSERT_NE(cloned, nullptr);
     const std::string bytes = archive_bytes::SavedObject(*cloned);
     Use555(true);

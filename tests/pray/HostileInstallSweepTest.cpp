@@ -42,7 +42,7 @@ constexpr char kSibling[] = "neighbour";
 constexpr std::uint32_t kOtherFormat = 0;  // 555: the display runs in 565
 constexpr int kTile = 128;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadSweptFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -139,7 +139,7 @@ protected:
         std::map<std::string, std::string> seen;
         const fs::path sibling = demo->root / kSibling;
         for (const auto& entry : fs::recursive_directory_iterator(sibling))
-            seen[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(folder)";
+            seen[entry.path().string()] = entry.is_regular_file() ? ReadSweptFile(entry.path()) : "(folder)";
         for (const fs::path& folder : {demo->root / "demo", demo->root}) {
             for (const auto& entry : fs::directory_iterator(folder)) {
                 const std::string name = entry.path().filename().string();
@@ -147,7 +147,7 @@ protected:
                 // output, the requests and the game's log.
                 if (name == "engine.out" || name == "request.txt" || name == "ombrelian_engine_logfile.txt")
                     continue;
-                seen[entry.path().string()] = entry.is_regular_file() ? ReadFile(entry.path()) : "(folder)";
+                seen[entry.path().string()] = entry.is_regular_file() ? ReadSweptFile(entry.path()) : "(folder)";
             }
         }
         return seen;
@@ -181,7 +181,7 @@ protected:
             const std::map<std::string, std::string> before = Outside();
             std::map<fs::path, std::string> inside;
             for (const fs::path& path : c.kept)
-                inside[path] = ReadFile(path);
+                inside[path] = ReadSweptFile(path);
             const fs::path file = demo->Folder(c.folder) / c.fileName;
             cbf::WriteFile(file, c.bytes);
             Output("pray refr setv game \"hostile_ran\" 0");
@@ -199,7 +199,7 @@ protected:
             EXPECT_TRUE(fs::exists(world / "TheWorldAndEverythingInIt"));
             EXPECT_EQ(Changes(before, Outside()), std::vector<std::string>());
             for (const auto& [path, bytes] : inside)
-                EXPECT_EQ(ReadFile(path), bytes) << path;
+                EXPECT_EQ(ReadSweptFile(path), bytes) << path;
             fs::remove(file);
             Output("pray refr");
             KillMade();
@@ -303,7 +303,7 @@ protected:
                        ecf::HistoryList({moniker}, {ecf::HistoryOf(moniker, events)}, count), true)
                 .Chunk("CREA", moniker + ".creature", archived, true)
                 .Chunk("GENE", moniker + ".genetics", gene, true)
-                .Chunk("PHOT", photo + ".photo", ReadFile(demo->Folder("Images") / "blob.s16"), true)
+                .Chunk("PHOT", photo + ".photo", ReadSweptFile(demo->Folder("Images") / "blob.s16"), true)
                 .Chunk("EXPC", moniker, "", true);
             return file.bytes();
         };

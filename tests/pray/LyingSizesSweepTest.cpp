@@ -63,12 +63,12 @@ constexpr int kGeneticsCategory = 3;
 constexpr int kBackgroundsCategory = 6;
 constexpr int kCatalogueCategory = 7;
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadLyingFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string QuotedLying(const std::string& text) { return "\"" + text + "\""; }
 
 void Put16(std::string& out, std::uint32_t value) { sw::Put16(out, static_cast<std::uint16_t>(value)); }
 void Put32(std::string& out, std::uint32_t value) { sw::Put32(out, value); }
@@ -240,7 +240,7 @@ const std::string kRoom =
 // Makes an agent of the cases' classifier showing the sprite file where the
 // camera sees it, tints it and shows its last image.
 std::string ShowSprite(const std::string& name, int images) {
-    return kRoom + "new: simp " + std::string(kAgent) + " " + Quoted(name) + " " + std::to_string(images) +
+    return kRoom + "new: simp " + std::string(kAgent) + " " + QuotedLying(name) + " " + std::to_string(images) +
            " 0 500 mvto 100 100 tint 128 64 200 128 0 pose " + std::to_string(images - 1);
 }
 
@@ -271,7 +271,7 @@ protected:
     }
 
     static void LoadWorld() {
-        Output("setv game \"engine_creature_template_size_in_mb\" 0 load " + Quoted(kWorld));
+        Output("setv game \"engine_creature_template_size_in_mb\" 0 load " + QuotedLying(kWorld));
         for (int tick = 0; tick < 50 && Output("outs wnam") != kWorld; ++tick)
             Step(1);
         ASSERT_EQ(Output("outs wnam"), kWorld);
@@ -523,7 +523,7 @@ TEST_F(LyingSizes, CreatureFiles) {
             "new: simp 1 1 1 \"blob\" 1 0 500 seta va00 targ gene load va00 1 \"h_*\" "
             "new: crea 4 va00 1 1 1 kill va00 outs gtos 0");
         ASSERT_FALSE(moniker.empty());
-        ASSERT_EQ(Output("enum 4 0 0 doif gtos 0 eq " + Quoted(moniker) + " outv pray expo \"\" endi next"), "0");
+        ASSERT_EQ(Output("enum 4 0 0 doif gtos 0 eq " + QuotedLying(moniker) + " outv pray expo \"\" endi next"), "0");
         PrayManager manager("en");
         manager.AddDir(demo->Folder("Exported Rudedevav").string() + "/");
         manager.GetExtensions() = {"creature"};
@@ -533,7 +533,7 @@ TEST_F(LyingSizes, CreatureFiles) {
         fs::remove(manager.GetChunkParentFile(moniker + ".creature"));
     };
     const std::string genome = cbf::WalkingGenome().File();
-    const std::string photo = ReadFile(demo->Folder("Images") / "blob.s16");
+    const std::string photo = ReadLyingFile(demo->Folder("Images") / "blob.s16");
 
     struct Chunks {
         std::string history;
@@ -568,7 +568,7 @@ TEST_F(LyingSizes, CreatureFiles) {
             .Chunk("GENE", m + ".genetics", chunks.genome, true)
             .Chunk("PHOT", m + "_photo.photo", chunks.photo, true)
             .Chunk("EXPC", m, "", true);
-        const std::string q = Quoted(m);
+        const std::string q = QuotedLying(m);
         Output("pray refr");
         cases.push_back({what,
                          "Exported Rudedevav",

@@ -44,7 +44,7 @@ std::string AgentNeeding(const std::vector<std::string>& dependencies, int categ
     return TagBlock(integers, texts);
 }
 
-std::string ReadFile(const fs::path& path) {
+std::string ReadScriptFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
@@ -267,9 +267,9 @@ TEST_F(PrayScripts, FileChecksAndInstallsIntoItsCategorysDirectoryOnly) {
     EXPECT_FALSE(fs::exists(Folder("Sounds") / "new.txt"));
 
     EXPECT_EQ(Output("outv pray file \"kept.txt\" 0 1"), "0");
-    EXPECT_EQ(ReadFile(Folder("Main") / "kept.txt"), "disk bytes");
+    EXPECT_EQ(ReadScriptFile(Folder("Main") / "kept.txt"), "disk bytes");
     EXPECT_EQ(Output("outv pray file \"new.txt\" 1 1"), "0");
-    EXPECT_EQ(ReadFile(Folder("Sounds") / "new.txt"), "new bytes");
+    EXPECT_EQ(ReadScriptFile(Folder("Sounds") / "new.txt"), "new bytes");
 
     for (const char* name : {"../x", "/x", "a/../../x", "..\\\\x", ""})
         EXPECT_EQ(Output(std::string("outv pray file \"") + name + "\" 1 1 outv pray file \"" + name + "\" 1 0"), "11")
@@ -305,13 +305,13 @@ TEST_F(PrayScripts, MakeFromAScriptReadsNoDataFileOutsideTheJournalFolder) {
     }
     EXPECT_EQ(Output("pray refr outv pray test \"stolen tag\" outv pray file \"stolen.txt\" 0 1"), "01");
     EXPECT_FALSE(fs::exists(Folder("Main") / "stolen.txt"));
-    EXPECT_EQ(ReadFile(secret), "secret bytes");
+    EXPECT_EQ(ReadScriptFile(secret), "secret bytes");
 
     // A folder inside the journal folder is still the journal folder.
     EXPECT_EQ(Output("outv pray make 1 \"inside.txt\" 0 \"inside.agents\" va00 pray refr "
                      "outv pray file \"inside chunk\" 0 1"),
               "00");
-    EXPECT_EQ(ReadFile(Folder("Main") / "inside chunk"), "inside bytes");
+    EXPECT_EQ(ReadScriptFile(Folder("Main") / "inside chunk"), "inside bytes");
 }
 
 // Compressed chunks of zeros, each asking for a third of what one file may
@@ -428,7 +428,7 @@ TEST_F(PrayScripts, InstallsDoNotWriteThroughLinksInTheGamesFolders) {
     // Names are plain file names: none reaches into a folder.
     EXPECT_EQ(Output("outv pray file \"linkdir/sub.txt\" 1 1 outv pray deps \"through folder\" 1"), "11");
     EXPECT_FALSE(fs::exists(outside / "made.txt"));
-    EXPECT_EQ(ReadFile(outside / "kept.txt"), "kept bytes");
+    EXPECT_EQ(ReadScriptFile(outside / "kept.txt"), "kept bytes");
     EXPECT_TRUE(fs::is_empty(outside / "folder"));
     EXPECT_TRUE(fs::is_symlink(Folder("Main") / "dangling.txt"));
 }
@@ -439,10 +439,10 @@ TEST_F(PrayScripts, InstalledSpritesTakeTheDisplaysFormat) {
     const std::string sprite = sprite_writer::MakeC16(2, {Filled(2, 2, 0x7C00)});
     Resources("sprites.agents", PrayFileWriter().Chunk("FILE", "pic.C16", sprite, true).Chunk("FILE", "note.txt", "n"));
     EXPECT_EQ(Output("outv pray file \"pic.C16\" 2 1 outv pray file \"note.txt\" 2 1"), "00");
-    const std::string installed = ReadFile(Folder("Images") / "pic.C16");
+    const std::string installed = ReadScriptFile(Folder("Images") / "pic.C16");
     ASSERT_GE(installed.size(), 4u);
     EXPECT_EQ(static_cast<unsigned char>(installed[0]), 3u);
-    EXPECT_EQ(ReadFile(Folder("Images") / "note.txt"), "n");
+    EXPECT_EQ(ReadScriptFile(Folder("Images") / "note.txt"), "n");
     for (const auto& entry : fs::directory_iterator(Folder("Images")))
         EXPECT_EQ(entry.path().string().find(".tmp."), std::string::npos) << entry.path();
 }
@@ -547,5 +547,5 @@ TEST_F(PrayScripts, InjectingChecksScriptsAndDependenciesBeforeInstalling) {
     EXPECT_FALSE(fs::exists(Folder("Sounds") / "inj dep.wav"));
     EXPECT_EQ(Output("outv pray injt \"none\" 1 va00"), "0");
     EXPECT_EQ(Output(std::string("outv pray injt \"whole\" 1 va00") + probe), "0|6|1");
-    EXPECT_EQ(ReadFile(Folder("Sounds") / "inj dep.wav"), "RIFF");
+    EXPECT_EQ(ReadScriptFile(Folder("Sounds") / "inj dep.wav"), "RIFF");
 }

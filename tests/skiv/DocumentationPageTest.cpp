@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string Page(bool alphabetical) {
+std::string PageText(bool alphabetical) {
     std::ostringstream out;
     SKIVDescription::WriteHTMLDocumentation(out, alphabetical);
     return out.str();
@@ -133,7 +133,7 @@ protected:
 TEST_F(DocumentationPage, HeadTitleAndClosingCount) {
     const size_t documented = DocumentedRecords(true).size();
     for (bool alphabetical : {true, false}) {
-        const std::string page = Page(alphabetical);
+        const std::string page = PageText(alphabetical);
         EXPECT_EQ(page.substr(0, kHead.size()), kHead) << alphabetical;
         const std::string closing = "</table><p>" + std::to_string(documented) + " documented commands</body></html>";
         ASSERT_GE(page.size(), closing.size());
@@ -145,7 +145,7 @@ TEST_F(DocumentationPage, HeadTitleAndClosingCount) {
 }
 
 TEST_F(DocumentationPage, OnlyDocumentedRowsAppearWithTheVariableFamiliesInPlaceOfTheNumbered) {
-    const std::string page = Page(true);
+    const std::string page = PageText(true);
     std::set<std::string> documented;
     for (const OpSpec& record : DocumentedRecords(true))
         documented.insert(record.GetFullName());
@@ -183,7 +183,7 @@ TEST_F(DocumentationPage, OnlyDocumentedRowsAppearWithTheVariableFamiliesInPlace
 }
 
 TEST_F(DocumentationPage, AlphabeticalIndexLinksEachFirstLetterOnce) {
-    const std::string page = Page(true);
+    const std::string page = PageText(true);
     const size_t start = kHead.size();
     const size_t end = page.find("<p>", start);
     ASSERT_NE(end, std::string::npos);
@@ -203,7 +203,7 @@ TEST_F(DocumentationPage, AlphabeticalIndexLinksEachFirstLetterOnce) {
 }
 
 TEST_F(DocumentationPage, CategoryIndexListsAllButTheFirstAndLastCategory) {
-    const std::string page = Page(false);
+    const std::string page = PageText(false);
     const auto& names = SKIVDescription::GetCategoryNames();
     ASSERT_EQ(names.size(), 23u);
     std::string expected;
@@ -235,7 +235,7 @@ TEST_F(DocumentationPage, TablesInTitleOrderInIndexAndBody) {
     for (bool alphabetical : {true, false}) {
         // The registry may be in any order before the page is written.
         std::reverse(GetDocumentationTables().begin(), GetDocumentationTables().end());
-        const std::string page = Page(alphabetical);
+        const std::string page = PageText(alphabetical);
         std::string index;
         for (const std::string& title : kTableTitles)
             index += "<a href=\"#" + title + "\">" + title + "</a> \n";
@@ -259,7 +259,7 @@ TEST_F(DocumentationPage, EveryLinkHasItsAnchor) {
         {"STIM", "head row, documented only through its second words; linked by Game Variables"},
     };
     for (bool alphabetical : {true, false}) {
-        const std::string page = Page(alphabetical);
+        const std::string page = PageText(alphabetical);
         const std::vector<std::string> anchorList = AllMatches(page, "<a name=\"([^\"]*)\">");
         const std::set<std::string> anchors(anchorList.begin(), anchorList.end());
         std::set<std::string> missing;
@@ -292,7 +292,7 @@ TEST_F(DocumentationPageExtraRows, EmptyHelpIsNoDescriptionAndXIsLeftOut) {
     };
     SKIVDescription::AddTable(SKIVDescription::tableCommands, extra, 2);
 
-    const std::string page = Page(true);
+    const std::string page = PageText(true);
     EXPECT_NE(page.find("<a name=\"JEMP\">\n<span class=\"command\">JEMP</span>\n"
                         "<span class=\"vartype\">(command)</span> \n<span class=\"varname\">value</span> "
                         "<span class=\"vartype\">(integer)</span> </td></tr>"

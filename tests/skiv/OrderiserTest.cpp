@@ -249,7 +249,7 @@ TEST_F(OrderiserTest, SourceMapCoversTopLevelCommandsOnly) {
     EXPECT_EQ(DebugInfo("x").GetSourcePos(4), 0);
 }
 
-struct ErrorCase {
+struct OrderErrorCase {
     const char* name;
     const char* source;
     int position;
@@ -257,7 +257,7 @@ struct ErrorCase {
 };
 
 TEST_F(OrderiserTest, CompileErrors) {
-    const ErrorCase cases[] = {
+    const OrderErrorCase cases[] = {
         {"unknown command", "  blah 3", 2, "Unknown command. (at \"blah\")"},
         {"malformed token at a command", "\"open", 0, "The token is malformed. (at \"open\")"},
         {"missing operand", "setv va00", 9, "A number was expected. (at \"\")"},
@@ -323,7 +323,7 @@ TEST_F(OrderiserTest, CompileErrors) {
         {"agent left takes an agent right", "doif ownr = 1 endi", 12, "An agent was expected. (at \"1\")"},
         {"number left takes a number right", "doif 1 = \"x\" endi", 9, "A number was expected. (at \"x\")"},
     };
-    for (const ErrorCase& c : cases) {
+    for (const OrderErrorCase& c : cases) {
         std::unique_ptr<MacroScript> script(orderiser.Compile(c.source));
         EXPECT_EQ(script, nullptr) << c.name;
         EXPECT_EQ(orderiser.GetErrorPosition(), c.position) << c.name;

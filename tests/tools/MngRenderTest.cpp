@@ -57,7 +57,7 @@ protected:
     TempDir m_dir;
 };
 
-std::string Uint32(std::uint32_t value) {
+std::string RenderUint32(std::uint32_t value) {
     std::string out;
     for (int shift = 0; shift < 32; shift += 8)
         out += static_cast<char>((value >> shift) & 0xFF);
@@ -144,18 +144,19 @@ TEST_F(MngRender, BrokenFilesFailTheLoadOrPlayNothing) {
     std::string scrambled = script;
     UnscrambleMusicScript(scrambled.data(), scrambled.size());
     // A script block of 0xFFFFFFFF bytes.
-    m_dir.Write("long.mng", Uint32(0) + Uint32(12) + Uint32(0xFFFFFFFFu) + scrambled);
+    m_dir.Write("long.mng", RenderUint32(0) + RenderUint32(12) + RenderUint32(0xFFFFFFFFu) + scrambled);
     Result r = Render("long.mng T 1 o.wav");
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind("error: ", 0), 0u) << r.err;
     EXPECT_EQ(Render("missing.mng T 1 o.wav").status, 1);
     // A script error.
-    m_dir.Write("bad.mng", Uint32(0) + Uint32(12) + Uint32(5) + "Track");
+    m_dir.Write("bad.mng", RenderUint32(0) + RenderUint32(12) + RenderUint32(5) + "Track");
     EXPECT_EQ(Render("bad.mng T 1 o.wav").status, 1);
 
     // Wave 0's data lies past the end of the file.
-    const std::string header = Uint32(0) + Uint32(20) + Uint32(static_cast<std::uint32_t>(scrambled.size()));
-    m_dir.Write("far.mng", header + Uint32(0xFFFFFF00u) + Uint32(16) + scrambled);
+    const std::string header =
+        RenderUint32(0) + RenderUint32(20) + RenderUint32(static_cast<std::uint32_t>(scrambled.size()));
+    m_dir.Write("far.mng", header + RenderUint32(0xFFFFFF00u) + RenderUint32(16) + scrambled);
     for (std::int16_t v : Rendered("far.mng T 1", 1))
         ASSERT_EQ(v, 0);
 

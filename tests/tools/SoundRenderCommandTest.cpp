@@ -15,7 +15,7 @@ namespace {
 
 constexpr int kFramesPerTick = 1102;  // floor(1102.5): tick 1 starts at frame 1102
 
-struct Result {
+struct RenderResult {
     int status;
     std::string out, err;
     std::vector<std::int16_t> samples;  // left, right, left, ...
@@ -43,7 +43,7 @@ protected:
     // Runs "ombtool sound render OPTIONS Sounds TICKS out.wav events.txt"
     // (no events: the events from an empty standard input, as an empty file
     // is refused).
-    Result Render(int ticks, const std::string& events, const std::string& options = "") {
+    RenderResult Render(int ticks, const std::string& events, const std::string& options = "") {
         const std::string start = "render " + options + " Sounds " + std::to_string(ticks) + " out.wav";
         if (events.empty())
             return Run(start + " </dev/null");
@@ -51,12 +51,12 @@ protected:
         return Run(start + " events.txt");
     }
 
-    Result Run(const std::string& args) {
+    RenderResult Run(const std::string& args) {
         m_dir.Write("Sounds/.keep", "");
         const std::string command = "cd '" + m_dir.path().string() + "' && rm -f out.wav && '" + OMB_BIN_DIR +
                                     "/ombtool' sound " + args + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
-        Result result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt"), {}};
+        RenderResult result{WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, m_dir.Read("out.txt"), m_dir.Read("err.txt"), {}};
         if (m_dir.Exists("out.wav"))
             result.samples = WaveSamples(m_dir.Read("out.wav"));
         return result;
@@ -66,7 +66,7 @@ protected:
 };
 
 TEST_F(SoundRender, WritesAWaveFileOfTheTicksFrames) {
-    const Result result = Render(3, "");
+    const RenderResult result = Render(3, "");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "");
     const std::string file = m_dir.Read("out.wav");
@@ -112,7 +112,7 @@ TEST_F(SoundRender, LevelsPansMixesAndResamples) {
     };
     for (const Case& c : cases) {
         Sound("aaaa.wav", c.file);
-        const Result result = Render(2, c.events);
+        const RenderResult result = Render(2, c.events);
         ASSERT_EQ(result.status, 0) << c.what << result.err;
         EXPECT_NEAR(result.Left(0), c.left, 1) << c.what;
         EXPECT_NEAR(result.Right(0), c.right, 1) << c.what;
@@ -123,7 +123,7 @@ TEST_F(SoundRender, LevelsPansMixesAndResamples) {
 
 TEST_F(SoundRender, ADelayedSoundStartsInTheFramesOfItsTick) {
     Sound("aaaa.wav", ConstantWave(1000, 20000));
-    const Result result = Render(3, "0 effect aaaa 1 0 0\n");
+    const RenderResult result = Render(3, "0 effect aaaa 1 0 0\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "0 effect 0\n");
     EXPECT_EQ(result.Left(kFramesPerTick - 1), 0);
@@ -132,26 +132,26 @@ TEST_F(SoundRender, ADelayedSoundStartsInTheFramesOfItsTick) {
 
 TEST_F(SoundRender, AFadeStepsAThirdOfAHundredthEachTickAndEndsOnTheSixteenth) {
     Sound("loop.wav", ConstantWave(16384, 1000));
-    const Result result = Render(22, "0 controlled loop 0 0 1\n2 stop 0 1\n");
+    const RenderResult result = Render(22, "0 controlled loop 0 0 1\n2 stop 0 1\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "0 controlled 0 0\n2 stop 0\n");
-    EXPECT_EQ(result.Left(Result::TickStart(1)), 16384);
-    EXPECT_NEAR(result.Left(Result::TickStart(2)), 11167, 1);  // -333
-    EXPECT_NEAR(result.Left(Result::TickStart(16)), 52, 1);    // -4995, the 15th tick of the fade
+    EXPECT_EQ(result.Left(RenderResult::TickStart(1)), 16384);
+    EXPECT_NEAR(result.Left(RenderResult::TickStart(2)), 11167, 1);  // -333
+    EXPECT_NEAR(result.Left(RenderResult::TickStart(16)), 52, 1);    // -4995, the 15th tick of the fade
     for (int tick = 17; tick < 22; ++tick)
-        EXPECT_EQ(result.Left(Result::TickStart(tick)), 0) << tick;
+        EXPECT_EQ(result.Left(RenderResult::TickStart(tick)), 0) << tick;
 }
 
 TEST_F(SoundRender, MuteReachesTheFloorIn25TicksAndStaysThere) {
     Sound("loop.wav", ConstantWave(16384, 1000));
-    const Result result = Render(40, "0 controlled loop 0 0 1\n1 mute\n35 unmute\n");
+    const RenderResult result = Render(40, "0 controlled loop 0 0 1\n1 mute\n35 unmute\n");
     ASSERT_EQ(result.status, 0) << result.err;
     EXPECT_EQ(result.out, "0 controlled 0 0\n1 mute 0\n35 unmute 0\n");
-    EXPECT_NEAR(result.Left(Result::TickStart(1)), 13014, 1);  // -200
-    EXPECT_NEAR(result.Left(Result::TickStart(24)), 65, 1);    // -4800
+    EXPECT_NEAR(result.Left(RenderResult::TickStart(1)), 13014, 1);  // -200
+    EXPECT_NEAR(result.Left(RenderResult::TickStart(24)), 65, 1);    // -4800
     for (int tick : {25, 30, 34})
-        EXPECT_NEAR(result.Left(Result::TickStart(tick)), 52, 1) << tick;
-    EXPECT_NEAR(result.Left(Result::TickStart(35)), 65, 1);  // back up 200 a tick
+        EXPECT_NEAR(result.Left(RenderResult::TickStart(tick)), 52, 1) << tick;
+    EXPECT_NEAR(result.Left(RenderResult::TickStart(35)), 65, 1);  // back up 200 a tick
 }
 
 TEST_F(SoundRender, The33rdSoundOfATickFindsNoChannelAndNothingStops) {
@@ -161,24 +161,24 @@ TEST_F(SoundRender, The33rdSoundOfATickFindsNoChannelAndNothingStops) {
         events += "0 effect aaaa 0 0 0\n";
         expected += i < 32 ? "0 effect 0\n" : "0 effect 3\n";
     }
-    const Result result = Render(2, events);
+    const RenderResult result = Render(2, events);
     ASSERT_EQ(result.status, 1) << result.err;  // the 33rd found no channel
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.Left(0), 3200);
-    EXPECT_EQ(result.Left(Result::TickStart(1)), 3200);
+    EXPECT_EQ(result.Left(RenderResult::TickStart(1)), 3200);
 }
 
 TEST_F(SoundRender, AFullCacheRefusesANewSoundUntilAPlayingOneStops) {
     for (const char* name : {"aaaa.wav", "bbbb.wav", "cccc.wav"})
         Sound(name, ConstantWave(10, 20000));
-    const Result result = Render(4,
-                                 "0 controlled aaaa 0 0 1\n0 controlled bbbb 0 0 1\n1 controlled cccc 0 0 1\n"
-                                 "2 stop 0 0\n2 controlled cccc 0 0 1\n",
-                                 "--cache 98");
+    const RenderResult result = Render(4,
+                                       "0 controlled aaaa 0 0 1\n0 controlled bbbb 0 0 1\n1 controlled cccc 0 0 1\n"
+                                       "2 stop 0 0\n2 controlled cccc 0 0 1\n",
+                                       "--cache 98");
     ASSERT_EQ(result.status, 1) << result.err;  // a refused sound
     EXPECT_EQ(result.out, "0 controlled 0 0\n0 controlled 0 1\n1 controlled 3 -1\n2 stop 0\n2 controlled 0 0\n");
-    EXPECT_EQ(result.Left(Result::TickStart(1)), 20);
-    EXPECT_EQ(result.Left(Result::TickStart(3)), 20);
+    EXPECT_EQ(result.Left(RenderResult::TickStart(1)), 20);
+    EXPECT_EQ(result.Left(RenderResult::TickStart(3)), 20);
 }
 
 TEST_F(SoundRender, ReadsTheFormatAndChunksItMayAndRefusesTheRest) {
@@ -226,7 +226,7 @@ TEST_F(SoundRender, ReadsTheFormatAndChunksItMayAndRefusesTheRest) {
     };
     for (const Case& c : cases) {
         Sound("aaaa.wav", c.file);
-        const Result result = Render(1, "0 effect aaaa 0 0 0\n");
+        const RenderResult result = Render(1, "0 effect aaaa 0 0 0\n");
         ASSERT_EQ(result.status, c.code == 0 ? 0 : 1) << c.what << result.err;
         EXPECT_EQ(result.out, "0 effect " + std::to_string(c.code) + "\n") << c.what;
         if (c.dialogSource) {
@@ -241,7 +241,7 @@ TEST_F(SoundRender, ReadsTheFormatAndChunksItMayAndRefusesTheRest) {
 }
 
 TEST_F(SoundRender, AMissingFileIsReportedByTheSizeQueryAndAgainByTheOpening) {
-    const Result result = Render(1, "0 effect nope 0 0 0\n0 controlled nope 0 0 0\n");
+    const RenderResult result = Render(1, "0 effect nope 0 0 0\n0 controlled nope 0 0 0\n");
     ASSERT_EQ(result.status, 1) << result.err;
     EXPECT_EQ(result.out, "0 effect 3\n0 controlled 3 -1\n");
     std::vector<std::string> sources;
@@ -255,15 +255,15 @@ TEST_F(SoundRender, AMissingFileIsReportedByTheSizeQueryAndAgainByTheOpening) {
 
 TEST_F(SoundRender, ControlledChannelsAreSteeredAndStopped) {
     Sound("loop.wav", ConstantWave(16384, 1000));
-    const Result result = Render(4,
-                                 "0 controlled loop 0 0 1\n1 update 0 -600 2500\n2 stop 0 0\n"
-                                 "3 update 40 0 0\n3 stop -1 0\n3 volume -100\n",
-                                 "");
+    const RenderResult result = Render(4,
+                                       "0 controlled loop 0 0 1\n1 update 0 -600 2500\n2 stop 0 0\n"
+                                       "3 update 40 0 0\n3 stop -1 0\n3 volume -100\n",
+                                       "");
     ASSERT_EQ(result.status, 1) << result.err;  // channels 40 and -1 are refused
     EXPECT_EQ(result.out, "0 controlled 0 0\n1 update 0\n2 stop 0\n3 update 4\n3 stop 4\n3 volume 0\n");
-    EXPECT_NEAR(result.Left(Result::TickStart(1)), 462, 1);
-    EXPECT_NEAR(result.Right(Result::TickStart(1)), 8211, 1);
-    EXPECT_EQ(result.Left(Result::TickStart(2)), 0);
+    EXPECT_NEAR(result.Left(RenderResult::TickStart(1)), 462, 1);
+    EXPECT_NEAR(result.Right(RenderResult::TickStart(1)), 8211, 1);
+    EXPECT_EQ(result.Left(RenderResult::TickStart(2)), 0);
 }
 
 TEST_F(SoundRender, BadUsageExitsWith2AndRefusedEventsWith1) {
@@ -285,7 +285,7 @@ TEST_F(SoundRender, BadUsageExitsWith2AndRefusedEventsWith1) {
     };
     for (const Case& c : cases) {
         m_dir.Write("events.txt", c.events);
-        const Result result = Run(c.args);
+        const RenderResult result = Run(c.args);
         EXPECT_EQ(result.status, c.status) << c.args << " / " << c.events;
         if (c.status == 1 && !c.events.empty()) {
             EXPECT_NE(result.err.find("events.txt line "), std::string::npos) << result.err;

@@ -20,7 +20,7 @@ namespace {
 
 using ombtool_run::Result;
 
-constexpr std::size_t kWaveSamples = 100;
+constexpr std::size_t kAnswerWaveSamples = 100;
 
 std::string CutArchive() {
     std::stringstream stream(std::ios::in | std::ios::out | std::ios::binary);
@@ -36,14 +36,14 @@ class ToolAnswers : public ::testing::Test {
 protected:
     void SetUp() override {
         m_dir.Write("script.txt", "Wave(a)");
-        const std::string wave = ConstantWave(1, kWaveSamples);
+        const std::string wave = ConstantWave(1, kAnswerWaveSamples);
         // Cut inside the format chunk, after it, and after the data chunk's
         // header: none holds a sample the engine could play.
         for (const std::size_t cut : {16, 20, 44})
             m_dir.Write("cut" + std::to_string(cut) + "/a.wav", wave.substr(0, cut));
         WaveSpec floating;
         floating.formatTag = 3;
-        m_dir.Write("float/a.wav", MakeWave(floating, Samples16(1, kWaveSamples)));
+        m_dir.Write("float/a.wav", MakeWave(floating, Samples16(1, kAnswerWaveSamples)));
         m_dir.Write("out.mng", "kept");
         m_dir.Write("music.mng", demo_content::MakeMusicFile());
         const auto genomes = demo_content::genome::GenomeFiles();

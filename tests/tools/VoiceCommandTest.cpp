@@ -11,14 +11,14 @@
 
 namespace {
 
-struct Result {
+struct VoiceResult {
     int status;
     std::string out, err;
 };
 
 class VoiceCommand : public ::testing::Test {
 protected:
-    Result Run(const std::string& args) {
+    VoiceResult Run(const std::string& args) {
         const std::string command =
             "cd '" + m_dir.path().string() + "' && '" + OMB_BIN_DIR + "/ombtool' voice " + args + " >out.txt 2>err.txt";
         const int raw = std::system(command.c_str());
@@ -50,7 +50,7 @@ TEST_F(VoiceCommand, PrintsEachSoundingSyllableWithItsStart) {
         {"Plain hi there", 2, ""},
     };
     for (const Case& c : cases) {
-        const Result result = Run(c.args);
+        const VoiceResult result = Run(c.args);
         EXPECT_EQ(result.status, c.status) << c.args << ": " << result.err;
         EXPECT_EQ(result.out, c.out) << c.args;
         if (c.status == 1) {

@@ -11,7 +11,7 @@
 
 namespace {
 
-FilePath Path(const std::string& name, int directory = GENETICS_DIR, bool inWorld = false) {
+FilePath MarkPath(const std::string& name, int directory = GENETICS_DIR, bool inWorld = false) {
     FilePath path(name, directory, false, inWorld);
     return path;
 }
@@ -21,19 +21,19 @@ TEST(FileMarks, FindsAndErasesExactlyThePathsFilePathsEqualCallsTheSame) {
     const struct {
         FilePath marked, asked;
     } cases[] = {
-        {Path("a.gen"), Path("a.gen")},
-        {Path("Mixed-Case.GEN"), Path("mixed-case.gen")},
-        {Path("a.gen"), Path("b.gen")},
-        {Path("a.gen"), Path("a.gen.")},
-        {Path("a.gen", GENETICS_DIR), Path("a.gen", IMAGES_DIR)},
-        {Path("a.gen", GENETICS_DIR, true), Path("a.gen", GENETICS_DIR, false)},
-        {Path(withNul), Path(otherAfterNul)},
-        {Path(withNul), Path("a")},
+        {MarkPath("a.gen"), MarkPath("a.gen")},
+        {MarkPath("Mixed-Case.GEN"), MarkPath("mixed-case.gen")},
+        {MarkPath("a.gen"), MarkPath("b.gen")},
+        {MarkPath("a.gen"), MarkPath("a.gen.")},
+        {MarkPath("a.gen", GENETICS_DIR), MarkPath("a.gen", IMAGES_DIR)},
+        {MarkPath("a.gen", GENETICS_DIR, true), MarkPath("a.gen", GENETICS_DIR, false)},
+        {MarkPath(withNul), MarkPath(otherAfterNul)},
+        {MarkPath(withNul), MarkPath("a")},
     };
     for (const auto& [marked, asked] : cases) {
         const bool equal = FilePathsEqual(marked, asked);
         FileMarks marks;
-        marks.Add(Path("other.gen"));
+        marks.Add(MarkPath("other.gen"));
         marks.Add(marked);
         marks.Add(marked);
         EXPECT_EQ(marks.Contains(asked), equal) << asked.GetFileName();
@@ -42,22 +42,22 @@ TEST(FileMarks, FindsAndErasesExactlyThePathsFilePathsEqualCallsTheSame) {
         EXPECT_EQ(marks.Paths().size(), equal ? 1u : 3u);
         EXPECT_FALSE(marks.Contains(asked));
         EXPECT_FALSE(marks.EraseAll(asked));
-        EXPECT_TRUE(marks.Contains(Path("OTHER.gen")));
+        EXPECT_TRUE(marks.Contains(MarkPath("OTHER.gen")));
     }
 }
 
 TEST(FileMarks, AssignedAndMovedListsAnswerForTheirOwnPaths) {
     FileMarks marks;
-    marks.Assign({Path("a.gen"), Path("b.gen")});
-    EXPECT_TRUE(marks.Contains(Path("A.gen")));
+    marks.Assign({MarkPath("a.gen"), MarkPath("b.gen")});
+    EXPECT_TRUE(marks.Contains(MarkPath("A.gen")));
     FileMarks carried = std::move(marks);
     marks.Clear();
-    EXPECT_FALSE(marks.Contains(Path("a.gen")));
-    marks.Add(Path("c.gen"));
-    EXPECT_TRUE(carried.EraseAll(Path("b.gen")));
+    EXPECT_FALSE(marks.Contains(MarkPath("a.gen")));
+    marks.Add(MarkPath("c.gen"));
+    EXPECT_TRUE(carried.EraseAll(MarkPath("b.gen")));
     EXPECT_EQ(carried.Paths().size(), 1u);
-    EXPECT_FALSE(carried.Contains(Path("c.gen")));
-    EXPECT_TRUE(marks.Contains(Path("c.gen")));
+    EXPECT_FALSE(carried.Contains(MarkPath("c.gen")));
+    EXPECT_TRUE(marks.Contains(MarkPath("c.gen")));
 }
 
 }  // namespace

@@ -49,20 +49,20 @@ struct Item {
     std::array<int, kLocusNumbers> locus{};
 };
 
-struct Action {
+struct ChemAction {
     std::string name;
     Item item;
     float value = 0.0f;
     int count = 0;
 };
 
-bool ParseInt(const std::string& text, int& value) {
+bool ParseChemInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && stop == end;
 }
 
-bool ParseFloat(const std::string& text, float& value) {
+bool ParseChemFloat(const std::string& text, float& value) {
     if (text.empty())
         return false;
     char* end = nullptr;
@@ -85,11 +85,12 @@ std::vector<std::string> Split(const std::string& text, char separator) {
 bool ParseItem(const std::string& text, Item& item) {
     const std::vector<std::string> parts = Split(text, ':');
     if (parts.size() == 1)
-        return ParseInt(parts[0], item.chemical) && item.chemical >= 0 && item.chemical < Biochemistry::kChemicalCount;
+        return ParseChemInt(parts[0], item.chemical) && item.chemical >= 0 &&
+               item.chemical < Biochemistry::kChemicalCount;
     if (parts.size() != kLocusNumbers)
         return false;
     for (int i = 0; i < kLocusNumbers; ++i)
-        if (!ParseInt(parts[static_cast<size_t>(i)], item.locus[static_cast<size_t>(i)]))
+        if (!ParseChemInt(parts[static_cast<size_t>(i)], item.locus[static_cast<size_t>(i)]))
             return false;
     return true;
 }
@@ -144,7 +145,7 @@ void PrintOrgans(const Biochemistry& biochemistry) {
     }
 }
 
-bool ParseAction(const std::vector<std::string>& args, size_t& i, Action& action, std::vector<Item>& shown,
+bool ParseAction(const std::vector<std::string>& args, size_t& i, ChemAction& action, std::vector<Item>& shown,
                  bool& showSeen) {
     action.name = args[i];
     if (action.name == "--organs")
@@ -167,10 +168,10 @@ bool ParseAction(const std::vector<std::string>& args, size_t& i, Action& action
     if (action.name == "--set") {
         const size_t equals = operand.find('=');
         return equals != std::string::npos && ParseItem(operand.substr(0, equals), action.item) &&
-               ParseFloat(operand.substr(equals + 1), action.value);
+               ParseChemFloat(operand.substr(equals + 1), action.value);
     }
     if (action.name == "--updates" || action.name == "--express")
-        return ParseInt(operand, action.count) && action.count >= 0 &&
+        return ParseChemInt(operand, action.count) && action.count >= 0 &&
                (action.name == "--updates" || action.count <= kMaxLifeStageByte);
     return false;
 }
@@ -188,17 +189,17 @@ static int RunChem(const std::vector<std::string>& args) {
         const std::string& value = args[i + 1];
         if (args[i] == "--catalogue")
             catalogueDirectory = value;
-        else if (!ParseInt(value, args[i] == "--sex" ? sex : variant))
+        else if (!ParseChemInt(value, args[i] == "--sex" ? sex : variant))
             return UsageError(kChem);
     }
     if (i >= args.size())
         return UsageError(kChem);
     const std::string genomePath = args[i++];
-    std::vector<Action> actions;
+    std::vector<ChemAction> actions;
     std::vector<Item> shown;
     bool showSeen = false;
     for (; i < args.size(); ++i) {
-        Action action;
+        ChemAction action;
         if (!ParseAction(args, i, action, shown, showSeen))
             return UsageError(kChem);
         if (action.name != "--show")
@@ -219,7 +220,7 @@ static int RunChem(const std::vector<std::string>& args) {
             insides.Express(genome);
         }
         int updates = 0;
-        for (const Action& action : actions) {
+        for (const ChemAction& action : actions) {
             if (action.name == "--set") {
                 insides.Set(action.item, action.value);
             } else if (action.name == "--updates") {

@@ -31,12 +31,12 @@ const Subcommand kGenome{"genome",
                          "cross --seed S [--chances MC,MD,DC,DD] [--monikers MUM,DAD] MUM DAD OUT; "
                          "store [--seed S] MAIN WORLD OP...)",
                          RunGenome};
-const SubcommandRegistrar registrar(kGenome);
+const SubcommandRegistrar genomeRegistrar(kGenome);
 
 // Where the file's bytes begin in a Genome: after the magic.
 constexpr std::size_t kMagicSize = 4;
 
-int Dump(const GenomeArgs& a) {
+int DumpGenome(const GenomeArgs& a) {
     if (a.positional.size() != 1)
         return UsageError(kGenome);
     ReadInputFile(a.positional[0], FileKind::Genome);
@@ -139,7 +139,7 @@ int RunGenome(const std::vector<std::string>& args) {
     const std::string& sub = args[0];
     int (*run)(const GenomeArgs&) = nullptr;
     if (sub == "dump")
-        run = Dump;
+        run = DumpGenome;
     else if (sub == "find")
         run = Find;
     else if (sub == "cross")

@@ -10,11 +10,11 @@
 
 namespace ombtool {
 
-static int Dump(const std::vector<std::string>& args);
-static const Subcommand kDump{"dump", "mng dump FILE", Dump};
+static int DumpMng(const std::vector<std::string>& args);
+static const Subcommand kDump{"dump", "mng dump FILE", DumpMng};
 static MngSubcommandRegistrar dumpCommand(kDump);
 
-static int Dump(const std::vector<std::string>& args) {
+static int DumpMng(const std::vector<std::string>& args) {
     if (args.size() != 1)
         return UsageError(kDump);
     const std::string& path = args[0];

@@ -39,7 +39,7 @@ constexpr int kTicksPerSecond = 20;
 constexpr long long kMostSeconds = kMostWaveTicks / kTicksPerSecond;
 
 template <typename T>
-bool ParseNumber(const std::string& text, T& value) {
+bool ParseRenderNumber(const std::string& text, T& value) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && stop == end;
@@ -115,13 +115,13 @@ private:
 
 }  // namespace
 
-static int Render(const std::vector<std::string>& args);
+static int RenderMng(const std::vector<std::string>& args);
 static const Subcommand kRender{
     "render", "mng render [--seed N] [--mood M] [--threat T] [--at TICK REQUEST]... FILE TRACK SECONDS OUT.wav",
-    Render};
+    RenderMng};
 static MngSubcommandRegistrar renderCommand(kRender);
 
-static int Render(const std::vector<std::string>& args) {
+static int RenderMng(const std::vector<std::string>& args) {
     std::uint32_t seed = 1;
     float mood = 0.0f;
     float threat = 0.0f;
@@ -132,7 +132,7 @@ static int Render(const std::vector<std::string>& args) {
         const std::string& flag = args[i];
         if (flag == "--at") {
             TimedRequest request{};
-            if (i + 2 >= args.size() || !ParseNumber(args[i + 1], request.tick) || request.tick < 0)
+            if (i + 2 >= args.size() || !ParseRenderNumber(args[i + 1], request.tick) || request.tick < 0)
                 return UsageError(kRender);
             request.request = args[i + 2];
             requests.push_back(request);
@@ -144,19 +144,19 @@ static int Render(const std::vector<std::string>& args) {
         const std::string& value = args[++i];
         bool ok = false;
         if (flag == "--seed") {
-            ok = ParseNumber(value, seed);
+            ok = ParseRenderNumber(value, seed);
         } else if (flag == "--mood") {
-            ok = ParseNumber(value, mood);
+            ok = ParseRenderNumber(value, mood);
             moodGiven = true;
         } else if (flag == "--threat") {
-            ok = ParseNumber(value, threat);
+            ok = ParseRenderNumber(value, threat);
             moodGiven = true;
         }
         if (!ok)
             return UsageError(kRender);
     }
     long long seconds = 0;
-    if (args.size() - i != 4 || !ParseNumber(args[i + 2], seconds) || seconds < 0)
+    if (args.size() - i != 4 || !ParseRenderNumber(args[i + 2], seconds) || seconds < 0)
         return UsageError(kRender);
     if (seconds > kMostSeconds)
         return MngError(args[i + 3] + ": " + args[i + 2] + " seconds cannot be rendered: a WAV file holds at most " +

@@ -56,7 +56,7 @@ int Build(const std::string& source, const std::string& output) {
     return smith.success ? kOk : kReportedError;
 }
 
-int Dump(const std::string& file) {
+int DumpPray(const std::string& file) {
     try {
         ReadInputFile(file, FileKind::Pray);
     } catch (const InputFileError& error) {
@@ -86,7 +86,7 @@ static int RunPray(const std::vector<std::string>& args) {
     if (args.size() == 3 && args[0] == "build")
         return Build(args[1], args[2]);
     if (args.size() == 2 && args[0] == "dump")
-        return Dump(args[1]);
+        return DumpPray(args[1]);
     return UsageError(kPray);
 }
 

@@ -78,7 +78,7 @@ int Request(const std::vector<std::string>& args) {
     return kUsage;
 }
 
-SubcommandRegistrar registrar(kRequest);
+SubcommandRegistrar requestRegistrar(kRequest);
 
 }  // namespace
 

@@ -28,7 +28,7 @@ namespace {
 int Run(const std::vector<std::string>& args);
 
 const Subcommand kRun{"run", "run [--catalogue DIR] [--bootstrap DIR] [FILE...]", Run};
-const SubcommandRegistrar registrar(kRun);
+const SubcommandRegistrar runRegistrar(kRun);
 
 // The request text of FILE, or of standard input when file is empty; throws
 // InputFileError when the file is refused.

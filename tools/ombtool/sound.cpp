@@ -44,7 +44,7 @@ namespace {
 
 constexpr int kDefaultCacheKilobytes = 2048;
 
-bool ParseInt(const std::string& text, int& value) {
+bool ParseSoundInt(const std::string& text, int& value) {
     const char* end = text.data() + text.size();
     auto [stop, error] = std::from_chars(text.data(), end, value);
     return !text.empty() && error == std::errc() && stop == end;
@@ -73,7 +73,7 @@ bool ParseEvent(const std::string& line, Event& event) {
     std::vector<std::string> words;
     for (std::string word; in >> word;)
         words.push_back(word);
-    if (words.size() < 2 || !ParseInt(words[0], event.tick))
+    if (words.size() < 2 || !ParseSoundInt(words[0], event.tick))
         return false;
     event.op = words[1];
     for (const OpShape& shape : kShapes) {
@@ -88,7 +88,7 @@ bool ParseEvent(const std::string& line, Event& event) {
         if (words.size() != next + static_cast<std::size_t>(shape.numbers))
             return false;
         for (int i = 0; i < shape.numbers; ++i)
-            if (!ParseInt(words[next + i], event.numbers[i]))
+            if (!ParseSoundInt(words[next + i], event.numbers[i]))
                 return false;
         return true;
     }
@@ -123,19 +123,19 @@ int RunEvent(SoundManager& manager, const Event& event) {
     return code;
 }
 
-int Render(const std::vector<std::string>& args) {
+int RenderSound(const std::vector<std::string>& args) {
     std::size_t i = 1;
     std::string catalogueDirectory;
     int cacheKilobytes = kDefaultCacheKilobytes;
     for (; i + 1 < args.size() && (args[i] == "--catalogue" || args[i] == "--cache"); i += 2) {
         if (args[i] == "--catalogue")
             catalogueDirectory = args[i + 1];
-        else if (!ParseInt(args[i + 1], cacheKilobytes) || cacheKilobytes < 0)
+        else if (!ParseSoundInt(args[i + 1], cacheKilobytes) || cacheKilobytes < 0)
             return UsageError(kSound);
     }
     const std::size_t positional = args.size() - i;
     int ticks = 0;
-    if (positional < 3 || positional > 4 || !ParseInt(args[i + 1], ticks) || ticks < 0)
+    if (positional < 3 || positional > 4 || !ParseSoundInt(args[i + 1], ticks) || ticks < 0)
         return UsageError(kSound);
     const std::string soundsDirectory = args[i];
     const std::string outPath = args[i + 2];
@@ -230,7 +230,7 @@ int Render(const std::vector<std::string>& args) {
 static int RunSound(const std::vector<std::string>& args) {
     if (args.empty() || args[0] != "render")
         return UsageError(kSound);
-    return Render(args);
+    return RenderSound(args);
 }
 
 }  // namespace ombtool

@@ -152,7 +152,7 @@ void DumpImages(const std::vector<Image>& images, std::string& out) {
     }
 }
 
-int Dump(const std::string& path) {
+int DumpSprite(const std::string& path) {
     CheckedFile checked;
     OpenChecked(path, checked);
     if (!checked.error.empty()) {
@@ -305,7 +305,7 @@ int WritePng(const std::string& path, const std::string& indexText, const std::s
 static int RunSprite(const std::vector<std::string>& args) {
     if (args.size() == 2 && args[0] == "dump") {
         LoadDemoCatalogue();
-        return Dump(args[1]);
+        return DumpSprite(args[1]);
     }
     if (args.size() == 3 && args[0] == "convert") {
         LoadDemoCatalogue();
