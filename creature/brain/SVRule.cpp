@@ -15,6 +15,8 @@ constexpr float kOperandScale = 248.0f;
 constexpr int kArrayElementMax = SVRule::kArraySize - 1;
 constexpr int kByteMax = 255;
 constexpr int kFirstArrayType = 1, kLastArrayType = 4;
+// The neuron states the out-of-line interpreter keeps in registers.
+constexpr int kRegisterStates = 2;
 
 using namespace svrule;
 
@@ -31,6 +33,13 @@ bool TakesOperand(int opcode) {
     case kStoreAbs: return false;
     default: return true;
     }
+}
+
+// Steps that store the accumulator, or a value worked out from it, to the
+// line's array element.
+bool Stores(int opcode) {
+    return opcode == kBlank || opcode == kStore || opcode == kAddAndStore || opcode == kTendToAndStore ||
+           opcode == kStoreAbs;
 }
 
 bool SkipsNextLine(int opcode) { return opcode >= kIfEqual && opcode <= kIfNonPositive; }
@@ -65,6 +74,20 @@ SVFrame::Block BlockOf(int operandType) {
     default: return SVFrame::kConstants;
     }
 }
+// How the out-of-line interpreter finds a line's operand, or the element it
+// stores to (see SVStep::threaded).
+int ThreadedKind(const SVStep& step, int opcode) {
+    const bool neuronState = step.array == SVFrame::kNeuron && step.element < kRegisterStates;
+    if (Stores(opcode))
+        return neuronState ? kThreadedState0 + step.element : kThreadedBlock;
+    if (step.source == kAccumulator)
+        return kThreadedAccumulator;
+    if (step.source != kBlockElement)
+        return kThreadedSpecial;
+    if (step.block == SVFrame::kConstants)
+        return kThreadedConstant;
+    return step.block == SVFrame::kNeuron && neuronState ? kThreadedState0 + step.element : kThreadedBlock;
+}
 }  // namespace
 
 const char* SVRule::GetClassName() const { return "SVRule"; }
@@ -92,6 +115,7 @@ void SVRule::Prepare(int line) {
     step.source = takesOperand ? SourceOf(type) : OperandSource{kBlockElement};
     step.block = takesOperand ? BlockOf(type) : SVFrame::kSink;
     step.dispatch = static_cast<std::uint8_t>(2 * step.step + (step.source == kBlockElement ? 0 : 1));
+    step.threaded = static_cast<std::uint16_t>(kThreadedKinds * step.step + ThreadedKind(step, opcode));
     switch (step.block) {
     case SVFrame::kSink: step.at = 0; break;
     case SVFrame::kConstants: step.at = static_cast<std::uint8_t>(line); break;

@@ -30,8 +30,20 @@ struct SVInstruction {
 // Stores go to an element of one of the four arrays (operand types 1-4) or to
 // the sink, which nothing reads.
 // A run switches on `dispatch`: twice the step, plus one when the operand is
-// not a block element.
-struct alignas(8) SVStep {
+// not a block element. The out-of-line interpreter, which keeps the neuron's
+// states 0 and 1 in registers for the run, jumps on `threaded` instead:
+// kThreadedKinds times the step plus the kind of its operand or store.
+enum SVThreadedKind : std::uint8_t {
+    kThreadedBlock,        // an element of a block (or for a store, an array)
+    kThreadedSpecial,      // worked out (a chemical indexed by a or b), or a line never set
+    kThreadedState0,       // the neuron's state 0
+    kThreadedState1,       // the neuron's state 1
+    kThreadedConstant,     // the line's constant
+    kThreadedAccumulator,  // the accumulator
+    kThreadedKinds
+};
+
+struct SVStep {
     std::uint8_t step = 0;
     std::uint8_t dispatch = 1;
     std::uint8_t source = 0;
@@ -39,6 +51,7 @@ struct alignas(8) SVStep {
     std::uint8_t at = 0;
     std::uint8_t array = 0;
     std::uint8_t element = 0;
+    std::uint16_t threaded = 1;
 };
 
 class SVRule : public PersistantObject {

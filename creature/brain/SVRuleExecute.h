@@ -184,10 +184,12 @@ inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) c
     case 2 * (op):                                                                              \
         v = frame.blocks[step.block][step.at];                                                  \
         operand_##op : __VA_ARGS__
-#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...) \
-    case 2 * (op) + 1:                         \
-    case 2 * (op):                             \
-        __VA_ARGS__
+#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...)                  \
+    case 2 * (op) + 1:                                          \
+    case 2 * (op): {                                            \
+        [[maybe_unused]] float& element = *Target(frame, step); \
+        __VA_ARGS__                                             \
+    }
 #define OMB_SV_NEXT(ctx) break;
 #define OMB_SV_STOP(ctx) return false
 
@@ -198,6 +200,8 @@ inline bool SVRule::RunLine(unsigned dispatch, const SVStep& step, const SVFrame
     float& accumulator = registers.accumulator;
     float& rate = registers.rate;
     bool& result = registers.result;
+    float& neuron0 = NeuronArray(frame)[0];
+    float& neuron1 = NeuronArray(frame)[1];
     // A line whose operand is an element of a block takes the even case of
     // its step, which loads it; one whose operand needs more takes the odd
     // case, which works the value out.

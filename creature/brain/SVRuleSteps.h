@@ -1,20 +1,23 @@
 #pragma once
 // What each step of a rule does, written once for the interpreter's two
 // dispatchers: the switch of SVRule::RunLine and the jump tables of
-// SVRule::RunThreaded. OMB_SV_STEPS(STEP, PLAIN, ctx) lists every opcode in
+// SVRule::Execute. OMB_SV_STEPS(STEP, PLAIN, ctx) lists every opcode in
 // order, as STEP(ctx, opcode, body) for steps that take an operand (the
 // dispatcher loads it into v first) and PLAIN(ctx, opcode, body) for steps
 // that take none. A body may read and write the registers accumulator, rate
 // and result, the frame, tract, and i (the loop counter: skips add one,
 // go-tos move it, length bounding them), and ends with OMB_SV_NEXT(ctx) to go
 // on to the next line or OMB_SV_STOP(ctx) to end the run; each dispatcher
-// defines those two and `step`, the line's record.
+// defines those two and `step`, the line's record. Bodies name the neuron's
+// states 0 and 1, which many steps work on, neuron0 and neuron1, and the
+// place a store goes to `element`: each dispatcher binds them, to the arrays
+// or to registers it keeps for the run.
 // Hand-laid table: one row a line, kept as written.
 // clang-format off
 #define OMB_SV_STEPS(STEP, PLAIN, ctx)                                                                            \
     PLAIN(ctx, kStop, OMB_SV_STOP(ctx);)                                                                          \
-    PLAIN(ctx, kBlank, *Target(frame, step) = 0.0f; OMB_SV_NEXT(ctx))                                             \
-    PLAIN(ctx, kStore, *Target(frame, step) = Clamp(accumulator, -1.0f, 1.0f); OMB_SV_NEXT(ctx))                  \
+    PLAIN(ctx, kBlank, element = 0.0f; OMB_SV_NEXT(ctx))                                                          \
+    PLAIN(ctx, kStore, element = Clamp(accumulator, -1.0f, 1.0f); OMB_SV_NEXT(ctx))                               \
     STEP(ctx, kLoad, accumulator = v; OMB_SV_NEXT(ctx))                                                           \
     STEP(ctx, kIfEqual, if (!(accumulator == v)) ++i; OMB_SV_NEXT(ctx))                                           \
     STEP(ctx, kIfNotEqual, if (!(accumulator != v)) ++i; OMB_SV_NEXT(ctx))                                        \
@@ -26,7 +29,7 @@
     STEP(ctx, kIfNonZero, if (!(v != 0.0f)) ++i; OMB_SV_NEXT(ctx))                                                \
     STEP(ctx, kIfPositive, if (!(v > 0.0f)) ++i; OMB_SV_NEXT(ctx))                                                \
     STEP(ctx, kIfNegative, if (!(v < 0.0f)) ++i; OMB_SV_NEXT(ctx))                                                \
-    STEP(ctx, kIfNonNegative, if (!(v >= 0.0f)) ++i; OMB_SV_NEXT(ctx))                                           \
+    STEP(ctx, kIfNonNegative, if (!(v >= 0.0f)) ++i; OMB_SV_NEXT(ctx))                                            \
     STEP(ctx, kIfNonPositive, if (!(v <= 0.0f)) ++i; OMB_SV_NEXT(ctx))                                            \
     STEP(ctx, kAdd, accumulator = accumulator + v; OMB_SV_NEXT(ctx))                                              \
     STEP(ctx, kSubtract, accumulator = accumulator - v; OMB_SV_NEXT(ctx))                                         \
@@ -47,29 +50,27 @@
     STEP(ctx, kBoundInPositive, accumulator = Clamp(v, 0.0f, 1.0f); OMB_SV_NEXT(ctx))                             \
     STEP(ctx, kBoundInUnit, accumulator = Clamp(v, -1.0f, 1.0f); OMB_SV_NEXT(ctx))                                \
     PLAIN(ctx, kAddAndStore, {                                                                                    \
-        float* const element = Target(frame, step);                                                               \
-        *element = Clamp(*element + accumulator, -1.0f, 1.0f);                                                    \
+        element = Clamp(element + accumulator, -1.0f, 1.0f);                                                      \
     } OMB_SV_NEXT(ctx))                                                                                           \
     PLAIN(ctx, kTendToAndStore, {                                                                                 \
-        float* const element = Target(frame, step);                                                               \
-        *element = Clamp(accumulator * (1.0f - rate) + *element * rate, -1.0f, 1.0f);                             \
+        element = Clamp(accumulator * (1.0f - rate) + element * rate, -1.0f, 1.0f);                               \
     } OMB_SV_NEXT(ctx))                                                                                           \
     STEP(ctx, kNominalThreshold,                                                                                  \
-         if (NeuronArray(frame)[1] < v) NeuronArray(frame)[1] = 0.0f; OMB_SV_NEXT(ctx))                           \
+         if (neuron1 < v) neuron1 = 0.0f; OMB_SV_NEXT(ctx))                                                       \
     STEP(ctx, kLeakageRate, rate = v; OMB_SV_NEXT(ctx))                                                           \
     STEP(ctx, kRestState,                                                                                         \
-         NeuronArray(frame)[1] = NeuronArray(frame)[1] * (1.0f - rate) + v * rate; OMB_SV_NEXT(ctx))              \
-    STEP(ctx, kInputGainHiLo, NeuronArray(frame)[1] = NeuronArray(frame)[1] * v; OMB_SV_NEXT(ctx))                \
+         neuron1 = neuron1 * (1.0f - rate) + v * rate; OMB_SV_NEXT(ctx))                                          \
+    STEP(ctx, kInputGainHiLo, neuron1 = neuron1 * v; OMB_SV_NEXT(ctx))                                            \
     STEP(ctx, kPersistence,                                                                                       \
-         NeuronArray(frame)[0] = NeuronArray(frame)[1] * (1.0f - v) + NeuronArray(frame)[0] * v;                  \
+         neuron0 = neuron1 * (1.0f - v) + neuron0 * v;                                                            \
          OMB_SV_NEXT(ctx))                                                                                        \
     STEP(ctx, kSignalNoise,                                                                                       \
-         if constexpr (kDraws) NeuronArray(frame)[0] = NeuronArray(frame)[0] + v * RandomFloat();                 \
+         if constexpr (kDraws) neuron0 = neuron0 + v * RandomFloat();                                             \
          OMB_SV_NEXT(ctx))                                                                                        \
     PLAIN(ctx, kWinnerTakesAll,                                                                                   \
-          if (NeuronArray(frame)[0] >= SpareArray(frame)[0]) {                                                    \
+          if (neuron0 >= SpareArray(frame)[0]) {                                                                  \
               SpareArray(frame)[2] = 0.0f;                                                                        \
-              NeuronArray(frame)[2] = NeuronArray(frame)[0];                                                      \
+              NeuronArray(frame)[2] = neuron0;                                                                    \
               result = true;                                                                                      \
           } OMB_SV_NEXT(ctx))                                                                                     \
     STEP(ctx, kShortTermRelax, if (tract) tract->weightExchangeRate = std::fabs(v); OMB_SV_NEXT(ctx))             \
@@ -82,7 +83,7 @@
          } OMB_SV_NEXT(ctx))                                                                                      \
     PLAIN(ctx, kStoreAbs, {                                                                                       \
         const float magnitude = std::fabs(accumulator);                                                           \
-        *Target(frame, step) = magnitude > 1.0f ? 1.0f : magnitude;                                               \
+        element = magnitude > 1.0f ? 1.0f : magnitude;                                                            \
     } OMB_SV_NEXT(ctx))                                                                                           \
     STEP(ctx, kStopIfZero, if (v == 0.0f) OMB_SV_STOP(ctx); OMB_SV_NEXT(ctx))                                     \
     STEP(ctx, kStopIfNonZero, if (v != 0.0f) OMB_SV_STOP(ctx); OMB_SV_NEXT(ctx))                                  \
@@ -91,10 +92,10 @@
     STEP(ctx, kDivideAddToNeuron1,                                                                                \
          if (v != 0.0f) {                                                                                         \
              accumulator = accumulator / v;                                                                       \
-             NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f);                     \
+             neuron1 = Clamp(neuron1 + accumulator, -1.0f, 1.0f);                                                 \
          } OMB_SV_NEXT(ctx))                                                                                      \
     STEP(ctx, kMultiplyAddToNeuron1, accumulator = accumulator * v;                                               \
-         NeuronArray(frame)[1] = Clamp(NeuronArray(frame)[1] + accumulator, -1.0f, 1.0f); OMB_SV_NEXT(ctx))       \
+         neuron1 = Clamp(neuron1 + accumulator, -1.0f, 1.0f); OMB_SV_NEXT(ctx))                                   \
     STEP(ctx, kGoto, i = JumpFrom(v, i, length); OMB_SV_NEXT(ctx))                                                \
     STEP(ctx, kStopIfLess, if (accumulator < v) OMB_SV_STOP(ctx); OMB_SV_NEXT(ctx))                               \
     STEP(ctx, kStopIfGreater, if (accumulator > v) OMB_SV_STOP(ctx); OMB_SV_NEXT(ctx))                            \
@@ -108,8 +109,20 @@
          if (tract) tract->reinforcement[1].threshold = Clamp(v, -1.0f, 1.0f); OMB_SV_NEXT(ctx))                  \
     STEP(ctx, kReward2Rate, if (tract) tract->reinforcement[1].rate = Clamp(v, -1.0f, 1.0f); OMB_SV_NEXT(ctx))    \
     STEP(ctx, kReward2Chemical, if (tract) SetChemical(tract->reinforcement[1], v); OMB_SV_NEXT(ctx))             \
-    STEP(ctx, kPreserveNeuron, NeuronArray(frame)[4] = NeuronArray(frame)[StateIndex(v)]; OMB_SV_NEXT(ctx))       \
-    STEP(ctx, kRestoreNeuron, NeuronArray(frame)[StateIndex(v)] = NeuronArray(frame)[4]; OMB_SV_NEXT(ctx))        \
+    STEP(ctx, kPreserveNeuron, {                                                                                  \
+        const int index = StateIndex(v);                                                                          \
+        NeuronArray(frame)[4] = index == 0 ? neuron0 : (index == 1 ? neuron1 : NeuronArray(frame)[index]);        \
+    } OMB_SV_NEXT(ctx))                                                                                           \
+    STEP(ctx, kRestoreNeuron, {                                                                                   \
+        const int index = StateIndex(v);                                                                          \
+        const float kept = NeuronArray(frame)[4];                                                                 \
+        if (index == 0)                                                                                           \
+            neuron0 = kept;                                                                                       \
+        else if (index == 1)                                                                                      \
+            neuron1 = kept;                                                                                       \
+        else                                                                                                      \
+            NeuronArray(frame)[index] = kept;                                                                     \
+    } OMB_SV_NEXT(ctx))                                                                                           \
     STEP(ctx, kPreserveSpare, SpareArray(frame)[4] = SpareArray(frame)[StateIndex(v)]; OMB_SV_NEXT(ctx))          \
     STEP(ctx, kRestoreSpare, SpareArray(frame)[StateIndex(v)] = SpareArray(frame)[4]; OMB_SV_NEXT(ctx))           \
     STEP(ctx, kIfNegativeGoto, if (accumulator < 0.0f) i = JumpFrom(v, i, length); OMB_SV_NEXT(ctx))              \

@@ -1,24 +1,40 @@
 // The out-of-line interpreter, which rules that draw no random numbers run
 // through a copy of their own here (those that draw take the line-by-line
-// loop). Every
-// line has its own copy of every step, and every copy ends in its own jump
-// to the next line's step through that line's table, so a run takes one
-// taken jump per line, and each jump, always going the same way for a given
-// rule, is one the processor predicts on its own. A run ends on a stop line,
-// or on one of the two stop records past the last line, which a skip or a
-// go-to beyond it reaches.
+// loop). Every line has its own copy of every step, and every copy ends in
+// its own jump to the next line's step through that line's table, so a run
+// takes one taken jump per line, and each jump, always going the same way
+// for a given rule, is one the processor predicts on its own. A line's entry
+// in its table is chosen by its step and by where its operand comes from
+// (SVStep::threaded): a constant is read in place, and the neuron's states 0
+// and 1, which many steps read and write in turn, stay in registers for the
+// whole run instead of passing through memory from line to line. A run ends
+// on a stop line, or on one of the two stop records past the last line,
+// which a skip or a go-to beyond it reaches.
 #include "creature/brain/SVRule.h"
 
-namespace {
-constexpr int kDispatchCount = 2 * (SVRule::kMaxOpcode + 1);
-}
+#include <cstdint>
 
-// Line L's two entries for a step (even: operand from its block; odd: a
-// worked-out operand or a line never set), in dispatch order.
-#define OMB_SV_TABLE_ENTRIES(L, op, ...) &&line##L##_##op##_block, &&line##L##_##op##_special,
+namespace {
+constexpr int kDispatchCount = kThreadedKinds * (SVRule::kMaxOpcode + 1);
+constexpr std::uintptr_t kArrayBytes = SVRule::kArraySize * sizeof(float);
+constexpr std::uintptr_t kChemicalBytes = SVRule::kChemicalCount * sizeof(float);
+
+// Whether an array of 8 floats at a shares a byte with size bytes at b:
+// whether b - a lies between -size and kArrayBytes, both excluded, tested
+// without a branch.
+inline bool Overlaps(const float* a, const float* b, std::uintptr_t size) {
+    const std::uintptr_t distance = reinterpret_cast<std::uintptr_t>(b) - reinterpret_cast<std::uintptr_t>(a);
+    return distance + size - 1 < size + kArrayBytes - 1;
+}
+}  // namespace
+
+// Line L's entries for a step, one for each SVThreadedKind in its order.
+#define OMB_SV_TABLE_ENTRIES(L, op, ...)                                                                        \
+    &&line##L##_##op##_block, &&line##L##_##op##_special, &&line##L##_##op##_state0, &&line##L##_##op##_state1, \
+        &&line##L##_##op##_constant, &&line##L##_##op##_accumulator,
 #define OMB_SV_TABLE(L) \
     { OMB_SV_STEPS(OMB_SV_TABLE_ENTRIES, OMB_SV_TABLE_ENTRIES, L) }
-#define OMB_SV_FINISH_ENTRIES(L, op, ...) &&finish, &&finish,
+#define OMB_SV_FINISH_ENTRIES(L, op, ...) &&finish, &&finish, &&finish, &&finish, &&finish, &&finish,
 #define OMB_SV_FINISH_TABLE \
     { OMB_SV_STEPS(OMB_SV_FINISH_ENTRIES, OMB_SV_FINISH_ENTRIES, 0) }
 
@@ -27,19 +43,33 @@ constexpr int kDispatchCount = 2 * (SVRule::kMaxOpcode + 1);
 #define OMB_SV_THREADED_STEP(L, op, ...)                                                   \
     line##L##_##op##_special : v = SpecialOperand<kDraws>(m_steps[L], frame, accumulator); \
     goto line##L##_##op##_run;                                                             \
+    line##L##_##op##_state0 : v = neuron0;                                                 \
+    goto line##L##_##op##_run;                                                             \
+    line##L##_##op##_state1 : v = neuron1;                                                 \
+    goto line##L##_##op##_run;                                                             \
+    line##L##_##op##_accumulator : v = accumulator;                                        \
+    goto line##L##_##op##_run;                                                             \
     line##L##_##op##_block : v = frame.blocks[m_steps[L].block][m_steps[L].at];            \
+    goto line##L##_##op##_run;                                                             \
+    line##L##_##op##_constant : v = m_constants[L];                                        \
     line##L##_##op##_run : {                                                               \
         [[maybe_unused]] const SVStep& step = m_steps[L];                                  \
         [[maybe_unused]] int i = L;                                                        \
         __VA_ARGS__                                                                        \
     }
-#define OMB_SV_THREADED_PLAIN_STEP(L, op, ...)            \
-    line##L##_##op##_special : line##L##_##op##_block : { \
+#define OMB_SV_THREADED_PLAIN_BODY(L, target, ...)        \
+    {                                                     \
         [[maybe_unused]] const SVStep& step = m_steps[L]; \
         [[maybe_unused]] int i = L;                       \
+        [[maybe_unused]] float& element = target;         \
         __VA_ARGS__                                       \
     }
-#define OMB_SV_NEXT(L) goto* tables[i + 1][m_steps[static_cast<unsigned>(i + 1)].dispatch];
+#define OMB_SV_THREADED_PLAIN_STEP(L, op, ...)                                                                  \
+    line##L##_##op##_state0 : OMB_SV_THREADED_PLAIN_BODY(L, neuron0, __VA_ARGS__) line##L##_##op##_state1       \
+        : OMB_SV_THREADED_PLAIN_BODY(L, neuron1, __VA_ARGS__) line##L##_##op##_special : line##L##_##op##_block \
+        : line##L##_##op##_constant : line##L##_##op##_accumulator                                              \
+        : OMB_SV_THREADED_PLAIN_BODY(L, *Target(frame, m_steps[L]), __VA_ARGS__)
+#define OMB_SV_NEXT(L) goto* tables[i + 1][m_steps[static_cast<unsigned>(i + 1)].threaded];
 #define OMB_SV_STOP(L) goto finish
 #define OMB_SV_LINE(L) OMB_SV_STEPS(OMB_SV_THREADED_STEP, OMB_SV_THREADED_PLAIN_STEP, L)
 
@@ -51,6 +81,11 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
     Bind(frame);
     if (m_draws)
         return RunDrawing(frame, tract);
+    // The neuron's states 0 and 1 live in registers until the run ends, which
+    // holds only while no other array the run reads or writes shares them.
+    if (Overlaps(neuron, input, kArrayBytes) | Overlaps(neuron, dendrite, kArrayBytes) |
+        Overlaps(neuron, spare, kArrayBytes) | Overlaps(neuron, frame.blocks[SVFrame::kChemicals], kChemicalBytes))
+        return RunLineByLine<false>(frame, tract);
     constexpr bool kDraws = false;
     static_assert(std::tuple_size_v<decltype(m_steps)> == kLength + 2);
     static void* const tables[kLength + 2][kDispatchCount] = {
@@ -61,9 +96,11 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
     float accumulator = input[0];
     float rate = 0.0f;
     bool result = false;
+    float neuron0 = neuron[0];
+    float neuron1 = neuron[1];
     const int length = m_runLength;
     float v;
-    goto* tables[0][m_steps[0].dispatch];
+    goto* tables[0][m_steps[0].threaded];
     OMB_SV_LINE(0)
     OMB_SV_LINE(1)
     OMB_SV_LINE(2)
@@ -81,5 +118,7 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
     OMB_SV_LINE(14)
     OMB_SV_LINE(15)
 finish:
+    neuron[0] = neuron0;
+    neuron[1] = neuron1;
     return result;
 }
