@@ -90,6 +90,11 @@ int ThreadedKind(const SVStep& step, int opcode) {
 }
 }  // namespace
 
+SVRule::SVRule() {
+    for (int line = 0; line < kLength + 2; ++line)
+        SetEntry(line);
+}
+
 const char* SVRule::GetClassName() const { return "SVRule"; }
 
 int SVRule::MaxOperand(int operandType) { return operandType >= 1 && operandType <= 4 ? kArrayElementMax : kByteMax; }
@@ -116,6 +121,7 @@ void SVRule::Prepare(int line) {
     step.block = takesOperand ? BlockOf(type) : SVFrame::kSink;
     step.dispatch = static_cast<std::uint8_t>(2 * step.step + (step.source == kBlockElement ? 0 : 1));
     step.threaded = static_cast<std::uint16_t>(kThreadedKinds * step.step + ThreadedKind(step, opcode));
+    SetEntry(line);
     switch (step.block) {
     case SVFrame::kSink: step.at = 0; break;
     case SVFrame::kConstants: step.at = static_cast<std::uint8_t>(line); break;

@@ -61,7 +61,10 @@ public:
     static constexpr int kMaxOpcode = 68;
     static constexpr int kMaxOperandType = 15;
     static constexpr int kChemicalCount = 256;
+    static constexpr int kThreadedCount = kThreadedKinds * (kMaxOpcode + 1);
     static constexpr int kDumpSize = kLength * 16;
+
+    SVRule();
 
     const char* GetClassName() const override;
     bool Write(OmbrelianArchive& archive) const override;
@@ -159,12 +162,26 @@ private:
     [[gnu::always_inline]] void RunStraightLine(int line, const SVFrame& frame, Registers& registers) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
+    // Execute's table of entries: kThreadedCount for each line and for each
+    // of the two records past the last, in SVStep::threaded order. A rule
+    // made without entries asks Execute for it: instead of a run, Execute
+    // leaves its address in the rule's first entry.
+    static void* const* ThreadedEntries();
+    struct WithoutEntries {};
+    explicit SVRule(WithoutEntries) {}
+    void SetEntry(int line) {
+        const size_t at = static_cast<size_t>(line) * kThreadedCount + m_steps[static_cast<size_t>(line)].threaded;
+        m_entries[static_cast<size_t>(line)] = ThreadedEntries()[at];
+    }
     bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;
 
     std::array<SVInstruction, kLength> m_instructions{};
     // Two records past the last line stop the run, for skips and go-tos
     // beyond it.
     std::array<SVStep, kLength + 2> m_steps{};
+    // Where Execute's run goes for each line (and for the records past the
+    // last, which end it), from the line's record.
+    std::array<void*, kLength + 2> m_entries{};
     // Each line's operand value when it is the same on every run.
     std::array<float, kLength> m_constants{};
     int m_runLength = 0;

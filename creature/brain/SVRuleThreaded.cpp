@@ -15,16 +15,13 @@
 #include <cstdint>
 
 namespace {
-constexpr int kDispatchCount = kThreadedKinds * (SVRule::kMaxOpcode + 1);
 constexpr std::uintptr_t kArrayBytes = SVRule::kArraySize * sizeof(float);
-constexpr std::uintptr_t kChemicalBytes = SVRule::kChemicalCount * sizeof(float);
 
-// Whether an array of 8 floats at a shares a byte with size bytes at b:
-// whether b - a lies between -size and kArrayBytes, both excluded, tested
-// without a branch.
-inline bool Overlaps(const float* a, const float* b, std::uintptr_t size) {
+// Whether arrays of 8 floats at a and at b share a byte: whether b - a lies
+// strictly between minus and plus the size of one, tested without a branch.
+inline bool Overlaps(const float* a, const float* b) {
     const std::uintptr_t distance = reinterpret_cast<std::uintptr_t>(b) - reinterpret_cast<std::uintptr_t>(a);
-    return distance + size - 1 < size + kArrayBytes - 1;
+    return distance + kArrayBytes - 1 < 2 * kArrayBytes - 1;
 }
 }  // namespace
 
@@ -69,13 +66,34 @@ inline bool Overlaps(const float* a, const float* b, std::uintptr_t size) {
         : OMB_SV_THREADED_PLAIN_BODY(L, neuron1, __VA_ARGS__) line##L##_##op##_special : line##L##_##op##_block \
         : line##L##_##op##_constant : line##L##_##op##_accumulator                                              \
         : OMB_SV_THREADED_PLAIN_BODY(L, *Target(frame, m_steps[L]), __VA_ARGS__)
-#define OMB_SV_NEXT(L) goto* tables[i + 1][m_steps[static_cast<unsigned>(i + 1)].threaded];
+#define OMB_SV_NEXT(L) goto* m_entries[static_cast<unsigned>(i + 1)];
 #define OMB_SV_STOP(L) goto finish
 #define OMB_SV_LINE(L) OMB_SV_STEPS(OMB_SV_THREADED_STEP, OMB_SV_THREADED_PLAIN_STEP, L)
+
+void* const* SVRule::ThreadedEntries() {
+    static void* const* const entries = [] {
+        SVRule rule{WithoutEntries{}};
+        float none[kArraySize] = {};
+        rule.Execute(none, none, none, none, 0, 0, nullptr);
+        return static_cast<void* const*>(rule.m_entries[0]);
+    }();
+    return entries;
+}
 
 bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
                      TractPlasticity* tract) const {
     using namespace svrule;
+    static_assert(std::tuple_size_v<decltype(m_steps)> == kLength + 2);
+    static void* const tables[kLength + 2][kThreadedCount] = {
+        OMB_SV_TABLE(0),  OMB_SV_TABLE(1),     OMB_SV_TABLE(2),    OMB_SV_TABLE(3),  OMB_SV_TABLE(4),
+        OMB_SV_TABLE(5),  OMB_SV_TABLE(6),     OMB_SV_TABLE(7),    OMB_SV_TABLE(8),  OMB_SV_TABLE(9),
+        OMB_SV_TABLE(10), OMB_SV_TABLE(11),    OMB_SV_TABLE(12),   OMB_SV_TABLE(13), OMB_SV_TABLE(14),
+        OMB_SV_TABLE(15), OMB_SV_FINISH_TABLE, OMB_SV_FINISH_TABLE};
+    if (!m_entries[0]) [[unlikely]] {
+        // Only ThreadedEntries' own rule, which is not const, has none.
+        const_cast<SVRule*>(this)->m_entries[0] = const_cast<void**>(&tables[0][0]);
+        return false;
+    }
     SVFrame frame;
     frame.Set(input, dendrite, neuron, spare, a, b);
     Bind(frame);
@@ -83,16 +101,9 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
         return RunDrawing(frame, tract);
     // The neuron's states 0 and 1 live in registers until the run ends, which
     // holds only while no other array the run reads or writes shares them.
-    if (Overlaps(neuron, input, kArrayBytes) | Overlaps(neuron, dendrite, kArrayBytes) |
-        Overlaps(neuron, spare, kArrayBytes) | Overlaps(neuron, frame.blocks[SVFrame::kChemicals], kChemicalBytes))
+    if (Overlaps(neuron, input) | Overlaps(neuron, dendrite) | Overlaps(neuron, spare))
         return RunLineByLine<false>(frame, tract);
     constexpr bool kDraws = false;
-    static_assert(std::tuple_size_v<decltype(m_steps)> == kLength + 2);
-    static void* const tables[kLength + 2][kDispatchCount] = {
-        OMB_SV_TABLE(0),  OMB_SV_TABLE(1),     OMB_SV_TABLE(2),    OMB_SV_TABLE(3),  OMB_SV_TABLE(4),
-        OMB_SV_TABLE(5),  OMB_SV_TABLE(6),     OMB_SV_TABLE(7),    OMB_SV_TABLE(8),  OMB_SV_TABLE(9),
-        OMB_SV_TABLE(10), OMB_SV_TABLE(11),    OMB_SV_TABLE(12),   OMB_SV_TABLE(13), OMB_SV_TABLE(14),
-        OMB_SV_TABLE(15), OMB_SV_FINISH_TABLE, OMB_SV_FINISH_TABLE};
     float accumulator = input[0];
     float rate = 0.0f;
     bool result = false;
@@ -100,7 +111,7 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
     float neuron1 = neuron[1];
     const int length = m_runLength;
     float v;
-    goto* tables[0][m_steps[0].threaded];
+    goto* m_entries[0];
     OMB_SV_LINE(0)
     OMB_SV_LINE(1)
     OMB_SV_LINE(2)
