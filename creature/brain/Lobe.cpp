@@ -73,15 +73,20 @@ void Lobe::UpdateNeurons() {
 }
 
 namespace {
-// The steps of the usual short update rules (store the input, add it in,
-// pick the winner), each with its operand from a block, for which the pass
-// keeps copies of its loop: one per rule of one or two of these lines.
-constexpr int kStraightSteps[] = {2 * svrule::kStore, 2 * svrule::kAddAndStore, 2 * svrule::kWinnerTakesAll};
+// The lines of the usual short update rules (store the input, add it in,
+// pick the winner), as SVStep::threaded gives them, for which the pass keeps
+// copies of its loop: one per rule of one or two of these lines. A store to
+// the neuron's state 0, the commonest, has copies of its own.
+constexpr int Threaded(int step, int kind) { return kThreadedKinds * step + kind; }
+constexpr int kStraightSteps[] = {Threaded(svrule::kStore, kThreadedState0), Threaded(svrule::kStore, kThreadedBlock),
+                                  Threaded(svrule::kAddAndStore, kThreadedState0),
+                                  Threaded(svrule::kAddAndStore, kThreadedBlock),
+                                  Threaded(svrule::kWinnerTakesAll, kThreadedBlock)};
 constexpr int kMaxStraightLines = 2;
 }  // namespace
 
 // Picks the copy of the pass made for the update rule's lines, one line at a
-// time (kChosen are the dispatches of the lines before); false when there is
+// time (kChosen are the codes of the lines before); false when there is
 // none.
 template <int... kChosen>
 bool Lobe::UpdateStraight() {
@@ -93,9 +98,9 @@ bool Lobe::UpdateStraight() {
         return true;
     }
     if constexpr (chosen < kMaxStraightLines) {
-        const int dispatch = m_updateRule.GetStep(chosen).dispatch;
+        const int threaded = m_updateRule.GetStep(chosen).threaded;
         return [&]<size_t... k>(std::index_sequence<k...>) {
-            return ((dispatch == kStraightSteps[k] && UpdateStraight<kChosen..., kStraightSteps[k]>()) || ...);
+            return ((threaded == kStraightSteps[k] && UpdateStraight<kChosen..., kStraightSteps[k]>()) || ...);
         }
         (std::make_index_sequence<std::size(kStraightSteps)>());
     } else {
@@ -121,8 +126,10 @@ void Lobe::UpdateNeurons(RunUpdate runUpdate) {
     const size_t count = m_neurons.size();
     for (size_t i = 0; i < count; ++i) {
         Neuron& neuron = neurons[i];
-        scratch[0] = inputs[i];
+        // Stored last, so that the rule's first read of it need not wait.
+        const float input = inputs[i];
         inputs[i] = 0.0f;
+        scratch[0] = input;
         float* states = neuron.states.data();
         bool registered = false;
         if constexpr (kInitEveryTick) {

@@ -105,14 +105,16 @@ public:
     bool SetsReinforcement() const { return m_setsReinforcement; }
     // How many lines a run can reach, and a line's record, for passes that
     // keep a copy of their loop for common short rules: when every line a
-    // run reaches has a dispatch such a copy was made for, it runs them
-    // through RunStraight with the dispatches fixed, so that the loop body
-    // holds the lines' steps and no jump through a table.
+    // run reaches has a `threaded` code such a copy was made for, it runs
+    // them through RunStraight with the codes fixed, so that the loop body
+    // holds the lines' steps and no jump through a table, and a store to the
+    // neuron's state 0 or 1 goes straight there.
     int GetRunLength() const { return m_runLength; }
     const SVStep& GetStep(int line) const { return m_steps[static_cast<size_t>(line)]; }
-    // Lines 0 to n - 1 with the dispatches given, for steps that never skip,
-    // jump, stop or draw (the caller has checked that they are the rule's).
-    template <int... kDispatch>
+    // Lines 0 to n - 1 with the codes given, for steps that take no operand
+    // and never skip, jump, stop or draw (the caller has checked that they
+    // are the rule's).
+    template <int... kThreaded>
     [[gnu::always_inline]] bool RunStraight(const SVFrame& frame) const;
     // The same through the interpreter's plain loop over the lines, which
     // rules that draw random numbers always take: smaller code, for passes
@@ -153,12 +155,14 @@ private:
     // skips and go-tos move. Drawing a random number is a call, and a call
     // makes the compiler keep the registers in memory, so rules that never
     // draw run a copy without those lines.
-    template <bool kDraws>
+    // kStoreState, when not negative, is the neuron state the line's store
+    // is known to go to.
+    template <bool kDraws, int kStoreState = -1>
     [[gnu::always_inline]] bool RunLine(unsigned dispatch, const SVStep& step, const SVFrame& frame,
                                         TractPlasticity* tract, Registers& registers, int& i, int length) const;
     template <bool kDraws>
     [[gnu::always_inline]] bool RunLineByLine(const SVFrame& frame, TractPlasticity* tract) const;
-    template <unsigned kDispatch>
+    template <int kThreaded>
     [[gnu::always_inline]] void RunStraightLine(int line, const SVFrame& frame, Registers& registers) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;

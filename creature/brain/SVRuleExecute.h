@@ -128,6 +128,16 @@ inline float* Target(const SVFrame& frame, const SVStep& step) {
     return const_cast<float*>(frame.blocks[step.array]) + step.element;
 }
 
+// Where a store on this line goes: the neuron's state kState when the caller
+// knows the line stores there, else as the line's record says.
+template <int kState>
+inline float& StoreTarget(const SVFrame& frame, const SVStep& step) {
+    if constexpr (kState >= 0)
+        return const_cast<float*>(frame.blocks[SVFrame::kNeuron])[kState];
+    else
+        return *Target(frame, step);
+}
+
 // The arrays some steps address directly, read only by the lines that use them.
 inline float* DendriteArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kDendrite]); }
 inline float* NeuronArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kNeuron]); }
@@ -184,16 +194,16 @@ inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) c
     case 2 * (op):                                                                              \
         v = frame.blocks[step.block][step.at];                                                  \
         operand_##op : __VA_ARGS__
-#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...)                  \
-    case 2 * (op) + 1:                                          \
-    case 2 * (op): {                                            \
-        [[maybe_unused]] float& element = *Target(frame, step); \
-        __VA_ARGS__                                             \
+#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...)                                   \
+    case 2 * (op) + 1:                                                           \
+    case 2 * (op): {                                                             \
+        [[maybe_unused]] float& element = StoreTarget<kStoreState>(frame, step); \
+        __VA_ARGS__                                                              \
     }
 #define OMB_SV_NEXT(ctx) break;
 #define OMB_SV_STOP(ctx) return false
 
-template <bool kDraws>
+template <bool kDraws, int kStoreState>
 inline bool SVRule::RunLine(unsigned dispatch, const SVStep& step, const SVFrame& frame, TractPlasticity* tract,
                             Registers& registers, int& i, int length) const {
     using namespace svrule;
@@ -256,17 +266,21 @@ inline bool SVRule::RunUnrolled(const SVFrame& frame, TractPlasticity* tract) co
     return registers.result;
 }
 
-template <unsigned kDispatch>
+template <int kThreaded>
 inline void SVRule::RunStraightLine(int line, const SVFrame& frame, Registers& registers) const {
+    constexpr int kStep = kThreaded / kThreadedKinds, kKind = kThreaded % kThreadedKinds;
+    constexpr int kStoreState = kKind == kThreadedState0 ? 0 : (kKind == kThreadedState1 ? 1 : -1);
+    static_assert(kKind == kThreadedBlock || kStoreState >= 0);
     int i = line;
-    RunLine<false>(kDispatch, m_steps[static_cast<unsigned>(line)], frame, nullptr, registers, i, m_runLength);
+    RunLine<false, kStoreState>(2 * kStep, m_steps[static_cast<unsigned>(line)], frame, nullptr, registers, i,
+                                m_runLength);
 }
 
 // None of these steps stops the run, so every line runs, left to right.
-template <int... kDispatch>
+template <int... kThreaded>
 inline bool SVRule::RunStraight(const SVFrame& frame) const {
     Registers registers{frame.blocks[SVFrame::kInput][0]};
     int line = 0;
-    (RunStraightLine<static_cast<unsigned>(kDispatch)>(line++, frame, registers), ...);
+    (RunStraightLine<kThreaded>(line++, frame, registers), ...);
     return registers.result;
 }

@@ -107,8 +107,8 @@ TEST_F(BrainTest, LobeUpdateTimeZeroKeepsItsInputs) {
 // leaves in the scratch block it shares with the next neuron.
 TEST_F(BrainTest, LobePassesOfShortRulesMatchTheRuleRunLineByLine) {
     const RuleLine lines[] = {
-        {2, 3, 0},  {2, 3, 5},  {2, 4, 1},  {2, 1, 3}, {2, 2, 0},     {2, 0, 0}, {34, 3, 2},
-        {34, 2, 4}, {34, 4, 6}, {42, 0, 0}, {3, 3, 1}, {16, 11, 124}, {0, 0, 0},
+        {2, 3, 0},  {2, 3, 1},  {2, 3, 5},  {2, 4, 1},  {2, 1, 3}, {2, 2, 0},     {2, 0, 0}, {34, 3, 0},
+        {34, 3, 2}, {34, 2, 4}, {34, 4, 6}, {42, 0, 0}, {3, 3, 1}, {16, 11, 124}, {0, 0, 0},
     };
     std::vector<Rule> rules;
     for (const RuleLine& first : lines) {
