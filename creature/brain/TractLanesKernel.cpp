@@ -244,11 +244,19 @@ template <bool kBranches>
     for (std::size_t index = 0; index < pass.groupCount; ++index) {
         const Group& group = pass.groups[index];
         float* rows[kArrayCount][kWidth];
+        // Only the rows of arrays the pass moves.
 #pragma GCC unroll 8
-        for (int lane = 0; lane < kWidth; ++lane) {
+        for (int lane = 0; lane < kWidth; ++lane)
             rows[kInputArray][lane] = pass.sources[group.indices[kInputArray][lane]].states.data();
-            rows[kDendriteArray][lane] = pass.dendrites[group.indices[kDendriteArray][lane]].weights.data();
-            rows[kNeuronArray][lane] = pass.destinations[group.indices[kNeuronArray][lane]].states.data();
+        if (spans[kDendriteArray].count != 0) {
+#pragma GCC unroll 8
+            for (int lane = 0; lane < kWidth; ++lane)
+                rows[kDendriteArray][lane] = pass.dendrites[group.indices[kDendriteArray][lane]].weights.data();
+        }
+        if (spans[kNeuronArray].count != 0) {
+#pragma GCC unroll 8
+            for (int lane = 0; lane < kWidth; ++lane)
+                rows[kNeuronArray][lane] = pass.destinations[group.indices[kNeuronArray][lane]].states.data();
         }
         GatherWindow(spans[kInputArray], rows[kInputArray], slots + kInputSlots);
         GatherWindow(spans[kDendriteArray], rows[kDendriteArray], slots + kDendriteSlots);
