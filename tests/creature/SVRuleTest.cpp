@@ -9,6 +9,7 @@
 #include <tuple>
 #include <vector>
 
+#include "RuleValues.h"
 #include "common/OmbrelianArchive.h"
 #include "common/Random.h"
 #include "creature/brain/SVRule.h"
@@ -506,6 +507,91 @@ TEST(SVRule, OperandsOutsideTheArraysActAsTheSameValueInAnArray) {
         }
     }
     EXPECT_GT(checked, 5000);
+}
+
+// Execute keeps the neuron's states 0 and 1 in registers for a run and
+// reads each line's operand or store by its kind; a run must leave what the
+// line-by-line loop leaves, bit for bit (NaN as one NaN). Every opcode, with
+// every operand type (array operands and stores at the neuron's states 0, 1
+// and beyond), sits between lines that set the accumulator from the input,
+// store it, and mix the neuron's states 0 and 1, over arrays and chemicals
+// of ordinary and special values; in a tract and out of one, and with the
+// neuron's array apart from the others or shared with the input or the
+// spare, where the run cannot keep its states in registers.
+TEST(SVRule, RunsWithNeuronStatesInRegistersMatchTheLineByLineLoop) {
+    using rule_values::Bits;
+    using rule_values::Value;
+    constexpr int kInput = 1, kNeuron = 3, kPersistence = 40, kRegister = 31, kLoad = 3, kStoreAbs = 45;
+    auto operandsOf = [](int type) -> std::vector<int> {
+        if (type >= 1 && type <= 4)
+            return {0, 1, 2, 7};
+        if (type == 0 || type == 5)
+            return {0};
+        return {0, 1, 200};
+    };
+    struct Memory {
+        float input[8], dendrite[8], neuron[8], spare[8];
+        TractPlasticity tract;
+    };
+    auto words = [&](const Memory& m, bool result) {
+        std::vector<std::uint32_t> all;
+        for (const float* array : {m.input, m.dendrite, m.neuron, m.spare})
+            for (int e = 0; e < 8; ++e)
+                all.push_back(Bits(array[e]));
+        all.push_back(Bits(m.tract.weightExchangeRate));
+        for (const ReinforcementRecord& record : m.tract.reinforcement)
+            all.insert(all.end(), {Bits(record.threshold), Bits(record.rate), record.chemical, record.active});
+        all.push_back(result);
+        return all;
+    };
+    float chemicals[SVRule::kChemicalCount];
+    for (int c = 0; c < SVRule::kChemicalCount; ++c)
+        chemicals[c] = Value(c * 7 + 3);
+    enum Sharing { kApart, kWithInput, kWithSpare };
+    int compared = 0;
+    for (int opcode = 0; opcode <= SVRule::kMaxOpcode; ++opcode) {
+        for (int type = 0; type <= SVRule::kMaxOperandType; ++type) {
+            for (const int operand : operandsOf(type)) {
+                for (const int at : {0, 1, 4}) {
+                    // The line under test after the accumulator is set from
+                    // the input, and before lines that show the accumulator
+                    // and mix the states the run keeps in registers.
+                    SVRule rule = MakeRule({{kLoad, kInput, at},
+                                            {opcode, type, operand},
+                                            {kStoreAbs, kNeuron, 6},
+                                            {kPersistence, kInput, 3},
+                                            {kRegister, 0, 0}});
+                    rule.SetChemicals(chemicals);
+                    for (int round = 0; round < rule_values::kValueCount; ++round) {
+                        Memory start{};
+                        int next = round;
+                        for (float* array : {start.input, start.dendrite, start.neuron, start.spare})
+                            for (int e = 0; e < 8; ++e)
+                                array[e] = Value(next += 5);
+                        const Sharing sharing = static_cast<Sharing>(round % 3);
+                        const bool inTract = round % 2 == 0;
+                        SCOPED_TRACE(::testing::Message() << "opcode " << opcode << " type " << type << " operand "
+                                                          << operand << " at " << at << " round " << round);
+                        Memory fast = start, plain = start;
+                        auto run = [&](Memory& m, bool lineByLine) {
+                            float* input = sharing == kWithInput ? m.neuron : m.input;
+                            float* spare = sharing == kWithSpare ? m.neuron : m.spare;
+                            TractPlasticity* tract = inTract ? &m.tract : nullptr;
+                            theRandomSeed() = 7;
+                            return lineByLine
+                                       ? rule.ExecuteLineByLine(input, m.dendrite, m.neuron, spare, round, 3, tract)
+                                       : rule.Execute(input, m.dendrite, m.neuron, spare, round, 3, tract);
+                        };
+                        const bool fastResult = run(fast, false);
+                        const bool plainResult = run(plain, true);
+                        ASSERT_EQ(words(fast, fastResult), words(plain, plainResult));
+                        ++compared;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(compared, 60000);
 }
 
 std::string Save(const SVRule& rule) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "BrainTestSupport.h"
+#include "RuleValues.h"
 #include "common/Random.h"
 #include "creature/brain/Lobe.h"
 #include "creature/brain/Tract.h"
@@ -24,14 +25,7 @@ using Mode = TractLanes::Mode;
 constexpr int kSources = 12;
 constexpr int kDestinations = 10;
 
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
-const float kInfinity = std::numeric_limits<float>::infinity();
-const float kValues[] = {0.25f,     -0.5f,  0.0f,       -0.0f,  1.0f,    -1.0f, 0.75f,  3.5f,  -7.0f,  kNaN,
-                         kInfinity, 0.125f, -kInfinity, 1e-40f, 0.5f,    2.5f,  -2.5f,  1e30f, -1e30f, 0.1f,
-                         -0.75f,    4.5f,   -0.3f,      6.0f,   -1e-40f, 1.5f,  0.625f, 11.0f, -4.5f};
-constexpr int kValueCount = static_cast<int>(sizeof kValues / sizeof kValues[0]);
-
-float Value(int i) { return kValues[i % kValueCount]; }
+using rule_values::Value;
 
 // What a pass left: every neuron state of both lobes, every weight and
 // every dendrite's ends, as bits, and whether it ran in lanes. NaNs are
@@ -43,11 +37,8 @@ struct Outcome {
     bool lanes = false;
 
     void Add(const float* values, int count) {
-        for (int i = 0; i < count; ++i) {
-            std::uint32_t bits = 0;
-            std::memcpy(&bits, std::isnan(values[i]) ? &kNaN : &values[i], sizeof bits);
-            words.push_back(bits);
-        }
+        for (int i = 0; i < count; ++i)
+            words.push_back(rule_values::Bits(values[i]));
     }
     void Add(int value) { words.push_back(static_cast<std::uint32_t>(value)); }
 };
