@@ -90,10 +90,14 @@ int ThreadedKind(const SVStep& step, int opcode) {
 }
 }  // namespace
 
-SVRule::SVRule() {
+SVRule::SVRule() : m_chemicals(NoChemicals()) {
     for (int line = 0; line < kLength + 2; ++line)
         SetEntry(line);
 }
+
+SVRule::SVRule(WithoutEntries) : m_chemicals(NoChemicals()) {}
+
+void SVRule::SetChemicals(const float* chemicals) { m_chemicals = chemicals ? chemicals : NoChemicals(); }
 
 const char* SVRule::GetClassName() const { return "SVRule"; }
 
@@ -165,6 +169,7 @@ void SVRule::PrepareRun() {
         if (step.step >= kReward1Threshold && step.step <= kReward2Chemical)
             m_setsReinforcement = true;
     }
+    SetEntry(0);
 }
 
 bool SVRule::ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const {

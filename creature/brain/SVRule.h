@@ -125,7 +125,8 @@ public:
     // Refuses values below -1 or above 1 and lines outside 0-15.
     bool SetFloat(int line, float value);
 
-    void SetChemicals(const float* chemicals) { m_chemicals = chemicals; }
+    // Null for none, which reads as 0s.
+    void SetChemicals(const float* chemicals);
 
     // 16 bytes per instruction: opcode, type, operand, value.
     void Dump(std::ostream& out) const;
@@ -172,9 +173,13 @@ private:
     // leaves its address in the rule's first entry.
     static void* const* ThreadedEntries();
     struct WithoutEntries {};
-    explicit SVRule(WithoutEntries) {}
+    explicit SVRule(WithoutEntries);
+    // The row of Execute's table whose entries hand a run that draws random
+    // numbers to the line-by-line loop: a drawing rule's first entry.
+    static constexpr int kDrawingRow = kLength + 2;
     void SetEntry(int line) {
-        const size_t at = static_cast<size_t>(line) * kThreadedCount + m_steps[static_cast<size_t>(line)].threaded;
+        const size_t row = line == 0 && m_draws ? kDrawingRow : static_cast<size_t>(line);
+        const size_t at = row * kThreadedCount + m_steps[static_cast<size_t>(line)].threaded;
         m_entries[static_cast<size_t>(line)] = ThreadedEntries()[at];
     }
     bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;
@@ -184,7 +189,8 @@ private:
     // beyond it.
     std::array<SVStep, kLength + 2> m_steps{};
     // Where Execute's run goes for each line (and for the records past the
-    // last, which end it), from the line's record.
+    // last, which end it), from the line's record and, for the first,
+    // whether the rule draws.
     std::array<void*, kLength + 2> m_entries{};
     // Each line's operand value when it is the same on every run.
     std::array<float, kLength> m_constants{};

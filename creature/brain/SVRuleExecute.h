@@ -175,7 +175,7 @@ template <bool kDraws>
 
 inline void SVRule::Bind(SVFrame& frame) const {
     frame.blocks[SVFrame::kConstants] = m_constants.data();
-    frame.blocks[SVFrame::kChemicals] = m_chemicals ? m_chemicals : svrule::NoChemicals();
+    frame.blocks[SVFrame::kChemicals] = m_chemicals;
 }
 
 template <bool kMayDraw>
