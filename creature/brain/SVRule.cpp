@@ -35,13 +35,6 @@ bool TakesOperand(int opcode) {
     }
 }
 
-// Steps that store the accumulator, or a value worked out from it, to the
-// line's array element.
-bool Stores(int opcode) {
-    return opcode == kBlank || opcode == kStore || opcode == kAddAndStore || opcode == kTendToAndStore ||
-           opcode == kStoreAbs;
-}
-
 bool SkipsNextLine(int opcode) { return opcode >= kIfEqual && opcode <= kIfNonPositive; }
 
 bool Jumps(int opcode) {

@@ -99,6 +99,13 @@ enum OperandSource : std::uint8_t {
     kRandom
 };
 
+// Steps that store the accumulator, or a value worked out from it, to the
+// line's array element.
+constexpr bool Stores(int opcode) {
+    return opcode == kBlank || opcode == kStore || opcode == kAddAndStore || opcode == kTendToAndStore ||
+           opcode == kStoreAbs;
+}
+
 // y held to lo .. hi (NaN stays NaN), as two selects the compiler can make
 // branch-free.
 inline float Clamp(float y, float lo, float hi) {

@@ -56,12 +56,6 @@ bool Branches(int opcode) {
            opcode == kStopIfNonZero || (opcode >= kStopIfLess && opcode <= kStopIfGreaterEqual);
 }
 
-bool Stores(int opcode) {
-    using namespace svrule;
-    return opcode == kBlank || opcode == kStore || opcode == kAddAndStore || opcode == kTendToAndStore ||
-           opcode == kStoreAbs;
-}
-
 // The elements of each array a pass reads or writes, as bit masks.
 struct Touched {
     unsigned elements[kArrayCount] = {};
@@ -120,7 +114,7 @@ bool Compile(const SVRule& rule, Program& program, Pass& pass, int& constants, T
             }
         }
         line.target = kSinkSlot;
-        if (Stores(step.step)) {
+        if (svrule::Stores(step.step)) {
             switch (step.array) {
             case SVFrame::kSink: break;
             case SVFrame::kDendrite:
