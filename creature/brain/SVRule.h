@@ -31,8 +31,9 @@ struct SVInstruction {
 // the sink, which nothing reads.
 // A run switches on `dispatch`: twice the step, plus one when the operand is
 // not a block element. The out-of-line interpreter, which keeps the neuron's
-// states 0 and 1 in registers for the run, jumps on `threaded` instead:
-// kThreadedKinds times the step plus the kind of its operand or store.
+// states 0 and 1 in registers for the run, picks a line's entry by
+// `threaded` instead: kThreadedKinds times the step plus the kind of its
+// operand or store.
 enum SVThreadedKind : std::uint8_t {
     kThreadedBlock,        // an element of a block (or for a store, an array)
     kThreadedSpecial,      // worked out (a chemical indexed by a or b), or a line never set
@@ -167,10 +168,10 @@ private:
     [[gnu::always_inline]] void RunStraightLine(int line, const SVFrame& frame, Registers& registers) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
-    // Execute's table of entries: kThreadedCount for each line and for each
-    // of the two records past the last, in SVStep::threaded order. A rule
-    // made without entries asks Execute for it: instead of a run, Execute
-    // leaves its address in the rule's first entry.
+    // Execute's table of entries: kThreadedCount for each line, for each of
+    // the two records past the last and for kDrawingRow, in SVStep::threaded
+    // order. A rule made without entries asks Execute for it: instead of a
+    // run, Execute leaves its address in the rule's first entry.
     static void* const* ThreadedEntries();
     struct WithoutEntries {};
     explicit SVRule(WithoutEntries);
