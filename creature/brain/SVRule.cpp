@@ -83,14 +83,10 @@ int ThreadedKind(const SVStep& step, int opcode) {
 }
 }  // namespace
 
-SVRule::SVRule() : m_chemicals(NoChemicals()) {
+SVRule::SVRule() {
     for (int line = 0; line < kLength + 2; ++line)
         SetEntry(line);
 }
-
-SVRule::SVRule(WithoutEntries) : m_chemicals(NoChemicals()) {}
-
-void SVRule::SetChemicals(const float* chemicals) { m_chemicals = chemicals ? chemicals : NoChemicals(); }
 
 const char* SVRule::GetClassName() const { return "SVRule"; }
 
@@ -162,7 +158,6 @@ void SVRule::PrepareRun() {
         if (step.step >= kReward1Threshold && step.step <= kReward2Chemical)
             m_setsReinforcement = true;
     }
-    SetEntry(0);
 }
 
 bool SVRule::ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const {

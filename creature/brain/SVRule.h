@@ -126,8 +126,7 @@ public:
     // Refuses values below -1 or above 1 and lines outside 0-15.
     bool SetFloat(int line, float value);
 
-    // Null for none, which reads as 0s.
-    void SetChemicals(const float* chemicals);
+    void SetChemicals(const float* chemicals) { m_chemicals = chemicals; }
 
     // 16 bytes per instruction: opcode, type, operand, value.
     void Dump(std::ostream& out) const;
@@ -174,13 +173,9 @@ private:
     // run, Execute leaves its address in the rule's first entry.
     static void* const* ThreadedEntries();
     struct WithoutEntries {};
-    explicit SVRule(WithoutEntries);
-    // The row of Execute's table whose entries hand a run that draws random
-    // numbers to the line-by-line loop: a drawing rule's first entry.
-    static constexpr int kDrawingRow = kLength + 2;
+    explicit SVRule(WithoutEntries) {}
     void SetEntry(int line) {
-        const size_t row = line == 0 && m_draws ? kDrawingRow : static_cast<size_t>(line);
-        const size_t at = row * kThreadedCount + m_steps[static_cast<size_t>(line)].threaded;
+        const size_t at = static_cast<size_t>(line) * kThreadedCount + m_steps[static_cast<size_t>(line)].threaded;
         m_entries[static_cast<size_t>(line)] = ThreadedEntries()[at];
     }
     bool ExecuteBoundOutOfLine(const SVFrame& frame, TractPlasticity* tract) const;
@@ -190,8 +185,7 @@ private:
     // beyond it.
     std::array<SVStep, kLength + 2> m_steps{};
     // Where Execute's run goes for each line (and for the records past the
-    // last, which end it), from the line's record and, for the first,
-    // whether the rule draws.
+    // last, which end it), from the line's record.
     std::array<void*, kLength + 2> m_entries{};
     // Each line's operand value when it is the same on every run.
     std::array<float, kLength> m_constants{};

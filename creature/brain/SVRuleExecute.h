@@ -182,7 +182,7 @@ template <bool kDraws>
 
 inline void SVRule::Bind(SVFrame& frame) const {
     frame.blocks[SVFrame::kConstants] = m_constants.data();
-    frame.blocks[SVFrame::kChemicals] = m_chemicals;
+    frame.blocks[SVFrame::kChemicals] = m_chemicals ? m_chemicals : svrule::NoChemicals();
 }
 
 template <bool kMayDraw>

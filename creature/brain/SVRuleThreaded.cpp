@@ -34,9 +34,6 @@ inline bool Overlaps(const float* a, const float* b) {
 #define OMB_SV_FINISH_ENTRIES(L, op, ...) &&finish, &&finish, &&finish, &&finish, &&finish, &&finish,
 #define OMB_SV_FINISH_TABLE \
     { OMB_SV_STEPS(OMB_SV_FINISH_ENTRIES, OMB_SV_FINISH_ENTRIES, 0) }
-#define OMB_SV_DRAWING_ENTRIES(L, op, ...) &&drawing, &&drawing, &&drawing, &&drawing, &&drawing, &&drawing,
-#define OMB_SV_DRAWING_TABLE \
-    { OMB_SV_STEPS(OMB_SV_DRAWING_ENTRIES, OMB_SV_DRAWING_ENTRIES, 0) }
 
 // Line L's copy of a step. i starts at L in every copy, so a step that
 // neither skips nor jumps goes straight to line L + 1's table.
@@ -86,28 +83,26 @@ void* const* SVRule::ThreadedEntries() {
 bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare, int a, int b,
                      TractPlasticity* tract) const {
     using namespace svrule;
-    static_assert(std::tuple_size_v<decltype(m_steps)> == kLength + 2 && kDrawingRow == kLength + 2);
-    static void* const tables[kLength + 3][kThreadedCount] = {
-        OMB_SV_TABLE(0),  OMB_SV_TABLE(1),     OMB_SV_TABLE(2),     OMB_SV_TABLE(3),     OMB_SV_TABLE(4),
-        OMB_SV_TABLE(5),  OMB_SV_TABLE(6),     OMB_SV_TABLE(7),     OMB_SV_TABLE(8),     OMB_SV_TABLE(9),
-        OMB_SV_TABLE(10), OMB_SV_TABLE(11),    OMB_SV_TABLE(12),    OMB_SV_TABLE(13),    OMB_SV_TABLE(14),
-        OMB_SV_TABLE(15), OMB_SV_FINISH_TABLE, OMB_SV_FINISH_TABLE, OMB_SV_DRAWING_TABLE};
+    static_assert(std::tuple_size_v<decltype(m_steps)> == kLength + 2);
+    static void* const tables[kLength + 2][kThreadedCount] = {
+        OMB_SV_TABLE(0),  OMB_SV_TABLE(1),     OMB_SV_TABLE(2),    OMB_SV_TABLE(3),  OMB_SV_TABLE(4),
+        OMB_SV_TABLE(5),  OMB_SV_TABLE(6),     OMB_SV_TABLE(7),    OMB_SV_TABLE(8),  OMB_SV_TABLE(9),
+        OMB_SV_TABLE(10), OMB_SV_TABLE(11),    OMB_SV_TABLE(12),   OMB_SV_TABLE(13), OMB_SV_TABLE(14),
+        OMB_SV_TABLE(15), OMB_SV_FINISH_TABLE, OMB_SV_FINISH_TABLE};
     if (!m_entries[0]) [[unlikely]] {
         // Only ThreadedEntries' own rule, which is not const, has none.
         const_cast<SVRule*>(this)->m_entries[0] = const_cast<void**>(&tables[0][0]);
         return false;
     }
-    // The run reads constants in place, not from the frame.
     SVFrame frame;
     frame.Set(input, dendrite, neuron, spare, a, b);
-    frame.blocks[SVFrame::kChemicals] = m_chemicals;
+    Bind(frame);
+    if (m_draws)
+        return RunDrawing(frame, tract);
     // The neuron's states 0 and 1 live in registers until the run ends, which
     // holds only while no other array the run reads or writes shares them.
-    // (A rule that draws goes from its first entry to the line-by-line loop.)
-    if (Overlaps(neuron, input) | Overlaps(neuron, dendrite) | Overlaps(neuron, spare)) {
-        Bind(frame);
-        return m_draws ? RunDrawing(frame, tract) : RunLineByLine<false>(frame, tract);
-    }
+    if (Overlaps(neuron, input) | Overlaps(neuron, dendrite) | Overlaps(neuron, spare))
+        return RunLineByLine<false>(frame, tract);
     constexpr bool kDraws = false;
     float accumulator = input[0];
     float rate = 0.0f;
@@ -133,9 +128,6 @@ bool SVRule::Execute(float* input, float* dendrite, float* neuron, float* spare,
     OMB_SV_LINE(13)
     OMB_SV_LINE(14)
     OMB_SV_LINE(15)
-drawing:
-    Bind(frame);
-    return RunDrawing(frame, tract);
 finish:
     neuron[0] = neuron0;
     neuron[1] = neuron1;
