@@ -167,10 +167,10 @@ private:
     [[gnu::always_inline]] void RunStraightLine(int line, const SVFrame& frame, Registers& registers) const;
     [[gnu::always_inline]] bool RunUnrolled(const SVFrame& frame, TractPlasticity* tract) const;
     bool RunDrawing(const SVFrame& frame, TractPlasticity* tract) const;
-    // Execute's table of entries: kThreadedCount for each line, for each of
-    // the two records past the last and for kDrawingRow, in SVStep::threaded
-    // order. A rule made without entries asks Execute for it: instead of a
-    // run, Execute leaves its address in the rule's first entry.
+    // Execute's table of entries: kThreadedCount for each line and for each
+    // of the two records past the last, in SVStep::threaded order. A rule
+    // made without entries asks Execute for it: instead of a run, Execute
+    // leaves its address in the rule's first entry.
     static void* const* ThreadedEntries();
     struct WithoutEntries {};
     explicit SVRule(WithoutEntries) {}

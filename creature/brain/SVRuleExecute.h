@@ -145,6 +145,18 @@ inline float& StoreTarget(const SVFrame& frame, const SVStep& step) {
         return *Target(frame, step);
 }
 
+// What a line's step names `element`: where its store goes, for steps that
+// store, and for others nothing, so that their lines work out no address
+// (loads kept for their faults' sake even where nothing uses them).
+struct NoElement {};
+template <int kOpcode, int kState>
+inline decltype(auto) ElementOf(const SVFrame& frame, const SVStep& step) {
+    if constexpr (Stores(kOpcode))
+        return StoreTarget<kState>(frame, step);
+    else
+        return NoElement{};
+}
+
 // The arrays some steps address directly, read only by the lines that use them.
 inline float* DendriteArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kDendrite]); }
 inline float* NeuronArray(const SVFrame& frame) { return const_cast<float*>(frame.blocks[SVFrame::kNeuron]); }
@@ -201,11 +213,11 @@ inline bool SVRule::ExecuteBound(const SVFrame& frame, TractPlasticity* tract) c
     case 2 * (op):                                                                              \
         v = frame.blocks[step.block][step.at];                                                  \
         operand_##op : __VA_ARGS__
-#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...)                                   \
-    case 2 * (op) + 1:                                                           \
-    case 2 * (op): {                                                             \
-        [[maybe_unused]] float& element = StoreTarget<kStoreState>(frame, step); \
-        __VA_ARGS__                                                              \
+#define OMB_SV_SWITCH_PLAIN_STEP(ctx, op, ...)                                     \
+    case 2 * (op) + 1:                                                             \
+    case 2 * (op): {                                                               \
+        [[maybe_unused]] auto&& element = ElementOf<op, kStoreState>(frame, step); \
+        __VA_ARGS__                                                                \
     }
 #define OMB_SV_NEXT(ctx) break;
 #define OMB_SV_STOP(ctx) return false

@@ -58,14 +58,14 @@ inline bool Overlaps(const float* a, const float* b) {
     {                                                     \
         [[maybe_unused]] const SVStep& step = m_steps[L]; \
         [[maybe_unused]] int i = L;                       \
-        [[maybe_unused]] float& element = target;         \
+        [[maybe_unused]] auto&& element = target;         \
         __VA_ARGS__                                       \
     }
 #define OMB_SV_THREADED_PLAIN_STEP(L, op, ...)                                                                  \
     line##L##_##op##_state0 : OMB_SV_THREADED_PLAIN_BODY(L, neuron0, __VA_ARGS__) line##L##_##op##_state1       \
         : OMB_SV_THREADED_PLAIN_BODY(L, neuron1, __VA_ARGS__) line##L##_##op##_special : line##L##_##op##_block \
         : line##L##_##op##_constant : line##L##_##op##_accumulator                                              \
-        : OMB_SV_THREADED_PLAIN_BODY(L, *Target(frame, m_steps[L]), __VA_ARGS__)
+        : OMB_SV_THREADED_PLAIN_BODY(L, (ElementOf<op, -1>(frame, m_steps[L])), __VA_ARGS__)
 #define OMB_SV_NEXT(L) goto* m_entries[static_cast<unsigned>(i + 1)];
 #define OMB_SV_STOP(L) goto finish
 #define OMB_SV_LINE(L) OMB_SV_STEPS(OMB_SV_THREADED_STEP, OMB_SV_THREADED_PLAIN_STEP, L)
