@@ -106,6 +106,12 @@ TEST_F(BodyCommands, FaceExpressionAndHair) {
     // Falling, the body still shows the face from its next refresh (the
     // second update: the first is an odd tick).
     made.atRest = false;
+    // The faculties, which may change the expression, run on the creature's
+    // own phase of its update count, and that phase comes from how many
+    // creatures the program made before: start the count where neither of
+    // the two updates is on it.
+    const int phase = made.GetUpdatePhase();
+    made.updateCount = (phase == 1 || phase == 2) ? 2 : 0;
     made.Update();
     made.Update();
     EXPECT_EQ(Output("outv face", creature), "105");

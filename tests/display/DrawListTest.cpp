@@ -57,6 +57,13 @@ public:
 class DrawList : public ::testing::Test {
 protected:
     void SetUp() override {
+        // A camera's view is no larger than the display, which keeps the
+        // size it last had: start it once on an 800 x 600 window, so that
+        // what an earlier test did to it does not count.
+        {
+            displaytest::DisplayFixture display;
+            ASSERT_TRUE(theDisplayEngine().Start(display.Window(), false));
+        }
         theSharedDrawList().Clear();
         theSharedDrawList().SetBoundsUpdated(false);
     }
