@@ -17,7 +17,7 @@
 namespace {
 
 using namespace creature_body_test;
-using Words = LinguisticFaculty;
+using NameListWords = LinguisticFaculty;
 
 class NamesOfOthers : public BodyTest {
 protected:
@@ -32,19 +32,19 @@ protected:
         EXPECT_TRUE(made.IsCreature());
         return made;
     }
-    static Words& WordsOf(const AgentHandle& creature) { return *Words::Of(creature); }
+    static NameListWords& WordsOf(const AgentHandle& creature) { return *NameListWords::Of(creature); }
     static void Teach(const AgentHandle& creature, const std::string& name) {
         ASSERT_TRUE(WordsOf(creature).HandleLearningCommand("learn personal 0 " + name + " "));
     }
 
     // Every name and spoken form in the world, and a few that are nobody's.
     static std::vector<std::string> Phrases() {
-        std::vector<std::string> phrases = {"nobody", "", theCatalogue().Get(Words::kPersonalsTag, 0)};
+        std::vector<std::string> phrases = {"nobody", "", theCatalogue().Get(NameListWords::kPersonalsTag, 0)};
         AgentManager& agents = theAgentManager();
         for (unsigned i = 0; i < agents.GetCreatureCount(); ++i)
-            if (const Words* words = Words::Of(agents.GetCreatureByIndex(i)))
+            if (const NameListWords* words = NameListWords::Of(agents.GetCreatureByIndex(i)))
                 for (const std::string& form :
-                     {words->GetWord(Words::kPersonal, 0), words->GetSpokenWord(Words::kPersonal, 0)})
+                     {words->GetWord(NameListWords::kPersonal, 0), words->GetSpokenWord(NameListWords::kPersonal, 0)})
                     phrases.push_back(form);
         return phrases;
     }
@@ -52,15 +52,15 @@ protected:
     // The position of the first other creature with the phrase as a known
     // name, read from every creature now; -1 for none.
     static int Expected(const AgentHandle& hearer, const std::string& phrase) {
-        const std::string unnamed = theCatalogue().Get(Words::kPersonalsTag, 0);
+        const std::string unnamed = theCatalogue().Get(NameListWords::kPersonalsTag, 0);
         AgentManager& agents = theAgentManager();
         for (unsigned i = 0; i < agents.GetCreatureCount(); ++i) {
             AgentHandle other = agents.GetCreatureByIndex(i);
-            const Words* words = Words::Of(other);
-            if (other == hearer || !words || !words->IsWordKnown(Words::kPersonal, 0))
+            const NameListWords* words = NameListWords::Of(other);
+            if (other == hearer || !words || !words->IsWordKnown(NameListWords::kPersonal, 0))
                 continue;
-            const std::string word = words->GetWord(Words::kPersonal, 0);
-            const std::string spoken = words->GetSpokenWord(Words::kPersonal, 0);
+            const std::string word = words->GetWord(NameListWords::kPersonal, 0);
+            const std::string spoken = words->GetSpokenWord(NameListWords::kPersonal, 0);
             if (word != unnamed && !phrase.empty() && (word == phrase || spoken == phrase))
                 return static_cast<int>(i);
         }
@@ -75,14 +75,14 @@ protected:
         const std::vector<std::string> phrases = Phrases();
         for (unsigned h = 0; h < agents.GetCreatureCount(); ++h) {
             AgentHandle hearer = agents.GetCreatureByIndex(h);
-            const Words* words = Words::Of(hearer);
+            const NameListWords* words = NameListWords::Of(hearer);
             if (!words)
                 continue;
             for (const std::string& phrase : phrases) {
                 bool spoken = false;
                 int category = -1, index = -1;
                 const bool found = words->LookUpWord(phrase, spoken, category, index);
-                if (found && category != Words::kOtherCreature)
+                if (found && category != NameListWords::kOtherCreature)
                     continue;
                 const int expected = Expected(hearer, phrase);
                 if ((found ? index : -1) != expected)
@@ -110,22 +110,22 @@ TEST_F(NamesOfOthers, EveryLookUpFindsWhatReadingEveryNameFinds) {
     };
     check("no names known");
 
-    WordsOf(crowd[1]).SetWord(Words::kPersonal, 0, "bob", true);
+    WordsOf(crowd[1]).SetWord(NameListWords::kPersonal, 0, "bob", true);
     check("one named perfectly");
     bool spoken = false;
     int category = -1, index = -1;
     ASSERT_TRUE(WordsOf(crowd[0]).LookUpWord("bob", spoken, category, index));
-    EXPECT_EQ(category, Words::kOtherCreature);
+    EXPECT_EQ(category, NameListWords::kOtherCreature);
     EXPECT_EQ(index, 1);
     ASSERT_TRUE(WordsOf(crowd[1]).LookUpWord("bob", spoken, category, index));
-    EXPECT_EQ(category, Words::kPersonal) << "its own name";
+    EXPECT_EQ(category, NameListWords::kPersonal) << "its own name";
 
-    WordsOf(crowd[3]).SetWord(Words::kPersonal, 0, "bob", true);
-    WordsOf(crowd[1]).ResetWordStrength(Words::kPersonal, 0);
+    WordsOf(crowd[3]).SetWord(NameListWords::kPersonal, 0, "bob", true);
+    WordsOf(crowd[1]).ResetWordStrength(NameListWords::kPersonal, 0);
     check("two of one name, the first forgotten");
     ASSERT_TRUE(WordsOf(crowd[0]).LookUpWord("bob", spoken, category, index));
     EXPECT_EQ(index, 3);
-    WordsOf(crowd[1]).SetWord(Words::kPersonal, 0, "bob", true);
+    WordsOf(crowd[1]).SetWord(NameListWords::kPersonal, 0, "bob", true);
 
     // Taught by learning commands: weakened, replaced by baby talk, then
     // practised into a mispronunciation and the word itself.
@@ -133,11 +133,11 @@ TEST_F(NamesOfOthers, EveryLookUpFindsWhatReadingEveryNameFinds) {
         Teach(crowd[2], "rosie");
         check(("lesson " + std::to_string(lesson)).c_str());
     }
-    EXPECT_EQ(WordsOf(crowd[2]).GetWord(Words::kPersonal, 0), "rosie");
+    EXPECT_EQ(WordsOf(crowd[2]).GetWord(NameListWords::kPersonal, 0), "rosie");
 
-    WordsOf(crowd[3]).ResetWordStrength(Words::kPersonal, 0);
+    WordsOf(crowd[3]).ResetWordStrength(NameListWords::kPersonal, 0);
     check("a name forgotten");
-    WordsOf(crowd[4]).SetWord(Words::kPersonal, 0, theCatalogue().Get(Words::kPersonalsTag, 0), true);
+    WordsOf(crowd[4]).SetWord(NameListWords::kPersonal, 0, theCatalogue().Get(NameListWords::kPersonalsTag, 0), true);
     check("the default name");
     WordsOf(crowd[0]).LearnAllVocabulary();
     check("every word learnt");
@@ -145,7 +145,7 @@ TEST_F(NamesOfOthers, EveryLookUpFindsWhatReadingEveryNameFinds) {
     theAgentManager().KillAgent(crowd[1]);
     check("a named creature killed: the others move up the list");
     AgentHandle late = Born();
-    WordsOf(late).SetWord(Words::kPersonal, 0, "bob", true);
+    WordsOf(late).SetWord(NameListWords::kPersonal, 0, "bob", true);
     check("one born and named");
     // Killed past the manager, it stays on the world's list, nameless.
     late.GetAgent().Kill();
