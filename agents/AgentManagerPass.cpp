@@ -141,8 +141,6 @@ void AgentManager::UpdateAllAgents() {
                 }
             }
             if (!current.garbaged) {
-                // Whatever the update changed of the agent's own place.
-                NotePlaceChanged(current);
                 const int64_t end = ReadPerformanceCounter();
                 current.profileTime += end - start;
                 ++current.profileCount;

@@ -28,6 +28,7 @@
 #include "tests/support/BrainGenes.h"
 #include "tests/support/ChemistryGenes.h"
 #include "tests/support/CreatureBodyFiles.h"
+#include "tests/support/LivingCreatures.h"
 #include "tests/support/SensesGenome.h"
 #include "world/Map.h"
 
@@ -45,26 +46,12 @@ constexpr int kRooms = 8;
 constexpr int kRoomWidth = 1000;
 constexpr float kFloor = 1000.0f;
 constexpr int kCategoryGenera = 39;
-constexpr std::uint8_t kTractSubtype = 2;
 // The generators' state when the program starts.
 constexpr std::uint32_t kWorldSeed = 0;
 
 // Eight lines of arithmetic with no stop or jump.
 const braingenes::Rule kRule = {{3, 3, 0},  {16, 1, 1}, {19, 11, 124}, {24, 11, 62},
                                 {25, 2, 0}, {33, 0, 0}, {2, 3, 1},     {6, 11, 10}};
-
-void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons, const std::string& to, int toNeurons,
-              int perSource) {
-    braingenes::TractGene tract;
-    tract.source = from;
-    tract.sourceUpper = fromNeurons - 1;
-    tract.sourceCount = perSource;
-    tract.destination = to;
-    tract.destinationUpper = toNeurons - 1;
-    tract.destinationCount = 0;
-    tract.update = kRule;
-    genes.Gene({.type = sg::kBrainType, .subtype = kTractSubtype}, braingenes::TractBody(tract));
-}
 
 // The fourteen sensory and decision lobes (876 neurons) updating with the
 // rule, about 5,200 dendrites between them, and ten organs.
@@ -84,12 +71,12 @@ GeneWriter PerceivingGenome() {
         lobe.update = kRule;
         genes.Gene({.type = sg::kBrainType, .subtype = sg::kLobeSubtype}, braingenes::LobeBody(lobe));
     }
-    AddTract(genes, "noun", 40, "attn", 40, 20);
-    AddTract(genes, "visn", 40, "attn", 40, 20);
-    AddTract(genes, "smel", 40, "attn", 40, 20);
-    AddTract(genes, "driv", 20, "decn", 14, 50);
-    AddTract(genes, "verb", 14, "decn", 14, 50);
-    AddTract(genes, "comb", 560, "decn", 14, 2);
+    living_creatures::AddTract(genes, "noun", 40, "attn", 40, 20, kRule, false);
+    living_creatures::AddTract(genes, "visn", 40, "attn", 40, 20, kRule, false);
+    living_creatures::AddTract(genes, "smel", 40, "attn", 40, 20, kRule, false);
+    living_creatures::AddTract(genes, "driv", 20, "decn", 14, 50, kRule, false);
+    living_creatures::AddTract(genes, "verb", 14, "decn", 14, 50, kRule, false);
+    living_creatures::AddTract(genes, "comb", 560, "decn", 14, 2, kRule, false);
     chemgenes::ChemistryWriter chemistry(genes);
     chemistry.HalfLives(40);
     for (int organ = 0; organ < kOrgans; ++organ)

@@ -65,9 +65,11 @@ LinguisticFaculty::LinguisticFaculty() {
     };
     for (int k = 0; k < kCategoryCount; ++k)
         m_vocabulary[k].resize(static_cast<size_t>(sizes[k]));
+    NoteFacultiesChanged();
 }
 
 LinguisticFaculty::~LinguisticFaculty() {
+    NoteFacultiesChanged();
     m_speechWaiting = 0;
     for (auto& words : m_vocabulary)
         words.clear();
@@ -86,6 +88,8 @@ const LearntWord* LinguisticFaculty::Entry(int category, int index) const {
 
 LearntWord* LinguisticFaculty::MutableEntry(int category, int index) {
     m_knownWordsStale = true;
+    if (category == kPersonal)
+        NoteNameTouched();
     return const_cast<LearntWord*>(Entry(category, index));
 }
 
@@ -96,6 +100,7 @@ int LinguisticFaculty::GetEntryCount(int category) const {
 void LinguisticFaculty::SetCreature(AgentHandle creature) {
     Faculty::SetCreature(std::move(creature));
     m_knownWordsStale = true;
+    NoteFacultiesChanged();
     const char* const tag = DefaultSpeechTag(CreatureGenus());
     const Catalogue& catalogue = theCatalogue();
     for (int k = 0; k < kCategoryCount; ++k) {
@@ -137,6 +142,7 @@ void LinguisticFaculty::LearnAllVocabulary() {
     const Catalogue& catalogue = theCatalogue();
     const int stage = CreatureLifeStage();
     m_knownWordsStale = true;
+    NoteNameTouched();
     int pointerCategory = -1;
     std::string pointerName;
     if (AgentHandle pointer = thePointer(); pointer.IsPointerAgent()) {
@@ -290,6 +296,7 @@ bool LinguisticFaculty::Read(OmbrelianArchive& archive) {
     for (int k = 0; k < kCategoryCount; ++k)
         m_vocabulary[k] = std::move(vocabulary[k]);
     m_knownWordsStale = true;
+    NoteFacultiesChanged();
     m_voiceLoaded = voiceLoaded;
     m_voiceLifeStage = 0;
     m_speechFirst = 0;

@@ -17,6 +17,8 @@
 #include "creature/LearntWord.h"
 #include "creature/brain/Brain.h"
 
+class CreatureNameList;
+
 class LinguisticFaculty : public Faculty {
 public:
     enum WordCategory {
@@ -131,7 +133,8 @@ protected:
     virtual int AttendToAgent(const AgentHandle& agent);
     virtual AgentHandle CategoryAgent(int category) const;
     virtual void WakeUp();
-    // The linguistic faculty of another creature; null for none.
+    // The linguistic faculty of another creature; null for none. (The
+    // names of others come from the world's list, through Of.)
     virtual const LinguisticFaculty* FacultyOf(const AgentHandle& creature) const;
 
 private:
@@ -167,26 +170,25 @@ private:
         bool spoken;
     };
     void IndexKnownWords() const;
-    // Other creatures' names as one parse sees them (they do not change
-    // while it runs), by their position in the world's creature list.
-    struct OtherName {
-        std::string_view spoken;
-        std::string_view word;
-        int index;
-    };
-    // Lists them into names (emptied first); answers the longest.
-    size_t ListNamesOfOthers(std::vector<OtherName>& names) const;
+    // The names of the world's creatures, one list for every hearer (they
+    // do not change while a parse runs), brought up to date: a name with no
+    // strength, or the default name, is not listed.
+    static const CreatureNameList& NamesOfCreatures();
+    // The faculty of a creature of the world's list, or null: an agent of
+    // the creature kind but another class has none.
+    static const LinguisticFaculty* ListedFacultyOf(const AgentHandle& creature);
+    // What the list follows: this faculty's name is about to change (or
+    // may have), or a faculty came, went or took another creature.
+    void NoteNameTouched() const;
+    static void NoteFacultiesChanged();
     // The index leaves out an unnamed creature's name: a new default name
     // (another catalogue) makes it stale. Noted once per look-up or parse.
     void NoteDefaultName() const;
     // A phrase among this creature's known words (the index brought up to
     // date first), then among the names of others.
     bool LookUpKnown(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const;
-    static bool LookUpOther(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
-                            int& category, int& index);
-    // The list one parse fills when a phrase is not among its own words:
-    // kept so that its room is reused.
-    std::vector<OtherName> m_otherNames;
+    static bool LookUpOther(std::string_view phrase, const CreatureNameList& others, const Agent* self,
+                            bool& matchedSpoken, int& category, int& index);
     mutable std::shared_ptr<const KnownWordIndex> m_knownWords;
     mutable std::vector<KnownName> m_knownNames;
     mutable std::string m_indexedDefaultName;

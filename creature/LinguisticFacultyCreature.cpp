@@ -48,6 +48,14 @@ LinguisticFaculty* LinguisticFaculty::Of(const AgentHandle& creature) {
     return living ? &living->GetLinguisticFaculty() : nullptr;
 }
 
+const LinguisticFaculty* LinguisticFaculty::ListedFacultyOf(const AgentHandle& creature) {
+    Agent* agent = creature.GetAgentPointer();
+    if (!agent || agent->garbaged || !(agent->typeWord & agentTypeCreature))
+        return nullptr;
+    const Creature* body = AsCreature(*agent);
+    return body && body->HasFaculties() ? &body->GetLinguisticFaculty() : nullptr;
+}
+
 const LinguisticFaculty* LinguisticFaculty::FacultyOf(const AgentHandle& creature) const { return Of(creature); }
 
 int LinguisticFaculty::CreatureLifeState() const {

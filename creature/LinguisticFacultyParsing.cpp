@@ -3,10 +3,14 @@
 // letter per known word or phrase, strengthening the words it recognises.
 #include <algorithm>
 #include <array>
+#include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
+#include "agents/AgentHandleInline.h"
 #include "agents/AgentManager.h"
+#include "creature/CreatureNameList.h"
 #include "creature/LinguisticFaculty.h"
 
 namespace {
@@ -73,6 +77,27 @@ bool StartsWith(std::string_view text, const std::string& prefix) {
     return !prefix.empty() && text.substr(0, prefix.size()) == prefix;
 }
 
+// The world's list of names and what it was made from. Never destroyed:
+// faculties that go at the program's end still tell it so.
+struct SharedNames {
+    CreatureNameList list;
+    bool built = false;
+    std::vector<const Agent*> creatures;
+    std::string defaultName;
+    std::uint64_t facultyChanges = 0;
+    // Faculties whose names may have changed since.
+    std::vector<const LinguisticFaculty*> touched;
+};
+SharedNames& Shared() {
+    static SharedNames* const shared = new SharedNames;
+    return *shared;
+}
+// Faculties made, gone or moved to another creature: a faculty at the
+// address of one gone may be another creature's.
+std::uint64_t facultyChanges = 0;
+// Past this many touched names, the whole list is made again.
+constexpr std::size_t kMostTouched = 64;
+
 }  // namespace
 
 void LinguisticFaculty::IndexKnownWords() const {
@@ -109,23 +134,54 @@ void LinguisticFaculty::NoteDefaultName() const {
         m_knownWordsStale = true;
 }
 
-size_t LinguisticFaculty::ListNamesOfOthers(std::vector<OtherName>& names) const {
-    names.clear();
-    size_t longest = 0;
-    const std::string_view defaultName = DefaultName();
-    AgentManager& manager = theAgentManager();
-    for (unsigned i = 0; i < manager.GetCreatureCount(); ++i) {
-        AgentHandle other = manager.GetCreatureByIndex(i);
-        if (other == m_creature)
-            continue;
-        const LinguisticFaculty* words = FacultyOf(other);
-        const LearntWord* name = words ? words->Entry(kPersonal, 0) : nullptr;
-        if (name && name->strength > 0.0f && name->word != defaultName) {
-            names.push_back({name->spoken, name->word, static_cast<int>(i)});
-            longest = std::max({longest, name->spoken.size(), name->word.size()});
-        }
+void LinguisticFaculty::NoteNameTouched() const {
+    SharedNames& shared = Shared();
+    if (!shared.touched.empty() && shared.touched.back() == this)
+        return;
+    if (shared.touched.size() >= kMostTouched) {
+        NoteFacultiesChanged();
+        shared.touched.clear();
+        return;
     }
-    return longest;
+    shared.touched.push_back(this);
+}
+
+void LinguisticFaculty::NoteFacultiesChanged() { ++facultyChanges; }
+
+const CreatureNameList& LinguisticFaculty::NamesOfCreatures() {
+    SharedNames& shared = Shared();
+    const std::span<const AgentHandle> creatures = theAgentManager().GetCreatures();
+    const std::string_view defaultName = DefaultName();
+    const auto list = [&](std::size_t position) {
+        const AgentHandle& creature = creatures[position];
+        const LinguisticFaculty* words = ListedFacultyOf(creature);
+        const LearntWord* name = words ? words->Entry(kPersonal, 0) : nullptr;
+        const bool listed = name && name->strength > 0.0f && name->word != defaultName;
+        shared.list.Set(position, creature.GetAgentPointer(), words, listed, listed ? name->spoken : "",
+                        listed ? name->word : "");
+    };
+    bool same = shared.built && shared.facultyChanges == facultyChanges && shared.defaultName == defaultName &&
+                shared.creatures.size() == creatures.size();
+    for (std::size_t i = 0; same && i < creatures.size(); ++i)
+        same = shared.creatures[i] == creatures[i].GetAgentPointer();
+    if (!same) {
+        shared.list.Reset(creatures.size());
+        shared.creatures.resize(creatures.size());
+        for (std::size_t i = 0; i < creatures.size(); ++i) {
+            shared.creatures[i] = creatures[i].GetAgentPointer();
+            list(i);
+        }
+        shared.defaultName.assign(defaultName);
+        shared.facultyChanges = facultyChanges;
+        shared.built = true;
+    } else {
+        for (const LinguisticFaculty* touched : shared.touched)
+            for (std::size_t i = 0; i < creatures.size(); ++i)
+                if (shared.list.FacultyAt(i) == touched)
+                    list(i);
+    }
+    shared.touched.clear();
+    return shared.list;
 }
 
 bool LinguisticFaculty::LookUpKnown(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
@@ -152,26 +208,20 @@ bool LinguisticFaculty::LookUpKnown(std::string_view phrase, bool& matchedSpoken
     return true;
 }
 
-bool LinguisticFaculty::LookUpOther(std::string_view phrase, const std::vector<OtherName>& others, bool& matchedSpoken,
-                                    int& category, int& index) {
-    for (const OtherName& name : others) {
-        if ((!name.spoken.empty() && name.spoken == phrase) || (!name.word.empty() && name.word == phrase)) {
-            matchedSpoken = true;
-            category = kOtherCreature;
-            index = name.index;
-            return true;
-        }
-    }
-    return false;
+bool LinguisticFaculty::LookUpOther(std::string_view phrase, const CreatureNameList& others, const Agent* self,
+                                    bool& matchedSpoken, int& category, int& index) {
+    if (!others.Find(phrase, self, index))
+        return false;
+    matchedSpoken = true;
+    category = kOtherCreature;
+    return true;
 }
 
 bool LinguisticFaculty::LookUpWord(std::string_view phrase, bool& matchedSpoken, int& category, int& index) const {
     NoteDefaultName();
     if (LookUpKnown(phrase, matchedSpoken, category, index))
         return true;
-    std::vector<OtherName> others;
-    ListNamesOfOthers(others);
-    return LookUpOther(phrase, others, matchedSpoken, category, index);
+    return LookUpOther(phrase, NamesOfCreatures(), m_creature.GetAgentPointer(), matchedSpoken, category, index);
 }
 
 bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& sentence, std::string& pattern,
@@ -185,8 +235,10 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     NoteDefaultName();
     // Other creatures' names are listed only once a phrase is not among the
     // creature's own words: most sentences need no look at the others.
-    std::vector<OtherName>& others = m_otherNames;
-    bool othersListed = false;
+    const CreatureNameList* others = nullptr;
+    const Agent* const self = m_creature.GetAgentPointer();
+    // At least as long as the longest name of another: a longer phrase is
+    // no name (the hearer's own, which it may be, is not looked up).
     size_t longestOther = 0;
     // A phrase longer than every word and name is none of them: it is not
     // looked up, so that a long text without blanks costs no more than its
@@ -196,11 +248,11 @@ bool LinguisticFaculty::ParseSentence(AgentHandle speaker, const std::string& se
     const auto lookUp = [&](std::string_view phrase, bool& spoken, int& category, int& index) {
         if (phrase.size() <= m_longestKnownWord && LookUpKnown(phrase, spoken, category, index))
             return true;
-        if (!othersListed) {
-            longestOther = ListNamesOfOthers(others);
-            othersListed = true;
+        if (!others) {
+            others = &NamesOfCreatures();
+            longestOther = others->Longest();
         }
-        return phrase.size() <= longestOther && LookUpOther(phrase, others, spoken, category, index);
+        return phrase.size() <= longestOther && LookUpOther(phrase, *others, self, spoken, category, index);
     };
     size_t b = 0;
     while (length > 0) {

@@ -242,24 +242,25 @@ void SensoryFaculty::SenseItDetails(Creature& creature, Brain& brain) {
     if (!it.IsValid())
         return;
     Agent& agent = it.GetAgent();
+    Lobe& details = LobeByToken(brain, "detl");
     const float dx = std::fabs(creature.position.x - agent.position.x);
     if (dx < kNearItDistance)
-        brain.AddNeuronInput("detl", kItNear, (255.0f - 2.0f * dx) / 255.0f);
+        details.AddInput(kItNear, (255.0f - 2.0f * dx) / 255.0f);
     if (agent.movementStatus == kMovementCarried)
-        brain.AddNeuronInput("detl", creature.carried == it ? kCarryingIt : kItCarriedByOther, 1.0f);
-    brain.AddNeuronInput("detl", kItSize, (agent.width + agent.height) * kItSizeScale);
-    brain.AddNeuronInput("detl", kItEmission, agent.emissionAmount);
-    brain.AddNeuronInput("detl", kItFalling, agent.atRest ? 0.0f : 1.0f);
+        details.AddInput(creature.carried == it ? kCarryingIt : kItCarriedByOther, 1.0f);
+    details.AddInput(kItSize, (agent.width + agent.height) * kItSizeScale);
+    details.AddInput(kItEmission, agent.emissionAmount);
+    details.AddInput(kItFalling, agent.atRest ? 0.0f : 1.0f);
     if (!it.IsCreature())
         return;
     Creature& other = it.GetCreature();
-    brain.AddNeuronInput("detl", kItIsCreature, 1.0f);
-    brain.AddNeuronInput("detl", kItIsParent, IsParentOf(other, creature) ? 1.0f : 0.0f);
-    brain.AddNeuronInput("detl", kItIsChild, IsParentOf(creature, other) ? 1.0f : 0.0f);
-    brain.AddNeuronInput("detl", kItIsSibling, ShareAParent(creature, other) ? 1.0f : 0.0f);
+    details.AddInput(kItIsCreature, 1.0f);
+    details.AddInput(kItIsParent, IsParentOf(other, creature) ? 1.0f : 0.0f);
+    details.AddInput(kItIsChild, IsParentOf(creature, other) ? 1.0f : 0.0f);
+    details.AddInput(kItIsSibling, ShareAParent(creature, other) ? 1.0f : 0.0f);
     const bool mate = other.classifier.Family() == creature.classifier.Family() &&
                       other.classifier.Genus() == creature.classifier.Genus() && other.GetSex() != creature.GetSex();
-    brain.AddNeuronInput("detl", kItIsMate, mate ? 1.0f : 0.0f);
+    details.AddInput(kItIsMate, mate ? 1.0f : 0.0f);
 }
 
 void SensoryFaculty::SenseDrives(Creature& creature, Brain& brain) {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 #include "common/Catalogue.h"
@@ -85,11 +86,13 @@ bool RequestManager::Answer(const std::string& request, ReplyStream& reply, Scri
 }
 
 int RequestManager::Serve(const std::string& request, std::string& replyText, ScriptRunner& runner) {
-    std::vector<char> area(kEngineDataSize, '\0');
-    ReplyStream reply(area.data(), area.size());
+    // Only what the reply writes is read back: the area is not cleared
+    // first, which for a megabyte a request cost more than most answers.
+    const std::unique_ptr<char[]> area(new char[kEngineDataSize]);
+    ReplyStream reply(area.get(), kEngineDataSize);
     const bool error = Answer(std::string(request.c_str()), reply, runner);
     const std::size_t length = reply.Terminate();
-    replyText.assign(area.data(), length > 0 ? length - 1 : 0);
+    replyText.assign(area.get(), length > 0 ? length - 1 : 0);
     return error ? 1 : 0;
 }
 

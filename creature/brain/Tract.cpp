@@ -94,9 +94,14 @@ void Tract::WireMigrating() {
     if (counted.count > partnerCount)
         counted.count = partnerCount;
     std::vector<char> used(partners.size());
+    // The partners one neuron took: only they are cleared for the next, not
+    // the whole array (a wide tract has tens of thousands of neurons).
+    std::vector<int> taken;
     for (Neuron* neuron : counted.neurons) {
         const int c = m_randomCounts ? RandomInt(1, counted.count) : counted.count;
-        std::fill(used.begin(), used.end(), 0);
+        for (const int partner : taken)
+            used[static_cast<size_t>(partner)] = 0;
+        taken.clear();
         for (int j = 0; j < c; ++j) {
             if (m_dendrites.size() >= static_cast<size_t>(kMaxDendrites))
                 return;
@@ -105,6 +110,7 @@ void Tract::WireMigrating() {
                 drawn = RandomInt(0, partnerCount - 1);
             while (used[static_cast<size_t>(drawn)]);
             used[static_cast<size_t>(drawn)] = 1;
+            taken.push_back(drawn);
             Dendrite dendrite;
             dendrite.id = static_cast<int>(m_dendrites.size());
             dendrite.source = fromSource ? neuron : partners[static_cast<size_t>(drawn)];

@@ -1,9 +1,13 @@
 // While the agents' pass runs, the search for the agents an agent sees
 // looks only at the agents near it, and finds exactly what testing every
 // agent of the index with the seer's own sight test finds, in the index's
-// order: over random worlds where agents move themselves and each other,
-// are killed and made during the pass, stand at the very edge of a range,
-// far out or at no number at all, and look with odd ranges.
+// order: over random worlds where agents move themselves and each other
+// by every way the engine moves one (placed, pushed, carried along by
+// physics, floating with the view or beside another agent, growing and
+// shrinking with their animation), are killed and made during the pass,
+// stand at the very edge of a range, far out or at no number at all, and
+// look with odd ranges. Only the engine's own moves are reported to the
+// search: none of them may be missed.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,8 +18,13 @@
 #include <vector>
 
 #include "AgentTestSupport.h"
+#include "agents/AttributeFlags.h"
 #include "agents/SightGrid.h"
+#include "common/DirectoryTable.h"
+#include "common/FilePath.h"
+#include "display/EntityImage.h"
 #include "skiv/ScriptoriumTestSupport.h"
+#include "support/SpriteWriter.h"
 #include "world/World.h"
 
 using namespace agent_test;
@@ -49,6 +58,13 @@ protected:
         }
         int farRoom = -1;
         ASSERT_TRUE(map.AddRoom(far, kRooms * kRoomWidth, kRooms * kRoomWidth + 2000, 0, 0, 1000, 1000, farRoom));
+        // Poses of very different sizes: an animated agent's centre jumps
+        // from cell to cell as it changes pose.
+        std::filesystem::create_directories(temp.Path() / "Images");
+        theDirectoryTable().SetDirectory(IMAGES_DIR, temp.Dir("Images"));
+        temp.Write("Images/grow.s16",
+                   sprite_writer::MakeS16(1, {sprite_writer::Filled(8, 8, 1), sprite_writer::Filled(300, 20, 2),
+                                              sprite_writer::Filled(40, 280, 3), sprite_writer::Filled(520, 520, 4)}));
     }
 };
 
@@ -80,6 +96,42 @@ TEST_F(SightInPass, FindsWhatTestingEveryAgentFinds) {
         auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
         auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
         std::vector<AgentHandle> agents;
+        // Agents that move in their own step: by physics, floating with the
+        // view, floating beside another agent.
+        auto setMoving = [&](Agent& agent) {
+            switch (pick(0, 5)) {
+            case 0:
+                agent.attributes = attributeSufferPhysics;
+                agent.atRest = false;
+                agent.velocity = Vector2D(uniform(-300.0f, 300.0f), uniform(-30.0f, 30.0f));
+                break;
+            case 1:
+                agent.SetMovementStatus(movementFloating);
+                agent.velocity = Vector2D(uniform(-400.0f, 400.0f), uniform(-20.0f, 20.0f));
+                break;
+            case 2:
+                if (!agents.empty()) {
+                    agent.SetMovementStatus(movementFloating);
+                    agent.SetFloatRelativeTo(
+                        agents[static_cast<std::size_t>(pick(0, static_cast<int>(agents.size()) - 1))]);
+                    agent.velocity = Vector2D(uniform(-50.0f, 50.0f), 0.0f);
+                }
+                break;
+            default: break;
+            }
+        };
+        // Seen only: simple agents whose animation changes their size.
+        auto makeAnimated = [&] {
+            AgentHandle made = theAgentManager().CreateSimpleAgent(pick(2, 3), pick(1, 4), pick(1, 3),
+                                                                   FilePath("grow.s16", IMAGES_DIR), 4, 0, 500);
+            ASSERT_TRUE(made.IsSimpleAgent());
+            Agent& agent = made.GetAgent();
+            agent.MoveTo(uniform(0.0f, kRooms * kRoomWidth), uniform(0.0f, 1000.0f));
+            const std::uint8_t animation[] = {0, 1, 3, 2, 1, 255, 0};
+            agent.GetEntityImage()->SetAnimation(animation, static_cast<int>(std::size(animation)));
+            setMoving(agent);
+            agents.push_back(made);
+        };
         auto make = [&] {
             auto* agent = new TestAgent(Classifier(static_cast<uint32_t>(pick(2, 3)), static_cast<uint32_t>(pick(1, 4)),
                                                    static_cast<uint32_t>(pick(1, 3)), 0));
@@ -94,16 +146,22 @@ TEST_F(SightInPass, FindsWhatTestingEveryAgentFinds) {
             default: break;
             }
             agents.push_back(Register(agent));
+            setMoving(*agent);
             return agent;
         };
         for (int i = 0; i < 150; ++i)
             make();
-        // Each agent, in its update: now and then moves itself (its own
-        // fields) or another (as the engine moves one), then looks, and
-        // now and then kills another or makes a new one.
+        for (int i = 0; i < 30; ++i)
+            makeAnimated();
+        // Each agent, in its update: now and then moves itself or another,
+        // then looks, and now and then kills another or makes a new one.
+        // Its own step moves it afterwards, by physics or as it floats.
         auto look = [&](TestAgent& seer) {
-            if (pick(0, 2) == 0)
-                seer.position = Vector2D(seer.position.x + uniform(-700.0f, 700.0f), uniform(0.0f, 1000.0f));
+            switch (pick(0, 5)) {
+            case 0: seer.MoveTo(seer.position.x + uniform(-700.0f, 700.0f), uniform(0.0f, 1000.0f)); break;
+            case 1: seer.MoveBy(uniform(-700.0f, 700.0f), uniform(-200.0f, 200.0f)); break;
+            default: break;
+            }
             if (pick(0, 3) == 0) {
                 AgentHandle other = agents[static_cast<std::size_t>(pick(0, static_cast<int>(agents.size()) - 1))];
                 if (other.IsValid()) {
@@ -115,7 +173,7 @@ TEST_F(SightInPass, FindsWhatTestingEveryAgentFinds) {
                         const float edge = cx + std::fabs(seer.range) - moved.width * 0.5f;
                         moved.MoveTo(pick(0, 1) ? edge : std::nextafter(edge, 1.0e9f), cy - moved.height * 0.5f);
                     } else {
-                        moved.MoveTo(moved.position.x + uniform(-900.0f, 900.0f), uniform(-50.0f, 1050.0f));
+                        moved.MoveBy(uniform(-900.0f, 900.0f), uniform(-300.0f, 300.0f));
                     }
                 }
             }
@@ -141,17 +199,19 @@ TEST_F(SightInPass, FindsWhatTestingEveryAgentFinds) {
             }
             if (pick(0, 30) == 0)
                 make();
+            if (pick(0, 60) == 0)
+                makeAnimated();
         };
         for (int tick = 0; tick < 4; ++tick) {
             for (AgentHandle& agent : agents)
-                if (agent.IsValid())
+                if (agent.IsValid() && !agent.IsSimpleAgent())
                     static_cast<TestAgent&>(agent.GetAgent()).duringUpdate = look;
             theAgentManager().UpdateAllAgents();
             ASSERT_TRUE(faults.empty()) << "seed " << seed << ", tick " << tick << ": " << faults.front() << " ("
                                         << faults.size() << " faults)";
         }
         for (AgentHandle& agent : agents)
-            if (agent.IsValid())
+            if (agent.IsValid() && !agent.IsSimpleAgent())
                 static_cast<TestAgent&>(agent.GetAgent()).duringUpdate = nullptr;
         theAgentManager().KillAllAgents();
     }

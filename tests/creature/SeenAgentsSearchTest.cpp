@@ -7,8 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "SensesTestSupport.h"
@@ -147,6 +149,75 @@ TEST_F(SightSearch, FindsWhatTestingEveryAgentFindsInIndexOrder) {
     // The world was one where much is seen.
     EXPECT_GT(seenTotal, 500u);
     first.carried = AgentHandle();
+}
+
+// An agent that looks around in its own update, as the agents' pass runs.
+class Looker : public Agent {
+public:
+    void Update() override {
+        if (look)
+            look(*this);
+        Agent::Update();
+    }
+    std::function<void(Looker&)> look;
+};
+
+// While the agents' pass runs, the search stands on a grid kept up with
+// every move the engine makes: creatures that fall in their own updates,
+// and those lifted by others, are found where they are now, by lookers
+// that update between them.
+TEST_F(SightSearch, InThePassFindsCreaturesWhereTheirOwnUpdatesMovedThem) {
+    std::mt19937 random(31);
+    auto uniform = [&](float low, float high) { return std::uniform_real_distribution<float>(low, high)(random); };
+    std::vector<Creature*> creatures;
+    std::vector<AgentHandle> lookers;
+    std::size_t searches = 0, seen = 0;
+    std::vector<std::string> faults;
+    const auto look = [&](Looker& seer) {
+        // Now and then a creature is lifted into the air, to fall again.
+        if (uniform(0.0f, 1.0f) < 0.3f) {
+            Creature& lifted = *creatures[static_cast<std::size_t>(uniform(0.0f, 1.0f) * 0.999f * creatures.size())];
+            lifted.MoveFootTo(uniform(100.0f, 3900.0f), uniform(kFloor - 700.0f, kFloor - 300.0f));
+            lifted.WakePhysics();
+        }
+        std::vector<AgentHandle> found;
+        theAgentManager().FindAgentsSeenBy(seer.selfHandle, found, Classifier(0, 0, 0, 0));
+        std::vector<AgentHandle> expected;
+        theAgentManager().FindAgentsByClassifier(expected, Classifier(0, 0, 0, 0));
+        std::erase_if(expected, [&seer](const AgentHandle& other) { return !seer.CanSee(other); });
+        ++searches;
+        seen += found.size();
+        if (Ids(found) != Ids(expected))
+            faults.push_back("looker " + std::to_string(seer.uniqueId) + " at " + std::to_string(seer.position.x) +
+                             " found " + std::to_string(found.size()) + ", not " + std::to_string(expected.size()));
+    };
+    // Creatures and lookers registered in turn: each pass updates them in
+    // turn.
+    for (int i = 0; i < 10; ++i) {
+        Creature& creature = Standing(uniform(100.0f, 3900.0f));
+        creature.MoveFootTo(creature.position.x, uniform(kFloor - 700.0f, kFloor - 300.0f));
+        creature.WakePhysics();
+        creatures.push_back(&creature);
+        auto* looker = new Looker;
+        looker->classifier = Classifier(2, 1, 1, 0);
+        looker->range = 500.0f;
+        looker->width = looker->height = 10.0f;
+        looker->position = Vector2D(uniform(0.0f, 3990.0f), uniform(kFloor - 800.0f, kFloor - 10.0f));
+        looker->look = look;
+        AgentHandle handle(looker);
+        theAgentManager().RegisterAgent(handle);
+        lookers.push_back(handle);
+    }
+    const float firstY = creatures.front()->position.y;
+    for (int tick = 0; tick < 60; ++tick)
+        theAgentManager().UpdateAllAgents();
+    EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
+    for (AgentHandle& looker : lookers)
+        static_cast<Looker&>(looker.GetAgent()).look = nullptr;
+    // The creatures fell, and were seen.
+    EXPECT_NE(creatures.front()->position.y, firstY);
+    EXPECT_GT(searches, 300u);
+    EXPECT_GT(seen, 100u);
 }
 
 }  // namespace

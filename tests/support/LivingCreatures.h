@@ -53,11 +53,13 @@ inline void AddLobe(GeneWriter& genes, const std::string& token, int side, int t
     lobe.update = kBusyRule;
     genes.Gene({.type = kBrainType, .subtype = kLobeSubtype}, braingenes::LobeBody(lobe));
 }
+}  // namespace heavy
 
-// Each neuron of the source gets `perSource` dendrites to neurons of the
-// destination drawn at random.
+// A tract from every neuron of one lobe to every neuron of another, each
+// neuron of the source with `perSource` dendrites, updating with the rule.
+// A migrating tract draws those dendrites' partners at random.
 inline void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons, const std::string& to, int toNeurons,
-                     int perSource) {
+                     int perSource, const braingenes::Rule& rule, bool migrates) {
     braingenes::TractGene tract;
     tract.source = from;
     tract.sourceUpper = fromNeurons - 1;
@@ -65,11 +67,10 @@ inline void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons
     tract.destination = to;
     tract.destinationUpper = toNeurons - 1;
     tract.destinationCount = 0;
-    tract.migrates = true;
-    tract.update = kBusyRule;
-    genes.Gene({.type = kBrainType, .subtype = kTractSubtype}, braingenes::TractBody(tract));
+    tract.migrates = migrates;
+    tract.update = rule;
+    genes.Gene({.type = heavy::kBrainType, .subtype = heavy::kTractSubtype}, braingenes::TractBody(tract));
 }
-}  // namespace heavy
 
 // The walking creature with 400 + 400 + 100 neurons, 400 x 10 + 100 x 10
 // migrating dendrites, all running a busy 16-line rule, and ten organs each
@@ -79,8 +80,8 @@ inline GeneWriter HeavyGenome() {
     heavy::AddLobe(genes, "attn", 20, 0);
     heavy::AddLobe(genes, "decn", 20, 1);
     heavy::AddLobe(genes, "driv", 10, 2);
-    heavy::AddTract(genes, "attn", 400, "decn", 400, 10);
-    heavy::AddTract(genes, "driv", 100, "decn", 400, 10);
+    AddTract(genes, "attn", 400, "decn", 400, 10, heavy::kBusyRule, true);
+    AddTract(genes, "driv", 100, "decn", 400, 10, heavy::kBusyRule, true);
     chemgenes::ChemistryWriter chemistry(genes);
     chemistry.HalfLives(40);
     for (int organ = 0; organ < kHeavyOrgans; ++organ)
