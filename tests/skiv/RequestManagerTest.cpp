@@ -2,6 +2,7 @@
 // the result sent back, and the guards around the script runner.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstring>
@@ -271,6 +272,20 @@ TEST(RequestManagerBounds, StaysInsideTheDataAreaItMade) {
         EXPECT_EQ(data[kDataSize - 1], '\0');
         EXPECT_EQ(interface.GetBlock()->resultCode, 0);
         EXPECT_EQ(interface.GetBlock()->dataSize, claimed);  // the engine never writes it back
+    }
+}
+
+// In process, the reply is exactly what was written, cut to the engine's
+// area less its final zero, whatever the area held before.
+TEST(RequestManagerBounds, AnInProcessReplyIsWhatWasWrittenUpToTheAreaSize) {
+    EnsureScriptErrorTexts();
+    constexpr std::size_t kArea = RequestManager::kEngineDataSize;
+    RecordingRunner runner;
+    for (const std::size_t written : {std::size_t{0}, std::size_t{5}, kArea - 1, kArea, kArea + 100}) {
+        runner.output.assign(written, 'r');
+        std::string reply = "left from before";
+        EXPECT_EQ(RequestManager::Serve("execute\nx", reply, runner), 0) << written;
+        EXPECT_EQ(reply, std::string(std::min(written, kArea - 1), 'r')) << written;
     }
 }
 
