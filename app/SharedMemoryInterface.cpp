@@ -155,12 +155,21 @@ void SharedMemoryInterface::SendReply(std::string_view request, std::string_view
         std::memcpy(GetData(), replyBytes.data(), std::min(replyBytes.size(), static_cast<std::size_t>(m_dataSize)));
         header->replyLength = length;
         header->resultCode = resultCode;
-        if (m_replyInPlace)
-            m_replyInPlace();
+        DropWakesForTheAnsweredRequest();
     }
     const std::int32_t left = platform::ExchangeRequestState(header, platform::kAreaFree);
     if (holds && left != platform::kSenderGone)
         m_resultEvent.Set();
+}
+
+// Until the area is free again no other client can have written, so every
+// wake still to come for it was given for the request just answered: the
+// signal the listener has not taken yet, and the wakes it has queued.
+void SharedMemoryInterface::DropWakesForTheAnsweredRequest() {
+    if (!m_replyInPlace)
+        return;
+    m_requestEvent.Reset();
+    m_replyInPlace();
 }
 
 void SharedMemoryInterface::SendResult(int length, int resultCode) {
@@ -170,8 +179,7 @@ void SharedMemoryInterface::SendResult(int length, int resultCode) {
     header->replyLength = length;
     header->resultCode = resultCode;
     m_answering = false;
-    if (m_replyInPlace)
-        m_replyInPlace();
+    DropWakesForTheAnsweredRequest();
     platform::StoreRequestState(header, platform::kAreaFree);
     m_resultEvent.Set();
 }

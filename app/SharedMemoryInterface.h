@@ -83,6 +83,7 @@ public:
 private:
     bool Fail(const std::string& text);
     bool AreaHolds(std::string_view request) const;
+    void DropWakesForTheAnsweredRequest();
 
     platform::NamedMutex m_mutex;
     platform::NamedSemaphore m_requestEvent;
