@@ -79,11 +79,7 @@ GeneWriter PerceivingGenome() {
     living_creatures::AddTract(genes, "comb", 560, "decn", 14, 2, kRule, false);
     chemgenes::ChemistryWriter chemistry(genes);
     chemistry.HalfLives(40);
-    for (int organ = 0; organ < kOrgans; ++organ)
-        chemistry.Organ({})
-            .Receptor({.organ = 1, .tissue = 5, .id = organ, .chemical = 10 + organ, .gain = 100})
-            .Emitter({.organ = 1, .tissue = 5, .id = organ, .chemical = 30 + organ, .gain = 100})
-            .Reaction({.reactant1 = 10 + organ, .product1 = 30 + organ, .rate = 50});
+    living_creatures::AddBusyOrgans(chemistry, kOrgans);
     sg::Stimulus(genes,
                  {.number = 7, .significance = 120, .chemicals = {3, 255, 255, 255}, .amounts = {130, 124, 124, 124}});
     return genes;

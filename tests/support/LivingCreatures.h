@@ -72,6 +72,16 @@ inline void AddTract(GeneWriter& genes, const std::string& from, int fromNeurons
     genes.Gene({.type = heavy::kBrainType, .subtype = heavy::kTractSubtype}, braingenes::TractBody(tract));
 }
 
+// Organs that each turn one chemical into another, each with a receptor and
+// an emitter, so that every creature's chemistry has work at every tick.
+inline void AddBusyOrgans(chemgenes::ChemistryWriter& chemistry, int count) {
+    for (int organ = 0; organ < count; ++organ)
+        chemistry.Organ({})
+            .Receptor({.organ = 1, .tissue = 5, .id = organ, .chemical = 10 + organ, .gain = 100})
+            .Emitter({.organ = 1, .tissue = 5, .id = organ, .chemical = 30 + organ, .gain = 100})
+            .Reaction({.reactant1 = 10 + organ, .product1 = 30 + organ, .rate = 50});
+}
+
 // The walking creature with 400 + 400 + 100 neurons, 400 x 10 + 100 x 10
 // migrating dendrites, all running a busy 16-line rule, and ten organs each
 // with a receptor, an emitter and a reaction (beside the body's own organ).
@@ -84,11 +94,7 @@ inline GeneWriter HeavyGenome() {
     AddTract(genes, "driv", 100, "decn", 400, 10, heavy::kBusyRule, true);
     chemgenes::ChemistryWriter chemistry(genes);
     chemistry.HalfLives(40);
-    for (int organ = 0; organ < kHeavyOrgans; ++organ)
-        chemistry.Organ({})
-            .Receptor({.organ = 1, .tissue = 5, .id = organ, .chemical = 10 + organ, .gain = 100})
-            .Emitter({.organ = 1, .tissue = 5, .id = organ, .chemical = 30 + organ, .gain = 100})
-            .Reaction({.reactant1 = 10 + organ, .product1 = 30 + organ, .rate = 50});
+    AddBusyOrgans(chemistry, kHeavyOrgans);
     return genes;
 }
 
